@@ -1,0 +1,4 @@
+#ifndef QUILLRUN_DATASTREAM_H
+#define QUILLRUN_DATASTREAM_H
+
+#endif

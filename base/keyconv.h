@@ -1,0 +1,4 @@
+#ifndef QUILLRUN_KEYCONV_H
+#define QUILLRUN_KEYCONV_H
+
+#endif

@@ -1,0 +1,4 @@
+#ifndef QUILLRUN_PLATFORM_H
+#define QUILLRUN_PLATFORM_H
+
+#endif

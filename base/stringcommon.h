@@ -1,0 +1,4 @@
+#ifndef QUILLRUN_STRINGCOMMON_H
+#define QUILLRUN_STRINGCOMMON_H
+
+#endif

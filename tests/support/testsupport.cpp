@@ -1,0 +1,94 @@
+#include "support/testsupport.h"
+
+#include "quillog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <filesystem>
+
+namespace {
+std::mutex capture_mutex;
+std::string captured;
+
+void capture_sink(const char *data, size_t size)
+{
+    std::lock_guard<std::mutex> lock(capture_mutex);
+    captured.append(data, size);
+}
+} // namespace
+
+LogCapture::LogCapture()
+{
+    clear();
+    _quillog::set_sink(capture_sink);
+}
+
+LogCapture::~LogCapture()
+{
+    _quillog::set_sink(nullptr);
+}
+
+std::string LogCapture::text() const
+{
+    std::lock_guard<std::mutex> lock(capture_mutex);
+    return captured;
+}
+
+void LogCapture::clear()
+{
+    std::lock_guard<std::mutex> lock(capture_mutex);
+    captured.clear();
+}
+
+bool LogCapture::contains(const std::string &s) const
+{
+    return text().find(s) != std::string::npos;
+}
+
+ScratchDir::ScratchDir()
+{
+    const char *base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/wuvolo.XXXXXX";
+    if (mkdtemp(templ.data()) == nullptr)
+        std::abort();
+    dir = templ;
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+std::string ScratchDir::write(const std::string &name, const std::string &data) const
+{
+    std::string path = file(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << data;
+    return path;
+}
+
+ChangeDir::ChangeDir(const std::string &path)
+{
+    old = std::filesystem::current_path().string();
+    std::filesystem::current_path(path);
+}
+
+ChangeDir::~ChangeDir()
+{
+    std::filesystem::current_path(old);
+}
+
+std::string read_whole_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}

@@ -1,0 +1,47 @@
+// Helpers shared by the tests: log capture and scratch folders.
+#ifndef WUVOLO_TESTSUPPORT_H
+#define WUVOLO_TESTSUPPORT_H
+
+#include <string>
+
+// Captures everything the runtime logs while it is alive.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    std::string text() const;
+    void clear();
+    bool contains(const std::string &s) const;
+};
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes. path() has no trailing slash.
+class ScratchDir
+{
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string &path() const { return dir; }
+    std::string file(const std::string &name) const { return dir + "/" + name; }
+    // Writes a file (creating parent folders) and returns its path.
+    std::string write(const std::string &name, const std::string &data) const;
+
+private:
+    std::string dir;
+};
+
+// Changes the working directory for the object's lifetime.
+class ChangeDir
+{
+public:
+    explicit ChangeDir(const std::string &path);
+    ~ChangeDir();
+
+private:
+    std::string old;
+};
+
+std::string read_whole_file(const std::string &path);
+
+#endif

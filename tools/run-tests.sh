@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# run-tests.sh <build dir> [ctest args...]
+# Runs CTest headless: a private Xvfb with Mesa's software GL, SDL's dummy
+# audio driver, a fresh XDG data folder and the stand-in dialog program first
+# on PATH, so nothing blocks and nothing touches the user's real files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="$1"
+shift
+scratch=$(mktemp -d /tmp/wuvolo-test.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/data"
+export XDG_DATA_HOME="$scratch/data"
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=dummy
+export PATH="$PWD/tests/fakebin:$PATH"
+export WUVOLO_FAKE_DIALOG_LOG="$scratch/dialogs.log"
+jobs=$(nproc 2>/dev/null || echo 2)
+cd "$dir"
+xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    ctest --output-on-failure --timeout 600 -j "$jobs" "$@"

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: installs the Debian packages the build, the
+# game and the tests need, then configures and builds into build/.
+# Source it; it defines wuvolo_install and wuvolo_build.
+
+WUVOLO_PACKAGES=(
+    # toolchain
+    g++ cmake ninja-build pkg-config ccache python3 git
+    # libraries the game links
+    libsdl2-dev liblua5.3-dev libmbedtls-dev libstb-dev libboost-dev zlib1g-dev
+    libgl-dev libx11-dev
+    # the asset packer and the level upload
+    liblz4-dev libzip-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # headless display with Mesa's software OpenGL, X input for tests
+    xvfb xauth libgl1-mesa-dri xdotool
+    # sound fixtures, TLS test server
+    sox vorbis-tools openssl
+)
+
+wuvolo_install() {
+    local missing=()
+    local p
+    for p in "${WUVOLO_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq || return 1
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+}
+
+# wuvolo_build <build dir> [extra cmake args...]
+wuvolo_build() {
+    local dir="$1"
+    shift
+    local jobs
+    jobs=$(nproc 2>/dev/null || echo 2)
+    local launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" || return 1
+    fi
+    cmake --build "$dir" -j "$jobs"
+}
