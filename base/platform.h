@@ -1,4 +1,161 @@
+// The platform layer: time, the clipboard, message boxes, system commands,
+// platform identity, paths, directories and files. Every path given to these
+// functions passes through convert_path first.
 #ifndef QUILLRUN_PLATFORM_H
 #define QUILLRUN_PLATFORM_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// ---- time ----------------------------------------------------------------
+
+// Seconds since start-up (performance counter based).
+double platform_get_time();
+// Records time 0 of platform_get_time; called once by platform_init.
+void platform_start_time();
+// Wall-clock time in whole seconds.
+unsigned int platform_get_global_time();
+// seconds <= 0 yields the processor once; otherwise sleeps.
+void platform_sleep(double seconds);
+
+struct DateTime
+{
+    int sec;
+    int min;
+    int hour;
+    int mday;
+    int mon;
+    int year;
+    int wday;
+    int yday;
+};
+DateTime *platform_get_datetime();
+
+// ---- log hook --------------------------------------------------------------
+
+// Installs the SDL log hook when QUILLRUN_SDL_DEBUG or QUILLRUN_SDL_LOG is set.
+void platform_install_sdl_log();
+void sdl_log(void *userdata, int category, int priority, const char *message);
+
+// ---- clipboard -------------------------------------------------------------
+
+extern std::string clipboard_last;
+extern bool clipboard_this_frame;
+void platform_set_clipboard(const std::string &text);
+std::string platform_get_clipboard();
+
+// ---- message boxes ---------------------------------------------------------
+
+enum DialogType
+{
+    DIALOG_OK = 0,
+    DIALOG_OKCANCEL = 1,
+    DIALOG_YESNO = 2
+};
+// A modal message box; true when answered OK or Yes. A box that cannot be
+// shown answers false after writing title and message to standard error.
+bool platform_show_dialog(const std::string &title, const std::string &message,
+                          DialogType type);
+void platform_debug(const std::string &text);
+
+// ---- system commands -------------------------------------------------------
+
+int quil_system(const char *command);
+FILE *quil_popen(const char *command, const char *mode);
+void open_url(const std::string &url);
+
+// ---- platform identity -----------------------------------------------------
+
+std::string platform_get_language();
+std::string get_platform();
+const std::string &get_command_line();
+
+// Hooks of other platforms that do nothing or answer a constant here.
+void platform_print_stats();
+void platform_open_achievements();
+void platform_open_accounts();
+void platform_set_remote_setting(const std::string &v);
+void platform_set_remote_value(const std::string &name, int value);
+int platform_get_remote_value(const std::string &name);
+const std::string &platform_get_remote_setting();
+void platform_set_lightbar(int r, int g, int b, int ms, int type);
+void platform_reset_lightbar();
+void platform_set_border(bool value);
+void platform_set_border_color(int r, int g, int b);
+bool platform_is_tv();
+bool platform_has_error();
+int platform_get_control_type();
+std::string platform_get_account_name();
+void platform_set_game_progress(float p);
+void platform_set_hero_stat(int id, double v);
+void platform_add_hero_stat(int id, double v);
+
+// ---- paths -----------------------------------------------------------------
+
+std::string convert_path(const std::string &path);
+const std::string &get_temp_dir();
+std::string join_path(const std::string &a, const std::string &b);
+// The current user's home folder from the user database.
+std::string platform_get_appdata_dir();
+
+// ---- directories -----------------------------------------------------------
+
+struct FilesystemItem
+{
+    std::string name;
+    bool is_file;
+};
+
+class FolderCallback
+{
+public:
+    virtual ~FolderCallback() {}
+    virtual void on_item(FilesystemItem &item) = 0;
+};
+
+void platform_create_directories(const std::string &path);
+void platform_walk_folder(const std::string &path, FolderCallback &callback);
+bool platform_path_exists(const std::string &path);
+bool platform_is_directory(const std::string &path);
+bool platform_is_file(const std::string &path);
+size_t platform_get_file_size(const std::string &path);
+bool platform_remove_file(const std::string &path);
+bool platform_remove_directory(const std::string &path);
+
+// ---- files -----------------------------------------------------------------
+
+class BaseFile
+{
+public:
+    enum
+    {
+        CLOSED = 1,
+        WRITE = 2
+    };
+
+    BaseFile();
+    BaseFile(const char *path, const char *mode);
+    ~BaseFile();
+    BaseFile(const BaseFile &) = delete;
+    BaseFile &operator=(const BaseFile &) = delete;
+
+    bool open(const char *path, const char *mode);
+    bool is_open() const { return (flags & CLOSED) == 0; }
+    size_t read(void *buf, size_t n);
+    size_t write(const void *buf, size_t n);
+    bool seek(int offset, int whence = SEEK_SET);
+    long tell();
+    long get_size();
+    bool at_end();
+    void close();
+
+    FILE *fp;
+    int flags;
+};
+
+bool read_file(const char *path, char **data, size_t *size, bool raw = false);
+bool read_file(const char *path, std::string &text, bool raw = false);
+bool read_file_c(const char *path, char **data, size_t *size, bool raw = false);
 
 #endif
