@@ -262,7 +262,7 @@ std::string fast_lltoa(int64_t value)
 
 std::string fast_dtoa(double value)
 {
-    // Left open by the number rules; this is what "%e" prints for a NaN here.
+    // The same text "%e" gives for a NaN, without the call.
     if (std::isnan(value))
         return std::signbit(value) ? "-nan" : "nan";
 
