@@ -43,9 +43,10 @@ uint32_t MersenneTwister::next()
 
 int MersenneTwister::next_int(int a, int b)
 {
-    // A signed range: for b < a it is negative and the results count down
-    // from a. The sums wrap instead of overflowing.
-    int32_t range = int32_t(uint32_t(b) - uint32_t(a) + 1u);
+    // A signed range: for b < a it is 0 or negative and the results count
+    // down from a. It is held in 64 bits so that ranges wider than 2^31 do
+    // not wrap; the result lies between a and b + 1 either way.
+    int64_t range = int64_t(b) - int64_t(a) + 1;
     double scaled = double(range) * (double(next()) / 4294967296.0);
-    return int32_t(uint32_t(a) + uint32_t(int32_t(scaled)));
+    return int(int64_t(a) + int64_t(scaled));
 }

@@ -20,8 +20,8 @@ public:
     void seed(uint32_t value);
     // The next tempered 32-bit output.
     uint32_t next();
-    // a + trunc((b - a + 1) * (u / 2^32)) for the next output u, the range
-    // taken as a signed 32-bit number; for b >= a a value from a to b.
+    // a + trunc((b - a + 1) * (u / 2^32)) for the next output u: for b >= a a
+    // value from a to b, for b < a one above b + 1 and at most a.
     int next_int(int a, int b);
 
     uint32_t words[N];
