@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -277,4 +279,27 @@ TEST(IniCache, KeysLowerCaseOnlyAsciiLetters)
         get_ini_cache_entry("./f" + std::to_string(i));
     EXPECT_EQ(find_ini_cache_entry("./data/levels.ini"), &a);
     EXPECT_EQ(a["g"]["k"], "v");
+}
+
+TEST(IniParser, ArbitraryBytesNeverReadOutsideTheText)
+{
+    // Each text is copied to its own heap block so the sanitizer sees any
+    // read past its end.
+    static const char alphabet[] = "[]=:;#/ \t\r\n\v\0ab\xEF\xBB\xBF\xFF\xFE";
+    std::mt19937 rng(42);
+    for (int i = 0; i < 3000; i++) {
+        std::string text(rng() % 48, '\0');
+        for (char &c : text)
+            c = alphabet[rng() % (sizeof(alphabet) - 1)];
+        auto cb = [](void *user, const INIParseData &d) -> int {
+            EXPECT_GT(d.line, 0);
+            EXPECT_EQ(d.name == nullptr, d.value == nullptr);
+            *static_cast<int *>(user) += 1;
+            return 1;
+        };
+        int calls = 0;
+        int result = ini_parse_string(text, cb, &calls);
+        EXPECT_GE(result, 0);
+        EXPECT_LE(calls, int(text.size()));
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -195,4 +197,27 @@ TEST(BitArray, StoresBitNInWordNOver32LeastSignificantFirst)
     EXPECT_FALSE(bits.get(32));
     bits.unset(33);
     EXPECT_EQ(bits.words[1], 0u);
+}
+
+TEST(TextEncodings, ArbitraryBytesStayInBounds)
+{
+    std::mt19937 rng(5);
+    for (int i = 0; i < 3000; i++) {
+        std::string in(rng() % 24, '\0');
+        for (char &c : in) {
+            // Mostly bytes that start or continue sequences and surrogates.
+            static const unsigned char pick[] = {0x00, 0x41, 0x7F, 0x80, 0xBF, 0xC3, 0xD8,
+                                                 0xDB, 0xDC, 0xDF, 0xE2, 0xF0, 0xF4, 0xFE,
+                                                 0xFF};
+            c = char(pick[rng() % sizeof(pick)]);
+        }
+        std::string out;
+        convert_utf16_to_utf8(in, out);
+        EXPECT_LE(out.size(), in.size() * 2 + 3);
+        convert_utf8_to_utf16(in, out);
+        EXPECT_EQ(out.size() % 2, 0u);
+        uint16_t units[8];
+        EXPECT_LE(convert_utf8_to_utf16(in, units, 8), 8u);
+        convert_windows1252_to_utf8(in, out);
+    }
 }
