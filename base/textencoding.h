@@ -29,8 +29,7 @@ size_t convert_utf8_to_utf16(const std::string &in, uint16_t *out, size_t max_un
 
 // ---- MD5 (RFC 1321) --------------------------------------------------------
 
-struct MD5_CTX
-{
+struct MD5_CTX {
     uint32_t state[4];
     // Message length in bytes, low word first.
     uint32_t count[2];

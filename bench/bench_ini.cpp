@@ -16,7 +16,8 @@ std::string make_text()
     for (int g = 0; g < 56; g++) {
         text += "; group " + std::to_string(g) + "\n\n[level" + std::to_string(g) + "]\n";
         for (int i = 0; i < 120; i++)
-            text += "item" + std::to_string(i) + " = " + std::to_string(i * 7919 % 100000) + "\n";
+            text += "item" + std::to_string(i) + " = " +
+                    std::to_string(i * 7919 % 100000) + "\n";
     }
     return text;
 }
@@ -40,7 +41,8 @@ void BM_LookupHit(benchmark::State &state)
     ini_load_content(make_text(), content);
     std::vector<std::pair<std::string, std::string>> keys;
     for (int i = 0; i < 64; i++)
-        keys.emplace_back("level" + std::to_string(i * 13 % 56), "item" + std::to_string(i * 37 % 120));
+        keys.emplace_back("level" + std::to_string(i * 13 % 56),
+                          "item" + std::to_string(i * 37 % 120));
     size_t n = 0;
     for (auto _ : state) {
         const auto &k = keys[n++ & 63];

@@ -85,8 +85,7 @@ static void put_u32(std::string &out, uint32_t v)
 
 namespace
 {
-struct BitWriter
-{
+struct BitWriter {
     std::string &out;
     unsigned current = 0;
     int filled = 0;
@@ -159,8 +158,7 @@ void pack_huffman(const std::string &body, std::string &out)
 
 namespace
 {
-struct ByteReader
-{
+struct ByteReader {
     const unsigned char *data;
     size_t size;
     size_t pos;
@@ -205,8 +203,8 @@ bool unpack_huffman(const char *data, size_t size, std::string &body)
     if (count >= 2)
         limit = std::min<uint64_t>(limit, uint64_t(size - code_start) * 8);
     if (length > limit) {
-        quillog_line("Huffman data too short for its length ", length, ", reading ", limit,
-                     " bytes");
+        quillog_line("Huffman data too short for its length ", length, ", reading ",
+                     limit, " bytes");
         length = uint32_t(limit);
     }
 

@@ -16,8 +16,7 @@ const uint32_t HUFFMAN_MAGIC = 0xE482B83C;
 // Leaves 0 to 255, then the internal nodes.
 const int HUFFMAN_NODE_COUNT = 512;
 
-struct HuffmanNode
-{
+struct HuffmanNode {
     uint32_t frequency;
     uint8_t value;
     // Choice at the root in the least significant bit. Only the low 32 bits

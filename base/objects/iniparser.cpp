@@ -76,7 +76,8 @@ int ini_parse_string_impl(const std::string &text, INIParseCallback callback, vo
         char *s = &line[0];
         size_t n = line.size();
 
-        if (n == 0 || s[0] == '#' || s[0] == ';' || (s[0] == '/' && n > 1 && s[1] == '/')) {
+        if (n == 0 || s[0] == '#' || s[0] == ';' ||
+            (s[0] == '/' && n > 1 && s[1] == '/')) {
             if (comment_start == nullptr)
                 comment_start = line_start;
             continue;
@@ -89,7 +90,8 @@ int ini_parse_string_impl(const std::string &text, INIParseCallback callback, vo
                 continue;
             }
             group.assign(s + 1, close - 1);
-            INIParseData data{line_number, group, comment_start, line_start, nullptr, nullptr};
+            INIParseData data{line_number, group,   comment_start,
+                              line_start,  nullptr, nullptr};
             callback(user, data);
             group_seen = true;
             comment_start = nullptr;
@@ -120,7 +122,8 @@ int ini_parse_string_impl(const std::string &text, INIParseCallback callback, vo
         s[name_end] = '\0';
         s[value_end] = '\0';
 
-        INIParseData data{line_number, group, comment_start, line_start, s, s + value_start};
+        INIParseData data{line_number, group, comment_start,
+                          line_start,  s,     s + value_start};
         if (callback(user, data) == 0)
             fail();
         comment_start = nullptr;
@@ -130,7 +133,8 @@ int ini_parse_string_impl(const std::string &text, INIParseCallback callback, vo
 
 int ini_parse_string(const std::string &text, INIParseCallback callback, void *user)
 {
-    if (text.size() >= 2 && (unsigned char)text[0] == 0xFF && (unsigned char)text[1] == 0xFE) {
+    if (text.size() >= 2 && (unsigned char)text[0] == 0xFF &&
+        (unsigned char)text[1] == 0xFE) {
         std::string utf8;
         convert_utf16_to_utf8(text, utf8);
         return ini_parse_string_impl(utf8, callback, user);

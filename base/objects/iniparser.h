@@ -12,8 +12,7 @@
 
 #include <string>
 
-struct INIParseData
-{
+struct INIParseData {
     int line;
     // The current group; for a group line, the group it opens.
     const std::string &group;

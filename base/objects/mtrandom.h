@@ -11,10 +11,7 @@
 class MersenneTwister
 {
 public:
-    enum
-    {
-        N = 624
-    };
+    enum { N = 624 };
 
     // The standard initialisation; the words are regenerated on the next draw.
     void seed(uint32_t value);

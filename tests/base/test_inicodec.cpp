@@ -79,7 +79,9 @@ TEST(Huffman, TwoSymbolsTakeOneBitEach)
 {
     // "b" is more frequent, so it is first in the list and is child 1 of the
     // root; "a" gets bit 0.
-    std::string p = pack("abbab" "bbbbb" "a");
+    std::string p = pack("abbab"
+                         "bbbbb"
+                         "a");
     ASSERT_EQ(p.size(), 9u + 10u + 2u);
     EXPECT_EQ((unsigned char)p[19], 0xF6); // bits 0 1 1 0 1 1 1 1, LSB first
     EXPECT_EQ((unsigned char)p[20], 0x03); // 1 1 0, high bits zero
@@ -149,8 +151,7 @@ TEST(Huffman, CorruptInput)
     };
     std::string single = pack(std::string(5, 'q'));
 
-    struct Case
-    {
+    struct Case {
         const char *what;
         std::string data;
         bool ok;
@@ -189,7 +190,8 @@ TEST(Huffman, CutLengthIsLoggedAndKeepsTheDecodedStart)
     ASSERT_TRUE(unpack(p.substr(0, header + 1), back));
     EXPECT_EQ(back.size(), 8u);
     EXPECT_EQ(back[0], '[');
-    EXPECT_TRUE(log.contains("Huffman data too short for its length 34, reading 8 bytes\n"));
+    EXPECT_TRUE(
+        log.contains("Huffman data too short for its length 34, reading 8 bytes\n"));
 }
 
 TEST(Huffman, RandomGarbageNeverReadsOutOfBounds)
@@ -211,8 +213,7 @@ TEST(Huffman, RandomGarbageNeverReadsOutOfBounds)
 TEST(Rc4, MatchesPublishedKeystreams)
 {
     // RFC 6229: keystream bytes at offsets 0, 16 and 4096.
-    struct Case
-    {
+    struct Case {
         std::string key;
         const char *at0, *at16, *at4096;
     } cases[] = {

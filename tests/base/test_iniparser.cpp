@@ -12,8 +12,7 @@ namespace
 {
 // What the callback saw, one text per call: "3 [g]" for a group line, "4 g.a=b"
 // for an item line.
-struct Recorder
-{
+struct Recorder {
     std::vector<std::string> calls;
     int reject_line = -1;
 
@@ -32,8 +31,7 @@ struct Recorder
     }
 };
 
-struct Parsed
-{
+struct Parsed {
     int result;
     std::vector<std::string> calls;
 };
@@ -51,8 +49,7 @@ typedef std::vector<std::string> Calls;
 
 TEST(IniParser, LineForms)
 {
-    struct Case
-    {
+    struct Case {
         const char *what;
         std::string text;
         int result;
@@ -83,13 +80,23 @@ TEST(IniParser, LineForms)
         {"inline comment after tab", "[g]\na=b c\t;d e", 0, {"1 [g]", "2 g.a=b c"}},
         {"skipped blank is no comment", "[g]\na= ;x", 0, {"1 [g]", "2 g.a=;x"}},
         {"comment right after the separator", "[g]\na =;x", 0, {"1 [g]", "2 g.a=;x"}},
-        {"blanks inside kept", "[g]\nmy key = two  words ", 0, {"1 [g]", "2 g.my key=two  words"}},
-        {"zero byte ends a line", std::string("[g]\na=b\0c\nd=e", 13), 0,
+        {"blanks inside kept",
+         "[g]\nmy key = two  words ",
+         0,
+         {"1 [g]", "2 g.my key=two  words"}},
+        {"zero byte ends a line",
+         std::string("[g]\na=b\0c\nd=e", 13),
+         0,
          {"1 [g]", "2 g.a=b", "3 g.d=e"}},
         {"zero byte in a group line", std::string("[g\0]\n", 5), 1, {}},
         {"utf-8 mark", "\xEF\xBB\xBF[g]\nk=v", 0, {"1 [g]", "2 g.k=v"}},
-        {"utf-8 mark only on line 1", "[g]\n\xEF\xBB\xBFk=v", 0, {"1 [g]", "2 g.\xEF\xBB\xBFk=v"}},
-        {"group twice", "[g]\na=1\n[h]\nb=2\n[g]\nc=3", 0,
+        {"utf-8 mark only on line 1",
+         "[g]\n\xEF\xBB\xBFk=v",
+         0,
+         {"1 [g]", "2 g.\xEF\xBB\xBFk=v"}},
+        {"group twice",
+         "[g]\na=1\n[h]\nb=2\n[g]\nc=3",
+         0,
          {"1 [g]", "2 g.a=1", "3 [h]", "4 h.b=2", "5 [g]", "6 g.c=3"}},
     };
     for (const Case &c : cases) {
@@ -135,7 +142,8 @@ TEST(IniParser, RejectedItemLineIsAnErrorButGroupResultsAreIgnored)
 
 TEST(IniParser, Utf16LittleEndianWithMarkReadsLikeUtf8)
 {
-    std::string utf8 = "[Gr\xC3\xBC\xC3\x9F" "e]\r\nk=\xE2\x82\xAC 1\r\nbad\r\n";
+    std::string utf8 = "[Gr\xC3\xBC\xC3\x9F"
+                       "e]\r\nk=\xE2\x82\xAC 1\r\nbad\r\n";
     std::string utf16 = "\xFF\xFE";
     // The text is ASCII apart from U+00FC, U+00DF and U+20AC.
     for (size_t i = 0; i < utf8.size();) {
@@ -166,8 +174,7 @@ TEST(IniParser, Utf16LittleEndianWithMarkReadsLikeUtf8)
 TEST(IniParser, HandsOverCommentBlockAndLineStarts)
 {
     std::string text = "x=1\n[g]\n; one\n\n; two\na=1\nb=2\n[h]";
-    struct Seen
-    {
+    struct Seen {
         const char *base;
         std::vector<long> comment, line;
     } seen{text.data(), {}, {}};

@@ -27,8 +27,7 @@ std::string utf16_to_utf8(const std::string &in)
 
 TEST(Md5, MatchesTheRfc1321TestSuite)
 {
-    struct Case
-    {
+    struct Case {
         std::string text;
         const char *digest;
     } cases[] = {
@@ -73,8 +72,7 @@ TEST(Md5, UpdatesInPiecesGiveTheWholeDigest)
 
 TEST(Utf16ToUtf8, ConvertsUnitsMarksAndMalformedInput)
 {
-    struct Case
-    {
+    struct Case {
         const char *what;
         std::string in;
         std::string out;
@@ -86,14 +84,17 @@ TEST(Utf16ToUtf8, ConvertsUnitsMarksAndMalformedInput)
         {"two-byte form", bytes({0xE9, 0x00}), bytes({0xC3, 0xA9})},
         {"three-byte form", bytes({0xAC, 0x20}), bytes({0xE2, 0x82, 0xAC})},
         {"pair", bytes({0x3D, 0xD8, 0x00, 0xDE}), bytes({0xF0, 0x9F, 0x98, 0x80})},
-        {"highest pair", bytes({0xFF, 0xDB, 0xFF, 0xDF}), bytes({0xF4, 0x8F, 0xBF, 0xBF})},
+        {"highest pair", bytes({0xFF, 0xDB, 0xFF, 0xDF}),
+         bytes({0xF4, 0x8F, 0xBF, 0xBF})},
         {"lone trail", bytes({0x00, 0xDC, 0x41, 0x00}), bytes({0xED, 0xB0, 0x80, 0x41})},
-        {"lead at the end", bytes({0x41, 0x00, 0x3D, 0xD8}), bytes({0x41, 0xEF, 0xBF, 0xBD})},
+        {"lead at the end", bytes({0x41, 0x00, 0x3D, 0xD8}),
+         bytes({0x41, 0xEF, 0xBF, 0xBD})},
         {"lead alone", bytes({0xFF, 0xFE, 0x00, 0xD8}), bytes({0xEF, 0xBF, 0xBD})},
         // A lead takes whatever unit follows it.
         {"lead before A", bytes({0x00, 0xD8, 0x41, 0x00}), bytes({0xE2, 0x91, 0x81})},
         {"odd final byte", bytes({0x41, 0x00, 0x42}), "AB"},
-        {"odd byte after a lead", bytes({0x3D, 0xD8, 0x00}), bytes({0xF0, 0x91, 0xA0, 0x80})},
+        {"odd byte after a lead", bytes({0x3D, 0xD8, 0x00}),
+         bytes({0xF0, 0x91, 0xA0, 0x80})},
         {"single byte", bytes({0xFF}), bytes({0xC3, 0xBF})},
         {"mark is not dropped when not first", bytes({0x41, 0x00, 0xFF, 0xFE}),
          bytes({0x41, 0xEF, 0xBB, 0xBF})},
@@ -104,8 +105,7 @@ TEST(Utf16ToUtf8, ConvertsUnitsMarksAndMalformedInput)
 
 TEST(Windows1252ToUtf8, TranslatesTheHighHalf)
 {
-    struct Case
-    {
+    struct Case {
         std::string in;
         std::string out;
     } cases[] = {
@@ -128,8 +128,7 @@ TEST(Windows1252ToUtf8, TranslatesTheHighHalf)
 
 TEST(Utf8ToUtf16, EncodesAndTakesBadBytesAsThemselves)
 {
-    struct Case
-    {
+    struct Case {
         const char *what;
         std::string in;
         std::vector<uint16_t> units;
@@ -206,9 +205,9 @@ TEST(TextEncodings, ArbitraryBytesStayInBounds)
         std::string in(rng() % 24, '\0');
         for (char &c : in) {
             // Mostly bytes that start or continue sequences and surrogates.
-            static const unsigned char pick[] = {0x00, 0x41, 0x7F, 0x80, 0xBF, 0xC3, 0xD8,
-                                                 0xDB, 0xDC, 0xDF, 0xE2, 0xF0, 0xF4, 0xFE,
-                                                 0xFF};
+            static const unsigned char pick[] = {0x00, 0x41, 0x7F, 0x80, 0xBF,
+                                                 0xC3, 0xD8, 0xDB, 0xDC, 0xDF,
+                                                 0xE2, 0xF0, 0xF4, 0xFE, 0xFF};
             c = char(pick[rng() % sizeof(pick)]);
         }
         std::string out;
