@@ -5,7 +5,8 @@
 #include <climits>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const char *const ASSET_PATH = "./Assets.dat";
 
@@ -20,7 +21,8 @@ uint32_t section_sizes[AssetFile::TYPE_COUNT];
 
 uint32_t read_u32(const unsigned char *p)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+           uint32_t(p[3]) << 24;
 }
 
 void clear_header()
@@ -79,7 +81,8 @@ void init_assets(BaseFile &file)
     clear_header();
     file_size = 0;
     if (!file.is_open()) {
-        quillog_line("Could not read the asset file header: ", ASSET_PATH, " is not open");
+        quillog_line("Could not read the asset file header: ", ASSET_PATH,
+                     " is not open");
         return;
     }
     file_size = file.get_size();

@@ -17,8 +17,7 @@
 class AssetFile : public BaseFile
 {
 public:
-    enum AssetType
-    {
+    enum AssetType {
         IMAGE_DATA = 0,
         SOUND_DATA = 1,
         FONT_DATA = 2,
@@ -42,8 +41,7 @@ public:
 };
 
 // Number of items of each type, in type order.
-struct AssetCounts
-{
+struct AssetCounts {
     uint32_t items[AssetFile::TYPE_COUNT];
 };
 

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Reads the bytes that extend a length nibble of 15: each is added, up to
 // and including the first that is not 255. False when the input ends first
@@ -24,8 +25,9 @@ inline bool read_extension(const uint8_t *&ip, const uint8_t *iend, size_t &leng
 
 // Checks and copies the match of a sequence whose offset has been read;
 // `length` is the token's match nibble.
-__attribute__((always_inline)) inline bool copy_match(const uint8_t *&ip, const uint8_t *iend, uint8_t *&op,
-                       const uint8_t *dst, const uint8_t *oend, size_t offset, size_t length)
+__attribute__((always_inline)) inline bool
+copy_match(const uint8_t *&ip, const uint8_t *iend, uint8_t *&op, const uint8_t *dst,
+           const uint8_t *oend, size_t offset, size_t length)
 {
     if (offset == 0 || offset > size_t(op - dst))
         return false;
@@ -159,10 +161,12 @@ bool lz4_decode_chunks(const uint8_t *src, size_t src_size, uint8_t *dst, size_t
     while (in < src_size) {
         if (src_size - in < 4)
             return false;
-        const int32_t length = int32_t(uint32_t(src[in]) | uint32_t(src[in + 1]) << 8 |
-                                       uint32_t(src[in + 2]) << 16 | uint32_t(src[in + 3]) << 24);
+        const int32_t length =
+            int32_t(uint32_t(src[in]) | uint32_t(src[in + 1]) << 8 |
+                    uint32_t(src[in + 2]) << 16 | uint32_t(src[in + 3]) << 24);
         in += 4;
-        if (length <= 0 || size_t(length) > LZ4_CHUNK_LIMIT || size_t(length) > src_size - in)
+        if (length <= 0 || size_t(length) > LZ4_CHUNK_LIMIT ||
+            size_t(length) > src_size - in)
             return false;
         size_t room = dst_size - out;
         if (room > LZ4_CHUNK_LIMIT)

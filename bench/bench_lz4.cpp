@@ -8,7 +8,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -50,8 +51,7 @@ Bytes sample(int kind)
     return b;
 }
 
-struct Block
-{
+struct Block {
     Bytes plain;
     Bytes packed;
 };
@@ -76,7 +76,8 @@ void BM_quillrun_lz4(benchmark::State &state)
     const Block &b = block(int(state.range(0)));
     Bytes out(b.plain.size());
     for (auto _ : state) {
-        long n = lz4_decode_block(b.packed.data(), b.packed.size(), out.data(), out.size());
+        long n =
+            lz4_decode_block(b.packed.data(), b.packed.size(), out.data(), out.size());
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
@@ -89,8 +90,8 @@ void BM_liblz4_safe(benchmark::State &state)
     Bytes out(b.plain.size());
     for (auto _ : state) {
         int n = LZ4_decompress_safe(reinterpret_cast<const char *>(b.packed.data()),
-                                    reinterpret_cast<char *>(out.data()), int(b.packed.size()),
-                                    int(out.size()));
+                                    reinterpret_cast<char *>(out.data()),
+                                    int(b.packed.size()), int(out.size()));
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }

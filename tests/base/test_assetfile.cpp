@@ -14,7 +14,8 @@
 #include <functional>
 #include <random>
 
-namespace {
+namespace
+{
 
 // Small counts keep the files readable in a failure message.
 constexpr AssetCounts SMALL = {{3, 2, 0, 2, 1, 0}};
@@ -66,7 +67,8 @@ std::vector<uint8_t> unpack_pixels(const std::string &data)
         pos += 4;
         EXPECT_LE(len, packer::CHUNK_SIZE);
         EXPECT_LE(pos + len, data.size());
-        int n = LZ4_decompress_safe(data.data() + pos, block.data(), int(len), int(block.size()));
+        int n = LZ4_decompress_safe(data.data() + pos, block.data(), int(len),
+                                    int(block.size()));
         EXPECT_GT(n, 0);
         if (n <= 0)
             break;
@@ -136,13 +138,15 @@ TEST_F(AssetFileTest, SectionsFollowTheHeaderInTypeOrder)
             EXPECT_EQ(AssetFile::get_offset(0, type), expect) << "type " << t;
         }
         for (uint32_t id = 1; id < SMALL.items[t]; id++)
-            EXPECT_GT(AssetFile::get_offset(id, type), AssetFile::get_offset(id - 1, type));
+            EXPECT_GT(AssetFile::get_offset(id, type),
+                      AssetFile::get_offset(id - 1, type));
         expect += AssetFile::get_size(type);
         total += AssetFile::get_size(type);
     }
     EXPECT_EQ(SMALL_HEADER + total, data.size());
     // The sizes are those the header stores, after the offset tables.
-    EXPECT_EQ(AssetFile::get_size(AssetFile::SOUND_DATA), u32_at(data, (3 + 2 + 2 + 1 + 1) * 4));
+    EXPECT_EQ(AssetFile::get_size(AssetFile::SOUND_DATA),
+              u32_at(data, (3 + 2 + 2 + 1 + 1) * 4));
     // Sound slots are 8 bytes + data; the empty slot is the last 8.
     EXPECT_EQ(AssetFile::get_size(AssetFile::SOUND_DATA), 8 + wav_bytes().size() + 8);
     EXPECT_EQ(AssetFile::get_size(AssetFile::FONT_DATA), 0u);
@@ -160,8 +164,7 @@ TEST_F(AssetFileTest, ImageRecordsSitAtOffsetMinusImageZeroInsideTheSection)
     std::string section = data.substr(base, AssetFile::get_size(AssetFile::IMAGE_DATA));
     EXPECT_EQ(AssetFile::get_offset(0, AssetFile::IMAGE_DATA) - base, 0u);
 
-    struct Case
-    {
+    struct Case {
         unsigned int id;
         int width, height, hotspot_x, hotspot_y, action_x, action_y;
         unsigned int flags;
@@ -296,30 +299,33 @@ TEST_F(AssetFileTest, DamagedFilesLogAndReadEmpty)
     const std::string good = pack(sample_set());
     const uint32_t image1 = 4, sound0 = 3 * 4, image_size = (3 + 2 + 2 + 1) * 4;
 
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::function<void(std::string &)> damage; // null: no file at all
         const char *log;
         AssetFile::AssetType type;
         unsigned int id;
     } cases[] = {
-        {"missing", nullptr, "Could not open asset file ./Assets.dat", AssetFile::SOUND_DATA, 0},
+        {"missing", nullptr, "Could not open asset file ./Assets.dat",
+         AssetFile::SOUND_DATA, 0},
         {"empty", [](std::string &s) { s.clear(); }, "header is short: read 0 of 56",
          AssetFile::SOUND_DATA, 0},
         {"short header", [](std::string &s) { s.resize(SMALL_HEADER - 1); },
          "header is short: read 55 of 56", AssetFile::SOUND_DATA, 0},
         {"cut after the header", [](std::string &s) { s.resize(SMALL_HEADER + 20); },
          "item offsets lie outside the file", AssetFile::SOUND_DATA, 0},
-        {"offset past the end", [=](std::string &s) { patch_u32(s, sound0, 0xFFFFFFF0u); },
+        {"offset past the end",
+         [=](std::string &s) { patch_u32(s, sound0, 0xFFFFFFF0u); },
          "has offset 4294967280 outside the asset file", AssetFile::SOUND_DATA, 0},
         {"offset inside the header", [=](std::string &s) { patch_u32(s, image1, 8); },
          "has offset 8 outside the asset file", AssetFile::IMAGE_DATA, 1},
-        {"negative section size", [=](std::string &s) { patch_u32(s, image_size, 0xFFFFFFFFu); },
+        {"negative section size",
+         [=](std::string &s) { patch_u32(s, image_size, 0xFFFFFFFFu); },
          "section 0 claims 4294967295 bytes", AssetFile::SOUND_DATA, 5},
         {"id out of range", [](std::string &) {}, "Asset item out of range: type 1, id 5",
          AssetFile::SOUND_DATA, 5},
-        {"embedded file past the end", [=](std::string &s) { patch_u32(s, s.size() - 4, 1000); },
+        {"embedded file past the end",
+         [=](std::string &s) { patch_u32(s, s.size() - 4, 1000); },
          "Embedded file 0 runs past the end", AssetFile::FILE_DATA, 0},
     };
     for (const Case &c : cases) {
@@ -336,7 +342,8 @@ TEST_F(AssetFileTest, DamagedFilesLogAndReadEmpty)
         uint32_t base = AssetFile::get_offset(0, AssetFile::IMAGE_DATA);
         uint32_t section = AssetFile::get_size(AssetFile::IMAGE_DATA);
         if (c.damage) {
-            EXPECT_LE(uint64_t(base) + section, data.size() < SMALL_HEADER ? 0 : data.size());
+            EXPECT_LE(uint64_t(base) + section,
+                      data.size() < SMALL_HEADER ? 0 : data.size());
         }
 
         AssetFile file;
@@ -389,14 +396,14 @@ TEST_F(ManifestTest, ReadsItemsRelativeToItsFolder)
     dir.write("snd/m.ogg", std::string("OggS\0\2", 6));
     dir.write("glsl/v.glsl", "vertex");
     dir.write("glsl/f.glsl", "fragment");
-    std::string manifest = dir.write("all.manifest",
-                                     "# sample\n"
-                                     "\n"
-                                     "image 4 img/a.png 1 -2 3 4   # points\n"
-                                     "image 0 img/a.png\n"
-                                     "  sound 1 snd/s.wav\n"
-                                     "sound 0 snd/m.ogg\n"
-                                     "shader 2 glsl/v.glsl glsl/f.glsl\n");
+    std::string manifest =
+        dir.write("all.manifest", "# sample\n"
+                                  "\n"
+                                  "image 4 img/a.png 1 -2 3 4   # points\n"
+                                  "image 0 img/a.png\n"
+                                  "  sound 1 snd/s.wav\n"
+                                  "sound 0 snd/m.ogg\n"
+                                  "shader 2 glsl/v.glsl glsl/f.glsl\n");
     packer::AssetSet set;
     std::string error;
     ASSERT_TRUE(packer::read_manifest(manifest, set, error)) << error;
@@ -423,8 +430,7 @@ TEST_F(ManifestTest, BadLinesAreRejectedWithTheirLine)
 {
     png("a.png", 2, 2);
     dir.write("noise.wav", "not a sound at all");
-    struct Case
-    {
+    struct Case {
         const char *text;
         const char *error;
     } cases[] = {

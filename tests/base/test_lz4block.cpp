@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -78,8 +79,7 @@ Bytes image_like(size_t n, uint32_t seed)
 
 TEST(Lz4Block, DecodesWhatLiblz4Encodes)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         Bytes data;
     } cases[] = {
@@ -127,7 +127,8 @@ TEST(Lz4Block, EveryShortPeriodRepeats)
             Bytes rest = noise(tail, 99);
             data.insert(data.end(), rest.begin(), rest.end());
             Bytes out(data.size());
-            ASSERT_EQ(decode(compress(data), out), long(data.size())) << period << " " << tail;
+            ASSERT_EQ(decode(compress(data), out), long(data.size()))
+                << period << " " << tail;
             ASSERT_EQ(out, data) << period << " " << tail;
         }
     }
@@ -136,8 +137,7 @@ TEST(Lz4Block, EveryShortPeriodRepeats)
 // Token 0x1F: one literal, then a match of 15 + extension; etc.
 TEST(Lz4Block, DamagedBlocksAreRejected)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         Bytes block;
         size_t capacity;
@@ -147,22 +147,24 @@ TEST(Lz4Block, DamagedBlocksAreRejected)
         {"literal run past the output", {0x50, 'a', 'b', 'c', 'd', 'e'}, 4},
         {"literal extension missing", {0xF0}, 64},
         {"literal extension cut in its 255s", {0xF0, 255, 255}, 1024},
-        {"literal length overflow", Bytes{0xF0, 255, 255, 255, 255, 255, 255, 255, 0, 'x'}, 64},
+        {"literal length overflow",
+         Bytes{0xF0, 255, 255, 255, 255, 255, 255, 255, 0, 'x'}, 64},
         {"offset cut", {0x10, 'a', 0x01}, 16},
         {"offset zero", {0x10, 'a', 0x00, 0x00, 0x00}, 16},
         {"match before start", {0x10, 'a', 0x02, 0x00, 0x00}, 16},
         {"match far before start", {0x10, 'a', 0xFF, 0xFF, 0x00}, 16},
         {"match past the output", {0x1F, 'a', 0x01, 0x00, 0x10, 0x00}, 16},
         {"match extension missing", {0x1F, 'a', 0x01, 0x00}, 64},
-        {"match length overflow", Bytes{0x1F, 'a', 0x01, 0x00, 255, 255, 255, 255, 0, 0x00}, 256},
+        {"match length overflow",
+         Bytes{0x1F, 'a', 0x01, 0x00, 255, 255, 255, 255, 0, 0x00}, 256},
         {"sequence without token", {0x10, 'a', 0x01, 0x00}, 16},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Bytes src = c.block;
         Bytes out(c.capacity);
-        EXPECT_EQ(lz4_decode_block(src.empty() ? nullptr : src.data(), src.size(), out.data(),
-                                   out.size()),
+        EXPECT_EQ(lz4_decode_block(src.empty() ? nullptr : src.data(), src.size(),
+                                   out.data(), out.size()),
                   -1);
     }
 }
@@ -238,8 +240,7 @@ TEST(Lz4Chunks, DamagedSequencesFail)
     const Bytes big_pixels = image_like(70000, 12);
     const Bytes big = chunks_of(big_pixels, 70000);
 
-    struct Case
-    {
+    struct Case {
         const char *name;
         Bytes data;
         size_t dst_size;
@@ -261,7 +262,8 @@ TEST(Lz4Chunks, DamagedSequencesFail)
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
         Bytes out(c.dst_size);
-        EXPECT_FALSE(lz4_decode_chunks(c.data.data(), c.data.size(), out.data(), out.size()));
+        EXPECT_FALSE(
+            lz4_decode_chunks(c.data.data(), c.data.size(), out.data(), out.size()));
     }
 }
 

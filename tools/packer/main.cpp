@@ -27,7 +27,8 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 void usage()
 {

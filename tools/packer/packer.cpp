@@ -12,9 +12,11 @@
 #include <iterator>
 #include <sstream>
 
-namespace packer {
+namespace packer
+{
 
-namespace {
+namespace
+{
 
 bool read_bytes(const std::string &path, std::string &data)
 {
@@ -65,8 +67,8 @@ void set_u32(std::string &out, size_t pos, uint32_t v)
 void compress_piece(const uint8_t *src, size_t size, std::string &out)
 {
     std::vector<char> block(LZ4_compressBound(int(CHUNK_SIZE)));
-    int n = LZ4_compress_default(reinterpret_cast<const char *>(src), block.data(), int(size),
-                                 int(block.size()));
+    int n = LZ4_compress_default(reinterpret_cast<const char *>(src), block.data(),
+                                 int(size), int(block.size()));
     if (n <= 0 || size_t(n) > CHUNK_SIZE) {
         size_t half = size / 2;
         compress_piece(src, half, out);
@@ -228,7 +230,8 @@ bool read_manifest(const std::string &path, AssetSet &set, std::string &error)
                 return false;
             }
             ImageItem item;
-            int *points[4] = {&item.hotspot_x, &item.hotspot_y, &item.action_x, &item.action_y};
+            int *points[4] = {&item.hotspot_x, &item.hotspot_y, &item.action_x,
+                              &item.action_y};
             for (size_t i = 3; i < w.size(); i++) {
                 long v;
                 if (!parse_int(w[i], INT16_MIN, INT16_MAX, v)) {

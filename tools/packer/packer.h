@@ -10,28 +10,19 @@
 #include <string>
 #include <vector>
 
-namespace packer {
+namespace packer
+{
 
 // Record flags of an image item.
-enum
-{
-    IMAGE_SINGLE_COLOR = 1,
-    IMAGE_EMPTY_SLOT = 2
-};
+enum { IMAGE_SINGLE_COLOR = 1, IMAGE_EMPTY_SLOT = 2 };
 
 // Audio types of a sound item.
-enum
-{
-    AUDIO_NONE = 0,
-    AUDIO_WAV = 1,
-    AUDIO_OGG = 2
-};
+enum { AUDIO_NONE = 0, AUDIO_WAV = 1, AUDIO_OGG = 2 };
 
 // Largest decompressed (and compressed) LZ4 block of an image chunk.
 constexpr size_t CHUNK_SIZE = 65536;
 
-struct ImageItem
-{
+struct ImageItem {
     int width = 0;
     int height = 0;
     int hotspot_x = 0;
@@ -41,21 +32,18 @@ struct ImageItem
     std::vector<uint8_t> rgba; // width x height x 4, rows top to bottom
 };
 
-struct SoundItem
-{
+struct SoundItem {
     uint32_t audio_type = AUDIO_NONE;
     std::vector<uint8_t> data; // the whole WAV or Ogg file
 };
 
-struct ShaderItem
-{
+struct ShaderItem {
     std::string vertex;
     std::string fragment;
 };
 
 // Items by id; ids without an entry become empty slots.
-struct AssetSet
-{
+struct AssetSet {
     std::map<unsigned int, ImageItem> images;
     std::map<unsigned int, SoundItem> sounds;
     std::map<unsigned int, ShaderItem> shaders;
