@@ -143,6 +143,10 @@ TEST_F(Migration, CreatesFolderAndCopiesOldFiles)
     scratch.write("home/Wuvolo/plain_only.ini", "p");
     scratch.write("home/.Wuvolo/save.ini", "hidden");
     scratch.write("home/.Wuvolo/hidden_only.ini", "h");
+    // A hidden copy dated in the future wins over the fresh plain one.
+    scratch.write("home/Wuvolo/future.ini", "plain");
+    scratch.write("home/.Wuvolo/future.ini", "hidden");
+    set_mtime(home + "/.Wuvolo/future.ini", time(nullptr) + 100000);
     // Neither subfolders nor hidden names are migrated.
     scratch.write("home/Wuvolo/sub/deep.ini", "d");
     scratch.write("home/Wuvolo/.dot", "d");
@@ -156,6 +160,7 @@ TEST_F(Migration, CreatesFolderAndCopiesOldFiles)
     EXPECT_EQ(read_whole_file(data + "/save.ini"), "plain");
     EXPECT_EQ(read_whole_file(data + "/plain_only.ini"), "p");
     EXPECT_EQ(read_whole_file(data + "/hidden_only.ini"), "h");
+    EXPECT_EQ(read_whole_file(data + "/future.ini"), "hidden");
     EXPECT_FALSE(exists(data + "/sub"));
     EXPECT_FALSE(exists(data + "/deep.ini"));
     EXPECT_FALSE(exists(data + "/.dot"));
