@@ -1,5 +1,8 @@
 #include "objects/inicontent.h"
 
+#include "platform.h"
+#include "quillog.h"
+
 INICache ini_cache;
 
 std::string ini_cache_key(const std::string &converted_path)
@@ -21,6 +24,18 @@ SectionMap *find_ini_cache_entry(const std::string &converted_path)
 {
     INICache::iterator it = ini_cache.find(ini_cache_key(converted_path));
     return it != ini_cache.end() ? &it->second : nullptr;
+}
+
+void ini_reset_cache(const std::string &path)
+{
+    std::string converted = convert_path(path);
+    SectionMap *content = find_ini_cache_entry(converted);
+    if (content == nullptr) {
+        quillog_line("No INI cache found for ", converted);
+        return;
+    }
+    quillog_line("Clearing INI cache for ", converted);
+    content->clear();
 }
 
 const std::string *ini_find_value(const SectionMap &content, const std::string &group,

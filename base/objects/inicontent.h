@@ -27,6 +27,9 @@ std::string ini_cache_key(const std::string &converted_path);
 SectionMap &get_ini_cache_entry(const std::string &converted_path);
 // The cached content of a converted path, or null.
 SectionMap *find_ini_cache_entry(const std::string &converted_path);
+// Empties the cached content of a path (converted here) so the next load
+// reads the file again; the entry itself stays. Logs which case it was.
+void ini_reset_cache(const std::string &path);
 
 // The stored value, or null when the group or the item is absent.
 const std::string *ini_find_value(const SectionMap &content, const std::string &group,
