@@ -19,6 +19,8 @@ unsigned int platform_get_global_time();
 // seconds <= 0 yields the processor once; otherwise sleeps.
 void platform_sleep(double seconds);
 
+// Fields as the C library's local time gives them: year since 1900, month
+// 0 to 11, weekday from Sunday 0.
 struct DateTime
 {
     int sec;
@@ -154,6 +156,10 @@ public:
     int flags;
 };
 
+// Whole-file reads through BaseFile. Unless raw, one more byte (or character)
+// holding 0 follows the content; *size and a raw string hold the file's
+// length. read_file's buffer is freed with delete[], read_file_c's with free.
+// A file that cannot be opened logs "Could not load file <path>" and gives false.
 bool read_file(const char *path, char **data, size_t *size, bool raw = false);
 bool read_file(const char *path, std::string &text, bool raw = false);
 bool read_file_c(const char *path, char **data, size_t *size, bool raw = false);
