@@ -31,7 +31,13 @@ void Frames::set_index(int index)
 }
 
 void Frames::update_objects() {}
-void Frames::on_frame_1_init() {}
+void Frames::on_frame_1_init()
+{
+    width = virtual_width = 854;
+    height = virtual_height = 480;
+    background_color = BaseColor(8, 8, 8, 255);
+    timer_base = 50;
+}
 void Frames::on_frame_1_start_events() {}
 void Frames::on_app_1_end() {}
 void Frames::handle_frame_1_events() {}
