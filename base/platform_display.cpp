@@ -369,6 +369,7 @@ void platform_poll_events()
     mouse_wheel_x = mouse_wheel_y = 0;
     update_fps_and_vsync_settings();
     GameManager::input.clear();
+    clipboard_this_frame = false;
     if (quit_signal) {
         quit_signal = 0;
         SDL_Event quit = {};
