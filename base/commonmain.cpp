@@ -1,8 +1,9 @@
 // Program entry.
-#include "quillog.h"
+#include "run.h"
+#include "steamimpl.h"
 
 int main(int argc, char **argv)
 {
-    quillog_line("Wuvolo: the window and the tick loop are not built yet.");
-    return 0;
+    SteamImpl::init();
+    return quillrun_main(argc, argv);
 }

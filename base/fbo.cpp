@@ -1,0 +1,79 @@
+#include "fbo.h"
+
+#include "quillog.h"
+#include "render.h"
+#include "render_gl.h"
+
+Framebuffer *current_fbo = nullptr;
+
+Framebuffer::Framebuffer(int width, int height)
+{
+    init(width, height);
+}
+
+Framebuffer::~Framebuffer()
+{
+    destroy();
+}
+
+void Framebuffer::init(int w, int h)
+{
+    width = w;
+    height = h;
+    if (w == 0) {
+        _quillog::log("FBO init: width is 0\n");
+        w = 1;
+    }
+    if (h == 0) {
+        _quillog::log("FBO init: height is 0\n");
+        h = 1;
+    }
+    GLuint tex;
+    glGenTextures(1, &tex);
+    texture = tex;
+    Render::bind_texture(texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    GLuint fbo;
+    glGenFramebuffersEXT(1, &fbo);
+    framebuffer = fbo;
+    bind();
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                              texture, 0);
+    unbind();
+}
+
+void Framebuffer::bind()
+{
+    previous = current_fbo;
+    current_fbo = this;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    Render::reset_texture();
+}
+
+void Framebuffer::unbind()
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, previous ? previous->framebuffer : 0);
+    Render::reset_texture();
+    current_fbo = previous;
+}
+
+void Framebuffer::destroy()
+{
+    if (texture == 0)
+        return;
+    Render::forget_texture(texture);
+    GLuint tex = texture;
+    glDeleteTextures(1, &tex);
+    GLuint fbo = framebuffer;
+    // At process exit the context may already be gone; the entry point is
+    // then never resolved.
+    if (glDeleteFramebuffersEXT)
+        glDeleteFramebuffersEXT(1, &fbo);
+    texture = 0;
+    framebuffer = 0;
+}

@@ -1,0 +1,3 @@
+#include "image.h"
+
+void preload_images() {}

@@ -1,0 +1,413 @@
+#include "platform_display.h"
+
+#include "fbo.h"
+#include "objects/tuvo/tuvo.h"
+#include "platform.h"
+#include "platform_joystick.h"
+#include "quillog.h"
+#include "render.h"
+#include "render_gl.h"
+#include "run.h"
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#define QUILL_GL_DEFINE(type, name) type quill_##name = nullptr;
+QUILL_GL_ENTRY_POINTS(QUILL_GL_DEFINE)
+#undef QUILL_GL_DEFINE
+
+static SDL_Window *global_window = nullptr;
+static SDL_GLContext global_context = nullptr;
+static bool is_fullscreen = false;
+static int scale_type = 0;
+static int fullscreen_scale_type = 0;
+static Framebuffer screen_fbos;
+static int old_width = 854;
+static int old_height = 480;
+static int draw_x_off = 0;
+static int draw_y_off = 0;
+static int draw_x_size = 0;
+static int draw_y_size = 0;
+static bool has_closed = false;
+static bool hide_cursor = false;
+
+static int mouse_wheel_x = 0;
+static int mouse_wheel_y = 0;
+
+int vsync_value = -2;
+int monitor_refresh_rate = 60;
+bool force_fps_limiter_despite_vsync = false;
+double undershoot_time = 0.0;
+double overshoot_time = 0.0;
+
+void (*platform_before_swap)() = nullptr;
+
+// SIGINT and SIGTERM close the window like the user would, so the exit
+// sequence runs and the process ends with status 0.
+static volatile sig_atomic_t quit_signal = 0;
+
+static void on_quit_signal(int)
+{
+    quit_signal = 1;
+}
+
+static void install_quit_signals()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void platform_init()
+{
+    setenv("SDL_VIDEO_X11_WMCLASS", "Wuvolo", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "Wuvolo", 0);
+    SDL_SetHint("SDL_IOS_ORIENTATIONS", "LandscapeLeft LandscapeRight");
+    SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");
+    SDL_SetHint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0");
+    SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    SDL_SetHint("SDL_ACCELEROMETER_AS_JOYSTICK", "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
+        quillog_line("SDL could not be initialized: ", SDL_GetError());
+        return;
+    }
+    install_quit_signals();
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    platform_start_time();
+    init_joystick();
+    if (getenv("QUILLRUN_SDL_DEBUG") || getenv("QUILLRUN_SDL_LOG"))
+        platform_install_sdl_log();
+}
+
+void platform_exit()
+{
+    release_joysticks();
+    SDL_Quit();
+}
+
+static void center_window()
+{
+    int display = SDL_GetWindowDisplayIndex(global_window);
+    if (display < 0)
+        display = 0;
+    SDL_SetWindowPosition(global_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+static const char *required_extensions[] = {
+    "GL_EXT_framebuffer_object", "GL_ARB_shader_objects", "GL_ARB_vertex_shader",
+    "GL_ARB_fragment_shader", "GL_ARB_texture_non_power_of_two"};
+
+void platform_create_display(bool fullscreen)
+{
+    is_fullscreen = fullscreen;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    quillog_line("Create window: ", 854, " ", 480, " ", (unsigned int)flags);
+
+    global_window = SDL_CreateWindow("Wuvolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     854, 480, flags);
+    if (global_window == nullptr) {
+        quillog_line("Could not open window: ", SDL_GetError());
+        exit(1);
+    }
+    SDL_Surface *icon = SDL_LoadBMP("icon.bmp");
+    if (icon == nullptr) {
+        quillog_line("Could not load icon.bmp");
+    } else {
+        SDL_SetWindowIcon(global_window, icon);
+        SDL_FreeSurface(icon);
+    }
+    global_context = SDL_GL_CreateContext(global_window);
+    if (global_context == nullptr) {
+        quillog_line("Could not create OpenGL context: ", SDL_GetError());
+        exit(1);
+    }
+    platform_set_vsync(true);
+    quillog_line("Renderer: ", (const char *)glGetString(GL_RENDERER), " - ",
+                 (const char *)glGetString(GL_VENDOR), " - ");
+
+#define QUILL_GL_LOAD(type, name) quill_##name = (type)SDL_GL_GetProcAddress(#name);
+    QUILL_GL_ENTRY_POINTS(QUILL_GL_LOAD)
+#undef QUILL_GL_LOAD
+
+    for (const char *ext : required_extensions) {
+        if (SDL_GL_ExtensionSupported(ext))
+            continue;
+        std::string text = std::string("OpenGL extension '") + ext + "' not supported.";
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "OpenGL error", text.c_str(),
+                                 global_window);
+        quillog_line("Not all OpenGL extensions supported. Quitting...");
+        exit(1);
+    }
+    if (hide_cursor)
+        SDL_ShowCursor(SDL_DISABLE);
+    screen_fbos.init(854, 480);
+}
+
+void platform_set_fullscreen(bool on)
+{
+    quillog_line("set fullscreen: ", int(on));
+    if (on == is_fullscreen || global_window == nullptr)
+        return;
+    is_fullscreen = on;
+    SDL_SetWindowFullscreen(global_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on)
+        center_window();
+}
+
+void platform_set_display_scale(int n)
+{
+    if (n == 0 || global_window == nullptr)
+        return;
+    int w = 427 * n, h = 240 * n;
+    int cw, ch;
+    SDL_GetWindowSize(global_window, &cw, &ch);
+    if (cw == w && ch == h)
+        return;
+    quillog_line("Set display scale: ", cw, ",", ch, " -> ", w, ",", h);
+    SDL_SetWindowSize(global_window, w, h);
+    center_window();
+}
+
+void platform_set_scale_type(int type)
+{
+    quillog_line("Set scale type: ", type);
+    scale_type = type;
+}
+
+void platform_set_fullscreen_scale_type(int type)
+{
+    quillog_line("Set fullscreen scale type: ", type);
+    fullscreen_scale_type = type;
+}
+
+Framebuffer &platform_get_screen_target()
+{
+    return screen_fbos;
+}
+
+void platform_begin_draw()
+{
+    set_gl_state();
+    if (draw_x_size != 0 && draw_y_size != 0 &&
+        (draw_x_size != old_width || draw_y_size != old_height)) {
+        old_width = draw_x_size;
+        old_height = draw_y_size;
+        screen_fbos.destroy();
+        screen_fbos.init(draw_x_size, draw_y_size);
+    }
+    screen_fbos.bind();
+}
+
+void platform_swap_buffers()
+{
+    screen_fbos.unbind();
+    int dw, dh;
+    platform_get_size(&dw, &dh);
+    Render::ScaleConfig config = {is_fullscreen ? scale_type : 0, -1};
+    int x1, y1, x2, y2;
+    Render::get_display_area(screen_fbos.width, screen_fbos.height, dw, dh, &x1, &y1, &x2, &y2,
+                             config);
+    Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw, dh,
+                           x1, y1, x2, y2);
+    draw_x_off = x1;
+    draw_y_off = y1;
+    draw_x_size = x2 - x1;
+    draw_y_size = y2 - y1;
+
+    glUseProgramObjectARB(0);
+    glVertexPointer(4, GL_FLOAT, 0, nullptr);
+    glColorPointer(4, GL_FLOAT, 0, nullptr);
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glTexCoordPointer(4, GL_FLOAT, 0, nullptr);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glTexCoordPointer(4, GL_FLOAT, 0, nullptr);
+
+    if (platform_before_swap)
+        platform_before_swap();
+    SDL_GL_SwapWindow(global_window);
+}
+
+void platform_get_size(int *w, int *h)
+{
+    if (global_window == nullptr) {
+        *w = *h = 0;
+        return;
+    }
+    SDL_GL_GetDrawableSize(global_window, w, h);
+}
+
+void platform_get_screen_size(int *w, int *h)
+{
+    SDL_Rect r = {0, 0, 0, 0};
+    int display = global_window ? SDL_GetWindowDisplayIndex(global_window) : 0;
+    SDL_GetDisplayBounds(display < 0 ? 0 : display, &r);
+    *w = r.w;
+    *h = r.h;
+}
+
+void platform_get_window_rect(int *x, int *y, int *w, int *h)
+{
+    *x = draw_x_off;
+    *y = draw_y_off;
+    *w = draw_x_size;
+    *h = draw_y_size;
+}
+
+bool platform_has_focus()
+{
+    if (global_window == nullptr)
+        return false;
+    Uint32 flags = SDL_GetWindowFlags(global_window);
+    return (flags & SDL_WINDOW_SHOWN) && (flags & SDL_WINDOW_INPUT_FOCUS);
+}
+
+void platform_set_focus(bool on)
+{
+    if (global_window == nullptr)
+        return;
+    if (on)
+        SDL_RestoreWindow(global_window);
+    else
+        SDL_MinimizeWindow(global_window);
+}
+
+bool platform_display_closed()
+{
+    return global_window == nullptr || has_closed;
+}
+
+void platform_prepare_frame_change() {}
+
+// ---- vertical sync -----------------------------------------------------------
+
+static bool window_hidden()
+{
+    if (global_window == nullptr)
+        return true;
+    Uint32 flags = SDL_GetWindowFlags(global_window);
+    return (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+bool platform_is_fpslimit_needed()
+{
+    if (window_hidden())
+        return true;
+    if ((vsync_value == 1 || vsync_value == -1) && !force_fps_limiter_despite_vsync) {
+        int diff = GameManager::fps_limit.framerate - monitor_refresh_rate;
+        return diff >= 2 || diff <= -2;
+    }
+    return true;
+}
+
+void platform_set_vsync(bool on)
+{
+    int value = on ? 1 : 0;
+    if (global_window == nullptr || vsync_value == value)
+        return;
+    vsync_value = value;
+    if (SDL_GL_SetSwapInterval(value) != 0)
+        quillog_line("Set vsync failed: ", SDL_GetError());
+}
+
+bool platform_get_vsync()
+{
+    return vsync_value == 1 || vsync_value == -1;
+}
+
+void update_fps_and_vsync_settings()
+{
+    if (global_window != nullptr) {
+        SDL_DisplayMode mode;
+        int display = SDL_GetWindowDisplayIndex(global_window);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+            monitor_refresh_rate = mode.refresh_rate;
+    }
+    if (window_hidden())
+        return;
+    double period = 1.0 / GameManager::fps_limit.framerate;
+    double ratio = GameManager::fps_limit.dt / period;
+    if (ratio > double(1.08f)) {
+        overshoot_time += period;
+    } else if (ratio < double(0.9259259f)) {
+        undershoot_time += period;
+    } else {
+        overshoot_time = overshoot_time - 0.25 * period;
+        if (overshoot_time < 0.0)
+            overshoot_time = 0.0;
+        undershoot_time = undershoot_time - 0.25 * period;
+        if (undershoot_time < 0.0)
+            undershoot_time = 0.0;
+        return;
+    }
+    if (undershoot_time > 2.0) {
+        force_fps_limiter_despite_vsync = true;
+        undershoot_time = 0.0;
+    }
+    if (overshoot_time > 2.0) {
+        overshoot_time = 0.0;
+        if (vsync_value == 1) {
+            quillog_line("Swap interval causing slowdown, turning off vsync");
+            platform_set_vsync(false);
+        }
+    }
+}
+
+// ---- events ------------------------------------------------------------------
+
+void platform_poll_events()
+{
+    mouse_wheel_x = mouse_wheel_y = 0;
+    update_fps_and_vsync_settings();
+    GameManager::input.clear();
+    clipboard_this_frame = false;
+    if (quit_signal) {
+        quit_signal = 0;
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        TuvoImpl::sdl_event(&e);
+        switch (e.type) {
+            case SDL_QUIT:
+                quillog_line("SDL quit called");
+                has_closed = true;
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat == 0)
+                    GameManager::on_key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                GameManager::on_mouse(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void platform_get_mouse_pos(int *x, int *y)
+{
+    // Before the first picture the presented area is empty: read 0, 0.
+    if (global_window == nullptr || draw_x_size == 0 || draw_y_size == 0) {
+        *x = *y = 0;
+        return;
+    }
+    int mx, my;
+    SDL_GetMouseState(&mx, &my);
+    *x = int((854.0f / float(draw_x_size)) * float(mx - draw_x_off));
+    *y = int((480.0f / float(draw_y_size)) * float(my - draw_y_off));
+}

@@ -1,0 +1,48 @@
+// The platform's window side: SDL start and stop, the window and its GL
+// context, fullscreen and window scale, the screen target and the present,
+// vertical sync, and the per-tick event poll.
+#ifndef QUILLRUN_PLATFORM_DISPLAY_H
+#define QUILLRUN_PLATFORM_DISPLAY_H
+
+class Framebuffer;
+
+void platform_init();
+void platform_exit();
+
+void platform_create_display(bool fullscreen);
+void platform_set_fullscreen(bool on);
+void platform_set_display_scale(int n);
+void platform_set_scale_type(int type);
+void platform_set_fullscreen_scale_type(int type);
+void platform_begin_draw();
+void platform_swap_buffers();
+void platform_get_size(int *w, int *h);
+void platform_get_screen_size(int *w, int *h);
+void platform_get_window_rect(int *x, int *y, int *w, int *h);
+bool platform_has_focus();
+void platform_set_focus(bool on);
+bool platform_display_closed();
+void platform_prepare_frame_change();
+
+bool platform_is_fpslimit_needed();
+void platform_set_vsync(bool on);
+bool platform_get_vsync();
+void update_fps_and_vsync_settings();
+
+void platform_poll_events();
+void platform_get_mouse_pos(int *x, int *y);
+
+// The screen target the frame is drawn into.
+Framebuffer &platform_get_screen_target();
+// Called right before the buffers are swapped, while the presented picture
+// is still in the back buffer; tests read the window back here.
+extern void (*platform_before_swap)();
+
+// Vertical-sync state, read by the limiter check.
+extern int vsync_value;
+extern int monitor_refresh_rate;
+extern bool force_fps_limiter_despite_vsync;
+extern double undershoot_time;
+extern double overshoot_time;
+
+#endif

@@ -1,0 +1,119 @@
+// The drawing layer: textured, coloured rectangles over the GL 2.1 fixed
+// client arrays, the pixel-to-clip mapping, the bound-texture record, screen
+// copies, read-back, the display area of the scale modes and the present step.
+#ifndef QUILLRUN_RENDER_H
+#define QUILLRUN_RENDER_H
+
+#include <cstdint>
+
+// An RGBA colour, red first in memory: as a little-endian 32-bit integer red
+// is the low byte and alpha the high byte. Opaque white by default.
+struct BaseColor
+{
+    uint8_t r, g, b, a;
+
+    BaseColor() : r(255), g(255), b(255), a(255) {}
+    BaseColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) : r(r), g(g), b(b), a(a) {}
+    static BaseColor from_int(uint32_t v)
+    {
+        return BaseColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
+    }
+    uint32_t get_int() const
+    {
+        return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16) | (uint32_t(a) << 24);
+    }
+    bool operator==(const BaseColor &o) const { return get_int() == o.get_int(); }
+    bool operator!=(const BaseColor &o) const { return !(*this == o); }
+};
+static_assert(sizeof(BaseColor) == 4, "BaseColor is four bytes");
+
+struct RenderData
+{
+    float y_sign;          // 1 into off-screen targets, -1 only while presenting
+    uint32_t last_tex;     // texture bound on unit 0 by this layer; ~0 = unknown
+    uint32_t back_tex;     // receives screen copies
+    int effect;            // effect id of the draw in progress, 0 = none
+    float x_factor, y_factor;
+};
+extern RenderData render_data;
+
+namespace Render
+{
+enum Format
+{
+    RGBA = 0,
+    L = 1
+};
+
+struct ScaleConfig
+{
+    int type;   // 0 keep aspect, 1 whole factor, 2 stretch, 3 given factor
+    int factor; // used by type 3
+};
+
+struct Viewport
+{
+    int x, y, width, height;
+};
+struct Offset
+{
+    int x, y;
+};
+struct OffsetF
+{
+    float x, y;
+};
+
+extern Viewport viewport;
+extern Offset offset;
+extern OffsetF offsetf;
+extern float scaler;
+extern uint32_t white_tex;
+
+extern float positions[12];
+extern BaseColor colors[6];
+extern float texcoord1[12];
+extern float texcoord2[12];
+extern const float render_texcoords[12];
+
+void init();
+void set_view(int x, int y, int width, int height);
+// Sets the drawing offset and its float copy together.
+void set_offset(int x, int y);
+uint32_t create_tex(void *pixels, Format format, int width, int height);
+// Binds on unit 0 through the record (only when it differs).
+void bind_texture(uint32_t tex);
+// Forgets the record: the next bind always binds.
+void reset_texture();
+// Forgets the record when it names tex (call before deleting tex).
+void forget_texture(uint32_t tex);
+void delete_tex(uint32_t tex);
+void clear_color(float r, float g, float b, float a);
+
+// The pixel-to-clip mapping of one point.
+float map_x(float px);
+float map_y(float py);
+// Fills the position, colour and unit-0 texture-coordinate arrays for the
+// axis-aligned rectangle with the full-quad coordinates.
+void set_rect(float x1, float y1, float x2, float y2, BaseColor color);
+
+void draw_tex(float x1, float y1, float x2, float y2, BaseColor color, uint32_t texture);
+void draw_tex_impl_pre(uint32_t texture);
+void draw_tex_impl(uint32_t texture);
+
+uint32_t copy_rect(int x1, int y1, int x2, int y2);
+uint32_t copy_rect_offset(int x1, int y1, int x2, int y2, float out[4]);
+void get_pixels(uint32_t texture, unsigned char **pixels, int *width, int *height);
+void destroy_pixels(uint32_t texture, unsigned char *pixels);
+
+void get_display_area(int sw, int sh, int dw, int dh, int *x1, int *y1, int *x2, int *y2,
+                      ScaleConfig config);
+void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh, int x1, int y1, int x2,
+                    int y2);
+void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh);
+} // namespace Render
+
+// Puts GL into the state the layer assumes; once per drawn picture.
+void set_gl_state();
+
+#endif

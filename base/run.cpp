@@ -1,0 +1,493 @@
+#include "run.h"
+
+#include "fbo.h"
+#include "generated/frame1_1.h"
+#include "image.h"
+#include "media.h"
+#include "objects/joytokey.h"
+#include "objects/luaext.h"
+#include "objects/tuvo/tuvo.h"
+#include "platform.h"
+#include "platform_display.h"
+#include "platform_joystick.h"
+#include "quillog.h"
+#include "transition.h"
+
+#include <vector>
+
+// SDL key codes of the default controls (SDLK_UP ... SDLK_RETURN); this
+// module sees no SDL header.
+enum : int
+{
+    KEY_RETURN = 13,
+    KEY_SPACE = 32,
+    KEY_RIGHT = 0x4000004F,
+    KEY_LEFT = 0x40000050,
+    KEY_DOWN = 0x40000051,
+    KEY_UP = 0x40000052,
+    KEY_LCTRL = 0x400000E0
+};
+
+// Static initialisation order of this module: limiter, fade colour, input
+// lists, input text, the frame, the exit handlers.
+Frames *GameManager::frame = nullptr;
+Frames *GameManager::main_frame = nullptr;
+GlobalValues *GameManager::values = nullptr;
+GlobalStrings *GameManager::strings = nullptr;
+FPSLimiter GameManager::fps_limit;
+bool GameManager::window_created = false;
+bool GameManager::fullscreen = false;
+int GameManager::mouse_x = 0;
+int GameManager::mouse_y = 0;
+BaseColor GameManager::fade_color(255, 255, 255, 255);
+float GameManager::fade_dir = 0.0f;
+float GameManager::fade_value = 0.0f;
+int GameManager::fade_post = 0;
+int GameManager::fade_type = 0;
+int GameManager::score[4] = {0, 0, 0, 0};
+int GameManager::lives[4] = {0, 0, 0, 0};
+bool GameManager::player_died[4] = {false, false, false, false};
+float GameManager::dt = 0.0f;
+InputList GameManager::keyboard;
+InputList GameManager::mouse;
+int GameManager::last_keyboard = 0;
+std::string GameManager::input;
+int GameManager::up = -1;
+int GameManager::down = -1;
+int GameManager::left = -1;
+int GameManager::right = -1;
+int GameManager::button1 = -1;
+int GameManager::button2 = -1;
+int GameManager::button3 = -1;
+int GameManager::button4 = -1;
+int GameManager::player_flags = 0;
+int GameManager::player_press_flags = 0;
+int GameManager::control_type = 0;
+bool GameManager::ignore_controls = false;
+int GameManager::joystick_flags = 0;
+int GameManager::joystick_press_flags = 0;
+int GameManager::joystick_release_flags = 0;
+int GameManager::joystick_left_dir = 0;
+int GameManager::joystick_last_left_dir = 0;
+int GameManager::joystick_right_dir = 0;
+int GameManager::joystick_last_right_dir = 0;
+int GameManager::window_scale = 1;
+
+Frames static_frames;
+static std::vector<void (*)()> exit_handlers;
+
+uint32_t cross_seed = 0;
+
+// ---- input lists -------------------------------------------------------------
+
+int InputList::find(int code) const
+{
+    for (int i = 0; i < count; i++)
+        if (entries[i].code == code)
+            return i;
+    return -1;
+}
+
+void InputList::add(int code)
+{
+    last = code;
+    int i = find(code);
+    if (i >= 0) {
+        entries[i].state = PRESSED;
+        return;
+    }
+    if (count >= 16)
+        return;
+    entries[count].code = code;
+    entries[count].state = PRESSED;
+    count++;
+}
+
+void InputList::remove(int code)
+{
+    int i = find(code);
+    if (i >= 0)
+        entries[i].state = RELEASED;
+}
+
+void InputList::update()
+{
+    int i = 0;
+    while (i < count) {
+        if (entries[i].state == RELEASED) {
+            entries[i] = entries[count - 1];
+            count--;
+            continue;
+        }
+        entries[i].state = HOLD;
+        i++;
+    }
+}
+
+void InputList::clear()
+{
+    count = 0;
+}
+
+bool InputList::is_pressed(int code) const
+{
+    int i = code < 0 ? -1 : find(code);
+    return i >= 0 && entries[i].state != RELEASED;
+}
+
+bool InputList::is_pressed_once(int code) const
+{
+    int i = code < 0 ? -1 : find(code);
+    return i >= 0 && entries[i].state == PRESSED;
+}
+
+bool InputList::is_released_once(int code) const
+{
+    int i = code < 0 ? -1 : find(code);
+    return i >= 0 && entries[i].state == RELEASED;
+}
+
+bool InputList::is_any_pressed() const
+{
+    for (int i = 0; i < count; i++)
+        if (entries[i].state != RELEASED)
+            return true;
+    return false;
+}
+
+bool InputList::is_any_pressed_once() const
+{
+    for (int i = 0; i < count; i++)
+        if (entries[i].state == PRESSED)
+            return true;
+    return false;
+}
+
+bool InputList::is_any_released_once() const
+{
+    for (int i = 0; i < count; i++)
+        if (entries[i].state == RELEASED)
+            return true;
+    return false;
+}
+
+void GameManager::on_key(int code, bool down)
+{
+    if (down) {
+        keyboard.add(code);
+        if (frame)
+            frame->last_key = code;
+    } else {
+        keyboard.remove(code);
+    }
+}
+
+void GameManager::on_mouse(int button, bool down)
+{
+    if (down)
+        mouse.add(button);
+    else
+        mouse.remove(button);
+}
+
+// ---- start-up and shut-down ----------------------------------------------------
+
+int quillrun_main(int argc, char **argv)
+{
+    GameManager::init();
+    GameManager::run();
+    return 0;
+}
+
+void GameManager::init()
+{
+    JoyToKey::init();
+    frame = main_frame = &static_frames;
+    platform_init();
+    media.init();
+
+    quillog_line("Set window");
+    if (!window_created) {
+        fullscreen = false;
+        window_created = true;
+        platform_create_display(false);
+        Render::init();
+    } else if (fullscreen) {
+        fullscreen = false;
+        platform_set_fullscreen(false);
+    }
+    quillog_line("Set window done");
+
+    preload_images();
+    reset_globals();
+
+    control_type = 0;
+    up = KEY_UP;
+    down = KEY_DOWN;
+    left = KEY_LEFT;
+    right = KEY_RIGHT;
+    button1 = KEY_SPACE;
+    button2 = KEY_LCTRL;
+    button3 = KEY_SPACE;
+    button4 = KEY_RETURN;
+
+    cross_seed = platform_get_global_time();
+    fps_limit.start();
+    fps_limit.set(60);
+    set_frame(0);
+}
+
+void GameManager::run()
+{
+    while (update()) {
+    }
+    exit_sequence();
+}
+
+void GameManager::exit_sequence()
+{
+    LuaObject::stop_gc();
+    frame->data->on_app_end(frame);
+    LuaObject::start_gc();
+    frame->data->on_end(frame);
+    media.stop();
+    for (void (*fn)() : exit_handlers)
+        fn();
+    platform_exit();
+}
+
+void GameManager::call_on_exit(void (*fn)())
+{
+    exit_handlers.push_back(fn);
+}
+
+void GameManager::set_framerate(int rate)
+{
+    fps_limit.set(rate);
+}
+
+void GameManager::set_frame(int index)
+{
+    ignore_controls = false;
+    media.stop_samples();
+    if (frame->index != -1) {
+        frame->data->on_end(frame);
+        frame->reset();
+    }
+    if (index == -2) {
+        platform_begin_draw();
+        media.stop_samples();
+        Render::clear_color(0.0f, 0.0f, 0.0f, 1.0f);
+        platform_swap_buffers();
+        reset_globals();
+        index = 0;
+    }
+    quillog_line("Setting frame: ", index);
+    frame->last_frame = frame->index;
+    frame->set_index(index);
+    quillog_line("Frame set");
+    // Recorded so that the next switch ends and resets this frame.
+    frame->index = index;
+}
+
+void GameManager::reset_globals()
+{
+    delete values;
+    delete strings;
+    values = new GlobalValues();
+    strings = new GlobalStrings();
+    frame->global_values = values;
+    frame->global_strings = strings;
+    setup_globals(values, strings);
+}
+
+// ---- the tick ----------------------------------------------------------------------
+
+bool GameManager::update()
+{
+    keyboard.update();
+    mouse.update();
+    last_keyboard = keyboard.last;
+    JoyToKey::early_update();
+    platform_poll_events();
+    update_joystick_rumble();
+
+    int word = 0;
+    if (ignore_controls) {
+        word = 0;
+    } else if (control_type != 0) {
+        word = get_joystick_direction_flags(1);
+        for (int b = 1; b <= 4; b++)
+            if (is_joystick_pressed(1, b))
+                word |= 8 << b;
+    } else {
+        const int keys[8] = {up, down, left, right, button1, button2, button3, button4};
+        for (int i = 0; i < 8; i++)
+            if (keys[i] >= 0 && keyboard.is_pressed(keys[i]))
+                word |= 1 << i;
+    }
+    player_press_flags = word & ~player_flags;
+    player_flags = word;
+
+    int joy = get_joystick_direction_flags(1);
+    for (int b = 1; b <= 23; b++)
+        if (is_joystick_pressed(1, b))
+            joy |= 1 << (b + 3);
+    joystick_press_flags = joy & ~joystick_flags;
+    joystick_release_flags = joystick_flags & ~joy;
+    joystick_last_left_dir = joystick_left_dir;
+    joystick_left_dir = get_joystick_direction(1);
+    joystick_last_right_dir = joystick_right_dir;
+    joystick_right_dir = get_joystick_right_direction(1);
+    joystick_flags = joy;
+
+    platform_get_mouse_pos(&mouse_x, &mouse_y);
+    JoyToKey::update();
+
+    int result = update_frame();
+    if (result == 0)
+        return false;
+    if (result == 2)
+        return true;
+    if (platform_display_closed())
+        return false;
+    media.update();
+    draw();
+    fps_limit.finish();
+    return true;
+}
+
+int GameManager::update_frame()
+{
+    double tick = 1.0 / fps_limit.framerate;
+    if (fade_dir != 0.0f) {
+        fade_value += fade_dir * float(tick);
+        if (fade_value > 0.0f && fade_value < 1.0f)
+            return 1;
+        if (fade_post < 2) {
+            fade_post++;
+            return 1;
+        }
+        fade_dir = 0.0f;
+        if (fade_value < 0.0f)
+            fade_value = 0.0f;
+        else if (fade_value > 1.0f)
+            fade_value = 1.0f;
+        return 2;
+    }
+    if (frame->next_frame != -1) {
+        platform_prepare_frame_change();
+        set_frame(frame->next_frame);
+    }
+    dt = float(tick);
+    return frame->update() ? 1 : 0;
+}
+
+void GameManager::draw()
+{
+    int w, h;
+    platform_get_size(&w, &h);
+    if (w <= 0 || h <= 0)
+        return;
+    platform_begin_draw();
+    float sx = float(current_fbo->width) / 854.0f;
+    float sy = float(current_fbo->height) / 480.0f;
+    Render::scaler = sx > sy ? sx : sy;
+    frame->draw(2);
+    if (fade_dir != 0.0f)
+        draw_fade();
+    Render::set_offset(0, 0);
+    TuvoImpl::draw_text_input();
+    Render::scaler = 1.0f;
+    platform_swap_buffers();
+}
+
+void GameManager::set_fade(int type, const BaseColor &color, float dir)
+{
+    fade_type = type;
+    fade_color = color;
+    fade_dir = dir;
+    fade_post = 0;
+    fade_value = dir < 0.0f ? 1.0f : 0.0f;
+}
+
+void GameManager::draw_fade()
+{
+    Render::set_offset(0, 0);
+    Transition::draw(fade_type, fade_value, fade_color);
+}
+
+// ---- window --------------------------------------------------------------------------
+
+void GameManager::set_window(bool on)
+{
+    if (!window_created) {
+        fullscreen = on;
+        window_created = true;
+        platform_create_display(on);
+        Render::init();
+        return;
+    }
+    if (on == fullscreen)
+        return;
+    fullscreen = on;
+    platform_set_fullscreen(on);
+}
+
+bool GameManager::is_fullscreen()
+{
+    return fullscreen;
+}
+
+void GameManager::set_window_scale(int n)
+{
+    window_scale = n;
+    platform_set_display_scale(n);
+}
+
+void GameManager::set_scale_type(int type)
+{
+    platform_set_scale_type(type);
+}
+
+// ---- player and gamepad queries ---------------------------------------------------
+
+bool GameManager::is_player_pressed(int player, int mask)
+{
+    if (player != 1 || ignore_controls)
+        return false;
+    if (mask == 0)
+        return player_flags == 0;
+    return (player_flags & mask) == mask;
+}
+
+bool GameManager::is_player_pressed_once(int player, int mask)
+{
+    if (player != 1 || ignore_controls)
+        return false;
+    if (mask == 0)
+        return player_press_flags == 0;
+    return (player_press_flags & mask) == mask;
+}
+
+bool GameManager::is_joystick_pressed_once(int n, int button)
+{
+    return n == 1 && button >= 1 && button <= 23 &&
+           (joystick_press_flags & (1 << (button + 3))) != 0;
+}
+
+bool GameManager::is_joystick_released_once(int n, int button)
+{
+    return n == 1 && button >= 1 && button <= 23 &&
+           (joystick_release_flags & (1 << (button + 3))) != 0;
+}
+
+bool GameManager::any_joystick_pressed_once(int n)
+{
+    return n == 1 && (joystick_press_flags & ~15) != 0;
+}
+
+bool GameManager::any_joystick_released_once(int n)
+{
+    return n == 1 && (joystick_release_flags & ~15) != 0;
+}

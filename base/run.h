@@ -1,0 +1,132 @@
+// The main loop: start-up, the tick, frame selection, the screen fade, the
+// player and gamepad words, and the exit sequence. GameManager is a set of
+// process-wide statics.
+#ifndef QUILLRUN_RUN_H
+#define QUILLRUN_RUN_H
+
+#include "fpslimit.h"
+#include "render.h"
+
+#include <cstdint>
+#include <string>
+
+class Frames;
+
+struct GlobalValues
+{
+    double values[256];
+};
+
+struct GlobalStrings
+{
+    std::string values[256];
+};
+
+// Up to 16 held keys or mouse buttons; a 17th is dropped.
+class InputList
+{
+public:
+    enum State : uint8_t
+    {
+        PRESSED = 0,
+        HOLD = 1,
+        RELEASED = 2
+    };
+    struct Entry
+    {
+        int code;
+        uint8_t state;
+    };
+
+    int last = -1;
+    int count = 0;
+    Entry entries[16];
+
+    void add(int code);
+    void remove(int code);
+    void update();
+    void clear();
+    bool is_pressed(int code) const;
+    bool is_pressed_once(int code) const;
+    bool is_released_once(int code) const;
+    bool is_any_pressed() const;
+    bool is_any_pressed_once() const;
+    bool is_any_released_once() const;
+
+private:
+    int find(int code) const;
+};
+
+class GameManager
+{
+public:
+    static Frames *frame;
+    static Frames *main_frame;
+    static GlobalValues *values;
+    static GlobalStrings *strings;
+    static FPSLimiter fps_limit;
+    static bool window_created;
+    static bool fullscreen;
+    static int mouse_x, mouse_y;
+    static BaseColor fade_color;
+    static float fade_dir;
+    static float fade_value;
+    static int fade_post;
+    static int fade_type;
+    static int score[4];
+    static int lives[4];
+    static bool player_died[4];
+    static float dt;
+    static InputList keyboard;
+    static InputList mouse;
+    static int last_keyboard;
+    static std::string input;
+    static int up, down, left, right, button1, button2, button3, button4;
+    static int player_flags, player_press_flags;
+    static int control_type;
+    static bool ignore_controls;
+    static int joystick_flags, joystick_press_flags, joystick_release_flags;
+    static int joystick_left_dir, joystick_last_left_dir;
+    static int joystick_right_dir, joystick_last_right_dir;
+    static int window_scale;
+
+    static void init();
+    static void run();
+    // One tick; false ends the main loop.
+    static bool update();
+    // 0 the run ends, 1 carry on, 2 a fade has just finished.
+    static int update_frame();
+    static void draw();
+    // The exit sequence, after the last tick.
+    static void exit_sequence();
+
+    static void set_frame(int index);
+    static void reset_globals();
+    static void set_framerate(int rate);
+    static void call_on_exit(void (*fn)());
+
+    static void set_fade(int type, const BaseColor &color, float dir);
+    static void draw_fade();
+
+    static void set_window(bool fullscreen);
+    static bool is_fullscreen();
+    static void set_window_scale(int n);
+    static void set_scale_type(int type);
+
+    static void on_key(int code, bool down);
+    static void on_mouse(int button, bool down);
+
+    static bool is_player_pressed(int player, int mask);
+    static bool is_player_pressed_once(int player, int mask);
+    static bool is_joystick_pressed_once(int n, int button);
+    static bool is_joystick_released_once(int n, int button);
+    static bool any_joystick_pressed_once(int n);
+    static bool any_joystick_released_once(int n);
+};
+
+// The shared random seed of the events, set once at start-up.
+extern uint32_t cross_seed;
+
+int quillrun_main(int argc, char **argv);
+
+#endif

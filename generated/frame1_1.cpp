@@ -1,0 +1,86 @@
+// Hand-written stand-in for the converter's frame1_1 (see frame1_1.h).
+#include "frame1_1.h"
+
+#include <memory>
+
+// The "frames looked up" flags of the generated animated types; none until
+// the object types are generated.
+static bool *const anim_initialized_flags[] = {nullptr};
+
+void setup_globals(GlobalValues *values, GlobalStrings *strings)
+{
+    values->values[0] = 0.0;
+    strings->values[0].clear();
+    for (bool *const *flag = anim_initialized_flags; *flag != nullptr; flag++)
+        **flag = false;
+}
+
+Frames::Frames() {}
+
+void Frames::set_index(int index)
+{
+    // Built on first use and kept until exit.
+    static std::unique_ptr<Frame1> frame1;
+    if (index != 0) {
+        data = nullptr;
+        return;
+    }
+    if (!frame1)
+        frame1.reset(new Frame1());
+    data = frame1.get();
+}
+
+void Frames::update_objects() {}
+void Frames::on_frame_1_init()
+{
+    width = virtual_width = 854;
+    height = virtual_height = 480;
+    background_color = BaseColor(8, 8, 8, 255);
+    timer_base = 50;
+}
+void Frames::on_frame_1_start_events() {}
+void Frames::on_app_1_end() {}
+void Frames::handle_frame_1_events() {}
+void Frames::handle_frame_1_pre_events() {}
+void Frames::handle_frame_1_sysevents() {}
+void Frames::test_collisions_0() {}
+
+Frame1::Frame1()
+{
+    name = "Everything";
+}
+
+void Frame1::init(Frame *frame)
+{
+    ((Frames *)frame)->on_frame_1_init();
+}
+
+void Frame1::on_start(Frame *frame)
+{
+    ((Frames *)frame)->on_frame_1_start_events();
+}
+
+void Frame1::on_app_end(Frame *frame)
+{
+    ((Frames *)frame)->on_app_1_end();
+}
+
+void Frame1::handle_events(Frame *frame)
+{
+    ((Frames *)frame)->handle_frame_1_events();
+}
+
+void Frame1::handle_pre_events(Frame *frame)
+{
+    ((Frames *)frame)->handle_frame_1_pre_events();
+}
+
+void Frame1::handle_sys_events(Frame *frame)
+{
+    ((Frames *)frame)->handle_frame_1_sysevents();
+}
+
+void Frame1::handle_collisions(Frame *frame)
+{
+    ((Frames *)frame)->test_collisions_0();
+}

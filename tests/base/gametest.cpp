@@ -1,0 +1,81 @@
+#include "gametest.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+static void put_u32(std::string &s, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        s.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+void write_test_assets(const std::string &dir)
+{
+    const std::string base = std::string(WUVOLO_SOURCE_DIR) + "/tools/sample/";
+    std::ifstream manifest(base + "shaders.manifest");
+    std::map<int, std::pair<std::string, std::string>> items;
+    std::string line;
+    while (std::getline(manifest, line)) {
+        std::istringstream in(line);
+        std::string kind, vert, frag;
+        int id;
+        if (!(in >> kind) || kind[0] == '#' || kind != "shader")
+            continue;
+        in >> id >> vert >> frag;
+        items[id] = {read_whole_file(base + vert), read_whole_file(base + frag)};
+    }
+    const uint32_t header = 14208;
+    std::string body;
+    uint32_t offsets[117] = {};
+    for (auto &item : items) {
+        offsets[item.first] = header + uint32_t(body.size());
+        put_u32(body, uint32_t(item.second.first.size()));
+        body += item.second.first;
+        put_u32(body, uint32_t(item.second.second.size()));
+        body += item.second.second;
+    }
+    std::string data(3185 * 4 + 244 * 4, '\0');
+    for (uint32_t o : offsets)
+        put_u32(data, o);
+    const uint32_t sizes[6] = {0, 0, 0, uint32_t(body.size()), 0, 0};
+    for (uint32_t s : sizes)
+        put_u32(data, s);
+    std::ofstream out(dir + "/Assets.dat", std::ios::binary);
+    out << data << body;
+}
+
+uint32_t read_pixel(int x, int y)
+{
+    unsigned char p[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return rgba(p[0], p[1], p[2], p[3]);
+}
+
+uint32_t read_pixel_top(int x, int y, int height)
+{
+    return read_pixel(x, height - 1 - y);
+}
+
+bool near_color(uint32_t a, uint32_t b, int tol)
+{
+    for (int i = 0; i < 4; i++) {
+        int ca = (a >> (8 * i)) & 0xFF, cb = (b >> (8 * i)) & 0xFF;
+        if (abs(ca - cb) > tol)
+            return false;
+    }
+    return true;
+}
+
+std::string color_text(uint32_t c)
+{
+    char buf[32];
+    snprintf(buf, sizeof(buf), "(%u,%u,%u,%u)", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF,
+             c >> 24);
+    return buf;
+}

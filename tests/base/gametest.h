@@ -1,0 +1,57 @@
+// Helpers of the tests that start the game under Xvfb: a scratch working
+// folder with an asset file holding the repository's shader sources, and GL
+// read-back.
+#ifndef WUVOLO_GAMETEST_H
+#define WUVOLO_GAMETEST_H
+
+#include "frame.h"
+#include "support/testsupport.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes "Assets.dat" into dir: the full header with the shader items of
+// tools/sample/shaders.manifest and no images or sounds.
+void write_test_assets(const std::string &dir);
+
+// Pixel (x, y) of the bound read target, y counted from the bottom row.
+uint32_t read_pixel(int x, int y);
+// The same with y counted from the top of a target of the given height.
+uint32_t read_pixel_top(int x, int y, int height);
+
+inline uint32_t rgba(int r, int g, int b, int a = 255)
+{
+    return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16) | (uint32_t(a) << 24);
+}
+
+// Channels equal within tol.
+bool near_color(uint32_t a, uint32_t b, int tol = 1);
+std::string color_text(uint32_t c);
+
+// Records the frame callbacks in order.
+class RecordingFrameData : public FrameData
+{
+public:
+    std::vector<std::string> calls;
+    void init(Frame *) override { calls.push_back("init"); }
+    void on_start(Frame *) override { calls.push_back("on_start"); }
+    void on_end(Frame *) override { calls.push_back("on_end"); }
+    void on_app_end(Frame *) override { calls.push_back("on_app_end"); }
+    void handle_events(Frame *) override { calls.push_back("events"); }
+    void handle_pre_events(Frame *) override { calls.push_back("pre"); }
+    void handle_sys_events(Frame *) override { calls.push_back("sys"); }
+    void handle_collisions(Frame *) override { calls.push_back("collisions"); }
+};
+
+// A scratch working folder with the asset file, and the log captured.
+class GameFolder
+{
+public:
+    GameFolder() : cd(scratch.path()) { write_test_assets(scratch.path()); }
+    ScratchDir scratch;
+    ChangeDir cd;
+    LogCapture log;
+};
+
+#endif

@@ -1,0 +1,372 @@
+// The main loop under Xvfb: start-up transcript, tick order, quit paths,
+// frame selection, the fade freeze, the missing-extension exit, and the
+// limiter's arithmetic through a fake clock.
+#include "gametest.h"
+
+#include "fpslimit.h"
+#include "generated/frame1_1.h"
+#include "run.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> exit_calls;
+RecordingFrameData *recorder = nullptr;
+
+void exit_handler_a()
+{
+    exit_calls.push_back("handler a");
+    if (recorder)
+        exit_calls.insert(exit_calls.end() - 1, recorder->calls.end() - 2, recorder->calls.end());
+}
+void exit_handler_b()
+{
+    exit_calls.push_back("handler b");
+}
+
+TEST(Run, StartupTranscriptTickOrderAndExitOrder)
+{
+    GameFolder folder;
+    GameManager::init();
+    const std::string log = folder.log.text();
+    const char *lines[] = {"Set window\n", "Create window: 854 480 34\n", "Renderer: ",
+                           "Set window done\n", "Setting frame: 0\n", "Frame set\n"};
+    size_t pos = 0;
+    for (const char *line : lines) {
+        size_t at = log.find(line, pos);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        pos = at + 1;
+    }
+    EXPECT_EQ(GameManager::fps_limit.framerate, 60);
+    EXPECT_EQ(GameManager::frame, &static_frames);
+    EXPECT_EQ(static_frames.index, 0);
+    EXPECT_EQ(static_frames.data->name, "Everything");
+
+    RecordingFrameData rec;
+    recorder = &rec;
+    static_frames.data = &rec;
+    ASSERT_TRUE(GameManager::update());
+    ASSERT_TRUE(GameManager::update());
+    std::vector<std::string> want = {"init", "pre", "on_start", "collisions", "events",
+                                     "sys",  "pre", "collisions", "events"};
+    EXPECT_EQ(rec.calls, want);
+    EXPECT_EQ(static_frames.update_count, 2);
+
+    GameManager::call_on_exit(exit_handler_a);
+    GameManager::call_on_exit(exit_handler_b);
+    GameManager::exit_sequence();
+    // Handler a records the last two frame callbacks it saw before it.
+    std::vector<std::string> order = {"on_app_end", "on_end", "handler a", "handler b"};
+    EXPECT_EQ(exit_calls, order);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    recorder = nullptr;
+}
+
+TEST(Run, QuitEventStillUpdatesTheFrameOnceThenEnds)
+{
+    GameFolder folder;
+    GameManager::init();
+    RecordingFrameData rec;
+    static_frames.data = &rec;
+    ASSERT_TRUE(GameManager::update());
+    size_t before = rec.calls.size();
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(GameManager::update());
+    EXPECT_GT(rec.calls.size(), before) << "the frame updates in the tick that saw Quit";
+    EXPECT_TRUE(folder.log.contains("SDL quit called\n"));
+    GameManager::exit_sequence();
+}
+
+TEST(Run, SigtermAndSigintCloseTheWindow)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            GameFolder folder;
+            GameManager::init();
+            raise(sig);
+            int ticks = 0;
+            while (GameManager::update() && ticks < 100)
+                ticks++;
+            GameManager::exit_sequence();
+            _exit(ticks == 0 && folder.log.contains("SDL quit called") ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << sig;
+    }
+}
+
+TEST(Run, RestartEndsTheFrameAndGivesFreshGlobals)
+{
+    GameFolder folder;
+    GameManager::init();
+    RecordingFrameData rec;
+    static_frames.data = &rec;
+    ASSERT_TRUE(GameManager::update());
+    GameManager::values->values[0] = 5.0;
+    GameManager::values->values[7] = 3.0;
+    GameManager::strings->values[3] = "kept?";
+    folder.log.clear();
+
+    static_frames.next_frame = -2;
+    rec.calls.clear();
+    ASSERT_TRUE(GameManager::update());
+    // The switch ended the old frame; the fresh frame initialises again.
+    ASSERT_FALSE(rec.calls.empty());
+    EXPECT_EQ(rec.calls[0], "on_end");
+    EXPECT_TRUE(folder.log.contains("Setting frame: 0\n"));
+    EXPECT_EQ(static_frames.global_values, GameManager::values);
+    EXPECT_EQ(static_frames.global_strings, GameManager::strings);
+    EXPECT_EQ(GameManager::values->values[0], 0.0);
+    EXPECT_EQ(GameManager::values->values[7], 0.0);
+    EXPECT_EQ(GameManager::strings->values[3], "");
+    EXPECT_EQ(static_frames.next_frame, -1);
+    EXPECT_EQ(static_frames.update_count, 1) << "the restarted frame ran one update";
+
+    // A later switch to 0 (log playback) ends and resets the frame again
+    // instead of freezing on a next_frame that never clears.
+    static_frames.data = &rec;
+    static_frames.next_frame = 0;
+    ASSERT_TRUE(GameManager::update());
+    EXPECT_EQ(static_frames.next_frame, -1);
+    EXPECT_EQ(static_frames.update_count, 1);
+    GameManager::exit_sequence();
+}
+
+TEST(Run, FadeFreezesTheFrameAndItsLastTickNeitherDrawsNorWaits)
+{
+    GameFolder folder;
+    GameManager::init();
+    RecordingFrameData rec;
+    static_frames.data = &rec;
+    ASSERT_TRUE(GameManager::update());
+    int updates = static_frames.update_count;
+
+    GameManager::set_fade(0, BaseColor(0, 0, 0, 255), 1.0f);
+    int frozen = 0, reached_end_at = -1, finished_at = -1;
+    for (int tick = 0; tick < 200 && finished_at < 0; tick++) {
+        int r = GameManager::update_frame();
+        if (r == 2)
+            finished_at = tick;
+        else
+            frozen++;
+        if (reached_end_at < 0 && GameManager::fade_value >= 1.0f)
+            reached_end_at = tick;
+    }
+    ASSERT_GE(finished_at, 0);
+    EXPECT_EQ(static_frames.update_count, updates) << "no frame update while fading";
+    EXPECT_GE(reached_end_at, 59);
+    EXPECT_LE(reached_end_at, 60);
+    EXPECT_EQ(finished_at, reached_end_at + 2) << "two held ticks, then the finishing one";
+    EXPECT_EQ(GameManager::fade_dir, 0.0f);
+    EXPECT_EQ(GameManager::fade_value, 1.0f);
+
+    // The finishing tick returns before the draw and the limiter.
+    GameManager::set_fade(0, BaseColor(0, 0, 0, 255), 1000.0f);
+    GameManager::fade_post = 2;
+    GameManager::fade_value = 0.5f;
+    double next = GameManager::fps_limit.next_time;
+    EXPECT_TRUE(GameManager::update());
+    EXPECT_EQ(GameManager::fps_limit.next_time, next);
+    GameManager::exit_sequence();
+}
+
+TEST(Run, MissingExtensionShowsTheBoxAndExitsWithOne)
+{
+    ScratchDir dir;
+    std::string game = std::string(WUVOLO_BINARY_DIR) + "/wuvolo";
+    std::string out = dir.file("out.txt");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(90);
+        setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_non_power_of_two", 1);
+        setpgid(0, 0);
+        FILE *f = freopen(out.c_str(), "w", stdout);
+        f = freopen("/dev/null", "w", stderr);
+        (void)f;
+        execl(game.c_str(), game.c_str(), (char *)nullptr);
+        _exit(91);
+    }
+    // SDL's box under X blocks until answered: find it and press Return.
+    bool dismissed = false;
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 200 && !exited; i++) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exited = true;
+            break;
+        }
+        // SDL shows the box from a child process; xwininfo finds it by title.
+        const char *find = "xwininfo -root -tree | grep '\"OpenGL error\"' | awk '{print $1}'";
+        std::string probe = std::string("test -n \"$(") + find + ")\"";
+        if (!dismissed && system(probe.c_str()) == 0) {
+            std::string press = std::string("for w in $(") + find +
+                                "); do xdotool key --window $w Return; done >/dev/null 2>&1";
+            int rc = system(press.c_str());
+            (void)rc;
+            dismissed = true;
+        }
+        usleep(100000);
+    }
+    if (!exited) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the game did not end; box seen: " << dismissed;
+    }
+    EXPECT_TRUE(dismissed);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string log = read_whole_file(out);
+    EXPECT_NE(log.find("Not all OpenGL extensions supported. Quitting...\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Set window done"), std::string::npos);
+}
+
+// ---- limiter ---------------------------------------------------------------------
+
+double fake_now = 0.0;
+bool fake_needed = true;
+std::vector<double> sleeps;
+
+double fake_time()
+{
+    return fake_now;
+}
+void fake_sleep(double s)
+{
+    sleeps.push_back(s);
+    // A sleep advances the clock; a yield advances it by 1 ms.
+    fake_now += s > 0.0 ? s : 0.001;
+}
+bool fake_is_needed()
+{
+    return fake_needed;
+}
+
+class Limiter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FPSLimiter::get_time = fake_time;
+        FPSLimiter::sleep = fake_sleep;
+        FPSLimiter::is_needed = fake_is_needed;
+        fake_now = 100.0;
+        fake_needed = true;
+        sleeps.clear();
+        limiter.start();
+        limiter.set(60);
+    }
+    FPSLimiter limiter;
+};
+
+TEST_F(Limiter, SleepsUntilFiveMsBeforeTheDeadlineThenYields)
+{
+    // First finish: the deadline is "now", nothing to wait for.
+    limiter.finish();
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_DOUBLE_EQ(limiter.next_time, 100.0 + 1.0 / 60);
+    EXPECT_EQ(limiter.dt, 0.0);
+
+    // A tick that took 4 ms: sleep to 5 ms before the deadline, then yield.
+    fake_now += 0.004;
+    double deadline = limiter.next_time;
+    limiter.finish();
+    ASSERT_GE(sleeps.size(), 2u);
+    EXPECT_NEAR(sleeps[0], 1.0 / 60 - 0.004 - 0.005, 1e-12);
+    for (size_t i = 1; i < sleeps.size(); i++)
+        EXPECT_EQ(sleeps[i], 0.0);
+    EXPECT_GE(fake_now, deadline);
+    EXPECT_LT(fake_now, deadline + 0.001 + 1e-9);
+    EXPECT_DOUBLE_EQ(limiter.next_time, fake_now + 1.0 / 60) << "counts from the tick's end";
+    EXPECT_DOUBLE_EQ(limiter.current_fps, 1.0 / limiter.dt);
+}
+
+TEST_F(Limiter, LateTicksAndUnneededLimitingDoNotWait)
+{
+    struct Case
+    {
+        bool needed;
+        double tick;
+    } cases[] = {{true, 0.020}, {true, 1.0 / 60}, {false, 0.004}, {false, 0.0}};
+    for (const Case &c : cases) {
+        limiter.finish();
+        sleeps.clear();
+        fake_needed = c.needed;
+        fake_now += c.tick;
+        double start = fake_now;
+        limiter.finish();
+        EXPECT_TRUE(sleeps.empty()) << c.needed << " " << c.tick;
+        EXPECT_EQ(fake_now, start);
+        fake_needed = true;
+    }
+}
+
+// ---- input lists and player words ------------------------------------------------------
+
+TEST(InputListTest, AgeingAndTheSixteenthKey)
+{
+    InputList list;
+    list.add(5);
+    EXPECT_TRUE(list.is_pressed_once(5));
+    list.update();
+    EXPECT_FALSE(list.is_pressed_once(5));
+    EXPECT_TRUE(list.is_pressed(5));
+    list.remove(5);
+    EXPECT_TRUE(list.is_released_once(5));
+    EXPECT_FALSE(list.is_pressed(5));
+    list.add(5); // pressed again before ageing: back to pressed, no second entry
+    EXPECT_EQ(list.count, 1);
+    EXPECT_TRUE(list.is_pressed_once(5));
+    list.remove(5);
+    list.update();
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.last, 5);
+
+    for (int i = 0; i < 17; i++)
+        list.add(100 + i);
+    EXPECT_EQ(list.count, 16);
+    EXPECT_FALSE(list.is_pressed(116));
+    EXPECT_EQ(list.last, 116);
+    EXPECT_FALSE(list.is_pressed(-1));
+}
+
+TEST(Run, PlayerWordFromTheKeyboardControls)
+{
+    GameFolder folder;
+    GameManager::init();
+    GameManager::on_key(GameManager::left, true);
+    GameManager::on_key(GameManager::button1, true);
+    ASSERT_TRUE(GameManager::update());
+    EXPECT_EQ(GameManager::player_flags, 4 | 16 | 64) << "Space is button 1 and button 3";
+    EXPECT_TRUE(GameManager::is_player_pressed_once(1, 4));
+    EXPECT_FALSE(GameManager::is_player_pressed(2, 4));
+    EXPECT_FALSE(GameManager::is_player_pressed(1, 0));
+    ASSERT_TRUE(GameManager::update());
+    EXPECT_TRUE(GameManager::is_player_pressed(1, 4 | 16));
+    EXPECT_EQ(GameManager::player_press_flags, 0);
+    GameManager::ignore_controls = true;
+    EXPECT_FALSE(GameManager::is_player_pressed(1, 4));
+    GameManager::ignore_controls = false;
+    GameManager::on_key(GameManager::left, false);
+    GameManager::on_key(GameManager::button1, false);
+    ASSERT_TRUE(GameManager::update());
+    EXPECT_TRUE(GameManager::is_player_pressed(1, 0));
+    GameManager::exit_sequence();
+}
+
+} // namespace
