@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -45,7 +46,14 @@ void platform_sleep(double seconds)
         sched_yield();
         return;
     }
-    usleep((useconds_t)(seconds * 1000000.0));
+    // Whole microseconds as the clock takes them; nanosleep has no upper
+    // limit on the interval, unlike a 32-bit microsecond count.
+    long long us = (long long)std::min(seconds * 1000000.0, 1e15);
+    struct timespec ts;
+    ts.tv_sec = (time_t)(us / 1000000);
+    ts.tv_nsec = (long)(us % 1000000) * 1000;
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
 }
 
 DateTime *platform_get_datetime()
@@ -164,16 +172,49 @@ struct CArgs
 };
 } // namespace
 
-int platform_run_program(const std::string &program, const std::vector<std::string> &argv)
+// Fills a pipe with the text before the child starts, so the parent never
+// blocks on it and never writes to a pipe whose reader has gone (SIGPIPE).
+static int input_pipe(const std::string &text)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+        if (n <= 0)
+            break;
+        done += (size_t)n;
+    }
+    close(fds[1]);
+    return fds[0];
+}
+
+int platform_run_program(const std::string &program, const std::vector<std::string> &argv,
+                         const std::string *input)
 {
     CArgs args(argv);
+    int in = -1;
+    if (input != nullptr) {
+        in = input_pipe(*input);
+        if (in < 0)
+            return -1;
+    }
     pid_t pid = fork();
-    if (pid < 0)
+    if (pid < 0) {
+        if (in >= 0)
+            close(in);
         return -1;
+    }
     if (pid == 0) {
+        if (in >= 0 && dup2(in, 0) < 0)
+            _exit(127);
         execve(program.c_str(), args.get(), environ);
         _exit(127);
     }
+    if (in >= 0)
+        close(in);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)

@@ -69,8 +69,10 @@ std::vector<std::string> xmessage_args(const std::string &title, const std::stri
             def = "OK";
             break;
     }
+    // The message goes through standard input: words of it given as
+    // arguments would be read as toolkit options.
     return {"xmessage", "-center", "-title", title, "-buttons", buttons, "-default", def,
-            message};
+            "-file", "-"};
 }
 } // namespace
 
@@ -96,7 +98,8 @@ bool platform_show_dialog(const std::string &title, const std::string &message,
             continue;
         // Every program answers 0 for OK or Yes; cancel, close and failure
         // give other statuses.
-        return platform_run_program(program, p.make(title, message, type)) == 0;
+        const std::string *input = p.make == xmessage_args ? &message : nullptr;
+        return platform_run_program(program, p.make(title, message, type), input) == 0;
     }
     fprintf(stderr, "%s\n%s\n", title.c_str(), message.c_str());
     fflush(stderr);

@@ -76,8 +76,12 @@ std::string join_path(const std::string &a, const std::string &b)
 std::string platform_get_appdata_dir()
 {
     // The user database, not $HOME: the data folder follows the account.
-    struct passwd *pw = getpwuid(getuid());
-    if (pw == nullptr || pw->pw_dir == nullptr)
+    // getpwuid_r: the level-sharing worker may ask at the same time.
+    struct passwd pwd;
+    struct passwd *pw = nullptr;
+    std::string buf(16384, '\0');
+    if (getpwuid_r(getuid(), &pwd, &buf[0], buf.size(), &pw) != 0 || pw == nullptr ||
+        pw->pw_dir == nullptr)
         return std::string();
     return pw->pw_dir;
 }

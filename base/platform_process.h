@@ -12,7 +12,10 @@ std::string platform_find_program(const std::string &name, const std::string &se
 
 // Runs the program (a path) with argv (argv[0] included) and waits; the
 // exit status, or -1 when it could not be started or did not exit normally.
-int platform_run_program(const std::string &program, const std::vector<std::string> &argv);
+// With input, the program's standard input reads that text (at most what a
+// pipe holds, 64 KiB on Linux; the rest is cut).
+int platform_run_program(const std::string &program, const std::vector<std::string> &argv,
+                         const std::string *input = nullptr);
 
 // Starts the program with argv and the given environment ("NAME=value"
 // entries) without waiting for it; the intermediate child is reaped, so no

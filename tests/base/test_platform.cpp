@@ -192,11 +192,11 @@ TEST_F(Dialogs, ArgumentsPerProgramAndKind)
         {"kdialog", DIALOG_YESNO, "--- kdialog\n--title\nT\n--yesno\nM\n"},
         {"kdialog", (DialogType)7, "--- kdialog\n--title\nT\n--msgbox\nM\n"},
         {"xmessage", DIALOG_OKCANCEL,
-         "--- xmessage\n-center\n-title\nT\n-buttons\nOK:0,Cancel:1\n-default\nOK\nM\n"},
+         "--- xmessage\n-center\n-title\nT\n-buttons\nOK:0,Cancel:1\n-default\nOK\n-file\n-\n"},
         {"xmessage", DIALOG_YESNO,
-         "--- xmessage\n-center\n-title\nT\n-buttons\nYes:0,No:1\n-default\nYes\nM\n"},
+         "--- xmessage\n-center\n-title\nT\n-buttons\nYes:0,No:1\n-default\nYes\n-file\n-\n"},
         {"xmessage", DIALOG_OK,
-         "--- xmessage\n-center\n-title\nT\n-buttons\nOK:0\n-default\nOK\nM\n"},
+         "--- xmessage\n-center\n-title\nT\n-buttons\nOK:0\n-default\nOK\n-file\n-\n"},
     };
     EnvVar path("PATH", bin.c_str());
     EnvVar logvar("WUVOLO_FAKE_DIALOG_LOG", log.c_str());
@@ -231,6 +231,23 @@ TEST_F(Dialogs, HostileTextIsOneArgumentAndAnswerMaps)
     EXPECT_FALSE(exists("pwned"));
     EXPECT_FALSE(exists("pwned2"));
     EXPECT_FALSE(exists("pwned3"));
+}
+
+TEST_F(Dialogs, XmessageReadsTheMessageFromStandardInput)
+{
+    std::string body = std::string("#!/bin/bash\n") + "/bin/cat > '" + log + "'\nexit 1\n";
+    make_script(bin + "/xmessage", body);
+    EnvVar path("PATH", bin.c_str());
+    EXPECT_FALSE(platform_show_dialog("T", kHostile, DIALOG_OKCANCEL));
+    EXPECT_EQ(read_whole_file(log), kHostile);
+    EXPECT_FALSE(exists("pwned"));
+
+    // Longer than a pipe holds: cut, never blocking.
+    std::string big(300000, 'x');
+    EXPECT_FALSE(platform_show_dialog("T", big, DIALOG_OK));
+    std::string got = read_whole_file(log);
+    EXPECT_GT(got.size(), 0u);
+    EXPECT_LE(got.size(), big.size());
 }
 
 TEST_F(Dialogs, NoProgramWritesToStandardError)

@@ -97,8 +97,7 @@ TEST(AppdataDir, ComesFromUserDatabaseNotHome)
     else
         unsetenv("HOME");
     struct passwd *pw = getpwuid(getuid());
-    ASSERT_NE(pw, nullptr);
-    EXPECT_EQ(dir, pw->pw_dir);
+    EXPECT_EQ(dir, pw != nullptr ? pw->pw_dir : "");
 }
 
 class PlatformFiles : public ::testing::Test
