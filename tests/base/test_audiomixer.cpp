@@ -128,8 +128,6 @@ TEST_F(Mixer, LoopingInterpolatesTowardFrameZeroAndOneShotTowardSilence)
         // Frame 7 lies halfway between the last frame (0.75) and what
         // follows it.
         EXPECT_FLOAT_EQ(out[14], looping ? (0.75f + 1.0f) / 2 : 0.75f / 2);
-        if (looping)
-            EXPECT_FLOAT_EQ(out[16 - 2], out[14]);
         drain_pools();
     }
 }
