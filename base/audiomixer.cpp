@@ -96,7 +96,7 @@ void SoundBase::mix_audio(float *out, uint32_t n)
         }
         r = 0;
     }
-    read_pos.store(uint32_t(r), std::memory_order_relaxed);
+    read_pos.store(uint32_t(r), std::memory_order_release);
 }
 
 void SoundBase::mix_audio_cvt(float *out, uint32_t n)
@@ -213,7 +213,7 @@ void SoundBase::mix_audio_cvt(float *out, uint32_t n)
         }
         r = e > 0 ? r % e : 0;
     }
-    read_pos.store(uint32_t(r), std::memory_order_relaxed);
+    read_pos.store(uint32_t(r), std::memory_order_release);
     frac.store(uint32_t(fr), std::memory_order_relaxed);
 }
 
