@@ -72,7 +72,8 @@ bool Sample::load(SoundDecoder &decoder)
                 grown = got_total + got;
             if (grown > total)
                 grown = total;
-            float *bigger = static_cast<float *>(std::realloc(data, grown * sizeof(float)));
+            float *bigger =
+                static_cast<float *>(std::realloc(data, grown * sizeof(float)));
             if (bigger == nullptr)
                 break;
             data = bigger;
@@ -454,8 +455,7 @@ bool SoundStream::update_stream()
 
 // ---- pools ---------------------------------------------------------------------------
 
-template <typename T>
-int SoundPool<T>::find_free()
+template <typename T> int SoundPool<T>::find_free()
 {
     bool logged = false;
     for (;;) {
@@ -481,8 +481,7 @@ Sound *create_sound(Sample *sample)
     return sound;
 }
 
-template <typename... A>
-static SoundStream *make_stream(A... args)
+template <typename... A> static SoundStream *make_stream(A... args)
 {
     int i = stream_pool.find_free();
     SoundStream *stream = new (stream_pool.storage[i]) SoundStream(args...);

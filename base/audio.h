@@ -19,8 +19,7 @@ namespace QuillrunAudio
 
 struct AudioPreload;
 
-struct AudioDevice
-{
+struct AudioDevice {
     // 44,100 until the device opens, then the rate granted. Written once
     // before any sound exists.
     static uint32_t frequency;
@@ -35,15 +34,13 @@ struct AudioDevice
     static void wake_stream_thread();
 };
 
-struct Listener
-{
+struct Listener {
     static std::atomic<float> volume;
     static float mixer_volume;
 };
 
 // A whole sound decoded into memory, shared by every Sound playing it.
-struct Sample
-{
+struct Sample {
     float *data = nullptr;
     uint32_t count = 0; // interleaved samples
     uint32_t rate = 0;
@@ -59,12 +56,7 @@ struct Sample
 };
 
 // Fixed-point scale of the resampler: 4,096 = one source frame.
-enum
-{
-    STEP_ONE = 4096,
-    STEP_MAX = 255 * 4096,
-    MIX_BUFFER_FLOATS = 4096
-};
+enum { STEP_ONE = 4096, STEP_MAX = 255 * 4096, MIX_BUFFER_FLOATS = 4096 };
 
 class SoundBase
 {
@@ -183,17 +175,12 @@ private:
     int16_t *convert = nullptr;
 };
 
-enum
-{
-    POOL_SIZE = 256
-};
+enum { POOL_SIZE = 256 };
 
 // Both pools: fixed storage, objects built and destroyed in place. The main
 // thread builds an object and then sets its in-use byte; the thread that
 // destroys it clears the byte.
-template <typename T>
-struct SoundPool
-{
+template <typename T> struct SoundPool {
     alignas(T) unsigned char storage[POOL_SIZE][sizeof(T)];
     std::atomic<uint8_t> in_use[POOL_SIZE];
 

@@ -41,7 +41,8 @@ public:
     {
         int error = 0;
         if (fp != nullptr)
-            ogg = stb_vorbis_open_file_section(fp, 0, &error, nullptr, (unsigned int)size);
+            ogg =
+                stb_vorbis_open_file_section(fp, 0, &error, nullptr, (unsigned int)size);
         if (ogg == nullptr) {
             quillog_line("stb_vorbis_open_file_section failed: ", error);
             return;
@@ -74,8 +75,8 @@ public:
             size_t left = n - count;
             if (left > 0x7FFFFFFF)
                 left = 0x7FFFFFFF;
-            int frames = stb_vorbis_get_samples_short_interleaved(ogg, channels, buffer + count,
-                                                                  (int)left);
+            int frames = stb_vorbis_get_samples_short_interleaved(
+                ogg, channels, buffer + count, (int)left);
             if (frames <= 0)
                 break;
             count += size_t(frames) * channels;
@@ -89,8 +90,8 @@ public:
             seconds = 0.0;
         int ret = stb_vorbis_seek(ogg, (unsigned int)(rate * seconds));
         if (ret != 1)
-            quillog_line("Seek failed: ", ret, " ", stb_vorbis_get_error(ogg), " with time ",
-                         seconds);
+            quillog_line("Seek failed: ", ret, " ", stb_vorbis_get_error(ogg),
+                         " with time ", seconds);
     }
 
     void seek_samples(uint64_t n) override
@@ -286,7 +287,8 @@ protected:
                 data_size = size;
                 // A size field beyond the data present would only promise
                 // samples that never come.
-                uint64_t present = section_size > data_start ? section_size - data_start : 0;
+                uint64_t present =
+                    section_size > data_start ? section_size - data_start : 0;
                 if (data_size > present)
                     data_size = present;
                 remaining = data_size;

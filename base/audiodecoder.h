@@ -15,12 +15,7 @@ namespace QuillrunAudio
 {
 
 // The numbers are also those of the asset file's sound records.
-enum AudioType
-{
-    AUDIO_NONE = 0,
-    AUDIO_WAV = 1,
-    AUDIO_OGG = 2
-};
+enum AudioType { AUDIO_NONE = 0, AUDIO_WAV = 1, AUDIO_OGG = 2 };
 
 // By the extension ".wav" or ".ogg", in any letter case.
 AudioType get_audio_type(const std::string &path);

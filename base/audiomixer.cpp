@@ -9,14 +9,10 @@ namespace QuillrunAudio
 
 namespace
 {
-enum LimitKind
-{
-    LIMIT_END,
-    LIMIT_UNDERRUN,
-    LIMIT_WRAP
-};
+enum LimitKind { LIMIT_END, LIMIT_UNDERRUN, LIMIT_WRAP };
 
-inline int64_t find_limit(int64_t r, int32_t fill, int32_t end, uint32_t length, LimitKind &kind)
+inline int64_t find_limit(int64_t r, int32_t fill, int32_t end, uint32_t length,
+                          LimitKind &kind)
 {
     if (r <= end) {
         kind = LIMIT_END;
@@ -217,8 +213,7 @@ void SoundBase::mix_audio_cvt(float *out, uint32_t n)
     frac.store(uint32_t(fr), std::memory_order_relaxed);
 }
 
-template <typename T>
-static inline void start_mix(T *sound, float *buffer, uint32_t n)
+template <typename T> static inline void start_mix(T *sound, float *buffer, uint32_t n)
 {
     int32_t request = sound->seek_request.exchange(-1);
     if (request != -1) {
@@ -228,8 +223,7 @@ static inline void start_mix(T *sound, float *buffer, uint32_t n)
     sound->mix_audio(buffer, n);
 }
 
-template <typename T>
-static inline bool mixable(T *sound)
+template <typename T> static inline bool mixable(T *sound)
 {
     return sound->alive.load() && sound->playing.load() && !sound->paused.load() &&
            !sound->refilling.load();

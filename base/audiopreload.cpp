@@ -11,8 +11,10 @@
 namespace QuillrunAudio
 {
 
-#define PRELOAD_ROW(path, size, samples, rate, channels) \
-    { path, sizeof(path) - 1, size, samples, rate, channels }
+#define PRELOAD_ROW(path, size, samples, rate, channels)                                 \
+    {                                                                                    \
+        path, sizeof(path) - 1, size, samples, rate, channels                            \
+    }
 
 // The game's own music files.
 const AudioPreloadInput preload_names[PRELOAD_COUNT] = {

@@ -13,8 +13,7 @@ class BaseFile;
 namespace QuillrunAudio
 {
 
-struct AudioPreloadInput
-{
+struct AudioPreloadInput {
     const char *path;
     uint64_t path_length;
     uint64_t file_size;
@@ -23,8 +22,7 @@ struct AudioPreloadInput
     uint8_t channels;
 };
 
-struct AudioPreload
-{
+struct AudioPreload {
     uint64_t total_samples = 0;
     uint32_t rate = 0;
     uint8_t channels = 0;
@@ -34,10 +32,7 @@ struct AudioPreload
     uint32_t start_samples = 0;
 };
 
-enum
-{
-    PRELOAD_COUNT = 20
-};
+enum { PRELOAD_COUNT = 20 };
 extern const AudioPreloadInput preload_names[PRELOAD_COUNT];
 
 AudioPreload *create_audio_preload(const AudioPreloadInput &row);

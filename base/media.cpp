@@ -15,7 +15,8 @@ Media media;
 
 // ---- sources -----------------------------------------------------------------
 
-SoundMemory::SoundMemory(unsigned int id, AudioType type, const unsigned char *data, size_t size)
+SoundMemory::SoundMemory(unsigned int id, AudioType type, const unsigned char *data,
+                         size_t size)
     : SoundData(id)
 {
     SoundDecoder *decoder = create_decoder(data, type, size);
@@ -170,8 +171,8 @@ int Media::allocate_channel(int start)
     return chosen;
 }
 
-void Media::play_name(const std::string &name, int channel, int volume, int pan, int start_ms,
-                      int frequency)
+void Media::play_name(const std::string &name, int channel, int volume, int pan,
+                      int start_ms, int frequency)
 {
     int id = get_sound_id(name);
     if (id == -1) {

@@ -36,7 +36,8 @@ public:
 class SoundCache : public SoundData
 {
 public:
-    SoundCache(unsigned int id, QuillrunAudio::AudioType type, uint64_t offset, size_t size)
+    SoundCache(unsigned int id, QuillrunAudio::AudioType type, uint64_t offset,
+               size_t size)
         : SoundData(id), type(type), offset(offset), size(size)
     {
     }
@@ -83,11 +84,7 @@ public:
 class Media
 {
 public:
-    enum
-    {
-        SOUND_COUNT = 244,
-        CHANNEL_COUNT = 32
-    };
+    enum { SOUND_COUNT = 244, CHANNEL_COUNT = 32 };
     static const char *const sound_names[SOUND_COUNT];
     static int get_sound_id(const std::string &name);
 
@@ -107,8 +104,8 @@ public:
     // Per-tick hook of the main loop; mixing and streaming run on their own.
     void update() {}
 
-    void play_name(const std::string &name, int channel, int volume, int pan, int start_ms,
-                   int frequency);
+    void play_name(const std::string &name, int channel, int volume, int pan,
+                   int start_ms, int frequency);
     int play(const std::string &path, int channel, int loops);
     int play_id(int id, int channel, int loops);
     void stop_name(const std::string &name);

@@ -33,12 +33,14 @@ void Media::load_sound_bank()
         unsigned char head[4];
         if (fp.read(head, 4) != 4)
             continue;
-        uint32_t type = head[0] | (head[1] << 8) | (head[2] << 16) | (uint32_t(head[3]) << 24);
+        uint32_t type =
+            head[0] | (head[1] << 8) | (head[2] << 16) | (uint32_t(head[3]) << 24);
         if (type == 0)
             continue;
         if (fp.read(head, 4) != 4)
             continue;
-        uint32_t size = head[0] | (head[1] << 8) | (head[2] << 16) | (uint32_t(head[3]) << 24);
+        uint32_t size =
+            head[0] | (head[1] << 8) | (head[2] << 16) | (uint32_t(head[3]) << 24);
         bool in_memory = type == AUDIO_WAV ? size < 209716 : size <= 524288;
         if (in_memory) {
             buffer.resize(size);
@@ -46,10 +48,9 @@ void Media::load_sound_bank()
             sounds[id] = new SoundMemory(id, AudioType(type), buffer.data(), got);
         } else {
             long offset = fp.tell();
-            sounds[id] = new SoundCache(id, AudioType(type), uint64_t(offset < 0 ? 0 : offset),
-                                        size);
+            sounds[id] = new SoundCache(id, AudioType(type),
+                                        uint64_t(offset < 0 ? 0 : offset), size);
         }
     }
     quillog_line("Sound bank took ", platform_get_time() - start);
 }
-

@@ -19,10 +19,11 @@ static SDL_Thread *init_buffer_thread = nullptr;
 [[noreturn]] static void fatal(const char *text)
 {
     _quillog::log(text);
-    platform_show_dialog("Audio error",
-                         "Could not open audio device. Ensure that at least 1 audio device "
-                         "is enabled.",
-                         DIALOG_OK);
+    platform_show_dialog(
+        "Audio error",
+        "Could not open audio device. Ensure that at least 1 audio device "
+        "is enabled.",
+        DIALOG_OK);
     std::exit(1);
 }
 
@@ -85,8 +86,8 @@ void open_audio()
         if (dev == 0)
             fatal("SDL_OpenAudioDevice\n");
     }
-    quillog_line("Audio: ", SDL_GetCurrentAudioDriver(), " ", have.freq, " ", int(have.format),
-                 " ", int(have.channels), " ", int(have.samples));
+    quillog_line("Audio: ", SDL_GetCurrentAudioDriver(), " ", have.freq, " ",
+                 int(have.format), " ", int(have.channels), " ", int(have.samples));
     AudioDevice::frequency = uint32_t(have.freq);
     SDL_PauseAudioDevice(dev, 0);
     stream_thread = SDL_CreateThread(stream_thread_main, "QuillrunThread", nullptr);

@@ -61,8 +61,9 @@ static void BM_OggDecodeOneSecond(benchmark::State &state)
     std::string bytes = s.str();
     std::vector<int16_t> out(88200);
     for (auto _ : state) {
-        std::unique_ptr<SoundDecoder> dec(create_decoder(
-            reinterpret_cast<const unsigned char *>(bytes.data()), AUDIO_OGG, bytes.size()));
+        std::unique_ptr<SoundDecoder> dec(
+            create_decoder(reinterpret_cast<const unsigned char *>(bytes.data()),
+                           AUDIO_OGG, bytes.size()));
         if (!dec) {
             state.SkipWithError("no decoder");
             break;

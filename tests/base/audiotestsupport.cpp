@@ -18,8 +18,8 @@ std::string read_bytes(const std::string &path)
     return s.str();
 }
 
-void fill_sample(QuillrunAudio::Sample &sample, const std::vector<float> &values, uint32_t rate,
-                 uint32_t channels)
+void fill_sample(QuillrunAudio::Sample &sample, const std::vector<float> &values,
+                 uint32_t rate, uint32_t channels)
 {
     std::free(sample.data);
     sample.data = static_cast<float *>(std::malloc((values.size() + 1) * sizeof(float)));

@@ -63,15 +63,15 @@ std::string riff(const std::string &chunks)
 
 TEST(AudioType, ByExtension)
 {
-    struct Case
-    {
+    struct Case {
         const char *path;
         AudioType type;
     } cases[] = {
-        {"a.wav", AUDIO_WAV},      {"x/y.Wav", AUDIO_WAV}, {"m.OGG", AUDIO_OGG},
-        {"./Data/Music/map.ogg", AUDIO_OGG}, {"a.wave", AUDIO_NONE},  {"ogg", AUDIO_NONE},
-        {".ogg", AUDIO_OGG},       {"aogg", AUDIO_NONE},   {"", AUDIO_NONE},
-        {"a.mp3", AUDIO_NONE},
+        {"a.wav", AUDIO_WAV},   {"x/y.Wav", AUDIO_WAV},
+        {"m.OGG", AUDIO_OGG},   {"./Data/Music/map.ogg", AUDIO_OGG},
+        {"a.wave", AUDIO_NONE}, {"ogg", AUDIO_NONE},
+        {".ogg", AUDIO_OGG},    {"aogg", AUDIO_NONE},
+        {"", AUDIO_NONE},       {"a.mp3", AUDIO_NONE},
     };
     for (const Case &c : cases)
         EXPECT_EQ(get_audio_type(c.path), c.type) << c.path;
@@ -79,8 +79,7 @@ TEST(AudioType, ByExtension)
 
 TEST(Decoder, FixturesReportTheirFormat)
 {
-    struct Case
-    {
+    struct Case {
         const char *file;
         AudioType type;
         uint32_t rate;
@@ -165,8 +164,7 @@ TEST(Decoder, WavFileSectionAndSeeks)
 TEST(Decoder, DamagedInputIsRejectedWithALogLine)
 {
     const std::string good_fmt = fmt_chunk(1, 1, 22050, 2, 16);
-    struct Case
-    {
+    struct Case {
         const char *what;
         std::string bytes;
         AudioType type;
@@ -181,22 +179,22 @@ TEST(Decoder, DamagedInputIsRejectedWithALogLine)
          "WAV: Invalid type", false},
         {"type high byte", riff(fmt_chunk(0x101, 1, 22050, 2, 16) + data_chunk(4, 4)),
          AUDIO_WAV, "WAV: Invalid type", false},
-        {"block align 0", riff(fmt_chunk(1, 1, 22050, 0, 16) + data_chunk(4, 4)), AUDIO_WAV,
-         "WAV: Invalid blockalign", false},
+        {"block align 0", riff(fmt_chunk(1, 1, 22050, 0, 16) + data_chunk(4, 4)),
+         AUDIO_WAV, "WAV: Invalid blockalign", false},
         {"8-bit", riff(fmt_chunk(1, 1, 22050, 1, 8) + data_chunk(4, 4)), AUDIO_WAV,
          "WAV: Invalid sample size", false},
-        {"three channels", riff(fmt_chunk(1, 3, 22050, 6, 16) + data_chunk(6, 6)), AUDIO_WAV,
-         "WAV: Invalid channel count", false},
+        {"three channels", riff(fmt_chunk(1, 3, 22050, 6, 16) + data_chunk(6, 6)),
+         AUDIO_WAV, "WAV: Invalid channel count", false},
         {"rate 0", riff(fmt_chunk(1, 1, 0, 2, 16) + data_chunk(4, 4)), AUDIO_WAV,
          "WAV: Invalid sample rate", false},
         {"data before fmt", riff(data_chunk(4, 4) + good_fmt), AUDIO_WAV,
          "WAV: Missing format chunk", false},
-        {"chunk size past the end", riff(std::string("LIST\xff\xff\xff\x7f", 8)), AUDIO_WAV, "",
-         false},
-        {"float tag read as 16-bit", riff(fmt_chunk(3, 1, 22050, 2, 16) + data_chunk(4, 4)),
+        {"chunk size past the end", riff(std::string("LIST\xff\xff\xff\x7f", 8)),
+         AUDIO_WAV, "", false},
+        {"float tag read as 16-bit",
+         riff(fmt_chunk(3, 1, 22050, 2, 16) + data_chunk(4, 4)), AUDIO_WAV, "", true},
+        {"data size beyond the file", riff(good_fmt + data_chunk(0x7FFFFFF0, 6)),
          AUDIO_WAV, "", true},
-        {"data size beyond the file", riff(good_fmt + data_chunk(0x7FFFFFF0, 6)), AUDIO_WAV, "",
-         true},
         {"not Ogg", "this is not an ogg stream at all", AUDIO_OGG,
          "stb_vorbis_open_memory failed: ", false},
         {"truncated Ogg", read_bytes(audio_fixture("mono.ogg")).substr(0, 60), AUDIO_OGG,

@@ -67,13 +67,13 @@ TEST_F(Mixer, DirectPathAppliesGainsAndPan)
 
 TEST(PanLaw, Table)
 {
-    struct Case
-    {
+    struct Case {
         double pan;
         float left, right;
     } cases[] = {
-        {0, 1.0f, 1.0f},    {-100, 1.0f, 0.0f}, {100, 0.0f, 1.0f},
-        {10, float(32768.0 / 65535.0), 1.0f},   {-250, 1.0f, 0.0f},
+        {0, 1.0f, 1.0f},    {-100, 1.0f, 0.0f},
+        {100, 0.0f, 1.0f},  {10, float(32768.0 / 65535.0), 1.0f},
+        {-250, 1.0f, 0.0f},
     };
     for (const Case &c : cases) {
         float l, r;

@@ -19,7 +19,8 @@ SoundMemory *memory_source(unsigned id, const std::string &file)
 {
     std::string bytes = read_bytes(audio_fixture(file));
     return new SoundMemory(id, get_audio_type(file),
-                           reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+                           reinterpret_cast<const unsigned char *>(bytes.data()),
+                           bytes.size());
 }
 
 class MediaTest : public ::testing::Test
@@ -29,7 +30,7 @@ protected:
     {
         AudioDevice::frequency = 44100;
         m = std::make_unique<Media>();
-        m->sounds[67] = memory_source(67, "mono.wav"); // "click_1"
+        m->sounds[67] = memory_source(67, "mono.wav");   // "click_1"
         m->sounds[68] = memory_source(68, "stereo.ogg"); // "click_2"
     }
     void TearDown() override
@@ -73,8 +74,7 @@ TEST_F(MediaTest, PlayNameChoosesFreeChannelsFromTwo)
 
 TEST_F(MediaTest, VolumePanAndFrequencyReachTheSound)
 {
-    struct Case
-    {
+    struct Case {
         int volume;
         double stored;
     } cases[] = {{150, 100}, {-5, 0}, {37, 37}};
@@ -202,8 +202,9 @@ TEST(Preload, OggFactsFromTheFile)
         BaseFile file(path.c_str(), "r");
         AudioPreload p;
         ASSERT_TRUE(setup_ogg_preload(file, bytes.size(), p));
-        std::unique_ptr<SoundDecoder> dec(create_decoder(
-            reinterpret_cast<const unsigned char *>(bytes.data()), AUDIO_OGG, bytes.size()));
+        std::unique_ptr<SoundDecoder> dec(
+            create_decoder(reinterpret_cast<const unsigned char *>(bytes.data()),
+                           AUDIO_OGG, bytes.size()));
         ASSERT_TRUE(dec);
         dec->init_samples();
         EXPECT_EQ(p.total_samples, dec->total_samples);

@@ -32,12 +32,12 @@ SoundMemory *memory_source(unsigned id, const std::string &file)
 {
     std::string bytes = read_bytes(audio_fixture(file));
     return new SoundMemory(id, get_audio_type(file),
-                           reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+                           reinterpret_cast<const unsigned char *>(bytes.data()),
+                           bytes.size());
 }
 
 // Per block of 1,024 frames of one side: peak and sign changes.
-struct Block
-{
+struct Block {
     float peak;
     int crossings;
 };
@@ -92,13 +92,15 @@ std::vector<float> capture(const std::function<void()> &play, double seconds,
     play();
     SDL_Delay(Uint32(seconds * 1000));
     // Under a sanitizer the device runs slower than the clock.
-    for (int i = 0; i < 300 && wait_channel >= 0 && media.is_channel_playing(wait_channel); i++)
+    for (int i = 0;
+         i < 300 && wait_channel >= 0 && media.is_channel_playing(wait_channel); i++)
         SDL_Delay(100);
     media.stop_samples();
     SDL_Delay(100);
     std::vector<float> all = read_output(Device::output_path());
     before &= ~size_t(1);
-    return std::vector<float>(all.begin() + long(std::min(before, all.size())), all.end());
+    return std::vector<float>(all.begin() + long(std::min(before, all.size())),
+                              all.end());
 }
 
 // Drops the silence before and after.
@@ -114,7 +116,8 @@ std::vector<Block> loud(const std::vector<Block> &b)
 
 TEST(MediaDevice, OpensTheDiskDriverAndLogsItsFormat)
 {
-    EXPECT_EQ(Device::opened_log, "Opening audio device\nAudio: disk 44100 33056 2 1024\n");
+    EXPECT_EQ(Device::opened_log,
+              "Opening audio device\nAudio: disk 44100 33056 2 1024\n");
     EXPECT_EQ(AudioDevice::frequency, 44100u);
 }
 
@@ -148,9 +151,11 @@ TEST(MediaDevice, VolumeAndFrequencyChangesShowInTheOutput)
     EXPECT_NEAR(base_crossings, 20, 2);
     int quiet = 0, fast = 0;
     for (const Block &k : b) {
-        if (std::fabs(k.peak - full / 4) < 0.02f && std::abs(k.crossings - base_crossings) <= 2)
+        if (std::fabs(k.peak - full / 4) < 0.02f &&
+            std::abs(k.crossings - base_crossings) <= 2)
             quiet++;
-        if (std::fabs(k.peak - full / 4) < 0.02f && std::abs(k.crossings - 2 * base_crossings) <= 3)
+        if (std::fabs(k.peak - full / 4) < 0.02f &&
+            std::abs(k.crossings - 2 * base_crossings) <= 3)
             fast++;
     }
     EXPECT_GE(quiet, 8);

@@ -17,4 +17,3 @@ TEST(MediaDeviceDeath, NoDeviceShowsTheErrorAndExitsWithOne)
         },
         ::testing::ExitedWithCode(1), "");
 }
-
