@@ -205,10 +205,12 @@ TEST(Decoder, DamagedInputIsRejectedWithALogLine)
         LogCapture log;
         auto dec = from_memory(c.bytes, c.type);
         EXPECT_EQ(bool(dec), c.valid);
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_TRUE(log.contains("Could not load sound\n")) << log.text();
-        if (*c.log)
+        }
+        if (*c.log) {
             EXPECT_TRUE(log.contains(c.log)) << log.text();
+        }
         if (dec) {
             // Whatever the header claims, only the bytes present come out.
             std::vector<int16_t> out(64);
