@@ -1,0 +1,391 @@
+#include "audiodecoder.h"
+
+#include "platform.h"
+#include "quillog.h"
+
+#include <cstring>
+
+// libstb carries the implementation; this is only its interface.
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+namespace QuillrunAudio
+{
+
+static char lower_ascii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+AudioType get_audio_type(const std::string &path)
+{
+    if (path.size() < 4)
+        return AUDIO_NONE;
+    const char *ext = path.c_str() + path.size() - 4;
+    if (ext[0] != '.')
+        return AUDIO_NONE;
+    char a = lower_ascii(ext[1]), b = lower_ascii(ext[2]), c = lower_ascii(ext[3]);
+    if (a == 'w' && b == 'a' && c == 'v')
+        return AUDIO_WAV;
+    if (a == 'o' && b == 'g' && c == 'g')
+        return AUDIO_OGG;
+    return AUDIO_NONE;
+}
+
+// ---- Ogg Vorbis ------------------------------------------------------------
+
+class OggDecoder : public SoundDecoder
+{
+public:
+    OggDecoder(FILE *fp, size_t size)
+    {
+        int error = 0;
+        if (fp != nullptr)
+            ogg =
+                stb_vorbis_open_file_section(fp, 0, &error, nullptr, (unsigned int)size);
+        if (ogg == nullptr) {
+            quillog_line("stb_vorbis_open_file_section failed: ", error);
+            return;
+        }
+        start();
+    }
+
+    OggDecoder(const unsigned char *data, size_t size)
+    {
+        int error = 0;
+        if (data != nullptr && size <= 0x7FFFFFFF)
+            ogg = stb_vorbis_open_memory(data, (int)size, &error, nullptr);
+        if (ogg == nullptr) {
+            quillog_line("stb_vorbis_open_memory failed: ", error);
+            return;
+        }
+        start();
+    }
+
+    ~OggDecoder() override
+    {
+        if (ogg != nullptr)
+            stb_vorbis_close(ogg);
+    }
+
+    size_t read(int16_t *buffer, size_t n) override
+    {
+        size_t count = 0;
+        while (count < n) {
+            size_t left = n - count;
+            if (left > 0x7FFFFFFF)
+                left = 0x7FFFFFFF;
+            int frames = stb_vorbis_get_samples_short_interleaved(
+                ogg, channels, buffer + count, (int)left);
+            if (frames <= 0)
+                break;
+            count += size_t(frames) * channels;
+        }
+        return count;
+    }
+
+    void seek(double seconds) override
+    {
+        if (seconds < 0.0)
+            seconds = 0.0;
+        int ret = stb_vorbis_seek(ogg, (unsigned int)(rate * seconds));
+        if (ret != 1)
+            quillog_line("Seek failed: ", ret, " ", stb_vorbis_get_error(ogg),
+                         " with time ", seconds);
+    }
+
+    void seek_samples(uint64_t n) override
+    {
+        int ret = stb_vorbis_seek(ogg, (unsigned int)(n / channels));
+        if (ret != 1)
+            quillog_line("Seek samples failed: ", ret, " ", stb_vorbis_get_error(ogg),
+                         " with time ", (unsigned long long)n);
+    }
+
+    void init_samples() override
+    {
+        total_samples = uint64_t(stb_vorbis_stream_length_in_samples(ogg)) * channels;
+    }
+
+private:
+    void start()
+    {
+        stb_vorbis_info info = stb_vorbis_get_info(ogg);
+        rate = info.sample_rate;
+        // More than two channels are mixed down to stereo by the reader.
+        channels = info.channels < 2 ? 1 : 2;
+        total_samples = 0;
+        valid = rate != 0;
+    }
+
+    stb_vorbis *ogg = nullptr;
+};
+
+// ---- WAV ---------------------------------------------------------------------
+
+// The bytes a WAV reader walks: a section of a file or a memory range.
+// Positions are relative to the section's start.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() {}
+    virtual size_t read(void *out, size_t n) = 0;
+    virtual void seek(uint64_t pos) = 0;
+    virtual uint64_t tell() const = 0;
+};
+
+class FileSource : public ByteSource
+{
+public:
+    FileSource(BaseFile &file, size_t size) : file(file), size(size)
+    {
+        long at = file.tell();
+        base = at < 0 ? 0 : uint64_t(at);
+    }
+
+    size_t read(void *out, size_t n) override
+    {
+        if (pos >= size)
+            return 0;
+        if (n > size - pos)
+            n = size_t(size - pos);
+        size_t got = file.read(out, n);
+        pos += got;
+        return got;
+    }
+
+    void seek(uint64_t p) override
+    {
+        pos = p;
+        file.seek((int)(base + p), SEEK_SET);
+    }
+
+    uint64_t tell() const override { return pos; }
+
+private:
+    BaseFile &file;
+    uint64_t base = 0;
+    uint64_t size;
+    uint64_t pos = 0;
+};
+
+class MemorySource : public ByteSource
+{
+public:
+    MemorySource(const unsigned char *data, size_t size) : data(data), size(size) {}
+
+    size_t read(void *out, size_t n) override
+    {
+        if (pos >= size)
+            return 0;
+        if (n > size - pos)
+            n = size_t(size - pos);
+        std::memcpy(out, data + pos, n);
+        pos += n;
+        return n;
+    }
+
+    void seek(uint64_t p) override { pos = p; }
+    uint64_t tell() const override { return pos; }
+
+private:
+    const unsigned char *data;
+    uint64_t size;
+    uint64_t pos = 0;
+};
+
+static uint16_t get_u16(const unsigned char *p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+static uint32_t get_u32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+           (uint32_t(p[3]) << 24);
+}
+
+class WavDecoderBase : public SoundDecoder
+{
+public:
+    size_t read(int16_t *buffer, size_t n) override
+    {
+        uint64_t bytes = n * 2;
+        if (bytes > remaining)
+            bytes = remaining;
+        bytes -= bytes % block_align;
+        size_t got = source->read(buffer, size_t(bytes));
+        got -= got % block_align;
+        remaining -= got;
+        return got / 2;
+    }
+
+    void seek(double seconds) override
+    {
+        double b = double(channels) * 2.0 * (double(rate) * seconds);
+        apply_seek(b);
+    }
+
+    void seek_samples(uint64_t n) override { apply_seek(double(n) * 2.0); }
+
+protected:
+    void open()
+    {
+        unsigned char head[16];
+        if (source->read(head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+            std::memcmp(head + 8, "WAVE", 4) != 0) {
+            quillog_line("WAV: Invalid header");
+            return;
+        }
+        bool have_format = false;
+        for (;;) {
+            if (source->read(head, 8) != 8)
+                break;
+            uint32_t size = get_u32(head + 4);
+            uint64_t next = source->tell() + size;
+            if (std::memcmp(head, "fmt ", 4) == 0 && size >= 16) {
+                if (source->read(head, 16) != 16)
+                    break;
+                uint16_t tag = get_u16(head);
+                if (((tag & 0xFF) != 1 && (tag & 0xFF) != 3) || (tag >> 8) != 0) {
+                    quillog_line("WAV: Invalid type");
+                    break;
+                }
+                uint16_t chans = get_u16(head + 2);
+                uint32_t srate = get_u32(head + 4);
+                block_align = get_u16(head + 12);
+                if (block_align == 0) {
+                    quillog_line("WAV: Invalid blockalign");
+                    break;
+                }
+                bits = get_u16(head + 14);
+                if (bits != 16) {
+                    quillog_line("WAV: Invalid sample size");
+                    break;
+                }
+                // The mixer and the streams know mono and stereo only, and
+                // divide by the rate.
+                if (chans != 1 && chans != 2) {
+                    quillog_line("WAV: Invalid channel count");
+                    break;
+                }
+                if (srate == 0) {
+                    quillog_line("WAV: Invalid sample rate");
+                    break;
+                }
+                channels = uint8_t(chans);
+                rate = srate;
+                have_format = true;
+                source->seek(next);
+            } else if (std::memcmp(head, "data", 4) == 0) {
+                // Without a format first the sample size is unknown.
+                if (!have_format) {
+                    quillog_line("WAV: Missing format chunk");
+                    break;
+                }
+                data_start = source->tell();
+                data_size = size;
+                // A size field beyond the data present would only promise
+                // samples that never come.
+                uint64_t present =
+                    section_size > data_start ? section_size - data_start : 0;
+                if (data_size > present)
+                    data_size = present;
+                remaining = data_size;
+                valid = true;
+                break;
+            } else {
+                source->seek(next);
+            }
+        }
+        if (!valid)
+            return;
+        total_samples = data_size / (bits / 8);
+        source->seek(data_start);
+    }
+
+    void apply_seek(double bytes)
+    {
+        uint64_t b;
+        if (!(bytes > 0.0))
+            b = 0;
+        else if (bytes >= double(data_size))
+            b = data_size;
+        else
+            b = uint64_t(bytes);
+        source->seek(data_start + b);
+        remaining = data_size - b;
+    }
+
+    ByteSource *source = nullptr;
+    uint64_t section_size = 0;
+    uint64_t data_start = 0;
+    uint64_t data_size = 0;
+    uint64_t remaining = 0;
+    uint32_t block_align = 1;
+    uint32_t bits = 16;
+};
+
+class WavDecoder : public WavDecoderBase
+{
+public:
+    WavDecoder(BaseFile &file, size_t size) : file_source(file, size)
+    {
+        source = &file_source;
+        section_size = size;
+        open();
+    }
+
+private:
+    FileSource file_source;
+};
+
+class WavDecoderMemory : public WavDecoderBase
+{
+public:
+    WavDecoderMemory(const unsigned char *data, size_t size) : memory_source(data, size)
+    {
+        source = &memory_source;
+        section_size = size;
+        open();
+    }
+
+private:
+    MemorySource memory_source;
+};
+
+static SoundDecoder *checked(SoundDecoder *decoder)
+{
+    if (decoder != nullptr && !decoder->valid) {
+        quillog_line("Could not load sound");
+        delete decoder;
+        return nullptr;
+    }
+    return decoder;
+}
+
+SoundDecoder *create_decoder(BaseFile &file, AudioType type, size_t size)
+{
+    if (type == AUDIO_OGG)
+        return checked(new OggDecoder(file.is_open() ? file.fp : nullptr, size));
+    if (type == AUDIO_WAV) {
+        if (!file.is_open()) {
+            quillog_line("WAV: Invalid header");
+            quillog_line("Could not load sound");
+            return nullptr;
+        }
+        return checked(new WavDecoder(file, size));
+    }
+    return nullptr;
+}
+
+SoundDecoder *create_decoder(const unsigned char *data, AudioType type, size_t size)
+{
+    if (type == AUDIO_OGG)
+        return checked(new OggDecoder(data, size));
+    if (type == AUDIO_WAV)
+        return checked(new WavDecoderMemory(data, size));
+    return nullptr;
+}
+
+} // namespace QuillrunAudio
