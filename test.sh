@@ -12,7 +12,7 @@ tools/run-tests.sh build
 # Loaders of outside data under AddressSanitizer and UBSan, threaded code
 # under ThreadSanitizer: only the tests labelled for them are built there.
 wuvolo_build build-asan -DWUVOLO_SANITIZE=address
-tools/run-tests.sh build-asan -L asan
+tools/run-tests.sh build-asan --no-tests=error
 wuvolo_build build-tsan -DWUVOLO_SANITIZE=thread
-tools/run-tests.sh build-tsan -L tsan
+tools/run-tests.sh build-tsan --no-tests=ignore
 echo "All tests passed."

@@ -1,87 +1,15 @@
-// Little-endian readers and the in-memory writer. Values are assembled byte
-// by byte so the host's byte order never matters.
+// The file and memory readers and the in-memory writer.
 #include "datastream.h"
 
 #include <cstring>
-
-namespace {
-inline uint16_t le16(const unsigned char *b)
-{
-    return (uint16_t)(b[0] | (b[1] << 8));
-}
-
-inline uint32_t le32(const unsigned char *b)
-{
-    return (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) |
-           ((uint32_t)b[3] << 24);
-}
-
-inline float bits_to_float(uint32_t v)
-{
-    float f;
-    std::memcpy(&f, &v, sizeof f);
-    return f;
-}
-} // namespace
 
 // ---- FileStream ------------------------------------------------------------
 
 FileStream::FileStream(BaseFile &fp) : fp(fp) {}
 
-// A value the file cannot fill reads as 0, not as a partial value.
-#define READ_VALUE(n)                                                          \
-    unsigned char b[n];                                                        \
-    if (read(b, n) != n)                                                       \
-        std::memset(b, 0, n);
-
-uint8_t FileStream::read_uint8()
-{
-    READ_VALUE(1)
-    return b[0];
-}
-
-int8_t FileStream::read_int8()
-{
-    return (int8_t)read_uint8();
-}
-
-uint16_t FileStream::read_uint16()
-{
-    READ_VALUE(2)
-    return le16(b);
-}
-
-int16_t FileStream::read_int16()
-{
-    return (int16_t)read_uint16();
-}
-
-uint32_t FileStream::read_uint32()
-{
-    READ_VALUE(4)
-    return le32(b);
-}
-
-int32_t FileStream::read_int32()
-{
-    return (int32_t)read_uint32();
-}
-
-float FileStream::read_float()
-{
-    return bits_to_float(read_uint32());
-}
-
 size_t FileStream::read(void *data, size_t size)
 {
     return fp.read(data, size);
-}
-
-void FileStream::read_string(std::string &str, size_t size)
-{
-    str.resize(size);
-    size_t got = size > 0 ? read(&str[0], size) : 0;
-    str.resize(got);
 }
 
 bool FileStream::seek(int pos, int whence)
@@ -105,44 +33,6 @@ ArrayStream::ArrayStream(const char *data, size_t size) : data(data), size(size)
 {
 }
 
-uint8_t ArrayStream::read_uint8()
-{
-    READ_VALUE(1)
-    return b[0];
-}
-
-int8_t ArrayStream::read_int8()
-{
-    return (int8_t)read_uint8();
-}
-
-uint16_t ArrayStream::read_uint16()
-{
-    READ_VALUE(2)
-    return le16(b);
-}
-
-int16_t ArrayStream::read_int16()
-{
-    return (int16_t)read_uint16();
-}
-
-uint32_t ArrayStream::read_uint32()
-{
-    READ_VALUE(4)
-    return le32(b);
-}
-
-int32_t ArrayStream::read_int32()
-{
-    return (int32_t)read_uint32();
-}
-
-float ArrayStream::read_float()
-{
-    return bits_to_float(read_uint32());
-}
-
 size_t ArrayStream::read(void *out, size_t n)
 {
     size_t left = pos < size ? size - pos : 0;
@@ -154,19 +44,10 @@ size_t ArrayStream::read(void *out, size_t n)
     return n;
 }
 
-void ArrayStream::read_string(std::string &str, size_t n)
-{
-    str.resize(n);
-    size_t got = n > 0 ? read(&str[0], n) : 0;
-    str.resize(got);
-}
-
 void ArrayStream::seek(size_t p)
 {
     pos = p > size ? size : p;
 }
-
-#undef READ_VALUE
 
 // ---- WriteStream -----------------------------------------------------------
 

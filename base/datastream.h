@@ -7,21 +7,67 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
-class FileStream
+// The little-endian value readers both streams share; Source supplies
+// read(void*, size_t) returning the bytes it could give. Values are built
+// byte by byte so the host's byte order never matters, and a value the
+// source cannot fill reads as 0, not as a partial value.
+template <typename Source>
+class LittleEndianReader
+{
+public:
+    uint8_t read_uint8()
+    {
+        unsigned char b[1];
+        fill(b, 1);
+        return b[0];
+    }
+    int8_t read_int8() { return (int8_t)read_uint8(); }
+    uint16_t read_uint16()
+    {
+        unsigned char b[2];
+        fill(b, 2);
+        return (uint16_t)(b[0] | (b[1] << 8));
+    }
+    int16_t read_int16() { return (int16_t)read_uint16(); }
+    uint32_t read_uint32()
+    {
+        unsigned char b[4];
+        fill(b, 4);
+        return (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) |
+               ((uint32_t)b[3] << 24);
+    }
+    int32_t read_int32() { return (int32_t)read_uint32(); }
+    float read_float()
+    {
+        uint32_t v = read_uint32();
+        float f;
+        std::memcpy(&f, &v, sizeof f);
+        return f;
+    }
+    void read_string(std::string &str, size_t size)
+    {
+        str.resize(size);
+        size_t got = size > 0 ? source().read(&str[0], size) : 0;
+        str.resize(got);
+    }
+
+private:
+    Source &source() { return static_cast<Source &>(*this); }
+    void fill(unsigned char *b, size_t n)
+    {
+        if (source().read(b, n) != n)
+            std::memset(b, 0, n);
+    }
+};
+
+class FileStream : public LittleEndianReader<FileStream>
 {
 public:
     explicit FileStream(BaseFile &fp);
-    uint8_t read_uint8();
-    int8_t read_int8();
-    uint16_t read_uint16();
-    int16_t read_int16();
-    uint32_t read_uint32();
-    int32_t read_int32();
-    float read_float();
     size_t read(void *data, size_t size);
-    void read_string(std::string &str, size_t size);
     bool seek(int pos, int whence = SEEK_SET);
     size_t tell();
     bool at_end();
@@ -29,19 +75,11 @@ public:
     BaseFile &fp;
 };
 
-class ArrayStream
+class ArrayStream : public LittleEndianReader<ArrayStream>
 {
 public:
     ArrayStream(const char *data, size_t size);
-    uint8_t read_uint8();
-    int8_t read_int8();
-    uint16_t read_uint16();
-    int16_t read_int16();
-    uint32_t read_uint32();
-    int32_t read_int32();
-    float read_float();
     size_t read(void *data, size_t size);
-    void read_string(std::string &str, size_t size);
     void seek(size_t pos);
     size_t tell() const { return pos; }
     bool at_end() const { return pos >= size; }

@@ -1,0 +1,87 @@
+// File and folder operations of the game, on top of the platform file
+// functions, and the per-user data folder.
+//
+// Replacing or deleting a file through File also drops the shared INI
+// content of its path, and copying over a file unloads its cached external
+// image, so the next use reads the new file.
+#ifndef QUILLRUN_FILEOPS_H
+#define QUILLRUN_FILEOPS_H
+
+#include "platform.h"
+
+#include <cstddef>
+#include <string>
+
+namespace File
+{
+
+// The data folder (no trailing slash). The first call finds it, creates it,
+// migrates the older folders into it and touches its files; a folder that
+// cannot be created ends the program with status 1.
+const std::string &get_appdata_directory();
+// Empty on this platform.
+std::string get_windows_directory();
+
+void create_directory(const std::string &path);
+bool file_exists(const std::string &path);
+bool file_readable(const std::string &path);
+bool name_exists(const std::string &path);
+bool directory_exists(const std::string &path);
+void change_directory(const std::string &path);
+bool delete_folder(const std::string &path);
+size_t get_size(const std::string &path);
+
+// Sets the access and modification times to now.
+bool touch(const std::string &path);
+
+// After a successful removal, drops the path's INI content.
+void delete_file(const std::string &path);
+// Writes the copy beside the destination and renames it over, so on failure
+// the old destination stays as it was. On success drops the destination's
+// INI content and unloads its cached image.
+bool copy_file(const std::string &source, const std::string &destination);
+// Copies, then removes the source and drops its INI content. The source is
+// kept when the copy failed.
+bool rename_file(const std::string &source, const std::string &destination);
+// Reads the whole file, appends text and writes it back; nothing happens when
+// the file cannot be read. Drops no cache.
+void append_text(const std::string &text, const std::string &path);
+
+// "." and the lower-cased text after the last point, or "" without a point.
+std::string get_ext(const std::string &path);
+// The name after the last slash or backslash, cut before its last point.
+std::string get_title(const std::string &path);
+
+// The steps of get_appdata_directory, taking the home folder and the value of
+// XDG_DATA_HOME (null when unset) so they can run against scratch folders.
+std::string get_appdata_directory_for(const std::string &home, const char *xdg_data_home);
+void prepare_appdata_directory(const std::string &home, const std::string &directory);
+
+} // namespace File
+
+// Copies every file of one folder level into another unless the copy already
+// there is as new; logs each decision.
+class MigrateDirectoryCallback : public FolderCallback
+{
+public:
+    MigrateDirectoryCallback(const std::string &source, const std::string &destination)
+        : source(source), destination(destination)
+    {
+    }
+    void on_item(FilesystemItem &item) override;
+
+    std::string source;
+    std::string destination;
+};
+
+// Touches every file of one folder level.
+class TouchCallback : public FolderCallback
+{
+public:
+    explicit TouchCallback(const std::string &folder) : folder(folder) {}
+    void on_item(FilesystemItem &item) override;
+
+    std::string folder;
+};
+
+#endif

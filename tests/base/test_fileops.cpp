@@ -1,0 +1,508 @@
+#include "fileops.h"
+#include "objects/inicontent.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
+
+namespace
+{
+
+time_t mtime_of(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mtime : time_t(-1);
+}
+
+void set_mtime(const std::string &path, time_t t)
+{
+    struct utimbuf times = {t, t};
+    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Every entry of a folder, hidden ones included.
+std::vector<std::string> list_all(const std::string &folder)
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(folder.c_str());
+    if (d == nullptr)
+        return names;
+    while (dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..")
+            names.push_back(n);
+    }
+    closedir(d);
+    return names;
+}
+
+// Gives a path cached INI content, as a loaded INI object would.
+void cache_content(const std::string &path)
+{
+    SectionMap &content = get_ini_cache_entry(convert_path(path));
+    content["group"]["item"] = "cached";
+}
+
+bool content_cached(const std::string &path)
+{
+    SectionMap *content = find_ini_cache_entry(convert_path(path));
+    return content != nullptr && !content->empty();
+}
+
+// Limits the size of files this process may write, so writes fail even for
+// root; the signal that would end the process is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        old_handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_limit;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        signal(SIGXFSZ, old_handler);
+    }
+
+private:
+    rlimit old_limit;
+    void (*old_handler)(int);
+};
+
+} // namespace
+
+// ---- the data folder -------------------------------------------------------
+
+TEST(AppdataDirectory, Resolution)
+{
+    struct {
+        const char *xdg;
+        const char *expected;
+    } cases[] = {
+        {"/xdg/data", "/xdg/data/Wuvolo"},
+        {"/", "//Wuvolo"},
+        {"xdg/data", "/home/u/.local/share/Wuvolo"},
+        {"./data", "/home/u/.local/share/Wuvolo"},
+        {"", "/home/u/.local/share/Wuvolo"},
+        {nullptr, "/home/u/.local/share/Wuvolo"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(File::get_appdata_directory_for("/home/u", c.xdg), c.expected)
+            << (c.xdg ? c.xdg : "(unset)");
+}
+
+class Migration : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = scratch.path() + "/home";
+        data = File::get_appdata_directory_for(home, (scratch.path() + "/xdg").c_str());
+        old_plain = home + "/Wuvolo";
+        old_hidden = home + "/.Wuvolo";
+    }
+
+    std::string copying(const std::string &from, const std::string &to)
+    {
+        return "Copying from " + from + " to " + to + "\n";
+    }
+    std::string skipped(const std::string &from, const std::string &to, const char *why)
+    {
+        return "Not copying from " + from + " to " + to + " because " + why + "\n";
+    }
+
+    ScratchDir scratch;
+    std::string home, data, old_plain, old_hidden;
+    time_t past = time(nullptr) - 100000;
+};
+
+TEST_F(Migration, CreatesFolderAndCopiesOldFiles)
+{
+    scratch.write("home/Wuvolo/save.ini", "plain");
+    scratch.write("home/Wuvolo/plain_only.ini", "p");
+    scratch.write("home/.Wuvolo/save.ini", "hidden");
+    scratch.write("home/.Wuvolo/hidden_only.ini", "h");
+    // A hidden copy dated in the future wins over the fresh plain one.
+    scratch.write("home/Wuvolo/future.ini", "plain");
+    scratch.write("home/.Wuvolo/future.ini", "hidden");
+    set_mtime(home + "/.Wuvolo/future.ini", time(nullptr) + 100000);
+    // Neither subfolders nor hidden names are migrated.
+    scratch.write("home/Wuvolo/sub/deep.ini", "d");
+    scratch.write("home/Wuvolo/.dot", "d");
+    for (const char *f : {"Wuvolo/save.ini", "Wuvolo/plain_only.ini", ".Wuvolo/save.ini",
+                          ".Wuvolo/hidden_only.ini"})
+        set_mtime(home + "/" + f, past);
+
+    LogCapture log;
+    File::prepare_appdata_directory(home, data);
+
+    EXPECT_EQ(read_whole_file(data + "/save.ini"), "plain");
+    EXPECT_EQ(read_whole_file(data + "/plain_only.ini"), "p");
+    EXPECT_EQ(read_whole_file(data + "/hidden_only.ini"), "h");
+    EXPECT_EQ(read_whole_file(data + "/future.ini"), "hidden");
+    EXPECT_FALSE(exists(data + "/sub"));
+    EXPECT_FALSE(exists(data + "/deep.ini"));
+    EXPECT_FALSE(exists(data + "/.dot"));
+
+    std::string text = log.text();
+    EXPECT_NE(text.find(copying(old_plain + "/save.ini", data + "/save.ini")),
+              std::string::npos);
+    // The plain folder goes first; its fresh copy makes the hidden one older.
+    size_t hidden = text.find(
+        skipped(old_hidden + "/save.ini", data + "/save.ini", "destination is newer."));
+    ASSERT_NE(hidden, std::string::npos) << text;
+    EXPECT_LT(text.find(old_plain + "/save.ini"), hidden);
+    EXPECT_EQ(text.find(old_plain + "/sub"), std::string::npos);
+    EXPECT_EQ(text.find(old_plain + "/.dot"), std::string::npos);
+}
+
+TEST_F(Migration, NewerDestinationStaysOlderIsReplaced)
+{
+    time_t now = time(nullptr);
+    scratch.write("home/Wuvolo/kept.ini", "old");
+    scratch.write("home/Wuvolo/replaced.ini", "new");
+    scratch.write("home/Wuvolo/same.ini", "old");
+    scratch.write("xdg/Wuvolo/kept.ini", "mine");
+    scratch.write("xdg/Wuvolo/replaced.ini", "stale");
+    scratch.write("xdg/Wuvolo/same.ini", "mine");
+    set_mtime(old_plain + "/kept.ini", past);
+    set_mtime(data + "/kept.ini", past + 10);
+    set_mtime(old_plain + "/replaced.ini", past + 10);
+    set_mtime(data + "/replaced.ini", past);
+    // Equal whole seconds count as newer.
+    set_mtime(old_plain + "/same.ini", past);
+    set_mtime(data + "/same.ini", past);
+
+    LogCapture log;
+    File::prepare_appdata_directory(home, data);
+
+    EXPECT_EQ(read_whole_file(data + "/kept.ini"), "mine");
+    EXPECT_EQ(read_whole_file(data + "/same.ini"), "mine");
+    EXPECT_EQ(read_whole_file(data + "/replaced.ini"), "new");
+    EXPECT_TRUE(log.contains(
+        skipped(old_plain + "/kept.ini", data + "/kept.ini", "destination is newer.")));
+    EXPECT_TRUE(log.contains(
+        skipped(old_plain + "/same.ini", data + "/same.ini", "destination is newer.")));
+    EXPECT_FALSE(log.contains(skipped(old_plain + "/replaced.ini", data + "/replaced.ini",
+                                      "destination is newer.")));
+    // Every file of the data folder is touched afterwards.
+    for (const char *f : {"kept.ini", "replaced.ini", "same.ini"})
+        EXPECT_GE(mtime_of(data + "/" + f), now) << f;
+}
+
+TEST_F(Migration, InaccessibleSourceAndFailedCopy)
+{
+    ASSERT_EQ(mkdir(home.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(old_plain.c_str(), 0777), 0);
+    ASSERT_EQ(symlink("nowhere", (old_plain + "/dangling.ini").c_str()), 0);
+    // A folder in the way of the copy, older than the source.
+    scratch.write("home/Wuvolo/blocked.ini", "x");
+    ASSERT_EQ(mkdir(scratch.file("xdg").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(data.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((data + "/blocked.ini").c_str(), 0777), 0);
+    set_mtime(data + "/blocked.ini", past);
+
+    LogCapture log;
+    File::prepare_appdata_directory(home, data);
+
+    EXPECT_TRUE(log.contains(skipped(old_plain + "/dangling.ini", data + "/dangling.ini",
+                                     "source could not be accessed.")));
+    EXPECT_TRUE(log.contains(
+        skipped(old_plain + "/blocked.ini", data + "/blocked.ini", "copy failed.")));
+    EXPECT_FALSE(exists(data + "/dangling.ini"));
+    EXPECT_EQ(list_all(data), std::vector<std::string>{"blocked.ini"});
+}
+
+TEST_F(Migration, DataFolderInsideOldFolderSkipsEverything)
+{
+    // XDG_DATA_HOME set to the home folder: the data folder is the first
+    // old folder itself.
+    data = File::get_appdata_directory_for(home, home.c_str());
+    ASSERT_EQ(data, old_plain);
+    scratch.write("home/Wuvolo/save.ini", "s");
+    LogCapture log;
+    File::prepare_appdata_directory(home, data);
+    EXPECT_TRUE(log.contains(
+        skipped(old_plain + "/save.ini", data + "/save.ini", "destination is newer.")));
+    EXPECT_FALSE(log.contains("copy failed"));
+    EXPECT_EQ(read_whole_file(data + "/save.ini"), "s");
+}
+
+TEST_F(Migration, UncreatableFolderEndsProgram)
+{
+    // Whatever runs the tests, the stand-in dialog program answers.
+    std::string fakebin = std::string(WUVOLO_SOURCE_DIR) + "/tests/fakebin";
+    const char *path = getenv("PATH");
+    setenv("PATH", (fakebin + ":" + (path ? path : "")).c_str(), 1);
+    std::string dialog_log = scratch.file("dialogs.log");
+    setenv("WUVOLO_FAKE_DIALOG_LOG", dialog_log.c_str(), 1);
+    scratch.write("home", "a file where the folder should be");
+    std::string bad = home + "/data/Wuvolo";
+
+    EXPECT_EXIT(File::prepare_appdata_directory(home, bad), ::testing::ExitedWithCode(1),
+                "");
+    std::string shown = read_whole_file(dialog_log);
+    EXPECT_NE(shown.find("--title=Savefile error\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("--text=Could not create save path " + bad + "\n"),
+              std::string::npos)
+        << shown;
+}
+
+TEST(Touch, SetsTimesToNow)
+{
+    ScratchDir scratch;
+    std::string f = scratch.write("f", "x");
+    set_mtime(f, 1000);
+    time_t now = time(nullptr);
+    EXPECT_TRUE(File::touch(f));
+    EXPECT_GE(mtime_of(f), now);
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_GE(st.st_atime, now);
+    EXPECT_FALSE(File::touch(scratch.file("missing")));
+}
+
+// ---- file operations and the caches ----------------------------------------
+
+class FileCache : public ::testing::Test
+{
+protected:
+    ScratchDir scratch;
+    LogCapture log;
+};
+
+TEST_F(FileCache, CopyDropsDestinationContentOnly)
+{
+    std::string src = scratch.write("src.ini", "[a]\nb=new\n");
+    std::string dst = scratch.write("Dst.ini", "[a]\nb=old\n");
+    cache_content(src);
+    // The cache key ignores letter case; the path may use backslashes.
+    cache_content(scratch.file("dst.INI"));
+    std::string dst_windows = scratch.path() + "\\Dst.ini";
+
+    ASSERT_TRUE(File::copy_file(src, dst_windows));
+    EXPECT_EQ(read_whole_file(dst), "[a]\nb=new\n");
+    EXPECT_FALSE(content_cached(dst));
+    EXPECT_TRUE(content_cached(src));
+    EXPECT_TRUE(log.contains("Clearing INI cache for " + dst + "\n"));
+    // The temporary it wrote through is gone.
+    std::vector<std::string> names = list_all(scratch.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Dst.ini", "src.ini"}));
+}
+
+TEST_F(FileCache, CopyToNewFileKeepsBytes)
+{
+    std::string bytes("\0\r\n\xff\xfe text", 10);
+    std::string src = scratch.write("src.bin", bytes);
+    std::string dst = scratch.file("new.bin");
+    ASSERT_TRUE(File::copy_file(src, dst));
+    EXPECT_EQ(read_whole_file(dst), bytes);
+    EXPECT_TRUE(log.contains("No INI cache found for " + dst + "\n"));
+}
+
+TEST_F(FileCache, FailedCopyKeepsDestinationAndContent)
+{
+    std::string src = scratch.write("src.ini", std::string(4096, 'n'));
+    std::string dst = scratch.write("dst.ini", "old");
+    scratch.write("notafolder", "file");
+    scratch.write("folder/inner", "x");
+    cache_content(dst);
+    struct {
+        const char *what;
+        std::string source, destination;
+    } cases[] = {
+        {"missing source", scratch.file("missing"), dst},
+        {"parent is a file", src, scratch.file("notafolder/dst.ini")},
+        {"destination is a folder", src, scratch.file("folder")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(File::copy_file(c.source, c.destination)) << c.what;
+        EXPECT_EQ(read_whole_file(dst), "old") << c.what;
+        EXPECT_TRUE(content_cached(dst)) << c.what;
+    }
+    EXPECT_FALSE(log.contains("Clearing INI cache"));
+    EXPECT_TRUE(exists(scratch.file("folder/inner")));
+
+    // A write cut short (files may not grow past 64 bytes) keeps the old file.
+    {
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(File::copy_file(src, dst));
+    }
+    EXPECT_EQ(read_whole_file(dst), "old");
+    EXPECT_TRUE(content_cached(dst));
+    std::vector<std::string> names = list_all(scratch.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"dst.ini", "folder", "notafolder", "src.ini"}));
+}
+
+TEST_F(FileCache, CopyKeepsModeOfReplacedFile)
+{
+    std::string src = scratch.write("src", "new");
+    std::string dst = scratch.write("dst", "old");
+    ASSERT_EQ(chmod(dst.c_str(), 0640), 0);
+    ASSERT_TRUE(File::copy_file(src, dst));
+    struct stat st;
+    ASSERT_EQ(stat(dst.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileCache, CopyThroughLinkWritesLinkedFile)
+{
+    std::string src = scratch.write("src", "new");
+    std::string target = scratch.write("target", "old");
+    std::string link = scratch.file("link");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(File::copy_file(src, link));
+    EXPECT_EQ(read_whole_file(target), "new");
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(FileCache, DeleteDropsContentOnlyAfterRemoval)
+{
+    std::string f = scratch.write("f.ini", "[a]\n");
+    std::string missing = scratch.file("missing.ini");
+    cache_content(f);
+    cache_content(missing);
+
+    File::delete_file(missing);
+    EXPECT_TRUE(content_cached(missing));
+    EXPECT_EQ(log.text(), "");
+
+    File::delete_file(f);
+    EXPECT_FALSE(exists(f));
+    EXPECT_FALSE(content_cached(f));
+    EXPECT_EQ(log.text(), "Clearing INI cache for " + f + "\n");
+}
+
+TEST_F(FileCache, RenameDropsBothContents)
+{
+    std::string src = scratch.write("src.ini", "moved");
+    std::string dst = scratch.write("dst.ini", "old");
+    cache_content(src);
+    cache_content(dst);
+    ASSERT_TRUE(File::rename_file(src, dst));
+    EXPECT_FALSE(exists(src));
+    EXPECT_EQ(read_whole_file(dst), "moved");
+    EXPECT_FALSE(content_cached(src));
+    EXPECT_FALSE(content_cached(dst));
+
+    // A failed copy keeps the source and every content.
+    std::string kept = scratch.write("kept.ini", "k");
+    cache_content(kept);
+    cache_content(dst);
+    EXPECT_FALSE(File::rename_file(kept, scratch.file("kept.ini/x")));
+    EXPECT_EQ(read_whole_file(kept), "k");
+    EXPECT_TRUE(content_cached(kept));
+    EXPECT_TRUE(content_cached(dst));
+}
+
+TEST_F(FileCache, AppendTextDropsNothing)
+{
+    std::string f = scratch.write("log.ini", "[a]\n");
+    cache_content(f);
+    File::append_text("b=1\n", f);
+    File::append_text("", f);
+    EXPECT_EQ(read_whole_file(f), "[a]\nb=1\n");
+    EXPECT_TRUE(content_cached(f));
+    EXPECT_FALSE(log.contains("INI cache"));
+
+    std::string missing = scratch.file("missing.ini");
+    File::append_text("x", missing);
+    EXPECT_FALSE(exists(missing));
+    EXPECT_TRUE(log.contains("Could not load file " + missing));
+}
+
+TEST(IniResetCache, EmptiesEntryAndKeepsIt)
+{
+    ScratchDir scratch;
+    std::string f = scratch.file("Settings.ini");
+    cache_content(f);
+    LogCapture log;
+    ini_reset_cache(scratch.path() + "\\SETTINGS.ini");
+    ASSERT_NE(find_ini_cache_entry(f), nullptr);
+    EXPECT_TRUE(find_ini_cache_entry(f)->empty());
+    EXPECT_EQ(log.text(), "Clearing INI cache for " + scratch.path() + "/SETTINGS.ini\n");
+    log.clear();
+    ini_reset_cache(scratch.file("other.ini"));
+    EXPECT_EQ(log.text(), "No INI cache found for " + scratch.file("other.ini") + "\n");
+    EXPECT_EQ(find_ini_cache_entry(scratch.file("other.ini")), nullptr);
+}
+
+// ---- queries ---------------------------------------------------------------
+
+TEST(FileQueries, ExistenceAndSize)
+{
+    ScratchDir scratch;
+    std::string f = scratch.write("f.txt", "12345");
+    std::string dir = scratch.path();
+    EXPECT_TRUE(File::file_exists(f));
+    EXPECT_TRUE(File::file_readable(f));
+    EXPECT_TRUE(File::name_exists(f));
+    EXPECT_FALSE(File::directory_exists(f));
+    EXPECT_EQ(File::get_size(f), 5u);
+
+    EXPECT_FALSE(File::file_exists(dir));
+    EXPECT_FALSE(File::file_readable(dir));
+    EXPECT_TRUE(File::name_exists(dir));
+    EXPECT_TRUE(File::directory_exists(dir));
+
+    std::string missing = scratch.file("missing");
+    EXPECT_FALSE(File::file_exists(missing));
+    EXPECT_FALSE(File::file_readable(missing));
+    EXPECT_FALSE(File::name_exists(missing));
+
+    File::create_directory(scratch.path() + "\\a\\b");
+    EXPECT_TRUE(File::directory_exists(scratch.file("a/b")));
+    scratch.write("a/b/c", "x");
+    EXPECT_TRUE(File::delete_folder(scratch.file("a")));
+    EXPECT_FALSE(File::name_exists(scratch.file("a")));
+    EXPECT_EQ(File::get_windows_directory(), "");
+}
+
+TEST(FileQueries, ExtensionAndTitle)
+{
+    struct {
+        const char *path;
+        const char *ext;
+        const char *title;
+    } cases[] = {
+        {"./Data/Worlds/Level.LD", ".ld", "Level"},
+        {"dir\\thumb.PNG", ".png", "thumb"},
+        {"archive.tar.gz", ".gz", "archive.tar"},
+        {"noext", "", "noext"},
+        {"dir.d/file", ".d/file", "file"},
+        {"trailing.", ".", "trailing"},
+        {".hidden", ".hidden", ""},
+        {"dir/", "", ""},
+        {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(File::get_ext(c.path), c.ext) << c.path;
+        EXPECT_EQ(File::get_title(c.path), c.title) << c.path;
+    }
+}

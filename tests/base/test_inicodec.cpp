@@ -1,0 +1,259 @@
+#include "objects/inicodec.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace
+{
+std::string pack(const std::string &body)
+{
+    std::string out = "stale";
+    pack_huffman(body, out);
+    return out;
+}
+
+bool unpack(const std::string &data, std::string &body)
+{
+    return unpack_huffman(data.data(), data.size(), body);
+}
+
+uint32_t u32_at(const std::string &s, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++)
+        v |= uint32_t((unsigned char)s[at + i]) << (8 * i);
+    return v;
+}
+
+std::string hex(const std::string &s)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string random_bytes(std::mt19937 &rng, size_t n, int alphabet)
+{
+    std::string s(n, '\0');
+    for (char &c : s)
+        c = char(rng() % unsigned(alphabet));
+    return s;
+}
+} // namespace
+
+TEST(Huffman, HeaderOfEmptySingleAndFullAlphabets)
+{
+    std::string empty = pack("");
+    ASSERT_EQ(empty.size(), 9u);
+    EXPECT_EQ(empty.substr(0, 4), "\x3C\xB8\x82\xE4");
+    EXPECT_EQ(u32_at(empty, 4), 0u);
+    EXPECT_EQ((unsigned char)empty[8], 255);
+
+    std::string single = pack(std::string(1000, 'x'));
+    ASSERT_EQ(single.size(), 14u);
+    EXPECT_EQ(u32_at(single, 4), 1000u);
+    EXPECT_EQ((unsigned char)single[8], 0);
+    EXPECT_EQ(u32_at(single, 9), 1000u);
+    EXPECT_EQ(single[13], 'x');
+
+    std::string all;
+    for (int i = 0; i < 256; i++)
+        all += std::string(size_t(i % 3 + 1), char(i));
+    std::string full = pack(all);
+    EXPECT_EQ((unsigned char)full[8], 255);
+    // Entries in descending frequency, ties by ascending byte value.
+    EXPECT_EQ(u32_at(full, 9), 3u);
+    EXPECT_EQ((unsigned char)full[13], 2);
+    EXPECT_EQ(u32_at(full, 9 + 5 * 255), 1u);
+    EXPECT_EQ((unsigned char)full[9 + 5 * 255 + 4], 255);
+}
+
+TEST(Huffman, TwoSymbolsTakeOneBitEach)
+{
+    // "b" is more frequent, so it is first in the list and is child 1 of the
+    // root; "a" gets bit 0.
+    std::string p = pack("abbab"
+                         "bbbbb"
+                         "a");
+    ASSERT_EQ(p.size(), 9u + 10u + 2u);
+    EXPECT_EQ((unsigned char)p[19], 0xF6); // bits 0 1 1 0 1 1 1 1, LSB first
+    EXPECT_EQ((unsigned char)p[20], 0x03); // 1 1 0, high bits zero
+}
+
+TEST(Huffman, RoundTrips)
+{
+    std::mt19937 rng(7);
+    std::string all;
+    for (int i = 0; i < 256; i++)
+        all += char(i);
+    std::string bodies[] = {
+        "",
+        "a",
+        std::string(77, '\0'),
+        "ab",
+        "[settings]\nvolume=80\nname=caf\xC3\xA9\n\n",
+        all,
+        random_bytes(rng, 1, 256),
+        random_bytes(rng, 9, 3),
+        random_bytes(rng, 1000, 5),
+        random_bytes(rng, 20000, 256),
+    };
+    for (const std::string &body : bodies) {
+        std::string back = "stale";
+        ASSERT_TRUE(unpack(pack(body), back));
+        EXPECT_EQ(back, body) << "size " << body.size();
+    }
+}
+
+TEST(Huffman, TreesDeeperThan32LevelsStillRoundTrip)
+{
+    // Fibonacci frequencies give the deepest tree: 34 symbols, 33 levels.
+    std::string body;
+    uint32_t a = 1, b = 1;
+    for (int i = 0; i < 34; i++) {
+        body += std::string(a, char('A' + i));
+        uint32_t c = a + b;
+        a = b;
+        b = c;
+    }
+    HuffmanNode nodes[HUFFMAN_NODE_COUNT] = {};
+    a = 1, b = 1;
+    for (int i = 0; i < 34; i++) {
+        nodes[33 - i].frequency = a;
+        nodes[33 - i].value = uint8_t('A' + i);
+        uint32_t c = a + b;
+        a = b;
+        b = c;
+    }
+    EXPECT_EQ(get_huffman_tree(nodes, true), 34);
+    EXPECT_EQ(nodes[33].code_length, 33u);
+
+    std::string back;
+    ASSERT_TRUE(unpack(pack(body), back));
+    EXPECT_TRUE(back == body);
+}
+
+TEST(Huffman, CorruptInput)
+{
+    std::string good = pack("[g]\nkey=value\nother=thing\n");
+    std::string magic = good.substr(0, 4);
+    auto with_length = [](std::string s, uint32_t n) {
+        for (int i = 0; i < 4; i++)
+            s[4 + i] = char((n >> (8 * i)) & 0xFF);
+        return s;
+    };
+    std::string single = pack(std::string(5, 'q'));
+
+    struct Case {
+        const char *what;
+        std::string data;
+        bool ok;
+        size_t size;
+    } cases[] = {
+        {"empty file", "", false, 0},
+        {"short of the magic", magic.substr(0, 3), false, 0},
+        {"wrong magic", "\x3D" + good.substr(1), false, 0},
+        {"plain text", "[g]\nk=v\n", false, 0},
+        {"magic only", magic, true, 0},
+        // The first entry keeps 3 of its 4 frequency bytes: one symbol left.
+        {"header cut inside the entries", good.substr(0, 12), true, u32_at(good, 9)},
+        {"huge length, frequencies", with_length(good, 0xFFFFFFFF), true, 26},
+        {"huge length, one symbol", with_length(single, 0xFFFFFFFF), true, 5},
+        // Missing bits read as zeros while the length fits the bits left.
+        {"code bits cut off", good.substr(0, good.size() - 3), true, 26},
+    };
+    ASSERT_EQ((unsigned char)good[8], 17); // 18 distinct bytes
+    LogCapture log;
+    for (const Case &c : cases) {
+        std::string body = "stale";
+        EXPECT_EQ(unpack(c.data, body), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(body.size(), c.size) << c.what;
+        }
+    }
+}
+
+TEST(Huffman, CutLengthIsLoggedAndKeepsTheDecodedStart)
+{
+    std::string body = "[group]\nalpha=1\nbeta=22\ngamma=333\n";
+    std::string p = pack(body);
+    size_t header = 9 + 5 * (size_t((unsigned char)p[8]) + 1);
+    LogCapture log;
+    std::string back;
+    ASSERT_TRUE(unpack(p.substr(0, header + 1), back));
+    EXPECT_EQ(back.size(), 8u);
+    EXPECT_EQ(back[0], '[');
+    EXPECT_TRUE(
+        log.contains("Huffman data too short for its length 34, reading 8 bytes\n"));
+}
+
+TEST(Huffman, RandomGarbageNeverReadsOutOfBounds)
+{
+    // A one-symbol body needs no code bits, so only its frequency bounds the
+    // length: the top byte of every length is cleared to keep memory small.
+    std::mt19937 rng(1234);
+    LogCapture log;
+    for (int i = 0; i < 2000; i++) {
+        std::string data = "\x3C\xB8\x82\xE4" + random_bytes(rng, rng() % 64, 256);
+        if (data.size() >= 8)
+            data[7] = 0;
+        std::string body;
+        EXPECT_TRUE(unpack(data, body));
+        EXPECT_LE(body.size(), 0xFFFFFFu);
+    }
+}
+
+TEST(Rc4, MatchesPublishedKeystreams)
+{
+    // RFC 6229: keystream bytes at offsets 0, 16 and 4096.
+    struct Case {
+        std::string key;
+        const char *at0, *at16, *at4096;
+    } cases[] = {
+        {"\x01\x02\x03\x04\x05", "b2396305f03dc027ccc3524a0a1118a8",
+         "6982944f18fc82d589c403a47a0d0919", "ff25b58995996707e51fbdf08b34d875"},
+        {"\x83\x32\x22\x77\x2a", "80ad97bdc973df8a2e879e92a497efda",
+         "20f060c2f2e5126501d3d4fea10d5fc0", "bf42c3018c2f7c66bfde524975768115"},
+        {"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10",
+         "9ac7cc9a609d1ef7b2932899cde41b97", "5248c4959014126a6e8a84f11d1a9e1c",
+         "a36a4c301ae8ac13610ccbc12256cacc"},
+    };
+    for (const Case &c : cases) {
+        std::string stream(4112, '\0');
+        encrypt_ini_data(stream, c.key);
+        EXPECT_EQ(hex(stream.substr(0, 16)), c.at0);
+        EXPECT_EQ(hex(stream.substr(16, 16)), c.at16);
+        EXPECT_EQ(hex(stream.substr(4096, 16)), c.at4096);
+    }
+    std::string text = "Plaintext";
+    encrypt_ini_data(text, "Key");
+    EXPECT_EQ(hex(text), "bbf316e8d940af0ad3");
+}
+
+TEST(Rc4, RoundTripsAndEdgeKeys)
+{
+    std::string body = "[g]\nsecret=42\n";
+    std::string data = body;
+    encrypt_ini_data(data, "k");
+    EXPECT_NE(data, body);
+    encrypt_ini_data(data, "k");
+    EXPECT_EQ(data, body);
+
+    encrypt_ini_data(data, "");
+    EXPECT_EQ(data, body);
+
+    std::string long_key(300, 'z');
+    for (size_t i = 0; i < long_key.size(); i++)
+        long_key[i] = char(i * 31);
+    std::string a = body, b = body;
+    encrypt_ini_data(a, long_key);
+    encrypt_ini_data(b, long_key.substr(0, 256));
+    EXPECT_EQ(a, b);
+}
