@@ -113,8 +113,8 @@ void platform_create_display(bool fullscreen)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     quillog_line("Create window: ", 854, " ", 480, " ", (unsigned int)flags);
 
-    global_window = SDL_CreateWindow("Wuvolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     854, 480, flags);
+    global_window = SDL_CreateWindow("Wuvolo", SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, 854, 480, flags);
     if (global_window == nullptr) {
         quillog_line("Could not open window: ", SDL_GetError());
         exit(1);
@@ -215,10 +215,10 @@ void platform_swap_buffers()
     platform_get_size(&dw, &dh);
     Render::ScaleConfig config = {is_fullscreen ? scale_type : 0, -1};
     int x1, y1, x2, y2;
-    Render::get_display_area(screen_fbos.width, screen_fbos.height, dw, dh, &x1, &y1, &x2, &y2,
-                             config);
-    Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw, dh,
-                           x1, y1, x2, y2);
+    Render::get_display_area(screen_fbos.width, screen_fbos.height, dw, dh, &x1, &y1, &x2,
+                             &y2, config);
+    Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw,
+                           dh, x1, y1, x2, y2);
     draw_x_off = x1;
     draw_y_off = y1;
     draw_x_size = x2 - x1;
@@ -412,51 +412,51 @@ void platform_poll_events()
     while (SDL_PollEvent(&e)) {
         TuvoImpl::sdl_event(&e);
         switch (e.type) {
-            case SDL_QUIT:
-                quillog_line("SDL quit called");
-                has_closed = true;
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                on_key_event(e.key);
-                break;
-            case SDL_TEXTINPUT:
-                GameManager::input += e.text.text;
-                break;
-            case SDL_MOUSEMOTION:
-                relative_mouse_x += e.motion.xrel;
-                relative_mouse_y += e.motion.yrel;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                GameManager::on_mouse(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
-                break;
-            case SDL_MOUSEWHEEL: {
-                int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-                mouse_wheel_x += e.wheel.x * sign;
-                mouse_wheel_y += e.wheel.y * sign;
-                break;
-            }
-            case SDL_JOYBUTTONDOWN:
-            case SDL_JOYBUTTONUP:
-                on_joystick_button(e.jbutton.which, e.jbutton.button,
-                                   e.type == SDL_JOYBUTTONDOWN);
-                break;
-            case SDL_JOYDEVICEADDED:
-                add_joystick(e.jdevice.which);
-                break;
-            case SDL_JOYDEVICEREMOVED:
-                remove_joystick(e.jdevice.which);
-                break;
-            case SDL_CONTROLLERAXISMOTION:
-                on_controller_axis(e.caxis.which, e.caxis.axis, e.caxis.value);
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-                on_controller_button(e.cbutton.which, e.cbutton.button);
-                break;
-            default:
-                break;
+        case SDL_QUIT:
+            quillog_line("SDL quit called");
+            has_closed = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            on_key_event(e.key);
+            break;
+        case SDL_TEXTINPUT:
+            GameManager::input += e.text.text;
+            break;
+        case SDL_MOUSEMOTION:
+            relative_mouse_x += e.motion.xrel;
+            relative_mouse_y += e.motion.yrel;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            GameManager::on_mouse(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEWHEEL: {
+            int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            mouse_wheel_x += e.wheel.x * sign;
+            mouse_wheel_y += e.wheel.y * sign;
+            break;
+        }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            on_joystick_button(e.jbutton.which, e.jbutton.button,
+                               e.type == SDL_JOYBUTTONDOWN);
+            break;
+        case SDL_JOYDEVICEADDED:
+            add_joystick(e.jdevice.which);
+            break;
+        case SDL_JOYDEVICEREMOVED:
+            remove_joystick(e.jdevice.which);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            on_controller_axis(e.caxis.which, e.caxis.axis, e.caxis.value);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            on_controller_button(e.cbutton.which, e.cbutton.button);
+            break;
+        default:
+            break;
         }
     }
 }

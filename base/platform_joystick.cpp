@@ -8,8 +8,7 @@
 #include <map>
 #include <vector>
 
-struct JoystickData
-{
+struct JoystickData {
     SDL_Joystick *joystick;
     SDL_GameController *controller;
     int instance_id;
@@ -207,7 +206,8 @@ bool is_joystick_pressed(int n, int button)
     if (joy->controller != nullptr) {
         if (i >= SDL_CONTROLLER_BUTTON_MAX)
             return false;
-        return SDL_GameControllerGetButton(joy->controller, SDL_GameControllerButton(i)) != 0;
+        return SDL_GameControllerGetButton(joy->controller,
+                                           SDL_GameControllerButton(i)) != 0;
     }
     if (i >= 11 && i <= 14)
         return read_hat(joy, 0, i - 11);
@@ -255,7 +255,8 @@ float get_joystick_axis_raw(int n, int axis)
     if (joy->controller != nullptr) {
         if (axis < 1 || axis > 6)
             return 0.0f;
-        value = SDL_GameControllerGetAxis(joy->controller, SDL_GameControllerAxis(axis - 1));
+        value =
+            SDL_GameControllerGetAxis(joy->controller, SDL_GameControllerAxis(axis - 1));
     } else {
         if (axis < 1)
             return 0.0f;
@@ -408,8 +409,7 @@ void joystick_vibrate(int n, int low, int high, int duration_ms)
 
 // ---- timed rumble effects ------------------------------------------------------
 
-struct RumbleEffect
-{
+struct RumbleEffect {
     int delay, duration, low, high;
 };
 

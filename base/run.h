@@ -12,13 +12,11 @@
 
 class Frames;
 
-struct GlobalValues
-{
+struct GlobalValues {
     double values[256];
 };
 
-struct GlobalStrings
-{
+struct GlobalStrings {
     std::string values[256];
 };
 
@@ -26,14 +24,8 @@ struct GlobalStrings
 class InputList
 {
 public:
-    enum State : uint8_t
-    {
-        PRESSED = 0,
-        HOLD = 1,
-        RELEASED = 2
-    };
-    struct Entry
-    {
+    enum State : uint8_t { PRESSED = 0, HOLD = 1, RELEASED = 2 };
+    struct Entry {
         int code;
         uint8_t state;
     };

@@ -18,8 +18,7 @@ static int key_mappings[15];
 static int axis_pos_mappings[6];
 static int axis_neg_mappings[6];
 
-struct SimulatedKey
-{
+struct SimulatedKey {
     int key;
     int age;
 };
@@ -234,8 +233,7 @@ int JoyToKey::name_to_id(const std::string &name)
 
 int JoyToKey::name2_to_id(const std::string &name)
 {
-    static const struct
-    {
+    static const struct {
         const char *name;
         int id;
     } names[] = {{"a", 0},
@@ -271,11 +269,18 @@ int JoyToKey::name2_to_id(const std::string &name)
 
 const std::string &JoyToKey::get_mapping(int id)
 {
-    static const std::string buttons[11] = {"a",          "b",           "x",
-                                            "y",          "leftstick",   "rightstick",
-                                            "leftshoulder", "rightshoulder", "start",
-                                            "back",       "guide"};
-    static const std::string axes[6] = {"leftx", "lefty", "rightx",
+    static const std::string buttons[11] = {"a",
+                                            "b",
+                                            "x",
+                                            "y",
+                                            "leftstick",
+                                            "rightstick",
+                                            "leftshoulder",
+                                            "rightshoulder",
+                                            "start",
+                                            "back",
+                                            "guide"};
+    static const std::string axes[6] = {"leftx",  "lefty",       "rightx",
                                         "righty", "lefttrigger", "righttrigger"};
     static const std::string dpad[4] = {"dpup", "dpright", "dpdown", "dpleft"};
     static const std::string none;
@@ -309,7 +314,8 @@ void JoyToKey::map_button(int id, const std::string &key)
         bind(key_mappings[b], code);
 }
 
-void JoyToKey::map_axis(int axis, const std::string &negative_key, const std::string &positive_key)
+void JoyToKey::map_axis(int axis, const std::string &negative_key,
+                        const std::string &positive_key)
 {
     if (axis < 0 || axis >= 6)
         return;

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void push_key(int sym, bool down, Uint16 mod = 0, Uint8 repeat = 0)
 {
@@ -94,15 +95,13 @@ protected:
 
 // One tick of a key's life: what is pushed before the tick, then the
 // answers during it.
-struct KeyStep
-{
+struct KeyStep {
     std::vector<int> events; // +1 down, -1 up, +2 repeated down
     bool pressed, once, released;
     int entries;
 };
 
-struct KeyCase
-{
+struct KeyCase {
     const char *name;
     std::vector<KeyStep> steps;
 };
@@ -207,13 +206,13 @@ TEST_F(InputGame, AltReturnTogglesFullscreenAndIsNoKey)
 
 TEST_F(InputGame, LeftShiftDigitRecordsTheScaleRequestAndPassesTheKey)
 {
-    struct
-    {
+    struct {
         int key;
         Uint16 mod;
         int scale;
-    } cases[] = {{SDLK_1, KMOD_LSHIFT, 2}, {SDLK_2, KMOD_LSHIFT, 3}, {SDLK_3, KMOD_LSHIFT, 4},
-                 {SDLK_2, KMOD_RSHIFT, -1}, {SDLK_4, KMOD_LSHIFT, -1}, {SDLK_2, 0, -1}};
+    } cases[] = {{SDLK_1, KMOD_LSHIFT, 2},  {SDLK_2, KMOD_LSHIFT, 3},
+                 {SDLK_3, KMOD_LSHIFT, 4},  {SDLK_2, KMOD_RSHIFT, -1},
+                 {SDLK_4, KMOD_LSHIFT, -1}, {SDLK_2, 0, -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         tuvo_set_scale = -1;
@@ -327,11 +326,10 @@ TEST_F(InputGame, MouseMapsThroughThePresentedArea)
     platform_get_window_rect(&ax, &ay, &aw, &ah);
     ASSERT_EQ(ax, 73);
     ASSERT_EQ(aw, 854);
-    struct
-    {
+    struct {
         int mx, my, gx, gy;
-    } window_cases[] = {{73, 0, 0, 0}, {500, 240, 427, 240}, {10, 479, -63, 479},
-                        {999, 100, 926, 100}};
+    } window_cases[] = {
+        {73, 0, 0, 0}, {500, 240, 427, 240}, {10, 479, -63, 479}, {999, 100, 926, 100}};
     for (const auto &c : window_cases) {
         ASSERT_TRUE(warp(c.mx, c.my));
         tick();

@@ -13,7 +13,8 @@
 #include <cmath>
 #include <fstream>
 
-namespace {
+namespace
+{
 
 class Gamepads : public ::testing::Test
 {
@@ -126,6 +127,13 @@ TEST_F(Gamepads, ControllerButtonsAreSdlButtonsPlusOne)
         EXPECT_EQ(get_joystick_last_press(1), i + 1);
         pad.button(i, false);
         tick();
+        // SDL holds a quick Guide release back for 100 ms; a release also
+        // sets the last press, so let it arrive before the next button.
+        if (i == SDL_CONTROLLER_BUTTON_GUIDE) {
+            SDL_Delay(150);
+            tick();
+            tick();
+        }
     }
     pad.close();
 }
@@ -135,8 +143,7 @@ TEST_F(Gamepads, PlainJoystickImitatesTheControllerLayout)
     VirtualPad pad = add(VirtualPad::plain("Stick", 12, 1));
     ASSERT_TRUE(is_joystick_attached(1));
     EXPECT_EQ(get_joystick_name(1), "Stick");
-    struct
-    {
+    struct {
         int raw_button; // -1: none
         Uint8 hat;
         std::vector<int> held;
@@ -153,7 +160,8 @@ TEST_F(Gamepads, PlainJoystickImitatesTheControllerLayout)
         {-1, SDL_HAT_RIGHTUP, {12, 15, 17, 20}, 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "raw " << c.raw_button << " hat " << int(c.hat));
+        SCOPED_TRACE(testing::Message()
+                     << "raw " << c.raw_button << " hat " << int(c.hat));
         if (c.raw_button >= 0)
             pad.button(c.raw_button, true);
         pad.hat(0, c.hat);
@@ -177,11 +185,10 @@ TEST_F(Gamepads, PlainJoystickImitatesTheControllerLayout)
 TEST_F(Gamepads, DeadZoneAndStickDirections)
 {
     VirtualPad pad = add(VirtualPad::controller("Pad"));
-    struct
-    {
+    struct {
         int raw;
         float value;
-    } zones[] = {{0, 0.0f},         {4915, 0.0f},       {-4915, 0.0f}, {5243, 0.02177f},
+    } zones[] = {{0, 0.0f},         {4915, 0.0f},        {-4915, 0.0f}, {5243, 0.02177f},
                  {16384, 0.42178f}, {-16384, -0.42178f}, {32767, 1.0f}, {-32768, -1.0f}};
     for (const auto &z : zones) {
         pad.axis(SDL_CONTROLLER_AXIS_LEFTX, z.raw);
@@ -193,12 +200,11 @@ TEST_F(Gamepads, DeadZoneAndStickDirections)
 
     const int half = 16384; // dead-zoned to 0.42, just past 0.4
     const int weak = 9830;  // 0.3 raw, inside 0.4
-    struct
-    {
+    struct {
         int x, y, dir, flags;
-    } dirs[] = {{half, weak, 0, 8},     {half, -half, 1, 9}, {0, -half, 2, 1},
-                {-half, -half, 3, 5},   {-half, 0, 4, 4},    {-half, half, 5, 6},
-                {0, 32767, 6, 2},       {half, half, 7, 10}, {weak, -weak, 8, 0}};
+    } dirs[] = {{half, weak, 0, 8},   {half, -half, 1, 9}, {0, -half, 2, 1},
+                {-half, -half, 3, 5}, {-half, 0, 4, 4},    {-half, half, 5, 6},
+                {0, 32767, 6, 2},     {half, half, 7, 10}, {weak, -weak, 8, 0}};
     for (const auto &d : dirs) {
         SCOPED_TRACE(testing::Message() << d.x << "," << d.y);
         pad.axis(SDL_CONTROLLER_AXIS_LEFTX, d.x);
@@ -301,7 +307,8 @@ TEST(GamepadMappings, FilesOfTheWorkingDirectoryAreRead)
         << second << ",Override pad,a:b1,b:b0,platform:Linux,\n";
     GameManager::init();
     auto name_of = [](const std::string &guid) {
-        char *m = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid.c_str()));
+        char *m =
+            SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid.c_str()));
         std::string text = m ? m : "";
         SDL_free(m);
         return text;

@@ -11,17 +11,17 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(JoyToKeyNames, NamesAndTheirInverse)
 {
-    struct
-    {
+    struct {
         int id;
         const char *name;
-    } cases[] = {{0, "b0"},     {9, "b9"},     {128, "a0+"},  {129, "a0-"},  {131, "a1-"},
-                 {138, "a5+"},  {139, "a5-"},  {144, "h0.1"}, {145, "h0.2"}, {146, "h0.4"},
-                 {147, "h0.8"}};
+    } cases[] = {{0, "b0"},     {9, "b9"},     {128, "a0+"}, {129, "a0-"},
+                 {131, "a1-"},  {138, "a5+"},  {139, "a5-"}, {144, "h0.1"},
+                 {145, "h0.2"}, {146, "h0.4"}, {147, "h0.8"}};
     LogCapture log;
     for (const auto &c : cases) {
         EXPECT_EQ(JoyToKey::get_name(c.id), c.name);
@@ -40,8 +40,7 @@ TEST(JoyToKeyNames, NamesAndTheirInverse)
 
 TEST(JoyToKeyNames, UnknownNamesLogOrStayQuiet)
 {
-    struct
-    {
+    struct {
         const char *name;
         const char *log;
     } cases[] = {{"", ""},
@@ -59,13 +58,21 @@ TEST(JoyToKeyNames, UnknownNamesLogOrStayQuiet)
 
 TEST(JoyToKeyNames, ControllerNames)
 {
-    struct
-    {
+    struct {
         const char *name;
         int id;
-    } cases[] = {{"a", 0},          {"back", 9},      {"leftx", 128},       {"leftx+", 128},
-                 {"leftx-", 129},   {"lefty+", 130},  {"lefty-", 131},      {"rightx", 132},
-                 {"lefttrigger", 136}, {"righttrigger", 138}, {"dpup", 144}, {"dpleft", 147}};
+    } cases[] = {{"a", 0},
+                 {"back", 9},
+                 {"leftx", 128},
+                 {"leftx+", 128},
+                 {"leftx-", 129},
+                 {"lefty+", 130},
+                 {"lefty-", 131},
+                 {"rightx", 132},
+                 {"lefttrigger", 136},
+                 {"righttrigger", 138},
+                 {"dpup", 144},
+                 {"dpleft", 147}};
     LogCapture log;
     for (const auto &c : cases)
         EXPECT_EQ(JoyToKey::name2_to_id(c.name), c.id) << c.name;
@@ -75,11 +82,10 @@ TEST(JoyToKeyNames, ControllerNames)
     EXPECT_EQ(log.text(), "JoyToKey::name2_to_id not found: A\n");
 
     log.clear();
-    struct
-    {
+    struct {
         int id;
         const char *mapping;
-    } maps[] = {{0, "a"},       {8, "start"},  {10, "guide"},   {128, "leftx"},
+    } maps[] = {{0, "a"},        {8, "start"},          {10, "guide"},   {128, "leftx"},
                 {134, "righty"}, {138, "righttrigger"}, {145, "dpright"}};
     for (const auto &m : maps)
         EXPECT_EQ(JoyToKey::get_mapping(m.id), m.mapping);
@@ -142,8 +148,7 @@ TEST_F(JoyToKeyPad, ButtonPressCountsForOneTick)
 
 TEST_F(JoyToKeyPad, IdsReadTheirButtons)
 {
-    struct
-    {
+    struct {
         int id;
         int sdl_button;
     } cases[] = {{0, SDL_CONTROLLER_BUTTON_A},
@@ -178,8 +183,7 @@ TEST_F(JoyToKeyPad, IdsReadTheirButtons)
 
 TEST_F(JoyToKeyPad, AxisHalvesAndTheirOnceFlags)
 {
-    struct
-    {
+    struct {
         int axis, value, id;
     } cases[] = {{SDL_CONTROLLER_AXIS_LEFTX, 32767, 128},
                  {SDL_CONTROLLER_AXIS_LEFTX, -32768, 129},

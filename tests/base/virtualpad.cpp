@@ -85,5 +85,6 @@ void VirtualPad::hat(int i, Uint8 value)
 
 int VirtualPad::instance_id() const
 {
-    return handle ? SDL_JoystickInstanceID(handle) : SDL_JoystickGetDeviceInstanceID(device_index);
+    return handle ? SDL_JoystickInstanceID(handle)
+                  : SDL_JoystickGetDeviceInstanceID(device_index);
 }

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-struct RumbleCall
-{
+struct RumbleCall {
     Uint16 low, high;
 };
 
