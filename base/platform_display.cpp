@@ -113,8 +113,8 @@ void platform_create_display(bool fullscreen)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     quillog_line("Create window: ", 854, " ", 480, " ", (unsigned int)flags);
 
-    global_window = SDL_CreateWindow("Wuvolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     854, 480, flags);
+    global_window = SDL_CreateWindow("Wuvolo", SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, 854, 480, flags);
     if (global_window == nullptr) {
         quillog_line("Could not open window: ", SDL_GetError());
         exit(1);
@@ -215,10 +215,10 @@ void platform_swap_buffers()
     platform_get_size(&dw, &dh);
     Render::ScaleConfig config = {is_fullscreen ? scale_type : 0, -1};
     int x1, y1, x2, y2;
-    Render::get_display_area(screen_fbos.width, screen_fbos.height, dw, dh, &x1, &y1, &x2, &y2,
-                             config);
-    Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw, dh,
-                           x1, y1, x2, y2);
+    Render::get_display_area(screen_fbos.width, screen_fbos.height, dw, dh, &x1, &y1, &x2,
+                             &y2, config);
+    Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw,
+                           dh, x1, y1, x2, y2);
     draw_x_off = x1;
     draw_y_off = y1;
     draw_x_size = x2 - x1;
@@ -364,6 +364,38 @@ void update_fps_and_vsync_settings()
 
 // ---- events ------------------------------------------------------------------
 
+int tuvo_set_scale = -1;
+static bool relative_mouse = false;
+static int relative_mouse_x = 427;
+static int relative_mouse_y = 240;
+
+static void on_key_event(const SDL_KeyboardEvent &key)
+{
+    if (key.repeat != 0)
+        return;
+    bool down = key.type == SDL_KEYDOWN;
+    int k = key.keysym.sym;
+    // The modifiers as they were at this event, not SDL's state after the
+    // whole queue.
+    Uint16 mod = key.keysym.mod;
+    if (down && k == SDLK_RETURN && (mod & KMOD_ALT)) {
+        GameManager::set_window(!GameManager::fullscreen);
+        return;
+    }
+    if (down && (k == SDLK_1 || k == SDLK_2 || k == SDLK_3) && (mod & KMOD_LSHIFT))
+        tuvo_set_scale = 2 + (k - SDLK_1);
+    if (down && k == SDLK_v && (mod & KMOD_CTRL)) {
+        std::string text = platform_get_clipboard();
+        if (!text.empty()) {
+            GameManager::input += text;
+            return;
+        }
+    }
+    if (k == SDLK_AC_BACK)
+        k = SDLK_ESCAPE;
+    GameManager::on_key(k, down);
+}
+
 void platform_poll_events()
 {
     mouse_wheel_x = mouse_wheel_y = 0;
@@ -380,34 +412,118 @@ void platform_poll_events()
     while (SDL_PollEvent(&e)) {
         TuvoImpl::sdl_event(&e);
         switch (e.type) {
-            case SDL_QUIT:
-                quillog_line("SDL quit called");
-                has_closed = true;
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (e.key.repeat == 0)
-                    GameManager::on_key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                GameManager::on_mouse(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
-                break;
-            default:
-                break;
+        case SDL_QUIT:
+            quillog_line("SDL quit called");
+            has_closed = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            on_key_event(e.key);
+            break;
+        case SDL_TEXTINPUT:
+            GameManager::input += e.text.text;
+            break;
+        case SDL_MOUSEMOTION:
+            relative_mouse_x += e.motion.xrel;
+            relative_mouse_y += e.motion.yrel;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            GameManager::on_mouse(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEWHEEL: {
+            int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            mouse_wheel_x += e.wheel.x * sign;
+            mouse_wheel_y += e.wheel.y * sign;
+            break;
+        }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            on_joystick_button(e.jbutton.which, e.jbutton.button,
+                               e.type == SDL_JOYBUTTONDOWN);
+            break;
+        case SDL_JOYDEVICEADDED:
+            add_joystick(e.jdevice.which);
+            break;
+        case SDL_JOYDEVICEREMOVED:
+            remove_joystick(e.jdevice.which);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            on_controller_axis(e.caxis.which, e.caxis.axis, e.caxis.value);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            on_controller_button(e.cbutton.which, e.cbutton.button);
+            break;
+        default:
+            break;
         }
     }
 }
 
 void platform_get_mouse_pos(int *x, int *y)
 {
-    // Before the first picture the presented area is empty: read 0, 0.
-    if (global_window == nullptr || draw_x_size == 0 || draw_y_size == 0) {
-        *x = *y = 0;
+    if (relative_mouse) {
+        *x = relative_mouse_x;
+        *y = relative_mouse_y;
         return;
     }
-    int mx, my;
-    SDL_GetMouseState(&mx, &my);
-    *x = int((854.0f / float(draw_x_size)) * float(mx - draw_x_off));
-    *y = int((480.0f / float(draw_y_size)) * float(my - draw_y_off));
+    int mx = 0, my = 0;
+    if (global_window != nullptr)
+        SDL_GetMouseState(&mx, &my);
+    // Before the first present the area is empty; map as if the game space
+    // filled the window from its corner instead of dividing by zero.
+    int off_x = draw_x_off, off_y = draw_y_off;
+    int size_x = draw_x_size, size_y = draw_y_size;
+    if (size_x == 0 || size_y == 0) {
+        off_x = off_y = 0;
+        size_x = 854;
+        size_y = 480;
+    }
+    *x = int((854.0f / float(size_x)) * float(mx - off_x));
+    *y = int((480.0f / float(size_y)) * float(my - off_y));
+}
+
+void platform_get_mouse_wheel(int *x, int *y)
+{
+    *x = mouse_wheel_x;
+    *y = mouse_wheel_y;
+}
+
+int get_mouse_wheel_y()
+{
+    return mouse_wheel_y;
+}
+
+void platform_set_relative_mouse(bool on)
+{
+    relative_mouse = on;
+    SDL_EventState(SDL_MOUSEMOTION, on ? SDL_ENABLE : SDL_IGNORE);
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void platform_hide_mouse()
+{
+    hide_cursor = true;
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+void platform_show_mouse()
+{
+    hide_cursor = false;
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool platform_get_mouse_visible()
+{
+    return !hide_cursor;
+}
+
+int platform_get_finger_count()
+{
+    int fingers = 0;
+    int devices = SDL_GetNumTouchDevices();
+    for (int i = 0; i < devices; i++)
+        fingers += SDL_GetNumTouchFingers(SDL_GetTouchDevice(i));
+    return fingers;
 }

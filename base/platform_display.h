@@ -29,8 +29,24 @@ void platform_set_vsync(bool on);
 bool platform_get_vsync();
 void update_fps_and_vsync_settings();
 
+// Drains the SDL queue into the key and mouse lists, the tick's text, the
+// wheel sums and the gamepads.
 void platform_poll_events();
+// The mouse in game pixels through the last presented area; outside that
+// area the values leave 0..853 and 0..479.
 void platform_get_mouse_pos(int *x, int *y);
+// Wheel movement summed over this tick.
+void platform_get_mouse_wheel(int *x, int *y);
+int get_mouse_wheel_y();
+void platform_set_relative_mouse(bool on);
+void platform_hide_mouse();
+void platform_show_mouse();
+bool platform_get_mouse_visible();
+int platform_get_finger_count();
+
+// Window-scale request of LShift+1..3 (2, 3 or 4); -1 none. The event sheet
+// applies it and resets it.
+extern int tuvo_set_scale;
 
 // The screen target the frame is drawn into.
 Framebuffer &platform_get_screen_target();

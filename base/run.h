@@ -12,13 +12,11 @@
 
 class Frames;
 
-struct GlobalValues
-{
+struct GlobalValues {
     double values[256];
 };
 
-struct GlobalStrings
-{
+struct GlobalStrings {
     std::string values[256];
 };
 
@@ -26,14 +24,8 @@ struct GlobalStrings
 class InputList
 {
 public:
-    enum State : uint8_t
-    {
-        PRESSED = 0,
-        HOLD = 1,
-        RELEASED = 2
-    };
-    struct Entry
-    {
+    enum State : uint8_t { PRESSED = 0, HOLD = 1, RELEASED = 2 };
+    struct Entry {
         int code;
         uint8_t state;
     };
@@ -123,6 +115,48 @@ public:
     static bool any_joystick_pressed_once(int n);
     static bool any_joystick_released_once(int n);
 };
+
+// Key and mouse queries of the events; a negative code is never pressed.
+inline bool is_key_pressed(int k)
+{
+    return GameManager::keyboard.is_pressed(k);
+}
+inline bool is_key_pressed_once(int k)
+{
+    return GameManager::keyboard.is_pressed_once(k);
+}
+inline bool is_key_released_once(int k)
+{
+    return GameManager::keyboard.is_released_once(k);
+}
+inline bool is_any_key_pressed()
+{
+    return GameManager::keyboard.is_any_pressed();
+}
+inline bool is_any_key_pressed_once()
+{
+    return GameManager::keyboard.is_any_pressed_once();
+}
+inline bool is_any_key_released_once()
+{
+    return GameManager::keyboard.is_any_released_once();
+}
+inline bool is_mouse_pressed(int b)
+{
+    return GameManager::mouse.is_pressed(b);
+}
+inline bool is_mouse_pressed_once(int b)
+{
+    return GameManager::mouse.is_pressed_once(b);
+}
+inline bool is_mouse_released_once(int b)
+{
+    return GameManager::mouse.is_released_once(b);
+}
+inline int get_last_key_pressed()
+{
+    return GameManager::keyboard.last;
+}
 
 // The shared random seed of the events, set once at start-up.
 extern uint32_t cross_seed;
