@@ -171,6 +171,14 @@ TEST_F(ImageBank, SpriteDrawsAtItsHotspot)
     EXPECT_TRUE(near_color(got[3], bg)) << color_text(got[3]);
     EXPECT_TRUE(near_color(got[4], bg)) << color_text(got[4]);
 
+    // A quarter turn is counter-clockwise on screen: picture (X, Y) relative
+    // to the hotspot lands at (x + Y, y - X).
+    got = draw_and_read([&] { s->draw(101, 51, BaseColor(), 90.0f, 1.0f, 1.0f); },
+                        {{100, 51}, {100, 48}, {102, 51}});
+    EXPECT_TRUE(near_color(got[0], sprite_pixel(0, 0))) << color_text(got[0]);
+    EXPECT_TRUE(near_color(got[1], sprite_pixel(3, 0))) << color_text(got[1]);
+    EXPECT_TRUE(near_color(got[2], sprite_pixel(0, 2))) << color_text(got[2]);
+
     // A scale of 0 draws nothing; a sub-rectangle ignores the hotspot.
     got = draw_and_read(
         [&] {
