@@ -23,16 +23,14 @@ size_t preload_size = 0;
 // The bank's own handle, opened on first need and kept for the whole run.
 AssetFile *image_file = nullptr;
 
-const unsigned int readable_ids[] = {104,  228,  640,  659,  674,  1163, 1290,
-                                     1604, 1756, 2355, 2524, 3119, 3120, 3121,
-                                     3122, 3123, 3124, 3125, 3126, 3127, 3128,
-                                     3129, 3130, 3131, 3132, 3133, 3135, 3137};
+const unsigned int readable_ids[] = {
+    104,  228,  640,  659,  674,  1163, 1290, 1604, 1756, 2355, 2524, 3119, 3120, 3121,
+    3122, 3123, 3124, 3125, 3126, 3127, 3128, 3129, 3130, 3131, 3132, 3133, 3135, 3137};
 static_assert(sizeof(readable_ids) / sizeof(readable_ids[0]) == 28, "28 readable ids");
 
 constexpr size_t RECORD_HEADER = 17;
 
-struct RecordHeader
-{
+struct RecordHeader {
     int16_t width, height, hotspot_x, hotspot_y, action_x, action_y;
     uint8_t flags;
     uint32_t data_size;
@@ -276,7 +274,8 @@ void Image::draw(int x, int y, BaseColor color, float angle, float scale_x, floa
     const float c = cosf(r), s = sinf(r);
     const float fx = float(x), fy = float(y);
     auto corner = [&](int i, float X, float Y) {
-        set_corner(i, fx + c * X + s * Y, fy - s * X + c * Y, (X - x0) / sw, (Y - y0) / sh);
+        set_corner(i, fx + c * X + s * Y, fy - s * X + c * Y, (X - x0) / sw,
+                   (Y - y0) / sh);
     };
     corner(0, X1, Y1);
     corner(1, X2, Y1);
@@ -288,7 +287,8 @@ void Image::draw(int x, int y, BaseColor color, float angle, float scale_x, floa
     Render::draw_tex_impl_pre(texture);
 }
 
-void Image::draw_flip_x(int x, int y, BaseColor color, float angle, float scale_x, float scale_y)
+void Image::draw_flip_x(int x, int y, BaseColor color, float angle, float scale_x,
+                        float scale_y)
 {
     if (texture == 0)
         upload_texture();
@@ -330,8 +330,10 @@ void Image::draw(int x, int y, int source_x, int source_y, int w, int h, BaseCol
     if (texture == 0)
         return;
     Render::set_rect(float(x), float(y), float(x + w), float(y + h), color);
-    const float u1 = float(source_x) / float(width), u2 = float(source_x + w) / float(width);
-    const float v1 = float(source_y) / float(height), v2 = float(source_y + h) / float(height);
+    const float u1 = float(source_x) / float(width),
+                u2 = float(source_x + w) / float(width);
+    const float v1 = float(source_y) / float(height),
+                v2 = float(source_y + h) / float(height);
     const float tc[12] = {u1, v1, u2, v1, u2, v2, u2, v2, u1, v2, u1, v1};
     memcpy(Render::texcoord1, tc, sizeof(tc));
     Render::draw_tex_impl_pre(texture);

@@ -14,13 +14,12 @@ constexpr unsigned int IMAGE_BANK_SIZE = 3185;
 class Image
 {
 public:
-    enum
-    {
-        USED = 1 << 0,         // a load has been attempted
-        FILE_IMAGE = 1 << 1,   // pixels come from an external file
-        SHARED = 1 << 2,       // owned by the bank or the cache
-        STATIC = 1 << 3,       // decoded and uploaded by the preload
-        KEEP = 1 << 4,         // pixels stay readable after the upload
+    enum {
+        USED = 1 << 0,       // a load has been attempted
+        FILE_IMAGE = 1 << 1, // pixels come from an external file
+        SHARED = 1 << 2,     // owned by the bank or the cache
+        STATIC = 1 << 3,     // decoded and uploaded by the preload
+        KEEP = 1 << 4,       // pixels stay readable after the upload
         LINEAR_FILTER = 1 << 5,
         SOLID = 1 << 6,        // no pixel has alpha 0
         SINGLE_COLOR = 1 << 7, // uploaded 1 x 1 from the first pixel
@@ -45,7 +44,8 @@ public:
     void upload_texture();
     void set_filter_internal(bool linear);
     void draw(int x, int y, BaseColor color, float angle, float scale_x, float scale_y);
-    void draw_flip_x(int x, int y, BaseColor color, float angle, float scale_x, float scale_y);
+    void draw_flip_x(int x, int y, BaseColor color, float angle, float scale_x,
+                     float scale_y);
     void draw(int x, int y, int source_x, int source_y, int w, int h, BaseColor color);
     // Frees a non-shared image, object included.
     void destroy();

@@ -13,11 +13,14 @@
 
 namespace
 {
-std::unordered_map<std::string, FileImage *> cache;
-}
+// Lives until exit and is never destroyed: its images are never freed.
+std::unordered_map<std::string, FileImage *> &cache =
+    *new std::unordered_map<std::string, FileImage *>();
+} // namespace
 
 FileImage::FileImage(const std::string &path, int hotspot_x, int hotspot_y, int action_x,
-                     int action_y, BaseColor transparent_color, uint32_t offset, uint32_t size)
+                     int action_y, BaseColor transparent_color, uint32_t offset,
+                     uint32_t size)
     : path(path), offset(offset), size(size), transparent_color(transparent_color)
 {
     flags = FILE_IMAGE;
@@ -88,7 +91,8 @@ void FileImage::load_file()
     load_data(data.data(), data.size());
 }
 
-Image *get_image_cache(const std::string &path, int, int, int, int, BaseColor transparent_color)
+Image *get_image_cache(const std::string &path, int, int, int, int,
+                       BaseColor transparent_color)
 {
     auto it = cache.find(path);
     if (it != cache.end()) {

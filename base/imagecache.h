@@ -19,8 +19,9 @@ public:
     BaseColor transparent_color;
 
     FileImage() {}
-    FileImage(const std::string &path, int hotspot_x, int hotspot_y, int action_x, int action_y,
-              BaseColor transparent_color, uint32_t offset = 0, uint32_t size = 0);
+    FileImage(const std::string &path, int hotspot_x, int hotspot_y, int action_x,
+              int action_y, BaseColor transparent_color, uint32_t offset = 0,
+              uint32_t size = 0);
     // Decodes a picture from memory with the same key-colour rules.
     void load_data(const unsigned char *bytes, size_t length);
     void load_file() override;
@@ -33,8 +34,8 @@ private:
 // The picture of a path exactly as given, loaded on first request; none when
 // it could not be loaded (remembered until unloaded). The key colour counts
 // only on the request that creates the entry; the points are ignored.
-Image *get_image_cache(const std::string &path, int hotspot_x, int hotspot_y, int action_x,
-                       int action_y, BaseColor transparent_color);
+Image *get_image_cache(const std::string &path, int hotspot_x, int hotspot_y,
+                       int action_x, int action_y, BaseColor transparent_color);
 bool has_image_cache(const std::string &path);
 void set_image_cache(const std::string &path, FileImage *image);
 // Frees a path's decoded picture so the next request reads the file again; a

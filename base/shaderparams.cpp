@@ -6,8 +6,7 @@
 namespace
 {
 
-struct AssocTable
-{
+struct AssocTable {
     uint16_t v[256];
     constexpr AssocTable() : v()
     {
@@ -17,8 +16,9 @@ struct AssocTable
         const uint16_t dv[] = {0, 215, 255, 40, 220, 50, 105, 80, 55, 0};
         for (int i = 0; i < 10; i++)
             v[uint8_t(digits[i])] = dv[i];
-        const uint16_t lv[26] = {45,  100, 15,  210, 10,  40, 130, 115, 65, 1017, 150, 155, 255,
-                                 10,  10,  270, 0,   105, 95, 35,  275, 400, 330, 5,  0,   0};
+        const uint16_t lv[26] = {45,   100, 15,  210, 10,  40, 130, 115, 65,
+                                 1017, 150, 155, 255, 10,  10, 270, 0,   105,
+                                 95,   35,  275, 400, 330, 5,  0,   0};
         for (int i = 0; i < 26; i++) {
             v['A' + i] = lv[i];
             v['a' + i] = lv[i];
@@ -28,8 +28,7 @@ struct AssocTable
 };
 constexpr AssocTable assoc;
 
-struct Pool
-{
+struct Pool {
     ShaderParameters *free_list = nullptr;
     size_t next_block = 0;
     size_t allocated = 0;

@@ -21,12 +21,8 @@ inline uint32_t hash_shader_parameter(const std::string &name)
 class ShaderParameters
 {
 public:
-    enum
-    {
-        MAX_PARAMS = 32
-    };
-    struct Entry
-    {
+    enum { MAX_PARAMS = 32 };
+    struct Entry {
         uint32_t hash;
         double value;
     };

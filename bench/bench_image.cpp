@@ -38,8 +38,9 @@ static packer::ImageItem make_sprite(unsigned id)
         for (int x = 0; x < s.width; x++) {
             if ((x + y) % 29 == 0)
                 seed = seed * 1103515245u + 12345u;
-            bool hole = ((x - s.width / 2) * (x - s.width / 2) + (y - s.height / 2) * (y - s.height / 2)) >
-                        s.width * s.height / 4;
+            bool hole =
+                ((x - s.width / 2) * (x - s.width / 2) +
+                 (y - s.height / 2) * (y - s.height / 2)) > s.width * s.height / 4;
             uint8_t r = uint8_t(seed >> 16), g = uint8_t(x * 4), b = uint8_t(y * 2);
             s.rgba.insert(s.rgba.end(), {r, g, b, uint8_t(hole ? 0 : 255)});
         }
@@ -57,7 +58,8 @@ static void start_game()
         abort();
     packer::AssetSet set;
     std::string error, data;
-    if (!packer::read_manifest(std::string(WUVOLO_SOURCE_DIR) + "/tools/sample/shaders.manifest",
+    if (!packer::read_manifest(std::string(WUVOLO_SOURCE_DIR) +
+                                   "/tools/sample/shaders.manifest",
                                set, error))
         abort();
     for (unsigned id = 0; id < IMAGE_BANK_SIZE; id++)
@@ -109,8 +111,8 @@ static void BM_EffectDraws1000(benchmark::State &state)
             ShaderData d = {params, i % 800, i % 400, i % 800 + 32, i % 400 + 32};
             render_data.effect = ids[i & 3];
             shader_set_effect(render_data.effect, &d, 32, 32);
-            Render::draw_tex(float(d.x1), float(d.y1), float(d.x2), float(d.y2), BaseColor(),
-                             Render::white_tex);
+            Render::draw_tex(float(d.x1), float(d.y1), float(d.x2), float(d.y2),
+                             BaseColor(), Render::white_tex);
             render_data.effect = 0;
         }
         platform_swap_buffers();

@@ -14,7 +14,8 @@
 #include <cstring>
 #include <functional>
 
-namespace {
+namespace
+{
 
 void put_u32(std::string &s, uint32_t v)
 {
@@ -27,7 +28,8 @@ void put_i16(std::string &s, int v)
     s.push_back(char((v >> 8) & 0xFF));
 }
 
-std::string record(int w, int h, uint8_t flags, const std::string &data, int64_t size = -1)
+std::string record(int w, int h, uint8_t flags, const std::string &data,
+                   int64_t size = -1)
 {
     std::string r;
     put_i16(r, w);
@@ -161,21 +163,24 @@ TEST_F(ImageRecord, BadRecordsFailWithoutTouchingMemory)
         put_u32(s, uint32_t(len));
         return s + body;
     };
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::string rec;
     } cases[] = {
         {"truncated chunk", record(4, 4, 0, good.substr(0, good.size() - 3))},
         {"chunk length negative", record(4, 4, 0, chunk(-5, block))},
         {"chunk length above 64 KiB", record(4, 4, 0, chunk(70000, block))},
-        {"chunk length past the data", record(4, 4, 0, chunk(int32_t(block.size() + 9), block))},
+        {"chunk length past the data",
+         record(4, 4, 0, chunk(int32_t(block.size() + 9), block))},
         {"data size past the file", record(4, 4, 0, good, good.size() + 1000)},
         {"too few pixels", record(5, 4, 0, good)},
         {"too many pixels", record(4, 3, 0, good)},
-        {"match before start", record(4, 4, 0, chunk(6, std::string("\x1f\x41\x05\x00\x00\x00", 6)))},
-        {"literal run past the block", record(4, 4, 0, chunk(3, std::string("\xf0\xff\x41", 3)))},
-        {"length overflow", record(4, 4, 0, chunk(8, std::string("\x1f\x41\x01\x00\xff\xff\xff\xff", 8)))},
+        {"match before start",
+         record(4, 4, 0, chunk(6, std::string("\x1f\x41\x05\x00\x00\x00", 6)))},
+        {"literal run past the block",
+         record(4, 4, 0, chunk(3, std::string("\xf0\xff\x41", 3)))},
+        {"length overflow",
+         record(4, 4, 0, chunk(8, std::string("\x1f\x41\x01\x00\xff\xff\xff\xff", 8)))},
         {"negative width", record(-4, 4, 0, good)},
         {"header cut short", record(4, 4, 0, good).substr(0, 9)},
     };
@@ -208,7 +213,8 @@ TEST_F(ImageRecord, BadRecordsFailWithoutTouchingMemory)
 class ExternalImage : public ::testing::Test
 {
 protected:
-    std::string png(const std::string &name, int w, int h, std::function<uint32_t(int, int)> fn)
+    std::string png(const std::string &name, int w, int h,
+                    std::function<uint32_t(int, int)> fn)
     {
         std::vector<uint32_t> px(size_t(w) * h);
         for (int y = 0; y < h; y++)
@@ -246,15 +252,18 @@ TEST_F(ExternalImage, KeyColourModes)
         return rgba(1, 2, 3);
     };
     std::string path = png("key.png", 3, 2, fill);
-    struct Case
-    {
+    struct Case {
         BaseColor key;
         uint32_t want[3]; // pixels (0, 0), (1, 0), (0, 1)
     } cases[] = {
-        {BaseColor(255, 0, 255, 255), {rgba(10, 20, 30), rgba(255, 0, 255, 0), rgba(10, 20, 30, 128)}},
-        {BaseColor(0, 0, 0, 254), {rgba(10, 20, 30, 0), rgba(255, 0, 255), rgba(10, 20, 30, 0)}},
-        {BaseColor(10, 20, 30, 0), {rgba(10, 20, 30), rgba(255, 0, 255), rgba(10, 20, 30, 128)}},
-        {BaseColor(77, 77, 77, 255), {rgba(10, 20, 30), rgba(255, 0, 255), rgba(10, 20, 30, 128)}},
+        {BaseColor(255, 0, 255, 255),
+         {rgba(10, 20, 30), rgba(255, 0, 255, 0), rgba(10, 20, 30, 128)}},
+        {BaseColor(0, 0, 0, 254),
+         {rgba(10, 20, 30, 0), rgba(255, 0, 255), rgba(10, 20, 30, 0)}},
+        {BaseColor(10, 20, 30, 0),
+         {rgba(10, 20, 30), rgba(255, 0, 255), rgba(10, 20, 30, 128)}},
+        {BaseColor(77, 77, 77, 255),
+         {rgba(10, 20, 30), rgba(255, 0, 255), rgba(10, 20, 30, 128)}},
     };
     for (const Case &c : cases) {
         FileImage img(path, 0, 0, 0, 0, c.key);
@@ -283,15 +292,18 @@ TEST_F(ExternalImage, CacheHitFailureUnloadAndReload)
     // Another key colour does not reload or change the entry.
     EXPECT_EQ(get_image_cache(path, 0, 0, 0, 0, BaseColor(0, 0, 0, 0)), first);
     EXPECT_EQ(pixel(first, 0, 0), rgba(255, 0, 255, 0));
-    EXPECT_FALSE(has_image_cache(dir.file("./a.png"))) << "paths are keys exactly as given";
+    EXPECT_FALSE(has_image_cache(dir.file("./a.png")))
+        << "paths are keys exactly as given";
     EXPECT_EQ(log.text(), "");
 
     // Rewritten on disk: unchanged until unloaded, then read again into the
     // same object with its key colour.
-    png("a.png", 3, 1, [](int x, int) { return x == 2 ? rgba(255, 0, 255) : rgba(0, 9, 0); });
+    png("a.png", 3, 1,
+        [](int x, int) { return x == 2 ? rgba(255, 0, 255) : rgba(0, 9, 0); });
     EXPECT_EQ(first->width, 2);
     unload_image_cache(path);
-    EXPECT_EQ(log.text(), "Found image in cache: " + path + "\nUnloaded image: " + path + "\n");
+    EXPECT_EQ(log.text(),
+              "Found image in cache: " + path + "\nUnloaded image: " + path + "\n");
     EXPECT_EQ(first->pixels, nullptr);
     EXPECT_TRUE(has_image_cache(path));
     EXPECT_EQ(get_image_cache(path, 0, 0, 0, 0, BaseColor()), first);

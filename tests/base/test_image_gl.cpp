@@ -14,7 +14,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 std::function<void()> on_present;
 void before_swap()
@@ -54,8 +55,9 @@ protected:
     {
         packer::AssetSet set;
         std::string error;
-        ASSERT_TRUE(packer::read_manifest(
-            std::string(WUVOLO_SOURCE_DIR) + "/tools/sample/shaders.manifest", set, error))
+        ASSERT_TRUE(packer::read_manifest(std::string(WUVOLO_SOURCE_DIR) +
+                                              "/tools/sample/shaders.manifest",
+                                          set, error))
             << error;
         set.images[5] = sprite();
         packer::ImageItem one;
@@ -66,7 +68,8 @@ protected:
         set.images[6] = one;
         set.images[104] = sprite();
         std::string data;
-        ASSERT_TRUE(packer::build_asset_file(set, GAME_ASSET_COUNTS, data, error)) << error;
+        ASSERT_TRUE(packer::build_asset_file(set, GAME_ASSET_COUNTS, data, error))
+            << error;
         folder.scratch.write("Assets.dat", data);
         reset_assets();
 
@@ -122,8 +125,8 @@ TEST_F(ImageBank, PreloadDecodesUploadsAndLogs)
     EXPECT_TRUE(keep->flags & Image::KEEP);
 
     Image *one = get_internal_image_direct(6);
-    EXPECT_EQ(one->flags, Image::USED | Image::SHARED | Image::STATIC | Image::SINGLE_COLOR |
-                              Image::SOLID);
+    EXPECT_EQ(one->flags, Image::USED | Image::SHARED | Image::STATIC |
+                              Image::SINGLE_COLOR | Image::SOLID);
     EXPECT_EQ(one->width, 30);
     EXPECT_EQ(one->height, 20);
     unsigned char *px;
@@ -134,7 +137,8 @@ TEST_F(ImageBank, PreloadDecodesUploadsAndLogs)
     Render::destroy_pixels(one->texture, px);
 
     Image *empty = get_internal_image_direct(7);
-    EXPECT_EQ(empty->flags, Image::USED | Image::SHARED | Image::STATIC | Image::EMPTY_SLOT);
+    EXPECT_EQ(empty->flags,
+              Image::USED | Image::SHARED | Image::STATIC | Image::EMPTY_SLOT);
     EXPECT_EQ(empty->texture, 0u);
 }
 
@@ -148,7 +152,8 @@ TEST_F(ImageBank, SpriteDrawsAtItsHotspot)
         for (int x = 0; x < 4; x++)
             at.push_back({100 + x, 50 + y});
     at.push_back({99, 49});
-    auto got = draw_and_read([&] { s->draw(101, 51, BaseColor(), 0.0f, 1.0f, 1.0f); }, at);
+    auto got =
+        draw_and_read([&] { s->draw(101, 51, BaseColor(), 0.0f, 1.0f, 1.0f); }, at);
     ASSERT_EQ(got.size(), 17u);
     for (int i = 0; i < 16; i++) {
         uint32_t want = i == 15 ? bg : sprite_pixel(i % 4, i / 4);

@@ -21,7 +21,8 @@
 #include <functional>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 std::function<void()> on_present;
 void before_swap()
@@ -104,7 +105,8 @@ TEST_F(Effects, EveryProgramBuildsWithItsUniforms)
                 names.push_back(w.substr(0, w.find(':')));
         }
         for (const std::string &n : names)
-            EXPECT_NE(glGetUniformLocationARB(s->program, n.c_str()), -1) << col[0] << " " << n;
+            EXPECT_NE(glGetUniformLocationARB(s->program, n.c_str()), -1)
+                << col[0] << " " << n;
     }
     EXPECT_EQ(i, 110);
     EXPECT_EQ(all_shaders[110], nullptr);
@@ -115,19 +117,19 @@ TEST_F(Effects, EveryProgramBuildsWithItsUniforms)
 TEST_F(Effects, BlendModesOfTheRowsWithoutObject)
 {
     const uint32_t normal = rgba(100, 50, 25); // black at half alpha over the background
-    struct Case
-    {
+    struct Case {
         int id;
         BaseColor color;
         uint32_t want;
     } cases[] = {
-        {20, BaseColor(128, 64, 255, 255), rgba(100, 75, 0)},    // dst - src x dst
-        {32, BaseColor(40, 80, 100, 128), rgba(220, 140, 100)},  // dst + src x alpha
-        {108, BaseColor(40, 80, 100, 128), rgba(180, 60, 0)},    // dst - src x alpha
-        {109, BaseColor(40, 80, 100, 128), rgba(160, 20, 0)},    // dst - src
-        {110, BaseColor(128, 255, 0, 255), rgba(100, 100, 0)},   // dst x src
-        {114, BaseColor(40, 80, 100, 128), rgba(140, 130, 125)}, // src + dst x (1 - alpha)
-        {28, BaseColor(0, 0, 0, 128), normal},                   // selects nothing
+        {20, BaseColor(128, 64, 255, 255), rgba(100, 75, 0)},   // dst - src x dst
+        {32, BaseColor(40, 80, 100, 128), rgba(220, 140, 100)}, // dst + src x alpha
+        {108, BaseColor(40, 80, 100, 128), rgba(180, 60, 0)},   // dst - src x alpha
+        {109, BaseColor(40, 80, 100, 128), rgba(160, 20, 0)},   // dst - src
+        {110, BaseColor(128, 255, 0, 255), rgba(100, 100, 0)},  // dst x src
+        {114, BaseColor(40, 80, 100, 128),
+         rgba(140, 130, 125)},                 // src + dst x (1 - alpha)
+        {28, BaseColor(0, 0, 0, 128), normal}, // selects nothing
     };
     for (const Case &c : cases) {
         auto got = draw_effect(c.id, c.color);

@@ -6,16 +6,16 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 TEST(ShaderParameterHash, KnownValues)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         uint32_t hash;
-    } cases[] = {{"radius", 411}, {"scale_factor", 592}, {"color", 145}, {"Color", 145},
-                 {"COLOR", 145}, {"x", 11}};
+    } cases[] = {{"radius", 411}, {"scale_factor", 592}, {"color", 145},
+                 {"Color", 145},  {"COLOR", 145},        {"x", 11}};
     for (const Case &c : cases)
         EXPECT_EQ(hash_shader_parameter(std::string(c.name)), c.hash) << c.name;
 }
@@ -60,7 +60,8 @@ TEST(ShaderParameterPool, BlocksDouble)
         tables.push_back(ShaderParameters::create());
     EXPECT_EQ(shaderparams_allocated() - before, block);
     tables.push_back(ShaderParameters::create());
-    EXPECT_EQ(shaderparams_allocated() - before, block + 2 * block) << "the next block is twice";
+    EXPECT_EQ(shaderparams_allocated() - before, block + 2 * block)
+        << "the next block is twice";
     for (ShaderParameters *t : tables)
         ShaderParameters::destroy(t);
     if (before == 0) {
