@@ -40,7 +40,8 @@ struct RecordHeader {
 RecordHeader parse_header(const unsigned char *p, size_t n)
 {
     unsigned char h[RECORD_HEADER] = {};
-    memcpy(h, p, n < RECORD_HEADER ? n : RECORD_HEADER);
+    if (p != nullptr && n > 0)
+        memcpy(h, p, n < RECORD_HEADER ? n : RECORD_HEADER);
     auto i16 = [&](int at) { return int16_t(uint16_t(h[at] | (h[at + 1] << 8))); };
     RecordHeader r;
     r.width = i16(0);
