@@ -1,6 +1,6 @@
 #include "fileops.h"
 
-#include "imagecache_hooks.h"
+#include "imagecache.h"
 #include "objects/inicontent.h"
 #include "quillog.h"
 

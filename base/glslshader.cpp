@@ -1,9 +1,12 @@
 #include "glslshader.h"
 
+#include "generated/shaders.h"
+
 #include "assetfile.h"
 #include "quillog.h"
 #include "render.h"
 #include "render_gl.h"
+#include "shaderparams.h"
 
 #include <string>
 
@@ -125,11 +128,132 @@ void BaseShader::begin_box(const int *box, int width, int height)
         glUniform4fARB(background_size_uniform, off[0], off[1], off[2], off[3]);
 }
 
-TextureShader::TextureShader() : BaseShader(14, 0) {}
-FontShader::FontShader() : BaseShader(9, 0) {}
+namespace
+{
 
-TextureShader texture_shader;
-FontShader font_shader;
+void bind_on_unit(const ShaderParameters *params, uint32_t hash, int index, bool filters,
+                  bool wrap)
+{
+    const GLuint tex = params ? GLuint(params->get(hash)) : 0;
+    glActiveTextureARB(GLenum(GL_TEXTURE2_ARB + index));
+    glBindTexture(GL_TEXTURE_2D, tex);
+    if (filters) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    if (wrap) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+double lookup(const ShaderParameters *params, uint32_t hash)
+{
+    return params ? params->get(hash) : 0.0;
+}
+
+} // namespace
+
+void BaseShader::set_wrap_image(const ShaderParameters *params, uint32_t hash, int index)
+{
+    bind_on_unit(params, hash, index, true, true);
+}
+
+void BaseShader::set_linear_wrap_image(const ShaderParameters *params, uint32_t hash, int index)
+{
+    bind_on_unit(params, hash, index, true, true);
+}
+
+void BaseShader::set_image(const ShaderParameters *params, uint32_t hash, int index)
+{
+    bind_on_unit(params, hash, index, false, false);
+}
+
+void BaseShader::set_linear_image(const ShaderParameters *params, uint32_t hash, int index)
+{
+    bind_on_unit(params, hash, index, true, false);
+}
+
+void convert_vec4(uint32_t v, float &r, float &g, float &b, float &a)
+{
+    r = float(v & 0xFF) / 255.0f;
+    g = float((v >> 8) & 0xFF) / 255.0f;
+    b = float((v >> 16) & 0xFF) / 255.0f;
+    a = float(v >> 24) / 255.0f;
+}
+
+void BaseShader::set_int(const ShaderParameters *params, uint32_t hash, int location)
+{
+    glUniform1iARB(location, int(lookup(params, hash)));
+}
+
+void BaseShader::set_float(const ShaderParameters *params, uint32_t hash, int location)
+{
+    glUniform1fARB(location, float(lookup(params, hash)));
+}
+
+void BaseShader::set_vec4(const ShaderParameters *params, uint32_t hash, int location)
+{
+    float r, g, b, a;
+    convert_vec4(uint32_t(int64_t(lookup(params, hash))), r, g, b, a);
+    glUniform4fARB(location, r, g, b, a);
+}
+
+void BaseShader::bind_uniforms(const ShaderUniform *list, int count,
+                               const ShaderParameters *params)
+{
+    for (int i = 0; i < count; i++) {
+        const ShaderUniform &u = list[i];
+        switch (u.kind) {
+        case ShaderUniform::FLOAT:
+            set_float(params, u.hash, *u.location);
+            break;
+        case ShaderUniform::INT:
+            set_int(params, u.hash, *u.location);
+            break;
+        case ShaderUniform::COLOR:
+            set_vec4(params, u.hash, *u.location);
+            break;
+        }
+    }
+}
+
+void BaseShader::bind_textures(const ShaderTexture *list, int count,
+                               const ShaderParameters *params)
+{
+    for (int i = 0; i < count; i++) {
+        switch (list[i].mode) {
+        case ShaderTexture::DIRECT:
+            set_image(params, list[i].hash, i);
+            break;
+        case ShaderTexture::LINEAR:
+            set_linear_image(params, list[i].hash, i);
+            break;
+        case ShaderTexture::WRAP:
+            set_wrap_image(params, list[i].hash, i);
+            break;
+        case ShaderTexture::LINEAR_WRAP:
+            set_linear_wrap_image(params, list[i].hash, i);
+            break;
+        }
+    }
+}
+
+void shader_preload()
+{
+    for (BaseShader *const *s = all_shaders; *s != nullptr; s++)
+        if (!(*s)->initialized)
+            (*s)->initialize();
+}
+
+void set_scale_uniform(float width, float height, float x_scale, float y_scale)
+{
+    glUniform1fARB(PixelScaleShader::x_scale, x_scale);
+    glUniform1fARB(PixelScaleShader::y_scale, y_scale);
+    glUniform1fARB(PixelScaleShader::x_size, width);
+    glUniform1fARB(PixelScaleShader::y_size, height);
+}
 
 void shader_reset_blend()
 {
@@ -150,4 +274,67 @@ void shader_set_texture()
 {
     restore_default_blend();
     texture_shader.begin(nullptr, 0, 0);
+}
+
+static void set_blend(BlendMode mode)
+{
+    switch (mode) {
+    case BLEND_DEFAULT:
+        return;
+    case BLEND_ADDITIVE:
+        glBlendFuncSeparateEXT(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        blend_status = 1;
+        return;
+    case BLEND_ADDITIVE_ALPHA:
+        glBlendFuncSeparateEXT(GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE);
+        blend_status = 1;
+        return;
+    case BLEND_DARKEN:
+        glBlendFuncSeparateEXT(GL_DST_COLOR, GL_ONE, GL_ZERO, GL_ONE);
+        glBlendEquationSeparateEXT(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD);
+        blend_status = 2;
+        return;
+    case BLEND_SUBTRACT:
+        glBlendFuncSeparateEXT(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        glBlendEquationSeparateEXT(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD);
+        blend_status = 2;
+        return;
+    case BLEND_SUBTRACT_UNWEIGHTED:
+        glBlendFuncSeparateEXT(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+        glBlendEquationSeparateEXT(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD);
+        blend_status = 2;
+        return;
+    case BLEND_MULTIPLY:
+        glBlendFuncSeparateEXT(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+        blend_status = 1;
+        return;
+    case BLEND_PREMULTIPLIED:
+        glBlendFuncSeparateEXT(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        blend_status = 1;
+        return;
+    }
+}
+
+void shader_set_effect(int id, ShaderData *data, int width, int height)
+{
+    restore_default_blend();
+    if (id < 0 || id >= EFFECT_COUNT)
+        return;
+    const EffectRow &row = effect_table[id];
+    if (row.shader == nullptr)
+        return;
+    set_blend(row.blend);
+    if (!row.with_object) {
+        row.shader->begin_box(nullptr, 0, 0);
+        return;
+    }
+    // Without a target there is no box to copy and no table to read.
+    if (data == nullptr) {
+        row.shader->begin_box(nullptr, width, height);
+        return;
+    }
+    const int box[4] = {data->x1, data->y1, data->x2, data->y2};
+    row.shader->begin_box(box, width, height);
+    if (row.binder != nullptr && data->params != nullptr)
+        row.binder(data->params);
 }

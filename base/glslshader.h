@@ -15,6 +15,36 @@ struct TextureParameters
 };
 
 class AssetFile;
+class ShaderParameters;
+
+// One uniform of a class binder: the name hash, how the value is set, and
+// the class static holding the location.
+struct ShaderUniform
+{
+    enum Kind
+    {
+        FLOAT, // 1f
+        INT,   // 1i, truncated toward zero
+        COLOR  // 4f, a packed colour, red in the low byte
+    };
+    uint32_t hash;
+    Kind kind;
+    const int *location;
+};
+
+// One texture parameter of a class binder, bound on unit 2 + its index.
+struct ShaderTexture
+{
+    enum Mode
+    {
+        DIRECT,     // filters left as they are
+        LINEAR,     // GL_LINEAR filters
+        WRAP,       // set_wrap_image
+        LINEAR_WRAP // set_linear_wrap_image
+    };
+    uint32_t hash;
+    Mode mode;
+};
 
 class BaseShader
 {
@@ -47,27 +77,74 @@ public:
     // pixels); box may be null for shaders without the background copy.
     void begin_box(const int *box, int width, int height);
     int get_uniform(const char *name);
+
+    // Bind the texture id held under hash (0 when missing) on unit
+    // 2 + index with linear filters and repeat, then make unit 0 active.
+    static void set_wrap_image(const ShaderParameters *params, uint32_t hash, int index);
+    static void set_linear_wrap_image(const ShaderParameters *params, uint32_t hash, int index);
+    // The same without touching the filters, and with linear filters.
+    static void set_image(const ShaderParameters *params, uint32_t hash, int index);
+    static void set_linear_image(const ShaderParameters *params, uint32_t hash, int index);
+    static void set_int(const ShaderParameters *params, uint32_t hash, int location);
+    static void set_float(const ShaderParameters *params, uint32_t hash, int location);
+    static void set_vec4(const ShaderParameters *params, uint32_t hash, int location);
+
+    // The table-driven binders: every uniform in order, then every texture
+    // parameter; missing names give 0.
+    static void bind_uniforms(const ShaderUniform *list, int count, const ShaderParameters *params);
+    static void bind_textures(const ShaderTexture *list, int count, const ShaderParameters *params);
 };
 
-class TextureShader : public BaseShader
+// A packed colour as four floats, red from the low byte, each / 255.
+void convert_vec4(uint32_t value, float &r, float &g, float &b, float &a);
+
+// Builds every program of all_shaders.
+void shader_preload();
+// PixelScaleShader's x_scale, y_scale, x_size and y_size.
+void set_scale_uniform(float width, float height, float x_scale, float y_scale);
+
+enum BlendMode
 {
-public:
-    TextureShader();
+    BLEND_DEFAULT,
+    BLEND_ADDITIVE,
+    BLEND_ADDITIVE_ALPHA,
+    BLEND_DARKEN,
+    BLEND_SUBTRACT,
+    BLEND_SUBTRACT_UNWEIGHTED,
+    BLEND_MULTIPLY,
+    BLEND_PREMULTIPLIED
 };
 
-class FontShader : public BaseShader
+// A row of the effect table: the shader object (none selects nothing), its
+// blend, whether it is begun with the target and its size (else with
+// nothing and 0 x 0), and the binder that reads the parameters.
+struct EffectRow
 {
-public:
-    FontShader();
+    BaseShader *shader;
+    BlendMode blend;
+    bool with_object;
+    void (*binder)(ShaderParameters *params);
 };
 
-extern TextureShader texture_shader;
-extern FontShader font_shader;
+constexpr int EFFECT_COUNT = 116;
+extern const EffectRow effect_table[EFFECT_COUNT];
+
+// A drawn target that is not an object: its parameters and screen box
+// (x1, y1, x2, y2 in view pixels).
+struct ShaderData
+{
+    ShaderParameters *params;
+    int x1, y1, x2, y2;
+};
 
 // 0 default blend, 1 functions changed, 2 functions and equations changed or
 // unknown.
 extern int blend_status;
 void shader_reset_blend();
 void shader_set_texture();
+// The dispatch for a target that is not an object; the caller has set the
+// renderer's current effect to id. With no data, rows that need the target
+// skip the screen copy and the binder.
+void shader_set_effect(int id, ShaderData *data, int width, int height);
 
 #endif

@@ -108,6 +108,14 @@ void delete_tex(uint32_t tex)
     glDeleteTextures(1, &t);
 }
 
+void set_tex_filter(uint32_t tex, bool linear)
+{
+    bind_texture(tex);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+}
+
 void clear_color(float r, float g, float b, float a)
 {
     glClearColor(r, g, b, a);

@@ -88,6 +88,8 @@ void reset_texture();
 // Forgets the record when it names tex (call before deleting tex).
 void forget_texture(uint32_t tex);
 void delete_tex(uint32_t tex);
+// Binds tex through the record and sets both filters, linear or nearest.
+void set_tex_filter(uint32_t tex, bool linear);
 void clear_color(float r, float g, float b, float a);
 
 // The pixel-to-clip mapping of one point.

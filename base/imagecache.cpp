@@ -1,0 +1,147 @@
+#include "imagecache.h"
+
+#include "platform.h"
+#include "quillog.h"
+
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+// Lives until exit and is never destroyed: its images are never freed.
+std::unordered_map<std::string, FileImage *> &cache =
+    *new std::unordered_map<std::string, FileImage *>();
+} // namespace
+
+FileImage::FileImage(const std::string &path, int hotspot_x, int hotspot_y, int action_x,
+                     int action_y, BaseColor transparent_color, uint32_t offset,
+                     uint32_t size)
+    : path(path), offset(offset), size(size), transparent_color(transparent_color)
+{
+    flags = FILE_IMAGE;
+    this->hotspot_x = int16_t(hotspot_x);
+    this->hotspot_y = int16_t(hotspot_y);
+    this->action_x = int16_t(action_x);
+    this->action_y = int16_t(action_y);
+}
+
+void FileImage::set_decoded(unsigned char *rgba, int w, int h)
+{
+    width = int16_t(w);
+    height = int16_t(h);
+    const size_t n = size_t(w) * size_t(h);
+    if (transparent_color.a == 254 && n > 0) {
+        transparent_color = BaseColor(rgba[0], rgba[1], rgba[2], 255);
+    }
+    if (transparent_color.a == 255) {
+        for (size_t i = 0; i < n; i++) {
+            unsigned char *p = rgba + i * 4;
+            if (p[0] == transparent_color.r && p[1] == transparent_color.g &&
+                p[2] == transparent_color.b)
+                p[3] = 0;
+        }
+    }
+    // stb_image allocates with malloc; the image frees its pixels with free.
+    pixels = rgba;
+}
+
+void FileImage::load_data(const unsigned char *bytes, size_t length)
+{
+    int w = 0, h = 0, channels = 0;
+    unsigned char *rgba = nullptr;
+    if (length <= size_t(0x7FFFFFFF))
+        rgba = stbi_load_from_memory(bytes, int(length), &w, &h, &channels, 4);
+    if (rgba == nullptr) {
+        printf("Could not load image \"%s\": %s\n", path.c_str(), stbi_failure_reason());
+        fflush(stdout);
+        return;
+    }
+    // The size fields are 16-bit.
+    if (w > 32767 || h > 32767) {
+        printf("Could not load image \"%s\": %s\n", path.c_str(), "too large");
+        fflush(stdout);
+        stbi_image_free(rgba);
+        return;
+    }
+    set_decoded(rgba, w, h);
+}
+
+void FileImage::load_file()
+{
+    BaseFile file(path.c_str(), "r");
+    if (!file.is_open()) {
+        printf("Could not open image \"%s\"\n", path.c_str());
+        fflush(stdout);
+        return;
+    }
+    if (offset != 0)
+        file.seek(int(offset));
+    long total = file.get_size();
+    long pos = file.tell();
+    size_t left = (total > pos && pos >= 0) ? size_t(total - pos) : 0;
+    size_t want = size == 0 ? left : (size < left ? size : left);
+    std::vector<unsigned char> data(want);
+    data.resize(want ? file.read(data.data(), want) : 0);
+    file.close();
+    load_data(data.data(), data.size());
+}
+
+Image *get_image_cache(const std::string &path, int, int, int, int,
+                       BaseColor transparent_color)
+{
+    auto it = cache.find(path);
+    if (it != cache.end()) {
+        FileImage *image = it->second;
+        if (image == nullptr)
+            return nullptr;
+        if (image->pixels == nullptr && image->texture == 0) {
+            image->load();
+            if (image->pixels == nullptr && image->texture == 0)
+                return nullptr;
+        }
+        return image;
+    }
+    FileImage *image = new FileImage(path, 0, 0, 0, 0, transparent_color);
+    image->load();
+    if (image->pixels != nullptr || image->texture != 0) {
+        image->flags |= Image::USED | Image::SHARED;
+    } else {
+        quillog_line("Could not load image ", path);
+        delete image;
+        image = nullptr;
+    }
+    cache[path] = image;
+    return image;
+}
+
+bool has_image_cache(const std::string &path)
+{
+    return cache.find(path) != cache.end();
+}
+
+void set_image_cache(const std::string &path, FileImage *image)
+{
+    cache[path] = image;
+}
+
+void unload_image_cache(const std::string &path)
+{
+    auto it = cache.find(path);
+    if (it == cache.end())
+        return;
+    quillog_line("Found image in cache: ", path);
+    if (it->second != nullptr) {
+        it->second->unload();
+        quillog_line("Unloaded image: ", path);
+    } else {
+        cache.erase(it);
+    }
+}
+
+void reset_image_cache() {}
+void flush_image_cache() {}

@@ -1,0 +1,139 @@
+#include "shaderparams.h"
+
+#include "image.h"
+#include "imagecache.h"
+
+namespace
+{
+
+struct AssocTable {
+    uint16_t v[256];
+    constexpr AssocTable() : v()
+    {
+        for (int i = 0; i < 256; i++)
+            v[i] = 1017;
+        const char digits[] = "0123456789";
+        const uint16_t dv[] = {0, 215, 255, 40, 220, 50, 105, 80, 55, 0};
+        for (int i = 0; i < 10; i++)
+            v[uint8_t(digits[i])] = dv[i];
+        const uint16_t lv[26] = {45,   100, 15,  210, 10,  40, 130, 115, 65,
+                                 1017, 150, 155, 255, 10,  10, 270, 0,   105,
+                                 95,   35,  275, 400, 330, 5,  0,   0};
+        for (int i = 0; i < 26; i++) {
+            v['A' + i] = lv[i];
+            v['a' + i] = lv[i];
+        }
+        v[uint8_t('_')] = 210;
+    }
+};
+constexpr AssocTable assoc;
+
+struct Pool {
+    ShaderParameters *free_list = nullptr;
+    size_t next_block = 0;
+    size_t allocated = 0;
+} pool;
+
+} // namespace
+
+uint32_t hash_shader_parameter(const char *name, size_t n)
+{
+    auto a = [&](size_t i) { return uint32_t(assoc.v[uint8_t(name[i])]); };
+    uint32_t h = uint32_t(n);
+    if (n == 0)
+        return h;
+    if (n == 1)
+        return 1u + a(0) + a(0);
+    if (n >= 6)
+        h += a(5);
+    if (n >= 4)
+        h += a(3);
+    return h + a(1) + a(0) + a(n - 1);
+}
+
+ShaderParameters *ShaderParameters::create()
+{
+    ShaderParameters *t = pool.free_list;
+    if (t != nullptr) {
+        pool.free_list = t->next_free;
+    } else {
+        size_t n = pool.next_block == 0 ? 32 : pool.next_block;
+        // Blocks are never freed.
+        ShaderParameters *block = new ShaderParameters[n];
+        for (size_t i = 1; i + 1 < n; i++)
+            block[i].next_free = &block[i + 1];
+        block[n - 1].next_free = nullptr;
+        pool.free_list = n > 1 ? &block[1] : nullptr;
+        pool.next_block = 2 * n;
+        pool.allocated += n;
+        t = &block[0];
+    }
+    for (Entry &e : t->entries)
+        e.hash = SHADER_PARAM_EMPTY;
+    return t;
+}
+
+void ShaderParameters::destroy(ShaderParameters *table)
+{
+    if (table == nullptr)
+        return;
+    table->next_free = pool.free_list;
+    pool.free_list = table;
+}
+
+void ShaderParameters::set(uint32_t hash, double value)
+{
+    for (Entry &e : entries) {
+        if (e.hash == SHADER_PARAM_EMPTY) {
+            e.hash = hash;
+            e.value = value;
+            return;
+        }
+        if (e.hash == hash) {
+            e.value = value;
+            return;
+        }
+    }
+}
+
+void ShaderParameters::set(const std::string &name, double value)
+{
+    if (name.empty())
+        return;
+    set(hash_shader_parameter(name), value);
+}
+
+void ShaderParameters::set(const std::string &name, Image &image)
+{
+    if (name.empty())
+        return;
+    image.upload_texture();
+    set(hash_shader_parameter(name), double(image.texture));
+}
+
+void ShaderParameters::set(const std::string &name, const std::string &path)
+{
+    if (name.empty())
+        return;
+    Image *image = get_image_cache(path, 0, 0, 0, 0, BaseColor(0, 0, 0, 255));
+    if (image == nullptr)
+        return;
+    image->upload_texture();
+    set(hash_shader_parameter(name), double(image->texture));
+}
+
+double ShaderParameters::get(uint32_t hash) const
+{
+    for (const Entry &e : entries) {
+        if (e.hash == SHADER_PARAM_EMPTY)
+            return 0.0;
+        if (e.hash == hash)
+            return e.value;
+    }
+    return 0.0;
+}
+
+size_t shaderparams_allocated()
+{
+    return pool.allocated;
+}

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs every generator of the tree; check-tree.sh fails when their output
+# differs from what is committed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+python3 tools/gen_sound_names.py
+python3 tools/gen_shaders.py
