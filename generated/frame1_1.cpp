@@ -37,6 +37,9 @@ void Frames::on_frame_1_init()
     height = virtual_height = 480;
     background_color = BaseColor(8, 8, 8, 255);
     timer_base = 50;
+    layers.resize(3);
+    for (int i = 0; i < 3; i++)
+        layers[i].init(i, 1.0, 1.0, true, false, false);
 }
 void Frames::on_frame_1_start_events() {}
 void Frames::on_app_1_end() {}
