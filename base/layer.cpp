@@ -222,6 +222,6 @@ void Layer::draw(int off_x, int off_y)
     if (overlay.r != 255 || overlay.g != 255 || overlay.b != 255) {
         // Effect 110 joins with the effect dispatch; until then a plain quad.
         Render::set_offset(0, 0);
-        Render::set_rect(0.0f, 0.0f, 854.0f, 480.0f, overlay);
+        Render::draw_tex(0.0f, 0.0f, 854.0f, 480.0f, overlay, Render::white_tex);
     }
 }

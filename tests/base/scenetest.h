@@ -28,8 +28,8 @@ public:
     }
     void draw() override
     {
-        Render::set_rect(float(x), float(y), float(x + width), float(y + height),
-                         blend_color);
+        Render::draw_tex(float(x), float(y), float(x + width), float(y + height),
+                         blend_color, Render::white_tex);
     }
 };
 static_assert(sizeof(BoxObject) <= 256, "BoxObject fits the pool slot");
