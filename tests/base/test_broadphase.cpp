@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Cells = std::set<std::pair<int, int>>;
 
@@ -25,8 +26,7 @@ Cells cells_of(UniformGrid &g, int item)
     return out;
 }
 
-struct Collect
-{
+struct Collect {
     std::vector<void *> seen;
     int stop_after = -1;
     bool on_callback(void *data)
@@ -42,15 +42,15 @@ TEST(UniformGrid, CellRangesOfBoxes)
     g.init(854, 480);
     EXPECT_EQ(g.width, 4);
     EXPECT_EQ(g.height, 2);
-    struct Case
-    {
+    struct Case {
         int box[4];
         Cells cells;
     } cases[] = {
         {{-50, -50, 10, 10}, {{0, 0}}},
         {{250, 10, 256, 20}, {{0, 0}, {1, 0}}},
         {{900, 500, 950, 520}, {{3, 1}}},
-        {{-5000, -5000, 5000, 5000}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+        {{-5000, -5000, 5000, 5000},
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}},
         {{300, 200, 600, 300}, {{1, 0}, {2, 0}, {1, 1}, {2, 1}}},
     };
     int dummy = 0;
