@@ -440,3 +440,19 @@ uint32_t Active::get_color(int px, int py)
     const unsigned char *p = image->pixels + (size_t(py) * image->width + px) * 4;
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
 }
+
+DefaultActive::DefaultActive() : Active(0, 0, 0), box(this)
+{
+    setup_default_instance();
+}
+
+void DefaultActive::setup_default_instance()
+{
+    FrameObject::collision = &box;
+    layer = &Layer::default_layer;
+    width = height = 0;
+    box.aabb[0] = box.aabb[1] = box.aabb[2] = box.aabb[3] = 0;
+    create_alterables();
+}
+
+DefaultActive default_active;

@@ -108,4 +108,17 @@ private:
     void timer_step(float &value);
 };
 
+// The placeholder instance (type id 0) that events use where an empty
+// selection still needs an object: an instance box on the default layer,
+// size 0, with alterables and no animation table.
+class DefaultActive : public Active
+{
+public:
+    InstanceBox box;
+    DefaultActive();
+    void setup_default_instance();
+};
+
+extern DefaultActive default_active;
+
 #endif

@@ -225,4 +225,14 @@ TEST_F(ActiveTest, DyingPlaysAnimationFourOnceThenLeaves)
     EXPECT_LT(ticks, 6);
 }
 
+TEST(DefaultActive, IsAnEmptyBoxOnTheDefaultLayer)
+{
+    EXPECT_EQ(default_active.type_id, 0);
+    EXPECT_EQ(default_active.layer, &Layer::default_layer);
+    EXPECT_EQ(default_active.FrameObject::collision, &default_active.box);
+    EXPECT_EQ(default_active.box.aabb[2], 0);
+    EXPECT_NE(default_active.alterables, nullptr);
+    EXPECT_EQ(default_active.animations, nullptr);
+}
+
 } // namespace
