@@ -149,8 +149,10 @@ bool shape_solid_at(const CollisionBase *shape, int x, int y)
         if (s->empty || s->image == nullptr)
             return false;
         int xx = x + s->origin_x, yy = y + s->origin_y;
-        int32_t u = (s->cos_x * xx - s->sin_x * yy) / 32768;
-        int32_t v = (s->sin_y * xx + s->cos_y * yy) / 32768;
+        // 32-bit products that wrap, as the fixed-point rule has them.
+        uint32_t ux = uint32_t(xx), uy = uint32_t(yy);
+        int32_t u = int32_t(uint32_t(s->cos_x) * ux - uint32_t(s->sin_x) * uy) / 32768;
+        int32_t v = int32_t(uint32_t(s->sin_y) * ux + uint32_t(s->cos_y) * uy) / 32768;
         if (u < 0 || v < 0 || u >= s->image->width || v >= s->image->height)
             return false;
         return image_solid(shape, s->image, u, v);
