@@ -1,8 +1,14 @@
 #include "frame.h"
 
+#include "collision.h"
 #include "fbo.h"
+#include "objects/capture.h"
+#include "objects/ini.h"
 #include "objects/luaext.h"
+#include "quillog.h"
 #include "run.h"
+
+#include <algorithm>
 
 Frame::Frame()
 {
@@ -11,6 +17,20 @@ Frame::Frame()
 
 void Frame::reset()
 {
+    for (ObjectList &list : instances) {
+        for (size_t i = 1; i < list.items.size(); i++) {
+            FrameObject *obj = list.items[i].obj;
+            if (obj != nullptr && !(obj->flags & BACKGROUND))
+                obj->dealloc();
+        }
+    }
+    layers.clear();
+    for (ObjectList &list : instances) {
+        list.back = nullptr;
+        list.items.resize(1);
+        list.items[0].next = 0;
+    }
+    destroyed_instances.clear();
     next_frame = -1;
     update_count = 0;
     frame_time = 0.0;
@@ -26,8 +46,7 @@ void Frame::set_background_color(const BaseColor &color)
 bool Frame::update()
 {
     // The collector stays paused for the whole update, on every return path.
-    struct CollectorPause
-    {
+    struct CollectorPause {
         CollectorPause() { LuaObject::stop_gc(); }
         ~CollectorPause() { LuaObject::start_gc(); }
     } pause;
@@ -46,14 +65,23 @@ bool Frame::update()
     }
     data->handle_pre_events(this);
     update_objects();
-    if (update_count == 0)
+    if (update_count != 0)
+        clean_instances();
+    else
         data->on_start(this);
     data->handle_collisions(this);
     data->handle_events(this);
 
     if (new_off_x != off_x || new_off_y != off_y) {
+        int old_x = off_x, old_y = off_y;
         off_x = new_off_x;
         off_y = new_off_y;
+        for (size_t i = 0; i < layers.size(); i++) {
+            Layer &layer = layers[i];
+            int sx = int(new_off_x * layer.coeff_x), sy = int(new_off_y * layer.coeff_y);
+            layer.scroll(new_off_x - sx, new_off_y - sy, sx - int(old_x * layer.coeff_x),
+                         sy - int(old_y * layer.coeff_y));
+        }
     }
     if (next_frame != -1)
         data->handle_sys_events(this);
@@ -62,6 +90,7 @@ bool Frame::update()
         GameManager::player_died[i] = false;
     last_key = -1;
     update_count++;
+    INI::perform_deferred_saves();
     return !quit;
 }
 
@@ -72,4 +101,168 @@ void Frame::draw(int mode)
     Render::set_view(0, 0, w, h);
     Render::clear_color(background_color.r / 255.0f, background_color.g / 255.0f,
                         background_color.b / 255.0f, background_color.a / 255.0f);
+    for (size_t i = 0; i < layers.size(); i++) {
+        if (layers[i].visible)
+            layers[i].draw(off_x, off_y);
+    }
+    if (mode != 3)
+        CaptureObject::on_capture();
+}
+
+static void copy_layer_visible(FrameObject *obj, Layer *layer)
+{
+    obj->flags =
+        (obj->flags & ~LAYER_VISIBLE) | (layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
+}
+
+FrameObject *Frame::add_object(FrameObject *obj, Layer *layer)
+{
+    obj->frame = this;
+    obj->layer = layer;
+    ObjectList &list = instances[obj->type_id];
+    obj->list_index = int(list.items.size());
+    list.items.push_back(ObjectListItem{obj, 0});
+    list.back = obj;
+    copy_layer_visible(obj, layer);
+    layer->add_front(obj);
+    layer->count++;
+    if (obj->collision != nullptr) {
+        InstanceCollision *shape = static_cast<InstanceCollision *>(obj->collision);
+        shape->update_aabb();
+        if ((shape->flags & GRID_COLLISION) && shape->grid_item == -1)
+            shape->grid_item = layer->grid.add(obj, shape->aabb);
+    }
+    return obj;
+}
+
+FrameObject *Frame::add_object(FrameObject *obj, int layer_index)
+{
+    layer_index = std::max(0, std::min(layer_index, int(layers.size()) - 1));
+    return add_object(obj, &layers[layer_index]);
+}
+
+void Frame::set_object_layer(FrameObject *obj, int layer_index)
+{
+    if (layer_index < 0 || layer_index >= int(layers.size()))
+        return;
+    if (obj->flags & BACKGROUND) {
+        quillog_line("Cannot move background object layer");
+        return;
+    }
+    Layer *old_layer = obj->layer;
+    Layer *new_layer = &layers[layer_index];
+    if (old_layer == new_layer)
+        return;
+    old_layer->unlink(obj);
+    old_layer->count--;
+    int item = obj->get_grid_item();
+    if (item != -1) {
+        old_layer->grid.remove(item);
+        obj->set_grid_item(-1);
+    }
+    copy_layer_visible(obj, new_layer);
+    obj->layer = new_layer;
+    new_layer->add_front(obj);
+    new_layer->count++;
+    int nx = obj->x + old_layer->x - new_layer->x;
+    int ny = obj->y + old_layer->y - new_layer->y;
+    if (nx != obj->x || ny != obj->y)
+        obj->shift(nx - obj->x, ny - obj->y);
+    if (obj->collision != nullptr && (obj->collision->flags & GRID_COLLISION) &&
+        obj->get_grid_item() == -1)
+        obj->set_grid_item(new_layer->grid.add(obj, obj->collision->aabb));
+}
+
+void Frame::clean_instances()
+{
+    if (destroyed_instances.empty())
+        return;
+    for (FrameObject *obj : destroyed_instances) {
+        ObjectList &list = instances[obj->type_id];
+        list.dirty = true;
+        list.items[obj->list_index].obj = nullptr;
+        Layer *layer = obj->layer;
+        if (obj->flags & BACKGROUND) {
+            auto &bg = layer->background_objects;
+            auto it = std::find(bg.begin(), bg.end(), obj);
+            if (it != bg.end())
+                bg.erase(it);
+        } else {
+            layer->unlink(obj);
+            layer->count--;
+        }
+    }
+    for (FrameObject *obj : destroyed_instances) {
+        ObjectList &list = instances[obj->type_id];
+        if (!list.dirty)
+            continue;
+        list.dirty = false;
+        size_t out = 1;
+        for (size_t i = 1; i < list.items.size(); i++) {
+            FrameObject *item = list.items[i].obj;
+            if (item == nullptr)
+                continue;
+            item->list_index = int(out);
+            list.items[out++] = list.items[i];
+        }
+        list.items.resize(out);
+        list.back = out > 1 ? list.items[out - 1].obj : nullptr;
+    }
+    for (FrameObject *obj : destroyed_instances)
+        obj->dealloc();
+    destroyed_instances.clear();
+}
+
+int Frame::get_mouse_x()
+{
+    return GameManager::mouse_x + off_x;
+}
+
+int Frame::get_mouse_y()
+{
+    return GameManager::mouse_y + off_y;
+}
+
+void Frame::get_mouse_pos(int *x, int *y)
+{
+    *x = get_mouse_x();
+    *y = get_mouse_y();
+}
+
+void Frame::set_width(int value, bool adjust)
+{
+    if (value == width)
+        return;
+    width = virtual_width = value;
+    _quillog::log("Set frame width: ");
+    _quillog::log(value);
+    _quillog::log(' ');
+    _quillog::log(adjust ? 1 : 0);
+    _quillog::log('\n');
+}
+
+void Frame::set_height(int value, bool adjust)
+{
+    if (value == height)
+        return;
+    height = virtual_height = value;
+    _quillog::log("Set frame height: ");
+    _quillog::log(value);
+    _quillog::log(' ');
+    _quillog::log(adjust ? 1 : 0);
+    _quillog::log('\n');
+}
+
+void Frame::set_display_center(int x, int y)
+{
+    if (x != -1) {
+        int v = std::min(std::max(0, x - 427), virtual_width - 854);
+        if (v != off_x)
+            new_off_x = v;
+    }
+    if (y != -1) {
+        int v = std::min(std::max(0, y - 240), virtual_height - 480);
+        if (v != off_y)
+            new_off_y = v;
+    }
 }

@@ -1,16 +1,40 @@
-// The running scene and its event callbacks. This is the frame's core only:
-// the update and draw order around the callbacks and the fields the main
-// loop and the events use. Object lists and layers come with the scene.
+// The running scene: one instance list per object type, the layers, the
+// queue of instances destroyed during the tick, the display offset and the
+// clock; and the frame's event callbacks.
 #ifndef QUILLRUN_FRAME_H
 #define QUILLRUN_FRAME_H
 
+#include "frameobject.h"
+#include "layer.h"
 #include "render.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class Frame;
 struct GlobalValues;
 struct GlobalStrings;
+
+constexpr int MAX_OBJECT_ID = 364;
+
+struct ObjectListItem {
+    FrameObject *obj;
+    int next;
+};
+
+// Item 0 is the sentinel; items 1.. are the instances in creation order.
+struct ObjectList {
+    FrameObject *back = nullptr;
+    std::vector<ObjectListItem> items;
+    uint32_t saved_first = 0;
+    std::vector<int> saved_marks;
+    bool dirty = false;
+
+    ObjectList() : items(1, ObjectListItem{nullptr, 0}) {}
+    size_t size() const { return items.size() - 1; }
+    bool empty() const { return items.size() == 1; }
+};
 
 // A frame's event callbacks; all empty in the base.
 class FrameData
@@ -38,6 +62,9 @@ public:
     BaseColor background_color;
     void *loops = nullptr;
     FrameData *data = nullptr;
+    ObjectList instances[MAX_OBJECT_ID];
+    std::vector<FrameObject *> destroyed_instances;
+    LayerList layers;
     GlobalValues *global_values = nullptr;
     GlobalStrings *global_strings = nullptr;
     bool quit = false;
@@ -52,12 +79,26 @@ public:
     int last_frame = -1;
 
     Frame();
+    // Releases every instance and layer; the next update initialises again.
     void reset();
     // One tick of the scene; false when the run is to end.
     bool update();
-    // Draws into the current render target; the main loop passes 2.
+    // Draws into the current render target; the main loop passes 2, and 3
+    // leaves out the screen capture.
     void draw(int mode);
+
+    FrameObject *add_object(FrameObject *obj, Layer *layer);
+    FrameObject *add_object(FrameObject *obj, int layer_index);
+    void set_object_layer(FrameObject *obj, int layer_index);
+    void clean_instances();
+
+    int get_mouse_x();
+    int get_mouse_y();
+    void get_mouse_pos(int *x, int *y);
+    void set_width(int width, bool adjust);
+    void set_height(int height, bool adjust);
     void set_background_color(const BaseColor &color);
+    void set_display_center(int x = -1, int y = -1);
 
     virtual void update_objects() {}
     virtual void set_index(int index) = 0;

@@ -37,6 +37,20 @@ public:
 
     Image() {}
     virtual ~Image();
+
+    // Pixel (x, y) is solid for the collision tests: by the alpha mask once
+    // it exists, else by the pixels' alpha; everywhere for a SOLID image.
+    bool solid_at(int x, int y) const
+    {
+        if (flags & SOLID)
+            return true;
+        int i = y * width + x;
+        if (alpha_mask != nullptr)
+            return (alpha_mask[i / 32] >> (i % 32)) & 1;
+        if (pixels != nullptr)
+            return pixels[i * 4 + 3] != 0;
+        return false;
+    }
     Image(const Image &) = delete;
     Image &operator=(const Image &) = delete;
 

@@ -1,6 +1,8 @@
 // Hand-written stand-in for the converter's frame1_1 (see frame1_1.h).
 #include "frame1_1.h"
 
+#include "objects/active.h"
+
 #include <memory>
 
 // The "frames looked up" flags of the generated animated types; none until
@@ -30,13 +32,29 @@ void Frames::set_index(int index)
     data = frame1.get();
 }
 
-void Frames::update_objects() {}
+// Stand-in until the generated per-type updates: every animated instance of
+// every list, in creation order, skipping the destroyed.
+void Frames::update_objects()
+{
+    for (ObjectList &list : instances) {
+        for (size_t i = 1; i < list.items.size(); i++) {
+            FrameObject *obj = list.items[i].obj;
+            if (obj->flags & DESTROYING)
+                continue;
+            if (Active *active = dynamic_cast<Active *>(obj))
+                active->update();
+        }
+    }
+}
 void Frames::on_frame_1_init()
 {
     width = virtual_width = 854;
     height = virtual_height = 480;
     background_color = BaseColor(8, 8, 8, 255);
     timer_base = 50;
+    layers.resize(3);
+    for (int i = 0; i < 3; i++)
+        layers[i].init(i, 1.0, 1.0, true, false, false);
 }
 void Frames::on_frame_1_start_events() {}
 void Frames::on_app_1_end() {}

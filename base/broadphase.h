@@ -1,0 +1,117 @@
+// A layer's uniform grid of 256-pixel cells over the frame. Items live in one
+// store shared by every grid and are referred to by index; moves only queue
+// the item, which is re-bucketed before the next query or removal.
+#ifndef QUILLRUN_BROADPHASE_H
+#define QUILLRUN_BROADPHASE_H
+
+#include <cstdint>
+#include <vector>
+
+struct GridItem {
+    void *data;
+    int32_t cell_x1, cell_y1, cell_x2, cell_y2;
+    int32_t range_x1, range_y1, range_x2, range_y2;
+    uint32_t query_id;
+    bool is_static;
+    int32_t link;
+};
+
+struct GridCell {
+    int32_t static_count = 0;
+    std::vector<int32_t> items;
+};
+
+class UniformGrid
+{
+public:
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t dirty = -1;
+    GridCell *cells = nullptr;
+    uint32_t query_id = 0;
+
+    // Never destroyed, so grids torn down at exit can still release items.
+    static std::vector<GridItem> &store;
+    static int32_t free_list;
+
+    UniformGrid() = default;
+    UniformGrid(const UniformGrid &) = delete;
+    UniformGrid &operator=(const UniformGrid &) = delete;
+    ~UniformGrid();
+
+    // Sizes the grid from the running frame.
+    void init();
+    void init(int frame_width, int frame_height);
+    int add(void *data, int *box);
+    int add_static(void *data, int *box);
+    void remove(int item);
+    void move(int item, int *box);
+    void update_dirty();
+
+    // Cell range of a box: first column and row, and the ones after the last.
+    void get_range(int x1, int y1, int x2, int y2, int range[4]) const;
+
+    template <class Callback> bool query(int *box, Callback &callback)
+    {
+        update_dirty();
+        query_id++;
+        int r[4];
+        get_range(box[0] / 256, box[1] / 256, box[2] / 256, box[3] / 256, r);
+        for (int cy = r[1]; cy < r[3]; cy++) {
+            for (int cx = r[0]; cx < r[2]; cx++) {
+                GridCell &cell = cells[cx + cy * width];
+                for (int32_t index : cell.items) {
+                    GridItem &item = store[index];
+                    if (item.query_id == query_id)
+                        continue;
+                    item.query_id = query_id;
+                    if (!callback.on_callback(item.data))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    template <class Callback> bool query_static(int *box, Callback &callback)
+    {
+        update_dirty();
+        query_id++;
+        int r[4];
+        get_range(box[0] / 256, box[1] / 256, box[2] / 256, box[3] / 256, r);
+        return query_static_range(r, callback);
+    }
+
+    template <class Callback> bool query_static(int item, Callback &callback)
+    {
+        update_dirty();
+        query_id++;
+        GridItem &it = store[item];
+        int r[4] = {it.range_x1, it.range_y1, it.range_x2, it.range_y2};
+        return query_static_range(r, callback);
+    }
+
+private:
+    template <class Callback> bool query_static_range(const int r[4], Callback &callback)
+    {
+        for (int cy = r[1]; cy < r[3]; cy++) {
+            for (int cx = r[0]; cx < r[2]; cx++) {
+                GridCell &cell = cells[cx + cy * width];
+                for (int32_t i = 0; i < cell.static_count; i++) {
+                    GridItem &item = store[cell.items[i]];
+                    if (item.query_id == query_id)
+                        continue;
+                    item.query_id = query_id;
+                    if (!callback.on_callback(item.data))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+    int new_item(void *data, int *box, bool is_static);
+    void list_in(int index, int cx, int cy);
+    void unlist(int index, int cx, int cy);
+};
+
+#endif

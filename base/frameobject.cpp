@@ -1,0 +1,383 @@
+#include "frameobject.h"
+
+#include "collision.h"
+#include "frame.h"
+#include "layer.h"
+#include "objects/luaext.h"
+#include "run.h"
+
+#include <algorithm>
+
+AlterablePool alterable_pool = {nullptr, 32, 0, 0};
+
+Alterables *Alterables::create()
+{
+    if (alterable_pool.free_head == nullptr) {
+        int n = alterable_pool.next_size;
+        alterable_pool.next_size *= 2;
+        alterable_pool.blocks++;
+        // Raw storage: records are constructed when handed out.
+        Alterables *block =
+            static_cast<Alterables *>(::operator new(n * sizeof(Alterables)));
+        for (int i = n - 1; i >= 1; i--) {
+            block[i].pool_next = alterable_pool.free_head;
+            alterable_pool.free_head = &block[i];
+        }
+        alterable_pool.live++;
+        return new (&block[0]) Alterables();
+    }
+    Alterables *record = alterable_pool.free_head;
+    alterable_pool.free_head = record->pool_next;
+    alterable_pool.live++;
+    return new (record) Alterables();
+}
+
+void Alterables::destroy()
+{
+    this->~Alterables();
+    pool_next = alterable_pool.free_head;
+    alterable_pool.free_head = this;
+    alterable_pool.live--;
+}
+
+ObjectPool<256, alignof(std::max_align_t)> FrameObject::pool;
+static_assert(sizeof(FrameObject) <= 256, "FrameObject fits its pool slot");
+
+FrameObject::FrameObject(int x, int y, int type_id)
+    : x(x), y(y), flags(VISIBLE | SCROLL), direction(0), type_id(type_id),
+      blend_color(255, 255, 255, 255)
+{
+    lua_init_obj(this);
+}
+
+FrameObject::FrameObject(SentinelTag)
+    : x(0), y(0), flags(0), direction(0), type_id(-1), blend_color(255, 255, 255, 255)
+{
+    lua_init_obj(this);
+}
+
+FrameObject::~FrameObject()
+{
+    clear_movements();
+    // Shader parameters join with the effect tables.
+    if (alterables != nullptr && !(flags & GLOBAL))
+        alterables->destroy();
+    lua_deinit_obj(this);
+}
+
+void FrameObject::dealloc()
+{
+    this->~FrameObject();
+    pool.release(this);
+}
+
+int FrameObject::get_action_x()
+{
+    return layer->x + x;
+}
+
+int FrameObject::get_action_y()
+{
+    return layer->y + y;
+}
+
+float FrameObject::get_angle()
+{
+    return 0.0f;
+}
+
+void FrameObject::set_angle(float, int) {}
+void FrameObject::draw() {}
+
+void FrameObject::set_direction(int dir, bool)
+{
+    // No movement is ever made in this game, so there is none to tell.
+    direction = dir & 31;
+}
+
+int FrameObject::get_direction()
+{
+    return direction;
+}
+
+void FrameObject::destroy()
+{
+    if (flags & DESTROYING)
+        return;
+    flags |= DESTROYING;
+    frame->destroyed_instances.push_back(this);
+}
+
+void FrameObject::flash(float) {}
+void FrameObject::set_animation(int) {}
+void FrameObject::set_backdrop_offset(int, int) {}
+void FrameObject::reset_alterable_values() {}
+
+void FrameObject::create_alterables()
+{
+    alterables = Alterables::create();
+}
+
+int FrameObject::get_grid_item()
+{
+    if (collision == nullptr || !(collision->flags & GRID_COLLISION))
+        return -1;
+    return static_cast<InstanceCollision *>(collision)->grid_item;
+}
+
+void FrameObject::set_grid_item(int item)
+{
+    static_cast<InstanceCollision *>(collision)->grid_item = item;
+}
+
+void FrameObject::shift(int dx, int dy)
+{
+    x += dx;
+    y += dy;
+    flags &= ~(HAS_COLLISION_CACHE | HAS_COLLISION);
+    if (collision == nullptr)
+        return;
+    collision->aabb[0] += dx;
+    collision->aabb[1] += dy;
+    collision->aabb[2] += dx;
+    collision->aabb[3] += dy;
+    int item = get_grid_item();
+    if (item != -1)
+        layer->grid.move(item, collision->aabb);
+}
+
+void FrameObject::set_local_x(int value)
+{
+    if (value != x)
+        shift(value - x, 0);
+}
+
+void FrameObject::set_local_y(int value)
+{
+    if (value != y)
+        shift(0, value - y);
+}
+
+void FrameObject::set_position(int px, int py)
+{
+    if (px != x || py != y)
+        shift(px - x, py - y);
+}
+
+void FrameObject::set_x(int value)
+{
+    set_local_x(value - layer->x);
+}
+
+void FrameObject::set_y(int value)
+{
+    set_local_y(value - layer->y);
+}
+
+void FrameObject::set_global_position(int gx, int gy)
+{
+    set_position(gx - layer->x, gy - layer->y);
+}
+
+void FrameObject::set_visible(bool value)
+{
+    flash(0.0f);
+    if (value)
+        flags |= VISIBLE;
+    else
+        flags &= ~VISIBLE;
+}
+
+void FrameObject::set_blend_color(int rgb)
+{
+    blend_color.r = rgb & 0xFF;
+    blend_color.g = (rgb >> 8) & 0xFF;
+    blend_color.b = (rgb >> 16) & 0xFF;
+}
+
+void FrameObject::set_shader(int value)
+{
+    // The parameter table joins with the effect dispatch.
+    effect = value;
+}
+
+void FrameObject::set_layer(int index)
+{
+    frame->set_object_layer(this, index);
+}
+
+void FrameObject::get_box(int box[4])
+{
+    if (collision != nullptr) {
+        box[0] = collision->aabb[0];
+        box[1] = collision->aabb[1];
+        box[2] = collision->aabb[2];
+        box[3] = collision->aabb[3];
+        return;
+    }
+    box[0] = x;
+    box[1] = y;
+    box[2] = x + width;
+    box[3] = y + height;
+}
+
+int FrameObject::get_box_index(int side)
+{
+    int box[4];
+    get_box(box);
+    return box[side] + ((side & 1) ? layer->y : layer->x);
+}
+
+void FrameObject::get_screen_aabb(int out[4])
+{
+    get_box(out);
+    out[0] += layer->x - frame->off_x;
+    out[2] += layer->x - frame->off_x;
+    out[1] += layer->y - frame->off_y;
+    out[3] += layer->y - frame->off_y;
+}
+
+bool FrameObject::is_near_border(int d)
+{
+    int *b = collision->aabb;
+    int left = b[0] + layer->x, right = b[2] + layer->x;
+    int top = b[1] + layer->y, bottom = b[3] + layer->y;
+    int nx = frame->new_off_x, ny = frame->new_off_y;
+    return left <= nx + d || right >= nx - d + 854 || top <= ny + d ||
+           bottom >= ny - d + 480;
+}
+
+bool FrameObject::mouse_over()
+{
+    if (flags & (DESTROYING | DISABLE_COL))
+        return false;
+    if (collision == nullptr)
+        return false;
+    int mx = GameManager::mouse_x + frame->off_x - layer->x;
+    int my = GameManager::mouse_y + frame->off_y - layer->y;
+    PointCollision probe(mx, my);
+    return collide(&probe, collision);
+}
+
+static bool box_inside(const int *box, const int *r)
+{
+    return box[0] <= r[2] && box[1] <= r[3] && box[2] >= r[0] && box[3] >= r[1];
+}
+
+void FrameObject::update_inactive()
+{
+    int box[4];
+    get_box(box);
+    if (box_inside(box, layer->inactive_box))
+        flags &= ~INACTIVE;
+    else
+        flags |= INACTIVE;
+}
+
+void FrameObject::update_kill()
+{
+    int box[4];
+    get_box(box);
+    bool inside = box_inside(box, layer->inactive_box);
+    if (flags & INACTIVE) {
+        if (inside)
+            flags &= ~INACTIVE;
+        return;
+    }
+    if (inside)
+        return;
+    flags |= INACTIVE;
+    if (!box_inside(box, layer->kill_box))
+        destroy();
+}
+
+bool FrameObject::test_directions(uint32_t mask)
+{
+    return (mask >> get_direction()) & 1;
+}
+
+void FrameObject::update_flash(float interval, float &timer)
+{
+    if (interval == 0.0f)
+        return;
+    timer += GameManager::dt;
+    if (interval <= timer) {
+        timer = 0.0f;
+        flags ^= VISIBLE;
+    }
+}
+
+void FrameObject::clear_movements()
+{
+    // No movement is ever created in this game; the slots only get freed.
+    delete[] movements;
+    movements = nullptr;
+    movement = nullptr;
+    movement_count = 0;
+}
+
+const std::string &FrameObject::get_name()
+{
+    static const std::string unspecified = "Unspecified";
+    return unspecified;
+}
+
+void FrameObject::move_back()
+{
+    if (flags & BACKGROUND)
+        return;
+    layer->unlink(this);
+    flags = (flags & ~LAYER_VISIBLE) | (layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
+    layer->add_back(this);
+}
+
+void FrameObject::move_front()
+{
+    if (flags & BACKGROUND)
+        return;
+    layer->unlink(this);
+    flags = (flags & ~LAYER_VISIBLE) | (layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
+    layer->add_front(this);
+}
+
+void FrameObject::move_back(FrameObject *other)
+{
+    if (other == nullptr || other->layer != layer || other->depth >= depth)
+        return;
+    if (flags & BACKGROUND)
+        return;
+    layer->unlink(this);
+    if (other == layer->instances.back()) {
+        if (other->depth < Layer::KEY_STEP) {
+            depth = 0;
+            layer->link_before(this, other);
+            layer->renumber();
+        } else {
+            depth = other->depth - Layer::KEY_STEP;
+            layer->link_before(this, other);
+        }
+        return;
+    }
+    uint32_t before = other->prev->depth;
+    uint32_t gap = other->depth - before;
+    uint32_t step;
+    if (gap > 10000)
+        step = 10000;
+    else if (gap > 1000)
+        step = 1000;
+    else if (gap > 100)
+        step = 100;
+    else if (gap > 10)
+        step = 10;
+    else if (gap >= 2)
+        step = 1;
+    else
+        step = 0;
+    layer->link_before(this, other);
+    if (step == 0) {
+        depth = 0;
+        layer->renumber();
+    } else {
+        depth = before + step;
+    }
+}

@@ -1,0 +1,150 @@
+// The base of every scene object: position, layer and depth links, flags,
+// alterables, collision shape, tint and effect; and the alterable record.
+#ifndef QUILLRUN_FRAMEOBJECT_H
+#define QUILLRUN_FRAMEOBJECT_H
+
+#include "objectpool.h"
+#include "render.h"
+
+#include <cstdint>
+#include <string>
+
+class Frame;
+class Layer;
+class Image;
+class Movement;
+struct CollisionBase;
+class InstanceCollision;
+struct ShaderParameters;
+
+struct AlterableStrings {
+    std::string values[10];
+};
+
+struct Alterables {
+    AlterableStrings strings;
+    double values[26];
+    uint32_t flags;
+    Alterables *pool_next;
+
+    // A cleared record from alterable_pool.
+    static Alterables *create();
+    // Empties the strings and returns the record to the pool.
+    void destroy();
+};
+
+struct AlterablePool {
+    Alterables *free_head;
+    int next_size;
+    int blocks; // blocks made so far
+    int live;   // records handed out
+};
+extern AlterablePool alterable_pool;
+
+enum FrameObjectFlags : uint32_t {
+    VISIBLE = 0x1,
+    DESTROYING = 0x2,
+    SCROLL = 0x4,
+    FADEOUT = 0x8,
+    BACKGROUND = 0x10,
+    BACKGROUND_COL = 0x20,
+    GLOBAL = 0x40,
+    INACTIVE = 0x80,
+    HAS_COLLISION_CACHE = 0x100,
+    HAS_COLLISION = 0x200,
+    LAYER_VISIBLE = 0x1000,
+    DISABLE_COL = 0x2000
+};
+
+class FrameObject
+{
+public:
+    int x, y;
+    Layer *layer = nullptr;
+    uint32_t flags;
+    Alterables *alterables = nullptr;
+    CollisionBase *collision = nullptr;
+    uint32_t depth = 0;
+    FrameObject *prev = nullptr, *next = nullptr;
+    int list_index = 0;
+    int width = 0, height = 0;
+    int direction;
+    int type_id;
+    BaseColor blend_color;
+    int effect = 0;
+    Frame *frame = nullptr;
+    ShaderParameters *shader_parameters = nullptr;
+    int movement_count = 0;
+    Movement **movements = nullptr;
+    Movement *movement = nullptr;
+    const std::string *name = nullptr;
+    // Registry references of the script proxies; -2 none.
+    int lua_ref_obj, lua_ref_values, lua_ref_strings, lua_ref_flags;
+
+    static ObjectPool<256, alignof(std::max_align_t)> pool;
+
+    FrameObject(int x, int y, int type_id);
+    virtual ~FrameObject();
+
+    virtual void dealloc();
+    virtual int get_action_x();
+    virtual int get_action_y();
+    virtual float get_angle();
+    virtual void set_angle(float angle, int quality);
+    virtual void draw();
+    virtual void set_direction(int dir, bool movement);
+    virtual int get_direction();
+    virtual void destroy();
+    virtual void flash(float value);
+    virtual void set_animation(int value);
+    virtual void set_backdrop_offset(int dx, int dy);
+    virtual void reset_alterable_values();
+
+    void create_alterables();
+
+    void set_x(int x);
+    void set_y(int y);
+    void set_global_position(int x, int y);
+    void set_local_x(int x);
+    void set_local_y(int y);
+    void set_position(int x, int y);
+    // Moves the object by (dx, dy) with its box; the position setters and the
+    // layer scroll share it.
+    void shift(int dx, int dy);
+
+    void set_visible(bool value);
+    void set_blend_color(int rgb);
+    void set_shader(int effect);
+    void set_layer(int index);
+
+    FrameObject *get_fixed() { return this; }
+    int get_box_index(int side);
+    void get_screen_aabb(int out[4]);
+    bool is_near_border(int border);
+    bool mouse_over();
+    void update_inactive();
+    void update_kill();
+    bool test_directions(uint32_t mask);
+    void update_flash(float interval, float &timer);
+    void clear_movements();
+    const std::string &get_name();
+
+    void move_back();
+    void move_front();
+    void move_back(FrameObject *other);
+
+    // The collision box, or the object's rectangle without a shape.
+    void get_box(int box[4]);
+    // The shape's grid item, -1 none or without a grid shape.
+    int get_grid_item();
+    void set_grid_item(int item);
+
+protected:
+    // For the layer's sentinel node only.
+    struct SentinelTag {
+    };
+    FrameObject(SentinelTag);
+    friend class Layer;
+};
+
+#endif

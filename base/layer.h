@@ -1,0 +1,109 @@
+// One plane of the frame: its offset, the depth-ordered ring of its objects,
+// its background objects, its broadphase grid and its activity and kill
+// rectangles. The ring runs through a sentinel inside the layer, so a layer
+// never moves in memory once made.
+#ifndef QUILLRUN_LAYER_H
+#define QUILLRUN_LAYER_H
+
+#include "broadphase.h"
+#include "frameobject.h"
+#include "render.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Background;
+
+// The layer's depth ring: the node after the sentinel is the back (drawn
+// first), the node before it the front.
+struct LayerInstances {
+    struct Sentinel : public FrameObject {
+        Sentinel() : FrameObject(SentinelTag()) {}
+    };
+    Sentinel sentinel;
+
+    LayerInstances() { sentinel.prev = sentinel.next = &sentinel; }
+    FrameObject *back() { return sentinel.next; }
+    FrameObject *front() { return sentinel.prev; }
+    FrameObject *end() { return &sentinel; }
+    bool empty() const { return sentinel.next == &sentinel; }
+};
+
+class Layer
+{
+public:
+    static constexpr uint32_t FIRST_KEY = 0x7FFFFFFF;
+    static constexpr uint32_t KEY_STEP = 100000;
+    static constexpr uint32_t FRONT_LIMIT = 0xFFFE7960;
+
+    int x = 0, y = 0;
+    int scroll_x = 0, scroll_y = 0;
+    LayerInstances instances;
+    int count = 0;
+    std::vector<FrameObject *> background_objects;
+    bool visible = false;
+    double coeff_x = 1.0, coeff_y = 1.0;
+    Background *pasted = nullptr;
+    int index = 0;
+    bool scrolls = false;
+    int base_x = 0, base_y = 0;
+    UniformGrid grid;
+    bool wrap_x = false, wrap_y = false;
+    BaseColor overlay;
+    int inactive_box[4] = {0, 0, 0, 0};
+    int kill_box[4] = {0, 0, 0, 0};
+
+    Layer();
+    Layer(int index, double coeff_x, double coeff_y, bool visible, bool wrap_x,
+          bool wrap_y);
+    Layer(const Layer &) = delete;
+    Layer &operator=(const Layer &) = delete;
+    ~Layer();
+
+    void init(int index, double coeff_x, double coeff_y, bool visible, bool wrap_x,
+              bool wrap_y);
+    void scroll(int new_x, int new_y, int dx, int dy);
+    void draw(int off_x, int off_y);
+
+    // Depth ring operations; the object's depth key is set by the caller
+    // or by the renumbering.
+    void link_before(FrameObject *obj, FrameObject *at);
+    void unlink(FrameObject *obj);
+    // Appends at the front with the front rule's key (renumbering if needed).
+    void add_front(FrameObject *obj);
+    void add_back(FrameObject *obj);
+    // Keys from the back: 0x7FFFFFFF, + 100000, ... wrapping.
+    void renumber();
+    void set_rectangles();
+
+    static Layer default_layer;
+
+private:
+    struct DefaultTag {
+    };
+    explicit Layer(DefaultTag);
+};
+
+// The frame's layers in index order. Layers are made in place and never
+// move, because each holds its own ring sentinel.
+class LayerList
+{
+public:
+    size_t size() const { return layers.size(); }
+    bool empty() const { return layers.empty(); }
+    Layer &operator[](size_t i) { return *layers[i]; }
+    Layer &back() { return *layers.back(); }
+    // Appends default layers until there are n (shrinking is not offered).
+    void resize(size_t n)
+    {
+        while (layers.size() < n)
+            layers.emplace_back(new Layer());
+    }
+    void clear() { layers.clear(); }
+
+private:
+    std::vector<std::unique_ptr<Layer>> layers;
+};
+
+#endif

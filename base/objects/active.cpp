@@ -1,0 +1,458 @@
+#include "active.h"
+
+#include "frame.h"
+#include "image.h"
+#include "layer.h"
+#include "quillog.h"
+#include "render.h"
+#include "generated/frame1_1.h"
+#include "run.h"
+
+#include <cmath>
+
+const int8_t animation_alias[12][3] = {
+    {3, 1, 2}, {2, 0, -1}, {1, 0, -1}, {0, 1, 2}, {0, -1, -1}, {0, 1, 2},
+    {0, 1, 2}, {1, 2, 0},  {0, 1, 2},  {1, 2, 0}, {0, 1, 2},   {0, 1, 2},
+};
+
+ObjectPool<512, alignof(std::max_align_t)> Active::pool;
+
+Active::Active(int x, int y, int type_id) : FrameObject(x, y, type_id), collision(this)
+{
+    FrameObject::collision = &collision;
+}
+
+Active::~Active()
+{
+    // The shape's own destructor leaves the layer grid.
+}
+
+void Active::dealloc()
+{
+    static_assert(sizeof(Active) <= 512, "Active fits its pool slot");
+    this->~Active();
+    pool.release(this);
+}
+
+int Active::get_action_x()
+{
+    return layer->x + x + action_x;
+}
+
+int Active::get_action_y()
+{
+    return layer->y + y + action_y;
+}
+
+float Active::get_angle()
+{
+    return angle;
+}
+
+static float timer_factor(Active *obj)
+{
+    // The running frame: constructors run before the object is added.
+    Frame *frame = obj->FrameObject::frame ? obj->FrameObject::frame : GameManager::frame;
+    return frame ? frame->timer_mul : 1.0f;
+}
+
+int Active::get_animation(int n)
+{
+    int count = animations->count;
+    if (n >= count)
+        n = count - 1;
+    if (n >= 0 && animations->items[n] != nullptr)
+        return n;
+    int m = n > 0 ? n : 0;
+    if (m <= 11) {
+        for (int i = 0; i < 3; i++) {
+            int a = animation_alias[m][i];
+            if (a >= 0 && a < count && animations->items[a] != nullptr)
+                return a;
+        }
+    }
+    for (int i = 0; i < count; i++)
+        if (animations->items[i] != nullptr)
+            return i;
+    return 0;
+}
+
+Direction *Active::get_direction_data()
+{
+    Animation *anim = current_animation < animations->count
+                          ? animations->items[current_animation]
+                          : nullptr;
+    if (anim == nullptr) {
+        quillog_line("Invalid animation: ", int(current_animation));
+        return nullptr;
+    }
+    int d = forced_direction != 255 ? forced_direction : direction;
+    Direction *dir = anim->dirs[d];
+    if (dir != nullptr) {
+        if (dir->index == d)
+            last_direction = uint8_t(d);
+        return dir;
+    }
+    int step = 1;
+    if (last_direction != 255 && !(uint8_t(d - last_direction) & 16))
+        step = -1;
+    for (int i = 1; i < 32; i++) {
+        d = (d + step) & 31;
+        if (anim->dirs[d] != nullptr)
+            return anim->dirs[d];
+    }
+    return nullptr;
+}
+
+void Active::load_direction(bool reset_frame)
+{
+    if (reset_frame)
+        frame = 0;
+    direction_data = get_direction_data();
+    if (direction_data == nullptr)
+        return;
+    loop_count = direction_data->loop_count;
+    if (forced_frame != -1 && forced_frame >= direction_data->frame_count)
+        forced_frame = -1;
+    if (frame >= direction_data->frame_count)
+        frame = 0;
+    if (!(active_flags & ANIMATION_STOPPED) || forced_frame != -1)
+        update_frame();
+}
+
+void Active::enter_animation(int n)
+{
+    frame = 0;
+    current_animation = uint8_t(n);
+    load_direction(true);
+}
+
+void Active::update_frame()
+{
+    if (direction_data == nullptr || direction_data->frame_count <= 0)
+        return;
+    Image *img = direction_data->frames[forced_frame != -1 ? forced_frame : frame];
+    if (img == image)
+        return;
+    image = img;
+    // Pixels and textures come with the image bank.
+    collision.image = img;
+    if (img != nullptr) {
+        collision.hotspot_x = img->hotspot_x;
+        collision.hotspot_y = img->hotspot_y;
+    }
+    collision.update_transform();
+    update_action_point();
+}
+
+void Active::update_action_point()
+{
+    int ax = image ? image->action_x : 0;
+    int ay = image ? image->action_y : 0;
+    if (collision.type == SPRITE_COLLISION) {
+        action_x = ax - collision.box_hotspot_x;
+        action_y = ay - collision.box_hotspot_y;
+        return;
+    }
+    float sx = collision.x_scale, sy = collision.y_scale;
+    float c = collision.cos_angle, s = collision.sin_angle;
+    action_x = int(float(ax) * sx * c + float(ay) * sy * s) - collision.origin_x -
+               collision.box_hotspot_x;
+    action_y = int(float(ay) * sy * c - float(ax) * sx * s) - collision.origin_y -
+               collision.box_hotspot_y;
+}
+
+void Active::initialize_active(bool box)
+{
+    if (box) {
+        collision.flags |= BOX_COLLISION;
+        collision.type = SPRITE_BOX_COLLISION;
+    }
+    load_direction(false);
+    int mul = 1;
+    if (current_animation == 3 || current_animation == 4) {
+        if (loop_count == -1)
+            loop_count = 1;
+        mul = 2;
+    }
+    if (direction_data != nullptr)
+        counter += mul * int(float(direction_data->max_speed) * timer_factor(this));
+}
+
+void Active::update()
+{
+    if (flags & FADEOUT) {
+        if (fade_time > 0.0f) {
+            fade_time -= GameManager::dt;
+            if (fade_time <= 0.0f)
+                FrameObject::destroy();
+            int a = int(fade_time / fade_duration * 255.0f);
+            blend_color.a = uint8_t(a < 0 ? 0 : (a > 255 ? 255 : a));
+            return;
+        }
+        if (finished_animation == 4) {
+            FrameObject::destroy();
+            return;
+        }
+    }
+    update_flash(flash_interval, flash_time);
+    finished_animation = 255;
+    if (forced_animation == 255 && animation != current_animation)
+        enter_animation(animation);
+    if (forced_frame != -1 || (active_flags & ANIMATION_STOPPED) || loop_count == 0 ||
+        direction_data == nullptr)
+        return;
+    int speed = forced_speed != -1 ? forced_speed : direction_data->max_speed;
+    int c = counter + int(float(speed) * timer_factor(this));
+    if (c <= 100) {
+        counter = c;
+        return;
+    }
+    int f = frame;
+    do {
+        int next = f + 1;
+        if (next >= direction_data->frame_count) {
+            if (loop_count > 0)
+                loop_count--;
+            if (loop_count == 0) {
+                // Finished: the last frame stays and the counter keeps its
+                // value from before this update.
+                finished_animation = current_animation;
+                frame = int16_t(f);
+                update_frame();
+                if (forced_animation != 255) {
+                    forced_animation = 255;
+                    forced_speed = -1;
+                    forced_direction = 255;
+                }
+                return;
+            }
+            next = direction_data->back_to;
+        }
+        c -= 100;
+        f = next;
+    } while (c > 100);
+    counter = c;
+    if (f != frame) {
+        frame = int16_t(f);
+        update_frame();
+    }
+}
+
+void Active::set_animation(int n)
+{
+    if (n == animation)
+        return;
+    n = get_animation(n);
+    if (n == animation)
+        return;
+    animation = uint8_t(n);
+    if (forced_animation == 255)
+        enter_animation(n);
+}
+
+void Active::force_animation(int n)
+{
+    if (n == forced_animation)
+        return;
+    n = get_animation(n);
+    if (n == forced_animation)
+        return;
+    if (flags & FADEOUT) {
+        FrameObject::destroy();
+        return;
+    }
+    forced_animation = uint8_t(n);
+    if (n != current_animation)
+        enter_animation(n);
+}
+
+void Active::restore_animation()
+{
+    if (forced_animation == 255)
+        return;
+    forced_animation = 255;
+    if (animation != current_animation)
+        enter_animation(animation);
+}
+
+void Active::force_frame(int n)
+{
+    if (loop_count == 0 || direction_data == nullptr)
+        return;
+    int last = direction_data->frame_count - 1;
+    forced_frame = int16_t(n < 0 ? 0 : (n > last ? last : n));
+    update_frame();
+}
+
+void Active::restore_frame()
+{
+    if (forced_frame == -1)
+        return;
+    frame = forced_frame;
+    forced_frame = -1;
+    update_frame();
+}
+
+int Active::get_frame()
+{
+    return forced_frame != -1 ? forced_frame : frame;
+}
+
+void Active::force_speed(int n)
+{
+    int p = n < 0 ? 0 : (n > 100 ? 100 : n);
+    if (direction_data != nullptr &&
+        direction_data->max_speed != direction_data->min_speed) {
+        int lo = direction_data->min_speed, hi = direction_data->max_speed;
+        int v = lo + (hi - lo) * p / 100;
+        forced_speed = int16_t(v < hi ? v : hi);
+    } else {
+        forced_speed = int16_t(p);
+    }
+    if (forced_animation == 255 && animation != current_animation)
+        enter_animation(animation);
+}
+
+bool Active::test_animation(int n)
+{
+    return current_animation == n && loop_count != 0;
+}
+
+void Active::set_direction(int dir, bool movement)
+{
+    int d = dir & 31;
+    FrameObject::set_direction(d, movement);
+    if (active_flags & AUTO_ROTATE)
+        set_angle(float(d * 360 / 32), 0);
+    if (d == direction)
+        return;
+    direction = uint8_t(d);
+    Direction *data = get_direction_data();
+    if (data != direction_data)
+        load_direction(false);
+}
+
+void Active::set_angle(float a, int smooth)
+{
+    active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+    a = a - std::floor(a / 360.0f) * 360.0f;
+    angle = a;
+    collision.angle = a;
+    if (a == 0.0f) {
+        collision.cos_angle = 1.0f, collision.sin_angle = 0.0f;
+    } else if (a == 90.0f) {
+        collision.cos_angle = 0.0f, collision.sin_angle = 1.0f;
+    } else if (a == 180.0f) {
+        collision.cos_angle = -1.0f, collision.sin_angle = 0.0f;
+    } else if (a == 270.0f) {
+        collision.cos_angle = 0.0f, collision.sin_angle = -1.0f;
+    } else {
+        float r = float(double(a) / 57.29577951308232);
+        collision.cos_angle = std::cos(r);
+        collision.sin_angle = std::sin(r);
+    }
+    collision.update_transform();
+    update_action_point();
+}
+
+void Active::set_scale(float s, int smooth)
+{
+    active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+    if (s < 0.0f)
+        s = 0.0f;
+    x_scale = y_scale = collision.x_scale = collision.y_scale = s;
+    collision.update_transform();
+    update_action_point();
+}
+
+void Active::set_x_scale(float s, int smooth)
+{
+    active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+    if (s < 0.0f)
+        s = 0.0f;
+    x_scale = collision.x_scale = s;
+    collision.update_transform();
+    update_action_point();
+}
+
+void Active::set_y_scale(float s, int smooth)
+{
+    active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+    if (s < 0.0f)
+        s = 0.0f;
+    y_scale = collision.y_scale = s;
+    collision.update_transform();
+    update_action_point();
+}
+
+void Active::flash(float interval)
+{
+    flash_interval = interval;
+    flash_time = 0.0f;
+}
+
+void Active::destroy()
+{
+    if (flags & FADEOUT)
+        return;
+    if (animations != nullptr && animations->count >= 5 &&
+        animations->items[4] != nullptr) {
+        clear_movements();
+        if (forced_animation != 255 && forced_animation != 4) {
+            forced_animation = 255;
+            if (animation != current_animation)
+                enter_animation(animation);
+        }
+        force_animation(4);
+        if (loop_count == -1)
+            loop_count = 1;
+        flags |= FADEOUT | DISABLE_COL;
+        return;
+    }
+    if (fade_duration != 0.0f) {
+        clear_movements();
+        fade_time = fade_duration;
+        flags |= FADEOUT | DISABLE_COL;
+        return;
+    }
+    FrameObject::destroy();
+}
+
+void Active::draw()
+{
+    if (image == nullptr || image->texture == 0)
+        return;
+    // Rotation and effects come with the effect dispatch; plain quads until
+    // then.
+    float x1 = float(x - collision.box_hotspot_x);
+    float y1 = float(y - collision.box_hotspot_y);
+    Render::draw_tex(x1, y1, x1 + float(collision.width), y1 + float(collision.height),
+                     blend_color, image->texture);
+}
+
+uint32_t Active::get_color(int px, int py)
+{
+    if (image == nullptr || image->pixels == nullptr)
+        return 0;
+    if (unsigned(px) >= unsigned(image->width) || unsigned(py) >= unsigned(image->height))
+        return 0;
+    const unsigned char *p = image->pixels + (size_t(py) * image->width + px) * 4;
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+}
+
+DefaultActive::DefaultActive() : Active(0, 0, 0), box(this)
+{
+    setup_default_instance();
+}
+
+void DefaultActive::setup_default_instance()
+{
+    FrameObject::collision = &box;
+    layer = &Layer::default_layer;
+    width = height = 0;
+    box.aabb[0] = box.aabb[1] = box.aabb[2] = box.aabb[3] = 0;
+    create_alterables();
+}
+
+DefaultActive default_active;

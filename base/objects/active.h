@@ -1,0 +1,124 @@
+// The animated object: one frame image of one direction of one animation of
+// its type's shared tables, advanced by a per-tick counter, with forced
+// animation, frame, speed and direction, rotation, scale, flashing and the
+// disappearing animation or fade.
+#ifndef QUILLRUN_ACTIVE_H
+#define QUILLRUN_ACTIVE_H
+
+#include "collision.h"
+#include "frameobject.h"
+#include "objectpool.h"
+
+#include <cstdint>
+#include <string>
+
+class Image;
+
+struct Direction {
+    uint8_t index;
+    int16_t min_speed;
+    int16_t max_speed;
+    int16_t back_to;
+    int16_t loop_count;
+    int16_t frame_count;
+    Image **frames;
+};
+
+struct Animation {
+    Direction *dirs[32];
+};
+
+struct Animations {
+    int8_t count;
+    Animation **items;
+};
+
+extern const int8_t animation_alias[12][3];
+
+enum ActiveFlags : uint8_t {
+    ANIMATION_STOPPED = 0x1,
+    AUTO_ROTATE = 0x2,
+    TRANSPARENT = 0x4,
+    ANTIALIAS = 0x10
+};
+
+class Active : public FrameObject
+{
+public:
+    Animations *animations = nullptr;
+    uint8_t animation = 0;
+    uint8_t forced_animation = 255;
+    uint8_t current_animation = 0;
+    uint8_t finished_animation = 255;
+    int16_t frame = 0;
+    int16_t forced_frame = -1;
+    uint8_t direction = 0;
+    uint8_t forced_direction = 255;
+    int16_t forced_speed = -1;
+    int16_t loop_count = 0;
+    int counter = 0;
+    float angle = 0.0f;
+    float x_scale = 1.0f, y_scale = 1.0f;
+    uint8_t active_flags = 0;
+    uint8_t last_direction = 255;
+    int action_x = 0, action_y = 0;
+    SpriteCollision collision;
+    Direction *direction_data = nullptr;
+    Image *image = nullptr;
+    float flash_time = 0.0f, flash_interval = 0.0f;
+    float fade_time = 0.0f, fade_duration = 0.0f;
+
+    static ObjectPool<512, alignof(std::max_align_t)> pool;
+
+    Active(int x, int y, int type_id);
+    ~Active() override;
+
+    void dealloc() override;
+    int get_action_x() override;
+    int get_action_y() override;
+    float get_angle() override;
+    void set_angle(float angle, int smooth) override;
+    void draw() override;
+    void set_direction(int dir, bool movement) override;
+    void destroy() override;
+    void flash(float interval) override;
+    void set_animation(int n) override;
+
+    void initialize_active(bool box);
+    void update();
+    int get_animation(int n);
+    void force_animation(int n);
+    void restore_animation();
+    void force_frame(int n);
+    void restore_frame();
+    int get_frame();
+    void force_speed(int n);
+    bool test_animation(int n);
+    Direction *get_direction_data();
+    void set_scale(float scale, int smooth);
+    void set_x_scale(float scale, int smooth);
+    void set_y_scale(float scale, int smooth);
+    uint32_t get_color(int x, int y);
+    void update_frame();
+
+private:
+    void enter_animation(int n);
+    void load_direction(bool reset_frame);
+    void update_action_point();
+    void timer_step(float &value);
+};
+
+// The placeholder instance (type id 0) that events use where an empty
+// selection still needs an object: an instance box on the default layer,
+// size 0, with alterables and no animation table.
+class DefaultActive : public Active
+{
+public:
+    InstanceBox box;
+    DefaultActive();
+    void setup_default_instance();
+};
+
+extern DefaultActive default_active;
+
+#endif

@@ -1,0 +1,3 @@
+#include "capture.h"
+
+void CaptureObject::on_capture() {}

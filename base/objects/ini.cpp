@@ -1,0 +1,3 @@
+#include "ini.h"
+
+void INI::perform_deferred_saves() {}

@@ -1,0 +1,234 @@
+// The scene without GL: a full tick of 5,000 animated objects with turnover,
+// depth moves on a crowded layer, grid moves and queries, and collide() for
+// rejected, mask-vs-mask and rotated pairs.
+#include "collision.h"
+#include "frame.h"
+#include "generated/frame1_1.h"
+#include "image.h"
+#include "objects/active.h"
+#include "run.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+Image images[4];
+Image *frame_list[4] = {&images[0], &images[1], &images[2], &images[3]};
+Direction direction = {0, 30, 30, 0, -1, 4, frame_list};
+Animation animation;
+Animation *animation_slots[1] = {&animation};
+Animations table = {1, animation_slots};
+
+struct Setup {
+    Setup()
+    {
+        for (Image &i : images)
+            i.width = i.height = 16;
+        for (Direction *&d : animation.dirs)
+            d = &direction;
+    }
+} setup;
+
+Active *make_active(std::mt19937 &rng)
+{
+    Active *a = new (Active::pool.alloc())
+        Active(int(rng() % 854), int(rng() % 480), 100 + int(rng() % 100));
+    a->animations = &table;
+    a->active_flags |= TRANSPARENT;
+    a->initialize_active(false);
+    return a;
+}
+
+class TurnoverEvents : public FrameData
+{
+public:
+    std::mt19937 rng{5};
+    std::vector<Active *> live;
+    void handle_events(Frame *frame) override
+    {
+        for (int i = 0; i < 500; i++) {
+            Active *a = live[rng() % live.size()];
+            a->set_position(a->x + int(rng() % 7) - 3, a->y + int(rng() % 7) - 3);
+        }
+        for (int i = 0; i < 50; i++) {
+            size_t k = rng() % live.size();
+            live[k]->destroy();
+            live[k] = live.back();
+            live.pop_back();
+        }
+        for (int i = 0; i < 50; i++) {
+            Active *a = make_active(rng);
+            frame->add_object(a, int(rng() % 3));
+            live.push_back(a);
+        }
+    }
+};
+
+void reset_frame(Frames &frame, FrameData *data)
+{
+    GameManager::frame = &frame;
+    frame.reset();
+    frame.width = frame.virtual_width = 854;
+    frame.height = frame.virtual_height = 480;
+    frame.layers.resize(3);
+    for (int i = 0; i < 3; i++)
+        frame.layers[i].init(i, 1.0, 1.0, true, false, false);
+    frame.data = data;
+    frame.timer_base = 50;
+    GameManager::dt = 1.0f / 60.0f;
+}
+
+void BM_SceneTick(benchmark::State &state)
+{
+    Frames &frame = static_frames;
+    TurnoverEvents events;
+    reset_frame(frame, &events);
+    for (int i = 0; i < 5000; i++) {
+        Active *a = make_active(events.rng);
+        frame.add_object(a, i % 3);
+        events.live.push_back(a);
+    }
+    // Warm the pools, vectors and grid cells.
+    for (int i = 0; i < 300; i++)
+        frame.update();
+    // Growth of the pools and the grid store in the measured ticks: 0 in the
+    // steady state.
+    size_t pool = Active::pool.capacity();
+    size_t store = UniformGrid::store.capacity();
+    size_t queue = frame.destroyed_instances.capacity();
+    for (auto _ : state)
+        frame.update();
+    state.counters["pool_growth"] = double(Active::pool.capacity() - pool);
+    state.counters["store_growth"] = double(UniformGrid::store.capacity() - store);
+    state.counters["queue_growth"] = double(frame.destroyed_instances.capacity() - queue);
+    frame.reset();
+}
+BENCHMARK(BM_SceneTick)->Unit(benchmark::kMicrosecond);
+
+class BoxOnly : public FrameObject
+{
+public:
+    BoxOnly() : FrameObject(0, 0, 50) {}
+};
+
+void BM_DepthMoves(benchmark::State &state)
+{
+    Frames &frame = static_frames;
+    FrameData data;
+    reset_frame(frame, &data);
+    std::vector<FrameObject *> objs;
+    for (int i = 0; i < 5000; i++)
+        objs.push_back(frame.add_object(new (FrameObject::pool.alloc()) BoxOnly(), 0));
+    std::mt19937 rng(3);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000000; i++) {
+            FrameObject *o = objs[rng() % objs.size()];
+            switch (rng() % 3) {
+            case 0:
+                o->move_front();
+                break;
+            case 1:
+                o->move_back();
+                break;
+            default:
+                o->move_back(objs[rng() % objs.size()]);
+                break;
+            }
+        }
+    }
+    frame.reset();
+}
+BENCHMARK(BM_DepthMoves)->Unit(benchmark::kMillisecond);
+
+struct CountCallback {
+    int n = 0;
+    bool on_callback(void *)
+    {
+        n++;
+        return true;
+    }
+};
+
+void BM_GridMovesAndQueries(benchmark::State &state)
+{
+    UniformGrid grid;
+    grid.init(854, 480);
+    std::mt19937 rng(9);
+    std::vector<int> items;
+    std::vector<std::array<int, 4>> boxes;
+    int dummy;
+    for (int i = 0; i < 5000; i++) {
+        int x = int(rng() % 854), y = int(rng() % 480);
+        boxes.push_back({x, y, x + 16, y + 16});
+        items.push_back(grid.add(&dummy, boxes.back().data()));
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 500; i++) {
+            size_t k = rng() % items.size();
+            auto &b = boxes[k];
+            int dx = int(rng() % 41) - 20;
+            b = {b[0] + dx, b[1], b[2] + dx, b[3]};
+            grid.move(items[k], b.data());
+        }
+        CountCallback c;
+        int view[4] = {0, 0, 854, 480};
+        grid.query(view, c);
+        benchmark::DoNotOptimize(c.n);
+    }
+    for (int item : items)
+        grid.remove(item);
+}
+BENCHMARK(BM_GridMovesAndQueries)->Unit(benchmark::kMicrosecond);
+
+struct MaskImage {
+    Image image;
+    std::vector<uint32_t> mask;
+    MaskImage(int w, int h)
+    {
+        image.width = int16_t(w);
+        image.height = int16_t(h);
+        mask.assign(size_t((w * h + 31) / 32), 0);
+        // A ring: solid border, hollow middle, so kernels walk far.
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) {
+                    int i = y * w + x;
+                    mask[size_t(i / 32)] |= 1u << (i % 32);
+                }
+        image.alpha_mask = mask.data();
+    }
+    ~MaskImage() { image.alpha_mask = nullptr; }
+};
+
+void BM_Collide(benchmark::State &state)
+{
+    MaskImage img(64, 64);
+    FrameObject oa(0, 0, 10), ob(0, 0, 10);
+    SpriteCollision a(&oa), b(&ob);
+    a.image = b.image = &img.image;
+    int mode = int(state.range(0));
+    ob.x = mode == 0 ? 200 : 20;
+    ob.y = mode == 0 ? 0 : 20;
+    if (mode == 2) {
+        b.angle = 30.0f;
+        b.cos_angle = std::cos(30.0f / 57.29577951308232f);
+        b.sin_angle = std::sin(30.0f / 57.29577951308232f);
+        b.x_scale = b.y_scale = 1.5f;
+    }
+    a.update_transform();
+    b.update_transform();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(collide(&a, &b));
+}
+BENCHMARK(BM_Collide)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"rejected0_mask1_rotated2"});
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,238 @@
+// The animated object with hand-built animation tables: frame timing by
+// tick at the game's timer factor, loops and back_to, forced animation,
+// frame and speed, direction resolution, angle and scale, and dying through
+// animation 4.
+#include "base/scenetest.h"
+
+#include "image.h"
+#include "objects/active.h"
+
+#include <vector>
+
+namespace
+{
+
+Image images[8];
+Image *frame_list[8] = {&images[0], &images[1], &images[2], &images[3],
+                        &images[4], &images[5], &images[6], &images[7]};
+
+struct Tables {
+    Direction dirs[12];
+    Animation anims[12];
+    Animation *slots[12] = {};
+    Animations table;
+    int used = 0;
+
+    Tables(int count) { table = Animations{int8_t(count), slots}; }
+    // Animation n with one authored direction (0) in every slot.
+    Direction &add(int n, int frames, int speed, int loops, int back_to = 0,
+                   int min_speed = -1)
+    {
+        Direction &d = dirs[used];
+        d = Direction{0,
+                      int16_t(min_speed < 0 ? speed : min_speed),
+                      int16_t(speed),
+                      int16_t(back_to),
+                      int16_t(loops),
+                      int16_t(frames),
+                      frame_list};
+        Animation &a = anims[used++];
+        for (Direction *&slot : a.dirs)
+            slot = &d;
+        slots[n] = &a;
+        return d;
+    }
+};
+
+class ActiveTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        frame.timer_base = 50;
+        frame.timer_mul = 50.0f * (1.0f / 60.0f);
+        for (int i = 0; i < 8; i++)
+            images[i].width = images[i].height = 8;
+    }
+    Active *make(Tables &t, int start_animation = 0)
+    {
+        Active *a = new (Active::pool.alloc()) Active(100, 100, 30);
+        a->animations = &t.table;
+        a->active_flags |= TRANSPARENT;
+        a->animation = 0;
+        a->current_animation = uint8_t(start_animation);
+        if (start_animation != 0)
+            a->forced_animation = uint8_t(start_animation);
+        a->initialize_active(false);
+        frame.add_object(a, 0);
+        return a;
+    }
+    // Frame shown after each of n ticks.
+    std::vector<int> run(Active *a, int n)
+    {
+        std::vector<int> out;
+        for (int i = 0; i < n; i++) {
+            frame.update();
+            out.push_back(a->get_frame());
+        }
+        return out;
+    }
+};
+
+TEST_F(ActiveTest, SpeedTwelveAdvancesEveryTenTicks)
+{
+    Tables t(1);
+    t.add(0, 4, 12, -1);
+    Active *a = make(t);
+    EXPECT_EQ(a->counter, 10) << "t(12 x 0.8333334) on initialisation";
+    std::vector<int> frames = run(a, 21);
+    EXPECT_EQ(frames[8], 0);
+    EXPECT_EQ(frames[9], 1) << "tenth tick";
+    EXPECT_EQ(frames[18], 1);
+    EXPECT_EQ(frames[19], 2);
+    EXPECT_EQ(a->image, &images[2]);
+}
+
+TEST_F(ActiveTest, TwoLoopsOfThreeFramesThenFinished)
+{
+    Tables t(1);
+    t.add(0, 3, 100, 2);
+    Active *a = make(t);
+    // +83 per tick from 83: frames change when the counter passes 100.
+    std::vector<int> shown{a->get_frame()};
+    int finished_tick = -1;
+    for (int i = 0; i < 12 && finished_tick < 0; i++) {
+        frame.update();
+        if (shown.back() != a->get_frame())
+            shown.push_back(a->get_frame());
+        if (a->finished_animation == 0)
+            finished_tick = i;
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0, 1, 2}));
+    ASSERT_GE(finished_tick, 0);
+    EXPECT_EQ(a->loop_count, 0);
+    EXPECT_FALSE(a->test_animation(0));
+    frame.update();
+    EXPECT_EQ(a->finished_animation, 255) << "only the tick it finished";
+    EXPECT_EQ(a->get_frame(), 2);
+    a->force_frame(0);
+    EXPECT_EQ(a->forced_frame, -1) << "a finished animation takes no forced frame";
+}
+
+TEST_F(ActiveTest, BackToRepeatsFromItsFrameAndBigSpeedsSkipFrames)
+{
+    Tables t(1);
+    t.add(0, 3, 120, -1, 1); // +100 per tick
+    Active *a = make(t);
+    a->counter = 1;
+    EXPECT_EQ(run(a, 7), (std::vector<int>{1, 2, 1, 2, 1, 2, 1}));
+    Tables fast(1);
+    fast.add(0, 8, 100, -1);
+    Active *b = make(fast);
+    b->force_speed(100);
+    b->counter = 0;
+    b->forced_speed = 100 * 3 + 60; // t(360 x 0.8333334) = 300
+    frame.update();
+    EXPECT_EQ(b->get_frame(), 2) << "counter 300: two frames, then 100 left";
+    EXPECT_EQ(b->counter, 100);
+}
+
+TEST_F(ActiveTest, AnimationAliasesAndForcedSpeeds)
+{
+    Tables t(8);
+    t.add(0, 1, 10, -1);
+    t.add(2, 1, 30, -1, 0, 10);
+    Active *a = make(t);
+    EXPECT_EQ(a->get_animation(7), 2) << "row 7 tries 1, then 2";
+    EXPECT_EQ(a->get_animation(1), 2);
+    EXPECT_EQ(a->get_animation(4), 0);
+    Tables three(3);
+    three.add(0, 1, 12, -1);
+    three.add(2, 1, 12, -1);
+    Active *b = make(three);
+    EXPECT_EQ(b->get_animation(20), 2);
+    b->force_speed(50);
+    EXPECT_EQ(b->forced_speed, 50) << "equal speeds give the percentage";
+    a->set_animation(2);
+    a->force_speed(50);
+    EXPECT_EQ(a->forced_speed, 20);
+    a->force_frame(5);
+    EXPECT_EQ(a->get_frame(), 0) << "one frame: clamped to 0";
+}
+
+TEST_F(ActiveTest, HalfwayDirectionsTurnTowardTheLastShown)
+{
+    Tables t(1);
+    Direction &d0 = t.add(0, 1, 10, -1);
+    Direction d8 = d0;
+    d8.index = 8;
+    Animation &anim = t.anims[0];
+    for (int i = 0; i < 32; i++)
+        anim.dirs[i] = nullptr;
+    anim.dirs[0] = &d0;
+    anim.dirs[8] = &d8;
+    Active *a = make(t);
+    a->last_direction = 255;
+    a->direction = 4;
+    EXPECT_EQ(a->get_direction_data(), &d8) << "none shown: counter-clockwise";
+    a->last_direction = 8;
+    a->direction = 20;
+    EXPECT_EQ(a->get_direction_data(), &d8) << "20 - 8 = 12: bit 4 clear, step back to 8";
+    a->last_direction = 0;
+    a->direction = 4;
+    EXPECT_EQ(a->get_direction_data(), &d0);
+}
+
+TEST_F(ActiveTest, AngleAndScale)
+{
+    Tables t(1);
+    t.add(0, 1, 10, -1);
+    Active *a = make(t);
+    a->set_angle(-90.0f, 0);
+    EXPECT_EQ(a->angle, 270.0f);
+    EXPECT_EQ(a->collision.cos_angle, 0.0f);
+    EXPECT_EQ(a->collision.sin_angle, -1.0f);
+    EXPECT_EQ(a->collision.type, TRANSFORMED_COLLISION);
+    a->set_angle(0.0f, 0);
+    EXPECT_EQ(a->collision.type, SPRITE_COLLISION);
+    a->set_scale(-2.0f, 1);
+    EXPECT_EQ(a->x_scale, 0.0f);
+    EXPECT_EQ(a->collision.width, 0);
+    EXPECT_TRUE(a->active_flags & ANTIALIAS);
+}
+
+TEST_F(ActiveTest, DyingPlaysAnimationFourOnceThenLeaves)
+{
+    size_t live = Active::pool.live_count();
+    Tables t(5);
+    t.add(0, 2, 10, -1);
+    t.add(4, 2, 120, -1);
+    Active *a = make(t);
+    frame.update();
+    a->destroy();
+    EXPECT_EQ(a->current_animation, 4);
+    EXPECT_EQ(a->loop_count, 1);
+    EXPECT_EQ(a->flags & (FADEOUT | DISABLE_COL), uint32_t(FADEOUT | DISABLE_COL));
+    a->destroy();
+    EXPECT_TRUE(frame.destroyed_instances.empty());
+    int ticks = 0;
+    while (Active::pool.live_count() > live && ticks < 20) {
+        frame.update();
+        ticks++;
+    }
+    EXPECT_EQ(Active::pool.live_count(), live) << "removed after animation 4";
+    EXPECT_LT(ticks, 6);
+}
+
+TEST(DefaultActive, IsAnEmptyBoxOnTheDefaultLayer)
+{
+    EXPECT_EQ(default_active.type_id, 0);
+    EXPECT_EQ(default_active.layer, &Layer::default_layer);
+    EXPECT_EQ(default_active.FrameObject::collision, &default_active.box);
+    EXPECT_EQ(default_active.box.aabb[2], 0);
+    EXPECT_NE(default_active.alterables, nullptr);
+    EXPECT_EQ(default_active.animations, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// collide() against a slow per-pixel oracle: random sprites (mask or RGBA
+// alpha), angles, scales and box flags, sampled with the fixed-point rule;
+// plus the box edge rules and the transform of the quarter turns.
+#include "collision.h"
+#include "frameobject.h"
+#include "image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+struct TestImage {
+    Image image;
+    std::vector<unsigned char> pixels;
+    std::vector<uint32_t> mask;
+
+    TestImage(int w, int h, std::mt19937 &rng, bool with_mask)
+    {
+        image.width = int16_t(w);
+        image.height = int16_t(h);
+        pixels.assign(size_t(w * h * 4), 255);
+        mask.assign(size_t((w * h + 31) / 32), 0);
+        for (int i = 0; i < w * h; i++) {
+            unsigned char a = (rng() % 2) ? 255 : 0;
+            pixels[size_t(i) * 4 + 3] = a;
+            if (a)
+                mask[size_t(i / 32)] |= 1u << (i % 32);
+        }
+        image.pixels = pixels.data();
+        if (with_mask)
+            image.alpha_mask = mask.data();
+    }
+    // The buffers belong to the vectors, not to the image.
+    ~TestImage()
+    {
+        image.pixels = nullptr;
+        image.alpha_mask = nullptr;
+    }
+};
+
+struct Sprite {
+    FrameObject owner;
+    SpriteCollision shape;
+    Sprite(int x, int y) : owner(x, y, 10), shape(&owner) { owner.collision = &shape; }
+    void set(Image *image, float angle, float sx, float sy, bool box)
+    {
+        shape.image = image;
+        shape.hotspot_x = image->hotspot_x;
+        shape.hotspot_y = image->hotspot_y;
+        shape.x_scale = sx;
+        shape.y_scale = sy;
+        shape.angle = angle;
+        if (box)
+            shape.flags |= BOX_COLLISION;
+        if (angle == 0.0f) {
+            shape.cos_angle = 1.0f, shape.sin_angle = 0.0f;
+        } else if (angle == 90.0f) {
+            shape.cos_angle = 0.0f, shape.sin_angle = 1.0f;
+        } else if (angle == 180.0f) {
+            shape.cos_angle = -1.0f, shape.sin_angle = 0.0f;
+        } else if (angle == 270.0f) {
+            shape.cos_angle = 0.0f, shape.sin_angle = -1.0f;
+        } else {
+            shape.cos_angle = std::cos(angle / 57.29577951308232f);
+            shape.sin_angle = std::sin(angle / 57.29577951308232f);
+        }
+        shape.update_transform();
+    }
+};
+
+// Solid at frame pixel (px, py), straight from the fields and the RGBA bytes.
+bool oracle_solid(const SpriteCollision &s, const TestImage &img, int px, int py)
+{
+    const int *b = s.aabb;
+    if (px < b[0] || py < b[1] || px >= b[2] || py >= b[3])
+        return false;
+    int X = px - b[0], Y = py - b[1];
+    int u = X, v = Y;
+    if (s.type == TRANSFORMED_COLLISION) {
+        if (s.x_scale == 0.0f || s.y_scale == 0.0f)
+            return false;
+        int64_t xx = X + s.origin_x, yy = Y + s.origin_y;
+        int64_t U = int64_t(s.cos_x) * xx - int64_t(s.sin_x) * yy;
+        int64_t V = int64_t(s.sin_y) * xx + int64_t(s.cos_y) * yy;
+        u = int(U / 32768);
+        v = int(V / 32768);
+        if (u < 0 || v < 0 || u >= img.image.width || v >= img.image.height)
+            return false;
+    }
+    if (s.flags & BOX_COLLISION)
+        return true;
+    return img.pixels[size_t(v * img.image.width + u) * 4 + 3] != 0;
+}
+
+bool oracle(const SpriteCollision &a, const TestImage &ia, const SpriteCollision &b,
+            const TestImage &ib)
+{
+    if ((a.flags & BOX_COLLISION) && (b.flags & BOX_COLLISION))
+        return a.aabb[0] < b.aabb[2] && a.aabb[1] < b.aabb[3] && b.aabb[0] < a.aabb[2] &&
+               b.aabb[1] < a.aabb[3];
+    for (int py = -100; py < 200; py++)
+        for (int px = -100; px < 200; px++)
+            if (oracle_solid(a, ia, px, py) && oracle_solid(b, ib, px, py))
+                return true;
+    return false;
+}
+
+TEST(Collide, MatchesThePerPixelOracleOverRandomSprites)
+{
+    std::mt19937 rng(77);
+    auto pick_angle = [&]() -> float {
+        const float fixed[] = {0.0f, 90.0f, 180.0f, 270.0f};
+        if (rng() % 2)
+            return fixed[rng() % 4];
+        return float(rng() % 36000) / 100.0f;
+    };
+    auto pick_scale = [&]() -> float {
+        const float fixed[] = {1.0f, 0.5f, 2.0f, 1.0f, 0.0f};
+        if (rng() % 2)
+            return fixed[rng() % 5];
+        return 0.3f + float(rng() % 270) / 100.0f;
+    };
+    int hits = 0;
+    for (int n = 0; n < 1500; n++) {
+        TestImage ia(1 + int(rng() % 20), 1 + int(rng() % 20), rng, rng() % 2);
+        TestImage ib(1 + int(rng() % 20), 1 + int(rng() % 20), rng, rng() % 2);
+        ia.image.hotspot_x = int16_t(rng() % ia.image.width);
+        ia.image.hotspot_y = int16_t(rng() % ia.image.height);
+        if (rng() % 8 == 0)
+            ib.image.flags |= Image::SOLID,
+                std::fill(ib.pixels.begin(), ib.pixels.end(), 255);
+        Sprite a(30 + int(rng() % 30), 30 + int(rng() % 30));
+        Sprite b(30 + int(rng() % 30), 30 + int(rng() % 30));
+        a.set(&ia.image, pick_angle(), pick_scale(), pick_scale(), rng() % 6 == 0);
+        b.set(&ib.image, pick_angle(), pick_scale(), pick_scale(), rng() % 6 == 0);
+        bool want = oracle(a.shape, ia, b.shape, ib);
+        hits += want;
+        ASSERT_EQ(collide(&a.shape, &b.shape), want)
+            << "case " << n << " angles " << a.shape.angle << "/" << b.shape.angle
+            << " scales " << a.shape.x_scale << "," << a.shape.y_scale << "/"
+            << b.shape.x_scale << "," << b.shape.y_scale;
+        ASSERT_EQ(collide(&b.shape, &a.shape), want) << "case " << n << " swapped";
+    }
+    EXPECT_GT(hits, 100) << "the cases must hit often enough to mean something";
+}
+
+TEST(Collide, BoxesAreExclusiveAtTheFarEdges)
+{
+    FrameObject o1(0, 0, 10), o2(10, 0, 10);
+    o1.width = o2.width = 10;
+    o1.height = o2.height = 10;
+    InstanceBox a(&o1), b(&o2);
+    a.update_aabb();
+    b.update_aabb();
+    EXPECT_FALSE(collide(&a, &b)) << "sharing the edge x = 10";
+    o2.x = 9;
+    b.update_aabb();
+    EXPECT_TRUE(collide(&a, &b)) << "one column of overlap";
+    PointCollision p(9, 9), q(10, 9);
+    EXPECT_TRUE(collide(&p, &a));
+    EXPECT_FALSE(collide(&q, &a));
+}
+
+TEST(SpriteTransform, QuarterTurnSwapsTheBoxAndZeroScaleIsEmpty)
+{
+    std::mt19937 rng(1);
+    TestImage img(12, 5, rng, true);
+    std::fill(img.mask.begin(), img.mask.end(), ~0u);
+    Sprite s(100, 100);
+    s.set(&img.image, 0.0f, 1.0f, 1.0f, false);
+    EXPECT_EQ(s.shape.type, SPRITE_COLLISION);
+    s.set(&img.image, 90.0f, 1.0f, 1.0f, false);
+    EXPECT_EQ(s.shape.type, TRANSFORMED_COLLISION);
+    EXPECT_EQ(s.shape.width, 5);
+    EXPECT_EQ(s.shape.height, 12);
+    EXPECT_EQ(s.shape.origin_y, -12);
+
+    Sprite z(100, 100);
+    z.set(&img.image, 0.0f, 0.0f, 1.0f, false);
+    EXPECT_EQ(z.shape.width, 0);
+    Sprite r(100, 100);
+    r.set(&img.image, 30.0f, 0.0f, 2.0f, false);
+    Sprite full(90, 90);
+    full.set(&img.image, 0.0f, 3.0f, 6.0f, true);
+    EXPECT_FALSE(collide(&r.shape, &full.shape)) << "a zero scale has no solid pixel";
+}
+
+} // namespace

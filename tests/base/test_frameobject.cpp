@@ -1,0 +1,139 @@
+// The base object: positions through the layer offset, tint, flashing, the
+// activity and kill tests, direction masks, the mouse probe and the
+// alterable record pool.
+#include "scenetest.h"
+
+#include <vector>
+
+namespace
+{
+
+TEST_F(SceneTest, PositionSettersWorkThroughTheLayerOffset)
+{
+    BoxObject *o = add(0, 0);
+    frame.layers[0].x = 30;
+    o->set_x(100);
+    EXPECT_EQ(o->x, 70);
+    EXPECT_EQ(o->box.aabb[0], 70);
+    EXPECT_EQ(o->box.aabb[2], 80);
+    o->flags |= HAS_COLLISION_CACHE | HAS_COLLISION;
+    o->set_x(100);
+    EXPECT_TRUE(o->flags & HAS_COLLISION_CACHE) << "no change, nothing cleared";
+    o->set_y(5);
+    EXPECT_FALSE(o->flags & (HAS_COLLISION_CACHE | HAS_COLLISION));
+    EXPECT_EQ(o->get_box_index(0), 100);
+    EXPECT_EQ(o->get_box_index(3), 15);
+}
+
+TEST_F(SceneTest, BlendColourKeepsAlphaAndDirectionMasks)
+{
+    BoxObject *o = add(0, 0);
+    o->blend_color = BaseColor::from_int(0x80FFFFFF);
+    o->set_blend_color(0x123456);
+    EXPECT_EQ(o->blend_color.get_int(), 0x80123456u);
+    for (int d = 0; d < 32; d++) {
+        o->set_direction(d, false);
+        EXPECT_EQ(o->test_directions(0x10), d == 4) << d;
+    }
+}
+
+TEST_F(SceneTest, FlashTogglesOnTheThirtiethSixtieth)
+{
+    BoxObject *o = add(0, 0);
+    float timer = 0.0f;
+    int toggled_at = -1;
+    for (int i = 1; i <= 40 && toggled_at < 0; i++) {
+        o->update_flash(0.5f, timer);
+        if (!(o->flags & VISIBLE))
+            toggled_at = i;
+    }
+    EXPECT_EQ(toggled_at, 30);
+    EXPECT_EQ(timer, 0.0f);
+    o->update_flash(0.0f, timer);
+    EXPECT_EQ(timer, 0.0f) << "interval 0 does nothing";
+}
+
+TEST_F(SceneTest, KillTestDestroysOnlyWhenLeavingWhileOutsideTheKillRectangle)
+{
+    frame.layers[0].set_rectangles(); // (-480, -300) to (1334, 780) both
+    // Leaves the activity rectangle and is outside the kill one at once.
+    BoxObject *a = add(2000, 0);
+    a->update_kill();
+    EXPECT_TRUE(a->flags & DESTROYING);
+    // Kill rectangle smaller than the activity one: leaving it later does
+    // not destroy an object that is already inactive.
+    frame.layers[0].kill_box[2] = 1400;
+    BoxObject *b = add(1340, 0);
+    b->update_kill();
+    EXPECT_TRUE(b->flags & INACTIVE);
+    EXPECT_FALSE(b->flags & DESTROYING);
+    b->set_x(1500);
+    b->update_kill();
+    EXPECT_FALSE(b->flags & DESTROYING);
+    b->set_x(100);
+    b->update_kill();
+    EXPECT_FALSE(b->flags & INACTIVE);
+    b->set_x(2000);
+    b->update_inactive();
+    EXPECT_TRUE(b->flags & INACTIVE);
+}
+
+TEST_F(SceneTest, MouseOverProbesTheShape)
+{
+    BoxObject *o = add(10, 10);
+    GameManager::mouse_x = 19;
+    GameManager::mouse_y = 10;
+    EXPECT_TRUE(o->mouse_over());
+    GameManager::mouse_x = 20;
+    EXPECT_FALSE(o->mouse_over()) << "x2 is exclusive";
+    GameManager::mouse_x = 15;
+    o->flags |= DISABLE_COL;
+    EXPECT_FALSE(o->mouse_over());
+}
+
+TEST(Alterables, PoolGrowsBy32Then64AndRecordsComeCleared)
+{
+    int blocks = alterable_pool.blocks;
+    int live = alterable_pool.live;
+    std::vector<Alterables *> records;
+    // Exhaust whatever is free first, so the block sizes are seen afresh.
+    while (alterable_pool.free_head != nullptr)
+        records.push_back(Alterables::create());
+    int base_blocks = alterable_pool.blocks;
+    int size = alterable_pool.next_size;
+    for (int i = 0; i < size; i++)
+        records.push_back(Alterables::create());
+    EXPECT_EQ(alterable_pool.blocks, base_blocks + 1);
+    records.push_back(Alterables::create());
+    EXPECT_EQ(alterable_pool.blocks, base_blocks + 2);
+    EXPECT_EQ(alterable_pool.next_size, size * 4);
+    Alterables *r = records.back();
+    r->strings.values[3] = "x";
+    r->values[25] = 4.0;
+    r->flags = 7;
+    r->destroy();
+    records.pop_back();
+    Alterables *again = Alterables::create();
+    EXPECT_EQ(again, r) << "the freed record comes back first";
+    EXPECT_TRUE(again->strings.values[3].empty());
+    EXPECT_EQ(again->values[25], 0.0);
+    EXPECT_EQ(again->flags, 0u);
+    records.push_back(again);
+    for (Alterables *a : records)
+        a->destroy();
+    EXPECT_EQ(alterable_pool.live, live);
+    EXPECT_GE(alterable_pool.blocks, blocks);
+}
+
+TEST(Alterables, FirstBlockIs32)
+{
+    // Run first in its own process: the pool starts empty.
+    if (alterable_pool.blocks != 0)
+        GTEST_SKIP() << "pool already used";
+    Alterables *a = Alterables::create();
+    EXPECT_EQ(alterable_pool.blocks, 1);
+    EXPECT_EQ(alterable_pool.next_size, 64);
+    a->destroy();
+}
+
+} // namespace
