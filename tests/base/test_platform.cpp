@@ -12,34 +12,6 @@
 #include <unistd.h>
 
 namespace {
-// Sets (or with null unsets) an environment variable for the object's lifetime.
-class EnvVar
-{
-public:
-    EnvVar(const char *name, const char *value) : name(name)
-    {
-        const char *old = getenv(name);
-        had = old != nullptr;
-        if (had)
-            saved = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar()
-    {
-        if (had)
-            setenv(name.c_str(), saved.c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-
-private:
-    std::string name, saved;
-    bool had;
-};
-
 bool exists(const std::string &path)
 {
     struct stat st;

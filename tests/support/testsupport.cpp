@@ -92,3 +92,23 @@ std::string read_whole_file(const std::string &path)
     s << in.rdbuf();
     return s.str();
 }
+
+EnvVar::EnvVar(const char *name, const char *value) : name(name)
+{
+    const char *old = getenv(name);
+    had = old != nullptr;
+    if (had)
+        saved = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+EnvVar::~EnvVar()
+{
+    if (had)
+        setenv(name.c_str(), saved.c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}

@@ -42,6 +42,18 @@ private:
     std::string old;
 };
 
+// Sets (or with null unsets) an environment variable for the object's lifetime.
+class EnvVar
+{
+public:
+    EnvVar(const char *name, const char *value);
+    ~EnvVar();
+
+private:
+    std::string name, saved;
+    bool had;
+};
+
 std::string read_whole_file(const std::string &path);
 
 #endif
