@@ -156,6 +156,46 @@ int ks_fail(lua_State *)
     return LuaObject::post_func_call(&state);
 }
 
+// Stand-ins for the game's script-callable functions that the level check
+// uses: level values from a table, comma splitting, and recorded alerts.
+std::vector<std::pair<std::string, std::string>> level_values;
+std::vector<std::string> alerts;
+
+int ks_read(lua_State *)
+{
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    std::string key = LuaObject::get_str(2) + "/" + LuaObject::get_str(3);
+    std::string value;
+    for (const auto &kv : level_values)
+        if (kv.first == key)
+            value = kv.second;
+    LuaObject::push_str_return(value);
+    return LuaObject::post_func_call(&state);
+}
+
+int ks_parsestring(lua_State *)
+{
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    std::string text = LuaObject::get_str(1) + ",";
+    LuaObject::push_return_table_start();
+    size_t start = 0;
+    for (size_t p = text.find(','); p != std::string::npos; start = p + 1, p = text.find(',', start))
+        if (p > start)
+            LuaObject::push_str_return(text.substr(start, p - start));
+    LuaObject::push_return_table_end();
+    return LuaObject::post_func_call(&state);
+}
+
+int ks_alert(lua_State *)
+{
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    alerts.push_back(LuaObject::get_str(1));
+    return LuaObject::post_func_call(&state);
+}
+
 class CollectorStop : public ::testing::Environment
 {
 public:
@@ -236,6 +276,54 @@ TEST_F(Lua, MissingScriptStopsTheBootstrapWithOneReport)
     LuaObject::push_str("check.lua");
     LuaObject::call_func("dofile");
     EXPECT_EQ(LuaObject::get_str_return(1), "nil 6");
+}
+
+TEST_F(Lua, SanityCheck)
+{
+    boot();
+    LuaObject::add_function("KS_read", ks_read);
+    LuaObject::add_function("KS_parsestring", ks_parsestring);
+    LuaObject::add_function("KS_alert", ks_alert);
+    struct Case
+    {
+        const char *objects; // Lua list of {name, type}
+        std::vector<std::pair<std::string, std::string>> values;
+        int result;
+        std::vector<std::string> alerts;
+    };
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"general/name", "lvl"}, {"general/currobjlist_total", "2"}, {"tiles/changed", "1,,2"},
+        {"tiles/1_name", "baba"}, {"tiles/1_unittype", "object"}, {"tiles/2_unittype", "text"}};
+    auto with = [&good](const char *key, const char *value) {
+        auto v = good;
+        v.push_back({key, value});
+        return v;
+    };
+    const Case cases[] = {
+        {"{'baba', 0}, {'text_baba', 0}, {'text_text', 0}, {'flag', 2}", good, 0, {}},
+        {"{'keke', 0}, {'text_baba', 0}", good, -1, {"Couldn't find text_keke, keke"}},
+        {"{'ghost'}", good, -1, {"Type is nil for ghost"}},
+        {"{'baba', 0}, {'text_baba', 0}", with("general/currobjlist_total", "155"), -1, {}},
+        {"{'baba', 0}, {'text_baba', 0}", with("general/name", ""), -1, {}},
+        {"{'baba', 0}, {'text_baba', 0}", with("general/paths", "1"), -1, {}},
+        {"{'baba', 0}, {'text_baba', 0}", with("tiles/2_name", "keke"), -1, {"keke"}},
+        {"{'baba', 0}, {'text_baba', 0}", with("tiles/2_unittype", "node"), -1, {}},
+    };
+    for (const Case &c : cases) {
+        scratch.write("level.lua", std::string("local list = {") + c.objects +
+                                       "}\neditor_currobjlist = {}\nobjtypes = {}\n"
+                                       "for i, v in ipairs(list) do editor_currobjlist[i] = {name = v[1]}; "
+                                       "objtypes[v[1]] = v[2] end\n"
+                                       "function getactualdata_objlist(name, what) return objtypes[name] end\n");
+        LuaObject::push_str("level.lua");
+        LuaObject::call_func("dofile");
+        level_values = c.values;
+        alerts.clear();
+        LuaObject::call_func("sanitycheck");
+        EXPECT_EQ(LuaObject::get_int_return(1), c.result) << c.objects;
+        EXPECT_EQ(alerts, c.alerts) << c.objects;
+    }
+    EXPECT_EQ(dialog_count(), 0) << read_whole_file(dialogs);
 }
 
 TEST_F(Lua, LibrariesAndGlobals)
