@@ -29,8 +29,7 @@ void *gc_thread = nullptr;
 std::atomic<bool> gc_stopping{false};
 bool gc_mutex_locked_from_mainthread = false;
 
-struct CommandQueue
-{
+struct CommandQueue {
     ParameterCommand slots[LuaObject::QUEUE_SIZE];
     uint32_t count = 0;
     // Tables opened and not yet closed by the staged values.
@@ -84,7 +83,8 @@ void stage_float(CommandQueue &q, double value)
 // Integral doubles in the int range go as integers.
 void stage_number(CommandQueue &q, double value)
 {
-    if (value >= -2147483648.0 && value <= 2147483647.0 && static_cast<double>(static_cast<int>(value)) == value)
+    if (value >= -2147483648.0 && value <= 2147483647.0 &&
+        static_cast<double>(static_cast<int>(value)) == value)
         stage_int(q, static_cast<int>(value));
     else
         stage_float(q, value);
@@ -205,7 +205,8 @@ void check_lua_notnil(lua_State *L)
 {
     if (!lua_isnil(L, -1))
         return;
-    platform_show_dialog("Lua error", std::string("Lua error (notnil): invalid function") + error_tail,
+    platform_show_dialog("Lua error",
+                         std::string("Lua error (notnil): invalid function") + error_tail,
                          DIALOG_OK);
     quillog_line("Lua error: ", "invalid function");
 }
@@ -263,8 +264,9 @@ int lua_reset_object_cache(lua_State *)
 }
 
 const luaL_Reg tilemap_libf[] = {{"new", lua_tilemap_new}, {nullptr, nullptr}};
-const luaL_Reg kesh_libf[] = {
-    {"newObject", lua_kesh_new}, {"resetObjectCache", lua_reset_object_cache}, {nullptr, nullptr}};
+const luaL_Reg kesh_libf[] = {{"newObject", lua_kesh_new},
+                              {"resetObjectCache", lua_reset_object_cache},
+                              {nullptr, nullptr}};
 
 // A library table that is both a global and an entry of the loaded-modules
 // table.
@@ -282,8 +284,7 @@ void open_library(lua_State *L, const char *name, const luaL_Reg *funcs)
     lua_setglobal(L, name);
 }
 
-struct LuaInit
-{
+struct LuaInit {
     LuaInit()
     {
         lua_State *L = luaL_newstate();
@@ -366,8 +367,8 @@ std::string str_func(const std::string &name, int nargs, Push push)
 void LuaObject::run_script(const std::string &)
 {
     lua_State *L = global_state;
-    int code = luaL_loadbufferx(L, reinterpret_cast<const char *>(lua_script_embed), lua_script_embed_size,
-                                "Main", nullptr);
+    int code = luaL_loadbufferx(L, reinterpret_cast<const char *>(lua_script_embed),
+                                lua_script_embed_size, "Main", nullptr);
     if (code != LUA_OK) {
         check_lua_error(L, code);
         return;
@@ -378,22 +379,67 @@ void LuaObject::run_script(const std::string &)
     lua_settop(L, base);
 }
 
-void LuaObject::push_str(const std::string &value) { stage_str(commands, value); }
-void LuaObject::push_int(int value) { stage_int(commands, value); }
-void LuaObject::push_int(double value) { stage_number(commands, value); }
-void LuaObject::push_float(double value) { stage_float(commands, value); }
-void LuaObject::push_bool(int value) { stage_bool(commands, value); }
-void LuaObject::push_nil() { stage(commands, ParameterCommand::NIL); }
-void LuaObject::push_table_start() { stage_table_start(commands); }
-void LuaObject::push_table_end() { stage_table_end(commands); }
+void LuaObject::push_str(const std::string &value)
+{
+    stage_str(commands, value);
+}
+void LuaObject::push_int(int value)
+{
+    stage_int(commands, value);
+}
+void LuaObject::push_int(double value)
+{
+    stage_number(commands, value);
+}
+void LuaObject::push_float(double value)
+{
+    stage_float(commands, value);
+}
+void LuaObject::push_bool(int value)
+{
+    stage_bool(commands, value);
+}
+void LuaObject::push_nil()
+{
+    stage(commands, ParameterCommand::NIL);
+}
+void LuaObject::push_table_start()
+{
+    stage_table_start(commands);
+}
+void LuaObject::push_table_end()
+{
+    stage_table_end(commands);
+}
 
-void LuaObject::push_int_return(int value) { stage_int(ret_commands, value); }
-void LuaObject::push_int_return(double value) { stage_number(ret_commands, value); }
-void LuaObject::push_str_return(const std::string &value) { stage_str(ret_commands, value); }
-void LuaObject::push_bool_return(int value) { stage_bool(ret_commands, value); }
-void LuaObject::push_nil_return() { stage(ret_commands, ParameterCommand::NIL); }
-void LuaObject::push_return_table_start() { stage_table_start(ret_commands); }
-void LuaObject::push_return_table_end() { stage_table_end(ret_commands); }
+void LuaObject::push_int_return(int value)
+{
+    stage_int(ret_commands, value);
+}
+void LuaObject::push_int_return(double value)
+{
+    stage_number(ret_commands, value);
+}
+void LuaObject::push_str_return(const std::string &value)
+{
+    stage_str(ret_commands, value);
+}
+void LuaObject::push_bool_return(int value)
+{
+    stage_bool(ret_commands, value);
+}
+void LuaObject::push_nil_return()
+{
+    stage(ret_commands, ParameterCommand::NIL);
+}
+void LuaObject::push_return_table_start()
+{
+    stage_table_start(ret_commands);
+}
+void LuaObject::push_return_table_end()
+{
+    stage_table_end(ret_commands);
+}
 
 void LuaObject::call_func(const std::string &name)
 {
@@ -414,7 +460,10 @@ void LuaObject::call_func(const std::string &name)
     ret_count = lua_gettop(L) - base;
 }
 
-int LuaObject::get_ret_count() { return ret_count; }
+int LuaObject::get_ret_count()
+{
+    return ret_count;
+}
 
 int LuaObject::get_int_return(int i)
 {
@@ -473,7 +522,8 @@ std::string LuaObject::get_str_func(const std::string &name)
 
 std::string LuaObject::get_str_func(const std::string &name, const std::string &arg)
 {
-    return str_func(name, 1, [&arg](lua_State *L) { lua_pushlstring(L, arg.data(), arg.size()); });
+    return str_func(name, 1,
+                    [&arg](lua_State *L) { lua_pushlstring(L, arg.data(), arg.size()); });
 }
 
 std::string LuaObject::get_str_func(const std::string &name, int arg)
@@ -495,7 +545,8 @@ void LuaObject::add_function(const std::string &name, int (*function)(lua_State 
 void LuaObject::add_function(const std::string &name, void *function)
 {
     lua_CFunction f;
-    static_assert(sizeof(f) == sizeof(function), "function pointers must fit a data pointer");
+    static_assert(sizeof(f) == sizeof(function),
+                  "function pointers must fit a data pointer");
     std::memcpy(&f, &function, sizeof(f));
     add_function(name, f);
 }
@@ -531,9 +582,15 @@ LuaObject::SaveState::~SaveState()
     ret_commands.depth = std::min(ret_commands.depth, ret_depth);
 }
 
-double LuaObject::get_int(int i) { return luaL_checknumber(global_state, i); }
+double LuaObject::get_int(int i)
+{
+    return luaL_checknumber(global_state, i);
+}
 
-double LuaObject::get_float(int i) { return luaL_checknumber(global_state, i); }
+double LuaObject::get_float(int i)
+{
+    return luaL_checknumber(global_state, i);
+}
 
 int LuaObject::get_int_force(int i)
 {
@@ -604,4 +661,7 @@ void stop_gc_thread()
     }
 }
 
-bool gc_thread_running() { return gc_thread != nullptr; }
+bool gc_thread_running()
+{
+    return gc_thread != nullptr;
+}

@@ -11,10 +11,8 @@ struct lua_State;
 
 extern lua_State *global_state;
 
-struct ParameterCommand
-{
-    enum Type : int32_t
-    {
+struct ParameterCommand {
+    enum Type : int32_t {
         STRING = 0,
         INTEGER = 1,
         NUMBER = 2,
@@ -25,8 +23,7 @@ struct ParameterCommand
     };
 
     Type type;
-    union
-    {
+    union {
         int32_t i;
         double d;
         uint8_t b;
@@ -38,8 +35,7 @@ struct ParameterCommand
 class LuaObject
 {
 public:
-    enum
-    {
+    enum {
         QUEUE_SIZE = 2048,
         // The top level and up to 11 nested tables.
         MAX_LEVELS = 12
@@ -48,8 +44,7 @@ public:
     // Saved around a script-callable function. If the function's group
     // ends in a Lua error, the destructor puts the counts back and drops the
     // results it staged.
-    struct SaveState
-    {
+    struct SaveState {
         int32_t arg_count = 0;
         int32_t ret_count = 0;
         uint32_t ret_mark = 0;

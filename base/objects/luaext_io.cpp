@@ -22,8 +22,7 @@ FILE *fopen_nx(const char *path, const char *mode)
 namespace
 {
 
-struct FileReader
-{
+struct FileReader {
     FILE *fp;
     bool first; // the byte in buff[0] was read ahead
     char buff[4096];

@@ -13,12 +13,14 @@ namespace
 {
 
 const char *const core_files[] = {
-    "load", "syntax", "clears", "map", "movement", "blocks", "rules", "tools", "features",
-    "undo", "values", "constants", "effects", "convert", "dynamictiling", "conditions",
-    "changes", "colours", "metadata", "menu", "update", "ending", "mapcursor", "letterunits",
-    "vision", "utf_decoder", "modsupport"};
-const char *const editor_files[] = {"editor_constants", "editor_menudata", "editor_objectlist",
-                                    "editor_objectlist_func", "editor_undo", "editor_tutorial"};
+    "load",     "syntax",      "clears",        "map",        "movement",  "blocks",
+    "rules",    "tools",       "features",      "undo",       "values",    "constants",
+    "effects",  "convert",     "dynamictiling", "conditions", "changes",   "colours",
+    "metadata", "menu",        "update",        "ending",     "mapcursor", "letterunits",
+    "vision",   "utf_decoder", "modsupport"};
+const char *const editor_files[] = {"editor_constants",  "editor_menudata",
+                                    "editor_objectlist", "editor_objectlist_func",
+                                    "editor_undo",       "editor_tutorial"};
 
 // The script that stands in for the game's debug script: it records calls
 // and hands back canned results.
@@ -91,12 +93,14 @@ void write_data(const ScratchDir &dir, const std::string &skip = "")
             dir.write(path, stub(path));
     }
     dir.write("Data/Editor/editor.lua",
-              stub("Data/Editor/editor.lua") + "editor_objlist_order = {\"baba\", \"text_baba\"}\n");
+              stub("Data/Editor/editor.lua") +
+                  "editor_objlist_order = {\"baba\", \"text_baba\"}\n");
     for (const char *name : editor_files) {
         std::string path = std::string("Data/Editor/") + name + ".lua";
         dir.write(path, stub(path));
     }
-    dir.write("Data/Editor/Tutorials/tutodata.lua", stub("Data/Editor/Tutorials/tutodata.lua"));
+    dir.write("Data/Editor/Tutorials/tutodata.lua",
+              stub("Data/Editor/Tutorials/tutodata.lua"));
     dir.write("Data/debug.lua", stub("Data/debug.lua") + recorder);
     dir.write("Data/Lua/mymod.lua", "modloaded = \"yes\"\n");
     dir.write("Data/Lua/reqmod.lua", "return \"req-ok\"\n");
@@ -119,8 +123,7 @@ std::string expected_loads()
 int destroyed = 0;
 bool ran_past_error = false;
 
-struct ScopeObject
-{
+struct ScopeObject {
     ~ScopeObject() { destroyed++; }
 };
 
@@ -181,7 +184,8 @@ int ks_parsestring(lua_State *)
     std::string text = LuaObject::get_str(1) + ",";
     LuaObject::push_return_table_start();
     size_t start = 0;
-    for (size_t p = text.find(','); p != std::string::npos; start = p + 1, p = text.find(',', start))
+    for (size_t p = text.find(','); p != std::string::npos;
+         start = p + 1, p = text.find(',', start))
         if (p > start)
             LuaObject::push_str_return(text.substr(start, p - start));
     LuaObject::push_return_table_end();
@@ -199,6 +203,8 @@ int ks_alert(lua_State *)
 class CollectorStop : public ::testing::Environment
 {
 public:
+    // No collector runs before the first frame update takes the lock.
+    void SetUp() override { EXPECT_FALSE(gc_thread_running()); }
     void TearDown() override { stop_gc_thread(); }
 };
 const auto *collector_stop = ::testing::AddGlobalTestEnvironment(new CollectorStop);
@@ -232,7 +238,8 @@ protected:
     {
         std::string text = read_whole_file(dialogs);
         int n = 0;
-        for (size_t p = text.find("--- "); p != std::string::npos; p = text.find("--- ", p + 1))
+        for (size_t p = text.find("--- "); p != std::string::npos;
+             p = text.find("--- ", p + 1))
             n++;
         return n;
     }
@@ -284,16 +291,16 @@ TEST_F(Lua, SanityCheck)
     LuaObject::add_function("KS_read", ks_read);
     LuaObject::add_function("KS_parsestring", ks_parsestring);
     LuaObject::add_function("KS_alert", ks_alert);
-    struct Case
-    {
+    struct Case {
         const char *objects; // Lua list of {name, type}
         std::vector<std::pair<std::string, std::string>> values;
         int result;
         std::vector<std::string> alerts;
     };
     const std::vector<std::pair<std::string, std::string>> good = {
-        {"general/name", "lvl"}, {"general/currobjlist_total", "2"}, {"tiles/changed", "1,,2"},
-        {"tiles/1_name", "baba"}, {"tiles/1_unittype", "object"}, {"tiles/2_unittype", "text"}};
+        {"general/name", "lvl"},        {"general/currobjlist_total", "2"},
+        {"tiles/changed", "1,,2"},      {"tiles/1_name", "baba"},
+        {"tiles/1_unittype", "object"}, {"tiles/2_unittype", "text"}};
     auto with = [&good](const char *key, const char *value) {
         auto v = good;
         v.push_back({key, value});
@@ -303,18 +310,23 @@ TEST_F(Lua, SanityCheck)
         {"{'baba', 0}, {'text_baba', 0}, {'text_text', 0}, {'flag', 2}", good, 0, {}},
         {"{'keke', 0}, {'text_baba', 0}", good, -1, {"Couldn't find text_keke, keke"}},
         {"{'ghost'}", good, -1, {"Type is nil for ghost"}},
-        {"{'baba', 0}, {'text_baba', 0}", with("general/currobjlist_total", "155"), -1, {}},
+        {"{'baba', 0}, {'text_baba', 0}",
+         with("general/currobjlist_total", "155"),
+         -1,
+         {}},
         {"{'baba', 0}, {'text_baba', 0}", with("general/name", ""), -1, {}},
         {"{'baba', 0}, {'text_baba', 0}", with("general/paths", "1"), -1, {}},
         {"{'baba', 0}, {'text_baba', 0}", with("tiles/2_name", "keke"), -1, {"keke"}},
         {"{'baba', 0}, {'text_baba', 0}", with("tiles/2_unittype", "node"), -1, {}},
     };
     for (const Case &c : cases) {
-        scratch.write("level.lua", std::string("local list = {") + c.objects +
-                                       "}\neditor_currobjlist = {}\nobjtypes = {}\n"
-                                       "for i, v in ipairs(list) do editor_currobjlist[i] = {name = v[1]}; "
-                                       "objtypes[v[1]] = v[2] end\n"
-                                       "function getactualdata_objlist(name, what) return objtypes[name] end\n");
+        scratch.write(
+            "level.lua",
+            std::string("local list = {") + c.objects +
+                "}\neditor_currobjlist = {}\nobjtypes = {}\n"
+                "for i, v in ipairs(list) do editor_currobjlist[i] = {name = v[1]}; "
+                "objtypes[v[1]] = v[2] end\n"
+                "function getactualdata_objlist(name, what) return objtypes[name] end\n");
         LuaObject::push_str("level.lua");
         LuaObject::call_func("dofile");
         level_values = c.values;
@@ -329,12 +341,14 @@ TEST_F(Lua, SanityCheck)
 TEST_F(Lua, LibrariesAndGlobals)
 {
     boot();
-    EXPECT_EQ(LuaObject::get_str_func("environment"), "nil nil nil nil table table table table table");
+    EXPECT_EQ(LuaObject::get_str_func("environment"),
+              "nil nil nil nil table table table table table");
     EXPECT_EQ(LuaObject::get_str_func("libraries"), "true 0 function");
     EXPECT_EQ(LuaObject::get_str_func("time_kind"), "float");
     EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", 1.5),
               std::string("\x12\x34\x00\x00\x00\x00\x00\x00\xf8\x3f", 10));
-    EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", 3), LuaObject::get_str_func("fixed_to_str", 3.0));
+    EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", 3),
+              LuaObject::get_str_func("fixed_to_str", 3.0));
     EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", std::string("x")),
               std::string("\x12\x34\0\0\0\0\0\0\0\0", 10));
 }
@@ -437,7 +451,8 @@ TEST_F(Lua, UndefinedGlobalIsReportedTwice)
     LuaObject::call_func("no_such_function");
     EXPECT_EQ(dialog_count(), 2);
     EXPECT_EQ(LuaObject::get_ret_count(), 0);
-    EXPECT_NE(read_whole_file(dialogs).find("Lua error (notnil): invalid function"), std::string::npos);
+    EXPECT_NE(read_whole_file(dialogs).find("Lua error (notnil): invalid function"),
+              std::string::npos);
 }
 
 TEST_F(Lua, QueuesAndNestingAreBounded)
@@ -455,7 +470,8 @@ TEST_F(Lua, QueuesAndNestingAreBounded)
     LuaObject::push_int(1);
     LuaObject::call_func("record");
     EXPECT_EQ(LuaObject::get_int_return(1), 1);
-    EXPECT_EQ(LuaObject::get_str_func("last_call"), std::string(11, '{') + "i:1" + std::string(11, '}'));
+    EXPECT_EQ(LuaObject::get_str_func("last_call"),
+              std::string(11, '{') + "i:1" + std::string(11, '}'));
     EXPECT_TRUE(log.contains("Lua table end without a start"));
     EXPECT_TRUE(log.contains("Lua tables nested too deep"));
 }
@@ -476,6 +492,16 @@ TEST_F(Lua, CollectorKeepsMemoryBounded)
     }
     // Unchecked, the ticks would leave some 40 MiB of garbage.
     EXPECT_LT(peak, 20.0 * 1024) << peak;
+}
+
+// Last: it ends the collector for the rest of the process.
+TEST_F(Lua, ExitHandlerReleasesTheLockAndEndsTheCollector)
+{
+    EXPECT_TRUE(gc_thread_running());
+    stop_gc_thread(); // with the lock still held, as at an early exit
+    EXPECT_FALSE(gc_thread_running());
+    LuaObject::stop_gc(); // does not deadlock and starts no second thread
+    EXPECT_FALSE(gc_thread_running());
 }
 
 } // namespace
