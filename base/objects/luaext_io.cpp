@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "quillog.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <lauxlib.h>
@@ -75,7 +76,7 @@ int load_file(lua_State *L, const char *path, const char *mode)
     r.first = false;
     r.fp = fopen_nx(path, "rb");
     if (r.fp == nullptr) {
-        lua_pushfstring(L, "cannot open %s", path);
+        lua_pushfstring(L, "cannot open %s: %s", path, std::strerror(errno));
         return LUA_ERRFILE;
     }
     skip_prefix(r);
