@@ -481,6 +481,14 @@ TEST_F(Lua, CollectorKeepsMemoryBounded)
     boot();
     EXPECT_TRUE(gc_thread_running());
     EXPECT_EQ(LuaObject::get_str_func("gc_running"), "false");
+    // While the update holds the lock nothing is collected.
+    LuaObject::push_int(2000);
+    LuaObject::call_func("churn");
+    double first = LuaObject::get_float_return(1);
+    LuaObject::push_int(2000);
+    LuaObject::call_func("churn");
+    EXPECT_GT(LuaObject::get_float_return(1), first + 100.0);
+
     double peak = 0.0;
     for (int tick = 0; tick < 150; tick++) {
         LuaObject::push_int(2000);
