@@ -2,8 +2,673 @@
 
 #include "frameobject.h"
 
-void LuaObject::stop_gc() {}
-void LuaObject::start_gc() {}
+#include "luaext_io.h"
+#include "mutex.h"
+#include "platform.h"
+#include "platform_thread.h"
+#include "quillog.h"
+#include "run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+extern const unsigned char lua_script_embed[];
+extern const unsigned int lua_script_embed_size;
+
+lua_State *global_state = nullptr;
+
+namespace
+{
+
+// Made before the state; the collector thread and the frame update share it.
+Mutex gc_mutex;
+void *gc_thread = nullptr;
+std::atomic<bool> gc_stopping{false};
+bool gc_mutex_locked_from_mainthread = false;
+
+struct CommandQueue {
+    ParameterCommand slots[LuaObject::QUEUE_SIZE];
+    uint32_t count = 0;
+    // Tables opened and not yet closed by the staged values.
+    int depth = 0;
+};
+
+CommandQueue commands;
+CommandQueue ret_commands;
+int32_t ret_count = 0;
+int32_t arg_count = 0;
+
+const char *const error_tail = "\nPlease report this to the developers.";
+
+ParameterCommand *stage(CommandQueue &q, ParameterCommand::Type type)
+{
+    if (q.count >= LuaObject::QUEUE_SIZE) {
+        quillog_line("Lua queue full: value dropped");
+        return nullptr;
+    }
+    ParameterCommand *c = &q.slots[q.count++];
+    c->type = type;
+    c->length = 0;
+    c->d = 0.0;
+    return c;
+}
+
+void stage_str(CommandQueue &q, const std::string &value)
+{
+    ParameterCommand *c = stage(q, ParameterCommand::STRING);
+    if (c == nullptr)
+        return;
+    c->str = new char[value.size() == 0 ? 1 : value.size()];
+    std::memcpy(c->str, value.data(), value.size());
+    c->length = static_cast<uint32_t>(value.size());
+}
+
+void stage_int(CommandQueue &q, int value)
+{
+    ParameterCommand *c = stage(q, ParameterCommand::INTEGER);
+    if (c != nullptr)
+        c->i = value;
+}
+
+void stage_float(CommandQueue &q, double value)
+{
+    ParameterCommand *c = stage(q, ParameterCommand::NUMBER);
+    if (c != nullptr)
+        c->d = value;
+}
+
+// Integral doubles in the int range go as integers.
+void stage_number(CommandQueue &q, double value)
+{
+    if (value >= -2147483648.0 && value <= 2147483647.0 &&
+        static_cast<double>(static_cast<int>(value)) == value)
+        stage_int(q, static_cast<int>(value));
+    else
+        stage_float(q, value);
+}
+
+void stage_bool(CommandQueue &q, int value)
+{
+    ParameterCommand *c = stage(q, ParameterCommand::BOOLEAN);
+    if (c != nullptr)
+        c->b = value != 0 ? 1 : 0;
+}
+
+void stage_table_start(CommandQueue &q)
+{
+    if (q.depth >= LuaObject::MAX_LEVELS - 1) {
+        quillog_line("Lua tables nested too deep: table dropped");
+        return;
+    }
+    if (stage(q, ParameterCommand::TABLE_START) != nullptr)
+        q.depth++;
+}
+
+void stage_table_end(CommandQueue &q)
+{
+    if (q.depth <= 0) {
+        quillog_line("Lua table end without a start: ignored");
+        return;
+    }
+    if (stage(q, ParameterCommand::TABLE_END) != nullptr)
+        q.depth--;
+}
+
+// Drops the values from index mark on.
+void drop_from(CommandQueue &q, uint32_t mark)
+{
+    for (uint32_t i = mark; i < q.count; i++) {
+        if (q.slots[i].type == ParameterCommand::STRING) {
+            delete[] q.slots[i].str;
+            q.slots[i].str = nullptr;
+        }
+    }
+    if (mark < q.count)
+        q.count = mark;
+}
+
+// Pushes the queue onto the stack and empties it; returns the number of
+// top-level values. Tables left open are closed at the end.
+int push_commands(lua_State *L, CommandQueue &q)
+{
+    if (!lua_checkstack(L, static_cast<int>(q.count) + LuaObject::MAX_LEVELS + 2))
+        luaL_error(L, "stack overflow (too many staged values)");
+    int counters[LuaObject::MAX_LEVELS];
+    int level = 0;
+    counters[0] = 0;
+    uint32_t n = q.count;
+    q.count = 0;
+    q.depth = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        ParameterCommand &c = q.slots[i];
+        switch (c.type) {
+        case ParameterCommand::STRING: {
+            char *s = c.str;
+            c.str = nullptr;
+            lua_pushlstring(L, s, c.length);
+            delete[] s;
+            break;
+        }
+        case ParameterCommand::INTEGER:
+            lua_pushinteger(L, c.i);
+            break;
+        case ParameterCommand::NUMBER:
+            lua_pushnumber(L, c.d);
+            break;
+        case ParameterCommand::BOOLEAN:
+            lua_pushboolean(L, c.b);
+            break;
+        case ParameterCommand::NIL:
+            lua_pushnil(L);
+            break;
+        case ParameterCommand::TABLE_START:
+            lua_newtable(L);
+            counters[++level] = 0;
+            continue;
+        case ParameterCommand::TABLE_END:
+            level--;
+            break;
+        }
+        counters[level]++;
+        if (level > 0)
+            lua_rawseti(L, -2, counters[level]);
+    }
+    while (level > 0) {
+        level--;
+        counters[level]++;
+        if (level > 0)
+            lua_rawseti(L, -2, counters[level]);
+    }
+    return counters[0];
+}
+
+const char *error_text(lua_State *L, int idx)
+{
+    const char *msg = lua_tostring(L, idx);
+    return msg != nullptr ? msg : luaL_typename(L, idx);
+}
+
+void check_lua_error(lua_State *L, int code)
+{
+    if (code == LUA_OK)
+        return;
+    std::string msg = error_text(L, -1);
+    platform_show_dialog("Lua error", "Lua error: " + msg + error_tail, DIALOG_OK);
+    quillog_line("Lua error: ", msg);
+    lua_pop(L, 1);
+}
+
+void check_lua_notnil(lua_State *L)
+{
+    if (!lua_isnil(L, -1))
+        return;
+    platform_show_dialog("Lua error",
+                         std::string("Lua error (notnil): invalid function") + error_tail,
+                         DIALOG_OK);
+    quillog_line("Lua error: ", "invalid function");
+}
+
+// Logs a result of the wrong type read outside any protected call.
+void log_type_mismatch(lua_State *L, const char *expected, int idx)
+{
+    quillog_line("Lua error: ", expected, " expected, got ", luaL_typename(L, idx));
+}
+
+// Stack index of result i of the last call_func, or 0 when there is none.
+int result_index(int i)
+{
+    if (i < 1 || i > ret_count)
+        return 0;
+    return i - ret_count - 1;
+}
+
+int platformtime(lua_State *L)
+{
+    lua_pushnumber(L, platform_get_time());
+    return 1;
+}
+
+int fixed_to_str(lua_State *L)
+{
+    double value = lua_tonumberx(L, 1, nullptr);
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    char out[10];
+    out[0] = 0x12;
+    out[1] = 0x34;
+    for (int i = 0; i < 8; i++)
+        out[2 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    lua_pushlstring(L, out, sizeof(out));
+    return 1;
+}
+
+// Object and tile-map proxies come with the scene objects.
+int lua_tilemap_new(lua_State *)
+{
+    quillog_line("TileMap.new not implemented");
+    return 0;
+}
+
+int lua_kesh_new(lua_State *)
+{
+    quillog_line("kesh.newObject not implemented");
+    return 0;
+}
+
+int lua_reset_object_cache(lua_State *)
+{
+    return 0;
+}
+
+const luaL_Reg tilemap_libf[] = {{"new", lua_tilemap_new}, {nullptr, nullptr}};
+const luaL_Reg kesh_libf[] = {{"newObject", lua_kesh_new},
+                              {"resetObjectCache", lua_reset_object_cache},
+                              {nullptr, nullptr}};
+
+// A library table that is both a global and an entry of the loaded-modules
+// table.
+void open_library(lua_State *L, const char *name, const luaL_Reg *funcs)
+{
+    luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+    if (lua_getfield(L, -1, name) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, name);
+    }
+    lua_remove(L, -2);
+    luaL_setfuncs(L, funcs, 0);
+    lua_setglobal(L, name);
+}
+
+struct LuaInit {
+    LuaInit()
+    {
+        lua_State *L = luaL_newstate();
+        global_state = L;
+        const luaL_Reg libs[] = {{"_G", luaopen_base},
+                                 {LUA_LOADLIBNAME, luaopen_package},
+                                 {LUA_TABLIBNAME, luaopen_table},
+                                 {LUA_STRLIBNAME, luaopen_string},
+                                 {LUA_MATHLIBNAME, luaopen_math},
+                                 {LUA_DBLIBNAME, luaopen_debug}};
+        for (const luaL_Reg &lib : libs) {
+            luaL_requiref(L, lib.name, lib.func, 1);
+            lua_pop(L, 1);
+        }
+        lua_install_file_loaders(L);
+        lua_register(L, "platformtime", platformtime);
+        open_library(L, "TileMap", tilemap_libf);
+        open_library(L, "kesh", kesh_libf);
+        lua_register(L, "fixed_to_str", fixed_to_str);
+        lua_gc(L, LUA_GCSTOP, 0);
+    }
+};
+
+LuaInit lua_init;
+
+int collect_step(lua_State *L)
+{
+    if (lua_gc(L, LUA_GCCOUNT, 0) >= 81920)
+        lua_gc(L, LUA_GCCOLLECT, 0);
+    else
+        lua_gc(L, LUA_GCSTEP, 10);
+    return 0;
+}
+
+int gc_thread_func(void *)
+{
+    while (!gc_stopping.load()) {
+        gc_mutex.lock();
+        lua_State *L = global_state;
+        // Protected: a finaliser that fails must not end the process here.
+        lua_pushcfunction(L, collect_step);
+        if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+            quillog_line("Lua error: ", error_text(L, -1));
+            lua_pop(L, 1);
+        }
+        gc_mutex.unlock();
+        platform_sleep(0.001);
+    }
+    return 0;
+}
+
+template <typename Push>
+std::string str_func(const std::string &name, int nargs, Push push)
+{
+    lua_State *L = global_state;
+    int base = lua_gettop(L);
+    lua_getglobal(L, name.c_str());
+    check_lua_notnil(L);
+    push(L);
+    int code = lua_pcall(L, nargs, 1, 0);
+    std::string out;
+    if (code != LUA_OK) {
+        check_lua_error(L, code);
+    } else {
+        int t = lua_type(L, -1);
+        if (t == LUA_TSTRING || t == LUA_TNUMBER) {
+            size_t len;
+            const char *s = lua_tolstring(L, -1, &len);
+            out.assign(s, len);
+        } else {
+            log_type_mismatch(L, "string", -1);
+        }
+    }
+    lua_settop(L, base);
+    return out;
+}
+
+} // namespace
+
+void LuaObject::run_script(const std::string &)
+{
+    lua_State *L = global_state;
+    int code = luaL_loadbufferx(L, reinterpret_cast<const char *>(lua_script_embed),
+                                lua_script_embed_size, "Main", nullptr);
+    if (code != LUA_OK) {
+        check_lua_error(L, code);
+        return;
+    }
+    int base = lua_gettop(L) - 1;
+    code = lua_pcall(L, 0, LUA_MULTRET, 0);
+    check_lua_error(L, code);
+    lua_settop(L, base);
+}
+
+void LuaObject::push_str(const std::string &value)
+{
+    stage_str(commands, value);
+}
+void LuaObject::push_int(int value)
+{
+    stage_int(commands, value);
+}
+void LuaObject::push_int(double value)
+{
+    stage_number(commands, value);
+}
+void LuaObject::push_float(double value)
+{
+    stage_float(commands, value);
+}
+void LuaObject::push_bool(int value)
+{
+    stage_bool(commands, value);
+}
+void LuaObject::push_nil()
+{
+    stage(commands, ParameterCommand::NIL);
+}
+void LuaObject::push_table_start()
+{
+    stage_table_start(commands);
+}
+void LuaObject::push_table_end()
+{
+    stage_table_end(commands);
+}
+
+void LuaObject::push_int_return(int value)
+{
+    stage_int(ret_commands, value);
+}
+void LuaObject::push_int_return(double value)
+{
+    stage_number(ret_commands, value);
+}
+void LuaObject::push_str_return(const std::string &value)
+{
+    stage_str(ret_commands, value);
+}
+void LuaObject::push_bool_return(int value)
+{
+    stage_bool(ret_commands, value);
+}
+void LuaObject::push_nil_return()
+{
+    stage(ret_commands, ParameterCommand::NIL);
+}
+void LuaObject::push_return_table_start()
+{
+    stage_table_start(ret_commands);
+}
+void LuaObject::push_return_table_end()
+{
+    stage_table_end(ret_commands);
+}
+
+void LuaObject::call_func(const std::string &name)
+{
+    lua_State *L = global_state;
+    lua_pop(L, std::min(ret_count, lua_gettop(L)));
+    ret_count = 0;
+    int base = lua_gettop(L);
+    lua_getglobal(L, name.c_str());
+    check_lua_notnil(L);
+    int n = push_commands(L, commands);
+    int code = lua_pcall(L, n, LUA_MULTRET, 0);
+    if (code != LUA_OK) {
+        check_lua_error(L, code);
+        lua_settop(L, base);
+        ret_count = 0;
+        return;
+    }
+    ret_count = lua_gettop(L) - base;
+}
+
+int LuaObject::get_ret_count()
+{
+    return ret_count;
+}
+
+int LuaObject::get_int_return(int i)
+{
+    int idx = result_index(i);
+    if (idx == 0)
+        return 0;
+    return static_cast<int>(lua_tointegerx(global_state, idx, nullptr));
+}
+
+double LuaObject::get_float_return(int i)
+{
+    lua_State *L = global_state;
+    int idx = result_index(i);
+    if (idx == 0)
+        return 0.0;
+    if (!lua_isnumber(L, idx)) {
+        log_type_mismatch(L, "number", idx);
+        return 0.0;
+    }
+    return lua_tonumber(L, idx);
+}
+
+std::string LuaObject::get_str_return(int i)
+{
+    lua_State *L = global_state;
+    int idx = result_index(i);
+    if (idx == 0)
+        return std::string();
+    int t = lua_type(L, idx);
+    if (t != LUA_TSTRING && t != LUA_TNUMBER)
+        return std::string();
+    // Converted on a copy so the result keeps its type for later reads.
+    lua_pushvalue(L, idx);
+    size_t len;
+    const char *s = lua_tolstring(L, -1, &len);
+    std::string out(s, len);
+    lua_pop(L, 1);
+    return out;
+}
+
+bool LuaObject::get_bool_return(int i)
+{
+    lua_State *L = global_state;
+    int idx = result_index(i);
+    if (idx == 0)
+        return false;
+    if (lua_isboolean(L, idx))
+        return lua_toboolean(L, idx) != 0;
+    return lua_tointegerx(L, idx, nullptr) != 0;
+}
+
+std::string LuaObject::get_str_func(const std::string &name)
+{
+    return str_func(name, 0, [](lua_State *) {});
+}
+
+std::string LuaObject::get_str_func(const std::string &name, const std::string &arg)
+{
+    return str_func(name, 1,
+                    [&arg](lua_State *L) { lua_pushlstring(L, arg.data(), arg.size()); });
+}
+
+std::string LuaObject::get_str_func(const std::string &name, int arg)
+{
+    return str_func(name, 1, [arg](lua_State *L) { lua_pushinteger(L, arg); });
+}
+
+std::string LuaObject::get_str_func(const std::string &name, double arg)
+{
+    return str_func(name, 1, [arg](lua_State *L) { lua_pushnumber(L, arg); });
+}
+
+void LuaObject::add_function(const std::string &name, int (*function)(lua_State *))
+{
+    lua_pushcfunction(global_state, function);
+    lua_setglobal(global_state, name.c_str());
+}
+
+void LuaObject::add_function(const std::string &name, void *function)
+{
+    lua_CFunction f;
+    static_assert(sizeof(f) == sizeof(function),
+                  "function pointers must fit a data pointer");
+    std::memcpy(&f, &function, sizeof(f));
+    add_function(name, f);
+}
+
+void LuaObject::pre_func_call(SaveState *s)
+{
+    s->arg_count = arg_count;
+    s->ret_count = ret_count;
+    s->ret_mark = ret_commands.count;
+    s->ret_depth = ret_commands.depth;
+    s->active = true;
+    arg_count = lua_gettop(global_state);
+    ret_count = 0;
+}
+
+int LuaObject::post_func_call(SaveState *s)
+{
+    arg_count = s->arg_count;
+    ret_count = s->ret_count;
+    s->active = false;
+    return push_commands(global_state, ret_commands);
+}
+
+LuaObject::SaveState::~SaveState()
+{
+    // Only reached active when a Lua error unwinds the function: touch no
+    // Lua here, just put the counts back and drop what the group staged.
+    if (!active)
+        return;
+    ::arg_count = this->arg_count;
+    ::ret_count = this->ret_count;
+    drop_from(ret_commands, ret_mark);
+    ret_commands.depth = std::min(ret_commands.depth, ret_depth);
+}
+
+double LuaObject::get_int(int i)
+{
+    return luaL_checknumber(global_state, i);
+}
+
+double LuaObject::get_float(int i)
+{
+    return luaL_checknumber(global_state, i);
+}
+
+int LuaObject::get_int_force(int i)
+{
+    double v = luaL_checknumber(global_state, i);
+    if (!(v > -2147483649.0 && v < 2147483648.0))
+        return v > 0 ? 2147483647 : (v < 0 ? -2147483647 - 1 : 0);
+    return static_cast<int>(v);
+}
+
+bool LuaObject::get_bool(int i)
+{
+    lua_State *L = global_state;
+    if (lua_isboolean(L, i))
+        return lua_toboolean(L, i) != 0;
+    return lua_tointegerx(L, i, nullptr) != 0;
+}
+
+std::string LuaObject::get_str(int i)
+{
+    lua_State *L = global_state;
+    if (lua_isboolean(L, i))
+        return lua_toboolean(L, i) ? "1" : "0";
+    size_t len;
+    const char *s = luaL_checklstring(L, i, &len);
+    return std::string(s, len);
+}
+
+std::string LuaObject::get_error()
+{
+    quillog_line("Lua get_error: ");
+    return std::string();
+}
+
+std::string LuaObject::get_print_str()
+{
+    quillog_line("Lua get_print_str: ");
+    return std::string();
+}
+
+void LuaObject::stop_gc()
+{
+    static bool thread_init = false;
+    if (!thread_init) {
+        gc_thread = platform_start_thread(gc_thread_func, "QuillrunThread", nullptr);
+        GameManager::call_on_exit(stop_gc_thread);
+        thread_init = true;
+    }
+    gc_mutex.lock();
+    gc_mutex_locked_from_mainthread = true;
+}
+
+void LuaObject::start_gc()
+{
+    gc_mutex_locked_from_mainthread = false;
+    gc_mutex.unlock();
+}
+
+void stop_gc_thread()
+{
+    if (gc_mutex_locked_from_mainthread) {
+        gc_mutex_locked_from_mainthread = false;
+        gc_mutex.unlock();
+    }
+    gc_stopping.store(true);
+    if (gc_thread != nullptr) {
+        platform_wait_thread(gc_thread);
+        gc_thread = nullptr;
+    }
+}
+
+bool gc_thread_running()
+{
+    return gc_thread != nullptr;
+}
+
+// ---- object registration ---------------------------------------------------
 
 void lua_init_obj(FrameObject *obj)
 {

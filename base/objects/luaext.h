@@ -1,23 +1,123 @@
-// The bridge to the Lua state. Until it lands only the collector lock that
-// the frame update takes and the object registration exist, and they do
-// nothing beyond marking the script slots empty.
+// The bridge between the event code and the one Lua state of the process:
+// typed argument and result queues, calls of script globals by name, the
+// script-callable native functions, and the collector lock.
 #ifndef QUILLRUN_LUAEXT_H
 #define QUILLRUN_LUAEXT_H
 
-class FrameObject;
+#include <cstdint>
+#include <string>
+
+struct lua_State;
+
+extern lua_State *global_state;
+
+struct ParameterCommand {
+    enum Type : int32_t {
+        STRING = 0,
+        INTEGER = 1,
+        NUMBER = 2,
+        BOOLEAN = 3,
+        NIL = 4,
+        TABLE_START = 5,
+        TABLE_END = 6
+    };
+
+    Type type;
+    union {
+        int32_t i;
+        double d;
+        uint8_t b;
+        char *str;
+    };
+    uint32_t length;
+};
 
 class LuaObject
 {
 public:
+    enum {
+        QUEUE_SIZE = 2048,
+        // The top level and up to 11 nested tables.
+        MAX_LEVELS = 12
+    };
+
+    // Saved around a script-callable function. If the function's group
+    // ends in a Lua error, the destructor puts the counts back and drops the
+    // results it staged.
+    struct SaveState {
+        int32_t arg_count = 0;
+        int32_t ret_count = 0;
+        uint32_t ret_mark = 0;
+        int32_t ret_depth = 0;
+        bool active = false;
+        ~SaveState();
+    };
+
+    static void run_script(const std::string &name);
+
+    // Arguments of the next call_func.
+    static void push_str(const std::string &value);
+    static void push_int(int value);
+    static void push_int(double value);
+    static void push_float(double value);
+    static void push_bool(int value);
+    static void push_nil();
+    static void push_table_start();
+    static void push_table_end();
+
+    // Results of a script-callable function.
+    static void push_int_return(int value);
+    static void push_int_return(double value);
+    static void push_str_return(const std::string &value);
+    static void push_bool_return(int value);
+    static void push_nil_return();
+    static void push_return_table_start();
+    static void push_return_table_end();
+
+    static void call_func(const std::string &name);
+    static int get_int_return(int i);
+    static double get_float_return(int i);
+    static std::string get_str_return(int i);
+    static bool get_bool_return(int i);
+    // Number of results the last call_func left.
+    static int get_ret_count();
+
+    static std::string get_str_func(const std::string &name);
+    static std::string get_str_func(const std::string &name, const std::string &arg);
+    static std::string get_str_func(const std::string &name, int arg);
+    static std::string get_str_func(const std::string &name, double arg);
+
+    // function is a lua_CFunction.
+    static void add_function(const std::string &name, void *function);
+    static void add_function(const std::string &name, int (*function)(lua_State *));
+    static void pre_func_call(SaveState *s);
+    static int post_func_call(SaveState *s);
+
+    // Arguments inside a script-callable function, 1-based.
+    static double get_int(int i);
+    static double get_float(int i);
+    static int get_int_force(int i);
+    static bool get_bool(int i);
+    static std::string get_str(int i);
+
+    static std::string get_error();
+    static std::string get_print_str();
+
     // Take and release the collector lock around a frame update.
     static void stop_gc();
     static void start_gc();
 };
 
+// Exit handler: releases the lock if still held and ends the collector thread.
+void stop_gc_thread();
+// Whether the collector thread is running (for tests).
+bool gc_thread_running();
+
+class FrameObject;
+
 // Registers an object with the script bridge: its four proxy slots start
-// empty (-2).
+// empty (-2). Until scripts can reach objects, releasing does the same.
 void lua_init_obj(FrameObject *obj);
-// Releases the object's script proxies.
 void lua_deinit_obj(FrameObject *obj);
 
 #endif

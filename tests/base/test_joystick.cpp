@@ -129,10 +129,13 @@ TEST_F(Gamepads, ControllerButtonsAreSdlButtonsPlusOne)
         tick();
         // SDL holds a quick Guide release back for 100 ms; a release also
         // sets the last press, so let it arrive before the next button.
+        // Keep polling well past that, so a loaded machine still sees it.
         if (i == SDL_CONTROLLER_BUTTON_GUIDE) {
-            SDL_Delay(150);
-            tick();
-            tick();
+            Uint32 until = SDL_GetTicks() + 600;
+            while (!SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+                SDL_Delay(20);
+                tick();
+            }
         }
     }
     pad.close();

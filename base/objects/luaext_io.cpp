@@ -1,0 +1,183 @@
+// Script file loading: dofile, loadfile and the Lua package searcher open
+// their files through fopen_nx, so script paths get the same conversion as
+// every other game path.
+#include "luaext_io.h"
+
+#include "platform.h"
+#include "quillog.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <lauxlib.h>
+#include <lua.h>
+#include <string>
+
+FILE *fopen_nx(const char *path, const char *mode)
+{
+    std::string converted = convert_path(std::string("./") + path);
+    quillog_line("fopen nx: ", converted);
+    return std::fopen(converted.c_str(), mode);
+}
+
+namespace
+{
+
+struct FileReader {
+    FILE *fp;
+    bool first; // the byte in buff[0] was read ahead
+    char buff[4096];
+};
+
+const char *read_file(lua_State *, void *ud, size_t *size)
+{
+    FileReader *r = static_cast<FileReader *>(ud);
+    if (r->first) {
+        r->first = false;
+        *size = 1;
+        return r->buff;
+    }
+    if (std::feof(r->fp)) {
+        *size = 0;
+        return nullptr;
+    }
+    *size = std::fread(r->buff, 1, sizeof(r->buff), r->fp);
+    return *size > 0 ? r->buff : nullptr;
+}
+
+// Skips a UTF-8 byte-order mark and a first line starting with '#', as the
+// stock loader does; leaves the first byte of the chunk read ahead.
+void skip_prefix(FileReader &r)
+{
+    int c = std::getc(r.fp);
+    if (c == 0xEF) {
+        if (std::getc(r.fp) == 0xBB && std::getc(r.fp) == 0xBF)
+            c = std::getc(r.fp);
+        else
+            c = EOF;
+    }
+    if (c == '#') {
+        while (c != EOF && c != '\n')
+            c = std::getc(r.fp);
+        if (c == '\n')
+            c = '\n'; // keep the line end so line numbers stay right
+    }
+    if (c != EOF) {
+        r.buff[0] = static_cast<char>(c);
+        r.first = true;
+    }
+}
+
+// Loads a script file; pushes the chunk, or an error message and returns
+// non-zero, as luaL_loadfilex does.
+int load_file(lua_State *L, const char *path, const char *mode)
+{
+    FileReader r;
+    r.first = false;
+    r.fp = fopen_nx(path, "rb");
+    if (r.fp == nullptr) {
+        lua_pushfstring(L, "cannot open %s: %s", path, std::strerror(errno));
+        return LUA_ERRFILE;
+    }
+    skip_prefix(r);
+    std::string chunkname = std::string("@") + path;
+    int status = lua_load(L, read_file, &r, chunkname.c_str(), mode);
+    bool failed = std::ferror(r.fp) != 0;
+    std::fclose(r.fp);
+    if (failed) {
+        lua_pop(L, 1);
+        lua_pushfstring(L, "cannot read %s", path);
+        return LUA_ERRFILE;
+    }
+    return status;
+}
+
+int lua_dofile_nx(lua_State *L)
+{
+    const char *path = luaL_checkstring(L, 1);
+    lua_settop(L, 1);
+    if (load_file(L, path, nullptr) != LUA_OK)
+        return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+int lua_loadfile_nx(lua_State *L)
+{
+    const char *path = luaL_checkstring(L, 1);
+    const char *mode = luaL_optstring(L, 2, nullptr);
+    int env = lua_isnone(L, 3) ? 0 : 3;
+    if (load_file(L, path, mode) == LUA_OK) {
+        if (env != 0) {
+            lua_pushvalue(L, env);
+            if (lua_setupvalue(L, -2, 1) == nullptr)
+                lua_pop(L, 1);
+        }
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+bool readable(const char *path)
+{
+    FILE *fp = fopen_nx(path, "r");
+    if (fp == nullptr)
+        return false;
+    std::fclose(fp);
+    return true;
+}
+
+// The Lua-file searcher of package.searchers over package.path.
+int lua_searcher_nx(lua_State *L)
+{
+    const char *name = luaL_checkstring(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "path");
+    const char *path = lua_tostring(L, -1);
+    if (path == nullptr)
+        return luaL_error(L, "'package.path' must be a string");
+    std::string modname = luaL_gsub(L, name, ".", LUA_DIRSEP);
+    lua_pop(L, 1);
+    std::string tried;
+    std::string templates = path;
+    size_t start = 0;
+    while (start <= templates.size()) {
+        size_t end = templates.find(';', start);
+        if (end == std::string::npos)
+            end = templates.size();
+        std::string candidate = templates.substr(start, end - start);
+        start = end + 1;
+        if (candidate.empty())
+            continue;
+        size_t q;
+        while ((q = candidate.find('?')) != std::string::npos)
+            candidate.replace(q, 1, modname);
+        if (readable(candidate.c_str())) {
+            if (load_file(L, candidate.c_str(), nullptr) != LUA_OK)
+                return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
+                                  name, candidate.c_str(), lua_tostring(L, -1));
+            lua_pushstring(L, candidate.c_str());
+            return 2;
+        }
+        tried += "\n\tno file '" + candidate + "'";
+    }
+    lua_pushstring(L, tried.c_str());
+    return 1;
+}
+
+} // namespace
+
+void lua_install_file_loaders(lua_State *L)
+{
+    lua_pushcfunction(L, lua_dofile_nx);
+    lua_setglobal(L, "dofile");
+    lua_pushcfunction(L, lua_loadfile_nx);
+    lua_setglobal(L, "loadfile");
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "searchers");
+    lua_pushvalue(L, -2);
+    lua_pushcclosure(L, lua_searcher_nx, 1);
+    lua_rawseti(L, -2, 2);
+    lua_pop(L, 2);
+}

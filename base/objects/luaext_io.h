@@ -1,0 +1,16 @@
+// The file opener of script loading and the loaders built on it.
+#ifndef QUILLRUN_LUAEXT_IO_H
+#define QUILLRUN_LUAEXT_IO_H
+
+#include <cstdio>
+
+struct lua_State;
+
+// Opens "./" + path after the path conversion, logging the converted path.
+FILE *fopen_nx(const char *path, const char *mode);
+
+// Replaces dofile, loadfile and the Lua-file package searcher with ones that
+// open files through fopen_nx.
+void lua_install_file_loaders(lua_State *L);
+
+#endif

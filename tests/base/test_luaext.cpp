@@ -1,0 +1,515 @@
+#include "objects/luaext.h"
+#include "platform.h"
+#include "support/testsupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <lua.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char *const core_files[] = {
+    "load",     "syntax",      "clears",        "map",        "movement",  "blocks",
+    "rules",    "tools",       "features",      "undo",       "values",    "constants",
+    "effects",  "convert",     "dynamictiling", "conditions", "changes",   "colours",
+    "metadata", "menu",        "update",        "ending",     "mapcursor", "letterunits",
+    "vision",   "utf_decoder", "modsupport"};
+const char *const editor_files[] = {"editor_constants",  "editor_menudata",
+                                    "editor_objectlist", "editor_objectlist_func",
+                                    "editor_undo",       "editor_tutorial"};
+
+// The script that stands in for the game's debug script: it records calls
+// and hands back canned results.
+const char *const recorder = R"(
+function describe(v)
+    local t = type(v)
+    if t == "number" then
+        return (math.type(v) == "integer" and "i:" or "f:") .. tostring(v)
+    elseif t == "string" then
+        return "s:" .. v
+    elseif t == "table" then
+        local parts = {}
+        for i, x in ipairs(v) do parts[i] = describe(x) end
+        return "{" .. table.concat(parts, ",") .. "}"
+    end
+    return tostring(v)
+end
+function describe_all(...)
+    local parts = {}
+    for i = 1, select("#", ...) do parts[i] = describe((select(i, ...))) end
+    return table.concat(parts, " ")
+end
+calls = {}
+function record(...)
+    calls[#calls + 1] = describe_all(...)
+    return select("#", ...)
+end
+function last_call() return calls[#calls] end
+function echo(...) return ... end
+function seven_and_half() return "7", 2.5 end
+function give_nil() return nil end
+function give_table() return {} end
+function get_global(name) return tostring(_G[name]) end
+function loaded_list() return table.concat(loaded, " ") end
+function environment()
+    return table.concat({type(io), type(os), type(coroutine), type(utf8), type(string),
+        type(table), type(math), type(debug), type(package)}, " ")
+end
+function libraries()
+    return tostring(package.loaded.kesh == kesh and package.loaded.TileMap == TileMap) ..
+        " " .. select("#", kesh.resetObjectCache()) .. " " .. type(TileMap.new)
+end
+function sanity_entries()
+    return tostring(sanitylist.baba) .. " " .. tostring(sanitylist.text_baba) .. " " .. tostring(sanitylist.keke)
+end
+function gc_running() return tostring(collectgarbage("isrunning")) end
+function time_kind() return math.type(platformtime()) end
+function via_native(...) return describe_all(KS_test(...)) end
+function via_failing(...) return describe_all(KS_fail(...)) end
+function catch_failing() return tostring(pcall(KS_fail)) end
+function required() return require("Data.Lua.reqmod") end
+function churn(n)
+    local t = {}
+    for i = 1, n do t[i] = {i, tostring(i)} end
+    return collectgarbage("count")
+end
+)";
+
+std::string stub(const std::string &path)
+{
+    return "loaded = loaded or {}\nloaded[#loaded + 1] = \"" + path + "\"\n";
+}
+
+// Writes the bootstrap's files, leaving out the one named skip.
+void write_data(const ScratchDir &dir, const std::string &skip = "")
+{
+    for (const char *name : core_files) {
+        std::string path = std::string("Data/") + name + ".lua";
+        if (name != skip)
+            dir.write(path, stub(path));
+    }
+    dir.write("Data/Editor/editor.lua",
+              stub("Data/Editor/editor.lua") +
+                  "editor_objlist_order = {\"baba\", \"text_baba\"}\n");
+    for (const char *name : editor_files) {
+        std::string path = std::string("Data/Editor/") + name + ".lua";
+        dir.write(path, stub(path));
+    }
+    dir.write("Data/Editor/Tutorials/tutodata.lua",
+              stub("Data/Editor/Tutorials/tutodata.lua"));
+    dir.write("Data/debug.lua", stub("Data/debug.lua") + recorder);
+    dir.write("Data/Lua/mymod.lua", "modloaded = \"yes\"\n");
+    dir.write("Data/Lua/reqmod.lua", "return \"req-ok\"\n");
+    dir.write("check.lua", "return tostring(type(addmod)) .. \" \" .. #loaded\n");
+    dir.write("reset.lua", "loaded = {}\naddmod = nil\nsanitylist = nil\n");
+}
+
+std::string expected_loads()
+{
+    std::string out;
+    for (const char *name : core_files)
+        out += std::string("Data/") + name + ".lua ";
+    out += "Data/Editor/editor.lua ";
+    for (const char *name : editor_files)
+        out += std::string("Data/Editor/") + name + ".lua ";
+    out += "Data/Editor/Tutorials/tutodata.lua Data/debug.lua";
+    return out;
+}
+
+int destroyed = 0;
+bool ran_past_error = false;
+
+struct ScopeObject {
+    ~ScopeObject() { destroyed++; }
+};
+
+// Reads a string and a number, calls back into the script, and stages a
+// list of the two plus the nested call's result.
+int ks_test(lua_State *)
+{
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    std::string s = LuaObject::get_str(1);
+    double d = LuaObject::get_int(2);
+    LuaObject::push_str("inner");
+    LuaObject::call_func("echo");
+    std::string nested = LuaObject::get_str_return(1);
+    LuaObject::push_return_table_start();
+    LuaObject::push_str_return(s);
+    LuaObject::push_str_return(LuaObject::get_str(1));
+    LuaObject::push_return_table_end();
+    LuaObject::push_int_return(d);
+    LuaObject::push_str_return(nested);
+    return LuaObject::post_func_call(&state);
+}
+
+// Stages a result, then reads an argument that is not there.
+int ks_fail(lua_State *)
+{
+    ScopeObject guard;
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    LuaObject::push_str_return("leak");
+    LuaObject::get_str(1);
+    ran_past_error = true;
+    return LuaObject::post_func_call(&state);
+}
+
+// Stand-ins for the game's script-callable functions that the level check
+// uses: level values from a table, comma splitting, and recorded alerts.
+std::vector<std::pair<std::string, std::string>> level_values;
+std::vector<std::string> alerts;
+
+int ks_read(lua_State *)
+{
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    std::string key = LuaObject::get_str(2) + "/" + LuaObject::get_str(3);
+    std::string value;
+    for (const auto &kv : level_values)
+        if (kv.first == key)
+            value = kv.second;
+    LuaObject::push_str_return(value);
+    return LuaObject::post_func_call(&state);
+}
+
+int ks_parsestring(lua_State *)
+{
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    std::string text = LuaObject::get_str(1) + ",";
+    LuaObject::push_return_table_start();
+    size_t start = 0;
+    for (size_t p = text.find(','); p != std::string::npos;
+         start = p + 1, p = text.find(',', start))
+        if (p > start)
+            LuaObject::push_str_return(text.substr(start, p - start));
+    LuaObject::push_return_table_end();
+    return LuaObject::post_func_call(&state);
+}
+
+int ks_alert(lua_State *)
+{
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    alerts.push_back(LuaObject::get_str(1));
+    return LuaObject::post_func_call(&state);
+}
+
+class CollectorStop : public ::testing::Environment
+{
+public:
+    // No collector runs before the first frame update takes the lock.
+    void SetUp() override { EXPECT_FALSE(gc_thread_running()); }
+    void TearDown() override { stop_gc_thread(); }
+};
+const auto *collector_stop = ::testing::AddGlobalTestEnvironment(new CollectorStop);
+
+// Every test runs as a frame update does: under the collector lock.
+class Lua : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dialogs = scratch.file("dialogs.log");
+        std::string fakebin = std::string(WUVOLO_SOURCE_DIR) + "/tests/fakebin";
+        const char *path = getenv("PATH");
+        setenv("PATH", (fakebin + ":" + (path ? path : "")).c_str(), 1);
+        setenv("WUVOLO_FAKE_DIALOG_LOG", dialogs.c_str(), 1);
+        LuaObject::stop_gc();
+        LuaObject::add_function("KS_test", ks_test);
+        LuaObject::add_function("KS_fail", reinterpret_cast<void *>(ks_fail));
+    }
+    void TearDown() override { LuaObject::start_gc(); }
+
+    void boot(const std::string &skip = "")
+    {
+        write_data(scratch, skip);
+        LuaObject::push_str("reset.lua");
+        LuaObject::call_func("dofile");
+        LuaObject::run_script("Main");
+    }
+
+    int dialog_count()
+    {
+        std::string text = read_whole_file(dialogs);
+        int n = 0;
+        for (size_t p = text.find("--- "); p != std::string::npos;
+             p = text.find("--- ", p + 1))
+            n++;
+        return n;
+    }
+
+    ScratchDir scratch;
+    ChangeDir cd{scratch.path()};
+    std::string dialogs;
+    LogCapture log;
+};
+
+TEST_F(Lua, BootstrapLoadsTheScriptsInOrder)
+{
+    boot();
+    EXPECT_EQ(dialog_count(), 0) << read_whole_file(dialogs);
+    EXPECT_EQ(LuaObject::get_str_func("loaded_list"), expected_loads());
+    EXPECT_TRUE(log.contains("fopen nx: ./Data/load.lua\n")) << log.text();
+    LuaObject::push_str("check.lua");
+    LuaObject::call_func("dofile");
+    EXPECT_EQ(LuaObject::get_str_return(1), "function 36");
+    EXPECT_EQ(LuaObject::get_str_func("sanity_entries"), "1 1 nil");
+
+    LuaObject::push_str("mymod.lua");
+    LuaObject::call_func("addmod");
+    EXPECT_EQ(LuaObject::get_str_func("get_global", "modloaded"), "yes");
+
+    // Backslashes in script paths are separators.
+    LuaObject::push_str("Data\\Lua\\reqmod.lua");
+    LuaObject::call_func("dofile");
+    EXPECT_EQ(LuaObject::get_str_return(1), "req-ok");
+    EXPECT_EQ(LuaObject::get_str_func("required"), "req-ok");
+    EXPECT_EQ(dialog_count(), 0);
+}
+
+TEST_F(Lua, MissingScriptStopsTheBootstrapWithOneReport)
+{
+    boot("rules");
+    EXPECT_EQ(dialog_count(), 1);
+    EXPECT_NE(read_whole_file(dialogs).find("Lua error"), std::string::npos);
+    EXPECT_TRUE(log.contains("Lua error: cannot open Data/rules.lua"));
+    // The scripts before it stay loaded; what comes after does not exist.
+    LuaObject::push_str("check.lua");
+    LuaObject::call_func("dofile");
+    EXPECT_EQ(LuaObject::get_str_return(1), "nil 6");
+}
+
+TEST_F(Lua, SanityCheck)
+{
+    boot();
+    LuaObject::add_function("KS_read", ks_read);
+    LuaObject::add_function("KS_parsestring", ks_parsestring);
+    LuaObject::add_function("KS_alert", ks_alert);
+    struct Case {
+        const char *objects; // Lua list of {name, type}
+        std::vector<std::pair<std::string, std::string>> values;
+        int result;
+        std::vector<std::string> alerts;
+    };
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"general/name", "lvl"},        {"general/currobjlist_total", "2"},
+        {"tiles/changed", "1,,2"},      {"tiles/1_name", "baba"},
+        {"tiles/1_unittype", "object"}, {"tiles/2_unittype", "text"}};
+    auto with = [&good](const char *key, const char *value) {
+        auto v = good;
+        v.push_back({key, value});
+        return v;
+    };
+    const Case cases[] = {
+        {"{'baba', 0}, {'text_baba', 0}, {'text_text', 0}, {'flag', 2}", good, 0, {}},
+        {"{'keke', 0}, {'text_baba', 0}", good, -1, {"Couldn't find text_keke, keke"}},
+        {"{'ghost'}", good, -1, {"Type is nil for ghost"}},
+        {"{'baba', 0}, {'text_baba', 0}",
+         with("general/currobjlist_total", "155"),
+         -1,
+         {}},
+        {"{'baba', 0}, {'text_baba', 0}", with("general/name", ""), -1, {}},
+        {"{'baba', 0}, {'text_baba', 0}", with("general/paths", "1"), -1, {}},
+        {"{'baba', 0}, {'text_baba', 0}", with("tiles/2_name", "keke"), -1, {"keke"}},
+        {"{'baba', 0}, {'text_baba', 0}", with("tiles/2_unittype", "node"), -1, {}},
+    };
+    for (const Case &c : cases) {
+        scratch.write(
+            "level.lua",
+            std::string("local list = {") + c.objects +
+                "}\neditor_currobjlist = {}\nobjtypes = {}\n"
+                "for i, v in ipairs(list) do editor_currobjlist[i] = {name = v[1]}; "
+                "objtypes[v[1]] = v[2] end\n"
+                "function getactualdata_objlist(name, what) return objtypes[name] end\n");
+        LuaObject::push_str("level.lua");
+        LuaObject::call_func("dofile");
+        level_values = c.values;
+        alerts.clear();
+        LuaObject::call_func("sanitycheck");
+        EXPECT_EQ(LuaObject::get_int_return(1), c.result) << c.objects;
+        EXPECT_EQ(alerts, c.alerts) << c.objects;
+    }
+    EXPECT_EQ(dialog_count(), 0) << read_whole_file(dialogs);
+}
+
+TEST_F(Lua, LibrariesAndGlobals)
+{
+    boot();
+    EXPECT_EQ(LuaObject::get_str_func("environment"),
+              "nil nil nil nil table table table table table");
+    EXPECT_EQ(LuaObject::get_str_func("libraries"), "true 0 function");
+    EXPECT_EQ(LuaObject::get_str_func("time_kind"), "float");
+    EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", 1.5),
+              std::string("\x12\x34\x00\x00\x00\x00\x00\x00\xf8\x3f", 10));
+    EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", 3),
+              LuaObject::get_str_func("fixed_to_str", 3.0));
+    EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", std::string("x")),
+              std::string("\x12\x34\0\0\0\0\0\0\0\0", 10));
+}
+
+TEST_F(Lua, ArgumentsOfEveryType)
+{
+    boot();
+    LuaObject::push_int(3.0);
+    LuaObject::push_int(2.5);
+    LuaObject::push_float(3.0);
+    LuaObject::push_int(7);
+    LuaObject::push_str(std::string("a\0b", 3));
+    LuaObject::push_bool(5);
+    LuaObject::push_nil();
+    LuaObject::push_table_start();
+    LuaObject::push_str("x");
+    LuaObject::push_table_start();
+    LuaObject::push_table_end();
+    LuaObject::push_table_start();
+    LuaObject::push_int(1);
+    LuaObject::push_table_end();
+    LuaObject::push_table_end();
+    LuaObject::push_bool(0);
+    LuaObject::call_func("record");
+    EXPECT_EQ(LuaObject::get_int_return(1), 9);
+    const char want[] = "i:3 f:2.5 f:3.0 i:7 s:a\0b true nil {s:x,{},{i:1}} false";
+    EXPECT_EQ(LuaObject::get_str_func("last_call"), std::string(want, sizeof(want) - 1));
+}
+
+TEST_F(Lua, ResultsByPosition)
+{
+    boot();
+    LuaObject::call_func("seven_and_half");
+    EXPECT_EQ(LuaObject::get_ret_count(), 2);
+    EXPECT_EQ(LuaObject::get_str_return(1), "7");
+    EXPECT_EQ(LuaObject::get_int_return(1), 7);
+    EXPECT_EQ(LuaObject::get_int_return(2), 0);
+    EXPECT_DOUBLE_EQ(LuaObject::get_float_return(2), 2.5);
+    EXPECT_FALSE(LuaObject::get_bool_return(2));
+    // Staging and a self-contained call leave the results alone.
+    LuaObject::push_str("later");
+    EXPECT_EQ(LuaObject::get_str_func("echo", 4), "4");
+    EXPECT_EQ(LuaObject::get_str_return(1), "7");
+    LuaObject::call_func("echo");
+    EXPECT_EQ(LuaObject::get_ret_count(), 1);
+    EXPECT_EQ(LuaObject::get_str_return(1), "later");
+
+    LuaObject::call_func("give_nil");
+    EXPECT_EQ(LuaObject::get_str_return(1), "");
+    EXPECT_FALSE(LuaObject::get_bool_return(1));
+
+    // A wrong type read outside a protected call is logged, not fatal.
+    LuaObject::call_func("give_table");
+    EXPECT_EQ(LuaObject::get_float_return(1), 0.0);
+    EXPECT_TRUE(log.contains("Lua error: number expected, got table"));
+    EXPECT_EQ(LuaObject::get_str_func("give_table"), "");
+    EXPECT_TRUE(log.contains("Lua error: string expected, got table"));
+    EXPECT_EQ(dialog_count(), 0);
+}
+
+TEST_F(Lua, NativeFunctionNestsAndReturnsStagedResults)
+{
+    boot();
+    LuaObject::push_str("keep");
+    LuaObject::call_func("echo");
+    LuaObject::push_bool(1);
+    LuaObject::push_float(4.0);
+    LuaObject::call_func("via_native");
+    EXPECT_EQ(LuaObject::get_str_return(1), "{s:1,s:1} i:4 s:inner");
+    EXPECT_EQ(LuaObject::get_ret_count(), 1);
+    EXPECT_EQ(dialog_count(), 0);
+}
+
+TEST_F(Lua, ErrorInNativeFunctionUnwindsAndReportsOnce)
+{
+    boot();
+    destroyed = 0;
+    ran_past_error = false;
+    LuaObject::call_func("via_failing");
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(ran_past_error);
+    EXPECT_EQ(dialog_count(), 1);
+    EXPECT_EQ(LuaObject::get_ret_count(), 0);
+    EXPECT_TRUE(log.contains("string expected, got no value"));
+
+    // Caught by the script itself: no report, and nothing staged leaks.
+    EXPECT_EQ(LuaObject::get_str_func("catch_failing"), "false");
+    EXPECT_EQ(destroyed, 2);
+    LuaObject::push_str("a");
+    LuaObject::push_int(1);
+    LuaObject::call_func("via_native");
+    EXPECT_EQ(LuaObject::get_str_return(1), "{s:a,s:a} i:1 s:inner");
+    EXPECT_EQ(dialog_count(), 1);
+}
+
+TEST_F(Lua, UndefinedGlobalIsReportedTwice)
+{
+    boot();
+    LuaObject::call_func("seven_and_half");
+    LuaObject::call_func("no_such_function");
+    EXPECT_EQ(dialog_count(), 2);
+    EXPECT_EQ(LuaObject::get_ret_count(), 0);
+    EXPECT_NE(read_whole_file(dialogs).find("Lua error (notnil): invalid function"),
+              std::string::npos);
+}
+
+TEST_F(Lua, QueuesAndNestingAreBounded)
+{
+    boot();
+    for (int i = 0; i < 2100; i++)
+        LuaObject::push_int(i);
+    LuaObject::call_func("record");
+    EXPECT_EQ(LuaObject::get_int_return(1), 2048);
+    EXPECT_TRUE(log.contains("Lua queue full"));
+
+    LuaObject::push_table_end();
+    for (int i = 0; i < 13; i++)
+        LuaObject::push_table_start();
+    LuaObject::push_int(1);
+    LuaObject::call_func("record");
+    EXPECT_EQ(LuaObject::get_int_return(1), 1);
+    EXPECT_EQ(LuaObject::get_str_func("last_call"),
+              std::string(11, '{') + "i:1" + std::string(11, '}'));
+    EXPECT_TRUE(log.contains("Lua table end without a start"));
+    EXPECT_TRUE(log.contains("Lua tables nested too deep"));
+}
+
+TEST_F(Lua, CollectorKeepsMemoryBounded)
+{
+    boot();
+    EXPECT_TRUE(gc_thread_running());
+    EXPECT_EQ(LuaObject::get_str_func("gc_running"), "false");
+    // While the update holds the lock nothing is collected.
+    LuaObject::push_int(2000);
+    LuaObject::call_func("churn");
+    double first = LuaObject::get_float_return(1);
+    LuaObject::push_int(2000);
+    LuaObject::call_func("churn");
+    EXPECT_GT(LuaObject::get_float_return(1), first + 100.0);
+
+    double peak = 0.0;
+    for (int tick = 0; tick < 150; tick++) {
+        LuaObject::push_int(2000);
+        LuaObject::call_func("churn");
+        peak = std::max(peak, LuaObject::get_float_return(1));
+        LuaObject::start_gc();
+        platform_sleep(0.01);
+        LuaObject::stop_gc();
+    }
+    // Unchecked, the ticks would leave some 40 MiB of garbage.
+    EXPECT_LT(peak, 20.0 * 1024) << peak;
+}
+
+// Last: it ends the collector for the rest of the process.
+TEST_F(Lua, ExitHandlerReleasesTheLockAndEndsTheCollector)
+{
+    EXPECT_TRUE(gc_thread_running());
+    stop_gc_thread(); // with the lock still held, as at an early exit
+    EXPECT_FALSE(gc_thread_running());
+    LuaObject::stop_gc(); // does not deadlock and starts no second thread
+    EXPECT_FALSE(gc_thread_running());
+}
+
+} // namespace
