@@ -18,6 +18,10 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -160,6 +164,51 @@ TEST_F(ActiveDraw, EffectIdSelectsProgramAndBlend)
             << "after effect " << c.effect << ": " << color_text(got[1]);
         a->dealloc();
     }
+}
+
+GLint unit1_texture()
+{
+    GLint bound = -1;
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    return bound;
+}
+
+TEST_F(ActiveDraw, BeginDrawBindsTheObjectsParametersAndScreenBox)
+{
+    use_image(solid_image(20, 20, rgba(255, 255, 255)));
+    Active *a = make(30, 30);
+    platform_begin_draw();
+    a->begin_draw();
+    EXPECT_EQ(render_data.effect, 0) << "nothing without an effect";
+
+    a->set_shader(22);
+    a->shader_parameters->set("fhue", 0.25);
+    a->begin_draw();
+    EXPECT_EQ(render_data.effect, 22);
+    ASSERT_EQ(BaseShader::current, &hue_shader);
+    float v = -1.0f;
+    glGetUniformfvARB(hue_shader.program, HueShader::fHue, &v);
+    EXPECT_EQ(v, 0.25f) << "the object's own table";
+    a->end_draw();
+    EXPECT_EQ(render_data.effect, 0);
+
+    // A background shader copies the screen under the object to unit 1;
+    // with no object there is nothing to copy.
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    render_data.effect = 24;
+    shader_set_effect(24, static_cast<FrameObject *>(nullptr), 20, 20);
+    EXPECT_EQ(unit1_texture(), 0);
+    a->set_shader(24);
+    a->begin_draw();
+    EXPECT_EQ(BaseShader::current, &overlayalpha_shader);
+    EXPECT_NE(render_data.back_tex, 0u);
+    EXPECT_EQ(unit1_texture(), GLint(render_data.back_tex));
+    a->end_draw();
+    platform_swap_buffers();
 }
 
 TEST_F(ActiveDraw, OpaqueSpritesDrawWithoutBlending)
