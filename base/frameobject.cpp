@@ -2,9 +2,12 @@
 
 #include "collision.h"
 #include "frame.h"
+#include "glslshader.h"
+#include "image.h"
 #include "layer.h"
 #include "objects/luaext.h"
 #include "run.h"
+#include "shaderparams.h"
 
 #include <algorithm>
 
@@ -59,7 +62,7 @@ FrameObject::FrameObject(SentinelTag)
 FrameObject::~FrameObject()
 {
     clear_movements();
-    // Shader parameters join with the effect tables.
+    ShaderParameters::destroy(shader_parameters);
     if (alterables != nullptr && !(flags & GLOBAL))
         alterables->destroy();
     lua_deinit_obj(this);
@@ -197,8 +200,58 @@ void FrameObject::set_blend_color(int rgb)
 
 void FrameObject::set_shader(int value)
 {
-    // The parameter table joins with the effect dispatch.
+    if (shader_parameters == nullptr)
+        shader_parameters = ShaderParameters::create();
     effect = value;
+}
+
+void FrameObject::draw_image(Image *img, int px, int py, BaseColor color, float angle,
+                             float scale_x, float scale_y, bool flip_x)
+{
+    int id = effect;
+    if (id == 0) {
+        if (angle == 0.0f) {
+            if (flip_x)
+                img->draw_flip_x(px, py, color, angle, scale_x, scale_y);
+            else
+                img->draw(px, py, color, angle, scale_x, scale_y);
+            return;
+        }
+        // The plain program samples unfiltered; rotated sprites go through
+        // the texture shader that smooths at the target's scale.
+        static const uint32_t scale_factor = hash_shader_parameter("scale_factor", 12);
+        if (shader_parameters == nullptr)
+            shader_parameters = ShaderParameters::create();
+        shader_parameters->set(scale_factor, double(Render::scaler));
+        id = 115;
+    }
+    render_data.effect = id;
+    shader_set_effect(id, this, img->width, img->height);
+    if (flip_x)
+        img->draw_flip_x(px, py, color, angle, scale_x, scale_y);
+    else
+        img->draw(px, py, color, angle, scale_x, scale_y);
+    render_data.effect = 0;
+}
+
+void FrameObject::begin_draw(int w, int h)
+{
+    if (effect == 0)
+        return;
+    render_data.effect = effect;
+    shader_set_effect(effect, this, w, h);
+}
+
+void FrameObject::begin_draw()
+{
+    begin_draw(width, height);
+}
+
+void FrameObject::end_draw()
+{
+    if (effect == 0)
+        return;
+    render_data.effect = 0;
 }
 
 void FrameObject::set_layer(int index)

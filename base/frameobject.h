@@ -117,6 +117,16 @@ public:
     void set_shader(int effect);
     void set_layer(int index);
 
+    // Draws img through the object's effect, or directly without one; a
+    // rotated draw without an effect uses the smoothing texture shader.
+    void draw_image(Image *img, int x, int y, BaseColor color, float angle, float scale_x,
+                    float scale_y, bool flip_x = false);
+    // Bind and release the object's effect around drawing done by the
+    // caller; nothing without an effect.
+    void begin_draw(int w, int h);
+    void begin_draw();
+    void end_draw();
+
     FrameObject *get_fixed() { return this; }
     int get_box_index(int side);
     void get_screen_aabb(int out[4]);

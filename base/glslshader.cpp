@@ -3,6 +3,7 @@
 #include "generated/shaders.h"
 
 #include "assetfile.h"
+#include "frameobject.h"
 #include "quillog.h"
 #include "render.h"
 #include "render_gl.h"
@@ -101,9 +102,15 @@ int BaseShader::get_uniform(const char *name)
 
 void BaseShader::begin(FrameObject *object, int width, int height)
 {
-    // The object's screen box comes with the object types; until then only
-    // shaders without the background copy can be begun for an object.
-    begin_box(nullptr, width, height);
+    // Only background shaders need the box; an object off any layer has none.
+    if (object == nullptr || !(flags & SHADER_HAS_BACK) || object->layer == nullptr ||
+        object->frame == nullptr) {
+        begin_box(nullptr, width, height);
+        return;
+    }
+    int box[4];
+    object->get_screen_aabb(box);
+    begin_box(box, width, height);
 }
 
 void BaseShader::begin_box(const int *box, int width, int height)
@@ -313,6 +320,25 @@ static void set_blend(BlendMode mode)
         blend_status = 1;
         return;
     }
+}
+
+void shader_set_effect(int id, FrameObject *object, int width, int height)
+{
+    restore_default_blend();
+    if (id < 0 || id >= EFFECT_COUNT)
+        return;
+    const EffectRow &row = effect_table[id];
+    if (row.shader == nullptr)
+        return;
+    set_blend(row.blend);
+    if (!row.with_object) {
+        row.shader->begin(nullptr, 0, 0);
+        return;
+    }
+    // Without an object there is no box to copy and no table to read.
+    row.shader->begin(object, width, height);
+    if (object != nullptr && row.binder != nullptr && object->shader_parameters != nullptr)
+        row.binder(object->shader_parameters);
 }
 
 void shader_set_effect(int id, ShaderData *data, int width, int height)

@@ -142,6 +142,10 @@ struct ShaderData
 extern int blend_status;
 void shader_reset_blend();
 void shader_set_texture();
+// Selects the program and blend of effect id for a draw of width x height;
+// the caller has set the renderer's current effect to id. With no object,
+// rows that need one skip the screen copy and the binder.
+void shader_set_effect(int id, FrameObject *object, int width, int height);
 // The dispatch for a target that is not an object; the caller has set the
 // renderer's current effect to id. With no data, rows that need the target
 // skip the screen copy and the binder.

@@ -2,6 +2,7 @@
 
 #include "collision.h"
 #include "frame.h"
+#include "glslshader.h"
 #include "objects/tuvo/tuvo.h"
 #include "render.h"
 #include "generated/frame1_1.h"
@@ -220,8 +221,11 @@ void Layer::draw(int off_x, int off_y)
     }
 
     if (overlay.r != 255 || overlay.g != 255 || overlay.b != 255) {
-        // Effect 110 joins with the effect dispatch; until then a plain quad.
+        // Multiplied into the picture under the layer.
+        render_data.effect = 110;
+        shader_set_effect(110, static_cast<FrameObject *>(nullptr), 0, 0);
         Render::set_offset(0, 0);
         Render::draw_tex(0.0f, 0.0f, 854.0f, 480.0f, overlay, Render::white_tex);
+        render_data.effect = 0;
     }
 }

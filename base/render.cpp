@@ -284,6 +284,14 @@ void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh)
     get_display_area(sw, sh, dw, dh, &x1, &y1, &x2, &y2, ScaleConfig{0, -1});
     draw_to_screen(texture, sw, sh, dw, dh, x1, y1, x2, y2);
 }
+
+void set_blending(bool on)
+{
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
 } // namespace Render
 
 void set_gl_state()

@@ -113,6 +113,8 @@ void get_display_area(int sw, int sh, int dw, int dh, int *x1, int *y1, int *x2,
 void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh, int x1, int y1, int x2,
                     int y2);
 void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh);
+// Switches GL blending; opaque sprites draw with it off.
+void set_blending(bool on);
 } // namespace Render
 
 // Puts GL into the state the layer assumes; once per drawn picture.

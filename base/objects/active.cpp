@@ -2,10 +2,12 @@
 
 #include "frame.h"
 #include "image.h"
+#include "imagecache.h"
 #include "layer.h"
 #include "quillog.h"
 #include "render.h"
 #include "generated/frame1_1.h"
+#include "platform.h"
 #include "run.h"
 
 #include <cmath>
@@ -421,14 +423,72 @@ void Active::destroy()
 
 void Active::draw()
 {
-    if (image == nullptr || image->texture == 0)
+    if (image == nullptr)
         return;
-    // Rotation and effects come with the effect dispatch; plain quads until
-    // then.
-    float x1 = float(x - collision.box_hotspot_x);
-    float y1 = float(y - collision.box_hotspot_y);
-    Render::draw_tex(x1, y1, x1 + float(collision.width), y1 + float(collision.height),
-                     blend_color, image->texture);
+    bool opaque = !(active_flags & TRANSPARENT) && blend_color.a == 255 && effect == 0;
+    if (opaque)
+        Render::set_blending(false);
+    draw_image(image, x, y, blend_color, angle, x_scale, y_scale);
+    if (opaque)
+        Render::set_blending(true);
+}
+
+// 100000 stands for half the size and 110000 for the full size.
+static int16_t image_point(int value, int size)
+{
+    if (value == 100000)
+        return int16_t(size / 2);
+    if (value == 110000)
+        return int16_t(size);
+    return int16_t(value);
+}
+
+void Active::load(const std::string &path, int anim, int dir, int index, int hot_x, int hot_y,
+                  int act_x, int act_y, BaseColor transparent)
+{
+    if (animations == nullptr || anim < 0 || anim >= animations->count ||
+        unsigned(dir) > 31)
+        return;
+    Animation *a = animations->items[anim];
+    if (a == nullptr)
+        return;
+    Direction *d = a->dirs[dir];
+    if (d == nullptr || index < 0 || index >= d->frame_count)
+        return;
+    std::string file = path;
+    if (file.size() >= 6 && file.compare(0, 5, "Data/") == 0)
+        file = "./" + file;
+    file = convert_path(file);
+    Image *img = get_image_cache(file, hot_x, hot_y, act_x, act_y, transparent);
+    if (img == nullptr)
+        return;
+    if (image != nullptr)
+        img->flags = uint16_t((img->flags & ~Image::KEEP) | (image->flags & Image::KEEP));
+    img->hotspot_x = image_point(hot_x, img->width);
+    img->hotspot_y = image_point(hot_y, img->height);
+    img->action_x = image_point(act_x, img->width);
+    img->action_y = image_point(act_y, img->height);
+    Image *old = d->frames[index];
+    if (img == old)
+        return;
+    if (old != nullptr)
+        old->destroy();
+    img->upload_texture();
+    d->frames[index] = img;
+    // The tables are shared by the type: every instance shows the change.
+    if (FrameObject::frame == nullptr) {
+        image = nullptr;
+        update_frame();
+        return;
+    }
+    ObjectList &list = FrameObject::frame->instances[type_id];
+    for (size_t i = 1; i < list.items.size(); i++) {
+        Active *other = static_cast<Active *>(list.items[i].obj);
+        if (other == nullptr)
+            continue;
+        other->image = nullptr;
+        other->update_frame();
+    }
 }
 
 uint32_t Active::get_color(int px, int py)

@@ -257,6 +257,22 @@ TEST_F(LayerDraw, OverlappingSquaresComeOutInKeyOrder)
     expect_colors(draw_and_read(), {BG, G, G, G, B}, "hidden is not drawn");
 }
 
+TEST_F(LayerDraw, OverlayIsMultipliedIntoItsLayerOnly)
+{
+    square(100, BaseColor(255, 0, 0));
+    square(140, BaseColor(0, 255, 0), 1);
+    frame.background_color = BaseColor(200, 100, 50, 255);
+    frame.layers[0].overlay = BaseColor(128, 255, 255, 255);
+    // Red and the background under layer 0's overlay, green on layer 1 above.
+    const uint32_t dim = rgba(128, 0, 0), bg = rgba(100, 100, 50);
+    expect_colors(draw_and_read(), {dim, dim, G, G, G}, "overlay on layer 0");
+    frame.layers[0].overlay = BaseColor(255, 255, 255, 0);
+    expect_colors(draw_and_read(), {R, R, G, G, G}, "white overlay draws nothing");
+    frame.layers[0].overlay = BaseColor(128, 255, 255, 255);
+    frame.layers[1].visible = false;
+    expect_colors(draw_and_read(), {dim, dim, dim, bg, bg}, "background multiplied");
+}
+
 TEST_F(LayerDraw, LayersDrawInIndexOrderAndHiddenLayersNot)
 {
     square(100, BaseColor(255, 0, 0), 2);

@@ -60,7 +60,7 @@ protected:
         Render::scaler = 1.0f;
         static_frames.draw(2);
         render_data.effect = id;
-        shader_set_effect(id, nullptr, 0, 0);
+        shader_set_effect(id, static_cast<FrameObject *>(nullptr), 0, 0);
         Render::draw_tex(10, 10, 40, 40, c, Render::white_tex);
         render_data.effect = 0;
         Render::draw_tex(50, 10, 80, 40, BaseColor(0, 0, 0, 128), Render::white_tex);
@@ -215,7 +215,7 @@ TEST_F(Effects, ProgramSwitchesOnlyOnChange)
     EXPECT_EQ(GLuint(prog), texture_shader.program);
     // Effect 28 keeps whatever was current.
     render_data.effect = 28;
-    shader_set_effect(28, nullptr, 0, 0);
+    shader_set_effect(28, static_cast<FrameObject *>(nullptr), 0, 0);
     EXPECT_EQ(BaseShader::current, &texture_shader);
     render_data.effect = 0;
     platform_swap_buffers();
