@@ -1,0 +1,206 @@
+// The window-control and store objects in a real window under Xvfb: every
+// query and change is read back through the platform layer.
+#include "base/gametest.h"
+
+#include "generated/frame1_1.h"
+#include "objects/steamext.h"
+#include "objects/windowcontrol.h"
+#include "platform_display.h"
+#include "run.h"
+#include "steamimpl.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class WindowControlGame : public ::testing::Test
+{
+protected:
+    GameFolder folder;
+    RecordingFrameData rec;
+    WindowControl *wc = nullptr;
+
+    void SetUp() override
+    {
+        GameManager::init();
+        static_frames.data = &rec;
+        ASSERT_TRUE(GameManager::update());
+        wc = new (WindowControl::pool.alloc()) WindowControl(0, 0, 4);
+        folder.log.clear();
+    }
+    void TearDown() override
+    {
+        wc->dealloc();
+        GameManager::exit_sequence();
+    }
+    // Waits until the drawable size is w x h; false when it never gets there.
+    static bool wait_size(int w, int h)
+    {
+        for (int i = 0; i < 50; i++) {
+            SDL_PumpEvents();
+            int cw, ch;
+            platform_get_size(&cw, &ch);
+            if (cw == w && ch == h)
+                return true;
+            SDL_Delay(20);
+        }
+        return false;
+    }
+    static void pump(int ms)
+    {
+        for (int i = 0; i < ms / 10; i++) {
+            SDL_PumpEvents();
+            SDL_Delay(10);
+        }
+    }
+};
+
+TEST_F(WindowControlGame, SizesAreTheWindowsAndTheScreens)
+{
+    int w, h, sw, sh;
+    platform_get_size(&w, &h);
+    platform_get_screen_size(&sw, &sh);
+    EXPECT_EQ(wc->get_width(), w);
+    EXPECT_EQ(wc->get_height(), h);
+    EXPECT_EQ(wc->get_screen_width(), sw);
+    EXPECT_EQ(wc->get_screen_height(), sh);
+    // The test X server's screen.
+    EXPECT_EQ(sw, 1920);
+    EXPECT_EQ(sh, 1080);
+}
+
+TEST_F(WindowControlGame, SetWidthPicksTheWholeWindowScale)
+{
+    wc->set_width(2562); // 3 x 854: the scale-3 window, 1281 x 720
+    EXPECT_EQ(GameManager::window_scale, 3);
+    ASSERT_TRUE(wait_size(1281, 720));
+    EXPECT_EQ(wc->get_width(), 1281);
+    EXPECT_EQ(wc->get_height(), 720);
+    EXPECT_TRUE(folder.log.contains("Set window width: 2562\n"));
+
+    wc->set_width(1708); // scale 2 is 854 x 480
+    EXPECT_EQ(GameManager::window_scale, 2);
+    ASSERT_TRUE(wait_size(854, 480));
+
+    // 800 / 854 truncates to scale 0, which leaves the window as it is.
+    folder.log.clear();
+    wc->set_width(800);
+    EXPECT_EQ(GameManager::window_scale, 0);
+    pump(100);
+    EXPECT_EQ(wc->get_width(), 854);
+    EXPECT_EQ(wc->get_height(), 480);
+    EXPECT_EQ(folder.log.text(), "Set window width: 800\n");
+
+    // Just below the next multiple stays on the lower scale.
+    wc->set_width(2561);
+    EXPECT_EQ(GameManager::window_scale, 2);
+}
+
+TEST_F(WindowControlGame, LoggingOperationsLeaveTheWindowAlone)
+{
+    int x0, y0, w0, h0;
+    platform_get_window_rect(&x0, &y0, &w0, &h0);
+    bool focus0 = platform_has_focus();
+
+    wc->set_height(960);
+    wc->maximize();
+    wc->restore();
+    wc->minimize();
+    wc->set_visible(false);
+    wc->set_visible(true);
+    wc->set_placement(3);
+    wc->set_title("Other title");
+    wc->set_x(100);
+    wc->set_y(200);
+    wc->set_position(300, 400);
+    wc->set_mouse_x(10);
+    wc->set_mouse_y(20);
+    wc->set_mouse_speed(5);
+    pump(200);
+
+    EXPECT_EQ(folder.log.text(), "Set window height: 960\n"
+                                 "Maximize window\n"
+                                 "Restore window\n"
+                                 "Minimize window\n"
+                                 "Set window visible: 0\n"
+                                 "Set window visible: 1\n"
+                                 "Set window placement: 3\n"
+                                 "Set window title: Other title\n");
+    int x, y, w, h;
+    platform_get_window_rect(&x, &y, &w, &h);
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0);
+    EXPECT_EQ(w, w0);
+    EXPECT_EQ(h, h0);
+    EXPECT_EQ(platform_has_focus(), focus0);
+    EXPECT_FALSE(wc->is_maximized());
+    EXPECT_EQ(wc->get_x(), 0);
+    EXPECT_EQ(wc->get_y(), 0);
+    EXPECT_EQ(wc->get_mouse_speed(), 0);
+    // The control object's own position does not move either.
+    EXPECT_EQ(wc->x, 0);
+    EXPECT_EQ(wc->y, 0);
+}
+
+TEST_F(WindowControlGame, FocusFollowsTheWindow)
+{
+    SDL_Window *win = SDL_GL_GetCurrentWindow();
+    EXPECT_EQ(wc->has_focus(), platform_has_focus());
+
+    wc->set_focus(false);
+    pump(300);
+    // Iconifying is the window manager's job; a bare X server ignores it.
+    if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED))
+        GTEST_SKIP() << "no window manager minimises windows under this X server";
+    EXPECT_FALSE(wc->has_focus());
+    EXPECT_FALSE(platform_has_focus());
+
+    wc->set_focus(true);
+    pump(300);
+    EXPECT_FALSE(SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED);
+    EXPECT_EQ(wc->has_focus(), platform_has_focus());
+}
+
+TEST_F(WindowControlGame, MouseIsThisTicksGamePosition)
+{
+    SDL_Window *win = SDL_GL_GetCurrentWindow();
+    SDL_WarpMouseInWindow(win, 100, 50);
+    pump(50);
+    ASSERT_TRUE(GameManager::update());
+    EXPECT_EQ(wc->get_mouse_x(), GameManager::mouse_x);
+    EXPECT_EQ(wc->get_mouse_y(), GameManager::mouse_y);
+    EXPECT_EQ(wc->get_mouse_x(), 100);
+    EXPECT_EQ(wc->get_mouse_y(), 50);
+}
+
+TEST_F(WindowControlGame, FrameSizeGoesToTheRunningFrame)
+{
+    wc->set_frame_width(1000, true);
+    wc->set_frame_height(700, false);
+    EXPECT_EQ(GameManager::frame->width, 1000);
+    EXPECT_EQ(GameManager::frame->height, 700);
+    EXPECT_TRUE(folder.log.contains("Set frame width: 1000 1\n"));
+    GameManager::frame->set_width(854, false);
+    GameManager::frame->set_height(480, false);
+}
+
+TEST_F(WindowControlGame, StoreObjectUpdateRunsTheBackend)
+{
+    // Without the store library the backend does nothing; the update still
+    // goes through it every tick.
+    SteamImpl::init();
+    EXPECT_TRUE(folder.log.contains("Could not load Steam DLL"));
+    folder.log.clear();
+    SteamImpl::Impl *backend = SteamImpl::get();
+    ASSERT_NE(backend, nullptr);
+    SteamObject *store = new (SteamObject::pool.alloc()) SteamObject(0, 0, 5);
+    for (int i = 0; i < 3; i++)
+        store->update();
+    EXPECT_EQ(folder.log.text(), "");
+    store->dealloc();
+    EXPECT_EQ(SteamObject::pool.live_count(), 0u);
+}
+
+} // namespace
