@@ -163,6 +163,37 @@ TEST_F(WindowControlGame, FocusFollowsTheWindow)
     EXPECT_EQ(wc->has_focus(), platform_has_focus());
 }
 
+TEST_F(WindowControlGame, FocusIsLostToAnotherWindow)
+{
+    SDL_Window *win = SDL_GL_GetCurrentWindow();
+    SDL_Window *other = SDL_CreateWindow("other", 0, 0, 64, 64, SDL_WINDOW_SHOWN);
+    ASSERT_NE(other, nullptr);
+    auto wait_focus = [](SDL_Window *w) {
+        for (int i = 0; i < 50 && !(SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS); i++) {
+            SDL_PumpEvents();
+            SDL_Delay(20);
+        }
+        return (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    };
+    pump(100);
+    SDL_SetWindowInputFocus(win);
+    if (!wait_focus(win)) {
+        SDL_DestroyWindow(other);
+        GTEST_SKIP() << "the game window never got input focus";
+    }
+    EXPECT_TRUE(wc->has_focus());
+
+    SDL_SetWindowInputFocus(other);
+    ASSERT_TRUE(wait_focus(other));
+    pump(50);
+    EXPECT_FALSE(wc->has_focus());
+
+    SDL_SetWindowInputFocus(win);
+    ASSERT_TRUE(wait_focus(win));
+    EXPECT_TRUE(wc->has_focus());
+    SDL_DestroyWindow(other);
+}
+
 TEST_F(WindowControlGame, MouseIsThisTicksGamePosition)
 {
     SDL_Window *win = SDL_GL_GetCurrentWindow();
