@@ -322,15 +322,26 @@ static void set_blend(BlendMode mode)
     }
 }
 
-void shader_set_effect(int id, FrameObject *object, int width, int height)
+// Both forms of the dispatch: the default blend, then the row's own blend.
+// Null for an id outside the table or a row without a program.
+static const EffectRow *start_effect(int id)
 {
     restore_default_blend();
     if (id < 0 || id >= EFFECT_COUNT)
-        return;
+        return nullptr;
     const EffectRow &row = effect_table[id];
     if (row.shader == nullptr)
-        return;
+        return nullptr;
     set_blend(row.blend);
+    return &row;
+}
+
+void shader_set_effect(int id, FrameObject *object, int width, int height)
+{
+    const EffectRow *effect = start_effect(id);
+    if (effect == nullptr)
+        return;
+    const EffectRow &row = *effect;
     if (!row.with_object) {
         row.shader->begin(nullptr, 0, 0);
         return;
@@ -343,13 +354,10 @@ void shader_set_effect(int id, FrameObject *object, int width, int height)
 
 void shader_set_effect(int id, ShaderData *data, int width, int height)
 {
-    restore_default_blend();
-    if (id < 0 || id >= EFFECT_COUNT)
+    const EffectRow *effect = start_effect(id);
+    if (effect == nullptr)
         return;
-    const EffectRow &row = effect_table[id];
-    if (row.shader == nullptr)
-        return;
-    set_blend(row.blend);
+    const EffectRow &row = *effect;
     if (!row.with_object) {
         row.shader->begin_box(nullptr, 0, 0);
         return;
