@@ -32,39 +32,6 @@ bool write_all(int fd, const char *data, size_t size)
     return true;
 }
 
-// Writes data to a hidden file beside the path (walks skip names starting
-// with ".") and renames it over the path once it is safely on disk, so a
-// failed write leaves the old file as it was.
-bool replace_file(const std::string &path, const std::string &data)
-{
-    std::string target = convert_path(path);
-    // Opening a link for writing writes the file it names; keep that.
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(target.c_str(), resolved) != nullptr)
-            target = resolved;
-    }
-    size_t sep = target.find_last_of('/');
-    std::string folder = sep == std::string::npos ? "" : target.substr(0, sep + 1);
-    std::string name = sep == std::string::npos ? target : target.substr(sep + 1);
-    std::string temp = folder + "." + name + ".part";
-    // A leftover of an interrupted write.
-    unlink(temp.c_str());
-    int fd =
-        open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        fchmod(fd, st.st_mode & 07777);
-    bool ok = write_all(fd, data.data(), data.size()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
-}
-
 bool modified_time(const std::string &path, time_t &mtime)
 {
     struct stat st;
@@ -107,6 +74,41 @@ void TouchCallback::on_item(FilesystemItem &item)
 
 namespace File
 {
+
+bool replace_file(const std::string &path, const std::string &data)
+{
+    std::string target = convert_path(path);
+    // An existing file that may not be written stays unwritable, even though
+    // the folder would let the rename replace it.
+    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0)
+        return false;
+    // Opening a link for writing writes the file it names; keep that.
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(target.c_str(), resolved) != nullptr)
+            target = resolved;
+    }
+    size_t sep = target.find_last_of('/');
+    std::string folder = sep == std::string::npos ? "" : target.substr(0, sep + 1);
+    std::string name = sep == std::string::npos ? target : target.substr(sep + 1);
+    std::string temp = folder + "." + name + ".part";
+    // A leftover of an interrupted write.
+    unlink(temp.c_str());
+    int fd =
+        open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        fchmod(fd, st.st_mode & 07777);
+    bool ok = write_all(fd, data.data(), data.size()) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        unlink(temp.c_str());
+    return ok;
+}
+
 
 std::string get_appdata_directory_for(const std::string &home, const char *xdg_data_home)
 {

@@ -34,6 +34,13 @@ size_t get_size(const std::string &path);
 // Sets the access and modification times to now.
 bool touch(const std::string &path);
 
+// Writes data to a hidden file beside the path ("." + name + ".part"; walks
+// skip names starting with "."), syncs and closes it, then renames it over
+// the path, so a failed write leaves the old file as it was. A link is
+// followed and kept; an existing file that is not writable fails. Drops no
+// cache.
+bool replace_file(const std::string &path, const std::string &data);
+
 // After a successful removal, drops the path's INI content.
 void delete_file(const std::string &path);
 // Writes the copy beside the destination and renames it over, so on failure
