@@ -1,6 +1,7 @@
 #include "frameobject.h"
 
 #include "collision.h"
+#include "fixedvalue.h"
 #include "frame.h"
 #include "glslshader.h"
 #include "image.h"
@@ -51,6 +52,7 @@ FrameObject::FrameObject(int x, int y, int type_id)
       blend_color(255, 255, 255, 255)
 {
     lua_init_obj(this);
+    fixed_register(this);
 }
 
 FrameObject::FrameObject(SentinelTag)
@@ -61,6 +63,7 @@ FrameObject::FrameObject(SentinelTag)
 
 FrameObject::~FrameObject()
 {
+    fixed_unregister(this);
     clear_movements();
     ShaderParameters::destroy(shader_parameters);
     if (alterables != nullptr && !(flags & GLOBAL))

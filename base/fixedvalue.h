@@ -1,0 +1,53 @@
+// Object handles as numbers: the form in which events keep objects in
+// alterable values and pass them to and from the scripts.
+//
+// A handle is a finite double built from the pointer's bits, never equal to
+// -1.0 or 0.0 (the values meaning no object). Numbers come back from scripts
+// and saved values, so a handle is only turned into a pointer when it names
+// an object that is still alive; anything else reads as no object.
+#ifndef QUILLRUN_FIXEDVALUE_H
+#define QUILLRUN_FIXEDVALUE_H
+
+#include <cstdint>
+#include <string>
+
+class FrameObject;
+
+class FixedValue
+{
+public:
+    FrameObject *object;
+
+    FixedValue(FrameObject *object) : object(object) {}
+    operator double() const;
+    operator FrameObject *() const { return object; }
+};
+
+// The handle's bits: the two top bits of the pointer move into its two low
+// bits, and bit 62 is set when the exponent bits 52..61 are all clear.
+uint64_t fixed_bits(const FrameObject *object);
+// The pointer a handle stands for, without looking it up; null for the bits
+// of -1.0 and 0.0.
+FrameObject *fixed_pointer(uint64_t bits);
+
+// The live object a handle names, or null: no object, or a number that is
+// not the handle of a living object.
+FrameObject *get_object_from_handle(double handle);
+
+// The decimal-text form: the pointer as a signed 64-bit number.
+std::string fixed_to_text(FrameObject *object);
+FrameObject *get_object_from_text(const std::string &text);
+
+// The small-integer form, a ring of 1,024 slots: slot + 1024.
+int get_int_cache(FrameObject *object);
+// The object of slot n - 1024 for n in 1024..2047 while it lives; otherwise
+// null (out of range also logs "invalid fixedval int cache: ").
+FrameObject *get_object_from_fixed(int n);
+
+// The registry of living objects; FrameObject's constructor and destructor
+// keep it.
+void fixed_register(FrameObject *object);
+void fixed_unregister(FrameObject *object);
+bool fixed_is_live(const FrameObject *object);
+
+#endif

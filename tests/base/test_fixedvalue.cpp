@@ -1,0 +1,127 @@
+// Object handles: the bit layout, the values meaning no object, and numbers
+// that do not name a living object (stale or made up) reading as no object.
+#include "fixedvalue.h"
+#include "frameobject.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+uint64_t bits_of(double d)
+{
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof(b));
+    return b;
+}
+
+double from_bits(uint64_t b)
+{
+    double d;
+    std::memcpy(&d, &b, sizeof(d));
+    return d;
+}
+
+FrameObject *fake(uint64_t address)
+{
+    return reinterpret_cast<FrameObject *>(static_cast<uintptr_t>(address));
+}
+
+TEST(FixedValue, BitLayout)
+{
+    struct Case {
+        uint64_t pointer, handle;
+    } cases[] = {
+        {0x10, 0x4000000000000010ull},
+        {0x7ffc12345670ull, 0x40007ffc12345670ull},
+        {0x000FFFFFFFFFFFFCull, 0x400FFFFFFFFFFFFCull},
+        // Exponent bits set: no bit 62; the top two bits go to the bottom.
+        {0xC010000000000000ull, 0x0010000000000003ull},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(fixed_bits(fake(c.pointer)), c.handle) << std::hex << c.pointer;
+        EXPECT_EQ(fixed_pointer(c.handle), fake(c.pointer)) << std::hex << c.pointer;
+        EXPECT_EQ(bits_of(FixedValue(fake(c.pointer))), c.handle);
+    }
+}
+
+TEST(FixedValue, AlignedUserAddressesGiveNormalNumbersInTwoToFour)
+{
+    for (uint64_t p = 4; p < (1ull << 52); p = p * 3 + 4) {
+        p &= ~3ull;
+        double h = FixedValue(fake(p));
+        EXPECT_GE(h, 2.0);
+        EXPECT_LT(h, 4.0);
+        EXPECT_NE(h, -1.0);
+        EXPECT_EQ(fixed_pointer(bits_of(h)), fake(p));
+    }
+}
+
+TEST(FixedValue, NoObjectValues)
+{
+    EXPECT_EQ(get_object_from_handle(-1.0), nullptr);
+    EXPECT_EQ(get_object_from_handle(0.0), nullptr);
+    EXPECT_EQ(fixed_pointer(bits_of(-1.0)), nullptr);
+    EXPECT_EQ(fixed_pointer(0), nullptr);
+}
+
+TEST(FixedValue, HandlesOfLivingObjectsSurviveCopiesThroughDoubles)
+{
+    FrameObject *a = new (FrameObject::pool.alloc()) FrameObject(1, 2, 3);
+    FrameObject *b = new (FrameObject::pool.alloc()) FrameObject(4, 5, 6);
+    double ha = FixedValue(a->get_fixed());
+    volatile double copy = ha;
+    double values[26] = {};
+    values[7] = copy;
+    EXPECT_EQ(get_object_from_handle(values[7]), a);
+    EXPECT_EQ(get_object_from_handle(FixedValue(b)), b);
+    EXPECT_NE(ha, double(FixedValue(b)));
+    a->dealloc();
+    b->dealloc();
+}
+
+TEST(FixedValue, StaleAndForgedHandlesReadAsNoObject)
+{
+    FrameObject *a = new (FrameObject::pool.alloc()) FrameObject(0, 0, 0);
+    double h = FixedValue(a);
+    std::string text = fixed_to_text(a);
+    EXPECT_EQ(get_object_from_text(text), a);
+    a->dealloc();
+    EXPECT_EQ(get_object_from_handle(h), nullptr);
+    EXPECT_EQ(get_object_from_text(text), nullptr);
+
+    for (double forged :
+         {1.0, 2.5, 3.0000001, -2.0, 1e300, from_bits(0x4000000000000010ull),
+          from_bits(0x7FF8000000000000ull)})
+        EXPECT_EQ(get_object_from_handle(forged), nullptr) << forged;
+    for (const char *t : {"", "abc", "12x", "99999999999999999999999"})
+        EXPECT_EQ(get_object_from_text(t), nullptr) << t;
+}
+
+TEST(FixedValue, IntCacheRing)
+{
+    FrameObject *a = new (FrameObject::pool.alloc()) FrameObject(0, 0, 0);
+    int n = get_int_cache(a);
+    EXPECT_GE(n, 1024);
+    EXPECT_LE(n, 2047);
+    EXPECT_EQ(get_object_from_fixed(n), a);
+    // The ring wraps after 1,024 entries and overwrites the slot.
+    for (int i = 0; i < 1023; i++)
+        EXPECT_NE(get_int_cache(nullptr), n);
+    EXPECT_EQ(get_int_cache(nullptr), n);
+    EXPECT_EQ(get_object_from_fixed(n), nullptr);
+    a->dealloc();
+
+    LogCapture log;
+    EXPECT_EQ(get_object_from_fixed(5), nullptr);
+    EXPECT_EQ(get_object_from_fixed(2048), nullptr);
+    EXPECT_EQ(log.text(),
+              "invalid fixedval int cache: -1019\ninvalid fixedval int cache: 1024\n");
+}
+
+} // namespace
