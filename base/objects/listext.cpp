@@ -185,11 +185,11 @@ void ListObject::load_file(const std::string &path)
         size_t end = data.find('\n', start);
         if (end == std::string::npos)
             end = data.size();
-        size_t piece_end = end;
-        if (piece_end > start && data[piece_end - 1] == '\r')
-            piece_end--;
-        if (piece_end > start)
-            lines.emplace_back(data, start, piece_end - start);
+        size_t line_end = end;
+        if (line_end > start && data[line_end - 1] == '\r')
+            line_end--;
+        if (line_end > start)
+            lines.emplace_back(data, start, line_end - start);
         start = end + 1;
     }
     sort_lines();
