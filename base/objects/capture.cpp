@@ -32,7 +32,8 @@ struct ImageGuard {
 
 void append_png(void *context, void *data, int size)
 {
-    static_cast<std::string *>(context)->append(static_cast<const char *>(data), size_t(size));
+    static_cast<std::string *>(context)->append(static_cast<const char *>(data),
+                                                size_t(size));
 }
 } // namespace
 
@@ -95,8 +96,8 @@ void CaptureObject::on_capture()
     Render::scaler = 1.0f;
 
     Render::set_rect(0.0f, 0.0f, float(THUMB_WIDTH), float(THUMB_HEIGHT), BaseColor());
-    const float tc[12] = {left, top, right, top, right, bottom,
-                          right, bottom, left, bottom, left, top};
+    const float tc[12] = {left,  top,    right, top,    right, bottom,
+                          right, bottom, left,  bottom, left,  top};
     for (int i = 0; i < 12; i++)
         Render::texcoord1[i] = tc[i];
     Render::draw_tex_impl_pre(back);
@@ -131,7 +132,8 @@ void write_pixels_to_png(const char *path, int w, int h, const char *rgba)
     }
     // Encoded before anything is written, so a failure leaves the old file.
     std::string data;
-    if (stbi_write_png_to_func(append_png, &data, w, h, 4, rgba, w * 4) == 0 || data.empty()) {
+    if (stbi_write_png_to_func(append_png, &data, w, h, 4, rgba, w * 4) == 0 ||
+        data.empty()) {
         quillog_line("Could not encode PNG: ", target);
         return;
     }

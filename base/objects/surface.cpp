@@ -68,7 +68,8 @@ void SurfaceImage::set_image(Image *img)
     image = img;
 }
 
-// ---- object ----------------------------------------------------------------------------
+// ---- object
+// ----------------------------------------------------------------------------
 
 ObjectPool<512, alignof(std::max_align_t)> SurfaceObject::pool;
 static_assert(sizeof(SurfaceObject) <= 512, "SurfaceObject fits its pool slot");
@@ -338,15 +339,16 @@ void SurfaceObject::blit(Active *obj)
     const int h = dest_height == -1 ? img->height : dest_height;
     const int sw = src_width == -1 ? img->width : src_width;
     const int sh = src_height == -1 ? img->height : src_height;
-    if (dest_x >= edit->width || dest_y >= edit->height || dest_x + w <= 0 || dest_y + h <= 0)
+    if (dest_x >= edit->width || dest_y >= edit->height || dest_x + w <= 0 ||
+        dest_y + h <= 0)
         return;
     int effect_value = blit_effect;
     if (effect_value != 0 && effect_value != 1 && effect_value != 11) {
         quillog_line("Unsupported blit effect: ", effect_value);
         effect_value = 1;
     }
-    blits.push_back(SurfaceBlit{dest_x, dest_y, 0, 0, blit_scale(w, sw), blit_scale(h, sh),
-                                img, effect_value});
+    blits.push_back(SurfaceBlit{dest_x, dest_y, 0, 0, blit_scale(w, sw),
+                                blit_scale(h, sh), img, effect_value});
 }
 
 void SurfaceObject::blit_image(int index)
@@ -361,8 +363,8 @@ void SurfaceObject::blit_image(int index)
     const int h = dest_height == -1 ? img->height : dest_height;
     const int sw = src_width == -1 ? img->width : src_width;
     const int sh = src_height == -1 ? img->height : src_height;
-    blits.push_back(SurfaceBlit{dest_x, dest_y, 0, 0, blit_scale(w, sw), blit_scale(h, sh),
-                                img, blit_effect});
+    blits.push_back(SurfaceBlit{dest_x, dest_y, 0, 0, blit_scale(w, sw),
+                                blit_scale(h, sh), img, blit_effect});
 }
 
 void SurfaceObject::blit(SurfaceObject *other, int index)
@@ -406,14 +408,15 @@ void SurfaceObject::draw_polygon(int px, int py, BaseColor color, int, BaseColor
     quads.push_back(quad);
 }
 
-void SurfaceObject::draw_rect(int px, int py, int w, int h, BaseColor color, int, BaseColor,
-                              bool)
+void SurfaceObject::draw_rect(int px, int py, int w, int h, BaseColor color, int,
+                              BaseColor, bool)
 {
-    quads.push_back(SurfaceQuad{
-        {{px, py}, {px + w, py}, {px + w, py + h}, {px, py + h}}, color.get_int()});
+    quads.push_back(SurfaceQuad{{{px, py}, {px + w, py}, {px + w, py + h}, {px, py + h}},
+                                color.get_int()});
 }
 
-void SurfaceObject::draw_line(int x1, int y1, int x2, int y2, BaseColor color, int line_width)
+void SurfaceObject::draw_line(int x1, int y1, int x2, int y2, BaseColor color,
+                              int line_width)
 {
     lines.push_back(SurfaceLine{x1, y1, x2, y2, color.get_int(), line_width});
 }
@@ -458,7 +461,8 @@ void SurfaceObject::create_alpha(int) {}
 void SurfaceObject::set_transparent_color(BaseColor, bool) {}
 void SurfaceObject::set_image_param_target(const std::string &, int) {}
 
-// ---- stubs ------------------------------------------------------------------------------
+// ---- stubs
+// ------------------------------------------------------------------------------
 
 void SurfaceObject::set_alpha_mode(int mode)
 {
@@ -551,7 +555,8 @@ void SurfaceObject::save(const std::string &path)
     quillog_line("Surface save not implemented: ", path);
 }
 
-// ---- drawing ---------------------------------------------------------------------------
+// ---- drawing
+// ---------------------------------------------------------------------------
 
 void SurfaceObject::draw()
 {
@@ -649,8 +654,8 @@ void SurfaceObject::draw_direct(SurfaceImage &display, int origin_x, int origin_
         const int ry = int(pic->hotspot_y * b.scale_y + origin_y) + b.y + b.scroll_y;
         const int rw = int(pic->width * b.scale_x);
         const int rh = int(pic->height * b.scale_y);
-        Render::draw_tex(float(rx), float(ry), float(rx + rw), float(ry + rh), blend_color,
-                         pic->texture);
+        Render::draw_tex(float(rx), float(ry), float(rx + rw), float(ry + rh),
+                         blend_color, pic->texture);
         // The copies that wrap a blit crossing the left or right edge.
         for (int k = -1; k <= 1; k += 2) {
             const int px = b.x + b.scroll_x + k * W;
@@ -677,8 +682,8 @@ void SurfaceObject::draw_picture(SurfaceImage &display, int origin_x, int origin
     if ((display.scroll_x == 0 && display.scroll_y == 0) || !display.wrap) {
         const float sx = float(display.width) / float(pw) * scale;
         const float sy = float(display.height) / float(ph) * scale;
-        draw_image(pic, origin_x + display.scroll_x, origin_y + display.scroll_y, blend_color,
-                   0.0f, sx, sy, display.flip_x);
+        draw_image(pic, origin_x + display.scroll_x, origin_y + display.scroll_y,
+                   blend_color, 0.0f, sx, sy, display.flip_x);
     } else {
         static const uint32_t x1 = hash_shader_parameter("x1", 2);
         static const uint32_t x2 = hash_shader_parameter("x2", 2);
@@ -710,7 +715,8 @@ void SurfaceObject::draw_picture(SurfaceImage &display, int origin_x, int origin
     pic->hotspot_y = hot_y;
 }
 
-// ---- placeholder -------------------------------------------------------------------------
+// ---- placeholder
+// -------------------------------------------------------------------------
 
 DefaultSurface::DefaultSurface() : SurfaceObject(0, 0, 0), plain_box(this)
 {
@@ -735,7 +741,8 @@ void DefaultSurface::setup_default_instance()
 
 DefaultSurface default_surface;
 
-// ---- free drawing ------------------------------------------------------------------------
+// ---- free drawing
+// ------------------------------------------------------------------------
 
 void draw_gradient(int x1, int y1, int x2, int y2, int type, BaseColor c1, BaseColor c2,
                    int alpha)

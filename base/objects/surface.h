@@ -140,8 +140,8 @@ public:
     int get_image_width(int index);
     int get_image_height(int index);
     // An additive blur of radius 2.25 whatever the matrix.
-    void apply_matrix(double, double, double, double, double, double, double, double, double,
-                      double, double, double);
+    void apply_matrix(double, double, double, double, double, double, double, double,
+                      double, double, double, double);
     void create_alpha(int);
     void set_transparent_color(BaseColor, bool = false);
     void set_image_param_target(const std::string &, int = 0);
@@ -156,8 +156,8 @@ public:
     void blit_alpha(int image);
     void blit_from_alpha(int image);
     void set_cache(bool value);
-    void apply_color_matrix(double, double, double, double, double, double, double, double,
-                            double);
+    void apply_color_matrix(double, double, double, double, double, double, double,
+                            double, double);
     void set_compose_alpha(bool value);
     void set_pixel(int x, int y, BaseColor color);
     void draw_gradient(int, int, int, int, BaseColor, BaseColor, bool, int);

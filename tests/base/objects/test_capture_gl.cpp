@@ -43,7 +43,8 @@ struct Png {
 Png read_png(const std::string &path)
 {
     Png png;
-    unsigned char *data = stbi_load(path.c_str(), &png.width, &png.height, &png.channels, 4);
+    unsigned char *data =
+        stbi_load(path.c_str(), &png.width, &png.height, &png.channels, 4);
     if (data == nullptr)
         return png;
     png.pixels.resize(size_t(png.width) * png.height);
@@ -55,7 +56,8 @@ Png read_png(const std::string &path)
 size_t count(const std::string &text, const std::string &what)
 {
     size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    for (size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + 1))
         n++;
     return n;
 }
@@ -143,7 +145,8 @@ TEST_F(Capture, WritesAnRgbaThumbnailOfTheFrame)
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
     EXPECT_EQ(bytes.substr(12, 4), "IHDR");
     auto be32 = [&](size_t at) {
-        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+        return uint32_t(uint8_t(bytes[at])) << 24 |
+               uint32_t(uint8_t(bytes[at + 1])) << 16 |
                uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
     };
     EXPECT_EQ(be32(16), 216u);
@@ -167,8 +170,8 @@ TEST_F(Capture, WritesAnRgbaThumbnailOfTheFrame)
         uint32_t want;
     };
     const Case cases[] = {
-        {2, 2, BG}, {30, 20, YELLOW}, {60, 60, RED}, {160, 60, BLUE},
-        {30, 100, RED}, {30, 108, BG}, {213, 60, BG},
+        {2, 2, BG},     {30, 20, YELLOW}, {60, 60, RED}, {160, 60, BLUE},
+        {30, 100, RED}, {30, 108, BG},    {213, 60, BG},
     };
     for (const Case &c : cases)
         EXPECT_EQ(png.at(c.x, c.y), c.want)
@@ -289,7 +292,8 @@ TEST_F(Capture, AFailedWriteStillMakesTheThumbnailAndDropsTheCache)
         CaptureObject::set_filename(name);
         CaptureObject::capture_frame();
         draw(2);
-        EXPECT_TRUE(folder.log.contains("Could not open file for PNG write: " + name + "\n"))
+        EXPECT_TRUE(
+            folder.log.contains("Could not open file for PNG write: " + name + "\n"))
             << "'" << name << "': " << folder.log.text();
         EXPECT_TRUE(folder.log.contains("Capture time: "));
         EXPECT_EQ(CaptureObject::image.width, 216) << "'" << name << "'";

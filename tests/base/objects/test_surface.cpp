@@ -257,7 +257,9 @@ TEST_F(SurfaceTest, BlitQueuesTheActiveFrameInsideTheEditImage)
         double want_x, want_y;
     };
     const Scale scales[] = {
-        {-1, -1, -1, -1, 1.0, 1.0}, {16, 2, -1, -1, 2.0, 0.5}, {16, 8, 4, 2, 4.0, 4.0},
+        {-1, -1, -1, -1, 1.0, 1.0},
+        {16, 2, -1, -1, 2.0, 0.5},
+        {16, 8, 4, 2, 4.0, 4.0},
         {16, 8, 0, 0, 0.0, 0.0}, // no infinite scale
     };
     for (const Scale &c : scales) {
@@ -386,8 +388,10 @@ TEST_F(SurfaceTest, UnimplementedOperationsOnlyLog)
         const char *message;
     };
     const Case cases[] = {
-        {[&] { s->set_alpha_mode(3); }, "SurfaceObject::set_alpha_mode not implemented: 3\n"},
-        {[&] { s->set_transparent(1); }, "SurfaceObject::set_transparent not implemented: 1\n"},
+        {[&] { s->set_alpha_mode(3); },
+         "SurfaceObject::set_alpha_mode not implemented: 3\n"},
+        {[&] { s->set_transparent(1); },
+         "SurfaceObject::set_transparent not implemented: 1\n"},
         {[&] { s->remove_alpha(); }, "Surface: Remove surface alpha\n"},
         {[&] { s->convert_hwa(); }, "Surface: Convert HWA\n"},
         {[&] { s->blit_background(); }, "Blit Surface background\n"},
@@ -397,7 +401,8 @@ TEST_F(SurfaceTest, UnimplementedOperationsOnlyLog)
         {[&] { s->apply_color_matrix(1, 2, 3, 4, 5, 6, 7, 8, 9); },
          "Apply color matrix not implemented\n"},
         {[&] { s->set_compose_alpha(false); }, "Set compose alpha not implemented: 0\n"},
-        {[&] { s->set_pixel(3, 4, BaseColor(1, 0, 0, 0)); }, "Set pixel not implemented: 3 4 1\n"},
+        {[&] { s->set_pixel(3, 4, BaseColor(1, 0, 0, 0)); },
+         "Set pixel not implemented: 3 4 1\n"},
         {[&] { s->draw_gradient(0, 0, 1, 1, BaseColor(), BaseColor(), true, 0); },
          "Draw gradient not implemented\n"},
         {[&] { EXPECT_EQ(s->get_rgb(1, 1), 0); }, "Surface get rgb not implemented\n"},
@@ -415,7 +420,8 @@ TEST_F(SurfaceTest, UnimplementedOperationsOnlyLog)
     log.clear();
     s->set_alpha(5);
     s->set_alpha(6);
-    EXPECT_EQ(log.text(), "Surface: Set alpha not implemented: 5\n") << "once per process";
+    EXPECT_EQ(log.text(), "Surface: Set alpha not implemented: 5\n")
+        << "once per process";
 }
 
 TEST(DefaultSurface, IsAnEmptyPlaceholder)

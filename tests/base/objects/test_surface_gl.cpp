@@ -128,8 +128,9 @@ protected:
         platform_swap_buffers();
         return got;
     }
-    void expect_colors(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
-                       const std::string &what, int tol = 2)
+    void expect_colors(const std::vector<uint32_t> &got,
+                       const std::vector<uint32_t> &want, const std::string &what,
+                       int tol = 2)
     {
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < got.size(); i++)
@@ -150,21 +151,33 @@ TEST_F(SurfaceDraw, ShownImageIsScaledMirroredAndPlacedByTheHotspot)
         std::vector<uint32_t> want;
     };
     const Case cases[] = {
-        {"plain", [](SurfaceObject *) {}, {{102, 104}, {113, 104}, {117, 104}},
+        {"plain",
+         [](SurfaceObject *) {},
+         {{102, 104}, {113, 104}, {117, 104}},
          {RED, BLUE, BG}},
-        {"mirrored", [](SurfaceObject *s) { s->reverse_x(); }, {{102, 104}, {113, 104}},
+        {"mirrored",
+         [](SurfaceObject *s) { s->reverse_x(); },
+         {{102, 104}, {113, 104}},
          {BLUE, RED}},
-        {"resized", [](SurfaceObject *s) { s->resize(32, 8); },
-         {{104, 104}, {127, 104}, {133, 104}}, {RED, BLUE, BG}},
-        {"scaled", [](SurfaceObject *s) { s->set_scale(2.0f); },
-         {{104, 114}, {127, 114}, {133, 104}}, {RED, BLUE, BG}},
-        {"hotspot", [](SurfaceObject *s) { s->set_hotspot(50, 0); },
-         {{94, 104}, {101, 104}, {109, 104}}, {RED, BLUE, BG}},
-        {"no wrap scroll", [](SurfaceObject *s) {
+        {"resized",
+         [](SurfaceObject *s) { s->resize(32, 8); },
+         {{104, 104}, {127, 104}, {133, 104}},
+         {RED, BLUE, BG}},
+        {"scaled",
+         [](SurfaceObject *s) { s->set_scale(2.0f); },
+         {{104, 114}, {127, 114}, {133, 104}},
+         {RED, BLUE, BG}},
+        {"hotspot",
+         [](SurfaceObject *s) { s->set_hotspot(50, 0); },
+         {{94, 104}, {101, 104}, {109, 104}},
+         {RED, BLUE, BG}},
+        {"no wrap scroll",
+         [](SurfaceObject *s) {
              s->images[0].scroll_x = 4;
              s->scroll(0, 0, false);
          },
-         {{102, 104}, {106, 104}, {119, 104}}, {BG, RED, BLUE}},
+         {{102, 104}, {106, 104}, {119, 104}},
+         {BG, RED, BLUE}},
     };
     for (const Case &c : cases) {
         frame.reset();
@@ -190,8 +203,9 @@ TEST_F(SurfaceDraw, WrappedScrollTilesTheCanvas)
     s->scroll(4, 4, true);
     // Columns from 100 + 4 - 16 = 88 and rows from 100 + 4 - 8 = 96, every
     // 16 and 8 pixels, over the 16 x 8 canvas at (100, 100).
-    expect_colors(draw_and_read(nullptr, {{101, 101}, {108, 106}, {114, 102}, {106, 102}}),
-                  {WHITE, RED, WHITE, GREEN}, "scrolled by (4, 4)");
+    expect_colors(
+        draw_and_read(nullptr, {{101, 101}, {108, 106}, {114, 102}, {106, 102}}),
+        {WHITE, RED, WHITE, GREEN}, "scrolled by (4, 4)");
     s->scroll(0, 0, false);
     expect_colors(draw_and_read(nullptr, {{101, 101}, {108, 106}}), {BG, RED},
                   "one image moved by the scroll without wrap");
@@ -207,8 +221,8 @@ TEST_F(SurfaceDraw, QuadsDrawUntilClearedAndLinesNever)
     s->insert_point(-1, 0, 20);
     s->draw_polygon(50, 10, BaseColor(0, 0, 255, 10));
     s->draw_line(0, 100, 200, 100, BaseColor(255, 255, 255, 255), 5);
-    const std::vector<std::pair<int, int>> at = {{15, 15}, {29, 29}, {55, 25}, {31, 15},
-                                                 {100, 100}};
+    const std::vector<std::pair<int, int>> at = {
+        {15, 15}, {29, 29}, {55, 25}, {31, 15}, {100, 100}};
     const std::vector<uint32_t> want = {rgba(0, 255, 0), rgba(0, 255, 0), BLUE, BG, BG};
     expect_colors(draw_and_read(nullptr, at), want, "first draw");
     expect_colors(draw_and_read(nullptr, at), want, "kept for the next draw");
@@ -320,11 +334,8 @@ TEST_F(SurfaceDraw, GradientFillsByType)
         std::vector<uint32_t> want; // top-left, bottom-left, top-right
     };
     const Case cases[] = {
-        {0, 255, {RED, RED, RED}},
-        {1, 255, {RED, BLUE, RED}},
-        {2, 300, {RED, RED, BLUE}},
-        {3, 255, {BG, BG, BG}},
-        {0, -5, {BG, BG, BG}},
+        {0, 255, {RED, RED, RED}}, {1, 255, {RED, BLUE, RED}}, {2, 300, {RED, RED, BLUE}},
+        {3, 255, {BG, BG, BG}},    {0, -5, {BG, BG, BG}},
     };
     for (const Case &c : cases) {
         auto got = draw_and_read(
