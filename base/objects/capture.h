@@ -1,12 +1,38 @@
-// The screen capture object. Until the drawing objects land the capture hook
-// run at the end of every frame draw does nothing.
+// The screen capture: a request made by the events is carried out at the end
+// of the next frame draw. The capture rectangle of the frame is scaled into a
+// 216 x 112 thumbnail that stays on the GPU as CaptureObject::image, is
+// written to the named file as an RGBA PNG, and the image cache forgets that
+// path so the next load reads the new file. Every capture renders into the
+// same target, so whoever holds the image sees the newest thumbnail.
 #ifndef QUILLRUN_CAPTURE_H
 #define QUILLRUN_CAPTURE_H
+
+#include "image.h"
+
+#include <string>
 
 class CaptureObject
 {
 public:
+    // Already through the path conversion.
+    static std::string filename;
+    static bool capture;
+    // Shared, so no image release frees the target's texture.
+    static Image image;
+
+    static void set_filename(const std::string &name);
+    static void capture_frame();
+    static void capture_window();
+    // The rectangle in game-space pixels; used as given.
+    static void set_origin(int x, int y);
+    static void set_size(int w, int h);
+    // Called by the frame draw after all layers.
     static void on_capture();
 };
+
+// Encodes w x h RGBA pixels (rows from the top) as PNG in memory, then
+// replaces the file with it; an empty path or a failed write logs "Could not
+// open file for PNG write: " with the path and leaves the file as it was.
+void write_pixels_to_png(const char *path, int w, int h, const char *rgba);
 
 #endif

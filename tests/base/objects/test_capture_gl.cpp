@@ -1,0 +1,314 @@
+// The screen capture under Xvfb with Mesa: the PNG written at the end of the
+// frame draw (size, format, the pixels of a known scene, rows from the top),
+// the crop rectangle, surfaces that show the thumbnail by name, the image
+// cache dropping the file, and the failures that still make the thumbnail.
+// Thumbnail pixels are sampled away from colour edges, so they are exact.
+#include "base/gametest.h"
+#include "base/scenetest.h"
+
+#include "imagecache.h"
+#include "objects/capture.h"
+#include "objects/surface.h"
+#include "platform_display.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+const uint32_t BG = rgba(200, 100, 50);
+const uint32_t RED = rgba(255, 0, 0);
+const uint32_t BLUE = rgba(0, 0, 255);
+const uint32_t YELLOW = rgba(255, 255, 0);
+
+std::function<void()> on_present;
+void before_swap()
+{
+    if (on_present)
+        on_present();
+}
+
+struct Png {
+    int width = 0, height = 0, channels = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+Png read_png(const std::string &path)
+{
+    Png png;
+    unsigned char *data =
+        stbi_load(path.c_str(), &png.width, &png.height, &png.channels, 4);
+    if (data == nullptr)
+        return png;
+    png.pixels.resize(size_t(png.width) * png.height);
+    memcpy(png.pixels.data(), data, png.pixels.size() * 4);
+    stbi_image_free(data);
+    return png;
+}
+
+size_t count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+class Capture : public ::testing::Test
+{
+protected:
+    GameFolder folder;
+    RecordingFrameData rec;
+    Frames &frame = static_frames;
+
+    void SetUp() override
+    {
+        GameManager::init();
+        frame.data = &rec;
+        ASSERT_TRUE(GameManager::update());
+        reset_layers();
+        platform_before_swap = before_swap;
+    }
+    void TearDown() override
+    {
+        on_present = nullptr;
+        platform_before_swap = nullptr;
+        frame.reset();
+        CaptureObject::set_filename("");
+        CaptureObject::capture = false;
+        CaptureObject::set_origin(0, 0);
+        CaptureObject::set_size(854, 480);
+        GameManager::exit_sequence();
+    }
+    void reset_layers()
+    {
+        frame.reset();
+        frame.background_color = BaseColor(200, 100, 50, 255);
+        frame.layers.resize(3);
+        for (int i = 0; i < 3; i++)
+            frame.layers[i].init(i, 1.0, 1.0, true, false, false);
+    }
+    BoxObject *box(int x1, int y1, int x2, int y2, uint32_t color, int layer = 0)
+    {
+        BoxObject *b = BoxObject::create(x1, y1, x2 - x1, y2 - y1, 10);
+        b->blend_color = BaseColor::from_int(color);
+        frame.add_object(b, layer);
+        return b;
+    }
+    // Red and blue halves inside a border of 60 by 40 pixels, a yellow
+    // patch at the top left.
+    void scene()
+    {
+        box(60, 40, 427, 440, RED);
+        box(427, 40, 794, 440, BLUE);
+        box(60, 40, 200, 140, YELLOW, 1);
+    }
+    // One frame draw with the given mode; reads view pixels (y from the top).
+    std::vector<uint32_t> draw(int mode, const std::vector<std::pair<int, int>> &at = {})
+    {
+        std::vector<uint32_t> got;
+        on_present = [&] {
+            for (auto p : at)
+                got.push_back(read_pixel_top(p.first, p.second, 480) | 0xFF000000u);
+        };
+        platform_begin_draw();
+        Render::scaler = 1.0f;
+        frame.draw(mode);
+        platform_swap_buffers();
+        return got;
+    }
+};
+
+TEST_F(Capture, WritesAnRgbaThumbnailOfTheFrame)
+{
+    scene();
+    CaptureObject::set_filename("thumb.png");
+    CaptureObject::capture_frame();
+    CaptureObject::capture_frame();
+    draw(2);
+    draw(2);
+    const std::string log = folder.log.text();
+    EXPECT_EQ(count(log, "Capture frame\n"), 2u);
+    EXPECT_EQ(count(log, "On capture: thumb.png\n"), 1u) << "two requests, one capture";
+    EXPECT_EQ(count(log, "Capture time: "), 1u);
+
+    const std::string bytes = read_whole_file("thumb.png");
+    ASSERT_GE(bytes.size(), 26u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 |
+               uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 216u);
+    EXPECT_EQ(be32(20), 112u);
+    EXPECT_EQ(bytes[24], 8) << "8 bits per channel";
+    EXPECT_EQ(bytes[25], 6) << "RGBA";
+    EXPECT_NE(access(".thumb.png.part", F_OK), 0) << "no temporary left";
+
+    Png png = read_png("thumb.png");
+    ASSERT_EQ(png.width, 216);
+    ASSERT_EQ(png.height, 112);
+    EXPECT_EQ(png.channels, 4);
+    bool opaque = true;
+    for (uint32_t p : png.pixels)
+        opaque = opaque && (p >> 24) == 255;
+    EXPECT_TRUE(opaque);
+    // The whole 854 x 480 frame, about 3.95 and 4.29 frame pixels per
+    // thumbnail pixel.
+    struct Case {
+        int x, y;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {2, 2, BG},     {30, 20, YELLOW}, {60, 60, RED}, {160, 60, BLUE},
+        {30, 100, RED}, {30, 108, BG},    {213, 60, BG},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(png.at(c.x, c.y), c.want)
+            << c.x << ", " << c.y << ": " << color_text(png.at(c.x, c.y));
+
+    EXPECT_EQ(CaptureObject::image.width, 216);
+    EXPECT_EQ(CaptureObject::image.height, 112);
+    EXPECT_NE(CaptureObject::image.texture, 0u);
+    EXPECT_TRUE(CaptureObject::image.flags & Image::SHARED);
+}
+
+TEST_F(Capture, ADrawWithMode3LeavesTheRequestPending)
+{
+    scene();
+    CaptureObject::set_filename("thumb.png");
+    CaptureObject::capture_window();
+    draw(3);
+    EXPECT_FALSE(folder.log.contains("On capture: "));
+    EXPECT_NE(access("thumb.png", F_OK), 0);
+    EXPECT_TRUE(CaptureObject::capture);
+    draw(2);
+    EXPECT_TRUE(folder.log.contains("Capture window\nOn capture: thumb.png\n"));
+    EXPECT_EQ(read_png("thumb.png").width, 216);
+}
+
+TEST_F(Capture, TheRectangleCropsTheBorderBeforeScaling)
+{
+    scene();
+    // As the game sets it: origin (1.5 t, t), size (854 - 3 t, 480 - 2 t).
+    const int t = 40;
+    CaptureObject::set_origin(3 * t / 2, t);
+    CaptureObject::set_size(854 - 3 * t, 480 - 2 * t);
+    CaptureObject::set_filename("crop.png");
+    CaptureObject::capture_frame();
+    draw(2);
+    Png png = read_png("crop.png");
+    ASSERT_EQ(png.width, 216);
+    ASSERT_EQ(png.height, 112);
+    int border = 0;
+    for (int x = 0; x < 216; x++)
+        border += (png.at(x, 0) == BG) + (png.at(x, 111) == BG);
+    for (int y = 0; y < 112; y++)
+        border += (png.at(0, y) == BG) + (png.at(215, y) == BG);
+    EXPECT_EQ(border, 0) << "no border pixel left";
+    EXPECT_EQ(png.at(0, 0), YELLOW);
+    EXPECT_EQ(png.at(0, 111), RED);
+    EXPECT_EQ(png.at(215, 0), BLUE);
+    EXPECT_EQ(png.at(215, 111), BLUE);
+}
+
+TEST_F(Capture, ASurfaceLoadingTheNameShowsTheThumbnailAndLaterOnes)
+{
+    scene();
+    CaptureObject::set_filename("thumb.png");
+    CaptureObject::capture_frame();
+    draw(2);
+    ASSERT_EQ(unlink("thumb.png"), 0) << "the surface must not need the file";
+
+    reset_layers();
+    SurfaceObject *s = new (SurfaceObject::pool.alloc()) SurfaceObject(300, 200, 198);
+    s->images.emplace_back();
+    s->images[0].reset(24, 24);
+    s->set_edit_image(0, true);
+    s->load("thumb.png");
+    EXPECT_FALSE(s->load_failed);
+    EXPECT_EQ(s->images[0].image, &CaptureObject::image);
+    EXPECT_EQ(s->width, 216);
+    EXPECT_EQ(s->height, 112);
+    frame.add_object(s, 2);
+    // Thumbnail pixels (30, 20), (60, 60), (160, 60) and (2, 2) at (300, 200).
+    auto got = draw(3, {{330, 220}, {360, 260}, {460, 260}, {302, 202}, {290, 260}});
+    const uint32_t want[] = {YELLOW, RED, BLUE, BG, BG};
+    for (size_t i = 0; i < got.size(); i++)
+        EXPECT_TRUE(near_color(got[i], want[i], 2)) << i << ": " << color_text(got[i]);
+
+    // A new capture while the surface is hidden; it then shows the new one.
+    s->set_visible(false);
+    box(0, 0, 854, 480, rgba(255, 0, 255), 1);
+    CaptureObject::capture_frame();
+    draw(2);
+    s->set_visible(true);
+    frame.layers[1].visible = false;
+    got = draw(3, {{360, 260}, {460, 260}});
+    for (uint32_t c : got)
+        EXPECT_TRUE(near_color(c, rgba(255, 0, 255), 2)) << color_text(c);
+}
+
+TEST_F(Capture, TheImageCacheReadsTheNewFile)
+{
+    std::vector<uint32_t> old(16, rgba(0, 255, 0));
+    ASSERT_TRUE(stbi_write_png("shot.png", 4, 4, 4, old.data(), 16));
+    Image *before = get_image_cache("shot.png", 0, 0, 0, 0, BaseColor(0, 0, 0, 0));
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(before->width, 4);
+
+    scene();
+    CaptureObject::set_filename("shot.png");
+    CaptureObject::capture_frame();
+    draw(2);
+    EXPECT_TRUE(folder.log.contains("Found image in cache: shot.png\n"));
+    Image *after = get_image_cache("shot.png", 0, 0, 0, 0, BaseColor(0, 0, 0, 0));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->width, 216);
+    ASSERT_NE(after->pixels, nullptr);
+    uint32_t p;
+    memcpy(&p, after->pixels + (60 * 216 + 60) * 4, 4);
+    EXPECT_EQ(p, RED) << color_text(p);
+}
+
+TEST_F(Capture, AFailedWriteStillMakesTheThumbnailAndDropsTheCache)
+{
+    scene();
+    for (const std::string name : {"", "missing/folder/t.png"}) {
+        folder.log.clear();
+        EXPECT_EQ(get_image_cache(name, 0, 0, 0, 0, BaseColor(0, 0, 0, 0)), nullptr);
+        ASSERT_TRUE(has_image_cache(name));
+        CaptureObject::image.width = 0;
+        CaptureObject::set_filename(name);
+        CaptureObject::capture_frame();
+        draw(2);
+        EXPECT_TRUE(
+            folder.log.contains("Could not open file for PNG write: " + name + "\n"))
+            << "'" << name << "': " << folder.log.text();
+        EXPECT_TRUE(folder.log.contains("Capture time: "));
+        EXPECT_EQ(CaptureObject::image.width, 216) << "'" << name << "'";
+        EXPECT_NE(CaptureObject::image.texture, 0u);
+        EXPECT_FALSE(has_image_cache(name)) << "'" << name << "'";
+    }
+    EXPECT_NE(access("missing", F_OK), 0) << "nothing created";
+
+    // A name that is a folder keeps the folder as it was.
+    ASSERT_EQ(mkdir("taken.png", 0755), 0);
+    CaptureObject::set_filename("taken.png");
+    CaptureObject::capture_frame();
+    draw(2);
+    EXPECT_TRUE(folder.log.contains("Could not open file for PNG write: taken.png\n"));
+    EXPECT_NE(access(".taken.png.part", F_OK), 0);
+}
+
+} // namespace
