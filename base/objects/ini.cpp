@@ -67,6 +67,20 @@ bool queue_save(INI *obj)
     return true;
 }
 
+// Every INI object alive, for the cache drops.
+std::vector<INI *> live_objects;
+
+// The file of a dropped content was replaced, removed or is to be read
+// again: saving the objects' changes now would write the emptied content
+// over it.
+void forget_changes(const SectionMap &content)
+{
+    for (INI *obj : live_objects) {
+        if (obj->data == &content)
+            obj->changed = false;
+    }
+}
+
 int current_tick()
 {
     return GameManager::frame != nullptr ? GameManager::frame->update_count : 0;
@@ -180,10 +194,15 @@ bool match_wildcard(const std::string &pattern, const std::string &text)
     return match_wildcard_tmpl<false>(pattern, text);
 }
 
-INI::INI(int x, int y, int type_id) : FrameObject(x, y, type_id) {}
+INI::INI(int x, int y, int type_id) : FrameObject(x, y, type_id)
+{
+    live_objects.push_back(this);
+    ini_content_dropped = forget_changes;
+}
 
 INI::~INI()
 {
+    live_objects.erase(std::find(live_objects.begin(), live_objects.end(), this));
     if (auto_save && changed)
         write_file(filename, false);
     unqueue(this);

@@ -7,7 +7,10 @@
 // object for the deferred saves, worked off on every 45th frame update; a
 // save writes a hidden temporary beside the file and renames it over, and
 // only a write that succeeded marks the object unchanged. A failed write
-// leaves the object changed and queued for the next pass.
+// leaves the object changed and queued for the next pass. When the cached
+// content of a file is dropped (the file was replaced or removed through
+// File, or reset_cache), the objects on it forget their unsaved changes, so
+// no pending save writes the emptied content over the file.
 //
 // The body of a file can be enciphered (RC4, set_encryption_key) and packed
 // (Huffman, set_compression); on save the text is enciphered first, then

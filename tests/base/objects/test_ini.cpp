@@ -930,3 +930,30 @@ TEST_F(IniTest, FailedWriteAtLoadOrDestructionIsOnlyLogged)
     for (int i = 0; i < 45; i++)
         INI::perform_deferred_saves();
 }
+
+TEST_F(IniTest, ReplacedOrDeletedFileIsNotOverwrittenByPendingChanges)
+{
+    std::string path = scratch.write("save.ini", "[g]\na=old\n");
+    std::string other = scratch.write("slot.ini", "[g]\na=copied\n");
+    INI *ini = load(path);
+    INI *reader = load(path);
+    ini->set_string("g", "a", "pending");
+    ASSERT_TRUE(File::copy_file(other, path));
+    EXPECT_FALSE(ini->changed);
+    EXPECT_EQ(calls_until_saved(path, 45), 0);
+    EXPECT_EQ(read_whole_file(path), "[g]\na=copied\n");
+    reader->load_file(path);
+    EXPECT_EQ(ini->get_string("g", "a"), "copied");
+
+    ini->set_string("g", "a", "pending again");
+    File::delete_file(path);
+    destroy(ini);
+    EXPECT_EQ(calls_until_saved(path, 45), 0);
+    EXPECT_EQ(access(path.c_str(), F_OK), -1);
+
+    // A change made after the drop is saved as usual.
+    reader->load_file(path);
+    reader->set_string("g", "b", "new");
+    EXPECT_EQ(calls_until_saved(path, 45), 45);
+    EXPECT_EQ(read_whole_file(path), "[g]\nb=new\n\n");
+}
