@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -956,4 +958,46 @@ TEST_F(IniTest, ReplacedOrDeletedFileIsNotOverwrittenByPendingChanges)
     reader->set_string("g", "b", "new");
     EXPECT_EQ(calls_until_saved(path, 45), 45);
     EXPECT_EQ(read_whole_file(path), "[g]\nb=new\n\n");
+}
+
+TEST_F(IniTest, SaveKilledMidWriteLeavesAWholeFile)
+{
+    std::string path = scratch.write("big.ini", "[g]\na=old\n");
+    std::string temp = scratch.file(".big.ini.part");
+    pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        INI *ini = INI::create(0, 0, 72);
+        ini->load_file(path);
+        for (int i = 0; i < 100000; i++)
+            ini->set_string("g", "k" + std::to_string(i), std::string(40, 'v'));
+        for (;;)
+            ini->save_file(false);
+    }
+    // Killed while its temporary exists: between opening and renaming.
+    bool seen = false;
+    for (int i = 0; i < 50000 && !seen; i++) {
+        seen = access(temp.c_str(), F_OK) == 0;
+        if (!seen)
+            usleep(200);
+    }
+    kill(pid, SIGKILL);
+    int status;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(seen);
+    // The old file, or a whole one of an earlier save when the wait missed
+    // the first.
+    if (read_whole_file(path) != "[g]\na=old\n") {
+        INI *reader = load(path);
+        EXPECT_EQ(reader->get_item_count("g"), 100001);
+        EXPECT_FALSE(log.contains("INI load failed"));
+        INI::reset_cache(path);
+    }
+
+    // The next save replaces the leftover.
+    INI *ini = load(path);
+    ini->set_string("g", "a", "after");
+    ini->save_file(false);
+    EXPECT_NE(read_whole_file(path).find("a=after\n"), std::string::npos);
+    EXPECT_EQ(list_all(scratch.path()), (std::vector<std::string>{"big.ini"}));
 }
