@@ -1,9 +1,15 @@
-// Parsing a settings-sized INI text into a content, and item look-ups.
+// Parsing a settings-sized INI text into a content, item look-ups, and
+// through the INI object: look-ups and saving a large file.
+#include "objects/ini.h"
 #include "objects/inicontent.h"
+#include "quillog.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -72,6 +78,73 @@ void BM_WriteIni100K(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WriteIni100K)->Unit(benchmark::kMicrosecond);
+// A scratch folder for the files the object writes.
+class BenchFolder
+{
+public:
+    BenchFolder()
+    {
+        const char *base = std::getenv("TMPDIR");
+        path = std::string(base && *base ? base : "/tmp") + "/wuvolo-bench.XXXXXX";
+        if (mkdtemp(&path[0]) == nullptr)
+            std::abort();
+    }
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+void BM_ObjectGetString(benchmark::State &state)
+{
+    INI *ini = INI::create(0, 0, 72);
+    ini->load_string(make_text(), false);
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (int i = 0; i < 64; i++)
+        keys.emplace_back("level" + std::to_string(i * 13 % 56),
+                          "item" + std::to_string(i * 37 % 120));
+    size_t n = 0;
+    for (auto _ : state) {
+        const auto &k = keys[n++ & 63];
+        benchmark::DoNotOptimize(ini->get_string(k.first, k.second));
+    }
+    ini->dealloc();
+}
+BENCHMARK(BM_ObjectGetString);
+
+void BM_ObjectGetValue(benchmark::State &state)
+{
+    INI *ini = INI::create(0, 0, 72);
+    ini->load_string(make_text(), false);
+    std::string group = "level7", item = "item42";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ini->get_value(group, item, -1.0));
+    ini->dealloc();
+}
+BENCHMARK(BM_ObjectGetValue);
+
+// 20,000 keys in 100 groups: written, synced and renamed over the file.
+void BM_ObjectSave20000Keys(benchmark::State &state)
+{
+    // Loads and saves log a line each; keep them out of the output.
+    _quillog::set_sink([](const char *, size_t) {});
+    BenchFolder folder;
+    INI *ini = INI::create(0, 0, 72);
+    ini->set_auto(false);
+    ini->load_file(folder.path + "/big.ini");
+    for (int g = 0; g < 100; g++)
+        for (int i = 0; i < 200; i++)
+            ini->set_value_int("group" + std::to_string(g), "key" + std::to_string(i),
+                               g * 1000 + i);
+    for (auto _ : state)
+        ini->save_file(false);
+    _quillog::set_sink(nullptr);
+    state.counters["bytes"] = double(ini->as_string().size());
+    ini->dealloc();
+}
+BENCHMARK(BM_ObjectSave20000Keys)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

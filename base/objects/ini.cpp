@@ -1,3 +1,835 @@
-#include "ini.h"
+#include "objects/ini.h"
 
-void INI::perform_deferred_saves() {}
+#include "assetfile.h"
+#include "datastream.h"
+#include "fileops.h"
+#include "generated/frame1_1.h"
+#include "objects/inicodec.h"
+#include "platform.h"
+#include "quillog.h"
+#include "run.h"
+#include "stringcommon.h"
+
+#include <boost/unordered_map.hpp>
+
+#include <algorithm>
+
+ObjectPool<512, alignof(std::max_align_t)> INI::pool;
+
+namespace
+{
+
+// Name to content; nodes never move, so attached objects keep valid
+// pointers while entries are only emptied.
+boost::unordered_map<std::string, SectionMap> global_data;
+
+const int DEFERRED_SAVES_SIZE = 32;
+INI *deferred_saves[DEFERRED_SAVES_SIZE];
+int deferred_saves_count = 0;
+int deferred_saves_counter = 0;
+
+bool is_queued(INI *obj)
+{
+    for (int i = 0; i < deferred_saves_count; i++) {
+        if (deferred_saves[i] == obj)
+            return true;
+    }
+    return false;
+}
+
+void unqueue(INI *obj)
+{
+    int n = 0;
+    for (int i = 0; i < deferred_saves_count; i++) {
+        if (deferred_saves[i] != obj)
+            deferred_saves[n++] = deferred_saves[i];
+    }
+    deferred_saves_count = n;
+}
+
+// False when the queue is full even after dropping the entries the pass
+// would skip.
+bool queue_save(INI *obj)
+{
+    if (is_queued(obj))
+        return true;
+    if (deferred_saves_count == DEFERRED_SAVES_SIZE) {
+        int n = 0;
+        for (int i = 0; i < deferred_saves_count; i++) {
+            if (deferred_saves[i]->changed)
+                deferred_saves[n++] = deferred_saves[i];
+        }
+        deferred_saves_count = n;
+        if (n == DEFERRED_SAVES_SIZE)
+            return false;
+    }
+    deferred_saves[deferred_saves_count++] = obj;
+    return true;
+}
+
+// Every INI object alive, for the cache drops.
+std::vector<INI *> live_objects;
+
+// The file of a dropped content was replaced, removed or is to be read
+// again: saving the objects' changes now would write the emptied content
+// over it.
+void forget_changes(const SectionMap &content)
+{
+    for (INI *obj : live_objects) {
+        if (obj->data == &content)
+            obj->changed = false;
+    }
+}
+
+int current_tick()
+{
+    return GameManager::frame != nullptr ? GameManager::frame->update_count : 0;
+}
+
+// Leading blanks only, not other whitespace.
+std::string skip_blanks(const std::string &s)
+{
+    size_t n = s.find_first_not_of(' ');
+    return n == std::string::npos ? std::string() : s.substr(n);
+}
+
+double value_to_double(const std::string &value)
+{
+    if (value.empty())
+        return 0.0;
+    return fast_atof(value.data(), value.data() + value.size());
+}
+
+void create_parent_folder(const std::string &path)
+{
+    size_t sep = path.find_last_of("/\\");
+    if (sep != std::string::npos && sep > 0)
+        platform_create_directories(path.substr(0, sep));
+}
+
+template <bool icase> inline bool same_char(char a, char b)
+{
+    if (!icase)
+        return a == b;
+    if (a >= 'A' && a <= 'Z')
+        a = char(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z')
+        b = char(b - 'A' + 'a');
+    return a == b;
+}
+
+template <bool icase>
+bool match_wildcard_tmpl(const std::string &pattern, const std::string &text)
+{
+    if (pattern.empty() || text.empty())
+        return pattern == text;
+    if (pattern.size() == 1 && pattern[0] == '*')
+        return true;
+    size_t p = 0;
+    bool invert = false;
+    if (pattern[0] == '!') {
+        invert = true;
+        p = 1;
+    }
+    const size_t m = pattern.size(), n = text.size();
+    size_t t = 0;
+    size_t star = std::string::npos, mark = 0;
+    while (t < n) {
+        if (p < m && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (p < m &&
+                   (pattern[p] == '.' || same_char<icase>(pattern[p], text[t]))) {
+            p++;
+            t++;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return invert;
+        }
+    }
+    while (p < m && pattern[p] == '*')
+        p++;
+    return (p == m) != invert;
+}
+
+const ItemMap *find_group(const SectionMap &content, const std::string &group)
+{
+    SectionMap::const_iterator it = content.find(group);
+    return it != content.end() ? &it->second : nullptr;
+}
+
+// The n-th item in table order, or null.
+const ItemMap::value_type *item_at(const SectionMap &content, const std::string &group,
+                                   int index)
+{
+    const ItemMap *items = find_group(content, group);
+    if (items == nullptr || index < 0 || size_t(index) >= items->size())
+        return nullptr;
+    ItemMap::const_iterator it = items->begin();
+    std::advance(it, index);
+    return &*it;
+}
+
+void copy_items(const ItemMap &source, ItemMap &destination, bool overwrite)
+{
+    for (const ItemMap::value_type &item : source) {
+        if (overwrite)
+            destination[item.first] = item.second;
+        else
+            destination.emplace(item.first, item.second);
+    }
+}
+
+} // namespace
+
+bool match_wildcard_icase(const std::string &pattern, const std::string &text)
+{
+    return match_wildcard_tmpl<true>(pattern, text);
+}
+
+bool match_wildcard(const std::string &pattern, const std::string &text)
+{
+    return match_wildcard_tmpl<false>(pattern, text);
+}
+
+INI::INI(int x, int y, int type_id) : FrameObject(x, y, type_id)
+{
+    live_objects.push_back(this);
+    ini_content_dropped = forget_changes;
+}
+
+INI::~INI()
+{
+    live_objects.erase(std::find(live_objects.begin(), live_objects.end(), this));
+    if (auto_save && changed)
+        write_file(filename, false);
+    unqueue(this);
+    drop_own_content();
+}
+
+void INI::dealloc()
+{
+    static_assert(sizeof(INI) <= 512, "INI fits its pool slot");
+    this->~INI();
+    pool.release(this);
+}
+
+INI *INI::create(int x, int y, int type_id)
+{
+    INI *obj = new (pool.alloc()) INI(x, y, type_id);
+    obj->auto_save = true;
+    obj->shared = false;
+    obj->data = new SectionMap;
+    return obj;
+}
+
+SectionMap &INI::content()
+{
+    if (data == nullptr) {
+        data = new SectionMap;
+        shared = false;
+    }
+    return *data;
+}
+
+void INI::drop_own_content()
+{
+    if (!shared)
+        delete data;
+    data = nullptr;
+}
+
+void INI::set_changed()
+{
+    if (!changed && auto_save) {
+        changed = true;
+        if (!queue_save(this))
+            save_file(filename, false);
+        return;
+    }
+    changed = true;
+}
+
+// ---- files -----------------------------------------------------------------
+
+void INI::load_file(const std::string &path, bool read_only, bool, bool)
+{
+    std::string converted = convert_path(path);
+    if (converted == filename && data != nullptr && !data->empty())
+        return;
+    if (auto_save && changed) {
+        // The unsaved changes belong to the file this object leaves; a write
+        // that failed is only logged, and the object starts unchanged on the
+        // new file so that its next change queues it again.
+        if (write_file(filename, false) == SAVE_FAILED)
+            changed = false;
+    }
+    this->read_only = read_only;
+    filename = converted;
+    SectionMap &entry = get_ini_cache_entry(filename);
+    if (data != &entry) {
+        drop_own_content();
+        data = &entry;
+    }
+    shared = true;
+    if (!entry.empty())
+        return;
+
+    quillog_line("Loading ", filename, " (", get_name(), ")");
+    create_parent_folder(filename);
+    std::string text;
+    bool unpacked = use_compression && decompress_huffman(filename, text);
+    if (!unpacked && !read_file(filename.c_str(), text, true))
+        return;
+    encrypt_ini_data(text, encrypt_key);
+    int result = ini_load_content(text, entry);
+    if (result != 0)
+        quillog_line("INI load failed (", filename, ") with code ", result);
+}
+
+void INI::load_file(TempPath path)
+{
+    std::string text;
+    path.read(text);
+    load_string(text, false);
+}
+
+void INI::load_string(const std::string &text, bool merge)
+{
+    if (auto_save && changed)
+        save_file(filename, false);
+    if (!merge)
+        content().clear();
+    int result = ini_load_content(text, content());
+    if (result != 0)
+        quillog_line("INI load failed with code ", result);
+}
+
+void INI::merge_file(const std::string &path, bool)
+{
+    load_file(path, false);
+}
+
+INI::SaveResult INI::write_file(const std::string &path, bool force)
+{
+    if (path.empty())
+        return SAVE_SKIPPED;
+    if (read_only && !force)
+        return SAVE_SKIPPED;
+    filename = convert_path(path);
+    quillog_line("Saving: ", filename);
+    create_parent_folder(filename);
+    std::string text;
+    ini_write_content(content(), text);
+    encrypt_ini_data(text, encrypt_key);
+    bool written;
+    if (use_compression) {
+        written = compress_huffman(text, filename);
+    } else {
+        written = File::replace_file(filename, text);
+        if (!written)
+            quillog_line("Could not save INI file: ", filename);
+    }
+    if (!written)
+        return SAVE_FAILED;
+    changed = false;
+    return SAVE_WRITTEN;
+}
+
+void INI::save_file(const std::string &path, bool force)
+{
+    // A changed object whose write failed tries again in the next pass.
+    if (write_file(path, force) == SAVE_FAILED && changed && auto_save)
+        queue_save(this);
+}
+
+void INI::save_file(bool force)
+{
+    save_file(filename, force);
+}
+
+void INI::close()
+{
+    content().clear();
+    filename.clear();
+}
+
+void INI::reset(bool save)
+{
+    content().clear();
+    if (save)
+        set_changed();
+}
+
+// ---- current group and item ------------------------------------------------
+
+void INI::set_group(const std::string &group)
+{
+    current_group = group;
+}
+
+void INI::set_group(const std::string &group, bool)
+{
+    current_group = group;
+}
+
+void INI::set_item(const std::string &item)
+{
+    current_item = item;
+}
+
+// ---- getters ---------------------------------------------------------------
+
+std::string INI::get_string(const std::string &group, const std::string &item)
+{
+    return get_string_default(group, item, std::string());
+}
+
+std::string INI::get_string(const std::string &item)
+{
+    return get_string_default(current_group, item, std::string());
+}
+
+std::string INI::get_string_default(const std::string &group, const std::string &item,
+                                    const std::string &def)
+{
+    const std::string *value;
+    if ((!group.empty() && group[0] == ' ') || (!item.empty() && item[0] == ' '))
+        value = ini_find_value(content(), skip_blanks(group), skip_blanks(item));
+    else
+        value = ini_find_value(content(), group, item);
+    return value != nullptr ? *value : def;
+}
+
+double INI::get_value(const std::string &group, const std::string &item, double def)
+{
+    const std::string *value = ini_find_value(content(), group, item);
+    return value != nullptr ? value_to_double(*value) : def;
+}
+
+double INI::get_value(const std::string &item)
+{
+    return get_value(current_group, item, 0.0);
+}
+
+int INI::get_value_int(const std::string &group, const std::string &item, int def)
+{
+    const std::string *value = ini_find_value(content(), group, item);
+    return value != nullptr ? fast_atoi(*value) : def;
+}
+
+std::string INI::get_item_part(const std::string &group, const std::string &item,
+                               int index, const std::string &def)
+{
+    if (index < 0)
+        return def;
+    std::string value = get_string(group, item);
+    size_t start = 0;
+    int n = 0;
+    while (start < value.size()) {
+        size_t comma = value.find(',', start);
+        size_t end = comma == std::string::npos ? value.size() : comma;
+        if (n == index)
+            return value.substr(start, end - start);
+        n++;
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return def;
+}
+
+double INI::calc(const std::string &, const std::string &group)
+{
+    const ItemMap *items = find_group(content(), group);
+    double sum = 0.0;
+    if (items != nullptr) {
+        for (const ItemMap::value_type &item : *items)
+            sum += value_to_double(item.second);
+    }
+    return sum;
+}
+
+bool INI::has_group(const std::string &group)
+{
+    return find_group(content(), group) != nullptr;
+}
+
+bool INI::has_item(const std::string &group, const std::string &item)
+{
+    return ini_find_value(content(), group, item) != nullptr;
+}
+
+int INI::get_group_count()
+{
+    return int(content().size());
+}
+
+std::string INI::get_group_name(int index)
+{
+    SectionMap &c = content();
+    if (index < 0 || size_t(index) >= c.size())
+        return std::string();
+    SectionMap::const_iterator it = c.begin();
+    std::advance(it, index);
+    return it->first;
+}
+
+int INI::get_item_count(const std::string &group)
+{
+    return int(content()[group].size());
+}
+
+int INI::get_item_count()
+{
+    return get_item_count(current_group);
+}
+
+std::string INI::get_item_name(const std::string &group, int index)
+{
+    const ItemMap::value_type *item = item_at(content(), group, index);
+    return item != nullptr ? item->first : std::string();
+}
+
+std::string INI::get_string_index(const std::string &group, int index)
+{
+    const ItemMap::value_type *item = item_at(content(), group, index);
+    return item != nullptr ? item->second : std::string();
+}
+
+double INI::get_value_index(const std::string &group, int index)
+{
+    const ItemMap::value_type *item = item_at(content(), group, index);
+    return item != nullptr ? value_to_double(item->second) : 0.0;
+}
+
+// ---- changes ---------------------------------------------------------------
+
+void INI::set_string(const std::string &group, const std::string &item,
+                     const std::string &value)
+{
+    content()[group][item] = value;
+    set_changed();
+}
+
+void INI::set_string(const std::string &item, const std::string &value)
+{
+    set_string(current_group, item, value);
+}
+
+void INI::set_value(const std::string &group, const std::string &item, double value)
+{
+    set_string(group, item, fast_dtoa(value));
+}
+
+void INI::set_value(const std::string &item, double value)
+{
+    set_value(current_group, item, value);
+}
+
+void INI::set_value_int(const std::string &group, const std::string &item, int value)
+{
+    set_string(group, item, fast_itoa(value));
+}
+
+void INI::delete_group(const std::string &group)
+{
+    content().erase(group);
+    set_changed();
+}
+
+void INI::delete_group()
+{
+    delete_group(current_group);
+}
+
+void INI::delete_item(const std::string &group, const std::string &item)
+{
+    content()[group].erase(item);
+    set_changed();
+}
+
+void INI::delete_item(const std::string &item)
+{
+    delete_item(current_group, item);
+}
+
+void INI::delete_pattern(const std::string &group, const std::string &item,
+                         const std::string &value)
+{
+    for (SectionMap::value_type &g : content()) {
+        if (!match_wildcard(group, g.first))
+            continue;
+        ItemMap &items = g.second;
+        for (ItemMap::iterator it = items.begin(); it != items.end();) {
+            if (match_wildcard(item, it->first) && match_wildcard(value, it->second))
+                it = items.erase(it);
+            else
+                ++it;
+        }
+    }
+    set_changed();
+}
+
+void INI::rename_group(const std::string &source, const std::string &destination,
+                       int mode)
+{
+    SectionMap &c = content();
+    if (c.find(source) == c.end()) {
+        quillog_line("Cannot rename group, missing src group: ", source);
+        return;
+    }
+    bool exists = c.find(destination) != c.end();
+    if (mode == 2 && exists) {
+        quillog_line("Cannot rename group, already exists: ", destination);
+        return;
+    }
+    // Copying a group onto itself and removing the source would lose it.
+    if (source == destination && (mode == 0 || mode == 1))
+        return;
+    if (mode == 0 || mode == 1 || mode == 2) {
+        // Create the destination first: an insertion may rehash the outer
+        // table, but the item tables stay where they are.
+        ItemMap &dst = c[destination];
+        const ItemMap &src = c.find(source)->second;
+        if (mode == 0 || mode == 2)
+            dst = src;
+        else
+            copy_items(src, dst, true);
+    }
+    c.erase(source);
+    set_changed();
+}
+
+void INI::merge_object(INI *other, bool overwrite)
+{
+    SectionMap &c = content();
+    SectionMap &o = other->content();
+    if (&c != &o) {
+        for (const SectionMap::value_type &group : o)
+            copy_items(group.second, c[group.first], overwrite);
+    }
+    set_changed();
+}
+
+void INI::merge_group(INI *other, const std::string &source,
+                      const std::string &destination, bool overwrite)
+{
+    SectionMap &c = content();
+    SectionMap &o = other->content();
+    if (&c != &o || source != destination) {
+        ItemMap &dst = c[destination];
+        const ItemMap *src = find_group(o, source);
+        if (src != nullptr)
+            copy_items(*src, dst, overwrite);
+    }
+    set_changed();
+}
+
+void INI::swap(const std::string &group)
+{
+    SectionMap::iterator it = content().find(group);
+    if (it == content().end())
+        return;
+    ItemMap swapped;
+    for (const ItemMap::value_type &item : it->second)
+        swapped.emplace(item.second, item.first);
+    it->second.swap(swapped);
+}
+
+// ---- searches --------------------------------------------------------------
+
+void INI::search(const std::string &group, const std::string &item,
+                 const std::string &value, int combination)
+{
+    search_queries.push_back(SearchQuery{group, item, value, combination});
+    search_time = current_tick();
+}
+
+void INI::clear_results()
+{
+    search_queries.clear();
+    search_results.clear();
+}
+
+void INI::evaluate_search()
+{
+    if (search_queries.empty())
+        return;
+    search_results.clear();
+    for (const SectionMap::value_type &group : content()) {
+        for (const ItemMap::value_type &item : group.second) {
+            bool verdict = false;
+            for (const SearchQuery &q : search_queries) {
+                bool match = match_wildcard_icase(q.group, group.first) &&
+                             match_wildcard_icase(q.item, item.first) &&
+                             match_wildcard_icase(q.value, item.second);
+                switch (q.combination) {
+                case 0:
+                    verdict = match;
+                    break;
+                case 1:
+                    verdict = verdict || match;
+                    break;
+                case 2:
+                    verdict = verdict && match;
+                    break;
+                case 3:
+                    verdict = verdict != match;
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (verdict)
+                search_results.push_back(
+                    SearchResult{group.first, item.first, item.second});
+        }
+    }
+    search_queries.clear();
+}
+
+bool INI::has_search_results()
+{
+    evaluate_search();
+    return !search_results.empty() && search_time == current_tick();
+}
+
+int INI::get_search_count()
+{
+    evaluate_search();
+    return int(search_results.size());
+}
+
+std::string INI::get_search_result_group(int index)
+{
+    evaluate_search();
+    if (index < 0 || size_t(index) >= search_results.size())
+        return std::string();
+    return search_results[size_t(index)].group;
+}
+
+std::string INI::get_search_result_item(int index)
+{
+    evaluate_search();
+    if (index < 0 || size_t(index) >= search_results.size())
+        return std::string();
+    return search_results[size_t(index)].item;
+}
+
+std::string INI::get_search_result_string(int index)
+{
+    evaluate_search();
+    if (index < 0 || size_t(index) >= search_results.size())
+        return std::string();
+    return search_results[size_t(index)].value;
+}
+
+// ---- not implemented -------------------------------------------------------
+
+void INI::sort_group_by_name(const std::string &)
+{
+    quillog_line("Sort by name not implemented");
+}
+
+void INI::sort_group_by_value(const std::string &)
+{
+    quillog_line("Sort by value not implemented");
+}
+
+void INI::sort_group_by_value_comma(const std::string &)
+{
+    quillog_line("Sort group by value comma not implemented");
+}
+
+void INI::reverse(const std::string &)
+{
+    quillog_line("Reverse group not implemented");
+}
+
+// ---- the rest --------------------------------------------------------------
+
+void INI::get_data(WriteStream &stream)
+{
+    std::string text;
+    ini_write_content(content(), text);
+    stream.write(text.data(), text.size());
+}
+
+std::string INI::as_string()
+{
+    std::string text;
+    ini_write_content(content(), text);
+    return text;
+}
+
+void INI::set_auto(bool on, bool autoload)
+{
+    auto_save = on;
+    if (autoload)
+        quillog_line("Autoload not supported");
+}
+
+void INI::save_auto()
+{
+    set_changed();
+}
+
+void INI::set_compression(bool on)
+{
+    use_compression = on;
+}
+
+void INI::set_encryption_key(const std::string &key)
+{
+    encrypt_key = key;
+}
+
+void INI::set_global_data(const std::string &name)
+{
+    SectionMap &entry = global_data[name];
+    if (data != &entry) {
+        drop_own_content();
+        data = &entry;
+    }
+    shared = true;
+}
+
+void INI::reset_global_data()
+{
+    for (auto &entry : global_data)
+        entry.second.clear();
+}
+
+void INI::reset_cache(const std::string &path)
+{
+    ini_reset_cache(path);
+}
+
+void INI::reset_cache() {}
+
+void INI::perform_deferred_saves()
+{
+    if (deferred_saves_counter < 44) {
+        deferred_saves_counter++;
+        return;
+    }
+    deferred_saves_counter = 0;
+    // Failed writes queue their objects again, into the emptied queue.
+    INI *pending[DEFERRED_SAVES_SIZE];
+    int count = deferred_saves_count;
+    std::copy(deferred_saves, deferred_saves + count, pending);
+    deferred_saves_count = 0;
+    for (int i = 0; i < count; i++) {
+        INI *obj = pending[i];
+        if (obj->changed)
+            obj->save_file(obj->filename, false);
+    }
+}
+
+int INI::get_deferred_save_count()
+{
+    return deferred_saves_count;
+}

@@ -47,7 +47,9 @@ void pack_huffman(const std::string &body, std::string &out);
 bool unpack_huffman(const char *data, size_t size, std::string &body);
 
 // The same over files; both log "Could not open Huffman file " + path and
-// fail when the file cannot be opened.
+// fail when the file cannot be opened or written. The packed file is written
+// beside the path and renamed over it (File::replace_file), so a failed
+// write keeps the old file.
 bool compress_huffman(const std::string &body, const std::string &path);
 bool decompress_huffman(const std::string &path, std::string &body);
 

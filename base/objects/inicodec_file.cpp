@@ -2,20 +2,20 @@
 // without the platform file layer.
 #include "objects/inicodec.h"
 
+#include "fileops.h"
 #include "platform.h"
 #include "quillog.h"
 
 bool compress_huffman(const std::string &body, const std::string &path)
 {
-    BaseFile fp(path.c_str(), "wb");
-    if (!fp.is_open()) {
+    // Written beside the file and renamed over it, so a failed write keeps
+    // the old file.
+    std::string packed;
+    pack_huffman(body, packed);
+    if (!File::replace_file(path, packed)) {
         quillog_line("Could not open Huffman file ", path);
         return false;
     }
-    std::string packed;
-    pack_huffman(body, packed);
-    fp.write(packed.data(), packed.size());
-    fp.close();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "quillog.h"
 
 INICache ini_cache;
+void (*ini_content_dropped)(const SectionMap &content) = nullptr;
 
 std::string ini_cache_key(const std::string &converted_path)
 {
@@ -36,6 +37,8 @@ void ini_reset_cache(const std::string &path)
     }
     quillog_line("Clearing INI cache for ", converted);
     content->clear();
+    if (ini_content_dropped != nullptr)
+        ini_content_dropped(*content);
 }
 
 const std::string *ini_find_value(const SectionMap &content, const std::string &group,

@@ -30,6 +30,10 @@ SectionMap *find_ini_cache_entry(const std::string &converted_path);
 // Empties the cached content of a path (converted here) so the next load
 // reads the file again; the entry itself stays. Logs which case it was.
 void ini_reset_cache(const std::string &path);
+// Called by ini_reset_cache with the content it has just emptied, so that
+// INI objects drop unsaved changes the file on disk now supersedes; null
+// until the first INI object exists.
+extern void (*ini_content_dropped)(const SectionMap &content);
 
 // The stored value, or null when the group or the item is absent.
 const std::string *ini_find_value(const SectionMap &content, const std::string &group,
