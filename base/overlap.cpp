@@ -208,9 +208,8 @@ bool overlap_sweep(ObjectList *const *outer, ObjectList *const *marked, bool out
     for (size_t k = 0; k < sweep_entries.size(); k++) {
         const SweepEntry &e = sweep_entries[k];
         bool is_p = (e.side == 0) == outer_is_p;
+        // Boxes of no size still pass collide's box test and stay in.
         if (e.obj->flags & (is_p ? p_stop : q_stop))
-            continue;
-        if (e.x2 <= e.x1 || e.y2 <= e.y1)
             continue;
         sweep_order.push_back(int(k));
     }
