@@ -778,7 +778,7 @@ void PinballMovement::update()
     speed = whole_pixels(std::min(mag, 100.0));
     if (a < 0.0)
         a += 2.0 * M_PI;
-    instance->set_direction(whole_pixels(a * 32.0 / (2.0 * M_PI)) & 31, false);
+    instance->set_direction(int(std::lround(a * 32.0 / (2.0 * M_PI))) & 31, false);
     move(t * vx, t * vy);
 }
 
