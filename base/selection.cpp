@@ -209,26 +209,62 @@ void QualifierIterator::drop()
 FrameObject *SavedSelection::buffer[SavedSelection::BUFFER_SIZE];
 int SavedSelection::offset = 0;
 
-void SavedSelection::reserve(int n)
+// One walk: instances go straight onto the stack; a selection that runs past
+// its end moves to a heap array sized by a count of the rest.
+namespace
 {
-    count = n;
-    if (fits(n)) {
-        items = buffer + offset;
-        offset += n;
-        on_heap = false;
-    } else {
-        items = new FrameObject *[n];
-        on_heap = true;
+
+struct Freezer {
+    FrameObject **out;
+    int room;
+    int count = 0;
+
+    Freezer()
+        : out(SavedSelection::buffer + SavedSelection::offset),
+          room(std::max(0, SavedSelection::BUFFER_SIZE - 1 - SavedSelection::offset))
+    {
     }
+    bool take(const ObjectListItem *chain, int i)
+    {
+        for (; i != 0; i = chain[i].next) {
+            if (count >= room)
+                return false;
+            out[count++] = chain[i].obj;
+        }
+        return true;
+    }
+};
+
+int count_chain(const ObjectListItem *chain, int i)
+{
+    int n = 0;
+    for (; i != 0; i = chain[i].next)
+        n++;
+    return n;
+}
+
+} // namespace
+
+void SavedSelection::finish(void *state)
+{
+    Freezer &f = *static_cast<Freezer *>(state);
+    count = f.count;
+    items = f.out;
+    on_heap = false;
+    offset += count;
 }
 
 SavedSelection::SavedSelection(ObjectList &list)
 {
-    ObjectListItem *chain = list.items.data();
-    int n = 0;
-    for (int i = chain[0].next; i != 0; i = chain[i].next)
-        n++;
-    reserve(n);
+    const ObjectListItem *chain = list.items.data();
+    Freezer f;
+    if (f.take(chain, chain[0].next)) {
+        finish(&f);
+        return;
+    }
+    count = count_chain(chain, chain[0].next);
+    items = new FrameObject *[count];
+    on_heap = true;
     FrameObject **out = items;
     for (int i = chain[0].next; i != 0; i = chain[i].next)
         *out++ = chain[i].obj;
@@ -236,16 +272,26 @@ SavedSelection::SavedSelection(ObjectList &list)
 
 SavedSelection::SavedSelection(QualifierList &group)
 {
-    int n = 0;
-    for (ObjectList **l = group.lists; *l != nullptr; l++) {
-        ObjectListItem *chain = (*l)->items.data();
-        for (int i = chain[0].next; i != 0; i = chain[i].next)
-            n++;
+    Freezer f;
+    bool fits_all = true;
+    for (ObjectList **l = group.lists; fits_all && *l != nullptr; l++) {
+        const ObjectListItem *chain = (*l)->items.data();
+        fits_all = f.take(chain, chain[0].next);
     }
-    reserve(n);
+    if (fits_all) {
+        finish(&f);
+        return;
+    }
+    count = 0;
+    for (ObjectList **l = group.lists; *l != nullptr; l++) {
+        const ObjectListItem *chain = (*l)->items.data();
+        count += count_chain(chain, chain[0].next);
+    }
+    items = new FrameObject *[count];
+    on_heap = true;
     FrameObject **out = items;
     for (ObjectList **l = group.lists; *l != nullptr; l++) {
-        ObjectListItem *chain = (*l)->items.data();
+        const ObjectListItem *chain = (*l)->items.data();
         for (int i = chain[0].next; i != 0; i = chain[i].next)
             *out++ = chain[i].obj;
     }

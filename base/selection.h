@@ -93,7 +93,7 @@ public:
     static bool fits(int count) { return count <= BUFFER_SIZE - 1 - offset; }
 
 private:
-    void reserve(int n);
+    void finish(void *state);
 };
 
 double string_to_number(const std::string &text);
