@@ -206,6 +206,9 @@ void Frame::clean_instances()
             list.items[out++] = list.items[i];
         }
         list.items.resize(out);
+        // The moved items' links may point past the end: leave an empty
+        // chain until the next select-all rather than a stale one.
+        list.items[0].next = 0;
         list.back = out > 1 ? list.items[out - 1].obj : nullptr;
     }
     for (FrameObject *obj : destroyed_instances)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Frame;
+struct QualifierList;
 struct GlobalValues;
 struct GlobalStrings;
 
@@ -77,6 +78,8 @@ public:
     int timer_base = 0;
     float timer_mul = 1.0f;
     int last_frame = -1;
+    // The pair of the collision trigger whose handler is running.
+    FrameObject *collision_instance_a = nullptr, *collision_instance_b = nullptr;
 
     Frame();
     // Releases every instance and layer; the next update initialises again.
@@ -91,6 +94,23 @@ public:
     FrameObject *add_object(FrameObject *obj, int layer_index);
     void set_object_layer(FrameObject *obj, int layer_index);
     void clean_instances();
+
+    // The collision trigger: every instance of a against every instance of b;
+    // a pair runs handler when it starts touching (one of its objects lacked
+    // its trigger bit). Returns twice the number of such pairs.
+    int test_collisions(ObjectList &a, ObjectList &b, int flag_a, int flag_b,
+                        void (Frame::*handler)());
+    int test_collisions(QualifierList &a, ObjectList &b, int flag_a, int flag_b,
+                        void (Frame::*handler)());
+    int test_collisions(QualifierList &a, QualifierList &b, int flag_a, int flag_b,
+                        void (Frame::*handler)());
+    // The same, also recording every hit pair in both objects' movements.
+    int test_collisions_save(ObjectList &a, ObjectList &b, int flag_a, int flag_b,
+                             void (Frame::*handler)());
+    int test_collisions_save(QualifierList &a, ObjectList &b, int flag_a, int flag_b,
+                             void (Frame::*handler)());
+    int test_collisions_save(QualifierList &a, QualifierList &b, int flag_a, int flag_b,
+                             void (Frame::*handler)());
 
     int get_mouse_x();
     int get_mouse_y();

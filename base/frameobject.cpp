@@ -6,6 +6,7 @@
 #include "glslshader.h"
 #include "image.h"
 #include "layer.h"
+#include "movement.h"
 #include "objects/luaext.h"
 #include "run.h"
 #include "shaderparams.h"
@@ -95,10 +96,11 @@ float FrameObject::get_angle()
 void FrameObject::set_angle(float, int) {}
 void FrameObject::draw() {}
 
-void FrameObject::set_direction(int dir, bool)
+void FrameObject::set_direction(int dir, bool tell_movement)
 {
-    // No movement is ever made in this game, so there is none to tell.
     direction = dir & 31;
+    if (tell_movement && movement != nullptr)
+        movement->set_direction(direction);
 }
 
 int FrameObject::get_direction()
@@ -365,11 +367,65 @@ void FrameObject::update_flash(float interval, float &timer)
 
 void FrameObject::clear_movements()
 {
-    // No movement is ever created in this game; the slots only get freed.
+    // The current movement may also sit in the array: delete each once.
+    for (int i = 0; i < movement_count; i++) {
+        Movement *m = movements[i];
+        if (m == nullptr || m == movement)
+            continue;
+        bool seen = false;
+        for (int j = 0; j < i; j++)
+            seen = seen || movements[j] == m;
+        if (!seen)
+            delete m;
+    }
+    delete movement;
     delete[] movements;
     movements = nullptr;
     movement = nullptr;
     movement_count = 0;
+}
+
+Movement *FrameObject::get_movement()
+{
+    if (movement == nullptr)
+        movement = new StaticMovement(this);
+    return movement;
+}
+
+namespace
+{
+
+struct BackgroundOverlap {
+    CollisionBase *shape;
+    bool found = false;
+    bool on_callback(void *data)
+    {
+        FrameObject *item = static_cast<FrameObject *>(data);
+        if (item->collision == nullptr || !collide(shape, item->collision))
+            return true;
+        found = true;
+        return false;
+    }
+};
+
+} // namespace
+
+bool FrameObject::overlaps_background()
+{
+    if (flags & HAS_COLLISION_CACHE)
+        return (flags & HAS_COLLISION) != 0;
+    bool found = false;
+    if (collision != nullptr && layer != nullptr && layer->grid.cells != nullptr) {
+        BackgroundOverlap callback{collision};
+        int item = get_grid_item();
+        if (item != -1)
+            layer->grid.query_static(item, callback);
+        else
+            layer->grid.query_static(collision->aabb, callback);
+        found = callback.found;
+    }
+    flags = (flags & ~HAS_COLLISION) | HAS_COLLISION_CACHE | (found ? HAS_COLLISION : 0u);
+    return found;
 }
 
 const std::string &FrameObject::get_name()

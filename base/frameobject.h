@@ -78,6 +78,8 @@ public:
     Movement **movements = nullptr;
     Movement *movement = nullptr;
     const std::string *name = nullptr;
+    // One bit per collision trigger of the events: set while touching.
+    uint32_t collision_flags = 0;
     // Registry references of the script proxies; -2 none.
     int lua_ref_obj, lua_ref_values, lua_ref_strings, lua_ref_flags;
 
@@ -137,6 +139,13 @@ public:
     bool test_directions(uint32_t mask);
     void update_flash(float interval, float &timer);
     void clear_movements();
+    // The current movement, a static one made on first request.
+    Movement *get_movement();
+    // The pair rule of the overlap conditions, with this object first.
+    bool overlaps(FrameObject *other);
+    // Whether the shape touches a background item of the layer; cached in
+    // flags 0x100 and 0x200 until the object moves.
+    bool overlaps_background();
     const std::string &get_name();
 
     void move_back();

@@ -5,3 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 python3 tools/gen_sound_names.py
 python3 tools/gen_shaders.py
+python3 tools/gen_movement_tables.py

@@ -1,0 +1,732 @@
+#include "overlap.h"
+
+#include "collision.h"
+#include "movement.h"
+#include "objects/active.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+bool pair_hits(FrameObject *p, FrameObject *q)
+{
+    if (p == q)
+        return false;
+    if (p->flags & (INACTIVE | DISABLE_COL))
+        return false;
+    if (q->flags & (DESTROYING | INACTIVE | DISABLE_COL))
+        return false;
+    if (p->layer != q->layer)
+        return false;
+    if (p->collision == nullptr || q->collision == nullptr)
+        return false;
+    return collide(p->collision, q->collision);
+}
+
+bool hits(FrameObject *p, FrameObject *q, bool record)
+{
+    if (!pair_hits(p, q))
+        return false;
+    if (record) {
+        if (p->movement != nullptr)
+            p->movement->add_collision(q);
+        if (q->movement != nullptr)
+            q->movement->add_collision(p);
+    }
+    return true;
+}
+
+// A single list as a null-terminated operand.
+struct One {
+    ObjectList *lists[2];
+    explicit One(ObjectList &list) : lists{&list, nullptr} {}
+};
+
+bool any_instances(ObjectList *const *lists)
+{
+    for (; *lists != nullptr; lists++) {
+        if (!(*lists)->empty())
+            return true;
+    }
+    return false;
+}
+
+// Scratch of the queries, reused so that a query allocates nothing once it
+// has grown; main thread only, and no query runs inside another.
+std::vector<uint64_t> mark_bits;
+std::vector<ObjectList *> list_scratch;
+
+bool shares_a_list(ObjectList *const *a, ObjectList *const *b)
+{
+    list_scratch.clear();
+    for (; *a != nullptr; a++)
+        list_scratch.push_back(*a);
+    for (; *b != nullptr; b++)
+        list_scratch.push_back(*b);
+    std::sort(list_scratch.begin(), list_scratch.end());
+    return std::adjacent_find(list_scratch.begin(), list_scratch.end()) !=
+           list_scratch.end();
+}
+
+// The walk as the condition is defined: each selected outer item against
+// the marked operand's chain, unlinking the marked operand's shapeless
+// items while it is walked; then the marked operand keeps its hit items.
+bool overlap_walk(ObjectList *const *outer, ObjectList *const *marked, bool outer_is_p,
+                  bool record)
+{
+    if (!any_instances(marked))
+        return false;
+    size_t total = 0;
+    for (ObjectList *const *l = marked; *l != nullptr; l++)
+        total += (*l)->size();
+    mark_bits.assign((total + 63) / 64, 0);
+    bool any = false;
+    for (ObjectList *const *l = outer; *l != nullptr; l++) {
+        ObjectListItem *items = (*l)->items.data();
+        int prev = 0;
+        for (int i = items[0].next; i != 0;) {
+            int next = items[i].next;
+            FrameObject *o = items[i].obj;
+            bool hit = false;
+            if (o->collision != nullptr) {
+                size_t base = 0;
+                for (ObjectList *const *m = marked; *m != nullptr; m++) {
+                    ObjectListItem *mitems = (*m)->items.data();
+                    int mprev = 0;
+                    for (int j = mitems[0].next; j != 0;) {
+                        int mnext = mitems[j].next;
+                        FrameObject *q = mitems[j].obj;
+                        if (q->collision == nullptr) {
+                            mitems[mprev].next = mnext;
+                            j = mnext;
+                            continue;
+                        }
+                        mprev = j;
+                        if (outer_is_p ? hits(o, q, record) : hits(q, o, record)) {
+                            hit = true;
+                            size_t bit = base + size_t(j) - 1;
+                            mark_bits[bit / 64] |= uint64_t(1) << (bit % 64);
+                        }
+                        j = mnext;
+                    }
+                    base += (*m)->size();
+                }
+            }
+            if (hit) {
+                prev = i;
+                any = true;
+            } else {
+                items[prev].next = next;
+            }
+            i = next;
+        }
+    }
+    if (!any)
+        return false;
+    size_t base = 0;
+    for (ObjectList *const *m = marked; *m != nullptr; m++) {
+        ObjectListItem *mitems = (*m)->items.data();
+        int mprev = 0;
+        for (int j = mitems[0].next; j != 0; j = mitems[j].next) {
+            size_t bit = base + size_t(j) - 1;
+            if (mark_bits[bit / 64] & (uint64_t(1) << (bit % 64)))
+                mprev = j;
+            else
+                mitems[mprev].next = mitems[j].next;
+        }
+        base += (*m)->size();
+    }
+    return true;
+}
+
+// The same selections by a sweep over the boxes along x. Which pairs hit
+// does not depend on the order they are tested in, and the chains are only
+// ever unlinked, so the result is the walk's in the walk's order.
+struct SweepEntry {
+    int x1, y1, x2, y2;
+    Layer *layer;
+    FrameObject *obj;
+    uint8_t side; // 0 outer, 1 marked
+    bool hit;
+};
+
+std::vector<SweepEntry> sweep_entries;
+std::vector<int> sweep_order;
+std::vector<int> sweep_active[2];
+
+void gather(ObjectList *const *lists, uint8_t side)
+{
+    for (; *lists != nullptr; lists++) {
+        ObjectListItem *items = (*lists)->items.data();
+        int prev = 0;
+        for (int i = items[0].next; i != 0; i = items[i].next) {
+            FrameObject *obj = items[i].obj;
+            CollisionBase *shape = obj->collision;
+            if (shape == nullptr) {
+                items[prev].next = items[i].next;
+                continue;
+            }
+            prev = i;
+            sweep_entries.push_back(SweepEntry{shape->aabb[0], shape->aabb[1], shape->aabb[2],
+                                               shape->aabb[3], obj->layer, obj, side, false});
+        }
+    }
+}
+
+void keep_hits(ObjectList *const *lists, size_t &k)
+{
+    for (; *lists != nullptr; lists++) {
+        ObjectListItem *items = (*lists)->items.data();
+        int prev = 0;
+        for (int i = items[0].next; i != 0; i = items[i].next) {
+            if (sweep_entries[k++].hit)
+                prev = i;
+            else
+                items[prev].next = items[i].next;
+        }
+    }
+}
+
+bool overlap_sweep(ObjectList *const *outer, ObjectList *const *marked, bool outer_is_p)
+{
+    if (!any_instances(marked))
+        return false;
+    sweep_entries.clear();
+    gather(outer, 0);
+    // The marked operand is only walked (and loses its shapeless items)
+    // when some outer item has a shape.
+    if (!sweep_entries.empty())
+        gather(marked, 1);
+
+    const uint32_t p_stop = INACTIVE | DISABLE_COL;
+    const uint32_t q_stop = DESTROYING | INACTIVE | DISABLE_COL;
+    sweep_order.clear();
+    for (size_t k = 0; k < sweep_entries.size(); k++) {
+        const SweepEntry &e = sweep_entries[k];
+        bool is_p = (e.side == 0) == outer_is_p;
+        // Boxes of no size still pass collide's box test and stay in.
+        if (e.obj->flags & (is_p ? p_stop : q_stop))
+            continue;
+        sweep_order.push_back(int(k));
+    }
+    std::sort(sweep_order.begin(), sweep_order.end(),
+              [](int a, int b) { return sweep_entries[a].x1 < sweep_entries[b].x1; });
+
+    sweep_active[0].clear();
+    sweep_active[1].clear();
+    bool any = false;
+    for (int k : sweep_order) {
+        SweepEntry &e = sweep_entries[k];
+        for (std::vector<int> &active : sweep_active) {
+            for (size_t n = 0; n < active.size();) {
+                if (sweep_entries[active[n]].x2 <= e.x1) {
+                    active[n] = active.back();
+                    active.pop_back();
+                } else {
+                    n++;
+                }
+            }
+        }
+        for (int other : sweep_active[1 - e.side]) {
+            SweepEntry &f = sweep_entries[other];
+            if (f.y1 >= e.y2 || e.y1 >= f.y2 || f.layer != e.layer)
+                continue;
+            if (e.hit && f.hit)
+                continue;
+            SweepEntry &o = e.side == 0 ? e : f;
+            SweepEntry &m = e.side == 0 ? f : e;
+            if (outer_is_p ? pair_hits(o.obj, m.obj) : pair_hits(m.obj, o.obj)) {
+                e.hit = f.hit = true;
+                any = true;
+            }
+        }
+        sweep_active[e.side].push_back(k);
+    }
+
+    size_t k = 0;
+    keep_hits(outer, k);
+    if (!any)
+        return false;
+    keep_hits(marked, k);
+    return true;
+}
+
+bool overlap_lists(ObjectList *const *outer, ObjectList *const *marked, bool outer_is_p,
+                   bool record)
+{
+    // Recording follows the walk's order of pairs, and a list on both sides
+    // shares one chain, so those take the walk itself.
+    if (record || shares_a_list(outer, marked))
+        return overlap_walk(outer, marked, outer_is_p, record);
+    return overlap_sweep(outer, marked, outer_is_p);
+}
+
+bool overlap_object(FrameObject *obj, ObjectList *const *lists, bool obj_is_p, bool record)
+{
+    if (obj == nullptr || obj->collision == nullptr || !any_instances(lists))
+        return false;
+    bool any = false;
+    for (; *lists != nullptr; lists++) {
+        ObjectListItem *items = (*lists)->items.data();
+        int prev = 0;
+        for (int i = items[0].next; i != 0; i = items[i].next) {
+            FrameObject *q = items[i].obj;
+            bool hit = q->collision != nullptr &&
+                       (obj_is_p ? hits(obj, q, record) : hits(q, obj, record));
+            if (hit) {
+                prev = i;
+                any = true;
+            } else {
+                items[prev].next = items[i].next;
+            }
+        }
+    }
+    return any;
+}
+
+bool not_overlap_walk(ObjectList *const *a, ObjectList *const *b, bool &has_selected,
+                      bool &visited)
+{
+    for (; *a != nullptr; a++) {
+        ObjectListItem *items = (*a)->items.data();
+        for (int i = items[0].next; i != 0; i = items[i].next) {
+            has_selected = true;
+            FrameObject *p = items[i].obj;
+            if (p->collision == nullptr)
+                continue;
+            for (ObjectList *const *l = b; *l != nullptr; l++) {
+                ObjectList &list = **l;
+                for (size_t j = 1; j < list.items.size(); j++) {
+                    visited = true;
+                    FrameObject *q = list.items[j].obj;
+                    if (q->collision != nullptr && pair_hits(p, q))
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool not_overlap(ObjectList *const *a, ObjectList *const *b)
+{
+    bool has_selected = false, visited = false;
+    if (!not_overlap_walk(a, b, has_selected, visited))
+        return false;
+    return !has_selected || visited;
+}
+
+bool not_overlap_object(FrameObject *obj, ObjectList *const *lists)
+{
+    if (obj == nullptr || obj->collision == nullptr)
+        return true;
+    if (!any_instances(lists))
+        return false;
+    for (; *lists != nullptr; lists++) {
+        ObjectList &list = **lists;
+        for (size_t j = 1; j < list.items.size(); j++) {
+            if (pair_hits(obj, list.items[j].obj))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Liang-Barsky clipping of the segment against the closed box.
+bool segment_crosses(double ax, double ay, double bx, double by, const int *box)
+{
+    double t0 = 0.0, t1 = 1.0;
+    auto clip = [&](double p, double q) {
+        if (p == 0.0)
+            return q >= 0.0;
+        double r = q / p;
+        if (p < 0.0) {
+            if (r > t1)
+                return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    double dx = bx - ax, dy = by - ay;
+    return clip(-dx, ax - box[0]) && clip(dx, box[2] - ax) && clip(-dy, ay - box[1]) &&
+           clip(dy, box[3] - ay);
+}
+
+int trunc_to_int(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0f)
+        return INT_MAX;
+    if (v <= -2147483648.0f)
+        return INT_MIN;
+    return int(v);
+}
+
+bool ranges_meet(int a1, int a2, int b1, int b2)
+{
+    return std::max(std::min(a1, a2), b1) <= std::min(std::max(a1, a2), b2);
+}
+
+bool line_enters(const int *box, int x1, int y1, int x2, int y2)
+{
+    int dx = x2 - x1, dy = y2 - y1;
+    if (dy < dx) {
+        int lo = std::min(x1, x2), hi = std::max(x1, x2);
+        for (int edge : {box[0], box[2]}) {
+            if (edge < lo || edge > hi)
+                continue;
+            // A vertical line lies along the edge.
+            if (dx == 0) {
+                if (ranges_meet(y1, y2, box[1], box[3]))
+                    return true;
+                continue;
+            }
+            float slope = float(dy) / float(dx);
+            int y = trunc_to_int(float(y1) + slope * float(edge - x1));
+            if (y >= box[1] && y <= box[3])
+                return true;
+        }
+        return false;
+    }
+    int edge = box[1];
+    if (edge < std::min(y1, y2) || edge > std::max(y1, y2))
+        return false;
+    if (dy == 0)
+        return ranges_meet(x1, x2, box[0], box[2]);
+    float slope = float(dx) / float(dy);
+    int x = trunc_to_int(float(x1) + slope * float(edge - y1));
+    return x >= box[0] && x <= box[2];
+}
+
+// The pair list of the collision trigger, on the for-each stack while it
+// fits, else on the heap; released when it goes.
+class PairBuffer
+{
+public:
+    PairBuffer() : base(SavedSelection::offset) {}
+    ~PairBuffer()
+    {
+        if (committed)
+            SavedSelection::offset -= count;
+    }
+    PairBuffer(const PairBuffer &) = delete;
+    PairBuffer &operator=(const PairBuffer &) = delete;
+
+    void push(FrameObject *p, FrameObject *q)
+    {
+        if (!on_heap && SavedSelection::fits(count + 2)) {
+            SavedSelection::buffer[base + count] = p;
+            SavedSelection::buffer[base + count + 1] = q;
+            count += 2;
+            return;
+        }
+        if (!on_heap) {
+            heap.assign(SavedSelection::buffer + base, SavedSelection::buffer + base + count);
+            on_heap = true;
+        }
+        heap.push_back(p);
+        heap.push_back(q);
+        count += 2;
+    }
+    // Claims the stack space before any handler can stack on top of it.
+    void commit()
+    {
+        if (!on_heap) {
+            SavedSelection::offset += count;
+            committed = true;
+        }
+    }
+    FrameObject *at(int i) { return on_heap ? heap[i] : SavedSelection::buffer[base + i]; }
+    int size() const { return count; }
+
+private:
+    int base;
+    int count = 0;
+    bool on_heap = false;
+    bool committed = false;
+    std::vector<FrameObject *> heap;
+};
+
+std::vector<uint8_t> b_hit;
+
+} // namespace
+
+bool check_overlap(FrameObject *a, FrameObject *b)
+{
+    return a != nullptr && b != nullptr && pair_hits(a, b);
+}
+
+bool FrameObject::overlaps(FrameObject *other)
+{
+    return other != nullptr && pair_hits(this, other);
+}
+
+bool check_overlap(FrameObject *a, ObjectList &b)
+{
+    return overlap_object(a, One(b).lists, true, false);
+}
+
+bool check_overlap(FrameObject *a, QualifierList &b)
+{
+    return overlap_object(a, b.lists, true, false);
+}
+
+bool check_overlap(ObjectList &a, FrameObject *b)
+{
+    return overlap_object(b, One(a).lists, false, false);
+}
+
+bool check_overlap(QualifierList &a, FrameObject *b)
+{
+    return overlap_object(b, a.lists, false, false);
+}
+
+bool check_overlap(ObjectList &a, ObjectList &b)
+{
+    return overlap_lists(One(a).lists, One(b).lists, true, false);
+}
+
+bool check_overlap(QualifierList &a, ObjectList &b)
+{
+    return overlap_lists(One(b).lists, a.lists, false, false);
+}
+
+bool check_overlap(ObjectList &a, QualifierList &b)
+{
+    return overlap_lists(One(a).lists, b.lists, true, false);
+}
+
+bool check_overlap(QualifierList &a, QualifierList &b)
+{
+    return overlap_lists(b.lists, a.lists, false, false);
+}
+
+bool check_overlap_save(FrameObject *a, FrameObject *b)
+{
+    return a != nullptr && b != nullptr && hits(a, b, true);
+}
+
+bool check_overlap_save(FrameObject *a, ObjectList &b)
+{
+    return overlap_object(a, One(b).lists, true, true);
+}
+
+bool check_overlap_save(FrameObject *a, QualifierList &b)
+{
+    return overlap_object(a, b.lists, true, true);
+}
+
+bool check_overlap_save(ObjectList &a, FrameObject *b)
+{
+    return overlap_object(b, One(a).lists, false, true);
+}
+
+bool check_overlap_save(QualifierList &a, FrameObject *b)
+{
+    return overlap_object(b, a.lists, false, true);
+}
+
+bool check_overlap_save(ObjectList &a, ObjectList &b)
+{
+    return overlap_lists(One(a).lists, One(b).lists, true, true);
+}
+
+bool check_overlap_save(QualifierList &a, ObjectList &b)
+{
+    return overlap_lists(One(b).lists, a.lists, false, true);
+}
+
+bool check_overlap_save(ObjectList &a, QualifierList &b)
+{
+    return overlap_lists(One(a).lists, b.lists, true, true);
+}
+
+bool check_overlap_save(QualifierList &a, QualifierList &b)
+{
+    return overlap_lists(b.lists, a.lists, false, true);
+}
+
+bool check_not_overlap(ObjectList &a, ObjectList &b)
+{
+    return not_overlap(One(a).lists, One(b).lists);
+}
+
+bool check_not_overlap(QualifierList &a, ObjectList &b)
+{
+    return not_overlap(a.lists, One(b).lists);
+}
+
+bool check_not_overlap(ObjectList &a, QualifierList &b)
+{
+    return not_overlap(One(a).lists, b.lists);
+}
+
+bool check_not_overlap(QualifierList &a, QualifierList &b)
+{
+    return not_overlap(a.lists, b.lists);
+}
+
+bool check_not_overlap(FrameObject *a, ObjectList &b)
+{
+    return not_overlap_object(a, One(b).lists);
+}
+
+bool check_not_overlap(FrameObject *a, QualifierList &b)
+{
+    return not_overlap_object(a, b.lists);
+}
+
+bool check_not_overlap_impl(ObjectList &a, ObjectList &b, bool &has_selected,
+                            bool &visited)
+{
+    return not_overlap_walk(One(a).lists, One(b).lists, has_selected, visited);
+}
+
+bool check_overlap_line(FrameObject *obj, QualifierList &group)
+{
+    if (obj == nullptr)
+        return false;
+    float sx = 1.0f, c = 1.0f, s = 0.0f;
+    if (Active *active = dynamic_cast<Active *>(obj)) {
+        sx = active->x_scale;
+        c = active->collision.cos_angle;
+        s = active->collision.sin_angle;
+    }
+    int p1x = obj->x - trunc_to_int(10.0f * c);
+    int p1y = obj->y + trunc_to_int(10.0f * s);
+    int p2x = trunc_to_int(float(obj->x) + (sx + 10.0f) * c);
+    int p2y = trunc_to_int(float(obj->y) - (sx + 10.0f) * s);
+    for (ObjectList **l = group.lists; *l != nullptr; l++) {
+        ObjectList &list = **l;
+        for (size_t j = 1; j < list.items.size(); j++) {
+            FrameObject *q = list.items[j].obj;
+            if (q->collision == nullptr)
+                continue;
+            if (!segment_crosses(p1x, p1y, p2x, p2y, q->collision->aabb))
+                continue;
+            if (pair_hits(obj, q))
+                return true;
+        }
+    }
+    return false;
+}
+
+void pick_objects_in_line(QualifierList &group, int x1, int y1, int x2, int y2)
+{
+    for (ObjectList **l = group.lists; *l != nullptr; l++) {
+        ObjectListItem *items = (*l)->items.data();
+        int prev = 0;
+        for (int i = items[0].next; i != 0; i = items[i].next) {
+            FrameObject *obj = items[i].obj;
+            bool keep = obj->collision != nullptr && !(obj->flags & (DESTROYING | FADEOUT)) &&
+                        line_enters(obj->collision->aabb, x1, y1, x2, y2);
+            if (keep)
+                prev = i;
+            else
+                items[prev].next = items[i].next;
+        }
+    }
+}
+
+namespace
+{
+
+int run_collisions(Frame *frame, ObjectList *const *a, ObjectList *const *b, int flag_a,
+                   int flag_b, void (Frame::*handler)(), bool record)
+{
+    const uint32_t bit_a = uint32_t(1) << (flag_a & 31);
+    const uint32_t bit_b = uint32_t(1) << (flag_b & 31);
+    size_t b_total = 0;
+    for (ObjectList *const *l = b; *l != nullptr; l++)
+        b_total += (*l)->size();
+    b_hit.assign(b_total, 0);
+    PairBuffer pairs;
+    for (ObjectList *const *la = a; *la != nullptr; la++) {
+        ObjectList &list_a = **la;
+        for (size_t i = 1; i < list_a.items.size(); i++) {
+            FrameObject *p = list_a.items[i].obj;
+            bool any = false;
+            size_t k = 0;
+            for (ObjectList *const *lb = b; *lb != nullptr; lb++) {
+                ObjectList &list_b = **lb;
+                for (size_t j = 1; j < list_b.items.size(); j++, k++) {
+                    FrameObject *q = list_b.items[j].obj;
+                    if (!hits(p, q, record))
+                        continue;
+                    any = true;
+                    b_hit[k] = 1;
+                    if (!(p->collision_flags & bit_a) || !(q->collision_flags & bit_b)) {
+                        p->collision_flags |= bit_a;
+                        q->collision_flags |= bit_b;
+                        pairs.push(p, q);
+                    }
+                }
+            }
+            if (!any)
+                p->collision_flags &= ~bit_a;
+        }
+    }
+    size_t k = 0;
+    for (ObjectList *const *lb = b; *lb != nullptr; lb++) {
+        ObjectList &list_b = **lb;
+        for (size_t j = 1; j < list_b.items.size(); j++, k++) {
+            if (!b_hit[k])
+                list_b.items[j].obj->collision_flags &= ~bit_b;
+        }
+    }
+    pairs.commit();
+    for (int n = 0; n < pairs.size(); n += 2) {
+        frame->collision_instance_a = pairs.at(n);
+        frame->collision_instance_b = pairs.at(n + 1);
+        if (handler != nullptr)
+            (frame->*handler)();
+    }
+    return pairs.size();
+}
+
+} // namespace
+
+int Frame::test_collisions(ObjectList &a, ObjectList &b, int flag_a, int flag_b,
+                           void (Frame::*handler)())
+{
+    return run_collisions(this, One(a).lists, One(b).lists, flag_a, flag_b, handler, false);
+}
+
+int Frame::test_collisions(QualifierList &a, ObjectList &b, int flag_a, int flag_b,
+                           void (Frame::*handler)())
+{
+    return run_collisions(this, a.lists, One(b).lists, flag_a, flag_b, handler, false);
+}
+
+int Frame::test_collisions(QualifierList &a, QualifierList &b, int flag_a, int flag_b,
+                           void (Frame::*handler)())
+{
+    return run_collisions(this, a.lists, b.lists, flag_a, flag_b, handler, false);
+}
+
+int Frame::test_collisions_save(ObjectList &a, ObjectList &b, int flag_a, int flag_b,
+                                void (Frame::*handler)())
+{
+    return run_collisions(this, One(a).lists, One(b).lists, flag_a, flag_b, handler, true);
+}
+
+int Frame::test_collisions_save(QualifierList &a, ObjectList &b, int flag_a, int flag_b,
+                                void (Frame::*handler)())
+{
+    return run_collisions(this, a.lists, One(b).lists, flag_a, flag_b, handler, true);
+}
+
+int Frame::test_collisions_save(QualifierList &a, QualifierList &b, int flag_a, int flag_b,
+                                void (Frame::*handler)())
+{
+    return run_collisions(this, a.lists, b.lists, flag_a, flag_b, handler, true);
+}
