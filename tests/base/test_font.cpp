@@ -311,6 +311,18 @@ TEST_F(FontItem, DamagedItemsAreClippedWithALogLine)
     }
 }
 
+TEST(FontPacker, RefusesABitmapThatDoesNotMatchItsSize)
+{
+    packer::AssetSet set;
+    set.fonts[0] = two_glyphs();
+    set.fonts[0].glyphs[1].bitmap.pop_back();
+    std::string data, error;
+    EXPECT_FALSE(packer::build_asset_file(set, counts_with_fonts(1), data, error));
+    EXPECT_EQ(error, "font 0: glyph 66 has a bad bitmap size");
+    EXPECT_FALSE(packer::build_asset_file(set, GAME_ASSET_COUNTS, data, error))
+        << "the game has no font slot";
+}
+
 // Without font items the loader reports no font on every call and opens the
 // asset file once, on the first.
 TEST(FontLoader, WithoutFontItemsOpensTheFileOnce)
