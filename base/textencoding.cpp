@@ -79,9 +79,7 @@ void convert_windows1252_to_utf8(const std::string &in, std::string &out)
     }
 }
 
-// One code point from s[i..n), advancing i. A byte that does not begin a
-// complete sequence with proper continuation bytes stands for itself.
-static uint32_t decode_utf8(const unsigned char *s, size_t n, size_t &i)
+uint32_t decode_utf8(const unsigned char *s, size_t n, size_t &i)
 {
     uint32_t b = s[i++];
     size_t extra;

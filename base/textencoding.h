@@ -20,6 +20,12 @@ void convert_utf16_to_utf8(const std::string &in, std::string &out);
 // unassigned (81, 8D, 8F, 90, 9D) are dropped.
 void convert_windows1252_to_utf8(const std::string &in, std::string &out);
 
+// One code point of UTF-8 from s[i..n), advancing i. A byte that does not
+// begin a complete, well-formed sequence (at most four bytes, continuation
+// bytes 10xxxxxx, no more than U+10FFFF) stands for itself; nothing past n is
+// read.
+uint32_t decode_utf8(const unsigned char *s, size_t n, size_t &i);
+
 // UTF-8 to UTF-16LE bytes; out is replaced. A byte that does not start a
 // complete, well-formed sequence is taken as the code point of its own value.
 void convert_utf8_to_utf16(const std::string &in, std::string &out);

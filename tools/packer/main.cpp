@@ -17,7 +17,8 @@
 //
 // Points default to 0. An id may appear once across all manifests. Slots
 // without an entry are packed empty: an image record flagged empty with no
-// pixel data, a sound of audio type 0, a shader with two empty sources.
+// pixel data, a sound of audio type 0, a shader with two empty sources, a
+// font without glyphs.
 #include "packer.h"
 
 #include <getopt.h>

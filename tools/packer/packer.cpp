@@ -135,6 +135,13 @@ void shader_record(const ShaderItem *item, std::string &out)
     out += item->fragment;
 }
 
+void put_float(std::string &out, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    put_u32(out, bits);
+}
+
 template <typename T>
 const T *find_item(const std::map<unsigned int, T> &items, unsigned int id)
 {
@@ -170,6 +177,34 @@ std::string resolve(const std::string &folder, const std::string &name)
 }
 
 } // namespace
+
+std::string font_record(const FontItem *item)
+{
+    static const FontItem empty;
+    if (item == nullptr)
+        item = &empty;
+    std::string out;
+    put_u16(out, item->size);
+    put_u16(out, item->style);
+    put_float(out, item->max_width);
+    put_float(out, item->line_height);
+    put_float(out, item->ascender);
+    put_float(out, item->descender);
+    put_u32(out, uint32_t(item->glyphs.size()));
+    for (const GlyphItem &g : item->glyphs) {
+        put_u32(out, g.code);
+        for (float v : g.box)
+            put_float(out, v);
+        for (float v : g.advance)
+            put_float(out, v);
+        for (float v : g.corner)
+            put_float(out, v);
+        put_u32(out, uint32_t(g.width));
+        put_u32(out, uint32_t(g.height));
+        out.append(reinterpret_cast<const char *>(g.bitmap.data()), g.bitmap.size());
+    }
+    return out;
+}
 
 std::string compress_pixels(const uint8_t *rgba, size_t size)
 {
@@ -313,8 +348,19 @@ bool build_asset_file(const AssetSet &set, const AssetCounts &counts, std::strin
 {
     if (!check_ids(set.images, counts.items[AssetFile::IMAGE_DATA], "image", error) ||
         !check_ids(set.sounds, counts.items[AssetFile::SOUND_DATA], "sound", error) ||
-        !check_ids(set.shaders, counts.items[AssetFile::SHADER_DATA], "shader", error))
+        !check_ids(set.shaders, counts.items[AssetFile::SHADER_DATA], "shader", error) ||
+        !check_ids(set.fonts, counts.items[AssetFile::FONT_DATA], "font", error))
         return false;
+    for (const auto &entry : set.fonts) {
+        for (const GlyphItem &g : entry.second.glyphs) {
+            if (g.width < 0 || g.height < 0 ||
+                g.bitmap.size() != size_t(g.width) * size_t(g.height)) {
+                error = "font " + std::to_string(entry.first) + ": glyph " +
+                        std::to_string(g.code) + " has a bad bitmap size";
+                return false;
+            }
+        }
+    }
     for (const auto &entry : set.images) {
         const ImageItem &item = entry.second;
         if (item.width < 0 || item.height < 0 || item.width > INT16_MAX ||
@@ -348,9 +394,12 @@ bool build_asset_file(const AssetSet &set, const AssetCounts &counts, std::strin
             case AssetFile::SHADER_DATA:
                 shader_record(find_item(set.shaders, id), out);
                 break;
+            case AssetFile::FONT_DATA:
+                out += font_record(find_item(set.fonts, id));
+                break;
             default:
-                // Fonts, files and platform items have no manifest kind; an
-                // empty slot is a zero length.
+                // Files and platform items have no manifest kind; an empty
+                // slot is a zero length.
                 put_u32(out, 0);
                 break;
             }

@@ -42,11 +42,35 @@ struct ShaderItem {
     std::string fragment;
 };
 
+// One glyph of a font item: box, advance and bitmap corner in pixels, then
+// width x height coverage bytes, rows from the top.
+struct GlyphItem {
+    uint32_t code = 0;
+    float box[4] = {0, 0, 0, 0}; // lower x, lower y, upper x, upper y
+    float advance[2] = {0, 0};
+    float corner[2] = {0, 0}; // bitmap's top-left from the pen, y upwards
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> bitmap;
+};
+
+// A glyph-texture font; it has no manifest kind: tests build it in memory.
+struct FontItem {
+    uint16_t size = 0;
+    uint16_t style = 0;
+    float max_width = 0;
+    float line_height = 0;
+    float ascender = 0;
+    float descender = 0;
+    std::vector<GlyphItem> glyphs;
+};
+
 // Items by id; ids without an entry become empty slots.
 struct AssetSet {
     std::map<unsigned int, ImageItem> images;
     std::map<unsigned int, SoundItem> sounds;
     std::map<unsigned int, ShaderItem> shaders;
+    std::map<unsigned int, FontItem> fonts;
     // Every file a manifest named, for the build's dependency file.
     std::vector<std::string> inputs;
 };
@@ -55,10 +79,16 @@ struct AssetSet {
 // in `error` on a bad line, a missing or undecodable file or a repeated id.
 bool read_manifest(const std::string &path, AssetSet &set, std::string &error);
 
-// The packed file's bytes. False when an id does not fit the counts or an
-// image is too large for the record's 16-bit sizes.
+// The packed file's bytes. False when an id does not fit the counts, an
+// image is too large for the record's 16-bit sizes or a glyph's bitmap does
+// not match its size.
 bool build_asset_file(const AssetSet &set, const AssetCounts &counts, std::string &out,
                       std::string &error);
+
+// A font record: the header, then each glyph with its bitmap bytes as they
+// are (a bitmap that does not match its size is written anyway). No item
+// gives the header of a font without glyphs.
+std::string font_record(const FontItem *item);
 
 // Pixel data of an image record: chunks of i32 length + one LZ4 block.
 std::string compress_pixels(const uint8_t *rgba, size_t size);
