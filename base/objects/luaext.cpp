@@ -654,3 +654,18 @@ bool gc_thread_running()
     return gc_thread != nullptr;
 }
 
+bool gc_lock_for_release()
+{
+    // Held by the update, or no collector (not started yet, or joined at
+    // exit, after which the lock itself may be gone).
+    if (gc_mutex_locked_from_mainthread || gc_thread == nullptr)
+        return false;
+    gc_mutex.lock();
+    return true;
+}
+
+void gc_unlock_after_release()
+{
+    gc_mutex.unlock();
+}
+

@@ -642,29 +642,36 @@ void lua_deinit_obj(FrameObject *obj)
         *refs[3] == LUA_NOREF)
         return;
     lua_State *L = global_state;
-    if (!lua_checkstack(L, 4)) {
+    bool locked = gc_lock_for_release();
+    if (lua_checkstack(L, 4)) {
+        for (int *ref : refs)
+            release_proxy(L, ref);
+    } else {
         quillog_line("Lua error: no stack to release object proxies");
-        return;
     }
-    for (int *ref : refs)
-        release_proxy(L, ref);
+    if (locked)
+        gc_unlock_after_release();
 }
 
 void lua_deinit_tilemap(TileMap *map)
 {
-    lua_State *L = global_state;
-    for (TileMap::Layer &layer : map->layers) {
-        bool any = false;
+    bool any = false;
+    for (TileMap::Layer &layer : map->layers)
         for (int32_t ref : layer.lua_refs)
             any = any || ref != LUA_NOREF;
-        if (!any)
-            continue;
+    if (!any)
+        return;
+    lua_State *L = global_state;
+    bool locked = gc_lock_for_release();
+    for (TileMap::Layer &layer : map->layers) {
         if (!lua_checkstack(L, 4)) {
             quillog_line("Lua error: no stack to release layer proxies");
-            return;
+            break;
         }
         release_proxy(L, &layer.lua_refs[0]);
         for (int m = 1; m < 5; m++)
             release_closure(L, &layer.lua_refs[m]);
     }
+    if (locked)
+        gc_unlock_after_release();
 }

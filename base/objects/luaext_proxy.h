@@ -12,4 +12,10 @@ int lua_kesh_new(lua_State *L);
 // a living tile map gives a proxy whose every layer is inert.
 int lua_tilemap_new(lua_State *L);
 
+// Releasing proxies touches the state. Objects usually go inside the frame
+// update, under the collector lock; a frame switch resets the frame outside
+// it, so the release takes the lock itself: true when it did.
+bool gc_lock_for_release();
+void gc_unlock_after_release();
+
 #endif

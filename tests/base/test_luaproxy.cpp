@@ -8,6 +8,7 @@
 #include "objects/active.h"
 #include "objects/luaext.h"
 #include "objects/tilemap.h"
+#include "platform.h"
 #include "support/testsupport.h"
 
 #include <lauxlib.h>
@@ -321,6 +322,32 @@ TEST_F(Proxy, ProxiesOfADestroyedObjectAreInert)
     RUN_STEPS(steps);
     EXPECT_EQ(next->alterables->values[0], 0.0);
     EXPECT_EQ(next->alterables->flags, 0u);
+}
+
+// A frame switch resets the frame between updates, with the collector
+// running: releasing the proxies takes the lock (ThreadSanitizer checks).
+TEST_F(Proxy, FrameResetBetweenUpdatesReleasesUnderTheLock)
+{
+    for (int round = 0; round < 20; round++) {
+        frame.layers.resize(3);
+        for (int i = 0; i < 3; i++)
+            frame.layers[i].init(i, 1.0, 1.0, true, false, false);
+        for (int i = 0; i < 100; i++) {
+            set_handle("h", add_box(i, 0));
+            run("local p = kesh.newObject(h); p.values[1] = 1; local s = p.strings");
+        }
+        TileMap *map = new (TileMap::pool.alloc()) TileMap(0, 0, 40);
+        frame.add_object(map, 0);
+        map->add_layer(2, 2);
+        set_handle("t", map);
+        run("local l = TileMap.new(t)[0]; local g = l.get_x; "
+            "for i = 1, 5000 do local t = {i} end");
+        LuaObject::start_gc();
+        platform_sleep(0.002);
+        frame.reset();
+        LuaObject::stop_gc();
+        EXPECT_EQ(run("return kesh.newObject(h)"), "nil");
+    }
 }
 
 TEST_F(Proxy, TileMapLayers)
