@@ -131,9 +131,9 @@ void read_loop(benchmark::State &state, const char *global)
         benchmark::DoNotOptimize(lua_tointegerx(L, -1, nullptr));
         lua_pop(L, 1);
     }
-    state.counters["per_read"] = benchmark::Counter(
-        double(state.iterations()) * READS, benchmark::Counter::kIsRate |
-                                                benchmark::Counter::kInvert);
+    state.counters["per_read"] =
+        benchmark::Counter(double(state.iterations()) * READS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ProxyRead(benchmark::State &state)

@@ -668,4 +668,3 @@ void gc_unlock_after_release()
 {
     gc_mutex.unlock();
 }
-

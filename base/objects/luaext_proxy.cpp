@@ -24,8 +24,8 @@
 namespace
 {
 
-void create_userdata(lua_State *L, lua_CFunction index, lua_CFunction newindex, void *data,
-                     int *ref)
+void create_userdata(lua_State *L, lua_CFunction index, lua_CFunction newindex,
+                     void *data, int *ref)
 {
     if (ref != nullptr && *ref != LUA_NOREF) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, *ref);
@@ -151,40 +151,37 @@ enum ObjectKey {
 
 struct KeyName {
     const char *name;
-    size_t length;
     ObjectKey key;
 };
 
-#define KEY(text, key) {text, sizeof(text) - 1, key}
 const KeyName object_keys[] = {
-    KEY("x", KEY_X),
-    KEY("y", KEY_Y),
-    KEY("yTop", KEY_Y_TOP),
-    KEY("yBottom", KEY_Y_BOTTOM),
-    KEY("direction", KEY_DIRECTION),
-    KEY("visible", KEY_VISIBLE),
-    KEY("fixed", KEY_FIXED),
-    KEY("className", KEY_CLASS_NAME),
-    KEY("scaleX", KEY_SCALE_X),
-    KEY("scaleY", KEY_SCALE_Y),
-    KEY("moveToFront", KEY_MOVE_TO_FRONT),
-    KEY("values", KEY_VALUES),
-    KEY("strings", KEY_STRINGS),
-    KEY("flags", KEY_FLAGS),
-    KEY("layer", KEY_LAYER),
-    KEY("angle", KEY_ANGLE),
-    KEY("scale", KEY_SCALE),
-    KEY("animSet", KEY_ANIM_SET),
-    KEY("animFrame", KEY_ANIM_FRAME),
+    {"x", KEY_X},
+    {"y", KEY_Y},
+    {"yTop", KEY_Y_TOP},
+    {"yBottom", KEY_Y_BOTTOM},
+    {"direction", KEY_DIRECTION},
+    {"visible", KEY_VISIBLE},
+    {"fixed", KEY_FIXED},
+    {"className", KEY_CLASS_NAME},
+    {"scaleX", KEY_SCALE_X},
+    {"scaleY", KEY_SCALE_Y},
+    {"moveToFront", KEY_MOVE_TO_FRONT},
+    {"values", KEY_VALUES},
+    {"strings", KEY_STRINGS},
+    {"flags", KEY_FLAGS},
+    {"layer", KEY_LAYER},
+    {"angle", KEY_ANGLE},
+    {"scale", KEY_SCALE},
+    {"animSet", KEY_ANIM_SET},
+    {"animFrame", KEY_ANIM_FRAME},
 };
-#undef KEY
 
 ObjectKey find_key(const char *text, size_t length)
 {
     if (text == nullptr)
         return KEY_NONE;
     for (const KeyName &k : object_keys)
-        if (k.length == length && std::memcmp(k.name, text, length) == 0)
+        if (std::strlen(k.name) == length && std::memcmp(k.name, text, length) == 0)
             return k.key;
     return KEY_NONE;
 }
@@ -253,7 +250,8 @@ int lua_object_index(lua_State *L)
     case KEY_Y_BOTTOM: {
         int box[4];
         obj->get_box(box);
-        lua_pushinteger(L, box[find_key(key, length) == KEY_Y_TOP ? 1 : 3] + layer_y(obj));
+        lua_pushinteger(L,
+                        box[find_key(key, length) == KEY_Y_TOP ? 1 : 3] + layer_y(obj));
         return 1;
     }
     case KEY_DIRECTION:
@@ -290,7 +288,8 @@ int lua_object_index(lua_State *L)
         lua_pushcclosure(L, lua_move_to_front, 1);
         return 1;
     case KEY_VALUES:
-        create_userdata(L, lua_values_index, lua_values_newindex, obj, &obj->lua_ref_values);
+        create_userdata(L, lua_values_index, lua_values_newindex, obj,
+                        &obj->lua_ref_values);
         return 1;
     case KEY_STRINGS:
         create_userdata(L, lua_strings_index, lua_strings_newindex, obj,
@@ -592,10 +591,12 @@ int lua_tilemap_index(lua_State *L)
     lua_Integer i = luaL_checkinteger(L, 2);
     FrameObject *obj = upvalue<FrameObject>(L);
     // Not cached, so never cut loose: check the map is still there.
-    TileMap *map = obj != nullptr && fixed_is_live(obj) ? dynamic_cast<TileMap *>(obj) : nullptr;
+    TileMap *map =
+        obj != nullptr && fixed_is_live(obj) ? dynamic_cast<TileMap *>(obj) : nullptr;
     if (map != nullptr && i >= 0 && i < map->layer_count) {
         TileMap::Layer *layer = &map->layers[i];
-        create_userdata(L, lua_layer_index, lua_layer_newindex, layer, &layer->lua_refs[0]);
+        create_userdata(L, lua_layer_index, lua_layer_newindex, layer,
+                        &layer->lua_refs[0]);
     } else {
         create_userdata(L, lua_dummy_index, lua_nothing, nullptr, nullptr);
     }

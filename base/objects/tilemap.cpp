@@ -15,8 +15,8 @@
 
 // The library's zlib writer, which its header only declares inside the
 // implementation part.
-extern "C" unsigned char *stbi_zlib_compress(unsigned char *data, int data_len, int *out_len,
-                                             int quality);
+extern "C" unsigned char *stbi_zlib_compress(unsigned char *data, int data_len,
+                                             int *out_len, int quality);
 
 namespace
 {
@@ -77,8 +77,8 @@ bool write_block(WriteStream &out, uint8_t *plane, size_t size)
 {
     static uint8_t none = 0;
     int length = 0;
-    unsigned char *packed = stbi_zlib_compress(plane != nullptr ? plane : &none, int(size),
-                                               &length, COMPRESSION_QUALITY);
+    unsigned char *packed = stbi_zlib_compress(plane != nullptr ? plane : &none,
+                                               int(size), &length, COMPRESSION_QUALITY);
     if (packed == nullptr)
         return false;
     out.write_uint32(uint32_t(length));

@@ -63,7 +63,8 @@ protected:
     std::string run(const std::string &code)
     {
         int top = lua_gettop(L);
-        if (luaL_loadstring(L, code.c_str()) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
+        if (luaL_loadstring(L, code.c_str()) != LUA_OK ||
+            lua_pcall(L, 0, 1, 0) != LUA_OK) {
             std::string msg = std::string("error: ") + lua_tostring(L, -1);
             lua_settop(L, top);
             return msg;
@@ -99,8 +100,8 @@ struct Step {
     const char *code;
     const char *want;
 };
-#define RUN_STEPS(steps)                                                                  \
-    for (const Step &s : steps)                                                           \
+#define RUN_STEPS(steps)                                                                 \
+    for (const Step &s : steps)                                                          \
     EXPECT_EQ(run(s.code), s.want) << s.code
 
 TEST_F(Proxy, NewObjectCachesOneTablePerObject)
@@ -146,6 +147,7 @@ TEST_F(Proxy, ObjectKeysRead)
         {"return p.angle", "nil"},
         {"return p.nothing", "nil"},
         {"return p[true]", "nil"},
+        {"return p['x\\0']", "nil"},
     };
     RUN_STEPS(steps);
     box->flags &= ~LAYER_VISIBLE;
@@ -166,7 +168,7 @@ TEST_F(Proxy, ObjectKeysWrite)
         int x;
     };
     const Case xs[] = {{"p.x = 10.4", 10}, {"p.x = 10.5", 11}, {"p.x = -10.7", -10},
-                       {"p.x = '12'", 12}, {"p.x = 'abc'", 0},  {"p.x = {}", 0}};
+                       {"p.x = '12'", 12}, {"p.x = 'abc'", 0}, {"p.x = {}", 0}};
     for (const Case &c : xs) {
         EXPECT_EQ(run(c.code), "nil");
         EXPECT_EQ(box->x, c.x) << c.code;
@@ -205,8 +207,9 @@ TEST_F(Proxy, ObjectKeysWrite)
     for (const Step &s : errors)
         EXPECT_NE(run(s.code).find(s.want), std::string::npos) << s.code;
     // Animated-object keys on another object are ignored.
-    EXPECT_EQ(run("p.scale = 2; p.scaleX = 3; p.animSet = 1; p.animFrame = 2; return p.scaleX"),
-              "nil");
+    EXPECT_EQ(
+        run("p.scale = 2; p.scaleX = 3; p.animSet = 1; p.animFrame = 2; return p.scaleX"),
+        "nil");
 
     // Keys that are only read are stored raw when written.
     EXPECT_EQ(run("p.yTop = 'mine'; return p.yTop"), "mine");
@@ -215,7 +218,8 @@ TEST_F(Proxy, ObjectKeysWrite)
 // Two looping animations of four frames, every direction alike.
 Image frames[4];
 Image *frame_list[4] = {&frames[0], &frames[1], &frames[2], &frames[3]};
-Direction dirs[2] = {{0, 10, 10, 0, -1, 4, frame_list}, {0, 10, 10, 0, -1, 4, frame_list}};
+Direction dirs[2] = {{0, 10, 10, 0, -1, 4, frame_list},
+                     {0, 10, 10, 0, -1, 4, frame_list}};
 Animation anims[2];
 Animation *slots[2] = {&anims[0], &anims[1]};
 Animations table{2, slots};
@@ -315,7 +319,8 @@ TEST_F(Proxy, ProxiesOfADestroyedObjectAreInert)
         {"return s[1]", "nil"},
         {"return f[1]", "nil"},
         {"v[1] = 5; s[1] = 'x'; f[1] = true; m(); return p.mine", "i:1"},
-        {"local mt = getmetatable(v); mt.__newindex(v, 2, 3); return mt.__index(v, 2)", "nil"},
+        {"local mt = getmetatable(v); mt.__newindex(v, 2, 3); return mt.__index(v, 2)",
+         "nil"},
         {"return kesh.newObject(h) == p", "false"},
         {"return kesh.newObject(n).x", "i:30"},
     };
@@ -365,7 +370,8 @@ TEST_F(Proxy, TileMapLayers)
         {"l:set(2, 3, 300, 4); return l:get_x(2, 3) * 1000 + l:get_y(2, 3)", "i:44004"},
         {"return select('#', l:set(0, 0, 1, 1))", "i:0"},
         {"l:set(1.5, 'x', 7, 7); return l:get_x(0, 0)", "i:7"}, // not integers: 0
-        {"l:set(1, 1, 2^40 + 3, -1); return l:get_x(1, 1) .. ',' .. l:get_y(1, 1)", "3,255"},
+        {"l:set(1, 1, 2^40 + 3, -1); return l:get_x(1, 1) .. ',' .. l:get_y(1, 1)",
+         "3,255"},
         {"l:set(2^32, 0, 9, 9); return l:get_x(0, 0)", "i:7"},
         {"l:unset(2, 3); return l:get_x(2, 3)", "i:255"},
         {"return m[0] == l and l.get_x == l.get_x and TileMap.new(t) ~= m", "true"},

@@ -10,8 +10,8 @@
 #include <vector>
 #include <zlib.h>
 
-extern "C" unsigned char *stbi_zlib_compress(unsigned char *data, int data_len, int *out_len,
-                                             int quality);
+extern "C" unsigned char *stbi_zlib_compress(unsigned char *data, int data_len,
+                                             int *out_len, int quality);
 
 namespace
 {
@@ -39,15 +39,18 @@ struct Bytes {
         u16(12).u16(12).u8(0).u8(255).u32(0).u32(0).f32_one().f32_one();
         return u8(0).u8(0).u8(1).f32_one().u8(255).u8(255).u8(255);
     }
-    Bytes &block(const std::string &packed) { return u32(uint32_t(packed.size())).raw(packed); }
+    Bytes &block(const std::string &packed)
+    {
+        return u32(uint32_t(packed.size())).raw(packed);
+    }
 };
 
 std::string stb_pack(const std::string &plain)
 {
     int n = 0;
     unsigned char *p = stbi_zlib_compress(
-        reinterpret_cast<unsigned char *>(const_cast<char *>(plain.data())), int(plain.size()),
-        &n, 8);
+        reinterpret_cast<unsigned char *>(const_cast<char *>(plain.data())),
+        int(plain.size()), &n, 8);
     std::string out(reinterpret_cast<char *>(p), size_t(n));
     std::free(p);
     return out;
@@ -200,8 +203,11 @@ TEST_F(TileMapTest, LayerCountAndSizesAreLimited)
     EXPECT_EQ(map.current_layer, &map.layers[15]);
 
     map.delete_all_layers();
-    for (const auto &s : {std::pair<int, int>{-1, 4}, {4, -1}, {65536, 65536},
-                          {2147483647, 2}, {TileMap::MAX_CELLS + 1, 1}})
+    for (const auto &s : {std::pair<int, int>{-1, 4},
+                          {4, -1},
+                          {65536, 65536},
+                          {2147483647, 2},
+                          {TileMap::MAX_CELLS + 1, 1}})
         EXPECT_FALSE(map.add_layer(s.first, s.second)) << s.first << " x " << s.second;
     EXPECT_TRUE(log.contains("invalid size -1 x 4"));
     EXPECT_EQ(map.get_layer_count(), 0);
@@ -232,7 +238,8 @@ TEST_F(TileMapTest, PlaceholdersOnlyLog)
 {
     map.delete_all_tilesets();
     map.set_tile_size(16, 24);
-    EXPECT_EQ(log.text(), "TileMap::delete_all_tilesets\nTileMap::set_tile_size: 16 24\n");
+    EXPECT_EQ(log.text(),
+              "TileMap::delete_all_tilesets\nTileMap::set_tile_size: 16 24\n");
 }
 
 // Two layers of 30 by 18, the second with a data plane.
@@ -326,7 +333,8 @@ TEST_F(TileMapTest, MissingFileKeepsTheLayers)
     EXPECT_TRUE(log.contains("Could not read map " + path + "\n"));
     EXPECT_EQ(map.get_layer_count(), 1);
     map.save_file(dir.file("no/such/folder/x.l"));
-    EXPECT_TRUE(log.contains("Could not save map " + dir.file("no/such/folder/x.l") + "\n"));
+    EXPECT_TRUE(
+        log.contains("Could not save map " + dir.file("no/such/folder/x.l") + "\n"));
 }
 
 TEST_F(TileMapTest, UnknownTopLevelChunkIsLoggedPerHeader)
@@ -403,19 +411,19 @@ TEST_F(TileMapTest, DamagedFiles)
          "17 layers, room for 16", 0, -1},
         {"negative width", layr(1, small_layer(-1, 2, "")), "layer size -1 x 2", 0, -1},
         {"negative height", layr(1, small_layer(2, -5, "")), "layer size 2 x -5", 0, -1},
-        {"size overflows", layr(1, small_layer(65536, 65536, "")), "layer size 65536 x 65536",
+        {"size overflows", layr(1, small_layer(65536, 65536, "")),
+         "layer size 65536 x 65536", 0, -1},
+        {"size too large", layr(1, small_layer(2048, 1024, "")), "layer size 2048 x 1024",
          0, -1},
-        {"size too large", layr(1, small_layer(2048, 1024, "")), "layer size 2048 x 1024", 0,
-         -1},
         {"block past the end", layr(1, small_layer(2, 2, beyond.s)),
          "block of 1000 bytes past the end", 0, -1},
-        {"data block past the end", layr(1, with_data), "block of 50 bytes past the end", 0,
-         -1},
+        {"data block past the end", layr(1, with_data), "block of 50 bytes past the end",
+         0, -1},
         {"unknown layer block",
          layr(1, small_layer(2, 2, "").replace(8 + 33, 4, "WHAT") + std::string(8, '\0')),
          "unknown layer block", 0, -1},
-        {"corrupt stream", layr(1, small_layer(2, 2, Bytes().block("\x78\x9c garbage").s)),
-         nullptr, 1, -1},
+        {"corrupt stream",
+         layr(1, small_layer(2, 2, Bytes().block("\x78\x9c garbage").s)), nullptr, 1, -1},
         {"stream longer than the plane",
          layr(1, small_layer(2, 2, Bytes().block(stb_pack(std::string(5000, '\x02'))).s)),
          nullptr, 1, 2002},
@@ -433,7 +441,8 @@ TEST_F(TileMapTest, DamagedFiles)
         std::string path = dir.write("bad.l", c.bytes);
         map.load_file(path);
         if (c.logged != nullptr)
-            EXPECT_TRUE(log.contains("Invalid map " + path + ": ") && log.contains(c.logged))
+            EXPECT_TRUE(log.contains("Invalid map " + path + ": ") &&
+                        log.contains(c.logged))
                 << log.text();
         else
             EXPECT_FALSE(log.contains("Invalid map")) << log.text();
