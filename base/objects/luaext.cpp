@@ -1,8 +1,7 @@
 #include "luaext.h"
 
-#include "frameobject.h"
-
 #include "luaext_io.h"
+#include "luaext_proxy.h"
 #include "mutex.h"
 #include "platform.h"
 #include "platform_thread.h"
@@ -245,19 +244,6 @@ int fixed_to_str(lua_State *L)
         out[2 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
     lua_pushlstring(L, out, sizeof(out));
     return 1;
-}
-
-// Object and tile-map proxies come with the scene objects.
-int lua_tilemap_new(lua_State *)
-{
-    quillog_line("TileMap.new not implemented");
-    return 0;
-}
-
-int lua_kesh_new(lua_State *)
-{
-    quillog_line("kesh.newObject not implemented");
-    return 0;
 }
 
 int lua_reset_object_cache(lua_State *)
@@ -668,16 +654,17 @@ bool gc_thread_running()
     return gc_thread != nullptr;
 }
 
-// ---- object registration ---------------------------------------------------
-
-void lua_init_obj(FrameObject *obj)
+bool gc_lock_for_release()
 {
-    obj->lua_ref_obj = obj->lua_ref_values = obj->lua_ref_strings = obj->lua_ref_flags =
-        -2;
+    // Held by the update, or no collector (not started yet, or joined at
+    // exit, after which the lock itself may be gone).
+    if (gc_mutex_locked_from_mainthread || gc_thread == nullptr)
+        return false;
+    gc_mutex.lock();
+    return true;
 }
 
-void lua_deinit_obj(FrameObject *obj)
+void gc_unlock_after_release()
 {
-    obj->lua_ref_obj = obj->lua_ref_values = obj->lua_ref_strings = obj->lua_ref_flags =
-        -2;
+    gc_mutex.unlock();
 }

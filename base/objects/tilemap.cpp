@@ -1,0 +1,489 @@
+#include "tilemap.h"
+
+#include "datastream.h"
+#include "fileops.h"
+#include "objects/luaext.h"
+#include "platform.h"
+#include "quillog.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <zlib.h>
+
+// The library's zlib writer, which its header only declares inside the
+// implementation part.
+extern "C" unsigned char *stbi_zlib_compress(unsigned char *data, int data_len,
+                                             int *out_len, int quality);
+
+namespace
+{
+
+// Chunk identifiers compare as their bytes read little-endian.
+constexpr uint32_t chunk_id(const char (&s)[5])
+{
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 |
+           uint32_t(uint8_t(s[2])) << 16 | uint32_t(uint8_t(s[3])) << 24;
+}
+
+const uint32_t ID_MAP = chunk_id("MAP ");
+const uint32_t ID_LAYR = chunk_id("LAYR");
+const uint32_t ID_MAIN = chunk_id("MAIN");
+const uint32_t ID_DATA = chunk_id("DATA");
+const uint32_t ID_TILE = chunk_id("TILE");
+
+const int COMPRESSION_QUALITY = 8;
+
+bool valid_size(long long width, long long height)
+{
+    return width >= 0 && height >= 0 && width * height <= TileMap::MAX_CELLS;
+}
+
+uint8_t *new_plane(size_t size, uint8_t fill)
+{
+    uint8_t *plane = new (std::nothrow) uint8_t[size == 0 ? 1 : size];
+    if (plane != nullptr)
+        std::memset(plane, fill, size);
+    return plane;
+}
+
+void free_planes(TileMap::Layer &layer)
+{
+    delete[] layer.tiles;
+    delete[] layer.data;
+    layer.tiles = layer.data = nullptr;
+    layer.width = layer.height = 0;
+}
+
+// Inflates into the plane, never past its size; a stream that is corrupt or
+// too long leaves what it decoded so far.
+void inflate_into(const std::string &block, uint8_t *plane, size_t size)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof(z));
+    if (inflateInit(&z) != Z_OK)
+        return;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block.data()));
+    z.avail_in = uInt(block.size());
+    z.next_out = plane;
+    z.avail_out = uInt(size);
+    inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+}
+
+bool write_block(WriteStream &out, uint8_t *plane, size_t size)
+{
+    static uint8_t none = 0;
+    int length = 0;
+    unsigned char *packed = stbi_zlib_compress(plane != nullptr ? plane : &none,
+                                               int(size), &length, COMPRESSION_QUALITY);
+    if (packed == nullptr)
+        return false;
+    out.write_uint32(uint32_t(length));
+    out.write(packed, size_t(length));
+    std::free(packed);
+    return true;
+}
+
+} // namespace
+
+ObjectPool<sizeof(TileMap::Layer) * TileMap::MAX_LAYERS + 256, alignof(std::max_align_t)>
+    TileMap::pool;
+
+TileMap::TileMap(int x, int y, int type_id) : FrameObject(x, y, type_id)
+{
+    static_assert(sizeof(TileMap) <= sizeof(Layer) * MAX_LAYERS + 256,
+                  "TileMap fits its pool slot");
+    for (Layer &layer : layers) {
+        for (int32_t &ref : layer.lua_refs)
+            ref = -2;
+        layer.data = layer.tiles = nullptr;
+        layer.width = layer.height = 0;
+    }
+}
+
+TileMap::~TileMap()
+{
+    lua_deinit_tilemap(this);
+    delete_all_layers();
+}
+
+void TileMap::dealloc()
+{
+    this->~TileMap();
+    pool.release(this);
+}
+
+bool TileMap::add_layer(int width, int height)
+{
+    if (layer_count >= MAX_LAYERS) {
+        quillog_line("TileMap::add_layer: no room for a 17th layer");
+        return false;
+    }
+    if (!valid_size(width, height)) {
+        quillog_line("TileMap::add_layer: invalid size ", width, " x ", height);
+        return false;
+    }
+    Layer &layer = layers[layer_count];
+    size_t cells = size_t(width) * size_t(height);
+    layer.tiles = new_plane(cells * 2, EMPTY);
+    if (layer.tiles == nullptr) {
+        quillog_line("TileMap::add_layer: out of memory for ", width, " x ", height);
+        return false;
+    }
+    layer.data = nullptr;
+    layer.width = width;
+    layer.height = height;
+    current_layer = &layer;
+    layer_count++;
+    return true;
+}
+
+void TileMap::delete_all_layers()
+{
+    // Every record, so cached layer proxies of any index see an empty layer.
+    for (Layer &layer : layers)
+        free_planes(layer);
+    layer_count = 0;
+    current_layer = nullptr;
+}
+
+void TileMap::set_current_layer(int index)
+{
+    current_layer = get_layer(index);
+}
+
+TileMap::Layer *TileMap::get_layer(int index)
+{
+    if (index < 0 || index >= layer_count)
+        return nullptr;
+    return &layers[index];
+}
+
+int TileMap::get_layer_width(int index)
+{
+    Layer *layer = get_layer(index);
+    return layer != nullptr ? layer->width : 0;
+}
+
+int TileMap::get_layer_height(int index)
+{
+    Layer *layer = get_layer(index);
+    return layer != nullptr ? layer->height : 0;
+}
+
+void TileMap::resize(int width, int height)
+{
+    Layer *layer = current_layer;
+    if (layer == nullptr || (width == layer->width && height == layer->height))
+        return;
+    if (!valid_size(width, height)) {
+        quillog_line("TileMap::resize: invalid size ", width, " x ", height);
+        return;
+    }
+    size_t cells = size_t(width) * size_t(height);
+    uint8_t *tiles = new_plane(cells * 2, EMPTY);
+    uint8_t *data = layer->data != nullptr ? new_plane(cells, 0) : nullptr;
+    if (tiles == nullptr || (layer->data != nullptr && data == nullptr)) {
+        quillog_line("TileMap::resize: out of memory for ", width, " x ", height);
+        delete[] tiles;
+        delete[] data;
+        return;
+    }
+    int rows = std::min(height, layer->height);
+    size_t row = size_t(std::min(width, layer->width));
+    for (int y = 0; y < rows; y++) {
+        std::memcpy(tiles + size_t(y) * width * 2, layer->tiles + layer->cell(0, y) * 2,
+                    row * 2);
+        if (data != nullptr)
+            std::memcpy(data + size_t(y) * width, layer->data + layer->cell(0, y), row);
+    }
+    delete[] layer->tiles;
+    delete[] layer->data;
+    layer->tiles = tiles;
+    layer->data = data;
+    layer->width = width;
+    layer->height = height;
+}
+
+void TileMap::clear_layer()
+{
+    if (current_layer != nullptr)
+        std::memset(current_layer->tiles, EMPTY, current_layer->cell_count() * 2);
+}
+
+void TileMap::set_tile(int x, int y, int tile_x, int tile_y)
+{
+    Layer *layer = current_layer;
+    if (layer == nullptr || !layer->contains(x, y))
+        return;
+    uint8_t *cell = layer->tiles + layer->cell(x, y) * 2;
+    cell[0] = uint8_t(tile_x);
+    cell[1] = uint8_t(tile_y);
+}
+
+void TileMap::clear_tile(int x, int y)
+{
+    set_tile(x, y, EMPTY, EMPTY);
+}
+
+void TileMap::fill_area(int x1, int y1, int x2, int y2, int tile_x, int tile_y)
+{
+    Layer *layer = current_layer;
+    if (layer == nullptr)
+        return;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, layer->width - 1);
+    y2 = std::min(y2, layer->height - 1);
+    for (int y = y1; y <= y2; y++) {
+        for (int x = x1; x <= x2; x++) {
+            uint8_t *cell = layer->tiles + layer->cell(x, y) * 2;
+            cell[0] = uint8_t(tile_x);
+            cell[1] = uint8_t(tile_y);
+        }
+    }
+}
+
+int TileMap::get_tile(int index, int x, int y)
+{
+    Layer *layer = get_layer(index);
+    if (layer == nullptr || !layer->contains(x, y))
+        return -1;
+    const uint8_t *cell = layer->tiles + layer->cell(x, y) * 2;
+    if (cell[0] == EMPTY && cell[1] == EMPTY)
+        return -1;
+    return cell[0] * 1000 + cell[1];
+}
+
+int TileMap::get_tile_x(int index, int x, int y)
+{
+    Layer *layer = get_layer(index);
+    if (layer == nullptr || !layer->contains(x, y))
+        return -1;
+    uint8_t v = layer->tiles[layer->cell(x, y) * 2];
+    return v == EMPTY ? -1 : v;
+}
+
+int TileMap::get_tile_y(int index, int x, int y)
+{
+    Layer *layer = get_layer(index);
+    if (layer == nullptr || !layer->contains(x, y))
+        return -1;
+    uint8_t v = layer->tiles[layer->cell(x, y) * 2 + 1];
+    return v == EMPTY ? -1 : v;
+}
+
+void TileMap::add_sublayer()
+{
+    Layer *layer = current_layer;
+    if (layer == nullptr || layer->data != nullptr)
+        return;
+    layer->data = new_plane(layer->cell_count(), 0);
+    if (layer->data == nullptr)
+        quillog_line("TileMap::add_sublayer: out of memory");
+}
+
+void TileMap::fill_sublayer_int(int, int value)
+{
+    Layer *layer = current_layer;
+    if (layer != nullptr && layer->data != nullptr)
+        std::memset(layer->data, uint8_t(value), layer->cell_count());
+}
+
+void TileMap::set_sublayer_int(int, int x, int y, int value)
+{
+    Layer *layer = current_layer;
+    if (layer != nullptr && layer->data != nullptr && layer->contains(x, y))
+        layer->data[layer->cell(x, y)] = uint8_t(value);
+}
+
+int TileMap::get_sublayer_int(int index, int, int x, int y)
+{
+    Layer *layer = get_layer(index);
+    if (layer == nullptr || layer->data == nullptr || !layer->contains(x, y))
+        return 0;
+    return int8_t(layer->data[layer->cell(x, y)]);
+}
+
+void TileMap::clear_sublayer(int)
+{
+    Layer *layer = current_layer;
+    if (layer != nullptr && layer->data != nullptr)
+        std::memset(layer->data, 0, layer->cell_count());
+}
+
+void TileMap::delete_sublayer(int)
+{
+    Layer *layer = current_layer;
+    if (layer == nullptr)
+        return;
+    delete[] layer->data;
+    layer->data = nullptr;
+}
+
+void TileMap::delete_all_tilesets()
+{
+    quillog_line("TileMap::delete_all_tilesets");
+}
+
+void TileMap::set_tile_size(int width, int height)
+{
+    quillog_line("TileMap::set_tile_size: ", width, " ", height);
+}
+
+// ---- map file ----------------------------------------------------------------
+
+void TileMap::save_file(const std::string &path)
+{
+    quillog_line("Save Tilemap: ", path);
+    WriteStream out;
+    out.write("ACHTUNG!", 8);
+    out.write_uint16(261);
+    out.write_uint32(ID_MAP);
+    out.write_uint32(2);
+    out.write_uint16(0);
+    out.write_uint32(ID_LAYR);
+    size_t size_at = out.tell();
+    out.write_uint32(0);
+    out.write_uint16(uint16_t(layer_count));
+    for (int i = 0; i < layer_count; i++) {
+        Layer &layer = layers[i];
+        out.write_int32(layer.width);
+        out.write_int32(layer.height);
+        // Tileset settings this game never changes.
+        out.write_uint16(12);
+        out.write_uint16(12);
+        out.write_uint8(0);
+        out.write_uint8(255);
+        out.write_uint32(0);
+        out.write_uint32(0);
+        out.write_float(1.0f);
+        out.write_float(1.0f);
+        out.write_uint8(0);
+        out.write_uint8(0);
+        out.write_uint8(1);
+        out.write_float(1.0f);
+        out.write_uint8(255);
+        out.write_uint8(255);
+        out.write_uint8(255);
+        out.write_uint8(layer.data != nullptr ? 2 : 1);
+        out.write_uint32(ID_MAIN);
+        bool ok = write_block(out, layer.tiles, layer.cell_count() * 2);
+        if (ok && layer.data != nullptr) {
+            out.write_uint32(ID_DATA);
+            out.write_uint8(1);
+            out.write_uint32(0);
+            ok = write_block(out, layer.data, layer.cell_count());
+        }
+        if (!ok) {
+            quillog_line("Could not save map ", path);
+            return;
+        }
+    }
+    size_t end = out.tell();
+    out.seek(size_at);
+    out.write_uint32(uint32_t(end - size_at - 4));
+    out.seek(end);
+    // Written beside the old file and renamed over it, so a failed save
+    // keeps the level that was there.
+    if (!File::replace_file(path, out.get_data()))
+        quillog_line("Could not save map ", path);
+}
+
+void TileMap::load_file(const std::string &path)
+{
+    quillog_line("Load Tilemap: ", path);
+    BaseFile fp;
+    if (!fp.open(path.c_str(), "r")) {
+        quillog_line("Could not read map ", path);
+        return;
+    }
+    long file_size = fp.get_size();
+    if (file_size < 0 || file_size > INT_MAX) {
+        quillog_line("Invalid map ", path, ": file too large");
+        return;
+    }
+    FileStream in(fp);
+    std::string magic;
+    in.read_string(magic, 8);
+    in.read_uint16();
+    delete_all_layers();
+    while (!in.at_end()) {
+        uint32_t id = in.read_uint32();
+        uint32_t size = in.read_uint32();
+        if (id == ID_MAP) {
+            size_t left = size_t(file_size) - std::min(in.tell(), size_t(file_size));
+            in.seek(int(in.tell() + std::min(size_t(size), left)));
+        } else if (id == ID_DATA || id == ID_TILE || id == ID_MAIN) {
+            // Only the header is passed over.
+        } else if (id == ID_LAYR) {
+            if (!read_layers(in, size_t(file_size), path)) {
+                delete_all_layers();
+                return;
+            }
+        } else {
+            quillog_line("Invalid tile ID: ", id);
+        }
+    }
+    current_layer = nullptr;
+}
+
+bool TileMap::read_layers(FileStream &in, size_t file_size, const std::string &path)
+{
+    int count = in.read_uint16();
+    if (layer_count + count > MAX_LAYERS) {
+        quillog_line("Invalid map ", path, ": ", layer_count + count,
+                     " layers, room for 16");
+        return false;
+    }
+    for (int i = 0; i < count; i++) {
+        int width = in.read_int32();
+        int height = in.read_int32();
+        if (!valid_size(width, height)) {
+            quillog_line("Invalid map ", path, ": layer size ", width, " x ", height);
+            return false;
+        }
+        if (!add_layer(width, height))
+            return false;
+        Layer &layer = layers[layer_count - 1];
+        in.seek(32, SEEK_CUR);
+        int blocks = in.read_uint8();
+        for (int b = 0; b < blocks; b++) {
+            uint32_t id = in.read_uint32();
+            uint8_t *plane;
+            size_t plane_size;
+            if (id == ID_MAIN) {
+                plane = layer.tiles;
+                plane_size = layer.cell_count() * 2;
+            } else if (id == ID_DATA) {
+                if (layer.data == nullptr) {
+                    layer.data = new_plane(layer.cell_count(), 0);
+                    if (layer.data == nullptr) {
+                        quillog_line("Invalid map ", path, ": out of memory");
+                        return false;
+                    }
+                }
+                in.seek(5, SEEK_CUR);
+                plane = layer.data;
+                plane_size = layer.cell_count();
+            } else {
+                quillog_line("Invalid map ", path, ": unknown layer block ", id);
+                return false;
+            }
+            uint32_t length = in.read_uint32();
+            size_t at = std::min(in.tell(), file_size);
+            if (length > file_size - at) {
+                quillog_line("Invalid map ", path, ": block of ", length,
+                             " bytes past the end of the file");
+                return false;
+            }
+            std::string block;
+            in.read_string(block, length);
+            inflate_into(block, plane, plane_size);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,455 @@
+// The tile map: cells and data planes with their bounds, layer limits, and
+// the map file: exact bytes, round trips, other zlib writers, and a table of
+// damaged files as they might come from a download.
+#include "objects/tilemap.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+extern "C" unsigned char *stbi_zlib_compress(unsigned char *data, int data_len,
+                                             int *out_len, int quality);
+
+namespace
+{
+
+// Little-endian file assembly, independent of the writer under test.
+struct Bytes {
+    std::string s;
+    Bytes &raw(const std::string &t)
+    {
+        s += t;
+        return *this;
+    }
+    Bytes &u8(unsigned v)
+    {
+        s += char(v & 0xFF);
+        return *this;
+    }
+    Bytes &u16(unsigned v) { return u8(v).u8(v >> 8); }
+    Bytes &u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+    Bytes &f32_one() { return u32(0x3F800000); }
+    Bytes &header() { return raw("ACHTUNG!").u16(261).raw("MAP ").u32(2).u16(0); }
+    // The fixed 32 bytes of layer settings.
+    Bytes &settings()
+    {
+        u16(12).u16(12).u8(0).u8(255).u32(0).u32(0).f32_one().f32_one();
+        return u8(0).u8(0).u8(1).f32_one().u8(255).u8(255).u8(255);
+    }
+    Bytes &block(const std::string &packed)
+    {
+        return u32(uint32_t(packed.size())).raw(packed);
+    }
+};
+
+std::string stb_pack(const std::string &plain)
+{
+    int n = 0;
+    unsigned char *p = stbi_zlib_compress(
+        reinterpret_cast<unsigned char *>(const_cast<char *>(plain.data())),
+        int(plain.size()), &n, 8);
+    std::string out(reinterpret_cast<char *>(p), size_t(n));
+    std::free(p);
+    return out;
+}
+
+std::string zlib_pack(const std::string &plain)
+{
+    uLongf n = compressBound(uLong(plain.size()));
+    std::string out(n, '\0');
+    compress2(reinterpret_cast<Bytef *>(&out[0]), &n,
+              reinterpret_cast<const Bytef *>(plain.data()), uLong(plain.size()), 9);
+    out.resize(n);
+    return out;
+}
+
+// The cells of one layer as the tile plane bytes.
+std::string plane(const TileMap &map, int index)
+{
+    const TileMap::Layer &l = map.layers[index];
+    return std::string(reinterpret_cast<const char *>(l.tiles), l.cell_count() * 2);
+}
+
+class TileMapTest : public ::testing::Test
+{
+protected:
+    TileMap map{0, 0, 7};
+    ScratchDir dir;
+    LogCapture log;
+};
+
+TEST_F(TileMapTest, CellsReadBackAndEmptyMeansBothBytes)
+{
+    map.add_layer(3, 2);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 3; x++) {
+            EXPECT_EQ(map.get_tile(0, x, y), -1);
+            EXPECT_EQ(map.get_tile_x(0, x, y), -1);
+        }
+    map.set_tile(1, 1, 4, 7);
+    EXPECT_EQ(map.get_tile(0, 1, 1), 4007);
+    EXPECT_EQ(map.get_tile_x(0, 1, 1), 4);
+    EXPECT_EQ(map.get_tile_y(0, 1, 1), 7);
+    map.set_tile(1, 1, 255, 7);
+    EXPECT_EQ(map.get_tile(0, 1, 1), 255007);
+    EXPECT_EQ(map.get_tile_x(0, 1, 1), -1);
+    map.set_tile(2, 0, 256 + 3, -1); // low 8 bits
+    EXPECT_EQ(map.get_tile_x(0, 2, 0), 3);
+    EXPECT_EQ(map.get_tile_y(0, 2, 0), -1);
+    map.clear_tile(1, 1);
+    EXPECT_EQ(map.get_tile(0, 1, 1), -1);
+}
+
+TEST_F(TileMapTest, FillAreaClampsToTheLayer)
+{
+    map.add_layer(10, 8);
+    map.fill_area(-5, -5, 100, 0, 1, 2);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 10; x++)
+            EXPECT_EQ(map.get_tile(0, x, y), y == 0 ? 1002 : -1) << x << "," << y;
+    map.fill_area(5, 5, 4, 6, 3, 3); // empty range
+    map.fill_area(9, 7, 20, 20, 3, 3);
+    EXPECT_EQ(map.get_tile(0, 9, 7), 3003);
+    EXPECT_EQ(map.get_tile(0, 8, 7), -1);
+}
+
+TEST_F(TileMapTest, ResizeKeepsTheTopLeftCells)
+{
+    map.add_layer(10, 8);
+    map.add_sublayer();
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 10; x++) {
+            map.set_tile(x, y, x, y);
+            map.set_sublayer_int(0, x, y, x + 10 * y);
+        }
+    map.resize(4, 12);
+    EXPECT_EQ(map.get_layer_width(0), 4);
+    EXPECT_EQ(map.get_layer_height(0), 12);
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 4; x++) {
+            EXPECT_EQ(map.get_tile(0, x, y), y < 8 ? x * 1000 + y : -1) << x << "," << y;
+            EXPECT_EQ(map.get_sublayer_int(0, 0, x, y), y < 8 ? x + 10 * y : 0);
+        }
+    EXPECT_EQ(map.get_tile(0, 4, 0), -1);
+}
+
+TEST_F(TileMapTest, DataPlane)
+{
+    map.add_layer(3, 3);
+    map.set_sublayer_int(0, 1, 1, 9); // no plane yet: nothing
+    EXPECT_EQ(map.get_sublayer_int(0, 0, 1, 1), 0);
+    map.add_sublayer();
+    map.set_sublayer_int(0, 1, 1, 200);
+    EXPECT_EQ(map.get_sublayer_int(0, 0, 1, 1), -56);
+    map.fill_sublayer_int(0, 0x105);
+    EXPECT_EQ(map.get_sublayer_int(0, 0, 2, 2), 5);
+    map.clear_sublayer(0);
+    EXPECT_EQ(map.get_sublayer_int(0, 0, 2, 2), 0);
+    map.delete_sublayer(0);
+    EXPECT_EQ(map.layers[0].data, nullptr);
+    map.fill_sublayer_int(0, 1); // no plane: nothing
+}
+
+// Operations with indices the events are not meant to pass, or with no
+// current layer, do nothing and read their "nothing there" value.
+TEST_F(TileMapTest, OutOfRangeAndNoCurrentLayerAreHarmless)
+{
+    map.set_tile(0, 0, 1, 1);
+    map.clear_tile(0, 0);
+    map.fill_area(0, 0, 5, 5, 1, 1);
+    map.resize(4, 4);
+    map.clear_layer();
+    map.add_sublayer();
+    map.set_sublayer_int(0, 0, 0, 1);
+    map.fill_sublayer_int(0, 1);
+    map.clear_sublayer(0);
+    map.delete_sublayer(0);
+    EXPECT_EQ(map.get_layer_count(), 0);
+
+    map.add_layer(2, 2);
+    map.add_sublayer();
+    const int outside[][2] = {{-1, 0}, {0, -1}, {2, 0}, {0, 2}, {-2147483647 - 1, 1}};
+    for (const auto &p : outside) {
+        map.set_tile(p[0], p[1], 1, 1);
+        map.set_sublayer_int(0, p[0], p[1], 1);
+        EXPECT_EQ(map.get_tile(0, p[0], p[1]), -1);
+        EXPECT_EQ(map.get_tile_x(0, p[0], p[1]), -1);
+        EXPECT_EQ(map.get_tile_y(0, p[0], p[1]), -1);
+        EXPECT_EQ(map.get_sublayer_int(0, 0, p[0], p[1]), 0);
+    }
+    for (int layer : {-1, 1, 16}) {
+        EXPECT_EQ(map.get_tile(layer, 0, 0), -1);
+        EXPECT_EQ(map.get_tile_x(layer, 0, 0), -1);
+        EXPECT_EQ(map.get_sublayer_int(layer, 0, 0, 0), 0);
+        EXPECT_EQ(map.get_layer_width(layer), 0);
+        EXPECT_EQ(map.get_layer(layer), nullptr);
+    }
+    map.set_current_layer(5);
+    EXPECT_EQ(map.current_layer, nullptr);
+    map.set_tile(0, 0, 1, 1);
+    EXPECT_EQ(map.get_tile(0, 0, 0), -1);
+}
+
+TEST_F(TileMapTest, LayerCountAndSizesAreLimited)
+{
+    for (int i = 0; i < 16; i++)
+        EXPECT_TRUE(map.add_layer(2, 2));
+    EXPECT_FALSE(map.add_layer(2, 2));
+    EXPECT_TRUE(log.contains("no room for a 17th layer"));
+    EXPECT_EQ(map.get_layer_count(), 16);
+    EXPECT_EQ(map.current_layer, &map.layers[15]);
+
+    map.delete_all_layers();
+    for (const auto &s : {std::pair<int, int>{-1, 4},
+                          {4, -1},
+                          {65536, 65536},
+                          {2147483647, 2},
+                          {TileMap::MAX_CELLS + 1, 1}})
+        EXPECT_FALSE(map.add_layer(s.first, s.second)) << s.first << " x " << s.second;
+    EXPECT_TRUE(log.contains("invalid size -1 x 4"));
+    EXPECT_EQ(map.get_layer_count(), 0);
+    EXPECT_TRUE(map.add_layer(0, 5));
+    EXPECT_EQ(map.get_tile(0, 0, 0), -1);
+    map.resize(-3, 2);
+    EXPECT_EQ(map.get_layer_width(0), 0);
+}
+
+TEST_F(TileMapTest, DeletingLayersEmptiesEveryRecord)
+{
+    map.add_layer(4, 4);
+    map.add_layer(5, 5);
+    map.set_current_layer(0);
+    map.delete_all_layers();
+    EXPECT_EQ(map.get_layer_count(), 0);
+    EXPECT_EQ(map.current_layer, nullptr);
+    for (const TileMap::Layer &l : map.layers) {
+        EXPECT_EQ(l.width, 0);
+        EXPECT_EQ(l.height, 0);
+        EXPECT_EQ(l.tiles, nullptr);
+        EXPECT_EQ(l.data, nullptr);
+        EXPECT_EQ(l.lua_refs[0], -2);
+    }
+}
+
+TEST_F(TileMapTest, PlaceholdersOnlyLog)
+{
+    map.delete_all_tilesets();
+    map.set_tile_size(16, 24);
+    EXPECT_EQ(log.text(),
+              "TileMap::delete_all_tilesets\nTileMap::set_tile_size: 16 24\n");
+}
+
+// Two layers of 30 by 18, the second with a data plane.
+void fill_sample(TileMap &map)
+{
+    map.add_layer(30, 18);
+    for (int y = 0; y < 18; y++)
+        for (int x = 0; x < 30; x += 1 + y % 3)
+            map.set_tile(x, y, x % 7, y % 5);
+    map.add_layer(30, 18);
+    map.add_sublayer();
+    map.fill_area(3, 4, 20, 9, 2, 9);
+    for (int y = 0; y < 18; y++)
+        map.set_sublayer_int(0, y, y, 100 + y * 5);
+}
+
+TEST_F(TileMapTest, SavedFileHasTheExactLayout)
+{
+    fill_sample(map);
+    std::string path = dir.file("level.l");
+    map.save_file(path);
+    EXPECT_TRUE(log.contains("Save Tilemap: " + path + "\n"));
+
+    Bytes layers;
+    layers.u16(2);
+    for (int i = 0; i < 2; i++) {
+        layers.u32(30).u32(18).settings().u8(i == 0 ? 1 : 2);
+        layers.raw("MAIN").block(stb_pack(plane(map, i)));
+        if (i == 1) {
+            std::string data(reinterpret_cast<const char *>(map.layers[1].data), 30 * 18);
+            layers.raw("DATA").u8(1).u32(0).block(stb_pack(data));
+        }
+    }
+    Bytes want;
+    want.header().raw("LAYR").u32(uint32_t(layers.s.size())).raw(layers.s);
+    std::string got = read_whole_file(path);
+    EXPECT_EQ(got.substr(0, 14), std::string("ACHTUNG!\x05\x01MAP ", 14));
+    EXPECT_TRUE(got == want.s) << got.size() << " bytes, expected " << want.s.size();
+}
+
+TEST_F(TileMapTest, RoundTripIsExact)
+{
+    fill_sample(map);
+    std::string first = dir.file("a.l"), second = dir.file("b.l");
+    map.save_file(first);
+
+    TileMap other(0, 0, 7);
+    other.add_layer(3, 3); // replaced by the load
+    other.load_file(first);
+    EXPECT_TRUE(log.contains("Load Tilemap: " + first + "\n"));
+    ASSERT_EQ(other.get_layer_count(), 2);
+    EXPECT_EQ(other.current_layer, nullptr);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(other.get_layer_width(i), 30);
+        EXPECT_EQ(other.get_layer_height(i), 18);
+        EXPECT_EQ(plane(other, i), plane(map, i));
+    }
+    EXPECT_EQ(other.layers[0].data, nullptr);
+    ASSERT_NE(other.layers[1].data, nullptr);
+    EXPECT_EQ(other.get_sublayer_int(1, 0, 17, 17), int8_t(100 + 17 * 5));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(other.layers[1].data), 540),
+              std::string(reinterpret_cast<char *>(map.layers[1].data), 540));
+
+    other.save_file(second);
+    EXPECT_TRUE(read_whole_file(first) == read_whole_file(second));
+}
+
+TEST_F(TileMapTest, LoadsOtherZlibWritersAndSkipsTopLevelHeaders)
+{
+    std::string tiles(2 * 2 * 2, '\xff');
+    tiles[0] = 4;
+    tiles[1] = 7;
+    Bytes layer;
+    layer.u16(1).u32(2).u32(2).settings().u8(2).raw("MAIN").block(zlib_pack(tiles));
+    layer.raw("DATA").u8(1).u32(0).block(zlib_pack(std::string("\x01\x02\x03\xc8", 4)));
+    Bytes file;
+    file.header().raw("TILE").u32(99).raw("LAYR").u32(0).raw(layer.s);
+    map.load_file(dir.write("z.l", file.s));
+    ASSERT_EQ(map.get_layer_count(), 1);
+    EXPECT_EQ(map.get_tile(0, 0, 0), 4007);
+    EXPECT_EQ(map.get_tile(0, 1, 1), -1);
+    EXPECT_EQ(map.get_sublayer_int(0, 0, 1, 1), -56);
+    EXPECT_FALSE(log.contains("Invalid"));
+}
+
+TEST_F(TileMapTest, MissingFileKeepsTheLayers)
+{
+    map.add_layer(2, 2);
+    std::string path = dir.file("none.l");
+    map.load_file(path);
+    EXPECT_TRUE(log.contains("Could not read map " + path + "\n"));
+    EXPECT_EQ(map.get_layer_count(), 1);
+    map.save_file(dir.file("no/such/folder/x.l"));
+    EXPECT_TRUE(
+        log.contains("Could not save map " + dir.file("no/such/folder/x.l") + "\n"));
+}
+
+TEST_F(TileMapTest, UnknownTopLevelChunkIsLoggedPerHeader)
+{
+    Bytes file;
+    file.header().raw("JUNK").u32(1).u32(0).u32(0);
+    map.add_layer(2, 2);
+    map.load_file(dir.write("junk.l", file.s));
+    EXPECT_EQ(map.get_layer_count(), 0);
+    std::string text = log.text();
+    std::string line = "Invalid tile ID: " + std::to_string(0x4B4E554Au) + "\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_NE(text.find("Invalid tile ID: 0\n"), std::string::npos) << text;
+    size_t n = 0;
+    for (size_t p = text.find("Invalid tile ID: "); p != std::string::npos;
+         p = text.find("Invalid tile ID: ", p + 1))
+        n++;
+    EXPECT_EQ(n, 2u);
+}
+
+// A layer chunk: the layer count, then each layer as given.
+std::string layr_chunk(int count, const std::string &layers)
+{
+    return Bytes().raw("LAYR").u32(uint32_t(2 + layers.size())).u16(count).raw(layers).s;
+}
+
+std::string layr(int count, const std::string &layers)
+{
+    return Bytes().header().s + layr_chunk(count, layers);
+}
+
+std::string small_layer(int w, int h, const std::string &main_block)
+{
+    Bytes b;
+    b.u32(uint32_t(w)).u32(uint32_t(h)).settings().u8(1).raw("MAIN").raw(main_block);
+    return b.s;
+}
+
+std::string good_layer()
+{
+    return small_layer(2, 2, Bytes().block(stb_pack(std::string(8, '\x01'))).s);
+}
+
+TEST_F(TileMapTest, DamagedFiles)
+{
+    std::string many;
+    for (int i = 0; i < 17; i++)
+        many += good_layer();
+    std::string ten;
+    for (int i = 0; i < 10; i++)
+        ten += good_layer();
+    std::string seven;
+    for (int i = 0; i < 7; i++)
+        seven += good_layer();
+    Bytes beyond;
+    beyond.u32(1000).raw("abc");
+    Bytes data_beyond;
+    data_beyond.block(stb_pack(std::string(8, '\x01')));
+    std::string with_data = small_layer(2, 2, data_beyond.s);
+    with_data[8 + 32] = 2; // two blocks, the second cut short
+    with_data += Bytes().raw("DATA").u8(1).u32(0).u32(50).raw("xy").s;
+    std::string good = layr(1, good_layer());
+
+    struct Case {
+        const char *name;
+        std::string bytes;
+        const char *logged; // null: nothing rejected
+        int layers;
+        int tile; // get_tile(0, 0, 0) after the load
+    };
+    const Case cases[] = {
+        {"17 layers", layr(17, many), "17 layers, room for 16", 0, -1},
+        {"17 layers over two chunks", layr(10, ten) + layr_chunk(7, seven),
+         "17 layers, room for 16", 0, -1},
+        {"negative width", layr(1, small_layer(-1, 2, "")), "layer size -1 x 2", 0, -1},
+        {"negative height", layr(1, small_layer(2, -5, "")), "layer size 2 x -5", 0, -1},
+        {"size overflows", layr(1, small_layer(65536, 65536, "")),
+         "layer size 65536 x 65536", 0, -1},
+        {"size too large", layr(1, small_layer(2048, 1024, "")), "layer size 2048 x 1024",
+         0, -1},
+        {"block past the end", layr(1, small_layer(2, 2, beyond.s)),
+         "block of 1000 bytes past the end", 0, -1},
+        {"data block past the end", layr(1, with_data), "block of 50 bytes past the end",
+         0, -1},
+        {"unknown layer block",
+         layr(1, small_layer(2, 2, "").replace(8 + 33, 4, "WHAT") + std::string(8, '\0')),
+         "unknown layer block", 0, -1},
+        {"corrupt stream",
+         layr(1, small_layer(2, 2, Bytes().block("\x78\x9c garbage").s)), nullptr, 1, -1},
+        {"stream longer than the plane",
+         layr(1, small_layer(2, 2, Bytes().block(stb_pack(std::string(5000, '\x02'))).s)),
+         nullptr, 1, 2002},
+        {"cut inside a block", good.substr(0, good.size() - 5), "past the end", 0, -1},
+        {"cut inside the layer settings", good.substr(0, 20 + 8 + 2 + 8 + 10), nullptr, 1,
+         -1},
+        {"cut inside the header", good.substr(0, 12), nullptr, 0, -1},
+        {"empty file", "", nullptr, 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        map.delete_all_layers();
+        map.add_layer(1, 1);
+        std::string path = dir.write("bad.l", c.bytes);
+        map.load_file(path);
+        if (c.logged != nullptr)
+            EXPECT_TRUE(log.contains("Invalid map " + path + ": ") &&
+                        log.contains(c.logged))
+                << log.text();
+        else
+            EXPECT_FALSE(log.contains("Invalid map")) << log.text();
+        EXPECT_EQ(map.get_layer_count(), c.layers);
+        EXPECT_EQ(map.current_layer, nullptr);
+        EXPECT_EQ(map.get_tile(0, 0, 0), c.tile);
+    }
+}
+
+} // namespace
