@@ -46,20 +46,13 @@ protected:
         set_asset_counts(counts);
         reset_fonts();
 
-        GameManager::init();
-        frame.data = &rec;
-        ASSERT_TRUE(GameManager::update());
-        frame.reset();
-        frame.background_color = BaseColor(0, 0, 0, 255);
-        frame.layers.resize(3);
-        for (int i = 0; i < 3; i++)
-            frame.layers[i].init(i, 1.0, 1.0, true, false, false);
-        platform_before_swap = before_swap;
+        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
+        platform_before_swap = present_hook;
         started = true;
     }
     void TearDown() override
     {
-        hook() = nullptr;
+        on_present = nullptr;
         platform_before_swap = nullptr;
         if (started) {
             frame.reset();
@@ -75,7 +68,7 @@ protected:
                                         const std::vector<std::pair<int, int>> &at)
     {
         std::vector<uint32_t> got;
-        hook() = [&] {
+        on_present = [&] {
             for (auto p : at)
                 got.push_back(read_pixel_top(p.first, p.second, 480) | 0xFF000000u);
         };
@@ -85,7 +78,7 @@ protected:
         if (fn)
             fn();
         platform_swap_buffers();
-        hook() = nullptr;
+        on_present = nullptr;
         return got;
     }
     // Ink of white glyphs over the black background.
@@ -94,16 +87,6 @@ protected:
 
 private:
     bool started = false;
-    static std::function<void()> &hook()
-    {
-        static std::function<void()> fn;
-        return fn;
-    }
-    static void before_swap()
-    {
-        if (hook())
-            hook()();
-    }
 };
 
 #endif

@@ -1,5 +1,8 @@
 #include "gametest.h"
 
+#include "run.h"
+#include "generated/frame1_1.h"
+
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -7,6 +10,34 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+
+std::function<void()> on_present;
+
+void present_hook()
+{
+    if (on_present)
+        on_present();
+}
+
+bool start_three_layer_frame(FrameData *data, BaseColor background)
+{
+    GameManager::init();
+    static_frames.data = data;
+    if (!GameManager::update())
+        return false;
+    reset_three_layer_frame(background);
+    return true;
+}
+
+void reset_three_layer_frame(BaseColor background)
+{
+    Frames &frame = static_frames;
+    frame.reset();
+    frame.background_color = background;
+    frame.layers.resize(3);
+    for (int i = 0; i < 3; i++)
+        frame.layers[i].init(i, 1.0, 1.0, true, false, false);
+}
 
 static void put_u32(std::string &s, uint32_t v)
 {
@@ -75,7 +106,7 @@ bool near_color(uint32_t a, uint32_t b, int tol)
 std::string color_text(uint32_t c)
 {
     char buf[32];
-    snprintf(buf, sizeof(buf), "(%u,%u,%u,%u)", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF,
-             c >> 24);
+    snprintf(buf, sizeof(buf), "(%u,%u,%u,%u)", c & 0xFF, (c >> 8) & 0xFF,
+             (c >> 16) & 0xFF, c >> 24);
     return buf;
 }

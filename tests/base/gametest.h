@@ -8,6 +8,7 @@
 #include "support/testsupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,17 @@ public:
     void handle_sys_events(Frame *) override { calls.push_back("sys"); }
     void handle_collisions(Frame *) override { calls.push_back("collisions"); }
 };
+
+// Runs on every presented picture, before the swap, once present_hook is
+// installed as platform_before_swap.
+extern std::function<void()> on_present;
+void present_hook();
+
+// Starts the game with data as the frame's callbacks, then resets the frame
+// to three visible layers over the background colour. False when the first
+// tick fails.
+bool start_three_layer_frame(FrameData *data, BaseColor background);
+void reset_three_layer_frame(BaseColor background);
 
 // A scratch working folder with the asset file, and the log captured.
 class GameFolder

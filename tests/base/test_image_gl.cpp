@@ -17,13 +17,6 @@
 namespace
 {
 
-std::function<void()> on_present;
-void before_swap()
-{
-    if (on_present)
-        on_present();
-}
-
 // 4 x 4 sprite: colour by cell, the bottom-right pixel transparent.
 uint32_t sprite_pixel(int x, int y)
 {
@@ -75,7 +68,7 @@ protected:
 
         GameManager::init();
         static_frames.data = &rec;
-        platform_before_swap = before_swap;
+        platform_before_swap = present_hook;
         static_frames.set_background_color(BaseColor(200, 100, 50, 255));
     }
     void TearDown() override

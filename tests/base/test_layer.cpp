@@ -184,14 +184,7 @@ protected:
     Frames &frame = static_frames;
     void SetUp() override
     {
-        GameManager::init();
-        frame.data = &rec;
-        ASSERT_TRUE(GameManager::update());
-        frame.reset();
-        frame.background_color = BaseColor(0, 0, 0, 255);
-        frame.layers.resize(3);
-        for (int i = 0; i < 3; i++)
-            frame.layers[i].init(i, 1.0, 1.0, true, false, false);
+        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
     }
     void TearDown() override
     {
@@ -209,23 +202,20 @@ protected:
     std::vector<uint32_t> draw_and_read()
     {
         std::vector<uint32_t> out;
-        hook = [&] {
+        on_present = [&] {
             for (int x : {115, 135, 155, 175, 195})
                 out.push_back(read_pixel_top(x, 130, 480));
         };
-        platform_before_swap = run_hook;
+        platform_before_swap = present_hook;
         platform_begin_draw();
         Render::scaler = 1.0f;
         frame.draw(3);
         platform_swap_buffers();
         platform_before_swap = nullptr;
+        on_present = nullptr;
         return out;
     }
-    static std::function<void()> hook;
-    static void run_hook() { hook(); }
 };
-
-std::function<void()> LayerDraw::hook;
 
 const uint32_t R = rgba(255, 0, 0), G = rgba(0, 255, 0), B = rgba(0, 0, 255),
                BG = rgba(0, 0, 0);

@@ -19,12 +19,12 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 TEST(DisplayArea, ScaleTypes)
 {
-    struct Case
-    {
+    struct Case {
         int sw, sh, dw, dh, type, factor;
         int x1, y1, x2, y2;
     } cases[] = {
@@ -67,14 +67,6 @@ TEST(Mapping, TwentiethOfAPixelTowardTheOrigin)
     render_data.y_sign = 1.0f;
 }
 
-// Runs fn on every presented picture, before the swap.
-std::function<void()> on_present;
-void before_swap()
-{
-    if (on_present)
-        on_present();
-}
-
 class GameWindow : public ::testing::Test
 {
 protected:
@@ -82,7 +74,7 @@ protected:
     {
         GameManager::init();
         static_frames.data = &rec;
-        platform_before_swap = before_swap;
+        platform_before_swap = present_hook;
         ASSERT_TRUE(GameManager::update());
         static_frames.set_background_color(BaseColor(200, 100, 50, 255));
     }
@@ -111,8 +103,7 @@ protected:
 
 TEST_F(GameWindow, PresentKeepsTheAspectWithBlackBars)
 {
-    struct Case
-    {
+    struct Case {
         int w, h;
     } cases[] = {{854, 480}, {1000, 480}, {854, 600}, {1708, 960}, {427, 240}};
     for (const Case &c : cases) {
@@ -122,11 +113,13 @@ TEST_F(GameWindow, PresentKeepsTheAspectWithBlackBars)
         ASSERT_EQ(dw, c.w);
         ASSERT_EQ(dh, c.h);
         int x1, y1, x2, y2;
-        Render::get_display_area(854, 480, dw, dh, &x1, &y1, &x2, &y2, Render::ScaleConfig{0, -1});
+        Render::get_display_area(854, 480, dw, dh, &x1, &y1, &x2, &y2,
+                                 Render::ScaleConfig{0, -1});
         std::vector<uint32_t> got;
         on_present = [&] {
-            got = {read_pixel_top((x1 + x2) / 2, (y1 + y2) / 2, dh), read_pixel_top(x1, y1, dh),
-                   read_pixel_top(x2 - 1, y2 - 1, dh), read_pixel_top(0, 0, dh)};
+            got = {read_pixel_top((x1 + x2) / 2, (y1 + y2) / 2, dh),
+                   read_pixel_top(x1, y1, dh), read_pixel_top(x2 - 1, y2 - 1, dh),
+                   read_pixel_top(0, 0, dh)};
         };
         // The screen target follows the presented area one picture late.
         for (int i = 0; i < 3; i++)
@@ -141,22 +134,25 @@ TEST_F(GameWindow, PresentKeepsTheAspectWithBlackBars)
         ASSERT_EQ(got.size(), 4u);
         uint32_t frame = rgba(200, 100, 50);
         for (int i = 0; i < 3; i++)
-            EXPECT_TRUE(near_color(got[i], frame)) << c.w << "x" << c.h << " " << color_text(got[i]);
+            EXPECT_TRUE(near_color(got[i], frame))
+                << c.w << "x" << c.h << " " << color_text(got[i]);
         uint32_t corner = (x1 > 0 || y1 > 0) ? rgba(0, 0, 0) : frame;
-        EXPECT_TRUE(near_color(got[3], corner)) << c.w << "x" << c.h << " " << color_text(got[3]);
+        EXPECT_TRUE(near_color(got[3], corner))
+            << c.w << "x" << c.h << " " << color_text(got[3]);
     }
 }
 
 TEST_F(GameWindow, TexturedQuadLandsOnTheExpectedWindowPixels)
 {
     // 2 x 2 texture, rows top to bottom: red green / blue white.
-    unsigned char px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    unsigned char px[16] = {255, 0, 0,   255, 0,   255, 0,   255,
+                            0,   0, 255, 255, 255, 255, 255, 255};
     uint32_t tex = Render::create_tex(px, Render::RGBA, 2, 2);
     std::vector<uint32_t> got;
     on_present = [&] {
-        got = {read_pixel_top(110, 60, 480), read_pixel_top(190, 60, 480),
+        got = {read_pixel_top(110, 60, 480),  read_pixel_top(190, 60, 480),
                read_pixel_top(110, 140, 480), read_pixel_top(190, 140, 480),
-               read_pixel_top(99, 49, 480), read_pixel_top(200, 150, 480)};
+               read_pixel_top(99, 49, 480),   read_pixel_top(200, 150, 480)};
     };
     platform_begin_draw();
     Render::scaler = 1.0f;
@@ -164,8 +160,8 @@ TEST_F(GameWindow, TexturedQuadLandsOnTheExpectedWindowPixels)
     Render::draw_tex(100, 50, 200, 150, BaseColor(), tex);
     platform_swap_buffers();
     ASSERT_EQ(got.size(), 6u);
-    uint32_t want[6] = {rgba(255, 0, 0), rgba(0, 255, 0), rgba(0, 0, 255), rgba(255, 255, 255),
-                        rgba(200, 100, 50), rgba(200, 100, 50)};
+    uint32_t want[6] = {rgba(255, 0, 0),     rgba(0, 255, 0),    rgba(0, 0, 255),
+                        rgba(255, 255, 255), rgba(200, 100, 50), rgba(200, 100, 50)};
     for (int i = 0; i < 6; i++)
         EXPECT_TRUE(near_color(got[i], want[i])) << i << " " << color_text(got[i]);
 
@@ -196,7 +192,8 @@ TEST_F(GameWindow, DisplayScaleStepsAndFullscreenSwitch)
     GameManager::set_window(true);
     size_t first = folder.log.text().find("set fullscreen: 1\n");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(folder.log.text().find("set fullscreen: 1\n", first + 1), std::string::npos);
+    EXPECT_EQ(folder.log.text().find("set fullscreen: 1\n", first + 1),
+              std::string::npos);
     EXPECT_TRUE(GameManager::is_fullscreen());
     // Stretch fills the whole drawable in fullscreen, whatever its size.
     for (int i = 0; i < 5; i++) {
@@ -270,8 +267,7 @@ TEST_F(GameWindow, TargetsNestAndRestoreThePreviousTarget)
 
 TEST_F(GameWindow, TransitionsCoverTheView)
 {
-    struct Case
-    {
+    struct Case {
         int type;
         float value;
         BaseColor color;
@@ -298,8 +294,8 @@ TEST_F(GameWindow, TransitionsCoverTheView)
         Render::clear_color(1.0f, 1.0f, 1.0f, 1.0f);
         Transition::draw(c.type, c.value, c.color);
         uint32_t got = read_pixel_top(c.x * 2 + 1, 480, 960);
-        EXPECT_TRUE(near_color(got, c.want)) << c.type << " " << c.value << " at " << c.x << ": "
-                                             << color_text(got);
+        EXPECT_TRUE(near_color(got, c.want))
+            << c.type << " " << c.value << " at " << c.x << ": " << color_text(got);
     }
     // The full fade reaches the target's far corner.
     Render::clear_color(1.0f, 1.0f, 1.0f, 1.0f);

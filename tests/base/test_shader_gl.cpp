@@ -24,13 +24,6 @@
 namespace
 {
 
-std::function<void()> on_present;
-void before_swap()
-{
-    if (on_present)
-        on_present();
-}
-
 class Effects : public ::testing::Test
 {
 protected:
@@ -38,7 +31,7 @@ protected:
     {
         GameManager::init();
         static_frames.data = &rec;
-        platform_before_swap = before_swap;
+        platform_before_swap = present_hook;
         static_frames.set_background_color(BaseColor(200, 100, 50, 255));
     }
     void TearDown() override

@@ -2,7 +2,9 @@
 #ifndef WUVOLO_TESTSUPPORT_H
 #define WUVOLO_TESTSUPPORT_H
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 
 // Captures everything the runtime logs while it is alive.
 class LogCapture
@@ -55,5 +57,29 @@ private:
 };
 
 std::string read_whole_file(const std::string &path);
+
+// Limits the size of files this process may write, so writes fail even for
+// root; the signal that would end the process is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        old_handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_limit;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        signal(SIGXFSZ, old_handler);
+    }
+
+private:
+    rlimit old_limit;
+    void (*old_handler)(int);
+};
 
 #endif

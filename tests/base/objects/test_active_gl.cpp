@@ -30,13 +30,6 @@
 namespace
 {
 
-std::function<void()> on_present;
-void before_swap()
-{
-    if (on_present)
-        on_present();
-}
-
 // A bank-like image of one colour, owned by the test.
 Image *solid_image(int w, int h, uint32_t color)
 {
@@ -64,15 +57,8 @@ protected:
 
     void SetUp() override
     {
-        GameManager::init();
-        frame.data = &rec;
-        ASSERT_TRUE(GameManager::update());
-        frame.reset();
-        frame.background_color = BaseColor(200, 100, 50, 255);
-        frame.layers.resize(3);
-        for (int i = 0; i < 3; i++)
-            frame.layers[i].init(i, 1.0, 1.0, true, false, false);
-        platform_before_swap = before_swap;
+        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(200, 100, 50, 255)));
+        platform_before_swap = present_hook;
     }
     void TearDown() override
     {
@@ -133,10 +119,10 @@ TEST_F(ActiveDraw, EffectIdSelectsProgramAndBlend)
     // Sprite colour (40, 80, 120) over the background (200, 100, 50).
     const Case cases[] = {
         {0, &texture_shader, 0, rgba(40, 80, 120)},
-        {32, &texture_shader, 1, rgba(240, 180, 170)},    // additive
-        {20, &subtract_shader, 2, rgba(169, 69, 26)},     // darken: d - s * d
-        {21, &invert_shader, 0, rgba(40, 80, 120)},       // begun with the object
-        {110, &texture_shader, 1, rgba(31, 31, 24)},      // multiply
+        {32, &texture_shader, 1, rgba(240, 180, 170)}, // additive
+        {20, &subtract_shader, 2, rgba(169, 69, 26)},  // darken: d - s * d
+        {21, &invert_shader, 0, rgba(40, 80, 120)},    // begun with the object
+        {110, &texture_shader, 1, rgba(31, 31, 24)},   // multiply
     };
     for (const Case &c : cases) {
         Active *a = make(10, 10, TRANSPARENT, false);
@@ -153,7 +139,8 @@ TEST_F(ActiveDraw, EffectIdSelectsProgramAndBlend)
                 status = blend_status;
                 EXPECT_EQ(render_data.effect, 0) << "released after the draw";
                 // A plain draw after it blends normally again.
-                Render::draw_tex(50, 10, 70, 30, BaseColor(0, 0, 0, 128), Render::white_tex);
+                Render::draw_tex(50, 10, 70, 30, BaseColor(0, 0, 0, 128),
+                                 Render::white_tex);
             },
             {{20, 20}, {60, 20}});
         EXPECT_EQ(used, c.program) << "effect " << c.effect;
@@ -224,7 +211,8 @@ TEST_F(ActiveDraw, OpaqueSpritesDrawWithoutBlending)
     // Half-transparent red over (200, 100, 50), or written as it is.
     const uint32_t mixed = rgba(228, 50, 25);
     EXPECT_TRUE(near_color(got[0], rgba(255, 0, 0), 2)) << color_text(got[0]);
-    EXPECT_TRUE(near_color(got[1], mixed, 2)) << "blending is back on: " << color_text(got[1]);
+    EXPECT_TRUE(near_color(got[1], mixed, 2))
+        << "blending is back on: " << color_text(got[1]);
     EXPECT_TRUE(near_color(got[2], mixed, 2)) << "alpha below 255 blends";
     EXPECT_TRUE(near_color(got[3], mixed, 2)) << "an effect blends";
 }

@@ -27,13 +27,6 @@ const uint32_t RED = rgba(255, 0, 0);
 const uint32_t BLUE = rgba(0, 0, 255);
 const uint32_t YELLOW = rgba(255, 255, 0);
 
-std::function<void()> on_present;
-void before_swap()
-{
-    if (on_present)
-        on_present();
-}
-
 struct Png {
     int width = 0, height = 0, channels = 0;
     std::vector<uint32_t> pixels;
@@ -71,11 +64,8 @@ protected:
 
     void SetUp() override
     {
-        GameManager::init();
-        frame.data = &rec;
-        ASSERT_TRUE(GameManager::update());
-        reset_layers();
-        platform_before_swap = before_swap;
+        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(200, 100, 50, 255)));
+        platform_before_swap = present_hook;
     }
     void TearDown() override
     {
@@ -88,14 +78,7 @@ protected:
         CaptureObject::set_size(854, 480);
         GameManager::exit_sequence();
     }
-    void reset_layers()
-    {
-        frame.reset();
-        frame.background_color = BaseColor(200, 100, 50, 255);
-        frame.layers.resize(3);
-        for (int i = 0; i < 3; i++)
-            frame.layers[i].init(i, 1.0, 1.0, true, false, false);
-    }
+    void reset_layers() { reset_three_layer_frame(BaseColor(200, 100, 50, 255)); }
     BoxObject *box(int x1, int y1, int x2, int y2, uint32_t color, int layer = 0)
     {
         BoxObject *b = BoxObject::create(x1, y1, x2 - x1, y2 - y1, 10);

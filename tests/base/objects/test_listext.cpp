@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -49,30 +47,6 @@ Lines walk(const std::string &folder, bool files, const std::string &prefix = ""
         name = prefix + name + suffix;
     return n.names;
 }
-
-// Makes writes past a size fail even for root; the signal that would end the
-// process is ignored meanwhile.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_limit);
-        old_handler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_limit;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_limit);
-        signal(SIGXFSZ, old_handler);
-    }
-
-private:
-    rlimit old_limit;
-    void (*old_handler)(int);
-};
 
 TEST_F(ListTest, EditingOutsideTheRangeChangesNothing)
 {

@@ -21,13 +21,6 @@
 namespace
 {
 
-std::function<void()> on_present;
-void before_swap()
-{
-    if (on_present)
-        on_present();
-}
-
 const uint32_t BG = rgba(200, 100, 50);
 const uint32_t RED = rgba(255, 0, 0);
 const uint32_t BLUE = rgba(0, 0, 255);
@@ -63,15 +56,8 @@ protected:
 
     void SetUp() override
     {
-        GameManager::init();
-        frame.data = &rec;
-        ASSERT_TRUE(GameManager::update());
-        frame.reset();
-        frame.background_color = BaseColor(200, 100, 50, 255);
-        frame.layers.resize(3);
-        for (int i = 0; i < 3; i++)
-            frame.layers[i].init(i, 1.0, 1.0, true, false, false);
-        platform_before_swap = before_swap;
+        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(200, 100, 50, 255)));
+        platform_before_swap = present_hook;
         release_surface_targets();
     }
     void TearDown() override
