@@ -15,13 +15,10 @@
 #include <algorithm>
 
 ObjectPool<512, alignof(std::max_align_t)> INI::pool;
+boost::unordered_map<std::string, SectionMap> INI::global_data;
 
 namespace
 {
-
-// Name to content; nodes never move, so attached objects keep valid
-// pointers while entries are only emptied.
-boost::unordered_map<std::string, SectionMap> global_data;
 
 const int DEFERRED_SAVES_SIZE = 32;
 INI *deferred_saves[DEFERRED_SAVES_SIZE];

@@ -64,6 +64,9 @@ public:
     bool changed = false;
 
     static ObjectPool<512, alignof(std::max_align_t)> pool;
+    // Name to content, for set_global_data. Nodes never move, so attached
+    // objects keep valid pointers while entries are only emptied.
+    static boost::unordered_map<std::string, SectionMap> global_data;
 
     INI(int x, int y, int type_id);
     ~INI() override;

@@ -627,6 +627,9 @@ TEST_F(IniTest, GlobalData)
     EXPECT_FALSE(a->has_group("own"));
     a->set_string("g", "x", "2");
     EXPECT_EQ(b->get_string("g", "x"), "2");
+    // The table holds the content both objects work on.
+    EXPECT_EQ(a->data, &INI::global_data["shared"]);
+    EXPECT_EQ(INI::global_data["shared"]["g"]["x"], "2");
     INI::reset_global_data();
     EXPECT_EQ(a->get_group_count(), 0);
     b->set_string("g", "y", "3");
