@@ -87,6 +87,32 @@ TEST(Huffman, TwoSymbolsTakeOneBitEach)
     EXPECT_EQ((unsigned char)p[20], 0x03); // 1 1 0, high bits zero
 }
 
+TEST(Huffman, MergedNodesGoBehindEqualFrequencies)
+{
+    // Round trips cannot show where a merged node is put among equal
+    // frequencies, but the code bits written depend on it.
+    struct Case {
+        const char *body;
+        size_t size;
+        unsigned char last;
+    } cases[] = {
+        // a2 b1 c1: the node c+b goes behind a, so a is child 1 of the root:
+        // a = 1, b = 0 1, c = 0 0; bits 1 1 0 1 0 0.
+        {"aabc", 9 + 15 + 1, 0x0B},
+        // a b c d, one each: d+c goes in front of the leaves, b+a behind it;
+        // a = 0 1, b = 0 0, c = 1 1, d = 1 0.
+        {"abcd", 9 + 20 + 1, 0x72},
+    };
+    for (const Case &c : cases) {
+        std::string p = pack(c.body);
+        ASSERT_EQ(p.size(), c.size) << c.body;
+        EXPECT_EQ((unsigned char)p.back(), c.last) << c.body;
+        std::string back;
+        ASSERT_TRUE(unpack(p, back));
+        EXPECT_EQ(back, c.body);
+    }
+}
+
 TEST(Huffman, RoundTrips)
 {
     std::mt19937 rng(7);
