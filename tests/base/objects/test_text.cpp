@@ -145,6 +145,14 @@ TEST_F(TextDraw, OneLineIsPlacedByTheAlignmentFlags)
             EXPECT_TRUE(blank(got[i])) << c.flags << " probe " << i;
     }
     EXPECT_EQ(t->get_width(), 100) << "without a layout, the object's size";
+
+    // Wider than the box (16 x 8 = 128), still one line: no layout wraps it.
+    t->alignment = 0;
+    t->set_string("abcdefghijklmnop");
+    auto got = draw_and_read([&] { t->draw(); }, {{100 + 8 * 15 + 3, 110}, {103, 130}});
+    EXPECT_TRUE(ink(got[0])) << "the last glyph past the box's right edge";
+    EXPECT_TRUE(blank(got[1])) << "nothing on a second line";
+    EXPECT_EQ(t->layout, nullptr);
 }
 
 TEST_F(TextDraw, SeveralLinesGoThroughTheLayout)
