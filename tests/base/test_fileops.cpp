@@ -1,4 +1,5 @@
 #include "fileops.h"
+#include "imagecache.h"
 #include "objects/inicontent.h"
 #include "support/testsupport.h"
 
@@ -284,6 +285,27 @@ TEST_F(FileCache, CopyDropsDestinationContentOnly)
     std::vector<std::string> names = list_all(scratch.path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Dst.ini", "src.ini"}));
+}
+
+TEST_F(FileCache, CopyUnloadsDestinationImage)
+{
+    std::string src = scratch.write("src.png", "not a picture");
+    std::string dst = scratch.file("thumb.png");
+    std::string other = scratch.file("other.png");
+    // Failed loads stay cached as none until the entry is unloaded.
+    EXPECT_EQ(get_image_cache(dst, 0, 0, 0, 0, BaseColor()), nullptr);
+    EXPECT_EQ(get_image_cache(other, 0, 0, 0, 0, BaseColor()), nullptr);
+    ASSERT_TRUE(has_image_cache(dst));
+
+    // The entry is found under the converted path.
+    ASSERT_TRUE(File::copy_file(src, scratch.path() + "\\thumb.png"));
+    EXPECT_FALSE(has_image_cache(dst));
+    EXPECT_TRUE(has_image_cache(other));
+    EXPECT_TRUE(log.contains("Found image in cache: " + dst + "\n"));
+
+    // A failed copy unloads nothing.
+    EXPECT_FALSE(File::copy_file(scratch.file("missing"), other));
+    EXPECT_TRUE(has_image_cache(other));
 }
 
 TEST_F(FileCache, CopyToNewFileKeepsBytes)

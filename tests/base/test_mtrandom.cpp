@@ -1,4 +1,5 @@
 #include "objects/mtrandom.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +76,23 @@ TEST(MersenneTwister, RangesWiderThan31BitsStayInside)
         positive |= v > 1000000000;
     }
     EXPECT_TRUE(negative && positive);
+}
+
+TEST(MTRandom, SeedsFromTheClockOnFirstUseOnly)
+{
+    MTRandom::mt.seeded = false;
+    const int top = 1 << 30;
+    unsigned before = platform_get_global_time();
+    int first = MTRandom::get_int(0, top);
+    unsigned after = platform_get_global_time();
+    int second = MTRandom::get_int(0, top);
+    // One continuous sequence from a seed of the wall clock in seconds.
+    bool matched = false;
+    for (unsigned t = before; t <= after && !matched; t++) {
+        MersenneTwister g;
+        g.seed(t);
+        int a = g.next_int(0, top);
+        matched = a == first && g.next_int(0, top) == second;
+    }
+    EXPECT_TRUE(matched) << first << " " << second;
 }
