@@ -285,6 +285,44 @@ TEST_F(Lua, MissingScriptStopsTheBootstrapWithOneReport)
     EXPECT_EQ(LuaObject::get_str_return(1), "nil 6");
 }
 
+// The mod loaders and the reload: their printed lines, the files they run,
+// the mods flag, and the calls that follow a reload, in order.
+TEST_F(Lua, ModLoadersAndRefresh)
+{
+    boot();
+    scratch.write("Data/Worlds/W1/Lua/pack.lua", "packloaded = true\n");
+    scratch.write("hooks.lua", R"(
+events = {}
+function print(...) events[#events + 1] = "print " .. table.concat({...}, "|") end
+function KS_initagain()
+    events[#events + 1] = "init " .. #loaded .. " " .. tostring(modsinuse)
+end
+function clearobjlist() events[#events + 1] = "clear" end
+function formatobjlist() events[#events + 1] = "format" end
+function event_list() return table.concat(events, "; ") end
+)");
+    LuaObject::push_str("hooks.lua");
+    LuaObject::call_func("dofile");
+
+    LuaObject::push_str("mymod.lua");
+    LuaObject::call_func("addmod");
+    LuaObject::push_str("pack.lua");
+    LuaObject::push_str("W1");
+    LuaObject::call_func("addmod_levelpack");
+    EXPECT_EQ(LuaObject::get_str_func("get_global", "packloaded"), "true");
+    EXPECT_EQ(LuaObject::get_str_func("get_global", "modsinuse"), "true");
+
+    LuaObject::push_str("reset.lua");
+    LuaObject::call_func("dofile");
+    LuaObject::call_func("refreshfiles");
+    EXPECT_EQ(LuaObject::get_str_func("event_list"),
+              "print Added custom lua file mymod.lua; "
+              "print Added custom levelpack (W1) lua file pack.lua; "
+              "print Refreshing files...; init 36 false; clear; format");
+    EXPECT_EQ(LuaObject::get_str_func("loaded_list"), expected_loads());
+    EXPECT_EQ(dialog_count(), 0) << read_whole_file(dialogs);
+}
+
 TEST_F(Lua, SanityCheck)
 {
     boot();
@@ -345,6 +383,9 @@ TEST_F(Lua, LibrariesAndGlobals)
               "nil nil nil nil table table table table table");
     EXPECT_EQ(LuaObject::get_str_func("libraries"), "true 0 function");
     EXPECT_EQ(LuaObject::get_str_func("time_kind"), "float");
+    double before = std::stod(LuaObject::get_str_func("platformtime"));
+    platform_sleep(0.01);
+    EXPECT_GT(std::stod(LuaObject::get_str_func("platformtime")), before);
     EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", 1.5),
               std::string("\x12\x34\x00\x00\x00\x00\x00\x00\xf8\x3f", 10));
     EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", 3),
