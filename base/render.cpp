@@ -292,6 +292,11 @@ void set_blending(bool on)
     else
         glDisable(GL_BLEND);
 }
+
+void disable_scissor()
+{
+    glDisable(GL_SCISSOR_TEST);
+}
 } // namespace Render
 
 void set_gl_state()

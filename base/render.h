@@ -115,6 +115,9 @@ void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh, int x1, in
 void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh);
 // Switches GL blending; opaque sprites draw with it off.
 void set_blending(bool on);
+// Switches the scissor test off; a drawn image must not leave it clipping
+// later draws.
+void disable_scissor();
 } // namespace Render
 
 // Puts GL into the state the layer assumes; once per drawn picture.

@@ -713,6 +713,7 @@ void SurfaceObject::draw_picture(SurfaceImage &display, int origin_x, int origin
     }
     pic->hotspot_x = hot_x;
     pic->hotspot_y = hot_y;
+    Render::disable_scissor();
 }
 
 // ---- placeholder

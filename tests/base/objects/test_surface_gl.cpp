@@ -12,6 +12,7 @@
 #include "render.h"
 #include "run.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -195,6 +196,33 @@ TEST_F(SurfaceDraw, WrappedScrollTilesTheCanvas)
     s->scroll(0, 0, false);
     expect_colors(draw_and_read(nullptr, {{101, 101}, {108, 106}}), {BG, RED},
                   "one image moved by the scroll without wrap");
+}
+
+TEST_F(SurfaceDraw, AShownImageLeavesTheScissorTestOff)
+{
+    Image *pic = own(halves(16, 8, RED, BLUE));
+    struct Case {
+        const char *what;
+        bool wrap;
+    };
+    const Case cases[] = {{"one image", false}, {"tiled", true}};
+    for (const Case &c : cases) {
+        frame.reset();
+        frame.layers.resize(3);
+        for (int i = 0; i < 3; i++)
+            frame.layers[i].init(i, 1.0, 1.0, true, false, false);
+        SurfaceObject *s = make(100, 100, pic);
+        s->scroll(4, 0, c.wrap);
+        // Left on by some earlier draw, clipping nothing here.
+        glScissor(0, 0, 4096, 4096);
+        glEnable(GL_SCISSOR_TEST);
+        GLboolean after = GL_TRUE;
+        expect_colors(
+            draw_and_read([&] { after = glIsEnabled(GL_SCISSOR_TEST); }, {{106, 104}}),
+            {RED}, c.what);
+        EXPECT_EQ(after, GL_FALSE) << c.what;
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 TEST_F(SurfaceDraw, QuadsDrawUntilClearedAndLinesNever)
