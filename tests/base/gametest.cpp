@@ -1,5 +1,7 @@
 #include "gametest.h"
 
+#include "platform_display.h"
+#include "render.h"
 #include "run.h"
 #include "generated/frame1_1.h"
 
@@ -17,6 +19,26 @@ void present_hook()
 {
     if (on_present)
         on_present();
+}
+
+std::vector<uint32_t> draw_frame_and_read(int mode, const std::function<void()> &fn,
+                                          const std::vector<std::pair<int, int>> &at,
+                                          float scaler)
+{
+    std::vector<uint32_t> got;
+    on_present = [&] {
+        for (auto p : at)
+            got.push_back(read_pixel_top(p.first, p.second, 480) | 0xFF000000u);
+    };
+    platform_begin_draw();
+    Render::scaler = scaler;
+    static_frames.draw(mode);
+    if (fn)
+        fn();
+    Render::scaler = 1.0f;
+    platform_swap_buffers();
+    on_present = nullptr;
+    return got;
 }
 
 bool start_three_layer_frame(FrameData *data, BaseColor background)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Writes "Assets.dat" into dir: the full header with the shader items of
@@ -49,6 +50,13 @@ public:
 // installed as platform_before_swap.
 extern std::function<void()> on_present;
 void present_hook();
+
+// Draws the frame with the given mode, then fn (when set), at the window
+// scale given, and reads the view pixels at (x, y from the top) from the
+// presented picture, alpha forced to opaque. Needs present_hook installed.
+std::vector<uint32_t> draw_frame_and_read(int mode, const std::function<void()> &fn,
+                                          const std::vector<std::pair<int, int>> &at,
+                                          float scaler = 1.0f);
 
 // Starts the game with data as the frame's callbacks, then resets the frame
 // to three visible layers over the background colour. False when the first

@@ -7,6 +7,7 @@
 #include "platform.h"
 #include "platform_display.h"
 #include "run.h"
+#include "sdlevents.h"
 
 #include <gtest/gtest.h>
 #include <SDL.h>
@@ -19,44 +20,6 @@
 
 namespace
 {
-
-void push_key(int sym, bool down, Uint16 mod = 0, Uint8 repeat = 0)
-{
-    SDL_Event e = {};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-}
-
-void push_text(const char *text)
-{
-    SDL_Event e = {};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
-    SDL_PushEvent(&e);
-}
-
-void push_wheel(int x, int y, bool flipped)
-{
-    SDL_Event e = {};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.x = x;
-    e.wheel.y = y;
-    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
-    SDL_PushEvent(&e);
-}
-
-void push_button(int button, bool down)
-{
-    SDL_Event e = {};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = Uint8(button);
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
-}
 
 // The frame clears its last key at the end of each update; the events see it.
 class LastKeyFrameData : public RecordingFrameData

@@ -92,18 +92,7 @@ protected:
     std::vector<uint32_t> draw_and_read(std::function<void()> fn,
                                         const std::vector<std::pair<int, int>> &at)
     {
-        std::vector<uint32_t> got;
-        on_present = [&] {
-            for (auto p : at)
-                got.push_back(read_pixel_top(p.first, p.second, 480) | 0xFF000000u);
-        };
-        platform_begin_draw();
-        Render::scaler = 1.0f;
-        frame.draw(3);
-        if (fn)
-            fn();
-        platform_swap_buffers();
-        return got;
+        return draw_frame_and_read(3, fn, at);
     }
 };
 

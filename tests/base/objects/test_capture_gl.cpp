@@ -97,16 +97,7 @@ protected:
     // One frame draw with the given mode; reads view pixels (y from the top).
     std::vector<uint32_t> draw(int mode, const std::vector<std::pair<int, int>> &at = {})
     {
-        std::vector<uint32_t> got;
-        on_present = [&] {
-            for (auto p : at)
-                got.push_back(read_pixel_top(p.first, p.second, 480) | 0xFF000000u);
-        };
-        platform_begin_draw();
-        Render::scaler = 1.0f;
-        frame.draw(mode);
-        platform_swap_buffers();
-        return got;
+        return draw_frame_and_read(mode, nullptr, at);
     }
 };
 

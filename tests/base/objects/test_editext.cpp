@@ -3,41 +3,13 @@
 // poll; the box's update then runs as the frame's update pass would run it.
 // Drawing uses the block font (6 x 10 blocks, 8-pixel advance).
 #include "base/fontgame.h"
+#include "base/sdlevents.h"
 
 #include "font.h"
 #include "objects/editext.h"
 
-#include <SDL.h>
-
 namespace
 {
-
-void push_key(int sym, bool down, Uint16 mod = 0)
-{
-    SDL_Event e = {};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-}
-
-void push_text(const char *text)
-{
-    SDL_Event e = {};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
-    SDL_PushEvent(&e);
-}
-
-void push_button(int button, bool down)
-{
-    SDL_Event e = {};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = Uint8(button);
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
-}
 
 class EditBox : public FontGame
 {
@@ -194,7 +166,8 @@ TEST_F(EditBox, DrawsFrameTextPasswordAndCaret)
             at);
         EXPECT_TRUE(near_color(got[0], rgba(0, 0, 0), 2)) << c.text << " border";
         EXPECT_TRUE(near_color(got[1], rgba(0, 0, 0), 2)) << c.text << " border";
-        EXPECT_TRUE(near_color(got[2], c.inner, 2)) << c.text << " " << color_text(got[2]);
+        EXPECT_TRUE(near_color(got[2], c.inner, 2))
+            << c.text << " " << color_text(got[2]);
         for (size_t i = 0; i < c.cells.size(); i++) {
             uint32_t p = got[3 + i];
             EXPECT_TRUE(c.cells[i] ? near_color(p, rgba(0, 0, 0), 3)

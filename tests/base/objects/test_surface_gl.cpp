@@ -101,19 +101,7 @@ protected:
                                         const std::vector<std::pair<int, int>> &at,
                                         float scaler = 1.0f)
     {
-        std::vector<uint32_t> got;
-        on_present = [&] {
-            for (auto p : at)
-                got.push_back(read_pixel_top(p.first, p.second, 480) | 0xFF000000u);
-        };
-        platform_begin_draw();
-        Render::scaler = scaler;
-        frame.draw(3);
-        if (fn)
-            fn();
-        Render::scaler = 1.0f;
-        platform_swap_buffers();
-        return got;
+        return draw_frame_and_read(3, fn, at, scaler);
     }
     void expect_colors(const std::vector<uint32_t> &got,
                        const std::vector<uint32_t> &want, const std::string &what,
