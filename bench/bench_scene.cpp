@@ -1,6 +1,7 @@
-// The scene without GL: a full tick of 5,000 animated objects with turnover,
-// depth moves on a crowded layer, grid moves and queries, and collide() for
-// rejected, mask-vs-mask and rotated pairs.
+// The scene without GL: a full tick of 5,000 animated objects with turnover
+// and what it allocates, depth moves on a crowded layer, grid moves and
+// queries, and collide() for rejected, mask-vs-mask and rotated pairs.
+#include "alloc_count.h"
 #include "collision.h"
 #include "frame.h"
 #include "generated/frame1_1.h"
@@ -85,19 +86,25 @@ void reset_frame(Frames &frame, FrameData *data)
     GameManager::dt = 1.0f / 60.0f;
 }
 
-void BM_SceneTick(benchmark::State &state)
+// 5,000 animated objects on three layers, 50 made and 50 destroyed a tick,
+// run until the pools, vectors and grid cells are warm.
+void start_turnover(Frames &frame, TurnoverEvents &events)
 {
-    Frames &frame = static_frames;
-    TurnoverEvents events;
     reset_frame(frame, &events);
     for (int i = 0; i < 5000; i++) {
         Active *a = make_active(events.rng);
         frame.add_object(a, i % 3);
         events.live.push_back(a);
     }
-    // Warm the pools, vectors and grid cells.
     for (int i = 0; i < 300; i++)
         frame.update();
+}
+
+void BM_SceneTick(benchmark::State &state)
+{
+    Frames &frame = static_frames;
+    TurnoverEvents events;
+    start_turnover(frame, events);
     // Growth of the pools and the grid store in the measured ticks: 0 in the
     // steady state.
     size_t pool = Active::pool.capacity();
@@ -111,6 +118,28 @@ void BM_SceneTick(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_SceneTick)->Unit(benchmark::kMicrosecond);
+
+// The same ticks, counting the global operator new: creating and destroying
+// objects each turn should allocate nothing once warm (0 per tick).
+void BM_SceneTickAllocations(benchmark::State &state)
+{
+    Frames &frame = static_frames;
+    TurnoverEvents events;
+    start_turnover(frame, events);
+    // Counted around each tick alone, leaving out the benchmark's own.
+    size_t allocations = 0;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        size_t before = allocation_count();
+        frame.update();
+        allocations += allocation_count() - before;
+        ticks++;
+    }
+    state.counters["allocations"] = double(allocations);
+    state.counters["allocations_per_tick"] = ticks == 0 ? 0.0 : double(allocations) / double(ticks);
+    frame.reset();
+}
+BENCHMARK(BM_SceneTickAllocations)->Unit(benchmark::kMicrosecond);
 
 class BoxOnly : public FrameObject
 {

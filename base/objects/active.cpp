@@ -217,11 +217,10 @@ void Active::update()
             if (loop_count > 0)
                 loop_count--;
             if (loop_count == 0) {
-                // Finished: the last frame stays and the counter keeps its
-                // value from before this update.
+                // Finished: the frame shown before this update stays, even
+                // when the counter had already stepped past it, and so does
+                // the counter.
                 finished_animation = current_animation;
-                frame = int16_t(f);
-                update_frame();
                 if (forced_animation != 255) {
                     forced_animation = 255;
                     forced_speed = -1;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <set>
 #include <vector>
 
 namespace
@@ -101,6 +103,44 @@ TEST(FixedValue, StaleAndForgedHandlesReadAsNoObject)
         EXPECT_EQ(get_object_from_handle(forged), nullptr) << forged;
     for (const char *t : {"", "abc", "12x", "99999999999999999999999"})
         EXPECT_EQ(get_object_from_text(t), nullptr) << t;
+}
+
+TEST(FixedValue, TurnoverKeepsExactlyTheLivingObjects)
+{
+    // Random creation and release, past the registry's first size: every
+    // handle ever taken, and one made up beside it, reads as its object
+    // exactly while that object lives (a reused address names the new one).
+    std::mt19937 rng(7);
+    std::vector<FrameObject *> live;
+    std::set<FrameObject *> alive;
+    std::vector<FrameObject *> seen;
+    for (int step = 0; step < 40000; step++) {
+        bool create = live.empty() || (live.size() < 6000 && rng() % 100 < (step < 20000 ? 70 : 45));
+        if (create) {
+            FrameObject *o = new (FrameObject::pool.alloc()) FrameObject(0, 0, 0);
+            live.push_back(o);
+            alive.insert(o);
+            seen.push_back(o);
+        } else {
+            size_t k = rng() % live.size();
+            alive.erase(live[k]);
+            live[k]->dealloc();
+            live[k] = live.back();
+            live.pop_back();
+        }
+        for (int probe = 0; probe < 3; probe++) {
+            FrameObject *p = seen[rng() % seen.size()];
+            FrameObject *want = alive.count(p) != 0 ? p : nullptr;
+            ASSERT_EQ(get_object_from_handle(FixedValue(p)), want) << "step " << step;
+            ASSERT_EQ(fixed_is_live(p), want != nullptr);
+            FrameObject *inside = fake(reinterpret_cast<uintptr_t>(p) + 8);
+            ASSERT_EQ(get_object_from_handle(FixedValue(inside)), nullptr) << "step " << step;
+        }
+    }
+    for (FrameObject *o : live)
+        o->dealloc();
+    for (FrameObject *p : seen)
+        ASSERT_EQ(get_object_from_handle(FixedValue(p)), nullptr);
 }
 
 TEST(FixedValue, IntCacheRing)

@@ -19,10 +19,36 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace
 {
+
+// The rows of a table under tools/, split at tabs, without comments and
+// the column header.
+std::vector<std::vector<std::string>> tsv_rows(const std::string &name)
+{
+    std::ifstream tsv(std::string(WUVOLO_SOURCE_DIR) + "/tools/" + name);
+    std::vector<std::vector<std::string>> out;
+    std::string line;
+    bool header = true;
+    while (std::getline(tsv, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::vector<std::string> col;
+        std::istringstream in(line);
+        std::string c;
+        while (std::getline(in, c, '\t'))
+            col.push_back(c);
+        out.push_back(col);
+    }
+    return out;
+}
 
 class Effects : public ::testing::Test
 {
@@ -70,31 +96,23 @@ TEST_F(Effects, EveryProgramBuildsWithItsUniforms)
     EXPECT_FALSE(folder.log.contains("Compile error")) << folder.log.text();
     EXPECT_FALSE(folder.log.contains("Linker failure")) << folder.log.text();
 
-    std::ifstream tsv(std::string(WUVOLO_SOURCE_DIR) + "/tools/shaders.tsv");
-    std::string line;
+    // Every uniform under its GLSL name, every sampler under its own.
+    std::map<std::string, std::vector<std::string>> uniforms;
+    for (const auto &col : tsv_rows("shader_uniforms.tsv")) {
+        ASSERT_EQ(col.size(), 4u);
+        uniforms[col[0]].push_back(col[2]);
+    }
     int i = 0;
-    while (std::getline(tsv, line)) {
-        if (line.empty() || line[0] == '#' || line.rfind("class\t", 0) == 0)
-            continue;
-        std::vector<std::string> col;
-        std::istringstream in(line);
-        std::string c;
-        while (std::getline(in, c, '\t'))
-            col.push_back(c);
-        ASSERT_EQ(col.size(), 7u);
+    for (const auto &col : tsv_rows("shaders.tsv")) {
+        ASSERT_EQ(col.size(), 6u);
         BaseShader *s = all_shaders[i++];
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->id, uint32_t(std::stoul(col[2]))) << col[0];
-        std::vector<std::string> names;
-        for (std::string list : {col[4], col[5]}) {
-            if (list == "-")
-                continue;
-            for (char &ch : list)
-                if (ch == ',')
-                    ch = ' ';
-            std::istringstream words(list);
+        std::vector<std::string> names = uniforms[col[0]];
+        if (col[4] != "-") {
+            std::istringstream list(col[4]);
             std::string w;
-            while (words >> w)
+            while (std::getline(list, w, ','))
                 names.push_back(w.substr(0, w.find(':')));
         }
         for (const std::string &n : names)
@@ -195,6 +213,48 @@ TEST_F(Effects, BinderSetsUniformsAndTextureUnits)
     glDeleteTextures(1, &tex);
     for (ShaderParameters *t : {p, q, r})
         ShaderParameters::destroy(t);
+}
+
+TEST_F(Effects, OutputParameterReachesTheUnderscoredUniform)
+{
+    // The binders look "output" up and upload it to the program's "_output";
+    // a value kept only under "_output" is not theirs. innerglowmask's
+    // "mode" is an int uniform.
+    platform_begin_draw();
+    struct Case {
+        int effect;
+        BaseShader *shader;
+        const int *location;
+        const char *name;
+        double value;
+        int want;
+    } cases[] = {
+        {51, &backgrounddistortion_shader, &BackgroundDistortionShader::output, "_output", 7.0, 0},
+        {51, &backgrounddistortion_shader, &BackgroundDistortionShader::output, "output", 7.0, 7},
+        {51, &backgrounddistortion_shader, &BackgroundDistortionShader::output, "OUTPUT", -3.9, -3},
+        {77, &imagedistortion_shader, &ImageDistortionShader::output, "_output", 5.0, 0},
+        {77, &imagedistortion_shader, &ImageDistortionShader::output, "output", 5.0, 5},
+        {88, &innerglowmask_shader, &innerglowmaskShader::mode, "mode", 2.75, 2},
+    };
+    for (const Case &c : cases) {
+        ShaderParameters *p = ShaderParameters::create();
+        p->set(c.name, c.value);
+        ShaderData data = {p, 10, 10, 50, 50};
+        render_data.effect = c.effect;
+        shader_set_effect(c.effect, &data, 40, 40);
+        ASSERT_EQ(BaseShader::current, c.shader);
+        ASSERT_NE(*c.location, -1) << c.effect;
+        GLint got = 12345;
+        glGetUniformivARB(c.shader->program, *c.location, &got);
+        EXPECT_EQ(got, c.want) << c.effect << " " << c.name;
+        ShaderParameters::destroy(p);
+    }
+    EXPECT_EQ(glGetUniformLocationARB(backgrounddistortion_shader.program, "_output"),
+              BackgroundDistortionShader::output);
+    EXPECT_EQ(glGetUniformLocationARB(imagedistortion_shader.program, "_output"),
+              ImageDistortionShader::output);
+    render_data.effect = 0;
+    platform_swap_buffers();
 }
 
 TEST_F(Effects, ProgramSwitchesOnlyOnChange)

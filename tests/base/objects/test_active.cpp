@@ -7,6 +7,7 @@
 #include "image.h"
 #include "objects/active.h"
 
+#include <random>
 #include <vector>
 
 namespace
@@ -136,6 +137,126 @@ TEST_F(ActiveTest, BackToRepeatsFromItsFrameAndBigSpeedsSkipFrames)
     frame.update();
     EXPECT_EQ(b->get_frame(), 2) << "counter 300: two frames, then 100 left";
     EXPECT_EQ(b->counter, 100);
+}
+
+TEST_F(ActiveTest, FinishingInTheSameUpdateKeepsTheFrameShown)
+{
+    // Appearing animation, played once: the doubled start gives 2 x t(217 x
+    // 0.8333334) = 360, the first update 540, enough to step past the last
+    // of 3 frames at once; the frame shown (0) and the counter stay.
+    Tables t(4);
+    t.add(0, 2, 10, -1);
+    t.add(3, 3, 217, -1);
+    Active *a = make(t, 3);
+    EXPECT_EQ(a->counter, 360);
+    EXPECT_EQ(a->loop_count, 1);
+    frame.update();
+    EXPECT_EQ(a->finished_animation, 3);
+    EXPECT_EQ(a->get_frame(), 0);
+    EXPECT_EQ(a->image, &images[0]);
+    EXPECT_EQ(a->counter, 360);
+    EXPECT_EQ(a->forced_animation, 255);
+    frame.update();
+    EXPECT_EQ(a->current_animation, 0) << "back to the own animation";
+}
+
+// The per-tick frame step as the rule states it, for one authored direction
+// per animation: the object's own animation is 0, and animation 3, when it
+// starts, plays once with a doubled start counter.
+struct AnimationModel {
+    struct Row {
+        int frames, speed, loops, back_to;
+    };
+    Row rows[4];
+    int current, frame = 0, counter = 0, loop_count = 0, finished = 255;
+    bool forced;
+    float factor;
+
+    AnimationModel(const Row &own, const Row &appearing, bool appear, float factor)
+        : current(appear ? 3 : 0), forced(appear), factor(factor)
+    {
+        rows[0] = own;
+        rows[3] = appearing;
+        loop_count = rows[current].loops;
+        int multiplier = 1;
+        if (current == 3) {
+            if (loop_count == -1)
+                loop_count = 1;
+            multiplier = 2;
+        }
+        counter += multiplier * int(float(rows[current].speed) * factor);
+    }
+    void tick()
+    {
+        finished = 255;
+        if (!forced && current != 0) {
+            current = 0;
+            frame = 0;
+            loop_count = rows[0].loops;
+        }
+        if (loop_count == 0)
+            return;
+        const Row &r = rows[current];
+        int c = counter + int(float(r.speed) * factor);
+        if (c <= 100) {
+            counter = c;
+            return;
+        }
+        int f = frame;
+        do {
+            int next = f + 1;
+            if (next >= r.frames) {
+                if (loop_count > 0)
+                    loop_count--;
+                if (loop_count == 0) {
+                    finished = current;
+                    forced = false;
+                    return;
+                }
+                next = r.back_to;
+            }
+            c -= 100;
+            f = next;
+        } while (c > 100);
+        frame = f;
+        counter = c;
+    }
+};
+
+TEST_F(ActiveTest, UpdateFollowsTheRuleOverRandomTables)
+{
+    std::mt19937 rng(18);
+    auto row = [&] {
+        int frames = 1 + int(rng() % 5);
+        return AnimationModel::Row{frames, int(rng() % 420), int(rng() % 5) - 1,
+                                   int(rng() % unsigned(frames))};
+    };
+    for (int round = 0; round < 300; round++) {
+        AnimationModel::Row own = row(), appearing = row();
+        bool appear = rng() % 2 == 0;
+        Tables t(4);
+        t.add(0, own.frames, own.speed, own.loops, own.back_to);
+        t.add(3, appearing.frames, appearing.speed, appearing.loops, appearing.back_to);
+        Active *a = make(t, appear ? 3 : 0);
+        AnimationModel m(own, appearing, appear, frame.timer_mul);
+        for (int tick = 0; tick < 40; tick++) {
+            frame.update();
+            m.tick();
+            ASSERT_TRUE(a->current_animation == m.current && a->frame == m.frame &&
+                        a->counter == m.counter && a->loop_count == m.loop_count &&
+                        a->finished_animation == m.finished &&
+                        a->image == frame_list[m.frame])
+                << "round " << round << " tick " << tick << ": own " << own.frames << "/"
+                << own.speed << "/" << own.loops << "/" << own.back_to << ", appearing "
+                << appearing.frames << "/" << appearing.speed << "/" << appearing.loops
+                << "/" << appearing.back_to << (appear ? " shown first" : "")
+                << "; object " << int(a->current_animation) << " frame " << a->frame
+                << " counter " << a->counter << " loops " << a->loop_count
+                << ", model " << m.current << " frame " << m.frame << " counter "
+                << m.counter << " loops " << m.loop_count;
+        }
+        a->destroy();
+    }
 }
 
 TEST_F(ActiveTest, AnimationAliasesAndForcedSpeeds)
