@@ -202,14 +202,18 @@ void check_lua_error(lua_State *L, int code)
     lua_pop(L, 1);
 }
 
-void check_lua_notnil(lua_State *L)
+void report_nil_function()
 {
-    if (!lua_isnil(L, -1))
-        return;
     platform_show_dialog("Lua error",
                          std::string("Lua error (notnil): invalid function") + error_tail,
                          DIALOG_OK);
     quillog_line("Lua error: ", "invalid function");
+}
+
+void check_lua_notnil(lua_State *L)
+{
+    if (lua_isnil(L, -1))
+        report_nil_function();
 }
 
 // Logs a result of the wrong type read outside any protected call.
@@ -432,11 +436,14 @@ void LuaObject::push_return_table_end()
 void LuaObject::call_func(const std::string &name)
 {
     lua_State *L = global_state;
-    lua_pop(L, std::min(ret_count, lua_gettop(L)));
-    ret_count = 0;
     int base = lua_gettop(L);
-    lua_getglobal(L, name.c_str());
-    check_lua_notnil(L);
+    if (ret_count > 0) {
+        base = std::max(base - ret_count, 0);
+        lua_settop(L, base);
+        ret_count = 0;
+    }
+    if (lua_getglobal(L, name.c_str()) == LUA_TNIL)
+        report_nil_function();
     int n = push_commands(L, commands);
     int code = lua_pcall(L, n, LUA_MULTRET, 0);
     if (code != LUA_OK) {
