@@ -158,16 +158,18 @@ struct Entry {
 };
 
 std::vector<Entry> outer_entries, marked_entries;
-// Per cell, the live marked entries' boxes sorted by x1, kept beside their
-// entry number so the scan reads one run of memory: cell c holds
-// cell_items[cell_start[c] .. cell_start[c + 1]).
+// Each cell's live marked entries in bands of 32 rows by their y1, each
+// band sorted by x1, the boxes kept beside their entry number so the scan
+// reads one run of memory: band b (cell c = b / BANDS) holds
+// cell_items[cell_start[b] .. cell_start[b + 1]).
 struct CellItem {
     int x1, y1, x2, y2;
     int entry;
 };
 std::vector<int> cell_start, cell_fill, by_x;
 std::vector<CellItem> cell_items;
-std::vector<int64_t> cell_widest;
+std::vector<int64_t> band_widest, cell_tallest;
+const int BANDS = 8;
 std::vector<uint32_t> seen_by;
 std::vector<int> candidates;
 
@@ -213,6 +215,12 @@ void keep_hits(ObjectList *const *lists, const std::vector<Entry> &entries)
 struct Cells {
     int columns, rows;
     int cell(int v, int n) const { return std::max(0, std::min(v / 256, n - 1)); }
+    // Bands only order the items of a cell, so clamping keeps them exact.
+    static int band(int64_t y, int cy)
+    {
+        int64_t d = y - int64_t(cy) * 256;
+        return d < 0 ? 0 : int(std::min<int64_t>(d / 32, BANDS - 1));
+    }
     void span(const Entry &e, int r[4]) const
     {
         r[0] = cell(std::min(e.x1, e.x2), columns);
@@ -224,9 +232,10 @@ struct Cells {
 
 void bucket_marked(const Cells &cells)
 {
-    const size_t n = size_t(cells.columns) * size_t(cells.rows);
+    const size_t n = size_t(cells.columns) * size_t(cells.rows) * BANDS;
     cell_start.assign(n + 1, 0);
-    cell_widest.assign(n, INT64_MIN);
+    band_widest.assign(n, INT64_MIN);
+    cell_tallest.assign(n / BANDS, INT64_MIN);
     by_x.clear();
     for (size_t k = 0; k < marked_entries.size(); k++) {
         if (!marked_entries[k].live)
@@ -236,7 +245,8 @@ void bucket_marked(const Cells &cells)
         cells.span(marked_entries[k], r);
         for (int cy = r[1]; cy <= r[3]; cy++)
             for (int cx = r[0]; cx <= r[2]; cx++)
-                cell_start[size_t(cx + cy * cells.columns) + 1]++;
+                cell_start[size_t(cx + cy * cells.columns) * BANDS +
+                           size_t(Cells::band(marked_entries[k].y1, cy)) + 1]++;
     }
     for (size_t c = 0; c < n; c++)
         cell_start[c + 1] += cell_start[c];
@@ -253,8 +263,10 @@ void bucket_marked(const Cells &cells)
         for (int cy = r[1]; cy <= r[3]; cy++)
             for (int cx = r[0]; cx <= r[2]; cx++) {
                 size_t c = size_t(cx + cy * cells.columns);
-                cell_items[size_t(cell_fill[c]++)] = CellItem{e.x1, e.y1, e.x2, e.y2, k};
-                cell_widest[c] = std::max(cell_widest[c], int64_t(e.x2) - e.x1);
+                size_t b = c * BANDS + size_t(Cells::band(e.y1, cy));
+                cell_items[size_t(cell_fill[b]++)] = CellItem{e.x1, e.y1, e.x2, e.y2, k};
+                band_widest[b] = std::max(band_widest[b], int64_t(e.x2) - e.x1);
+                cell_tallest[c] = std::max(cell_tallest[c], int64_t(e.y2) - e.y1);
             }
     }
 }
@@ -294,25 +306,34 @@ bool overlap_buckets(ObjectList *const *outer, ObjectList *const *marked, bool o
         for (int cy = r[1]; cy <= r[3]; cy++) {
             for (int cx = r[0]; cx <= r[2]; cx++) {
                 size_t c = size_t(cx + cy * cells.columns);
-                const CellItem *first = cell_items.data() + cell_start[c];
-                const CellItem *last = cell_items.data() + cell_start[c + 1];
-                if (first == last)
+                if (cell_tallest[c] == INT64_MIN)
                     continue;
-                // x2 <= x1 + widest, so a box with x1 <= o.x1 - widest
-                // cannot reach past o.x1.
-                int64_t lowest = int64_t(o.x1) - cell_widest[c];
-                const CellItem *it = std::upper_bound(
-                    first, last, lowest, [](int64_t v, const CellItem &m) { return v < m.x1; });
-                for (; it != last && it->x1 < o.x2; ++it) {
-                    if (!(o.x1 < it->x2 && it->y1 < o.y2 && o.y1 < it->y2))
+                // y2 <= y1 + tallest and x2 <= x1 + widest: a box with
+                // y1 <= o.y1 - tallest or x1 <= o.x1 - widest cannot reach
+                // past o's top or left edge.
+                int b0 = Cells::band(int64_t(o.y1) - cell_tallest[c] + 1, cy);
+                int b1 = Cells::band(int64_t(o.y2) - 1, cy);
+                for (int band = b0; band <= b1; band++) {
+                    size_t b = c * BANDS + size_t(band);
+                    const CellItem *first = cell_items.data() + cell_start[b];
+                    const CellItem *last = cell_items.data() + cell_start[b + 1];
+                    if (first == last)
                         continue;
-                    size_t k = size_t(it->entry);
-                    // A box in several cells of o's span is met once.
-                    if (seen_by[k] == serial)
-                        continue;
-                    seen_by[k] = serial;
-                    if (marked_entries[k].layer == o.layer)
-                        candidates.push_back(int(k));
+                    int64_t lowest = int64_t(o.x1) - band_widest[b];
+                    const CellItem *it =
+                        std::upper_bound(first, last, lowest,
+                                         [](int64_t v, const CellItem &m) { return v < m.x1; });
+                    for (; it != last && it->x1 < o.x2; ++it) {
+                        if (!(o.x1 < it->x2 && it->y1 < o.y2 && o.y1 < it->y2))
+                            continue;
+                        size_t k = size_t(it->entry);
+                        // A box in several cells of o's span is met once.
+                        if (seen_by[k] == serial)
+                            continue;
+                        seen_by[k] = serial;
+                        if (marked_entries[k].layer == o.layer)
+                            candidates.push_back(int(k));
+                    }
                 }
             }
         }
