@@ -466,7 +466,9 @@ bool collide_pixels(const CollisionBase *a, const CollisionBase *b, const int *a
     });
 }
 
-bool collide_shapes(CollisionBase *a, CollisionBase *b, const int *box)
+// Out of line: the pixel kernels stay out of the rejection path.
+__attribute__((noinline)) bool collide_shapes(CollisionBase *a, CollisionBase *b,
+                                              const int *box)
 {
     if ((a->flags & BOX_COLLISION) && (b->flags & BOX_COLLISION))
         return true;
@@ -484,17 +486,25 @@ bool collide_shapes(CollisionBase *a, CollisionBase *b, const int *box)
 
 } // namespace
 
+namespace
+{
+
+// The common answer, kept small so it stays inline in both forms.
+inline bool boxes_overlap(const int *a, const int *b)
+{
+    return a[0] < b[2] && a[1] < b[3] && b[0] < a[2] && b[1] < a[3];
+}
+
+} // namespace
+
 bool collide(CollisionBase *a, CollisionBase *b, int *box)
 {
-    if (!(a->aabb[0] < box[2] && a->aabb[1] < box[3] && box[0] < a->aabb[2] &&
-          box[1] < a->aabb[3]))
-        return false;
-    return collide_shapes(a, b, box);
+    return boxes_overlap(a->aabb, box) && collide_shapes(a, b, box);
 }
 
 bool collide(CollisionBase *a, CollisionBase *b)
 {
-    return collide(a, b, b->aabb);
+    return boxes_overlap(a->aabb, b->aabb) && collide_shapes(a, b, b->aabb);
 }
 
 bool collide_direct(CollisionBase *a, CollisionBase *b)
