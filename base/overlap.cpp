@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -143,22 +144,36 @@ bool overlap_walk(ObjectList *const *outer, ObjectList *const *marked, bool oute
     return true;
 }
 
-// The same selections by a sweep over the boxes along x. Which pairs hit
-// does not depend on the order they are tested in, and the chains are only
-// ever unlinked, so the result is the walk's in the walk's order.
-struct SweepEntry {
+// The same selections with the marked operand bucketed by the layer grid's
+// 256-pixel cells. A pair whose boxes fail collide's box test never hits,
+// so each outer item is tested only against the marked items of its cells
+// whose boxes pass it, in the marked chain order: the hit pairs come out in
+// the walk's order, which the recording forms rely on.
+struct Entry {
     int x1, y1, x2, y2;
     Layer *layer;
     FrameObject *obj;
-    uint8_t side; // 0 outer, 1 marked
+    bool live; // not stopped by its flags
     bool hit;
 };
 
-std::vector<SweepEntry> sweep_entries;
-std::vector<int> sweep_order;
-std::vector<int> sweep_active[2];
+std::vector<Entry> outer_entries, marked_entries;
+// Each cell's live marked entries in bands of 32 rows by their y1, each
+// band sorted by x1, the boxes kept beside their entry number so the scan
+// reads one run of memory: band b (cell c = b / BANDS) holds
+// cell_items[cell_start[b] .. cell_start[b + 1]).
+struct CellItem {
+    int x1, y1, x2, y2;
+    int entry;
+};
+std::vector<int> cell_start, cell_fill, by_x;
+std::vector<CellItem> cell_items;
+std::vector<int64_t> band_widest, cell_tallest;
+const int BANDS = 8;
+std::vector<uint32_t> seen_by;
+std::vector<int> candidates;
 
-void gather(ObjectList *const *lists, uint8_t side)
+void gather(ObjectList *const *lists, std::vector<Entry> &entries, uint32_t stop)
 {
     for (; *lists != nullptr; lists++) {
         ObjectListItem *items = (*lists)->items.data();
@@ -171,19 +186,21 @@ void gather(ObjectList *const *lists, uint8_t side)
                 continue;
             }
             prev = i;
-            sweep_entries.push_back(SweepEntry{shape->aabb[0], shape->aabb[1], shape->aabb[2],
-                                               shape->aabb[3], obj->layer, obj, side, false});
+            entries.push_back(Entry{shape->aabb[0], shape->aabb[1], shape->aabb[2],
+                                    shape->aabb[3], obj->layer, obj,
+                                    (obj->flags & stop) == 0, false});
         }
     }
 }
 
-void keep_hits(ObjectList *const *lists, size_t &k)
+void keep_hits(ObjectList *const *lists, const std::vector<Entry> &entries)
 {
+    size_t k = 0;
     for (; *lists != nullptr; lists++) {
         ObjectListItem *items = (*lists)->items.data();
         int prev = 0;
         for (int i = items[0].next; i != 0; i = items[i].next) {
-            if (sweep_entries[k++].hit)
+            if (entries[k++].hit)
                 prev = i;
             else
                 items[prev].next = items[i].next;
@@ -191,78 +208,164 @@ void keep_hits(ObjectList *const *lists, size_t &k)
     }
 }
 
-bool overlap_sweep(ObjectList *const *outer, ObjectList *const *marked, bool outer_is_p)
+// The cells a box can meet another box in. A box of no size or a reversed
+// one still passes the box test against a box around it, so the span runs
+// from the lower to the higher of the two edges on each axis; any two boxes
+// that pass the test share a cell of their spans.
+struct Cells {
+    int columns, rows;
+    int cell(int v, int n) const { return std::max(0, std::min(v / 256, n - 1)); }
+    // Bands only order the items of a cell, so clamping keeps them exact.
+    static int band(int64_t y, int cy)
+    {
+        int64_t d = y - int64_t(cy) * 256;
+        return d < 0 ? 0 : int(std::min<int64_t>(d / 32, BANDS - 1));
+    }
+    void span(const Entry &e, int r[4]) const
+    {
+        r[0] = cell(std::min(e.x1, e.x2), columns);
+        r[2] = cell(std::max(e.x1, e.x2), columns);
+        r[1] = cell(std::min(e.y1, e.y2), rows);
+        r[3] = cell(std::max(e.y1, e.y2), rows);
+    }
+};
+
+void bucket_marked(const Cells &cells)
+{
+    const size_t n = size_t(cells.columns) * size_t(cells.rows) * BANDS;
+    cell_start.assign(n + 1, 0);
+    band_widest.assign(n, INT64_MIN);
+    cell_tallest.assign(n / BANDS, INT64_MIN);
+    by_x.clear();
+    for (size_t k = 0; k < marked_entries.size(); k++) {
+        if (!marked_entries[k].live)
+            continue;
+        by_x.push_back(int(k));
+        int r[4];
+        cells.span(marked_entries[k], r);
+        for (int cy = r[1]; cy <= r[3]; cy++)
+            for (int cx = r[0]; cx <= r[2]; cx++)
+                cell_start[size_t(cx + cy * cells.columns) * BANDS +
+                           size_t(Cells::band(marked_entries[k].y1, cy)) + 1]++;
+    }
+    for (size_t c = 0; c < n; c++)
+        cell_start[c + 1] += cell_start[c];
+    std::sort(by_x.begin(), by_x.end(), [](int a, int b) {
+        return marked_entries[size_t(a)].x1 < marked_entries[size_t(b)].x1 ||
+               (marked_entries[size_t(a)].x1 == marked_entries[size_t(b)].x1 && a < b);
+    });
+    cell_items.resize(size_t(cell_start[n]));
+    cell_fill.assign(cell_start.begin(), cell_start.end() - 1);
+    for (int k : by_x) {
+        const Entry &e = marked_entries[size_t(k)];
+        int r[4];
+        cells.span(e, r);
+        for (int cy = r[1]; cy <= r[3]; cy++)
+            for (int cx = r[0]; cx <= r[2]; cx++) {
+                size_t c = size_t(cx + cy * cells.columns);
+                size_t b = c * BANDS + size_t(Cells::band(e.y1, cy));
+                cell_items[size_t(cell_fill[b]++)] = CellItem{e.x1, e.y1, e.x2, e.y2, k};
+                band_widest[b] = std::max(band_widest[b], int64_t(e.x2) - e.x1);
+                cell_tallest[c] = std::max(cell_tallest[c], int64_t(e.y2) - e.y1);
+            }
+    }
+}
+
+bool overlap_buckets(ObjectList *const *outer, ObjectList *const *marked, bool outer_is_p,
+                     bool record)
 {
     if (!any_instances(marked))
         return false;
-    sweep_entries.clear();
-    gather(outer, 0);
-    // The marked operand is only walked (and loses its shapeless items)
-    // when some outer item has a shape.
-    if (!sweep_entries.empty())
-        gather(marked, 1);
-
     const uint32_t p_stop = INACTIVE | DISABLE_COL;
     const uint32_t q_stop = DESTROYING | INACTIVE | DISABLE_COL;
-    sweep_order.clear();
-    for (size_t k = 0; k < sweep_entries.size(); k++) {
-        const SweepEntry &e = sweep_entries[k];
-        bool is_p = (e.side == 0) == outer_is_p;
-        // Boxes of no size still pass collide's box test and stay in.
-        if (e.obj->flags & (is_p ? p_stop : q_stop))
-            continue;
-        sweep_order.push_back(int(k));
-    }
-    std::sort(sweep_order.begin(), sweep_order.end(),
-              [](int a, int b) { return sweep_entries[a].x1 < sweep_entries[b].x1; });
+    outer_entries.clear();
+    marked_entries.clear();
+    gather(outer, outer_entries, outer_is_p ? p_stop : q_stop);
+    // The marked operand is only walked (and loses its shapeless items)
+    // when some outer item has a shape.
+    if (!outer_entries.empty())
+        gather(marked, marked_entries, outer_is_p ? q_stop : p_stop);
 
-    sweep_active[0].clear();
-    sweep_active[1].clear();
+    Cells cells{1, 1};
+    if (!outer_entries.empty() && outer_entries[0].layer != nullptr) {
+        const UniformGrid &grid = outer_entries[0].layer->grid;
+        cells = Cells{std::max(grid.width, 1), std::max(grid.height, 1)};
+    }
+    bucket_marked(cells);
+    seen_by.assign(marked_entries.size(), 0);
+
     bool any = false;
-    for (int k : sweep_order) {
-        SweepEntry &e = sweep_entries[k];
-        for (std::vector<int> &active : sweep_active) {
-            for (size_t n = 0; n < active.size();) {
-                if (sweep_entries[active[n]].x2 <= e.x1) {
-                    active[n] = active.back();
-                    active.pop_back();
-                } else {
-                    n++;
+    uint32_t serial = 0;
+    for (Entry &o : outer_entries) {
+        serial++;
+        if (!o.live)
+            continue;
+        int r[4];
+        cells.span(o, r);
+        candidates.clear();
+        for (int cy = r[1]; cy <= r[3]; cy++) {
+            for (int cx = r[0]; cx <= r[2]; cx++) {
+                size_t c = size_t(cx + cy * cells.columns);
+                if (cell_tallest[c] == INT64_MIN)
+                    continue;
+                // y2 <= y1 + tallest and x2 <= x1 + widest: a box with
+                // y1 <= o.y1 - tallest or x1 <= o.x1 - widest cannot reach
+                // past o's top or left edge.
+                int b0 = Cells::band(int64_t(o.y1) - cell_tallest[c] + 1, cy);
+                int b1 = Cells::band(int64_t(o.y2) - 1, cy);
+                for (int band = b0; band <= b1; band++) {
+                    size_t b = c * BANDS + size_t(band);
+                    const CellItem *first = cell_items.data() + cell_start[b];
+                    const CellItem *last = cell_items.data() + cell_start[b + 1];
+                    if (first == last)
+                        continue;
+                    int64_t lowest = int64_t(o.x1) - band_widest[b];
+                    const CellItem *it =
+                        std::upper_bound(first, last, lowest,
+                                         [](int64_t v, const CellItem &m) { return v < m.x1; });
+                    for (; it != last && it->x1 < o.x2; ++it) {
+                        if (!(o.x1 < it->x2 && it->y1 < o.y2 && o.y1 < it->y2))
+                            continue;
+                        size_t k = size_t(it->entry);
+                        // A box in several cells of o's span is met once.
+                        if (seen_by[k] == serial)
+                            continue;
+                        seen_by[k] = serial;
+                        if (marked_entries[k].layer == o.layer)
+                            candidates.push_back(int(k));
+                    }
                 }
             }
         }
-        for (int other : sweep_active[1 - e.side]) {
-            SweepEntry &f = sweep_entries[other];
-            if (f.y1 >= e.y2 || e.y1 >= f.y2 || f.layer != e.layer)
+        // Without recording, a pair of two items that have both hit
+        // already cannot change the result; with it, every pair counts.
+        std::sort(candidates.begin(), candidates.end());
+        for (int k : candidates) {
+            Entry &m = marked_entries[size_t(k)];
+            if (!record && o.hit && m.hit)
                 continue;
-            if (e.hit && f.hit)
-                continue;
-            SweepEntry &o = e.side == 0 ? e : f;
-            SweepEntry &m = e.side == 0 ? f : e;
-            if (outer_is_p ? pair_hits(o.obj, m.obj) : pair_hits(m.obj, o.obj)) {
-                e.hit = f.hit = true;
+            if (outer_is_p ? hits(o.obj, m.obj, record) : hits(m.obj, o.obj, record)) {
+                o.hit = m.hit = true;
                 any = true;
             }
         }
-        sweep_active[e.side].push_back(k);
     }
 
-    size_t k = 0;
-    keep_hits(outer, k);
+    keep_hits(outer, outer_entries);
     if (!any)
         return false;
-    keep_hits(marked, k);
+    keep_hits(marked, marked_entries);
     return true;
 }
 
 bool overlap_lists(ObjectList *const *outer, ObjectList *const *marked, bool outer_is_p,
                    bool record)
 {
-    // Recording follows the walk's order of pairs, and a list on both sides
-    // shares one chain, so those take the walk itself.
-    if (record || shares_a_list(outer, marked))
+    // A list on both sides shares one chain, which only the walk itself
+    // narrows as defined.
+    if (shares_a_list(outer, marked))
         return overlap_walk(outer, marked, outer_is_p, record);
-    return overlap_sweep(outer, marked, outer_is_p);
+    return overlap_buckets(outer, marked, outer_is_p, record);
 }
 
 bool overlap_object(FrameObject *obj, ObjectList *const *lists, bool obj_is_p, bool record)

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -79,7 +80,11 @@ int bare_call(lua_State *L, const char *name, int a, int b)
     return r;
 }
 
-int bridge_call(const char *name, int a, int b)
+// Names as the event code holds them: interned strings made at start-up.
+const std::string add_name = "add";
+const std::string roundtrip_name = "roundtrip";
+
+int bridge_call(const std::string &name, int a, int b)
 {
     LuaObject::push_int(a);
     LuaObject::push_int(b);
@@ -91,7 +96,7 @@ void BM_CallByName(benchmark::State &state)
 {
     setup();
     for (auto _ : state)
-        benchmark::DoNotOptimize(bridge_call("add", 1, 2));
+        benchmark::DoNotOptimize(bridge_call(add_name, 1, 2));
 }
 BENCHMARK(BM_CallByName);
 
@@ -107,7 +112,7 @@ void BM_ScriptCallableRoundTrip(benchmark::State &state)
 {
     setup();
     for (auto _ : state)
-        benchmark::DoNotOptimize(bridge_call("roundtrip", 1, 2));
+        benchmark::DoNotOptimize(bridge_call(roundtrip_name, 1, 2));
 }
 BENCHMARK(BM_ScriptCallableRoundTrip);
 

@@ -1,6 +1,8 @@
 // The scene without GL: a full tick of 5,000 animated objects with turnover
 // and what it allocates, depth moves on a crowded layer, grid moves and
-// queries, and collide() for rejected, mask-vs-mask and rotated pairs.
+// queries, and collide() for a rejected pair, full 256 x 256 scans that miss
+// (mask against mask, RGBA against RGBA, mask against a box, rotated against
+// mask) and an early hit.
 #include "alloc_count.h"
 #include "collision.h"
 #include "frame.h"
@@ -216,47 +218,116 @@ void BM_GridMovesAndQueries(benchmark::State &state)
 }
 BENCHMARK(BM_GridMovesAndQueries)->Unit(benchmark::kMicrosecond);
 
+// 256 x 256 test images with both a mask and RGBA bytes: a ring (solid
+// 2-pixel border, hollow middle) and a core (a solid 64 x 64 square in the
+// middle). Laid over each other they never meet, so a test walks the whole
+// intersection.
 struct MaskImage {
     Image image;
     std::vector<uint32_t> mask;
-    MaskImage(int w, int h)
+    std::vector<unsigned char> pixels;
+    MaskImage(int w, int h, bool ring, bool with_mask)
     {
         image.width = int16_t(w);
         image.height = int16_t(h);
         mask.assign(size_t((w * h + 31) / 32), 0);
-        // A ring: solid border, hollow middle, so kernels walk far.
+        pixels.assign(size_t(w * h * 4), 255);
         for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++)
-                if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) {
-                    int i = y * w + x;
+            for (int x = 0; x < w; x++) {
+                bool solid = ring ? (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)
+                                  : (x >= w / 2 - 32 && x < w / 2 + 32 && y >= h / 2 - 32 &&
+                                     y < h / 2 + 32);
+                int i = y * w + x;
+                if (solid)
                     mask[size_t(i / 32)] |= 1u << (i % 32);
-                }
-        image.alpha_mask = mask.data();
+                else
+                    pixels[size_t(i) * 4 + 3] = 0;
+            }
+        image.pixels = pixels.data();
+        if (with_mask)
+            image.alpha_mask = mask.data();
     }
-    ~MaskImage() { image.alpha_mask = nullptr; }
+    ~MaskImage()
+    {
+        image.alpha_mask = nullptr;
+        image.pixels = nullptr;
+    }
 };
 
+enum CollideCase {
+    REJECTED,
+    MASK_MASK_MISS,
+    ALPHA_ALPHA_MISS,
+    MASK_BOX_MISS,
+    ROTATED_MASK_MISS,
+    MASK_MASK_HIT
+};
+
+// items_per_second counts the pixels walked: its inverse is the time per
+// pixel.
 void BM_Collide(benchmark::State &state)
 {
-    MaskImage img(64, 64);
+    const CollideCase mode = CollideCase(state.range(0));
+    const bool masks = mode != ALPHA_ALPHA_MISS;
+    MaskImage ring(256, 256, true, masks), core(256, 256, false, masks);
     FrameObject oa(0, 0, 10), ob(0, 0, 10);
     SpriteCollision a(&oa), b(&ob);
-    a.image = b.image = &img.image;
-    int mode = int(state.range(0));
-    ob.x = mode == 0 ? 200 : 20;
-    ob.y = mode == 0 ? 0 : 20;
-    if (mode == 2) {
+    a.image = &ring.image;
+    b.image = &core.image;
+    InstanceBox box(&ob);
+    CollisionBase *other = &b;
+    int64_t pixels = 256 * 256;
+    switch (mode) {
+    case REJECTED:
+        ob.x = 300;
+        pixels = 0;
+        break;
+    case MASK_MASK_MISS:
+    case ALPHA_ALPHA_MISS:
+        break;
+    case MASK_BOX_MISS:
+        // A box inside the ring's hollow: only the ring is walked.
+        ob.x = ob.y = 8;
+        ob.width = ob.height = 240;
+        other = &box;
+        pixels = 240 * 240;
+        break;
+    case ROTATED_MASK_MISS:
+        // The core turned by 30 degrees and scaled by 1.5 about the ring's
+        // centre stays inside the hollow; its box covers the whole ring.
         b.angle = 30.0f;
         b.cos_angle = std::cos(30.0f / 57.29577951308232f);
         b.sin_angle = std::sin(30.0f / 57.29577951308232f);
         b.x_scale = b.y_scale = 1.5f;
+        b.hotspot_x = b.hotspot_y = 128;
+        ob.x = ob.y = 128;
+        break;
+    case MASK_MASK_HIT:
+        // The ring over a second ring shifted by 20: the first row meets.
+        b.image = &ring.image;
+        ob.x = ob.y = 20;
+        pixels = 0;
+        break;
     }
     a.update_transform();
     b.update_transform();
+    box.update_aabb();
+    bool hit = collide(&a, other);
+    if (hit != (mode == MASK_MASK_HIT))
+        state.SkipWithError("the case does not hit as it should");
     for (auto _ : state)
-        benchmark::DoNotOptimize(collide(&a, &b));
+        benchmark::DoNotOptimize(collide(&a, other));
+    state.SetItemsProcessed(state.iterations() * pixels);
 }
-BENCHMARK(BM_Collide)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"rejected0_mask1_rotated2"});
+BENCHMARK(BM_Collide)
+    ->Arg(REJECTED)
+    ->Arg(MASK_MASK_MISS)
+    ->Arg(ALPHA_ALPHA_MISS)
+    ->Arg(MASK_BOX_MISS)
+    ->Arg(ROTATED_MASK_MISS)
+    ->Arg(MASK_MASK_HIT)
+    ->ArgNames({"rejected0_mask1_alpha2_box3_rotated4_hit5"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -35,6 +35,8 @@ struct CommandQueue {
     uint32_t count = 0;
     // Tables opened and not yet closed by the staged values.
     int depth = 0;
+    // Whether a table mark was staged since the queue was last pushed.
+    bool tables = false;
 };
 
 CommandQueue commands;
@@ -104,8 +106,10 @@ void stage_table_start(CommandQueue &q)
         quillog_line("Lua tables nested too deep: table dropped");
         return;
     }
-    if (stage(q, ParameterCommand::TABLE_START) != nullptr)
+    if (stage(q, ParameterCommand::TABLE_START) != nullptr) {
         q.depth++;
+        q.tables = true;
+    }
 }
 
 void stage_table_end(CommandQueue &q)
@@ -131,48 +135,63 @@ void drop_from(CommandQueue &q, uint32_t mark)
         q.count = mark;
 }
 
+// Pushes one plain value (not a table mark); a string's copy is freed.
+inline void push_value(lua_State *L, ParameterCommand &c)
+{
+    switch (c.type) {
+    case ParameterCommand::STRING: {
+        char *s = c.str;
+        c.str = nullptr;
+        lua_pushlstring(L, s, c.length);
+        delete[] s;
+        break;
+    }
+    case ParameterCommand::INTEGER:
+        lua_pushinteger(L, c.i);
+        break;
+    case ParameterCommand::NUMBER:
+        lua_pushnumber(L, c.d);
+        break;
+    case ParameterCommand::BOOLEAN:
+        lua_pushboolean(L, c.b);
+        break;
+    case ParameterCommand::NIL:
+    default:
+        lua_pushnil(L);
+        break;
+    }
+}
+
 // Pushes the queue onto the stack and empties it; returns the number of
 // top-level values. Tables left open are closed at the end.
 int push_commands(lua_State *L, CommandQueue &q)
 {
     if (!lua_checkstack(L, static_cast<int>(q.count) + LuaObject::MAX_LEVELS + 2))
         luaL_error(L, "stack overflow (too many staged values)");
-    int counters[LuaObject::MAX_LEVELS];
-    int level = 0;
-    counters[0] = 0;
     uint32_t n = q.count;
     q.count = 0;
     q.depth = 0;
+    if (!q.tables) {
+        // No table marks: every value is one argument.
+        for (uint32_t i = 0; i < n; i++)
+            push_value(L, q.slots[i]);
+        return static_cast<int>(n);
+    }
+    q.tables = false;
+    int counters[LuaObject::MAX_LEVELS];
+    int level = 0;
+    counters[0] = 0;
     for (uint32_t i = 0; i < n; i++) {
         ParameterCommand &c = q.slots[i];
-        switch (c.type) {
-        case ParameterCommand::STRING: {
-            char *s = c.str;
-            c.str = nullptr;
-            lua_pushlstring(L, s, c.length);
-            delete[] s;
-            break;
-        }
-        case ParameterCommand::INTEGER:
-            lua_pushinteger(L, c.i);
-            break;
-        case ParameterCommand::NUMBER:
-            lua_pushnumber(L, c.d);
-            break;
-        case ParameterCommand::BOOLEAN:
-            lua_pushboolean(L, c.b);
-            break;
-        case ParameterCommand::NIL:
-            lua_pushnil(L);
-            break;
-        case ParameterCommand::TABLE_START:
+        if (c.type == ParameterCommand::TABLE_START) {
             lua_newtable(L);
             counters[++level] = 0;
             continue;
-        case ParameterCommand::TABLE_END:
-            level--;
-            break;
         }
+        if (c.type == ParameterCommand::TABLE_END)
+            level--;
+        else
+            push_value(L, c);
         counters[level]++;
         if (level > 0)
             lua_rawseti(L, -2, counters[level]);
@@ -202,14 +221,18 @@ void check_lua_error(lua_State *L, int code)
     lua_pop(L, 1);
 }
 
-void check_lua_notnil(lua_State *L)
+void report_nil_function()
 {
-    if (!lua_isnil(L, -1))
-        return;
     platform_show_dialog("Lua error",
                          std::string("Lua error (notnil): invalid function") + error_tail,
                          DIALOG_OK);
     quillog_line("Lua error: ", "invalid function");
+}
+
+void check_lua_notnil(lua_State *L)
+{
+    if (lua_isnil(L, -1))
+        report_nil_function();
 }
 
 // Logs a result of the wrong type read outside any protected call.
@@ -432,11 +455,14 @@ void LuaObject::push_return_table_end()
 void LuaObject::call_func(const std::string &name)
 {
     lua_State *L = global_state;
-    lua_pop(L, std::min(ret_count, lua_gettop(L)));
-    ret_count = 0;
     int base = lua_gettop(L);
-    lua_getglobal(L, name.c_str());
-    check_lua_notnil(L);
+    if (ret_count > 0) {
+        base = std::max(base - ret_count, 0);
+        lua_settop(L, base);
+        ret_count = 0;
+    }
+    if (lua_getglobal(L, name.c_str()) == LUA_TNIL)
+        report_nil_function();
     int n = push_commands(L, commands);
     int code = lua_pcall(L, n, LUA_MULTRET, 0);
     if (code != LUA_OK) {

@@ -9,6 +9,7 @@
 #include "movement.h"
 #include "overlap.h"
 
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -30,9 +31,14 @@ bool model_pair(FrameObject *p, FrameObject *q)
 
 using Lists = std::vector<ObjectList *>;
 
+// What the recording forms give each object's movement, in order.
+using Recorded = std::map<FrameObject *, std::vector<FrameObject *>>;
+
 // The nested walk: outer chain by chain, marked operand's shapeless items
 // unlinked as it is walked, then the marked operand keeps its hit items.
-bool model_walk(const Lists &outer, const Lists &marked, bool outer_is_p)
+// Each hit pair (p, q) is recorded as q for p and p for q.
+bool model_walk(const Lists &outer, const Lists &marked, bool outer_is_p,
+                Recorded *recorded = nullptr)
 {
     bool any_instance = false;
     for (ObjectList *l : marked)
@@ -57,9 +63,15 @@ bool model_walk(const Lists &outer, const Lists &marked, bool outer_is_p)
                             m->items[mprev].next = mnext;
                         } else {
                             mprev = j;
-                            if (outer_is_p ? model_pair(o, q) : model_pair(q, o)) {
+                            FrameObject *p_obj = outer_is_p ? o : q;
+                            FrameObject *q_obj = outer_is_p ? q : o;
+                            if (model_pair(p_obj, q_obj)) {
                                 hit = true;
                                 hit_marked.insert(q);
+                                if (recorded != nullptr) {
+                                    (*recorded)[p_obj].push_back(q_obj);
+                                    (*recorded)[q_obj].push_back(p_obj);
+                                }
                             }
                         }
                         j = mnext;
@@ -171,7 +183,9 @@ TEST_F(OverlapTest, AnObjectNeverOverlapsItselfEvenWhenSelectedOnBothSides)
 }
 
 // Random scenes: every list and group form, the plain and the recording one,
-// against the model on a copy of the chains.
+// against the model on a copy of the chains; the recording forms also give
+// every movement the model's pairs in the model's order. The crowded scenes
+// spread over every cell of the layer grid and past the frame's edges.
 TEST_F(OverlapTest, ListAndGroupFormsMatchTheWalkOverRandomScenes)
 {
     std::mt19937 rng(77);
@@ -185,11 +199,16 @@ TEST_F(OverlapTest, ListAndGroupFormsMatchTheWalkOverRandomScenes)
             frame.layers[i].init(i, 1.0, 1.0, true, false, false);
         // Mostly small scenes, every tenth a crowded one; a few boxes have no
         // size or a negative one.
-        int most = scene % 10 == 9 ? 300 : 25;
-        int span = scene % 10 == 9 ? 854 : 200;
+        const bool crowded = scene % 10 == 9;
+        int most = crowded ? 300 : 25;
+        int span = crowded ? 854 : 200;
         for (int t : types) {
             int n = rnd(most + 1);
             for (int i = 0; i < n; i++) {
+                int x = crowded ? rnd(span + 120) - 60 : rnd(span);
+                int y = crowded ? rnd(600) - 60 : rnd(span);
+                // Now and then a box wider than a cell.
+                int w = rnd(30) == 0 ? rnd(600) : rnd(44) - 4;
                 uint32_t flags = 0;
                 if (rnd(20) == 0)
                     flags |= 0x2;
@@ -197,8 +216,7 @@ TEST_F(OverlapTest, ListAndGroupFormsMatchTheWalkOverRandomScenes)
                     flags |= 0x80;
                 if (rnd(20) == 0)
                     flags |= 0x2000;
-                put(t, rnd(span), rnd(span), rnd(44) - 4, rnd(44) - 4, rnd(5) == 0 ? 1 : 0, flags,
-                    rnd(10) != 0);
+                put(t, x, y, w, rnd(44) - 4, rnd(5) == 0 ? 1 : 0, flags, rnd(10) != 0);
             }
         }
         TestGroup g1({&list(10), &list(12)});
@@ -246,15 +264,30 @@ TEST_F(OverlapTest, ListAndGroupFormsMatchTheWalkOverRandomScenes)
                 std::vector<Chain> before;
                 for (int t : types)
                     before.push_back(chain_of(list(t)));
-                bool want = model_walk(f.outer, f.marked, f.outer_is_p);
+                Recorded want_recorded;
+                bool want = model_walk(f.outer, f.marked, f.outer_is_p, &want_recorded);
                 std::vector<Chain> expected;
                 for (int t : types)
                     expected.push_back(chain_of(list(t)));
                 for (size_t k = 0; k < 4; k++)
                     set_chain(list(types[k]), before[k]);
+                for (int t : types)
+                    for (size_t i = 1; i < list(t).items.size(); i++)
+                        list(t).items[i].obj->get_movement()->clear_collisions();
                 EXPECT_EQ(f.run(save), want);
                 for (size_t k = 0; k < 4; k++)
                     EXPECT_EQ(chain_of(list(types[k])), expected[k]) << "type " << types[k];
+                for (int t : types) {
+                    for (size_t i = 1; i < list(t).items.size(); i++) {
+                        FrameObject *o = list(t).items[i].obj;
+                        const std::vector<FrameObject *> none;
+                        auto found = want_recorded.find(o);
+                        const std::vector<FrameObject *> &pairs =
+                            save && found != want_recorded.end() ? found->second : none;
+                        EXPECT_EQ(o->movement->collisions, pairs)
+                            << "type " << t << " item " << i;
+                    }
+                }
             }
         }
         if (HasFailure())
