@@ -4,12 +4,17 @@
 #include "objects/inicontent.h"
 #include "quillog.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace
@@ -39,6 +44,107 @@ bool modified_time(const std::string &path, time_t &mtime)
         return false;
     mtime = st.st_mtime;
     return true;
+}
+
+// The file a write of path is to replace: the end of its chain of links,
+// which need not exist yet, so a link is kept and its target written. False
+// for a loop.
+bool resolve_links(const std::string &path, std::string &target)
+{
+    target = path;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        char buf[PATH_MAX];
+        ssize_t n = readlink(target.c_str(), buf, sizeof buf);
+        if (n <= 0 || size_t(n) == sizeof buf)
+            return false;
+        std::string next(buf, size_t(n));
+        size_t sep = target.find_last_of('/');
+        if (next[0] != '/' && sep != std::string::npos)
+            next = target.substr(0, sep + 1) + next;
+        target = next;
+    }
+    return false;
+}
+
+// "." + at most 32 bytes of the name (cut before a UTF-8 continuation byte)
+// + "." + 8 random letters + ".part": hidden, since walks skip names starting
+// with ".", unique per save, and short enough beside a name of 255 bytes.
+std::string temporary_name(const std::string &name)
+{
+    size_t keep = std::min<size_t>(name.size(), 32);
+    while (keep > 0 && keep < name.size() && (name[keep] & 0xC0) == 0x80)
+        keep--;
+    unsigned char random[8] = {};
+    if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
+        // Without the kernel's generator: the pid differs per process, the
+        // counter per call; a clash only costs another try.
+        static std::atomic<unsigned> counter{0};
+        uint64_t mix = uint64_t(getpid()) << 32 ^ counter++;
+        memcpy(random, &mix, sizeof random);
+    }
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz012345";
+    std::string temp = "." + name.substr(0, keep) + ".";
+    for (unsigned char r : random)
+        temp += letters[r & 31];
+    return temp + ".part";
+}
+
+enum TempResult { TEMP_WRITTEN, TEMP_FAILED, TEMP_UNSUPPORTED };
+
+// Writes data, synced, to a new temporary in the folder and gives its name.
+// Unnamed (O_TMPFILE), the file gets its name only once it is whole, so a
+// writer killed mid-write leaves nothing behind; TEMP_UNSUPPORTED asks for
+// the named form where the file system or a missing /proc cannot do that.
+// mode: the replaced file's, or -1.
+TempResult write_temporary(int dirfd, const std::string &name, const std::string &data,
+                           int mode, bool unnamed, std::string &temp)
+{
+    int fd = -1;
+    if (unnamed) {
+        fd = openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return TEMP_UNSUPPORTED;
+    } else {
+        for (int tries = 0; fd < 0 && tries < 100; tries++) {
+            temp = temporary_name(name);
+            fd = openat(dirfd, temp.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                return TEMP_FAILED;
+        }
+        if (fd < 0)
+            return TEMP_FAILED;
+    }
+    if (mode >= 0)
+        fchmod(fd, mode_t(mode));
+    size_t size = data.size();
+    long limit = File::replace_file_write_limit;
+    bool cut = limit >= 0 && size > size_t(limit);
+    if (cut)
+        size = size_t(limit);
+    bool ok = write_all(fd, data.data(), size) && !cut && fsync(fd) == 0;
+    TempResult result = ok ? TEMP_WRITTEN : TEMP_FAILED;
+    if (ok && unnamed) {
+        std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        result = TEMP_UNSUPPORTED;
+        for (int tries = 0; result == TEMP_UNSUPPORTED && tries < 100; tries++) {
+            temp = temporary_name(name);
+            if (linkat(AT_FDCWD, proc.c_str(), dirfd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                result = TEMP_WRITTEN;
+            else if (errno != EEXIST)
+                break;
+        }
+    }
+    if (close(fd) != 0 && result == TEMP_WRITTEN) {
+        result = TEMP_FAILED;
+        unlinkat(dirfd, temp.c_str(), 0);
+    }
+    if (result == TEMP_FAILED && !unnamed)
+        unlinkat(dirfd, temp.c_str(), 0);
+    return result;
 }
 
 } // namespace
@@ -79,39 +185,37 @@ long replace_file_write_limit = -1;
 
 bool replace_file(const std::string &path, const std::string &data)
 {
-    std::string target = convert_path(path);
+    std::string target;
+    if (!resolve_links(convert_path(path), target))
+        return false;
     // An existing file that may not be written stays unwritable, even though
     // the folder would let the rename replace it.
     if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0)
         return false;
-    // Opening a link for writing writes the file it names; keep that.
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(target.c_str(), resolved) != nullptr)
-            target = resolved;
-    }
     size_t sep = target.find_last_of('/');
-    std::string folder = sep == std::string::npos ? "" : target.substr(0, sep + 1);
+    std::string folder = sep == std::string::npos ? "." : target.substr(0, sep + 1);
     std::string name = sep == std::string::npos ? target : target.substr(sep + 1);
-    std::string temp = folder + "." + name + ".part";
-    // A leftover of an interrupted write.
-    unlink(temp.c_str());
-    int fd =
-        open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
+    int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0)
         return false;
-    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        fchmod(fd, st.st_mode & 07777);
-    size_t size = data.size();
-    bool cut = replace_file_write_limit >= 0 && size > size_t(replace_file_write_limit);
-    if (cut)
-        size = size_t(replace_file_write_limit);
-    bool ok = write_all(fd, data.data(), size) && !cut && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        unlink(temp.c_str());
+    struct stat st;
+    int mode = -1;
+    if (fstatat(dirfd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+        mode = int(st.st_mode & 07777);
+    std::string temp;
+    TempResult result = write_temporary(dirfd, name, data, mode, true, temp);
+    if (result == TEMP_UNSUPPORTED)
+        result = write_temporary(dirfd, name, data, mode, false, temp);
+    bool ok = result == TEMP_WRITTEN;
+    if (ok && renameat(dirfd, temp.c_str(), dirfd, name.c_str()) != 0) {
+        // Only the temporary this call made; another writer's stays.
+        unlinkat(dirfd, temp.c_str(), 0);
+        ok = false;
+    }
+    // The rename itself reaches the disk only with the folder.
+    if (ok)
+        fsync(dirfd);
+    close(dirfd);
     return ok;
 }
 
@@ -226,6 +330,13 @@ bool copy_file(const std::string &source, const std::string &destination)
 
 bool rename_file(const std::string &source, const std::string &destination)
 {
+    // Onto itself ("a", "dir/./a", a link to it or another hard link): the
+    // copy would replace the file and the removal then delete it.
+    struct stat from, to;
+    if (stat(convert_path(source).c_str(), &from) == 0 &&
+        stat(convert_path(destination).c_str(), &to) == 0 && from.st_dev == to.st_dev &&
+        from.st_ino == to.st_ino)
+        return true;
     if (!copy_file(source, destination))
         return false;
     if (!platform_remove_file(source))

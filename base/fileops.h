@@ -34,11 +34,13 @@ size_t get_size(const std::string &path);
 // Sets the access and modification times to now.
 bool touch(const std::string &path);
 
-// Writes data to a hidden file beside the path ("." + name + ".part"; walks
-// skip names starting with "."), syncs and closes it, then renames it over
-// the path, so a failed write leaves the old file as it was. A link is
-// followed and kept; an existing file that is not writable fails. Drops no
-// cache.
+// Writes data to a temporary of its own beside the path (unnamed until it is
+// whole where the file system allows, else a hidden "." name; walks skip
+// names starting with "."), syncs it, renames it over the path and syncs the
+// folder, so a failed write leaves the old file as it was and two writers of
+// one file never mix their bytes. A link is kept and the end of its chain
+// written, also when that file does not exist yet; an existing file that is
+// not writable fails. Drops no cache.
 bool replace_file(const std::string &path, const std::string &data);
 // Test hook: when not negative, replace_file writes at most this many bytes
 // of its data and then fails as on a full disk.
@@ -51,7 +53,7 @@ void delete_file(const std::string &path);
 // INI content and unloads its cached image.
 bool copy_file(const std::string &source, const std::string &destination);
 // Copies, then removes the source and drops its INI content. The source is
-// kept when the copy failed.
+// kept when the copy failed. Onto the same file it does nothing and succeeds.
 bool rename_file(const std::string &source, const std::string &destination);
 // Reads the whole file, appends text and writes it back; nothing happens when
 // the file cannot be read. Drops no cache.

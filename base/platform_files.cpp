@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <vector>
 
 // ---- paths -----------------------------------------------------------------
 
@@ -150,43 +153,52 @@ bool platform_remove_file(const std::string &path)
     return remove(convert_path(path).c_str()) == 0;
 }
 
-static bool remove_directory_recurse(const std::string &path);
-
-namespace {
-class RemoveDirectoryCallback : public FolderCallback
+// Removes the folder name of the open folder parent, first as an empty
+// folder, else with its entries: files, links and special files are
+// unlinked, folders removed the same way. It works through the open folders
+// and never follows a link, so a link met on the way goes as a link and its
+// target stays whole. Names beginning with "." are skipped, as by the walk,
+// so a folder holding one stays. shown: the path for the log.
+static bool remove_tree(int parent, const std::string &name, const std::string &shown)
 {
-public:
-    explicit RemoveDirectoryCallback(const std::string &path) : path(path) {}
-
-    void on_item(FilesystemItem &item) override
-    {
-        std::string p = join_path(path, item.name);
-        if (item.is_file)
-            remove(p.c_str());
-        else
-            remove_directory_recurse(p);
+    if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0)
+        return true;
+    int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        std::vector<std::string> entries;
+        if (DIR *d = fdopendir(fd)) {
+            while (struct dirent *ent = readdir(d)) {
+                if (ent->d_name[0] != '.')
+                    entries.push_back(ent->d_name);
+            }
+            for (const std::string &entry : entries) {
+                if (unlinkat(fd, entry.c_str(), 0) != 0 && errno == EISDIR)
+                    remove_tree(fd, entry, join_path(shown, entry));
+            }
+            closedir(d);
+        } else {
+            close(fd);
+        }
     }
-
-    std::string path;
-};
-} // namespace
-
-// Takes an already converted path.
-static bool remove_directory_recurse(const std::string &path)
-{
-    if (rmdir(path.c_str()) == 0)
+    if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0)
         return true;
-    RemoveDirectoryCallback callback(path);
-    platform_walk_folder(path, callback);
-    if (rmdir(path.c_str()) == 0)
-        return true;
-    quillog_line("Could not remove directory: ", path);
+    quillog_line("Could not remove directory: ", shown);
     return false;
 }
 
 bool platform_remove_directory(const std::string &path)
 {
-    return remove_directory_recurse(convert_path(path));
+    std::string dir = convert_path(path);
+    struct stat st;
+    // A link to a folder: the link goes, the folder it names stays.
+    if (lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat_path(dir, st) &&
+        S_ISDIR(st.st_mode)) {
+        if (unlink(dir.c_str()) == 0)
+            return true;
+        quillog_line("Could not remove directory: ", dir);
+        return false;
+    }
+    return remove_tree(AT_FDCWD, dir, dir);
 }
 
 // ---- files -----------------------------------------------------------------

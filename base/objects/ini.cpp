@@ -53,7 +53,7 @@ bool queue_save(INI *obj)
     if (deferred_saves_count == DEFERRED_SAVES_SIZE) {
         int n = 0;
         for (int i = 0; i < deferred_saves_count; i++) {
-            if (deferred_saves[i]->changed)
+            if (deferred_saves[i]->needs_save())
                 deferred_saves[n++] = deferred_saves[i];
         }
         deferred_saves_count = n;
@@ -195,12 +195,18 @@ INI::INI(int x, int y, int type_id) : FrameObject(x, y, type_id)
 {
     live_objects.push_back(this);
     ini_content_dropped = forget_changes;
+    // The last ticks' changes are still queued when the game quits.
+    static bool exit_handler = false;
+    if (!exit_handler) {
+        GameManager::call_on_exit(save_pending);
+        exit_handler = true;
+    }
 }
 
 INI::~INI()
 {
     live_objects.erase(std::find(live_objects.begin(), live_objects.end(), this));
-    if (auto_save && changed)
+    if (needs_save())
         write_file(filename, false);
     unqueue(this);
     drop_own_content();
@@ -238,15 +244,26 @@ void INI::drop_own_content()
     data = nullptr;
 }
 
+// The one rule of the deferred saves: an object that needs a save is in the
+// queue, or is written at once when the queue has no room. Everything that
+// can make an object need a save (a change, a failed write, auto-save turned
+// on) ends here.
+void INI::keep_queue_rule()
+{
+    if (!needs_save() || queue_save(this))
+        return;
+    write_file(filename, false);
+}
+
+bool INI::needs_save() const
+{
+    return auto_save && changed && !read_only && !filename.empty();
+}
+
 void INI::set_changed()
 {
-    if (!changed && auto_save) {
-        changed = true;
-        if (!queue_save(this))
-            save_file(filename, false);
-        return;
-    }
     changed = true;
+    keep_queue_rule();
 }
 
 // ---- files -----------------------------------------------------------------
@@ -256,13 +273,13 @@ void INI::load_file(const std::string &path, bool read_only, bool, bool)
     std::string converted = convert_path(path);
     if (converted == filename && data != nullptr && !data->empty())
         return;
-    if (auto_save && changed) {
-        // The unsaved changes belong to the file this object leaves; a write
-        // that failed is only logged, and the object starts unchanged on the
-        // new file so that its next change queues it again.
-        if (write_file(filename, false) == SAVE_FAILED)
-            changed = false;
-    }
+    // The unsaved changes belong to the file this object leaves; a write that
+    // failed is only logged. The changed flag speaks of the attached content,
+    // so the object starts unchanged on the new file, whether its old changes
+    // were written, failed, or could not be (read-only, no file).
+    if (needs_save())
+        write_file(filename, false);
+    changed = false;
     this->read_only = read_only;
     filename = converted;
     SectionMap &entry = get_ini_cache_entry(filename);
@@ -338,8 +355,8 @@ INI::SaveResult INI::write_file(const std::string &path, bool force)
 void INI::save_file(const std::string &path, bool force)
 {
     // A changed object whose write failed tries again in the next pass.
-    if (write_file(path, force) == SAVE_FAILED && changed && auto_save)
-        queue_save(this);
+    if (write_file(path, force) == SAVE_FAILED)
+        keep_queue_rule();
 }
 
 void INI::save_file(bool force)
@@ -765,6 +782,7 @@ std::string INI::as_string()
 void INI::set_auto(bool on, bool autoload)
 {
     auto_save = on;
+    keep_queue_rule();
     if (autoload)
         quillog_line("Autoload not supported");
 }
@@ -821,9 +839,27 @@ void INI::perform_deferred_saves()
     deferred_saves_count = 0;
     for (int i = 0; i < count; i++) {
         INI *obj = pending[i];
-        if (obj->changed)
+        if (obj->needs_save())
             obj->save_file(obj->filename, false);
     }
+}
+
+void INI::save_pending()
+{
+    // Queue order first; then any object the full queue could not take.
+    INI *pending[DEFERRED_SAVES_SIZE];
+    int count = deferred_saves_count;
+    std::copy(deferred_saves, deferred_saves + count, pending);
+    deferred_saves_count = 0;
+    for (int i = 0; i < count; i++) {
+        if (pending[i]->needs_save())
+            pending[i]->write_file(pending[i]->filename, false);
+    }
+    for (INI *obj : live_objects) {
+        if (obj->needs_save())
+            obj->write_file(obj->filename, false);
+    }
+    deferred_saves_count = 0;
 }
 
 int INI::get_deferred_save_count()

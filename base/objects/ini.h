@@ -3,11 +3,15 @@
 //
 // Every object attached to the same file (paths that differ only in ASCII
 // letter case count as one) works on one shared content in ini_cache, so a
-// change through one is seen at once through the others. A change queues the
-// object for the deferred saves, worked off on every 45th frame update; a
-// save writes a hidden temporary beside the file and renames it over, and
-// only a write that succeeded marks the object unchanged. A failed write
-// leaves the object changed and queued for the next pass. When the cached
+// change through one is seen at once through the others. One rule governs
+// the deferred saves: an object that needs a save (auto-save on, changed, a
+// file it may write: not read-only) is in the queue, or is written at once
+// when the queue is full. The queue is worked off on every 45th frame update
+// and wholly at exit. A save writes a temporary beside the file and renames
+// it over, and only a write that succeeded marks the object unchanged, so a
+// failed write leaves it changed and queued for the next pass. The changed
+// flag speaks of the attached content: attaching to another file starts the
+// object unchanged, after its old changes were written where they could be. When the cached
 // content of a file is dropped (the file was replaced or removed through
 // File, or reset_cache), the objects on it forget their unsaved changes, so
 // no pending save writes the emptied content over the file.
@@ -169,12 +173,19 @@ public:
 
     // Called once per frame update; works off the queue on every 45th call.
     static void perform_deferred_saves();
+    // Writes every object that needs a save now; the exit handler INI
+    // registers with its first object.
+    static void save_pending();
+    // Auto-save on, changed, and a file it may write.
+    bool needs_save() const;
+
     // Entries in the deferred-save queue.
     static int get_deferred_save_count();
 
 private:
     enum SaveResult { SAVE_SKIPPED, SAVE_WRITTEN, SAVE_FAILED };
     SaveResult write_file(const std::string &path, bool force);
+    void keep_queue_rule();
     void set_changed();
     void drop_own_content();
     void evaluate_search();

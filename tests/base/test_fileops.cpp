@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
@@ -376,6 +377,131 @@ TEST_F(FileCache, CopyThroughLinkWritesLinkedFile)
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(FileCache, CopyThroughDanglingLinkCreatesItsTarget)
+{
+    std::string src = scratch.write("src", "new");
+    ASSERT_EQ(mkdir(scratch.file("real").c_str(), 0777), 0);
+    // A relative link, a chain of two, and an absolute one; none of the
+    // targets exists yet.
+    ASSERT_EQ(symlink("real/one", scratch.file("relative").c_str()), 0);
+    ASSERT_EQ(symlink("relative2", scratch.file("chain").c_str()), 0);
+    ASSERT_EQ(symlink("real/two", scratch.file("relative2").c_str()), 0);
+    ASSERT_EQ(symlink(scratch.file("real/three").c_str(), scratch.file("absolute").c_str()),
+              0);
+    struct {
+        const char *link, *target;
+    } cases[] = {
+        {"relative", "real/one"}, {"chain", "real/two"}, {"absolute", "real/three"}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(File::copy_file(src, scratch.file(c.link))) << c.link;
+        EXPECT_EQ(read_whole_file(scratch.file(c.target)), "new") << c.link;
+        struct stat st;
+        ASSERT_EQ(lstat(scratch.file(c.link).c_str(), &st), 0) << c.link;
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.link;
+    }
+    std::vector<std::string> names = list_all(scratch.file("real"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"one", "three", "two"}));
+
+    // A loop of links is refused and left alone.
+    ASSERT_EQ(symlink("loop_b", scratch.file("loop_a").c_str()), 0);
+    ASSERT_EQ(symlink("loop_a", scratch.file("loop_b").c_str()), 0);
+    EXPECT_FALSE(File::copy_file(src, scratch.file("loop_a")));
+    struct stat st;
+    ASSERT_EQ(lstat(scratch.file("loop_a").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(FileCache, NamesUpToTheLimitCanBeSaved)
+{
+    std::string src = scratch.write("src", "data");
+    // "\xc3\xa9" is two bytes: the temporary's shortened name must not cut it.
+    std::string accented;
+    while (accented.size() < 255)
+        accented += "\xc3\xa9";
+    accented.resize(254);
+    accented += "x";
+    std::vector<std::string> names = {std::string(251, 'a'), std::string(254, 'b'),
+                                      std::string(255, 'c'), accented};
+    for (const std::string &name : names) {
+        ASSERT_EQ(name.size() >= 251 && name.size() <= 255, true);
+        EXPECT_TRUE(File::copy_file(src, scratch.file(name))) << name.size();
+        EXPECT_EQ(read_whole_file(scratch.file(name)), "data") << name.size();
+        EXPECT_TRUE(File::replace_file(scratch.file(name), "again")) << name.size();
+        EXPECT_EQ(read_whole_file(scratch.file(name)), "again") << name.size();
+    }
+    EXPECT_EQ(list_all(scratch.path()).size(), names.size() + 1);
+}
+
+// Two processes replace one file many times at once while a third reads it:
+// every read sees one writer's whole data, and no temporary is left.
+TEST_F(FileCache, ConcurrentWritersNeverTearTheFile)
+{
+    const size_t size = 512 * 1024;
+    const int rounds = 150;
+    std::string path = scratch.write("shared.ini", std::string(size, 'o'));
+    pid_t writers[2];
+    for (int w = 0; w < 2; w++) {
+        writers[w] = fork();
+        ASSERT_NE(writers[w], -1);
+        if (writers[w] == 0) {
+            std::string data(size, char('a' + w));
+            int failed = 0;
+            for (int i = 0; i < rounds; i++)
+                failed += File::replace_file(path, data) ? 0 : 1;
+            _exit(failed == 0 ? 0 : 1);
+        }
+    }
+    int bad = 0, reads = 0;
+    std::string example;
+    int status[2] = {-1, -1};
+    for (;;) {
+        int done = 0;
+        for (int w = 0; w < 2; w++) {
+            if (status[w] == -1 && waitpid(writers[w], &status[w], WNOHANG) != writers[w])
+                status[w] = -1;
+            done += status[w] != -1 ? 1 : 0;
+        }
+        std::string text = read_whole_file(path);
+        reads++;
+        bool whole = text.size() == size && (text == std::string(size, 'a') ||
+                                             text == std::string(size, 'b') ||
+                                             text == std::string(size, 'o'));
+        if (!whole) {
+            bad++;
+            example = std::to_string(text.size()) + " bytes";
+        }
+        if (done == 2)
+            break;
+    }
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads, e.g. " << example;
+    for (int w = 0; w < 2; w++)
+        EXPECT_TRUE(WIFEXITED(status[w]) && WEXITSTATUS(status[w]) == 0)
+            << "writer " << w << " saw a failed save";
+    std::vector<std::string> names = list_all(scratch.path());
+    EXPECT_EQ(names, std::vector<std::string>{"shared.ini"});
+}
+
+TEST_F(FileCache, RenameOntoItselfKeepsTheFile)
+{
+    std::string f = scratch.write("dir/save.ini", "[a]\nb=1\n");
+    ASSERT_EQ(symlink("save.ini", scratch.file("dir/link.ini").c_str()), 0);
+    ASSERT_EQ(link(f.c_str(), scratch.file("dir/hard.ini").c_str()), 0);
+    cache_content(f);
+    std::string same[] = {f, scratch.file("dir/./save.ini"), scratch.path() + "\\dir\\save.ini",
+                          scratch.file("dir/../dir/save.ini"), scratch.file("dir/link.ini"),
+                          scratch.file("dir/hard.ini")};
+    for (const std::string &other : same) {
+        EXPECT_TRUE(File::rename_file(f, other)) << other;
+        EXPECT_EQ(read_whole_file(f), "[a]\nb=1\n") << other;
+        EXPECT_TRUE(content_cached(f)) << other;
+    }
+    // A link renamed onto the file it names: the same file, nothing happens.
+    EXPECT_TRUE(File::rename_file(scratch.file("dir/link.ini"), f));
+    EXPECT_EQ(read_whole_file(f), "[a]\nb=1\n");
+    EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(FileCache, DeleteDropsContentOnlyAfterRemoval)

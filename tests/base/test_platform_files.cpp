@@ -266,6 +266,37 @@ TEST_F(PlatformFiles, RemoveDirectoryRecursively)
     EXPECT_EQ(cap.text(), "");
 }
 
+TEST_F(PlatformFiles, RemoveDirectoryNeverWalksIntoALink)
+{
+    scratch.write("keep/a.txt", "a");
+    scratch.write("keep/sub/b.txt", "b");
+    scratch.write("keep.txt", "k");
+    // The folder given is a link; inside another tree, links to a folder and
+    // to a file.
+    ASSERT_EQ(symlink("keep", "top"), 0);
+    scratch.write("tree/own.txt", "o");
+    ASSERT_EQ(symlink("../keep", "tree/folder_link"), 0);
+    mkdir("tree/deep", 0777);
+    ASSERT_EQ(symlink("../../keep/sub", "tree/deep/sub_link"), 0);
+    ASSERT_EQ(symlink("../keep.txt", "tree/file_link"), 0);
+    LogCapture cap;
+
+    EXPECT_TRUE(platform_remove_directory("top"));
+    struct stat st;
+    EXPECT_NE(lstat("top", &st), 0) << "the link itself goes";
+    EXPECT_TRUE(platform_remove_directory(".\\tree"));
+    EXPECT_FALSE(platform_path_exists("tree"));
+    EXPECT_EQ(cap.text(), "");
+    for (const char *kept : {"keep/a.txt", "keep/sub/b.txt", "keep.txt"})
+        EXPECT_TRUE(platform_is_file(kept)) << kept;
+
+    // A link to a file is no folder: refused, and both stay.
+    ASSERT_EQ(symlink("keep.txt", "file_link"), 0);
+    EXPECT_FALSE(platform_remove_directory("file_link"));
+    EXPECT_EQ(lstat("file_link", &st), 0);
+    EXPECT_TRUE(platform_is_file("keep.txt"));
+}
+
 TEST_F(PlatformFiles, RemoveDirectoryWithHiddenFileFails)
 {
     scratch.write("r/a.txt", "a");

@@ -5,6 +5,7 @@
 
 #include "fpslimit.h"
 #include "generated/frame1_1.h"
+#include "objects/ini.h"
 #include "run.h"
 
 #include <SDL.h>
@@ -86,14 +87,55 @@ TEST(Run, QuitEventStillUpdatesTheFrameOnceThenEnds)
     GameManager::exit_sequence();
 }
 
-TEST(Run, SigtermAndSigintCloseTheWindow)
+// The end-of-application events change a setting; nothing destroys the INI
+// object before the process ends.
+class SettingOnAppEnd : public RecordingFrameData
+{
+public:
+    INI *ini = nullptr;
+    void on_app_end(Frame *f) override
+    {
+        RecordingFrameData::on_app_end(f);
+        ini->set_string("settings", "quit", "1");
+    }
+};
+
+TEST(Run, ExitWritesThePendingSavesAfterTheEndEvents)
+{
+    ScratchDir saves;
+    std::string path = saves.file("settings.ini");
+    GameFolder folder;
+    GameManager::init();
+    SettingOnAppEnd rec;
+    FrameData *old_data = static_frames.data;
+    static_frames.data = &rec;
+    rec.ini = INI::create(0, 0, 72);
+    rec.ini->load_file(path);
+    ASSERT_TRUE(GameManager::update());
+    rec.ini->set_string("settings", "music", "40");
+    GameManager::exit_sequence();
+    std::string text = read_whole_file(path);
+    EXPECT_NE(text.find("music=40\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("quit=1\n"), std::string::npos) << text;
+    EXPECT_FALSE(rec.ini->changed);
+    rec.ini->dealloc();
+    static_frames.data = old_data;
+}
+
+TEST(Run, SigtermAndSigintCloseTheWindowAndSave)
 {
     for (int sig : {SIGTERM, SIGINT}) {
+        ScratchDir saves;
+        std::string path = saves.file("settings.ini");
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             GameFolder folder;
             GameManager::init();
+            // Changed in the last tick: still queued when the signal comes.
+            INI *ini = INI::create(0, 0, 72);
+            ini->load_file(path);
+            ini->set_string("settings", "music", "40");
             raise(sig);
             int ticks = 0;
             while (GameManager::update() && ticks < 100)
@@ -105,6 +147,7 @@ TEST(Run, SigtermAndSigintCloseTheWindow)
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig;
         EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << sig;
+        EXPECT_EQ(read_whole_file(path), "[settings]\nmusic=40\n\n") << "signal " << sig;
     }
 }
 

@@ -811,6 +811,77 @@ TEST_F(IniTest, AutoSaveOffAndReadOnly)
     EXPECT_TRUE(log.contains("Autoload not supported\n"));
 }
 
+// Changed while it could not be saved, the object must not stay changed
+// and out of the queue: every later change is written by the next pass.
+TEST_F(IniTest, ChangesMadeWhileUnsavableDoNotBlockLaterSaves)
+{
+    struct {
+        const char *what;
+        void (*before)(INI *, const std::string &other);
+    } cases[] = {
+        {"changed with no file yet, then loaded",
+         [](INI *ini, const std::string &) { ini->set_string("own", "x", "1"); }},
+        {"changed read-only, then another file loaded",
+         [](INI *ini, const std::string &other) {
+             ini->load_file(other, true);
+             ini->set_string("ro", "x", "1");
+         }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        std::string other = scratch.write("ro" + std::to_string(n) + ".ini", "[ro]\nx=0\n");
+        std::string path = scratch.file("later" + std::to_string(n++) + ".ini");
+        INI *ini = make();
+        align_passes();
+        c.before(ini, other);
+        // The pass cannot write it.
+        EXPECT_EQ(calls_until_saved(ini->filename, 45), 0) << c.what;
+        ini->load_file(path);
+        EXPECT_FALSE(ini->changed) << c.what;
+        ini->set_string("g", "a", "1");
+        EXPECT_EQ(INI::get_deferred_save_count(), 1) << c.what;
+        EXPECT_EQ(calls_until_saved(path, 45), 45) << c.what;
+        EXPECT_EQ(read_whole_file(path), "[g]\na=1\n\n") << c.what;
+        EXPECT_EQ(read_whole_file(other), "[ro]\nx=0\n") << c.what;
+        destroy(ini);
+        INI::reset_cache(other);
+    }
+
+    // Changed with auto-save off, then turned on: queued at once.
+    std::string path = scratch.file("manual.ini");
+    INI *ini = load(path);
+    ini->set_auto(false);
+    ini->set_string("g", "a", "1");
+    EXPECT_EQ(INI::get_deferred_save_count(), 0);
+    ini->set_auto(true);
+    EXPECT_EQ(INI::get_deferred_save_count(), 1);
+    ini->set_string("g", "a", "2");
+    EXPECT_EQ(calls_until_saved(path, 45), 45);
+    EXPECT_EQ(read_whole_file(path), "[g]\na=2\n\n");
+}
+
+TEST_F(IniTest, SavePendingWritesEverythingNow)
+{
+    align_passes();
+    INI *first = load(scratch.file("first.ini"));
+    INI *second = load(scratch.file("second.ini"));
+    INI *ro = make();
+    ro->load_file(scratch.write("ro.ini", "[g]\na=0\n"), true);
+    first->set_string("g", "a", "1");
+    second->set_string("g", "b", "2");
+    ro->set_string("g", "a", "3");
+    INI::perform_deferred_saves();
+    log.clear();
+    INI::save_pending();
+    EXPECT_EQ(log.text(), "Saving: " + first->filename + "\nSaving: " + second->filename +
+                              "\n");
+    EXPECT_EQ(read_whole_file(first->filename), "[g]\na=1\n\n");
+    EXPECT_EQ(read_whole_file(second->filename), "[g]\nb=2\n\n");
+    EXPECT_EQ(read_whole_file(ro->filename), "[g]\na=0\n");
+    EXPECT_EQ(INI::get_deferred_save_count(), 0);
+    EXPECT_EQ(calls_until_saved(first->filename, 45), 0);
+}
+
 TEST_F(IniTest, DestructionSavesAndLeavesTheQueue)
 {
     std::string path = scratch.file("log.ini");
@@ -963,10 +1034,33 @@ TEST_F(IniTest, ReplacedOrDeletedFileIsNotOverwrittenByPendingChanges)
     EXPECT_EQ(read_whole_file(path), "[g]\nb=new\n\n");
 }
 
-TEST_F(IniTest, SaveKilledMidWriteLeavesAWholeFile)
+namespace
+{
+
+// True while the process holds an unnamed temporary (O_TMPFILE) in the
+// folder open: the kernel names it "#<inode> (deleted)".
+bool writing_temporary(pid_t pid, const std::string &folder)
+{
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR *d = opendir(fds.c_str());
+    if (d == nullptr)
+        return false;
+    bool found = false;
+    while (dirent *e = readdir(d)) {
+        char target[4096];
+        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)).rfind(folder + "/#", 0) == 0)
+            found = true;
+    }
+    closedir(d);
+    return found;
+}
+
+} // namespace
+
+TEST_F(IniTest, SaveKilledMidWriteLeavesAWholeFileAndNoTemporary)
 {
     std::string path = scratch.write("big.ini", "[g]\na=old\n");
-    std::string temp = scratch.file(".big.ini.part");
     pid_t pid = fork();
     ASSERT_NE(pid, -1);
     if (pid == 0) {
@@ -977,10 +1071,10 @@ TEST_F(IniTest, SaveKilledMidWriteLeavesAWholeFile)
         for (;;)
             ini->save_file(false);
     }
-    // Killed while its temporary exists: between opening and renaming.
+    // Killed while it writes its temporary.
     bool seen = false;
     for (int i = 0; i < 50000 && !seen; i++) {
-        seen = access(temp.c_str(), F_OK) == 0;
+        seen = writing_temporary(pid, scratch.path());
         if (!seen)
             usleep(200);
     }
@@ -989,7 +1083,8 @@ TEST_F(IniTest, SaveKilledMidWriteLeavesAWholeFile)
     waitpid(pid, &status, 0);
     ASSERT_TRUE(seen);
     // The old file, or a whole one of an earlier save when the wait missed
-    // the first.
+    // the first; the half-written temporary went with the process.
+    EXPECT_EQ(list_all(scratch.path()), (std::vector<std::string>{"big.ini"}));
     if (read_whole_file(path) != "[g]\na=old\n") {
         INI *reader = load(path);
         EXPECT_EQ(reader->get_item_count("g"), 100001);
@@ -997,7 +1092,6 @@ TEST_F(IniTest, SaveKilledMidWriteLeavesAWholeFile)
         INI::reset_cache(path);
     }
 
-    // The next save replaces the leftover.
     INI *ini = load(path);
     ini->set_string("g", "a", "after");
     ini->save_file(false);
