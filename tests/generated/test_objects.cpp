@@ -344,7 +344,7 @@ protected:
         SceneTest::TearDown();
     }
     // A factory's object, released by the fixture unless added to the frame.
-    template <class T = Active> T *make(ObjectCreator create, int x = 0, int y = 0)
+    template <class T = FrameObject> T *make(ObjectCreator create, int x = 0, int y = 0)
     {
         FrameObject *obj = create(x, y);
         made.push_back(obj);
@@ -737,7 +737,7 @@ TEST_F(ObjectTypes, StartStateAndExactInitialAlterables)
 {
     for (const StartRow &row : start_rows) {
         SCOPED_TRACE(row.what);
-        Active *a = make(row.create);
+        Active *a = make<Active>(row.create);
         EXPECT_EQ(bool(a->flags & VISIBLE), row.visible);
         EXPECT_EQ(bool(a->collision.flags & BOX_COLLISION), row.box);
         EXPECT_EQ(a->collision.type, row.box ? SPRITE_BOX_COLLISION : SPRITE_COLLISION);
@@ -785,7 +785,7 @@ TEST_F(ObjectTypes, TitleLettersHoldSevenDistinctLowerCaseLetters)
                                create_titleletter7_113};
     std::set<std::string> seen;
     for (ObjectCreator create : letters) {
-        Active *a = make(create);
+        Active *a = make<Active>(create);
         EXPECT_FALSE(a->flags & VISIBLE);
         EXPECT_TRUE(a->collision.flags & BOX_COLLISION);
         EXPECT_EQ(a->alterables->strings.values[0], "intro");
@@ -1004,7 +1004,7 @@ TEST_F(ObjectTypes, FramesAreFetchedOncePerTypeAndAgainAfterResetGlobals)
         }
     };
     mark();
-    Active *first = make(create_datacolours_74);
+    Active *first = make<Active>(create_datacolours_74);
     EXPECT_EQ(anim_datacolours_74_initialized, 1);
     EXPECT_EQ(frame_ids(anim_datacolours_74, 0, 0),
               (std::vector<int>{3120, 104, 659, 1290, 1163, 1756, 1604, 2524, 640}));
@@ -1019,14 +1019,14 @@ TEST_F(ObjectTypes, FramesAreFetchedOncePerTypeAndAgainAfterResetGlobals)
 
     // A second instance, and one after every instance has gone, fetch nothing.
     mark();
-    Active *second = make(create_datacolours_74);
+    Active *second = make<Active>(create_datacolours_74);
     EXPECT_EQ(anim_datacolours_74.items[0]->dirs[24]->frames[16], &marker);
     EXPECT_EQ(second->image, &marker);
 
     GameManager::reset_globals();
     for (unsigned char *flag : anim_initialized_flags)
         EXPECT_EQ(*flag, 0);
-    Active *third = make(create_datacolours_74);
+    Active *third = make<Active>(create_datacolours_74);
     EXPECT_EQ(third->image, get_internal_image_direct(3120));
     EXPECT_EQ(frame_ids(anim_datacolours_74, 0, 24)[16], 3135);
 }
@@ -1138,8 +1138,10 @@ TEST_F(ObjectTypes, AskingForANullSlotShowsTheNeighbouringRecord)
 
 TEST(InstancePool, BlocksDoubleFromThirtyTwoAndAllocateOnlyWhenFull)
 {
-    ObjectPool<sizeof(Active), alignof(std::max_align_t)> pool;
-    EXPECT_EQ(pool.next_block_size(), 0u);
+    // Blocks are never freed: the pool outlives the test, and every slot goes
+    // back on its free list at the end, which keeps the blocks reachable.
+    static ObjectPool<sizeof(Active), alignof(std::max_align_t)> pool;
+    ASSERT_EQ(pool.next_block_size(), 0u) << "a fresh pool";
     std::vector<void *> slots;
     std::vector<size_t> grew_at;
     slots.reserve(480);
@@ -1166,6 +1168,8 @@ TEST(InstancePool, BlocksDoubleFromThirtyTwoAndAllocateOnlyWhenFull)
     for (size_t i = 0; i < sizeof(Active); i++)
         ASSERT_EQ(bytes[i], 0xAB);
     EXPECT_EQ(pool.alloc(), slots[5]);
+    for (void *slot : slots)
+        pool.release(slot);
 }
 
 TEST_F(ObjectTypes, ReleasedSlotsComeBackLastFirstWithinOneBase)
