@@ -430,8 +430,9 @@ bool FrameObject::overlaps_background()
 
 const std::string &FrameObject::get_name()
 {
+    // Generated types point at their authored name; hand-made objects have none.
     static const std::string unspecified = "Unspecified";
-    return unspecified;
+    return name != nullptr ? *name : unspecified;
 }
 
 void FrameObject::move_back()

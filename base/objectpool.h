@@ -10,6 +10,8 @@
 template <size_t Size, size_t Align> class ObjectPool
 {
 public:
+    static constexpr size_t FIRST_BLOCK = 32;
+
     void *alloc()
     {
         if (free_head == nullptr)
@@ -17,11 +19,12 @@ public:
         Slot *s = free_head;
         free_head = s->next;
         live++;
-        return s;
+        return s->data;
     }
+    // The slot released last is the next one handed out.
     void release(void *p)
     {
-        Slot *s = static_cast<Slot *>(p);
+        Slot *s = reinterpret_cast<Slot *>(static_cast<unsigned char *>(p));
         s->next = free_head;
         free_head = s;
         live--;
@@ -29,25 +32,33 @@ public:
     // Objects handed out and not released; for leak checks.
     size_t live_count() const { return live; }
     size_t capacity() const { return total; }
+    // Slots of the block the pool makes next; 0 before its first block.
+    size_t next_block_size() const { return next_block; }
 
 private:
-    union Slot {
-        Slot *next;
+    // The link word follows the instance, so a free slot's link never
+    // overlays anything an instance wrote.
+    struct Slot {
         alignas(Align) unsigned char data[Size];
+        Slot *next;
     };
+    static_assert(offsetof(Slot, data) == 0, "the instance starts the slot");
+
     void grow()
     {
-        size_t n = next_block;
-        next_block *= 2;
-        Slot *block = static_cast<Slot *>(::operator new(n * sizeof(Slot)));
-        for (size_t i = n; i-- > 0;) {
-            block[i].next = free_head;
-            free_head = &block[i];
-        }
+        size_t n = next_block == 0 ? FIRST_BLOCK : next_block;
+        // No constructor runs on a block; a failing allocation leaves the
+        // pool as it was.
+        Slot *block = static_cast<Slot *>(::operator new[](n * sizeof(Slot)));
+        for (size_t i = 0; i + 1 < n; i++)
+            block[i].next = &block[i + 1];
+        block[n - 1].next = free_head;
+        free_head = block;
+        next_block = 2 * n;
         total += n;
     }
     Slot *free_head = nullptr;
-    size_t next_block = 32;
+    size_t next_block = 0;
     size_t live = 0;
     size_t total = 0;
 };

@@ -7,34 +7,14 @@
 #include "render.h"
 #include "run.h"
 
+#include "alloccount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <unistd.h>
-
-// Counts every allocation through operator new, to show the loop makes none.
-static std::atomic<long> allocations{0};
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void *operator new(size_t size)
-{
-    allocations++;
-    void *p = malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-void operator delete(void *p) noexcept
-{
-    free(p);
-}
-void operator delete(void *p, size_t) noexcept
-{
-    free(p);
-}
 
 static bool never_needed()
 {

@@ -1,20 +1,17 @@
 // Hand-written stand-in for the converter's frame1_1 (see frame1_1.h).
 #include "frame1_1.h"
 
+#include "generated/objects.h"
 #include "objects/active.h"
 
 #include <memory>
-
-// The "frames looked up" flags of the generated animated types; none until
-// the object types are generated.
-static bool *const anim_initialized_flags[] = {nullptr};
 
 void setup_globals(GlobalValues *values, GlobalStrings *strings)
 {
     values->values[0] = 0.0;
     strings->values[0].clear();
-    for (bool *const *flag = anim_initialized_flags; *flag != nullptr; flag++)
-        **flag = false;
+    for (unsigned char *flag : anim_initialized_flags)
+        *flag = 0;
 }
 
 Frames::Frames() {}

@@ -383,11 +383,21 @@ Alterables *record(lua_State *L)
     return obj != nullptr ? obj->alterables : nullptr;
 }
 
+// A live object without an alterable record (the INI types, the comma
+// parser) reads as all zero and empty; a destroyed object's proxy reads nil.
+bool reads_empty(lua_State *L)
+{
+    return upvalue<FrameObject>(L) != nullptr;
+}
+
 int lua_values_index(lua_State *L)
 {
     Alterables *a = record(L);
     if (a == nullptr) {
-        lua_pushnil(L);
+        if (reads_empty(L))
+            lua_pushinteger(L, 0);
+        else
+            lua_pushnil(L);
         return 1;
     }
     lua_Integer i = luaL_checkinteger(L, 2);
@@ -419,7 +429,10 @@ int lua_strings_index(lua_State *L)
 {
     Alterables *a = record(L);
     if (a == nullptr) {
-        lua_pushnil(L);
+        if (reads_empty(L))
+            lua_pushliteral(L, "");
+        else
+            lua_pushnil(L);
         return 1;
     }
     lua_Integer i = luaL_checkinteger(L, 2);
@@ -449,7 +462,10 @@ int lua_flags_index(lua_State *L)
 {
     Alterables *a = record(L);
     if (a == nullptr) {
-        lua_pushnil(L);
+        if (reads_empty(L))
+            lua_pushboolean(L, 0);
+        else
+            lua_pushnil(L);
         return 1;
     }
     unsigned bit = unsigned(luaL_checkinteger(L, 2) & 31);

@@ -287,15 +287,15 @@ TEST_F(Proxy, AlterableKeys)
     for (const Step &e : errors)
         EXPECT_NE(run(e.code).find(e.want), std::string::npos) << e.code;
 
-    // An object without a record.
+    // An object without a record reads as zero and empty; writes are dropped.
     BoxObject *bare = add(0, 0);
     set_handle("b", bare);
     const Step bare_steps[] = {
         {"q = kesh.newObject(b); q.values[1] = 4; q.strings[1] = 'x'; q.flags[1] = true",
          "nil"},
-        {"return q.values[1]", "nil"},
-        {"return q.strings[1]", "nil"},
-        {"return q.flags[1]", "nil"},
+        {"return q.values[1]", "i:0"},
+        {"return q.strings[1]", ""},
+        {"return q.flags[1]", "false"},
     };
     RUN_STEPS(bare_steps);
 }

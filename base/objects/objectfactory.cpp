@@ -1,0 +1,54 @@
+#include "objects/objectfactory.h"
+
+#include "image.h"
+
+void fill_type_images(const ActiveType &type)
+{
+    for (int i = 0; i < type.fill_count; i++) {
+        const ImageFill &f = type.fill[i];
+        for (int frame = 0; frame < f.count; frame++)
+            f.frames[frame] = get_internal_image_direct(f.ids[frame]);
+    }
+}
+
+void assign_initial(Alterables *record, const InitialValue *values, int value_count,
+                    const InitialString *strings, int string_count)
+{
+    for (int i = 0; i < value_count; i++)
+        record->values[values[i].index] = values[i].value;
+    for (int i = 0; i < string_count; i++)
+        record->strings.values[strings[i].index].assign(strings[i].text,
+                                                        strings[i].length);
+}
+
+void construct_active(Active *obj, const ActiveType &type)
+{
+    obj->name = type.name;
+    if (type.options & TYPE_HIDDEN)
+        obj->set_visible(false);
+    if (type.options & TYPE_NO_SCROLL)
+        obj->flags &= ~uint32_t(SCROLL);
+    obj->animations = type.animations;
+    // The flag goes up only once the fill has succeeded, so a fill that
+    // throws half-way is tried again by the next construction.
+    if (!*type.initialized) {
+        fill_type_images(type);
+        *type.initialized = 1;
+    }
+    obj->active_flags |= TRANSPARENT;
+    obj->animation = 0;
+    if (type.options & TYPE_FORCED_START) {
+        obj->forced_animation = 3;
+        obj->current_animation = 3;
+    } else {
+        obj->current_animation = 0;
+    }
+    obj->initialize_active(!(type.options & TYPE_MASK_COLLISION));
+    if (type.options & TYPE_BLEND_COLOR)
+        obj->blend_color = BaseColor::from_int(type.blend_color);
+    if (type.options & TYPE_START_DIRECTION)
+        obj->set_direction(type.start_direction, true);
+    obj->create_alterables();
+    assign_initial(obj->alterables, type.values, type.value_count, type.strings,
+                   type.string_count);
+}
