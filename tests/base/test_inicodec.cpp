@@ -317,7 +317,8 @@ TEST(Huffman, OneSymbolBodyIsCappedToARun)
         LogCapture log;
         std::string body;
         EXPECT_TRUE(unpack(data, body));
-        EXPECT_EQ(body, std::string(c.size, 'z'));
+        EXPECT_EQ(body.size(), c.size);
+        EXPECT_EQ(body.find_first_not_of('z'), std::string::npos);
         EXPECT_EQ(log.contains("Huffman data too short for its length "), c.logged)
             << log.text();
     }
