@@ -375,7 +375,9 @@ TEST(Decoder, WavSeeksLandOnWholeFrames)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.seconds
                                         << " s, " << c.samples << " samples");
-        auto dec = from_memory(counting_wav(c.channels, 1000, 32), AUDIO_WAV);
+        // The memory decoder reads these bytes as long as it lives.
+        const std::string wav = counting_wav(c.channels, 1000, 32);
+        auto dec = from_memory(wav, AUDIO_WAV);
         ASSERT_TRUE(dec);
         if (c.seconds >= 0.0)
             dec->seek(c.seconds);
