@@ -1,5 +1,6 @@
 #include "assetfile.h"
 
+#include "datastream.h"
 #include "quillog.h"
 
 #include <climits>
@@ -204,19 +205,12 @@ void TempPath::read(std::string &data)
     // A bad item leaves the handle at the end (and has logged), so the
     // length read below gets nothing.
     file.set_item(id, AssetFile::FILE_DATA);
-    unsigned char len[4];
-    size_t n = file.read(len, 4);
-    if (n == 0)
+    FileStream in(file);
+    uint64_t left = in.bytes_left();
+    if (left == 0)
         return;
-    uint32_t length = n == 4 ? read_u32(len) : 0;
-    long remaining = file.get_size() - file.tell();
-    if (n != 4 || long(length) > remaining) {
+    if (left < 4 || !in.read_record(data)) {
         quillog_line("Embedded file ", id, " runs past the end of the asset file");
-        return;
-    }
-    data.resize(length);
-    if (length > 0 && file.read(&data[0], length) != length) {
-        quillog_line("Embedded file ", id, " could not be read whole");
         data.clear();
     }
 }

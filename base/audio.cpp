@@ -300,11 +300,16 @@ void SoundStream::set_up_ring()
     restart.store(0);
     seek_seconds.store(-1.0);
     loop.store(1);
-    if (rate == 0 || channels == 0)
+    // A preload row or a decoder may carry any header's numbers; the ring
+    // is sized from them, so they are checked here for every stream.
+    if (!valid_format(rate, channels)) {
+        quillog_line("Unsupported sound format: ", rate, " Hz, ", channels, " channels");
         return;
+    }
     update_step();
-    part_size = rate * channels;
-    length = 4 * part_size;
+    uint64_t part = uint64_t(rate) * channels;
+    part_size = uint32_t(part);
+    length = uint32_t(4 * part);
     data = new float[length];
     convert = new int16_t[part_size];
     ready = true;

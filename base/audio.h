@@ -212,6 +212,10 @@ SoundStream *create_stream(AudioType type, uint64_t offset, size_t size);
 // (n floats, left and right interleaved) and hands released objects on.
 void mix_pools(float *buffer, uint32_t n);
 
+// Returns once no mixer call that began before it is still running. A
+// sound whose alive flag was cleared before is then read by no mixer.
+void wait_for_mixer();
+
 // The service pass of the stream thread over its pool; true when a stream
 // wants another pass at once.
 bool stream_pass();

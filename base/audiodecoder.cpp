@@ -3,7 +3,10 @@
 #include "platform.h"
 #include "quillog.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 // libstb carries the implementation; this is only its interface.
 #define STB_VORBIS_HEADER_ONLY
@@ -32,7 +35,177 @@ AudioType get_audio_type(const std::string &path)
     return AUDIO_NONE;
 }
 
+bool valid_sample_rate(uint64_t rate)
+{
+    return rate >= 1 && rate <= MAX_SAMPLE_RATE;
+}
+
+bool valid_format(uint64_t rate, unsigned channels)
+{
+    return valid_sample_rate(rate) && (channels == 1 || channels == 2);
+}
+
 // ---- Ogg Vorbis ------------------------------------------------------------
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected,
+// starting at 0, over the page with its checksum field read as zeros.
+static uint32_t ogg_crc_update(uint32_t crc, const unsigned char *p, size_t n)
+{
+    static const struct Table {
+        uint32_t v[256];
+        Table()
+        {
+            for (uint32_t i = 0; i < 256; i++) {
+                uint32_t r = i << 24;
+                for (int k = 0; k < 8; k++)
+                    r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+                v[i] = r;
+            }
+        }
+    } table;
+    for (size_t i = 0; i < n; i++)
+        crc = (crc << 8) ^ table.v[((crc >> 24) ^ p[i]) & 0xFF];
+    return crc;
+}
+
+static uint32_t ogg_page_crc(const unsigned char *page, size_t size)
+{
+    static const unsigned char zeros[4] = {0, 0, 0, 0};
+    if (size < 27)
+        return 0;
+    uint32_t crc = ogg_crc_update(0, page, 22);
+    crc = ogg_crc_update(crc, zeros, 4);
+    return ogg_crc_update(crc, page + 26, size - 26);
+}
+
+namespace
+{
+
+// What the header check reads: the stream's bytes from its start.
+struct OggBytes {
+    virtual ~OggBytes() {}
+    virtual size_t read(unsigned char *out, size_t n) = 0;
+};
+
+struct OggMemoryBytes : OggBytes {
+    const unsigned char *data;
+    size_t size, pos = 0;
+    OggMemoryBytes(const unsigned char *data, size_t size) : data(data), size(size) {}
+    size_t read(unsigned char *out, size_t n) override
+    {
+        n = std::min(n, size - pos);
+        std::memcpy(out, data + pos, n);
+        pos += n;
+        return n;
+    }
+};
+
+struct OggFileBytes : OggBytes {
+    FILE *fp;
+    size_t left;
+    OggFileBytes(FILE *fp, size_t size) : fp(fp), left(size) {}
+    size_t read(unsigned char *out, size_t n) override
+    {
+        n = std::min(n, left);
+        size_t got = n > 0 ? std::fread(out, 1, n, fp) : 0;
+        left -= got;
+        return got;
+    }
+};
+
+// The identification header: "\x01vorbis", version 0, channels, rate, three
+// bitrates, the two block sizes (64 to 8,192, short not above long) and the
+// framing bit.
+bool valid_identification(const unsigned char *p, size_t n)
+{
+    if (n < 30 || p[0] != 1 || std::memcmp(p + 1, "vorbis", 6) != 0)
+        return false;
+    uint32_t version = uint32_t(p[7]) | uint32_t(p[8]) << 8 | uint32_t(p[9]) << 16 |
+                       uint32_t(p[10]) << 24;
+    uint32_t rate = uint32_t(p[12]) | uint32_t(p[13]) << 8 | uint32_t(p[14]) << 16 |
+                    uint32_t(p[15]) << 24;
+    unsigned short_log = p[28] & 15, long_log = p[28] >> 4;
+    return version == 0 && p[11] != 0 && valid_sample_rate(rate) && short_log >= 6 &&
+           long_log <= 13 && short_log <= long_log && (p[29] & 1) != 0;
+}
+
+} // namespace
+
+// Walks the pages that carry the three Vorbis header packets and checks
+// their structure and checksums, so that stb_vorbis, which trusts them,
+// only ever sees headers as they were written. 0, or the stb_vorbis error
+// code that describes the fault.
+static int check_ogg_headers(OggBytes &in)
+{
+    enum { HEADER_PACKETS = 3, PREFIX = 30 };
+    std::vector<unsigned char> page;
+    unsigned char prefix[PREFIX];
+    size_t prefix_size = 0;
+    int packets = 0;
+    uint32_t serial = 0;
+    for (int index = 0; packets < HEADER_PACKETS; index++) {
+        page.resize(27);
+        if (in.read(page.data(), 27) != 27)
+            return VORBIS_unexpected_eof;
+        if (std::memcmp(page.data(), "OggS", 4) != 0)
+            return VORBIS_missing_capture_pattern;
+        if (page[4] != 0)
+            return VORBIS_invalid_stream_structure_version;
+        uint8_t type = page[5];
+        uint32_t page_serial = uint32_t(page[14]) | uint32_t(page[15]) << 8 |
+                               uint32_t(page[16]) << 16 | uint32_t(page[17]) << 24;
+        if (index == 0) {
+            // The first page begins the stream and a packet.
+            if ((type & 0x02) == 0 || (type & 0x01) != 0)
+                return VORBIS_invalid_first_page;
+            serial = page_serial;
+        } else if (page_serial != serial) {
+            return VORBIS_incorrect_stream_serial_number;
+        } else if (((type & 0x01) != 0) != (prefix_size > 0)) {
+            // The continuation flag says whether a packet was left open.
+            return VORBIS_continued_packet_flag_invalid;
+        }
+        size_t segments = page[26];
+        page.resize(27 + segments);
+        if (in.read(page.data() + 27, segments) != segments)
+            return VORBIS_unexpected_eof;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; i++)
+            body += page[27 + i];
+        size_t head = page.size();
+        page.resize(head + body);
+        if (in.read(page.data() + head, body) != body)
+            return VORBIS_unexpected_eof;
+        uint32_t stored = uint32_t(page[22]) | uint32_t(page[23]) << 8 |
+                          uint32_t(page[24]) << 16 | uint32_t(page[25]) << 24;
+        if (ogg_page_crc(page.data(), page.size()) != stored)
+            return VORBIS_invalid_stream;
+
+        const unsigned char *data = page.data() + head;
+        for (size_t i = 0; i < segments && packets < HEADER_PACKETS; i++) {
+            size_t lace = page[27 + i];
+            size_t keep = std::min(lace, size_t(PREFIX) - prefix_size);
+            std::memcpy(prefix + prefix_size, data, keep);
+            prefix_size += keep;
+            data += lace;
+            if (lace == 255)
+                continue;
+            // A packet ends here: its type byte and "vorbis" say which one.
+            static const unsigned char types[HEADER_PACKETS] = {1, 3, 5};
+            if (prefix_size < 7 || prefix[0] != types[packets] ||
+                std::memcmp(prefix + 1, "vorbis", 6) != 0)
+                return packets == 0 ? VORBIS_invalid_first_page : VORBIS_invalid_setup;
+            if (packets == 0 && !valid_identification(prefix, prefix_size))
+                return VORBIS_invalid_first_page;
+            packets++;
+            prefix_size = 0;
+        }
+        // The identification header is alone on the first page.
+        if (index == 0 && (packets != 1 || prefix_size != 0))
+            return VORBIS_invalid_first_page;
+    }
+    return 0;
+}
 
 class OggDecoder : public SoundDecoder
 {
@@ -40,7 +213,14 @@ public:
     OggDecoder(FILE *fp, size_t size)
     {
         int error = 0;
-        if (fp != nullptr)
+        if (fp != nullptr) {
+            long start = std::ftell(fp);
+            OggFileBytes bytes(fp, size);
+            error = check_ogg_headers(bytes);
+            if (start < 0 || std::fseek(fp, start, SEEK_SET) != 0)
+                error = error != 0 ? error : VORBIS_unexpected_eof;
+        }
+        if (fp != nullptr && error == 0)
             ogg =
                 stb_vorbis_open_file_section(fp, 0, &error, nullptr, (unsigned int)size);
         if (ogg == nullptr) {
@@ -53,7 +233,11 @@ public:
     OggDecoder(const unsigned char *data, size_t size)
     {
         int error = 0;
-        if (data != nullptr && size <= 0x7FFFFFFF)
+        if (data != nullptr && size <= 0x7FFFFFFF) {
+            OggMemoryBytes bytes(data, size);
+            error = check_ogg_headers(bytes);
+        }
+        if (data != nullptr && size <= 0x7FFFFFFF && error == 0)
             ogg = stb_vorbis_open_memory(data, (int)size, &error, nullptr);
         if (ogg == nullptr) {
             quillog_line("stb_vorbis_open_memory failed: ", error);
@@ -269,7 +453,7 @@ protected:
                     quillog_line("WAV: Invalid channel count");
                     break;
                 }
-                if (srate == 0) {
+                if (!valid_sample_rate(srate)) {
                     quillog_line("WAV: Invalid sample rate");
                     break;
                 }
@@ -313,6 +497,9 @@ protected:
             b = data_size;
         else
             b = uint64_t(bytes);
+        // A fraction of a frame would shift every later read: mono samples
+        // by a byte, stereo frames by a channel.
+        b -= b % block_align;
         source->seek(data_start + b);
         remaining = data_size - b;
     }
@@ -356,6 +543,12 @@ private:
 
 static SoundDecoder *checked(SoundDecoder *decoder)
 {
+    if (decoder != nullptr && decoder->valid &&
+        !valid_format(decoder->rate, decoder->channels)) {
+        quillog_line("Unsupported sound format: ", decoder->rate, " Hz, ",
+                     unsigned(decoder->channels), " channels");
+        decoder->valid = false;
+    }
     if (decoder != nullptr && !decoder->valid) {
         quillog_line("Could not load sound");
         delete decoder;

@@ -20,6 +20,13 @@ enum AudioType { AUDIO_NONE = 0, AUDIO_WAV = 1, AUDIO_OGG = 2 };
 // By the extension ".wav" or ".ogg", in any letter case.
 AudioType get_audio_type(const std::string &path);
 
+// The formats the engine plays. Rings, sample buffers and the resampler are
+// sized from the rate and the channel count, so every decoder, preload and
+// stream trusts nothing else: 1 to 384,000 Hz, mono or stereo.
+enum { MAX_SAMPLE_RATE = 384000 };
+bool valid_sample_rate(uint64_t rate);
+bool valid_format(uint64_t rate, unsigned channels);
+
 class SoundDecoder
 {
 public:

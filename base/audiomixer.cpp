@@ -2,7 +2,9 @@
 // or touches a file.
 #include "audio.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace QuillrunAudio
 {
@@ -229,8 +231,29 @@ template <typename T> static inline bool mixable(T *sound)
            !sound->refilling.load();
 }
 
+// Odd while a mixer call runs; each call adds two.
+static std::atomic<uint32_t> mix_calls{0};
+
+void wait_for_mixer()
+{
+    uint32_t at = mix_calls.load();
+    if ((at & 1) == 0)
+        return;
+    while (mix_calls.load() == at)
+        std::this_thread::yield();
+}
+
+namespace
+{
+struct MixCall {
+    MixCall() { mix_calls.fetch_add(1); }
+    ~MixCall() { mix_calls.fetch_add(1); }
+};
+} // namespace
+
 void mix_pools(float *buffer, uint32_t n)
 {
+    MixCall call;
     std::memset(buffer, 0, n * sizeof(float));
     if (AudioDevice::paused.load())
         return;

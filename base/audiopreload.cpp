@@ -1,5 +1,6 @@
 #include "audiopreload.h"
 
+#include "audiodecoder.h"
 #include "platform.h"
 #include "quillog.h"
 
@@ -82,6 +83,9 @@ bool setup_ogg_preload(BaseFile &file, uint64_t file_size, AudioPreload &out)
         return false;
     uint8_t channels = head[packet + 11];
     uint32_t rate = get_u32(head + packet + 12);
+    // More than two channels are read as stereo.
+    if (!valid_format(rate, channels > 2 ? 2 : channels))
+        return false;
 
     const size_t window = 65536;
     if (file_size > window)

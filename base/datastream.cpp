@@ -27,6 +27,16 @@ bool FileStream::at_end()
     return fp.at_end();
 }
 
+uint64_t FileStream::bytes_left()
+{
+    if (!fp.is_open())
+        return 0;
+    if (file_size < 0)
+        file_size = fp.get_size();
+    long at = fp.tell();
+    return at >= 0 && file_size > at ? uint64_t(file_size - at) : 0;
+}
+
 // ---- ArrayStream -----------------------------------------------------------
 
 ArrayStream::ArrayStream(const char *data, size_t size) : data(data), size(size), pos(0)

@@ -53,6 +53,27 @@ public:
         size_t got = size > 0 ? source().read(&str[0], size) : 0;
         str.resize(got);
     }
+    // The one reader of a record's u32 length field. The length comes back
+    // capped by the bytes left after the field, so no record makes a reader
+    // allocate more than the data holds; *stored gets the field as written,
+    // for the caller to tell a cut record.
+    uint32_t read_length(uint32_t *stored = nullptr)
+    {
+        uint32_t n = read_uint32();
+        if (stored != nullptr)
+            *stored = n;
+        uint64_t left = source().bytes_left();
+        return n <= left ? n : uint32_t(left);
+    }
+    // A u32 length and that many bytes, at most those left; false when the
+    // record is cut short.
+    bool read_record(std::string &str)
+    {
+        uint32_t stored;
+        uint32_t n = read_length(&stored);
+        read_string(str, n);
+        return n == stored && str.size() == n;
+    }
 
 private:
     Source &source() { return static_cast<Source &>(*this); }
@@ -71,8 +92,13 @@ public:
     bool seek(int pos, int whence = SEEK_SET);
     size_t tell();
     bool at_end();
+    // From the position to the end of the file (its size taken once).
+    uint64_t bytes_left();
 
     BaseFile &fp;
+
+private:
+    long file_size = -1;
 };
 
 class ArrayStream : public LittleEndianReader<ArrayStream>
@@ -83,6 +109,7 @@ public:
     void seek(size_t pos);
     size_t tell() const { return pos; }
     bool at_end() const { return pos >= size; }
+    uint64_t bytes_left() const { return pos < size ? size - pos : 0; }
 
     const char *data;
     size_t size;

@@ -162,15 +162,6 @@ constexpr long GLYPH_RECORD_SIZE = 44;
 // drawing arithmetic stays in range.
 constexpr float METRIC_LIMIT = 65536.0f;
 
-// Bytes from the stream's position to end (the file's size).
-int64_t remaining_bytes(FileStream &s, int64_t end)
-{
-    if (!s.fp.is_open())
-        return 0;
-    int64_t at = s.fp.tell();
-    return at >= 0 && end > at ? end - at : 0;
-}
-
 // A field that is not a finite number within the limit is clipped into it
 // (not-a-number becomes 0); bad records it.
 float metric(float v, bool &bad)
@@ -253,7 +244,7 @@ void FTTextureFont::read_item(FileStream &s, std::vector<unsigned char> &atlas)
     }
     // A record short of the end still reads, its missing fields as 0; a
     // count beyond that is not data.
-    int64_t most = (remaining_bytes(s, end) + GLYPH_RECORD_SIZE - 1) / GLYPH_RECORD_SIZE;
+    int64_t most = (int64_t(s.bytes_left()) + GLYPH_RECORD_SIZE - 1) / GLYPH_RECORD_SIZE;
     if (count > most) {
         quillog_line("Font item: glyph count ", count, " exceeds the ", most,
                      " records the data can hold; cut to ", most);
@@ -307,7 +298,7 @@ void FTTextureFont::read_item(FileStream &s, std::vector<unsigned char> &atlas)
             bw = bh = 0;
         }
         const int64_t start = int64_t(s.fp.tell());
-        if (bw * bh > remaining_bytes(s, end))
+        if (bw * bh > int64_t(s.bytes_left()))
             quillog_line("Font glyph ", g->char_code, ": bitmap ", bw, " x ", bh,
                          " runs past the end of the data; the rest reads as 0");
         // The bitmap is cut at the atlas's bottom and right edges.

@@ -3,6 +3,7 @@
 #include "generated/shaders.h"
 
 #include "assetfile.h"
+#include "datastream.h"
 #include "frameobject.h"
 #include "quillog.h"
 #include "render.h"
@@ -42,12 +43,11 @@ static std::string info_log(GLhandleARB obj)
 uint32_t BaseShader::attach_source(AssetFile &file, int type)
 {
     GLhandleARB shader = glCreateShaderObjectARB(GLenum(type));
-    uint32_t size = 0;
-    if (file.read(&size, 4) != 4)
-        size = 0;
-    std::string src(size, '\0');
-    if (size > 0)
-        src.resize(file.read(&src[0], size));
+    FileStream in(file);
+    std::string src;
+    if (!in.read_record(src))
+        quillog_line("Shader item ", id, ": source of type ", (unsigned int)type,
+                     " runs past the end of the asset file; ", src.size(), " bytes read");
     const GLcharARB *text = src.data();
     GLint length = GLint(src.size());
     glShaderSourceARB(shader, 1, &text, &length);

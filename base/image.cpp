@@ -1,6 +1,7 @@
 #include "image.h"
 
 #include "assetfile.h"
+#include "datastream.h"
 #include "lz4block.h"
 #include "platform.h"
 #include "quillog.h"
@@ -173,10 +174,8 @@ void Image::load()
         }
     } else {
         // Read no more than the file holds, whatever the record claims.
-        long pos = image_file->tell();
-        long end = image_file->get_size();
-        size_t left = (pos >= 0 && end > pos) ? size_t(end - pos) : 0;
-        size_t want = h.data_size < left ? h.data_size : left;
+        uint64_t left = FileStream(*image_file).bytes_left();
+        size_t want = h.data_size < left ? h.data_size : size_t(left);
         file_data.resize(want);
         file_data.resize(want ? image_file->read(file_data.data(), want) : 0);
         data = file_data.data();

@@ -254,8 +254,7 @@ void Media::add_file(unsigned int id, const std::string &path)
     std::string converted = convert_path(path);
     AudioType type = get_audio_type(converted);
     size_t size = platform_get_file_size(converted);
-    delete sounds[id];
-    sounds[id] = nullptr;
+    drop_source(id);
     bool in_memory = type == AUDIO_WAV ? size < 209716 : size <= 524288;
     if (size > 0 && in_memory) {
         std::vector<unsigned char> data(size);
@@ -265,6 +264,18 @@ void Media::add_file(unsigned int id, const std::string &path)
     } else {
         sounds[id] = new SoundFile(id, type, converted, size);
     }
+}
+
+void Media::drop_source(unsigned int id)
+{
+    if (id >= SOUND_COUNT || sounds[id] == nullptr)
+        return;
+    for (Channel &c : channels)
+        if (c.sample_id == id)
+            c.release();
+    wait_for_mixer();
+    delete sounds[id];
+    sounds[id] = nullptr;
 }
 
 // ---- channel operations ---------------------------------------------------------------

@@ -112,6 +112,10 @@ public:
     void add_file(unsigned int id, const std::string &path);
 
     int allocate_channel(int start);
+    // Deletes the source of a sound id. Its sounds may still be playing
+    // from its sample: their channels are stopped and the mixer is waited
+    // for first.
+    void drop_source(unsigned int id);
 
     void lock(int channel);
     void unlock(int channel);

@@ -4,6 +4,7 @@
 
 #include "assetfile.h"
 #include "audiopreload.h"
+#include "datastream.h"
 #include "platform.h"
 #include "quillog.h"
 
@@ -27,21 +28,21 @@ void Media::load_sound_bank()
     fp.open();
     std::vector<unsigned char> buffer;
     for (unsigned int id = 0; id < SOUND_COUNT; id++) {
-        delete sounds[id];
-        sounds[id] = nullptr;
+        drop_source(id);
         fp.set_item(id, AssetFile::SOUND_DATA);
-        unsigned char head[4];
-        if (fp.read(head, 4) != 4)
+        FileStream in(fp);
+        if (in.bytes_left() < 8)
             continue;
-        uint32_t type =
-            head[0] | (head[1] << 8) | (head[2] << 16) | (uint32_t(head[3]) << 24);
+        uint32_t type = in.read_uint32();
         if (type == 0)
             continue;
-        if (fp.read(head, 4) != 4)
-            continue;
-        uint32_t size =
-            head[0] | (head[1] << 8) | (head[2] << 16) | (uint32_t(head[3]) << 24);
-        bool in_memory = type == AUDIO_WAV ? size < 209716 : size <= 524288;
+        // The size decides memory or stream as written; what is read or
+        // streamed is at most what the file holds.
+        uint32_t stored = 0;
+        uint32_t size = in.read_length(&stored);
+        if (size != stored)
+            quillog_line("Sound ", id, ": ", stored, " bytes claimed, ", size, " left");
+        bool in_memory = type == AUDIO_WAV ? stored < 209716 : stored <= 524288;
         if (in_memory) {
             buffer.resize(size);
             size_t got = size > 0 ? fp.read(buffer.data(), size) : 0;

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -164,10 +165,27 @@ void platform_set_fullscreen(bool on)
         center_window();
 }
 
+// The frame is drawn into a screen target of the window's size: a window
+// larger than the display or than the driver's textures cannot be drawn.
+static int largest_display_scale()
+{
+    int sw, sh;
+    platform_get_screen_size(&sw, &sh);
+    int tex = Render::get_max_texture_size();
+    if (tex > 0) {
+        sw = std::min(sw, tex);
+        sh = std::min(sh, tex);
+    }
+    return std::max(1, std::min(sw / 427, sh / 240));
+}
+
 void platform_set_display_scale(int n)
 {
-    if (n == 0 || global_window == nullptr)
+    if (n <= 0 || global_window == nullptr)
         return;
+    int most = largest_display_scale();
+    if (n > most)
+        n = most;
     int w = 427 * n, h = 240 * n;
     int cw, ch;
     SDL_GetWindowSize(global_window, &cw, &ch);

@@ -396,11 +396,14 @@ static Uint16 rumble_strength(int percent)
 
 void joystick_vibrate(int n, int low, int high, int duration_ms)
 {
+    // SDL takes a duration of 0 as "no end": such a rumble would never stop.
+    if (duration_ms <= 0)
+        return;
     JoystickData *joy = get_joy(n);
     if (joy == nullptr)
         return;
     Uint16 lo = rumble_strength(low), hi = rumble_strength(high);
-    Uint32 ms = duration_ms < 0 ? 0 : Uint32(duration_ms);
+    Uint32 ms = Uint32(duration_ms);
     if (joy->controller != nullptr)
         SDL_GameControllerRumble(joy->controller, lo, hi, ms);
     else

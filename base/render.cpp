@@ -67,6 +67,13 @@ void set_offset(int x, int y)
     offsetf.y = float(y);
 }
 
+int get_max_texture_size()
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return int(size);
+}
+
 uint32_t create_tex(void *pixels, Format format, int width, int height)
 {
     GLuint tex;

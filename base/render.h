@@ -81,6 +81,8 @@ void set_view(int x, int y, int width, int height);
 // Sets the drawing offset and its float copy together.
 void set_offset(int x, int y);
 uint32_t create_tex(void *pixels, Format format, int width, int height);
+// The driver's largest texture side; the screen target is one texture.
+int get_max_texture_size();
 // Binds on unit 0 through the record (only when it differs).
 void bind_texture(uint32_t tex);
 // Forgets the record: the next bind always binds.

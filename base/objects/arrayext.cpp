@@ -188,7 +188,7 @@ bool ArrayObject::load(const std::string &path)
     fp.close();
 
     ArrayStream in(data.data(), data.size());
-    auto left = [&in]() { return in.size - in.tell(); };
+    auto left = [&in]() { return in.bytes_left(); };
     char magic[sizeof array_magic];
     if (in.read(magic, sizeof magic) != sizeof magic ||
         std::memcmp(magic, array_magic, sizeof magic) != 0) {
@@ -225,12 +225,11 @@ bool ArrayObject::load(const std::string &path)
     } else {
         new_strings.resize(n);
         for (size_t i = 0; i < n; i++) {
-            int32_t length = left() >= 4 ? in.read_int32() : -1;
-            if (length < 0 || size_t(length) > left()) {
+            // A negative length reads as more than any file holds.
+            if (left() < 4 || !in.read_record(new_strings[i])) {
                 quillog_line("Invalid array data: ", path);
                 return false;
             }
-            in.read_string(new_strings[i], size_t(length));
         }
     }
     numeric = is_numeric;

@@ -195,13 +195,18 @@ bool unpack_huffman(const char *data, size_t size, std::string &body)
 
     // The length field is not trusted: the body cannot be longer than its
     // symbols' frequencies add up to, and with two or more symbols each byte
-    // takes at least one of the code bits present.
+    // takes at least one of the code bits present. A single symbol takes no
+    // bits at all, so the file itself, which sets that frequency, bounds
+    // nothing: such a body is one byte repeated, never INI content, and is
+    // cut to a run of HUFFMAN_RUN_LIMIT bytes.
     uint64_t limit = 0;
     for (int i = 0; i < count; i++)
         limit += nodes[i].frequency;
     size_t code_start = std::min(in.pos, size);
     if (count >= 2)
         limit = std::min<uint64_t>(limit, uint64_t(size - code_start) * 8);
+    else
+        limit = std::min<uint64_t>(limit, HUFFMAN_RUN_LIMIT);
     if (length > limit) {
         quillog_line("Huffman data too short for its length ", length, ", reading ",
                      limit, " bytes");

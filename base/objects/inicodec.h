@@ -15,6 +15,9 @@
 const uint32_t HUFFMAN_MAGIC = 0xE482B83C;
 // Leaves 0 to 255, then the internal nodes.
 const int HUFFMAN_NODE_COUNT = 512;
+// The longest body a packed file of one symbol unpacks to: that form carries
+// no code bits, so only this bounds it.
+const uint32_t HUFFMAN_RUN_LIMIT = 65536;
 
 struct HuffmanNode {
     uint32_t frequency;

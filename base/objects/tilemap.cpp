@@ -36,9 +36,12 @@ const uint32_t ID_TILE = chunk_id("TILE");
 
 const int COMPRESSION_QUALITY = 8;
 
+// Each side on its own too: with the other side 0 the product says nothing,
+// and a side beyond the cell limit belongs to no layer.
 bool valid_size(long long width, long long height)
 {
-    return width >= 0 && height >= 0 && width * height <= TileMap::MAX_CELLS;
+    return width >= 0 && height >= 0 && width <= TileMap::MAX_CELLS &&
+           height <= TileMap::MAX_CELLS && width * height <= TileMap::MAX_CELLS;
 }
 
 uint8_t *new_plane(size_t size, uint8_t fill)
@@ -415,12 +418,11 @@ void TileMap::load_file(const std::string &path)
         uint32_t id = in.read_uint32();
         uint32_t size = in.read_uint32();
         if (id == ID_MAP) {
-            size_t left = size_t(file_size) - std::min(in.tell(), size_t(file_size));
-            in.seek(int(in.tell() + std::min(size_t(size), left)));
+            in.seek(int(in.tell() + std::min(uint64_t(size), in.bytes_left())));
         } else if (id == ID_DATA || id == ID_TILE || id == ID_MAIN) {
             // Only the header is passed over.
         } else if (id == ID_LAYR) {
-            if (!read_layers(in, size_t(file_size), path)) {
+            if (!read_layers(in, path)) {
                 delete_all_layers();
                 return;
             }
@@ -431,7 +433,7 @@ void TileMap::load_file(const std::string &path)
     current_layer = nullptr;
 }
 
-bool TileMap::read_layers(FileStream &in, size_t file_size, const std::string &path)
+bool TileMap::read_layers(FileStream &in, const std::string &path)
 {
     int count = in.read_uint16();
     if (layer_count + count > MAX_LAYERS) {
@@ -473,14 +475,14 @@ bool TileMap::read_layers(FileStream &in, size_t file_size, const std::string &p
                 quillog_line("Invalid map ", path, ": unknown layer block ", id);
                 return false;
             }
-            uint32_t length = in.read_uint32();
-            size_t at = std::min(in.tell(), file_size);
-            if (length > file_size - at) {
-                quillog_line("Invalid map ", path, ": block of ", length,
-                             " bytes past the end of the file");
-                return false;
-            }
+            // A block cut by the end of the file still gives what it
+            // holds; the plane keeps its initial cells beyond that.
             std::string block;
+            uint32_t stored = 0;
+            uint32_t length = in.read_length(&stored);
+            if (length != stored)
+                quillog_line("Invalid map ", path, ": block of ", stored,
+                             " bytes past the end of the file; reading ", length);
             in.read_string(block, length);
             inflate_into(block, plane, plane_size);
         }

@@ -88,7 +88,7 @@ public:
     void save_file(const std::string &path);
 
 private:
-    bool read_layers(FileStream &in, size_t file_size, const std::string &path);
+    bool read_layers(FileStream &in, const std::string &path);
 };
 
 #endif

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 
 using namespace QuillrunAudio;
 
@@ -242,4 +243,247 @@ TEST(Decoder, CorruptOggBodyDecodesWithoutCrashing)
         dec->seek(0.7);
     }
     SUCCEED();
+}
+
+namespace
+{
+// A WAV of 16-bit frames whose values count up: frame i holds i on the left
+// (or only) channel and 1000 + i on the right.
+std::string counting_wav(unsigned channels, unsigned rate, unsigned frames)
+{
+    std::string data = "data";
+    put32(data, frames * channels * 2);
+    for (unsigned i = 0; i < frames; i++) {
+        put16(data, i);
+        if (channels == 2)
+            put16(data, 1000 + i);
+    }
+    return riff(fmt_chunk(1, channels, rate, channels * 2, 16) + data);
+}
+
+// Bit by bit, as the Ogg format describes its checksum.
+uint32_t reference_ogg_crc(const std::string &page)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < page.size(); i++) {
+        unsigned char byte = (i >= 22 && i < 26) ? 0 : (unsigned char)page[i];
+        crc ^= uint32_t(byte) << 24;
+        for (int k = 0; k < 8; k++)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+struct OggPage {
+    size_t at, size;
+    uint64_t granule;
+};
+
+std::vector<OggPage> ogg_pages(const std::string &ogg)
+{
+    std::vector<OggPage> pages;
+    size_t at = 0;
+    while (at + 27 <= ogg.size() && ogg.compare(at, 4, "OggS") == 0) {
+        size_t segments = (unsigned char)ogg[at + 26];
+        size_t size = 27 + segments;
+        for (size_t i = 0; i < segments; i++)
+            size += (unsigned char)ogg[at + 27 + i];
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; i--)
+            granule = granule << 8 | (unsigned char)ogg[at + 6 + i];
+        pages.push_back({at, size, granule});
+        at += size;
+    }
+    return pages;
+}
+
+void store_crc(std::string &ogg, const OggPage &page)
+{
+    uint32_t crc = reference_ogg_crc(ogg.substr(page.at, page.size));
+    for (int i = 0; i < 4; i++)
+        ogg[page.at + 22 + i] = char((crc >> (8 * i)) & 0xFF);
+}
+
+// The pages before the first audio granule: the three Vorbis headers.
+size_t header_bytes(const std::string &ogg)
+{
+    size_t end = 0;
+    for (const OggPage &p : ogg_pages(ogg))
+        if (p.granule == 0)
+            end = p.at + p.size;
+    return end;
+}
+} // namespace
+
+TEST(Decoder, SampleRateAndChannelsOutsideWhatThePlayerMixesAreRefused)
+{
+    struct Case {
+        unsigned channels;
+        unsigned rate;
+        bool valid;
+    } cases[] = {
+        // 0x40000001 x 4 parts wrapped to a 16-byte ring; 0x80000000 x 2
+        // channels to a part of 0 samples.
+        {1, 0x40000001u, false}, {2, 0x80000000u, false}, {2, 0xFFFFFFFFu, false},
+        {1, 384001, false},      {2, 384000, true},       {1, 1, true},
+    };
+    ScratchDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.rate);
+        std::string wav = counting_wav(c.channels, c.rate, 64);
+        LogCapture log;
+        EXPECT_EQ(bool(from_memory(wav, AUDIO_WAV)), c.valid);
+        if (!c.valid) {
+            EXPECT_TRUE(log.contains("WAV: Invalid sample rate\n")) << log.text();
+        }
+        std::string path = dir.write("rate.wav", wav);
+        BaseFile file(path.c_str(), "r");
+        std::unique_ptr<SoundDecoder> dec(create_decoder(file, AUDIO_WAV, wav.size()));
+        EXPECT_EQ(bool(dec), c.valid);
+    }
+
+    // An Ogg stream whose identification header, checksum mended, claims
+    // 0x80000000 Hz.
+    std::string ogg = read_bytes(audio_fixture("stereo.ogg"));
+    std::vector<OggPage> pages = ogg_pages(ogg);
+    ASSERT_GE(pages.size(), 2u);
+    size_t ident = pages[0].at + 27 + (unsigned char)ogg[26];
+    ASSERT_EQ(ogg.compare(ident, 7, "\x01vorbis"), 0);
+    ogg[ident + 12] = 0;
+    ogg[ident + 13] = 0;
+    ogg[ident + 14] = 0;
+    ogg[ident + 15] = char(0x80);
+    store_crc(ogg, pages[0]);
+    LogCapture log;
+    EXPECT_FALSE(from_memory(ogg, AUDIO_OGG));
+    EXPECT_TRUE(log.contains("stb_vorbis_open_memory failed: ")) << log.text();
+}
+
+TEST(Decoder, WavSeeksLandOnWholeFrames)
+{
+    // 1,000 Hz: 2.5 frames are 10 bytes of stereo or 5 of mono data when
+    // not aligned.
+    struct Case {
+        unsigned channels;
+        double seconds;
+        uint64_t samples; // for seek_samples instead, when seconds < 0
+        unsigned frame;
+    } cases[] = {
+        {2, 0.0025, 0, 2}, {1, 0.0025, 0, 2}, {1, 0.0015, 0, 1},
+        {2, -1.0, 3, 1},   {2, -1.0, 8, 4},   {1, -1.0, 5, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.seconds
+                                        << " s, " << c.samples << " samples");
+        // The memory decoder reads these bytes as long as it lives.
+        const std::string wav = counting_wav(c.channels, 1000, 32);
+        auto dec = from_memory(wav, AUDIO_WAV);
+        ASSERT_TRUE(dec);
+        if (c.seconds >= 0.0)
+            dec->seek(c.seconds);
+        else
+            dec->seek_samples(c.samples);
+        // Every later read keeps to frame boundaries too.
+        for (unsigned frame = c.frame; frame < c.frame + 6; frame++) {
+            int16_t v[2] = {-1, -1};
+            ASSERT_EQ(dec->read(v, c.channels), c.channels);
+            EXPECT_EQ(v[0], int16_t(frame));
+            if (c.channels == 2) {
+                EXPECT_EQ(v[1], int16_t(1000 + frame));
+            }
+        }
+    }
+}
+
+TEST(Decoder, OggHeaderPagesAreCheckedBeforeTheDecoderSeesThem)
+{
+    const std::string good = read_bytes(audio_fixture("stereo.ogg"));
+    const std::vector<OggPage> pages = ogg_pages(good);
+    const size_t headers = header_bytes(good);
+    ASSERT_GE(pages.size(), 3u);
+    ASSERT_GT(headers, pages[1].at);
+    // The fixture's own checksums are what the reference computes.
+    for (const OggPage &p : pages)
+        ASSERT_EQ(reference_ogg_crc(good.substr(p.at, p.size)),
+                  uint32_t((unsigned char)good[p.at + 22]) |
+                      uint32_t((unsigned char)good[p.at + 23]) << 8 |
+                      uint32_t((unsigned char)good[p.at + 24]) << 16 |
+                      uint32_t((unsigned char)good[p.at + 25]) << 24);
+
+    auto changed = [&](size_t at, char v, bool mend) {
+        std::string s = good;
+        s[at] = v;
+        for (const OggPage &p : pages)
+            if (mend && at >= p.at && at < p.at + p.size)
+                store_crc(s, p);
+        return s;
+    };
+    // About 25 bytes changed across the header pages, as a damaged copy
+    // of a music file had them.
+    auto damaged = [&](unsigned seed) {
+        std::string s = good;
+        std::mt19937 rng(seed);
+        for (int i = 0; i < 25; i++) {
+            size_t at = rng() % headers;
+            s[at] = char(s[at] ^ (1 + rng() % 255));
+        }
+        return s;
+    };
+    const size_t second = pages[1].at;
+    const size_t ident = 27 + (unsigned char)good[26];
+    ASSERT_EQ(good.compare(ident, 7, "\x01vorbis"), 0);
+    ASSERT_EQ((unsigned char)good[ident + 28], 0xB8); // 256 and 2,048 samples
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"capture pattern of the second page", changed(second + 1, 'X', false)},
+        {"structure version", changed(second + 4, 1, true)},
+        {"continuation flag on the first page", changed(5, 0x03, true)},
+        {"no begin-of-stream flag", changed(5, 0x00, true)},
+        {"other serial number on the second page", changed(second + 14, 0x55, true)},
+        {"one byte of the comment header", changed(second + 40, '?', false)},
+        {"last byte of the header pages", changed(headers - 1, '\x7F', false)},
+        {"segment count running past the end", good.substr(0, second + 27 + 3)},
+        {"identification: no channels", changed(ident + 11, 0, true)},
+        {"identification: block sizes swapped", changed(ident + 28, char(0x8B), true)},
+        {"damaged copy 1", damaged(1)},
+        {"damaged copy 2", damaged(2)},
+        {"damaged copy 3", damaged(3)},
+        {"damaged copy 4", damaged(4)},
+    };
+    ScratchDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            LogCapture log;
+            EXPECT_FALSE(from_memory(c.bytes, AUDIO_OGG));
+            EXPECT_TRUE(log.contains("stb_vorbis_open_memory failed: ")) << log.text();
+            EXPECT_TRUE(log.contains("Could not load sound\n")) << log.text();
+        }
+        // Over a file section the check reads the same bytes and leaves the
+        // handle where the section starts.
+        std::string path = dir.write("packed.bin", "0123" + c.bytes + "tail");
+        BaseFile file(path.c_str(), "r");
+        file.seek(4);
+        LogCapture log;
+        std::unique_ptr<SoundDecoder> dec(
+            create_decoder(file, AUDIO_OGG, c.bytes.size()));
+        EXPECT_FALSE(dec);
+        EXPECT_TRUE(log.contains("stb_vorbis_open_file_section failed: ")) << log.text();
+    }
+
+    // Untouched, and with only audio pages changed, the stream opens.
+    std::string body_damage = good;
+    body_damage[headers + 100] = char(body_damage[headers + 100] ^ 0x21);
+    for (const std::string &bytes : {good, body_damage}) {
+        EXPECT_TRUE(from_memory(bytes, AUDIO_OGG));
+        std::string path = dir.write("packed.bin", "0123" + bytes);
+        BaseFile file(path.c_str(), "r");
+        file.seek(4);
+        std::unique_ptr<SoundDecoder> dec(create_decoder(file, AUDIO_OGG, bytes.size()));
+        ASSERT_TRUE(dec);
+        std::vector<int16_t> out(4096);
+        EXPECT_EQ(dec->read(out.data(), out.size()), out.size());
+    }
 }

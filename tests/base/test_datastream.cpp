@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 // 0x0201, -2 as int16, 0x80000001 as int32, 1.5f, 0xab, -1 as int8
 const char kValues[] = "\x01\x02\xfe\xff\x01\x00\x00\x80\x00\x00\xc0\x3f\xab\xff";
@@ -75,6 +78,71 @@ TEST(FileStream, LittleEndianValuesAndShortReads)
     s.seek(12);
     s.read_string(str, 10);
     EXPECT_EQ(str, "\xab\xff");
+}
+
+namespace
+{
+// Length-prefixed records as files carry them: the stored length, the
+// bytes present after the field, and what a reader may take.
+struct RecordCase {
+    const char *what;
+    std::string bytes;
+    uint32_t stored, length;
+    bool whole;
+    std::string record;
+};
+
+std::string le32(uint32_t v)
+{
+    std::string s;
+    for (int i = 0; i < 4; i++)
+        s += char((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+std::vector<RecordCase> record_cases()
+{
+    return {
+        {"whole", le32(3) + "abcd", 3, 3, true, "abc"},
+        {"empty", le32(0) + "xy", 0, 0, true, ""},
+        // A shader item whose length field says 0xFFFFFFF0.
+        {"huge", le32(0xFFFFFFF0u) + "void main(){}", 0xFFFFFFF0u, 13, false,
+         "void main(){}"},
+        {"one past", le32(5) + "abcd", 5, 4, false, "abcd"},
+        {"field cut", le32(5).substr(0, 2), 0, 0, true, ""},
+    };
+}
+
+template <typename Stream> void expect_records(const RecordCase &c, Stream &a, Stream &b)
+{
+    uint32_t stored = 12345;
+    EXPECT_EQ(a.read_length(&stored), c.length);
+    EXPECT_EQ(stored, c.stored);
+    std::string got = "stale";
+    EXPECT_EQ(b.read_record(got), c.whole);
+    EXPECT_EQ(got, c.record);
+}
+} // namespace
+
+TEST(BoundedReader, LengthsAreCappedByTheBytesLeft)
+{
+    ScratchDir scratch;
+    for (const RecordCase &c : record_cases()) {
+        SCOPED_TRACE(c.what);
+        ArrayStream a(c.bytes.data(), c.bytes.size()), b(c.bytes.data(), c.bytes.size());
+        expect_records(c, a, b);
+        // The same record in the middle of a file.
+        std::string path = scratch.write("r.bin", "head" + c.bytes);
+        BaseFile fa(path.c_str(), "r"), fb(path.c_str(), "r");
+        FileStream sa(fa), sb(fb);
+        sa.seek(4);
+        sb.seek(4);
+        EXPECT_EQ(sa.bytes_left(), c.bytes.size());
+        expect_records(c, sa, sb);
+        EXPECT_EQ(sb.bytes_left(), c.bytes.size() >= 4 + c.record.size()
+                                       ? c.bytes.size() - 4 - c.record.size()
+                                       : 0u);
+    }
 }
 
 TEST(WriteStream, PatchesSizeFieldAndSaves)

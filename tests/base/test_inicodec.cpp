@@ -283,3 +283,47 @@ TEST(Rc4, RoundTripsAndEdgeKeys)
     encrypt_ini_data(b, long_key.substr(0, 256));
     EXPECT_EQ(a, b);
 }
+
+// A one-symbol file carries no code bits: 14 bytes whose entry claims a huge
+// frequency must not unpack to gigabytes.
+TEST(Huffman, OneSymbolBodyIsCappedToARun)
+{
+    auto u32 = [](uint32_t v) {
+        std::string s;
+        for (int i = 0; i < 4; i++)
+            s += char((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    // Magic, length, one entry: frequency and byte value.
+    auto file = [&](uint32_t length, uint32_t frequency) {
+        return "\x3C\xB8\x82\xE4" + u32(length) + '\0' + u32(frequency) + 'z';
+    };
+    struct Case {
+        uint32_t length, frequency;
+        size_t size;
+        bool logged;
+    } cases[] = {
+        {0x01000000u, 0x01000000u, 65536, true},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 65536, true},
+        {65536, 65536, 65536, false},
+        {1000, 1000, 1000, false},
+        // The frequency still bounds a shorter run.
+        {0xFFFFFFFFu, 7, 7, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " / " << c.frequency);
+        std::string data = file(c.length, c.frequency);
+        ASSERT_EQ(data.size(), 14u);
+        LogCapture log;
+        std::string body;
+        EXPECT_TRUE(unpack(data, body));
+        EXPECT_EQ(body.size(), c.size);
+        EXPECT_EQ(body.find_first_not_of('z'), std::string::npos);
+        EXPECT_EQ(log.contains("Huffman data too short for its length "), c.logged)
+            << log.text();
+    }
+    // What the packer writes for a run within the limit comes back whole.
+    std::string run(65536, '\n'), back;
+    ASSERT_TRUE(unpack(pack(run), back));
+    EXPECT_EQ(back, run);
+}

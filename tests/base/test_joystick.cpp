@@ -286,6 +286,19 @@ TEST_F(Gamepads, RumbleStrengthsAndDuration)
     pad.close();
 }
 
+TEST_F(Gamepads, RumbleWithoutADurationIsIgnored)
+{
+    VirtualPad pad = add(VirtualPad::controller("Pad"));
+    for (int ms : {0, -1, -500, -2147483647 - 1})
+        joystick_vibrate(1, 100, 100, ms);
+    EXPECT_EQ(pad.rumble->size(), 0u) << "SDL would rumble these without end";
+    pad.close();
+    VirtualPad stick = add(VirtualPad::plain("Stick", 4, 0));
+    joystick_vibrate(1, 100, 100, 0);
+    EXPECT_EQ(stick.rumble->size(), 0u);
+    stick.close();
+}
+
 TEST_F(Gamepads, PlainJoystickRumblesToo)
 {
     VirtualPad pad = add(VirtualPad::plain("Stick", 4, 0));

@@ -233,10 +233,11 @@ TEST(Preload, OtherMusicIsMeasuredAtStartUp)
     EXPECT_EQ(get_audio_preload("./Data/Music/burn.ogg")->file_size, 2303549u);
 }
 
-// The asset file's header is read once per process: this is the only test
-// here that reads one.
+// The asset file's header is read once per process: tests that read one
+// forget it before and after.
 TEST(SoundBank, RecordsBecomeMemorySoundsOrStreams)
 {
+    reset_assets();
     const size_t header = 14208;
     std::string small = read_bytes(audio_fixture("mono.wav"));
     std::string large = read_bytes(audio_fixture("large.wav"));
@@ -293,4 +294,115 @@ TEST(SoundBank, RecordsBecomeMemorySoundsOrStreams)
     for (SoundData *d : m.sounds)
         delete d;
     drain_pools();
+    reset_assets();
+}
+
+// A stream sizes its ring from the rate and channels its header or preload
+// row claims: both are checked before any buffer is made.
+TEST(Stream, RatesNoRingCanHoldAreRefused)
+{
+    auto wav = [](unsigned channels, uint32_t rate) {
+        std::string s = "RIFF";
+        auto put = [&s](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; i++)
+                s += char((v >> (8 * i)) & 0xFF);
+        };
+        put(36 + 64, 4);
+        s += "WAVEfmt ";
+        put(16, 4);
+        put(1, 2);
+        put(channels, 2);
+        put(rate, 4);
+        put(rate * channels * 2, 4);
+        put(channels * 2, 2);
+        put(16, 2);
+        s += "data";
+        put(64, 4);
+        s.append(64, '\x10');
+        return s;
+    };
+    AudioDevice::frequency = 44100;
+    ScratchDir dir;
+    struct Case {
+        unsigned channels;
+        uint32_t rate;
+    } cases[] = {{1, 0x40000001u}, {2, 0x80000000u}, {2, 0}, {1, 384001}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.rate);
+        std::string bytes = wav(c.channels, c.rate);
+        std::string path = dir.write("odd.wav", bytes);
+        LogCapture log;
+        EXPECT_EQ(create_stream(path, AUDIO_WAV, bytes.size()), nullptr);
+        EXPECT_TRUE(log.contains("Could not load sound\n")) << log.text();
+
+        // A preload row is trusted no more than a header.
+        const std::string music = "./Data/Music/odd.ogg";
+        const AudioPreloadInput row = {music.c_str(), music.size(), 1000,
+                                       4000,          c.rate,       uint8_t(c.channels)};
+        create_audio_preload(row);
+        log.clear();
+        EXPECT_EQ(create_stream(music, AUDIO_OGG, 1000), nullptr);
+        EXPECT_TRUE(log.contains("Unsupported sound format: ")) << log.text();
+    }
+    // The largest rate still makes a ring of four one-second parts.
+    std::string bytes = wav(2, 384000);
+    std::string path = dir.write("fast.wav", bytes);
+    SoundStream *s = create_stream(path, AUDIO_WAV, bytes.size());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->length, 4u * 768000u);
+    s->play();
+    EXPECT_FALSE(s->update_stream()); // the 16 frames end inside the first fill
+    EXPECT_EQ(s->end_mark.load(), 32);
+    clear_audio_preloads();
+    drain_pools();
+}
+
+// Replacing a source frees the sample its sounds mix from: the channels
+// playing it stop first, so the mixer never reads the freed buffer.
+TEST_F(MediaTest, ReplacingASourceStopsTheChannelsPlayingIt)
+{
+    ScratchDir dir;
+    std::string wav = dir.write("other.wav", read_bytes(audio_fixture("stereo.wav")));
+    m->play_name("click_1", -1, 100, 0, 0, 0);
+    m->play_name("click_2", -1, 100, 0, 0, 0);
+    ASSERT_TRUE(m->is_channel_playing(2));
+    ASSERT_TRUE(m->is_channel_playing(3));
+    m->add_file(67, wav);
+    EXPECT_FALSE(m->is_channel_playing(2));
+    EXPECT_TRUE(m->is_channel_playing(3)) << "another source's channel plays on";
+    std::vector<float> out(2048);
+    mix_pools(out.data(), uint32_t(out.size()));
+    // The new source plays.
+    m->play_name("click_1", 2, 100, 0, 0, 0);
+    EXPECT_TRUE(m->is_channel_playing(2));
+    EXPECT_EQ(m->channels[2].sound->channels, 2u);
+}
+
+TEST_F(MediaTest, ReloadingTheSoundBankStopsTheChannelsPlayingIt)
+{
+    std::string file(14208, '\0');
+    std::string wav = read_bytes(audio_fixture("stereo.wav"));
+    auto put32 = [](std::string &s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            s[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    std::string record(8, '\0');
+    put32(record, 0, 1);
+    put32(record, 4, uint32_t(wav.size()));
+    uint32_t at = uint32_t(file.size());
+    file += record + wav;
+    for (int id = 0; id < 244; id++)
+        put32(file, 12740 + 4 * id, at);
+    ScratchDir dir;
+    dir.write("Assets.dat", file);
+    ChangeDir cd(dir.path());
+    reset_assets();
+
+    m->play_name("click_2", -1, 100, 0, 0, 0);
+    ASSERT_TRUE(m->is_channel_playing(2));
+    m->load_sound_bank();
+    EXPECT_FALSE(m->is_channel_playing(2));
+    std::vector<float> out(2048);
+    mix_pools(out.data(), uint32_t(out.size()));
+    reset_assets();
 }

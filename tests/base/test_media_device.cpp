@@ -192,6 +192,24 @@ TEST(MediaDevice, StreamLongerThanItsRingNeverGapsOrRepeats)
         ASSERT_EQ(out[at + 2 * i], expect[i] / 32768.0f) << "sample " << i;
 }
 
+// The callback may be inside a sound at the moment its source is replaced;
+// the replacement waits for it before the sample is freed.
+TEST(MediaDevice, ReplacingAPlayingSourceWhileTheDeviceMixes)
+{
+    ScratchDir dir;
+    std::string wav = dir.write("tone.wav", read_bytes(audio_fixture("mono.wav")));
+    media.add_file(67, wav);
+    for (int i = 0; i < 200; i++) {
+        ASSERT_EQ(media.play_id(67, 5, 0), 5);
+        SDL_Delay(i % 3);
+        media.add_file(67, wav);
+        ASSERT_FALSE(media.is_channel_playing(5));
+    }
+    media.stop_samples();
+    delete media.sounds[67];
+    media.sounds[67] = nullptr;
+}
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

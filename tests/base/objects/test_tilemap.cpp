@@ -415,10 +415,11 @@ TEST_F(TileMapTest, DamagedFiles)
          "layer size 65536 x 65536", 0, -1},
         {"size too large", layr(1, small_layer(2048, 1024, "")), "layer size 2048 x 1024",
          0, -1},
+        // A block cut by the end of the file decodes what it holds.
         {"block past the end", layr(1, small_layer(2, 2, beyond.s)),
-         "block of 1000 bytes past the end", 0, -1},
+         "block of 1000 bytes past the end", 1, -1},
         {"data block past the end", layr(1, with_data), "block of 50 bytes past the end",
-         0, -1},
+         1, 1001},
         {"unknown layer block",
          layr(1, small_layer(2, 2, "").replace(8 + 33, 4, "WHAT") + std::string(8, '\0')),
          "unknown layer block", 0, -1},
@@ -427,7 +428,8 @@ TEST_F(TileMapTest, DamagedFiles)
         {"stream longer than the plane",
          layr(1, small_layer(2, 2, Bytes().block(stb_pack(std::string(5000, '\x02'))).s)),
          nullptr, 1, 2002},
-        {"cut inside a block", good.substr(0, good.size() - 5), "past the end", 0, -1},
+        // The five bytes cut are the end of the deflate data and its checksum.
+        {"cut inside a block", good.substr(0, good.size() - 5), "past the end", 1, 1001},
         {"cut inside the layer settings", good.substr(0, 20 + 8 + 2 + 8 + 10), nullptr, 1,
          -1},
         {"cut inside the header", good.substr(0, 12), nullptr, 0, -1},
@@ -450,6 +452,76 @@ TEST_F(TileMapTest, DamagedFiles)
         EXPECT_EQ(map.current_layer, nullptr);
         EXPECT_EQ(map.get_tile(0, 0, 0), c.tile);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// A side beyond the cell limit belongs to no layer, even when the other side
+// is 0 and the product is small.
+TEST_F(TileMapTest, SidesNoLayerCanHaveAreRefused)
+{
+    const int sides[][2] = {
+        {0, 2147483647}, {2147483647, 0}, {0, TileMap::MAX_CELLS + 1}};
+    for (const auto &s : sides) {
+        SCOPED_TRACE(testing::Message() << s[0] << " x " << s[1]);
+        log.clear();
+        map.delete_all_layers();
+        EXPECT_FALSE(map.add_layer(s[0], s[1]));
+        EXPECT_EQ(map.get_layer_count(), 0);
+
+        ASSERT_TRUE(map.add_layer(3, 2));
+        map.set_tile(2, 1, 4, 5);
+        map.resize(s[0], s[1]);
+        EXPECT_TRUE(log.contains("TileMap::resize: invalid size ")) << log.text();
+        EXPECT_EQ(map.get_layer_width(0), 3);
+        EXPECT_EQ(map.get_layer_height(0), 2);
+        EXPECT_EQ(map.get_tile(0, 2, 1), 4005);
+
+        std::string path = dir.write("sides.l", layr(1, small_layer(s[0], s[1], "")));
+        map.load_file(path);
+        EXPECT_TRUE(log.contains("Invalid map " + path + ": layer size ")) << log.text();
+        EXPECT_EQ(map.get_layer_count(), 0);
+    }
+    // The largest sides of the limit still make layers.
+    EXPECT_TRUE(map.add_layer(0, TileMap::MAX_CELLS));
+    EXPECT_TRUE(map.add_layer(TileMap::MAX_CELLS, 1));
+}
+
+// A compressed block longer than the rest of the file: what is there is
+// decoded, and every layer read before it stays.
+TEST_F(TileMapTest, BlockPastTheEndKeepsTheLayersAndWhatItHolds)
+{
+    // Stored (level 0) zlib data: the plane's bytes appear as they are, so
+    // a cut keeps exactly the cells before it.
+    std::string cells;
+    for (int i = 0; i < 4; i++)
+        cells += std::string("\x03\x04", 2);
+    uLongf n = compressBound(uLong(cells.size()));
+    std::string packed(n, '\0');
+    compress2(reinterpret_cast<Bytef *>(&packed[0]), &n,
+              reinterpret_cast<const Bytef *>(cells.data()), uLong(cells.size()), 0);
+    packed.resize(n);
+    // zlib header 2, stored-block header 5, then the raw bytes.
+    ASSERT_EQ(packed.compare(7, 8, cells), 0);
+    std::string cut_block = Bytes().block(packed).s.substr(0, 4 + 7 + 4);
+
+    std::string file = layr(2, good_layer() + small_layer(4, 1, cut_block));
+    std::string path = dir.write("cut.l", file);
+    map.load_file(path);
+    EXPECT_TRUE(log.contains("Invalid map " + path + ": block of " +
+                             std::to_string(packed.size()) +
+                             " bytes past the end of the file; reading 11\n"))
+        << log.text();
+    ASSERT_EQ(map.get_layer_count(), 2);
+    EXPECT_EQ(map.current_layer, nullptr);
+    EXPECT_EQ(map.get_tile(0, 1, 1), 1001);
+    EXPECT_EQ(map.get_tile(1, 0, 0), 3004);
+    EXPECT_EQ(map.get_tile(1, 1, 0), 3004);
+    EXPECT_EQ(map.get_tile(1, 2, 0), -1);
+    EXPECT_EQ(map.get_tile(1, 3, 0), -1);
 }
 
 } // namespace

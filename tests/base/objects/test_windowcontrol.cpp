@@ -5,6 +5,7 @@
 #include "generated/frame1_1.h"
 #include "objects/steamext.h"
 #include "objects/windowcontrol.h"
+#include "fbo.h"
 #include "platform_display.h"
 #include "run.h"
 #include "steamimpl.h"
@@ -96,6 +97,36 @@ TEST_F(WindowControlGame, SetWidthPicksTheWholeWindowScale)
     // Just below the next multiple stays on the lower scale.
     wc->set_width(2561);
     EXPECT_EQ(GameManager::window_scale, 2);
+}
+
+// The test screen is 1920 x 1080, so scale 4 (1708 x 960) is the largest
+// window it holds; Mesa's textures reach further.
+TEST_F(WindowControlGame, WindowScaleIsClampedToTheDisplayAndIgnoredBelowOne)
+{
+    folder.log.clear();
+    wc->set_width(100000); // scale 117 would be 49,959 x 28,080
+    ASSERT_TRUE(wait_size(1708, 960));
+    EXPECT_TRUE(folder.log.contains("Set display scale: 854,480 -> 1708,960\n"))
+        << folder.log.text();
+    EXPECT_TRUE(folder.log.contains("Set window width: 100000\n"));
+    // The next picture is drawn at the clamped size.
+    platform_begin_draw();
+    platform_swap_buffers();
+    platform_begin_draw();
+    EXPECT_EQ(platform_get_screen_target().width, 1708);
+    platform_swap_buffers();
+
+    for (int w : {-854, -100000, -2147483647 - 1}) {
+        SCOPED_TRACE(w);
+        folder.log.clear();
+        wc->set_width(w);
+        pump(100);
+        EXPECT_EQ(wc->get_width(), 1708);
+        EXPECT_EQ(wc->get_height(), 960);
+        EXPECT_FALSE(folder.log.contains("Set display scale")) << folder.log.text();
+    }
+    wc->set_width(1708);
+    ASSERT_TRUE(wait_size(854, 480));
 }
 
 TEST_F(WindowControlGame, LoggingOperationsLeaveTheWindowAlone)
