@@ -75,8 +75,6 @@ void TouchCallback::on_item(FilesystemItem &item)
 namespace File
 {
 
-long replace_file_write_limit = -1;
-
 bool replace_file(const std::string &path, const std::string &data)
 {
     std::string target = convert_path(path);
@@ -103,11 +101,7 @@ bool replace_file(const std::string &path, const std::string &data)
         return false;
     if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         fchmod(fd, st.st_mode & 07777);
-    size_t size = data.size();
-    bool cut = replace_file_write_limit >= 0 && size > size_t(replace_file_write_limit);
-    if (cut)
-        size = size_t(replace_file_write_limit);
-    bool ok = write_all(fd, data.data(), size) && !cut && fsync(fd) == 0;
+    bool ok = write_all(fd, data.data(), data.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), target.c_str()) == 0;
     if (!ok)
