@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
 wuvolo_install
+tools/check-programs.sh
 wuvolo_build build
 tools/check-tree.sh
 tools/run-tests.sh build
@@ -14,5 +15,5 @@ tools/run-tests.sh build
 wuvolo_build build-asan -DWUVOLO_SANITIZE=address
 tools/run-tests.sh build-asan --no-tests=error
 wuvolo_build build-tsan -DWUVOLO_SANITIZE=thread
-tools/run-tests.sh build-tsan --no-tests=ignore
+tools/run-tests.sh build-tsan --no-tests=error
 echo "All tests passed."

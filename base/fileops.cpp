@@ -120,12 +120,7 @@ TempResult write_temporary(int dirfd, const std::string &name, const std::string
     }
     if (mode >= 0)
         fchmod(fd, mode_t(mode));
-    size_t size = data.size();
-    long limit = File::replace_file_write_limit;
-    bool cut = limit >= 0 && size > size_t(limit);
-    if (cut)
-        size = size_t(limit);
-    bool ok = write_all(fd, data.data(), size) && !cut && fsync(fd) == 0;
+    bool ok = write_all(fd, data.data(), data.size()) && fsync(fd) == 0;
     TempResult result = ok ? TEMP_WRITTEN : TEMP_FAILED;
     if (ok && unnamed) {
         std::string proc = "/proc/self/fd/" + std::to_string(fd);
@@ -180,8 +175,6 @@ void TouchCallback::on_item(FilesystemItem &item)
 
 namespace File
 {
-
-long replace_file_write_limit = -1;
 
 bool replace_file(const std::string &path, const std::string &data)
 {

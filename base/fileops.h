@@ -42,9 +42,6 @@ bool touch(const std::string &path);
 // written, also when that file does not exist yet; an existing file that is
 // not writable fails. Drops no cache.
 bool replace_file(const std::string &path, const std::string &data);
-// Test hook: when not negative, replace_file writes at most this many bytes
-// of its data and then fails as on a full disk.
-extern long replace_file_write_limit;
 
 // After a successful removal, drops the path's INI content.
 void delete_file(const std::string &path);

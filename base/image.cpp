@@ -365,6 +365,13 @@ void reset_image_file()
     image_file = nullptr;
 }
 
+void unload_image_bank()
+{
+    for (Image *image : bank)
+        if (image != nullptr)
+            image->unload();
+}
+
 void preload_images()
 {
     for (unsigned int id : readable_ids)

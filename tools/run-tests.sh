@@ -15,7 +15,19 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
 export PATH="$PWD/tests/fakebin:$PATH"
 export WUVOLO_FAKE_DIALOG_LOG="$scratch/dialogs.log"
+# Every skipped test appends its name and reason here (tests/support).
+export WUVOLO_SKIP_LOG="$scratch/skips.log"
 jobs=$(nproc 2>/dev/null || echo 2)
 cd "$dir"
+status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    ctest --output-on-failure --timeout 600 -j "$jobs" "$@"
+    ctest --output-on-failure --timeout 600 -j "$jobs" "$@" || status=$?
+# A test runs alone and again in its binary's whole run: count it once.
+if [ -s "$WUVOLO_SKIP_LOG" ]; then
+    sort -u -t$'\t' -k1,1 "$WUVOLO_SKIP_LOG" > "$scratch/skips.sorted"
+    echo "$(wc -l < "$scratch/skips.sorted") tests skipped:"
+    sed 's/\t/: /' "$scratch/skips.sorted" | sed 's/^/  /'
+else
+    echo "0 tests skipped."
+fi
+exit $status

@@ -13,8 +13,10 @@ WUVOLO_PACKAGES=(
     liblz4-dev libzip-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    # headless display with Mesa's software OpenGL, X input for tests
-    xvfb xauth libgl1-mesa-dri xdotool
+    # headless display with Mesa's software OpenGL; SDL's X11 message box
+    # needs the X fonts, which the X server only recommends; X input and
+    # window lookup for tests
+    xvfb xauth libgl1-mesa-dri xfonts-base xdotool x11-utils
     # sound fixtures, TLS test server
     sox vorbis-tools openssl
 )

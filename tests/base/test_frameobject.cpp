@@ -127,13 +127,27 @@ TEST(Alterables, PoolGrowsBy32Then64AndRecordsComeCleared)
 
 TEST(Alterables, FirstBlockIs32)
 {
-    // Run first in its own process: the pool starts empty.
-    if (alterable_pool.blocks != 0)
-        GTEST_SKIP() << "pool already used";
-    Alterables *a = Alterables::create();
+    // A pool of its own: the placeholder object takes the global pool's
+    // first block while the program starts.
+    AlterablePool saved = alterable_pool;
+    alterable_pool = AlterablePool{nullptr, 32, 0, 0};
+    std::vector<Alterables *> records;
+    for (int i = 0; i < 32; i++)
+        records.push_back(Alterables::create());
     EXPECT_EQ(alterable_pool.blocks, 1);
     EXPECT_EQ(alterable_pool.next_size, 64);
-    a->destroy();
+    EXPECT_EQ(alterable_pool.free_head, nullptr) << "32 records fill the first block";
+    records.push_back(Alterables::create());
+    EXPECT_EQ(alterable_pool.blocks, 2) << "the 33rd record needs a second block";
+    EXPECT_EQ(alterable_pool.next_size, 128);
+    for (int i = 0; i < 63; i++)
+        records.push_back(Alterables::create());
+    EXPECT_EQ(alterable_pool.blocks, 2) << "the second block holds 64";
+    EXPECT_EQ(alterable_pool.live, 96);
+    for (Alterables *a : records)
+        a->destroy();
+    EXPECT_EQ(alterable_pool.live, 0);
+    alterable_pool = saved;
 }
 
 } // namespace

@@ -374,9 +374,9 @@ TEST_F(InputGame, RealXKeyHeldReachesTheKeyboardList)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11)
-        GTEST_SKIP() << "the window is not an X11 window";
+        SKIP_OR_FAIL_WHEN_MISSING("the window is not an X11 window");
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool is not installed";
+        SKIP_OR_FAIL_WHEN_MISSING("xdotool is not installed");
     std::string id = std::to_string((unsigned long)info.info.x11.window);
     SDL_RaiseWindow(win);
     if (std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null").c_str()) != 0)
@@ -402,8 +402,8 @@ TEST_F(InputGame, RealXKeyHeldReachesTheKeyboardList)
         }
     }
     std::system("xdotool keyup q");
-    if (!seen_once)
-        GTEST_SKIP() << "xdotool's key never reached the window";
+    // The window had the focus, so a lost key is a fault, not the server's.
+    ASSERT_TRUE(seen_once) << "xdotool's key never reached the focused window";
     EXPECT_TRUE(held) << "the key stays held across ticks";
     EXPECT_EQ(ticks_seen, 4);
     bool released = false;

@@ -106,7 +106,7 @@ TEST(SdlLog, FormatAndInstall)
 TEST(Clipboard, SetTextWinsWithinTheTick)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        GTEST_SKIP() << "no video: " << SDL_GetError();
+        SKIP_OR_FAIL_WHEN_MISSING("no video: " << SDL_GetError());
     platform_set_clipboard("ours");
     EXPECT_TRUE(clipboard_this_frame);
     SDL_SetClipboardText("theirs");

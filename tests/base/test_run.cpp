@@ -4,6 +4,7 @@
 #include "gametest.h"
 
 #include "fpslimit.h"
+#include "platform_display.h"
 #include "generated/frame1_1.h"
 #include "objects/ini.h"
 #include "run.h"
@@ -357,6 +358,114 @@ TEST_F(Limiter, LateTicksAndUnneededLimitingDoNotWait)
         EXPECT_EQ(fake_now, start);
         fake_needed = true;
     }
+}
+
+// The vertical-sync check reads only the limiter's last tick length, so
+// setting dt stands in for a clock; the window must exist and be shown.
+class VsyncCheck : public ::testing::Test
+{
+protected:
+    GameFolder folder;
+    void SetUp() override
+    {
+        GameManager::init();
+        saved_rate = monitor_refresh_rate;
+        saved_dt = GameManager::fps_limit.dt;
+        platform_set_vsync(true);
+        force_fps_limiter_despite_vsync = false;
+        undershoot_time = overshoot_time = 0.0;
+        GameManager::fps_limit.set(60);
+    }
+    void TearDown() override
+    {
+        monitor_refresh_rate = saved_rate;
+        GameManager::fps_limit.dt = saved_dt;
+        force_fps_limiter_despite_vsync = false;
+        undershoot_time = overshoot_time = 0.0;
+        platform_set_vsync(true);
+        GameManager::exit_sequence();
+    }
+    // n checks after ticks of the given length in tick periods.
+    static void ticks(int n, double periods)
+    {
+        GameManager::fps_limit.dt = periods / 60.0;
+        for (int i = 0; i < n; i++)
+            update_fps_and_vsync_settings();
+    }
+    int saved_rate = 60;
+    double saved_dt = 0.0;
+};
+
+TEST_F(VsyncCheck, LimiterWaitsOnlyWhenTheDisplayRateDiffers)
+{
+    ASSERT_TRUE(platform_get_vsync());
+    monitor_refresh_rate = 60;
+    EXPECT_FALSE(platform_is_fpslimit_needed());
+    monitor_refresh_rate = 61;
+    EXPECT_FALSE(platform_is_fpslimit_needed()) << "1 Hz apart is still a match";
+    monitor_refresh_rate = 144;
+    EXPECT_TRUE(platform_is_fpslimit_needed());
+    monitor_refresh_rate = 58;
+    EXPECT_TRUE(platform_is_fpslimit_needed());
+}
+
+TEST_F(VsyncCheck, SlowTicksTurnVsyncOffOnceAndForGood)
+{
+    // 1.1 periods per tick: each check adds a period (1/60 s). 120 of them
+    // are 2 s, not more than 2; a few more cross it.
+    ticks(119, 1.1);
+    EXPECT_TRUE(platform_get_vsync());
+    EXPECT_FALSE(folder.log.contains("turning off vsync"));
+    ticks(3, 1.1);
+    EXPECT_FALSE(platform_get_vsync());
+    EXPECT_EQ(vsync_value, 0);
+    EXPECT_LT(overshoot_time, 2.0 / 60 + 1e-9) << "reset when it fired";
+    std::string log = folder.log.text();
+    const std::string line = "Swap interval causing slowdown, turning off vsync\n";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    // Slow ticks go on: nothing is logged again and vsync stays off; fast
+    // ones do not bring it back either.
+    ticks(300, 1.1);
+    ticks(300, 0.5);
+    ticks(300, 1.0);
+    EXPECT_EQ(log.find(line), folder.log.text().rfind(line));
+    EXPECT_FALSE(platform_get_vsync());
+    EXPECT_TRUE(platform_is_fpslimit_needed());
+}
+
+TEST_F(VsyncCheck, FastTicksForceTheLimiterAndInBandTicksDrainTheTotals)
+{
+    monitor_refresh_rate = 60;
+    ticks(100, 0.5);
+    EXPECT_NEAR(undershoot_time, 100.0 / 60, 1e-9);
+    // A tick on time takes a quarter period off each total.
+    ticks(4, 1.0);
+    EXPECT_NEAR(undershoot_time, 99.0 / 60, 1e-9);
+    EXPECT_FALSE(force_fps_limiter_despite_vsync);
+    ticks(25, 0.5);
+    EXPECT_TRUE(force_fps_limiter_despite_vsync);
+    EXPECT_TRUE(platform_get_vsync()) << "vsync itself stays on";
+    EXPECT_TRUE(platform_is_fpslimit_needed()) << "even at the display's rate";
+    // Just inside the band (1.08 periods) counts as on time.
+    overshoot_time = 1.0;
+    ticks(1, 1.079);
+    EXPECT_NEAR(overshoot_time, 1.0 - 0.25 / 60, 1e-12);
+    ticks(1, 1.081);
+    EXPECT_NEAR(overshoot_time, 1.0 + 0.75 / 60, 1e-12);
+}
+
+TEST_F(VsyncCheck, HiddenWindowSkipsTheCheckAndAlwaysLimits)
+{
+    monitor_refresh_rate = 60;
+    SDL_Window *win = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(win, nullptr);
+    SDL_HideWindow(win);
+    ASSERT_TRUE(SDL_GetWindowFlags(win) & SDL_WINDOW_HIDDEN);
+    ticks(300, 3.0);
+    EXPECT_EQ(overshoot_time, 0.0);
+    EXPECT_TRUE(platform_get_vsync());
+    EXPECT_TRUE(platform_is_fpslimit_needed());
+    SDL_ShowWindow(win);
 }
 
 // ---- input lists and player words ------------------------------------------------------

@@ -3,8 +3,26 @@
 #define WUVOLO_TESTSUPPORT_H
 
 #include <csignal>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+
+// Run before and after every test of the binary (the test main calls them),
+// so fixtures of a library can put back the globals a test left changed.
+using TestHook = void (*)();
+void add_test_start_hook(TestHook hook);
+void add_test_end_hook(TestHook hook);
+
+// True when CI asks for it (WUVOLO_MISSING_FAILS set and not 0): a test
+// whose program, package or device is missing then fails instead of
+// skipping. Skips that depend on what the X server can do stay skips.
+bool missing_prerequisite_fails();
+#define SKIP_OR_FAIL_WHEN_MISSING(why)                                                   \
+    do {                                                                                 \
+        if (missing_prerequisite_fails())                                                \
+            GTEST_FAIL() << "missing: " << why;                                          \
+        GTEST_SKIP() << why;                                                             \
+    } while (0)
 
 // Captures everything the runtime logs while it is alive.
 class LogCapture

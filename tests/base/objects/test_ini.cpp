@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -57,7 +58,6 @@ protected:
 
     void TearDown() override
     {
-        File::replace_file_write_limit = -1;
         for (INI *obj : objects)
             obj->dealloc();
     }
@@ -957,7 +957,7 @@ TEST_F(IniTest, FailedWriteKeepsTheOldFileAndTriesAgain)
         align_passes();
         ini->set_string("slot", "level", "2");
         ini->set_string("slot", "more", std::string(200, 'x'));
-        File::replace_file_write_limit = 8;
+        auto limit = std::make_unique<FileSizeLimit>(8);
         EXPECT_EQ(calls_until_saved(path, 45), 45) << c.what;
         EXPECT_TRUE(log.contains(c.message + path + "\n")) << c.what;
         EXPECT_EQ(read_whole_file(path), old) << c.what;
@@ -971,7 +971,7 @@ TEST_F(IniTest, FailedWriteKeepsTheOldFileAndTriesAgain)
             << c.what;
 
         // The next pass, with room again, writes the changes.
-        File::replace_file_write_limit = -1;
+        limit.reset();
         EXPECT_EQ(calls_until_saved(path, 45), 45) << c.what;
         EXPECT_FALSE(ini->changed) << c.what;
         INI::reset_cache(path);
@@ -989,7 +989,7 @@ TEST_F(IniTest, FailedWriteAtLoadOrDestructionIsOnlyLogged)
     std::string second = scratch.write("second.ini", "[h]\nb=1\n");
     INI *ini = load(first);
     ini->set_string("g", "a", "new");
-    File::replace_file_write_limit = 0;
+    auto limit = std::make_unique<FileSizeLimit>(0);
     ini->load_file(second);
     EXPECT_TRUE(log.contains("Could not save INI file: " + first + "\n"));
     EXPECT_EQ(read_whole_file(first), "[g]\na=old\n");
@@ -1001,6 +1001,7 @@ TEST_F(IniTest, FailedWriteAtLoadOrDestructionIsOnlyLogged)
     log.clear();
     destroy(ini);
     EXPECT_TRUE(log.contains("Could not save INI file: " + second + "\n"));
+    limit.reset();
     EXPECT_EQ(read_whole_file(second), "[h]\nb=1\n");
     EXPECT_EQ(INI::get_deferred_save_count(), 0);
     for (int i = 0; i < 45; i++)
