@@ -6,3 +6,4 @@ cd "$(dirname "$0")/.."
 python3 tools/gen_sound_names.py
 python3 tools/gen_shaders.py
 python3 tools/gen_movement_tables.py
+python3 tools/gen_profanity.py

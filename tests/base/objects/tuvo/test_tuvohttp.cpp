@@ -240,7 +240,9 @@ TEST_F(Transfers, BatchesRunOnAtMost16ThreadsAndFetchEachURLOnce)
         for (unsigned i = 0; i < n; i++) {
             std::string res = "/f" + std::to_string(i);
             Reply r = ok("body" + std::to_string(i));
-            r.delay = 0.3;
+            // Held until 16 are in flight, so the peak shows even when slow.
+            r.wait_for = 16;
+            r.delay = 1.0;
             routes[res] = r;
             urls.push_back(server.url(res));
         }

@@ -17,6 +17,8 @@ a reply:
       own (one TLS record each), with a pause between them
   {"silent": true}  reads the request and never answers
   "delay": seconds to wait before answering (any reply)
+  "wait_for": answer as soon as that many requests are being answered at
+      once, or after "delay" seconds
 Every request is appended to <work dir>/requests.log as one line
 "<n> <method> <resource> <requests being answered>", its raw bytes (header and
 body) saved as <work dir>/req<n>.bin.
@@ -31,6 +33,7 @@ import time
 
 work = sys.argv[1]
 lock = threading.Lock()
+changed = threading.Condition(lock)
 active = 0
 stop = threading.Event()
 
@@ -109,10 +112,15 @@ def serve(conn, context):
             active += 1
             answering = True
             now_active = active
+            changed.notify_all()
         log_request(method, resource, raw, now_active)
         table = routes()
         reply = table.get(resource, table.get("*", {"status": 404}))
-        time.sleep(reply.get("delay", 0))
+        if "wait_for" in reply:
+            with lock:
+                changed.wait_for(lambda: active >= reply["wait_for"], reply.get("delay", 0))
+        else:
+            time.sleep(reply.get("delay", 0))
         # Counted off before the last byte goes out, so the client cannot
         # start its next request while this one still counts.
         with lock:

@@ -38,7 +38,10 @@ std::string json_reply(const Reply &r)
     std::ostringstream o;
     o << "{\"status\": " << r.status << ", \"body\": " << json_text(r.body)
       << ", \"delay\": " << r.delay << ", \"gap\": " << r.gap
-      << ", \"silent\": " << (r.silent ? "true" : "false") << ", \"headers\": {";
+      << ", \"silent\": " << (r.silent ? "true" : "false");
+    if (r.wait_for > 0)
+        o << ", \"wait_for\": " << r.wait_for;
+    o << ", \"headers\": {";
     for (size_t i = 0; i < r.headers.size(); i++)
         o << (i ? ", " : "") << json_text(r.headers[i].first) << ": "
           << json_text(r.headers[i].second);

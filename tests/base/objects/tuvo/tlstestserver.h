@@ -24,6 +24,7 @@ struct Reply {
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::string> parts; // raw bytes written one by one instead
     double delay = 0.0;
+    int wait_for = 0; // answer once that many are being answered, or after delay
     double gap = 0.05;
     bool silent = false;
 };
