@@ -24,15 +24,6 @@
 namespace
 {
 
-std::string zlib(const std::string &s)
-{
-    uLongf n = compressBound(s.size());
-    std::string out(n, '\0');
-    compress(reinterpret_cast<Bytef *>(&out[0]), &n,
-             reinterpret_cast<const Bytef *>(s.data()), s.size());
-    out.resize(n);
-    return out;
-}
 
 Reply ok(const std::string &body)
 {
@@ -166,8 +157,8 @@ TEST_F(Sharing, DownloadWritesFilteredFilesAndReportsForOneTick)
         {"/prod/get_level?level=" + code,
          ok(prefix() + "\nid\x01" + code + "\x01name\x01" "Fuck it\x01" "author\x01" "bob@home" +
             "\x01" "difficulty\x01Hard\x01" "desc\x01" "a {b}\n")},
-        {"/files/" + code + ".l", ok(zlib(map))},
-        {"/files/" + code + ".ld", ok(zlib(data))},
+        {"/files/" + code + ".l", ok(zlib_compress(map))},
+        {"/files/" + code + ".ld", ok(zlib_compress(data))},
         {"/files/" + code + ".png", ok("PNGDATA")},
     });
     tuvo().DownloadLevel(code, dir.file("temp.l"), dir.file("temp.ld"), dir.file("temp.png"));
@@ -281,7 +272,7 @@ TEST_F(Sharing, HostileServerReplies)
     const std::string level = "/prod/get_level?level=" + code;
     const std::string record = "id\x01" + code + "\x01name\x01N\x01" "author\x01" "A\n";
     const std::string files = "/files/" + code;
-    const std::string bomb = zlib(std::string(20 * 1024 * 1024, 'a'));
+    const std::string bomb = zlib_compress(std::string(20 * 1024 * 1024, 'a'));
     const struct {
         const char *name;
         std::map<std::string, Reply> routes;
@@ -296,19 +287,19 @@ TEST_F(Sharing, HostileServerReplies)
         {"map file not zlib",
          {{level, ok(prefix() + "\n" + record)},
           {files + ".l", ok("plain text")},
-          {files + ".ld", ok(zlib("[general]\n"))},
+          {files + ".ld", ok(zlib_compress("[general]\n"))},
           {files + ".png", ok("png")}},
          "networkerror", "t.ld t.png "},
         {"zlib bomb",
          {{level, ok(prefix() + "\n" + record)},
-          {files + ".l", ok(zlib("m"))},
+          {files + ".l", ok(zlib_compress("m"))},
           {files + ".ld", ok(bomb)},
           {files + ".png", ok("png")}},
          "networkerror", "t.l t.png "},
         {"thumbnail 429",
          {{level, ok(prefix() + "\n" + record)},
-          {files + ".l", ok(zlib("m"))},
-          {files + ".ld", ok(zlib("d"))},
+          {files + ".l", ok(zlib_compress("m"))},
+          {files + ".ld", ok(zlib_compress("d"))},
           {files + ".png", status(429)}},
          "usagelimit", "t.l t.ld "},
         {"500", {{level, status(500)}}, "invalid", ""},

@@ -1,6 +1,8 @@
 // The pieces of level sharing that need no network: the profanity filter,
 // the level data filter, reply records, inflation, the checks on texts from
 // the server and the upload body.
+#include "tlstestserver.h"
+
 #include "objects/tuvo/tuvo_profanity.h"
 #include "objects/tuvo/tuvo_protocol.h"
 #include "support/testsupport.h"
@@ -26,15 +28,6 @@ struct ProfanityCache : ::testing::Test {
     ~ProfanityCache() override { last_profanity_res = ProfanityResult(); }
 };
 
-std::string zlib(const std::string &s)
-{
-    uLongf n = compressBound(s.size());
-    std::string out(n, '\0');
-    compress(reinterpret_cast<Bytef *>(&out[0]), &n,
-             reinterpret_cast<const Bytef *>(s.data()), s.size());
-    out.resize(n);
-    return out;
-}
 
 } // namespace
 
@@ -145,16 +138,16 @@ TEST(LevelRecords, ParseOneRecordAtATime)
 TEST(LevelFiles, InflateIsBounded)
 {
     std::string out;
-    EXPECT_TRUE(tuvo_inflate(zlib("level bytes").data(), zlib("level bytes").size(), out));
+    EXPECT_TRUE(tuvo_inflate(zlib_compress("level bytes").data(), zlib_compress("level bytes").size(), out));
     EXPECT_EQ(out, "level bytes");
     std::string big(3000, 'x');
-    std::string z = zlib(big);
+    std::string z = zlib_compress(big);
     EXPECT_TRUE(tuvo_inflate(z.data(), z.size(), out));
     EXPECT_EQ(out, big) << "grows past the first 128 bytes";
     EXPECT_FALSE(tuvo_inflate("not zlib", 8, out));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(tuvo_inflate(z.data(), z.size() - 3, out)) << "cut short";
-    std::string bomb = zlib(std::string(17 * 1024 * 1024, '\0'));
+    std::string bomb = zlib_compress(std::string(17 * 1024 * 1024, '\0'));
     EXPECT_LT(bomb.size(), 100000u);
     EXPECT_FALSE(tuvo_inflate(bomb.data(), bomb.size(), out)) << "past 16 MiB";
 }

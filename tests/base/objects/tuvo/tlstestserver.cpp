@@ -11,6 +11,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace
 {
@@ -200,4 +201,14 @@ TrustTestCA::~TrustTestCA()
 {
     tuvohttp_set_ca_bundle("");
     tuvohttp_timeout = 15;
+}
+
+std::string zlib_compress(const std::string &s)
+{
+    uLongf n = compressBound(s.size());
+    std::string out(n, '\0');
+    compress(reinterpret_cast<Bytef *>(&out[0]), &n,
+             reinterpret_cast<const Bytef *>(s.data()), s.size());
+    out.resize(n);
+    return out;
 }

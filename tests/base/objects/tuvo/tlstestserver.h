@@ -59,6 +59,9 @@ private:
     int to_server = -1;
 };
 
+// The zlib stream of s, as the server sends level files.
+std::string zlib_compress(const std::string &s);
+
 // Trusts the server's CA for the test's lifetime and restores the time-out.
 class TrustTestCA
 {
