@@ -9,6 +9,8 @@ WUVOLO_PACKAGES=(
     # libraries the game links
     libsdl2-dev liblua5.3-dev libmbedtls-dev libstb-dev libboost-dev zlib1g-dev
     libgl-dev libx11-dev
+    # the trusted root certificates of level sharing
+    ca-certificates
     # the asset packer and the level upload
     liblz4-dev libzip-dev
     # tests and benchmarks

@@ -1,8 +1,20 @@
-// The game extension's hooks into the core: every SDL event, the modal text
-// input drawn over each picture, and whether that input is open. Until the
-// extension lands the input never opens and the hooks do nothing.
+// The game extension: TuvoImpl, the face the event sheet calls (level
+// sharing requests, their one-tick conditions and getters, a few
+// forwarders), and TuvoObject, the scene object that holds it, starts the
+// level-sharing worker and hands results over once per tick.
+//
+// The text-input and Unicode-text hooks are stand-ins until the text input
+// lands: the input never opens and the hooks do nothing.
 #ifndef QUILLRUN_TUVO_H
 #define QUILLRUN_TUVO_H
+
+#include "frameobject.h"
+#include "objectpool.h"
+
+#include <string>
+
+// The tick counter of the text effects; advanced by TuvoImpl::update.
+extern unsigned int global_loop_count;
 
 class TuvoImpl
 {
@@ -10,6 +22,78 @@ public:
     // Sees every event before the platform handles it; never consumes it.
     static void sdl_event(void *event);
     static void draw_text_input();
+
+    TuvoImpl();
+    ~TuvoImpl();
+
+    // Level-sharing requests: each queues a command and returns at once.
+    void UploadLevel(const std::string &map_path, const std::string &data_path,
+                     const std::string &name, const std::string &author,
+                     const std::string &difficulty);
+    void UploadLevelOld(const std::string &map_path, const std::string &data_path,
+                        const std::string &name, const std::string &author, int difficulty);
+    void DownloadLevel(const std::string &code, const std::string &map_path,
+                       const std::string &data_path, const std::string &thumb_path);
+    void ListLevels(const std::string &category, int page, const std::string &thumb_folder);
+    void ReportLevel(const std::string &code);
+    void CancelQueries();
+    void SetTimeout(int seconds);
+
+    // True only in the tick in which a command of the type is reported.
+    bool LevelUploadCompleted();
+    bool LevelUploadFailed();
+    bool LevelDownloadCompleted();
+    bool LevelDownloadFailed();
+    bool LevelListRetrieved();
+    bool LevelListError();
+    bool OnReportSuccess();
+    bool OnReportFailure();
+
+    const std::string &GetError();
+    const std::string &GetUploadedLevelID();
+    const std::string &GetDownloadedLevelName();
+    const std::string &GetDownloadedLevelAuthor();
+    const std::string &GetDownloadedLevelDifficulty();
+    int GetLevelListCount();
+    int GetLevelListPageCount();
+    // Indexes outside the list give "".
+    const std::string &GetLevelListID(int i);
+    const std::string &GetLevelListName(int i);
+    const std::string &GetLevelListAuthor(int i);
+    const std::string &GetLevelListDifficulty(int i);
+    const std::string &GetLevelListTagline(int i);
+    const std::string &GetLevelListThumbnail(int i);
+    int GetDownloadedLevelDifficultyOld();
+    int GetLevelListDifficultyOld(int i);
+
+    bool CanDisableStick(int) { return false; }
+    void SetControlStick(int, int) {}
+    // The object must be an INI object.
+    int GetINIGroupCount(FrameObject *ini);
+    std::string GetINIGroupName(FrameObject *ini, int n);
+    void DeleteINIGroup(FrameObject *ini, const std::string &group);
+
+    // The profanity filter is not run for the events.
+    std::string ApplyProfanityFilter(const std::string &text) { return text; }
+    int ProfanityHitCount(const std::string &) { return 0; }
+
+    // Once per tick, before the event pass.
+    void update();
+    void draw();
+};
+
+class TuvoObject : public FrameObject
+{
+public:
+    static ObjectPool<256, alignof(std::max_align_t)> pool;
+
+    TuvoObject(int x, int y, int type_id);
+    ~TuvoObject() override;
+    void dealloc() override;
+    void draw() override;
+    void update();
+
+    TuvoImpl tuvo;
 };
 
 bool tuvo_has_textinput();

@@ -1,0 +1,70 @@
+// The four level-sharing requests the worker runs for a command (upload,
+// list, download, report) against the service host, and everything they
+// exchange with it: the multipart upload with its ZIP archive, the record
+// format of replies, inflating and filtering downloaded files, and the error
+// keys the menus show. Runs on the worker thread.
+//
+// Everything the server sends is checked before it is used: file URL
+// prefixes must be "https://" + the service host + "/", thumbnails are named
+// only by plain ids in a folder of their own, an upload id must be a short
+// printable text, and bodies and inflated files are bounded.
+#ifndef QUILLRUN_TUVO_PROTOCOL_H
+#define QUILLRUN_TUVO_PROTOCOL_H
+
+#include "tuvo_commands.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The service host ("name" or "name:port"). Empty, the default: not set up,
+// and every request fails with "networkerror". A name with other bytes than
+// letters, digits, '.', '-' and one ":port" is refused.
+bool tuvo_set_service_host(const std::string &host);
+std::string tuvo_service_host();
+
+// The folder under a list's thumbnail folder that holds its thumbnails.
+extern const char *const TUVO_THUMB_SUBFOLDER;
+// At most this many records of a list reply are kept.
+const size_t TUVO_MAX_LIST_RECORDS = 256;
+
+const std::string &tuvo_error_key(int status);
+// The key of the latest failed transfer; "networkerror" at first.
+extern std::string last_http_error;
+
+void process_download(DownloadCommand &cmd);
+void process_upload(UploadCommand &cmd);
+void process_list_levels(ListCommand &cmd);
+void process_report(ReportCommand &cmd);
+
+// Checks on texts that go into URLs, file names, level files and scripts.
+bool tuvo_valid_level_code(const std::string &code);
+bool tuvo_valid_thumbnail_id(const std::string &id);
+bool tuvo_valid_upload_id(const std::string &id);
+
+// A filter may change the bytes of a downloaded file in place.
+typedef void (*TuvoFileFilter)(char *data, size_t size);
+struct TuvoFile {
+    std::string url, path;
+    bool inflate = false;
+    TuvoFileFilter filter = nullptr;
+};
+// One batch; true when every file was stored.
+bool download_files(const std::vector<TuvoFile> &files);
+
+// Parses one record from text at pos into info; returns the position after it.
+size_t parse_meta_single(const std::string &text, size_t pos, LevelInfo &info);
+void ld_profanity(char *data, size_t size);
+// A zlib stream inflated to at most 16 MiB; false for anything else.
+bool tuvo_inflate(const char *data, size_t size, std::string &out);
+// The upload archive and body; false when the body cannot be built safely.
+bool add_file_to_zip(void *archive, const char *entry, const std::string &path,
+                     std::vector<std::string> &keep);
+bool tuvo_build_upload_zip(const std::string &data_path, const std::string &map_path,
+                           std::string &out);
+bool tuvo_build_upload_body(const std::string &name, const std::string &author,
+                            const std::string &difficulty, const std::string &zip,
+                            std::string &out);
+extern const char *const TUVO_UPLOAD_CONTENT_TYPE;
+
+#endif

@@ -1,0 +1,219 @@
+#include "tuvohttp.h"
+
+#include "quillog.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+std::atomic<int> tuvohttp_timeout{15};
+
+namespace
+{
+
+const unsigned MAX_THREADS = 16;
+const unsigned MAX_SLOTS = 32;
+const char *const SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
+
+// One batch at a time: the slots, the user agent and the bundle are only
+// touched under it, so a transfer never sees them change.
+std::mutex batch_mutex;
+quilhttp::SSLCtx *sslctx_arr[MAX_SLOTS];
+std::string useragent = "quilhttp";
+std::string ca_bundle_pem;
+std::atomic<int> init_count{0};
+std::atomic<bool> cancel_flag{false};
+
+void drop_contexts()
+{
+    for (quilhttp::SSLCtx *&c : sslctx_arr) {
+        delete c;
+        c = nullptr;
+    }
+}
+
+// Frees the contexts at exit, after every batch has ended.
+struct ContextsAtExit {
+    ~ContextsAtExit() { drop_contexts(); }
+} contexts_at_exit;
+
+quilhttp::SSLCtx *get_context(unsigned slot)
+{
+    quilhttp::SSLCtx *&c = sslctx_arr[slot];
+    if (c != nullptr)
+        return c;
+    quilhttp::SSLCtx *ctx = new quilhttp::SSLCtx;
+    if (!ctx->init()) {
+        quillog_line("Failed to set up TLS");
+        delete ctx;
+        return nullptr;
+    }
+    int r;
+    if (ca_bundle_pem.empty()) {
+        r = mbedtls_x509_crt_parse_file(&ctx->cacert, SYSTEM_CA_BUNDLE);
+    } else {
+        r = mbedtls_x509_crt_parse(
+            &ctx->cacert, reinterpret_cast<const unsigned char *>(ca_bundle_pem.c_str()),
+            ca_bundle_pem.size() + 1);
+    }
+    // With nothing trusted every handshake fails, which is the safe outcome.
+    if (r != 0)
+        quillog_line("Failed to parse certs: ", static_cast<unsigned>(r));
+    c = ctx;
+    return c;
+}
+
+void run_batch(unsigned n, const char *const *urls, HTTPResult *results, POSTData *posts)
+{
+    std::atomic<bool> claimed[MAX_SLOTS];
+    for (unsigned i = 0; i < n; i++)
+        claimed[i] = false;
+    if (n == 1) {
+        download_worker_single(0, urls[0], results[0], posts);
+        return;
+    }
+    unsigned threads = std::min(n, MAX_THREADS);
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    for (unsigned t = 0; t < threads; t++)
+        pool.emplace_back(download_worker, n, claimed, urls, results, posts);
+    for (std::thread &t : pool)
+        t.join();
+}
+
+} // namespace
+
+uint64_t DLSocket::_NextCapacity(unsigned added)
+{
+    return 2 * (size + added) + 2;
+}
+
+bool DLSocket::_OnOpen()
+{
+    // The handshake has already refused any certificate that did not verify
+    // (TcpSocket::open); this only resets the reply flags.
+    return HttpSocket::_OnOpen();
+}
+
+void tuvohttp_set_useragent(const char *text)
+{
+    std::lock_guard<std::mutex> lock(batch_mutex);
+    useragent = text != nullptr ? text : "";
+}
+
+void tuvohttp_set_ca_bundle(const std::string &pem)
+{
+    std::lock_guard<std::mutex> lock(batch_mutex);
+    ca_bundle_pem = pem;
+    drop_contexts();
+}
+
+void tuvohttp_cancel_all(bool value)
+{
+    cancel_flag = value;
+}
+
+void tuvohttp_init()
+{
+    if (init_count++ == 0)
+        quilhttp::InitNetwork();
+}
+
+void tuvohttp_deinit()
+{
+    if (--init_count == 0)
+        quilhttp::StopNetwork();
+}
+
+bool tuvohttp_ensure_network_available()
+{
+    return true;
+}
+
+void download_worker(unsigned n, std::atomic<bool> *claimed, const char *const *urls,
+                     HTTPResult *results, POSTData *posts)
+{
+    for (unsigned j = 0; j < n; j++) {
+        if (!claimed[j].exchange(true))
+            download_worker_single(j, urls[j], results[j], posts ? &posts[j] : nullptr);
+    }
+}
+
+void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
+                            POSTData *post)
+{
+    result.status = 0;
+    result.body = nullptr;
+    result.size = 0;
+    result.error = true;
+
+    DLSocket s;
+    s.SetBufsizeIn(65536);
+    s.SetNonBlocking(false);
+    s.followRedirects = false;
+    s.keep_alive = 0;
+    s.user_agent = useragent;
+    s.SetCancelFlag(&cancel_flag);
+    s.sslctx = get_context(slot % MAX_SLOTS);
+    if (s.sslctx == nullptr)
+        return;
+
+    quilhttp::POST form;
+    if (post != nullptr) {
+        form.content_type = post->content_type;
+        form.body = post->body;
+    }
+    // One deadline for connect, handshake and every read.
+    double deadline = quilhttp::now() + tuvohttp_timeout.load();
+    s.SetDeadline(deadline);
+    _quillog::log(std::string("tuvohttp_download: ") + url + "\n");
+    if (!s.Download(url, nullptr, nullptr, post != nullptr ? &form : nullptr)) {
+        if (s.TimedOut())
+            result.status = 408;
+        return;
+    }
+    bool timed_out = false;
+    while (s.isOpen() || !s.requestQueue.empty()) {
+        if (cancel_flag) {
+            s.close();
+            return;
+        }
+        if (quilhttp::now() >= deadline || s.TimedOut()) {
+            s.close();
+            timed_out = true;
+            break;
+        }
+        s.update();
+    }
+    if (timed_out) {
+        result.status = 408;
+        return;
+    }
+    result.status = s.status;
+    bool ok = s.done && !s.error && !s.BadReply() && s.IsSuccess() && s.size > 0;
+    if (!ok)
+        return;
+    result.body = s.body;
+    result.size = s.size;
+    result.error = false;
+    s.body = nullptr;
+}
+
+void tuvohttp_download(unsigned n, const char *const *urls, HTTPResult *results,
+                       POSTData *posts)
+{
+    std::lock_guard<std::mutex> lock(batch_mutex);
+    for (unsigned start = 0; start < n; start += MAX_SLOTS) {
+        unsigned count = std::min(n - start, MAX_SLOTS);
+        run_batch(count, urls + start, results + start, posts ? posts + start : nullptr);
+    }
+}
+
+HTTPResult tuvohttp_download(const char *url, POSTData *post)
+{
+    HTTPResult r;
+    tuvohttp_download(1, &url, &r, post);
+    return r;
+}

@@ -1,0 +1,62 @@
+// Parallel HTTPS transfers for level sharing: a batch of URLs fetched on up
+// to 16 threads into an array of results. Every transfer goes over TLS with a
+// verified certificate, is bounded by the time-out setting from connect to
+// the last byte, and succeeds only with a 2xx status and a non-empty body.
+#ifndef QUILLRUN_TUVOHTTP_H
+#define QUILLRUN_TUVOHTTP_H
+
+#include "quilhttp.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct HTTPResult {
+    int status;     // 408 after the client's own time-out, 0 without status line
+    char *body;     // NUL-terminated, malloc'd, owned by the caller; null on failure
+    uint64_t size;  // body bytes without the NUL
+    bool error;
+};
+
+struct POSTData {
+    std::string content_type;
+    std::string body;
+};
+
+// Seconds allowed for one transfer, from its connect to its last byte.
+extern std::atomic<int> tuvohttp_timeout;
+
+// Transfers n URLs into results[0..n-1]; posts is null or n bodies. Returns
+// when all have ended. Batches of more than 32 run 32 at a time; batches from
+// different threads run one after the other.
+void tuvohttp_download(unsigned n, const char *const *urls, HTTPResult *results,
+                       POSTData *posts);
+HTTPResult tuvohttp_download(const char *url, POSTData *post);
+void tuvohttp_set_useragent(const char *text);
+void tuvohttp_init();
+void tuvohttp_deinit();
+bool tuvohttp_ensure_network_available();
+void download_worker(unsigned n, std::atomic<bool> *claimed, const char *const *urls,
+                     HTTPResult *results, POSTData *posts);
+void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
+                            POSTData *post);
+
+// Makes running and later transfers give up at their next wait (used at exit).
+void tuvohttp_cancel_all(bool value);
+
+// The trusted root certificates: the system's bundle
+// ("/etc/ssl/certs/ca-certificates.crt") unless replaced. Tests replace it
+// with their own CA (PEM text); an empty text goes back to the system's.
+// The TLS contexts made so far are dropped.
+void tuvohttp_set_ca_bundle(const std::string &pem);
+
+// The game's download socket: the blocking download's body handling with a
+// doubling buffer.
+class DLSocket : public quilhttp::DLSocket
+{
+public:
+    bool _OnOpen() override;
+    uint64_t _NextCapacity(unsigned added) override;
+};
+
+#endif

@@ -1,0 +1,430 @@
+// Level sharing end to end: requests queued through TuvoImpl, run by the
+// worker against the scripted server, and reported through the extension
+// object's update ticks.
+#include "tlstestserver.h"
+
+#include "collision.h"
+#include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_profanity.h"
+#include "objects/tuvo/tuvo_protocol.h"
+#include "objects/tuvo/tuvo_worker.h"
+#include "objects/tuvo/tuvohttp.h"
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <functional>
+#include <set>
+#include <thread>
+
+namespace
+{
+
+
+Reply ok(const std::string &body)
+{
+    Reply r;
+    r.body = body;
+    return r;
+}
+
+Reply status(int code)
+{
+    Reply r;
+    r.status = code;
+    r.body = "x";
+    return r;
+}
+
+// Every file under dir, relative, sorted.
+void list_files(const std::string &dir, const std::string &rel, std::set<std::string> &out)
+{
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr)
+        return;
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = dir + "/" + name;
+        if (e->d_type == DT_DIR)
+            list_files(path, rel + name + "/", out);
+        else
+            out.insert(rel + name);
+    }
+    closedir(d);
+}
+
+std::set<std::string> files_in(const std::string &dir)
+{
+    std::set<std::string> out;
+    list_files(dir, "", out);
+    return out;
+}
+
+std::map<std::string, std::string> unzip(const std::string &bytes)
+{
+    std::map<std::string, std::string> out;
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t *src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    zip_t *za = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+    zip_error_fini(&err);
+    if (za == nullptr) {
+        if (src)
+            zip_source_free(src);
+        return out;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); i++) {
+        zip_stat_t st;
+        zip_stat_index(za, i, 0, &st);
+        std::string data(st.size, '\0');
+        zip_file_t *f = zip_fopen_index(za, i, 0);
+        zip_fread(f, &data[0], st.size);
+        zip_fclose(f);
+        out[st.name] = data;
+    }
+    zip_close(za);
+    return out;
+}
+
+class Sharing : public ::testing::Test
+{
+protected:
+    Sharing()
+    {
+        tuvo_set_service_host(server.host());
+        obj = new (TuvoObject::pool.alloc()) TuvoObject(0, 0, 318);
+    }
+    ~Sharing() override
+    {
+        obj->dealloc();
+        tuvo_stop_worker(10.0);
+        tuvo_discard_commands();
+        tuvo_set_service_host("");
+        last_http_error = "networkerror";
+        last_profanity_res = ProfanityResult();
+    }
+
+    // Ticks until a command is reported (at most ~20 s); returns the ticks.
+    int tick_until_reported()
+    {
+        for (int i = 0; i < 2000; i++) {
+            obj->update();
+            if (obj->tuvo.GetError() != "(no error)")
+                return i + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "nothing reported";
+        return -1;
+    }
+
+    std::string prefix() const { return server.url("/files/"); }
+
+    TlsTestServer &server = TlsTestServer::get();
+    TrustTestCA trust;
+    ScratchDir dir;
+    TuvoObject *obj;
+    TuvoImpl &tuvo() { return obj->tuvo; }
+};
+
+} // namespace
+
+TEST_F(Sharing, NothingReportedGivesNeutralAnswers)
+{
+    obj->update();
+    EXPECT_EQ(tuvo().GetError(), "(no error)");
+    EXPECT_FALSE(tuvo().LevelDownloadCompleted());
+    EXPECT_FALSE(tuvo().LevelListRetrieved());
+    EXPECT_EQ(tuvo().GetLevelListCount(), 0);
+    EXPECT_EQ(tuvo().GetLevelListID(0), "");
+    EXPECT_EQ(tuvo().GetDownloadedLevelDifficultyOld(), -1);
+    EXPECT_EQ(tuvo().ApplyProfanityFilter("fuck"), "fuck");
+    EXPECT_EQ(tuvo().ProfanityHitCount("fuck"), 0);
+    EXPECT_EQ(obj->width, 1000);
+    EXPECT_EQ(obj->collision->flags | obj->collision->type << 8, 0x609);
+}
+
+TEST_F(Sharing, DownloadWritesFilteredFilesAndReportsForOneTick)
+{
+    const std::string code = "ABCDE-123";
+    const std::string map = "MAPBYTES\x01\x02", data = "[general]\nname = Shit level\nx=fuck\n";
+    server.set_routes({
+        {"/prod/get_level?level=" + code,
+         ok(prefix() + "\nid\x01" + code + "\x01name\x01" "Fuck it\x01" "author\x01" "bob@home" +
+            "\x01" "difficulty\x01Hard\x01" "desc\x01" "a {b}\n")},
+        {"/files/" + code + ".l", ok(zlib_compress(map))},
+        {"/files/" + code + ".ld", ok(zlib_compress(data))},
+        {"/files/" + code + ".png", ok("PNGDATA")},
+    });
+    tuvo().DownloadLevel(code, dir.file("temp.l"), dir.file("temp.ld"), dir.file("temp.png"));
+    tick_until_reported();
+    EXPECT_TRUE(tuvo().LevelDownloadCompleted());
+    EXPECT_FALSE(tuvo().LevelDownloadFailed());
+    EXPECT_FALSE(tuvo().LevelUploadCompleted());
+    EXPECT_EQ(tuvo().GetError(), "");
+    EXPECT_EQ(tuvo().GetDownloadedLevelName(), "???? it");
+    EXPECT_EQ(tuvo().GetDownloadedLevelAuthor(), "bob?home");
+    EXPECT_EQ(tuvo().GetDownloadedLevelDifficulty(), "Hard");
+    EXPECT_EQ(tuvo().GetDownloadedLevelDifficultyOld(), 0);
+    EXPECT_EQ(read_whole_file(dir.file("temp.l")), map);
+    EXPECT_EQ(read_whole_file(dir.file("temp.ld")), "[general]\nname = ???? level\nx=fuck\n");
+    EXPECT_EQ(read_whole_file(dir.file("temp.png")), "PNGDATA");
+    obj->update();
+    EXPECT_FALSE(tuvo().LevelDownloadCompleted()) << "reported for one tick only";
+    EXPECT_EQ(tuvo().GetError(), "(no error)");
+}
+
+TEST_F(Sharing, UploadSendsTheLevelAsAZipInAMultipartForm)
+{
+    std::string map = dir.write("lvl.l", "map\r\nbytes"), data = dir.write("lvl.ld", "[general]\n");
+    server.set_routes({{"/prod/upload_level", ok("NEWID-001")}});
+    tuvo().UploadLevel(map, data, "Name\r\n", "Me", "Easy");
+    tick_until_reported();
+    EXPECT_TRUE(tuvo().LevelUploadCompleted());
+    EXPECT_FALSE(tuvo().LevelDownloadCompleted());
+    EXPECT_EQ(tuvo().GetUploadedLevelID(), "NEWID-001");
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    const std::string &raw = seen[0].raw;
+    EXPECT_NE(raw.find("Content-Type: " + std::string(TUVO_UPLOAD_CONTENT_TYPE)),
+              std::string::npos);
+    EXPECT_NE(raw.find("name=\"name\"\r\n\r\nName\r\n"), std::string::npos);
+    const std::string file_head = "filename=\"file\"\r\n\r\n";
+    size_t at = raw.find(file_head);
+    size_t end = raw.rfind("\r\n--WrbKitFormBoundaryXtRo8bh7ZpnTrTwd--\r\n");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    auto entries = unzip(raw.substr(at + file_head.size(), end - at - file_head.size()));
+    EXPECT_EQ(entries, (std::map<std::string, std::string>{{"level.ld", "[general]\n"},
+                                                            {"level.l", "map\r\nbytes"}}));
+
+    // A map file that cannot be read is left out; the upload goes on.
+    server.set_routes({{"/prod/upload_level", ok("NEWID-002")}});
+    tuvo().UploadLevelOld(dir.file("missing.l"), data, "n", "a", 3);
+    tick_until_reported();
+    EXPECT_TRUE(tuvo().LevelUploadCompleted());
+    seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].raw.find("name=\"difficulty\"\r\n\r\nNormal\r\n"), std::string::npos);
+    at = seen[0].raw.find(file_head);
+    end = seen[0].raw.rfind("\r\n--WrbKitFormBoundaryXtRo8bh7ZpnTrTwd--\r\n");
+    entries = unzip(seen[0].raw.substr(at + file_head.size(), end - at - file_head.size()));
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.count("level.ld"), 1u);
+}
+
+TEST_F(Sharing, ListStoresThumbnailsOnlyUnderPlainIdsInTheirOwnFolder)
+{
+    std::string body = prefix() + "\n7\n";
+    std::vector<std::string> ids = {"../x", "a/b", "..", "", "a\\b", "temp",
+                                    std::string(300, 'q')};
+    for (int i = 0; i < 33; i++)
+        ids.push_back("lvl" + std::to_string(i));
+    std::map<std::string, Reply> routes;
+    for (const std::string &id : ids) {
+        body += "id\x01" + id + "\x01name\x01N " + id + "\x01" "desc\x01" "fuck\n";
+        routes["/files/" + id + ".png"] = ok("png " + id);
+    }
+    routes["/prod/list_levels2?category=featured+%26x&page=2"] = ok(body);
+    server.set_routes(routes);
+    dir.write("temp.png", "downloaded level");
+    tuvo().ListLevels("featured &x", 2, dir.path() + "/");
+    tick_until_reported();
+    ASSERT_TRUE(tuvo().LevelListRetrieved());
+    EXPECT_EQ(tuvo().GetLevelListPageCount(), 7);
+    ASSERT_EQ(tuvo().GetLevelListCount(), 40);
+    std::set<std::string> want = {"temp.png"};
+    for (int i = 0; i < 40; i++) {
+        const std::string &id = ids[static_cast<size_t>(i)];
+        EXPECT_EQ(tuvo().GetLevelListID(i), id);
+        EXPECT_EQ(tuvo().GetLevelListTagline(i), "fuck") << "the list is not filtered";
+        bool plain = i >= 5 && i != 6;
+        EXPECT_EQ(tuvo().GetLevelListThumbnail(i),
+                  plain ? dir.path() + "/thumbs/" + id + ".png" : "")
+            << id;
+        if (plain) {
+            want.insert("thumbs/" + id + ".png");
+            EXPECT_EQ(read_whole_file(dir.path() + "/thumbs/" + id + ".png"), "png " + id);
+        }
+    }
+    EXPECT_EQ(tuvo().GetLevelListID(40), "");
+    EXPECT_EQ(files_in(dir.path()), want) << "nothing written outside the thumbnail folder";
+    EXPECT_EQ(read_whole_file(dir.file("temp.png")), "downloaded level");
+    int fetched = 0;
+    for (auto &s : server.requests()) {
+        fetched += s.resource.rfind("/files/", 0) == 0;
+        EXPECT_LE(s.active, 16);
+    }
+    EXPECT_EQ(fetched, 34);
+    obj->update();
+    EXPECT_EQ(tuvo().GetLevelListCount(), 0) << "the tick after";
+    EXPECT_EQ(tuvo().GetLevelListID(0), "");
+}
+
+TEST_F(Sharing, HostileServerReplies)
+{
+    const std::string code = "ABCDE-123";
+    const std::string level = "/prod/get_level?level=" + code;
+    const std::string record = "id\x01" + code + "\x01name\x01N\x01" "author\x01" "A\n";
+    const std::string files = "/files/" + code;
+    const std::string bomb = zlib_compress(std::string(20 * 1024 * 1024, 'a'));
+    const struct {
+        const char *name;
+        std::map<std::string, Reply> routes;
+        const char *error;
+        const char *written; // the files that were stored
+    } cases[] = {
+        {"foreign prefix", {{level, ok("https://evil.example/\n" + record)}}, "invalid", ""},
+        {"prefix of another port",
+         {{level, ok(server.url("/files/", "plain") + "\n" + record)}},
+         "invalid", ""},
+        {"no author", {{level, ok(prefix() + "\nid\x01x\x01name\x01N\n")}}, "invalid", ""},
+        {"map file not zlib",
+         {{level, ok(prefix() + "\n" + record)},
+          {files + ".l", ok("plain text")},
+          {files + ".ld", ok(zlib_compress("[general]\n"))},
+          {files + ".png", ok("png")}},
+         "networkerror", "t.ld t.png "},
+        {"zlib bomb",
+         {{level, ok(prefix() + "\n" + record)},
+          {files + ".l", ok(zlib_compress("m"))},
+          {files + ".ld", ok(bomb)},
+          {files + ".png", ok("png")}},
+         "networkerror", "t.l t.png "},
+        {"thumbnail 429",
+         {{level, ok(prefix() + "\n" + record)},
+          {files + ".l", ok(zlib_compress("m"))},
+          {files + ".ld", ok(zlib_compress("d"))},
+          {files + ".png", status(429)}},
+         "usagelimit", "t.l t.ld "},
+        {"500", {{level, status(500)}}, "invalid", ""},
+    };
+    for (const auto &c : cases) {
+        ScratchDir out;
+        server.set_routes(c.routes);
+        tuvo().DownloadLevel(code, out.file("t.l"), out.file("t.ld"), out.file("t.png"));
+        tick_until_reported();
+        EXPECT_TRUE(tuvo().LevelDownloadFailed()) << c.name;
+        EXPECT_EQ(tuvo().GetError(), c.error) << c.name;
+        std::string listing;
+        for (const std::string &f : files_in(out.path()))
+            listing += f + " ";
+        EXPECT_EQ(listing, c.written) << c.name << ": nothing else is written";
+        obj->update();
+    }
+
+    for (const char *bad : {"ABCDE-12", "ABCDE-1234", "../../etc"}) {
+        server.set_routes({{"*", ok("x")}});
+        tuvo().DownloadLevel(bad, dir.file("t.l"), dir.file("t.ld"), dir.file("t.png"));
+        tick_until_reported();
+        EXPECT_EQ(tuvo().GetError(), "invalid") << bad;
+        EXPECT_TRUE(server.requests().empty()) << bad;
+        obj->update();
+    }
+
+    for (const char *id : {"AB\r\nCD", "[general]", "a=b", ""}) {
+        server.set_routes({{"/prod/upload_level", ok(id)}});
+        tuvo().UploadLevel(dir.file("no.l"), dir.file("no.ld"), "n", "a", "d");
+        tick_until_reported();
+        EXPECT_TRUE(tuvo().LevelUploadFailed()) << id;
+        EXPECT_EQ(tuvo().GetError(), *id ? "invalid" : "networkerror") << id;
+        EXPECT_EQ(tuvo().GetUploadedLevelID(), "") << id;
+        obj->update();
+    }
+}
+
+TEST_F(Sharing, ReportStatusesGiveTheirKeys)
+{
+    const struct {
+        Reply reply;
+        const char *error; // null: success
+    } cases[] = {
+        {ok("fine"), nullptr},       {ok(""), "networkerror"},    {status(404), "networkerror"},
+        {status(408), "timeout"},    {status(429), "usagelimit"}, {status(500), "invalid"},
+        {status(512), "spriteerror"},
+    };
+    for (const auto &c : cases) {
+        server.set_routes({{"/prod/report_level?level=ABCDE-123", c.reply}});
+        tuvo().ReportLevel("ABCDE-123");
+        tick_until_reported();
+        EXPECT_EQ(tuvo().OnReportSuccess(), c.error == nullptr) << c.reply.status;
+        EXPECT_EQ(tuvo().OnReportFailure(), c.error != nullptr) << c.reply.status;
+        EXPECT_EQ(tuvo().GetError(), c.error ? c.error : "") << c.reply.status;
+        obj->update();
+    }
+    // The client's own time-out.
+    tuvo().SetTimeout(1);
+    server.set_routes({{"*", silent_reply()}});
+    tuvo().ReportLevel("ABCDE-123");
+    tick_until_reported();
+    EXPECT_EQ(tuvo().GetError(), "timeout");
+}
+
+TEST_F(Sharing, ResultsComeInQueueOrderOnSeparateTicks)
+{
+    Reply slow = ok("x");
+    slow.delay = 0.5;
+    server.set_routes({{"/prod/report_level?level=SLOWW-001", slow},
+                       {"/prod/report_level?level=FASTT-001", ok("x")},
+                       {"/prod/report_level?level=GONE0-001", ok("x")}});
+    tuvo().ReportLevel("SLOWW-001");
+    tuvo().ReportLevel("GONE0-001");
+    tuvo().CancelQueries();
+    tuvo().ReportLevel("FASTT-001");
+    tick_until_reported();
+    EXPECT_TRUE(tuvo().OnReportSuccess());
+    auto seen = server.requests();
+    ASSERT_FALSE(seen.empty());
+    // Both cancelled commands still ran; only the third is reported.
+    for (int i = 0; i < 100 && server.requests().size() < 3; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    seen = server.requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].resource, "/prod/report_level?level=SLOWW-001");
+    EXPECT_EQ(seen[2].resource, "/prod/report_level?level=FASTT-001");
+    obj->update();
+    EXPECT_EQ(tuvo().GetError(), "(no error)") << "nothing else to report";
+
+    // Two live commands: the older first, each in a tick of its own.
+    server.set_routes({{"/prod/report_level?level=SLOWW-001", slow},
+                       {"/prod/report_level?level=BAD00-001", status(500)}});
+    tuvo().ReportLevel("SLOWW-001");
+    tuvo().ReportLevel("BAD00-001");
+    tick_until_reported();
+    EXPECT_TRUE(tuvo().OnReportSuccess());
+    obj->update();
+    if (tuvo().GetError() == "(no error)")
+        tick_until_reported();
+    EXPECT_TRUE(tuvo().OnReportFailure());
+    EXPECT_EQ(tuvo().GetError(), "invalid");
+}
+
+TEST_F(Sharing, WithoutWorkerOrHostCommandsFail)
+{
+    tuvo_set_service_host("");
+    server.set_routes({{"*", ok("x")}});
+    tuvo().ReportLevel("ABCDE-123");
+    tick_until_reported();
+    EXPECT_EQ(tuvo().GetError(), "networkerror") << "no service host";
+    obj->update();
+
+    LogCapture log;
+    ASSERT_TRUE(tuvo_stop_worker(10.0));
+    tuvo().ReportLevel("ABCDE-123");
+    obj->update();
+    EXPECT_TRUE(tuvo().OnReportFailure());
+    EXPECT_EQ(tuvo().GetError(), "networkerror");
+    EXPECT_TRUE(log.contains("no worker"));
+    EXPECT_TRUE(server.requests().empty());
+
+    // One worker per process: a second object does not start another.
+    tuvo_start_worker();
+    TuvoObject *second = new (TuvoObject::pool.alloc()) TuvoObject(0, 0, 318);
+    EXPECT_TRUE(tuvo_worker_running());
+    second->dealloc();
+}

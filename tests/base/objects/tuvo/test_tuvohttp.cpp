@@ -1,0 +1,302 @@
+// The HTTP(S) client and the parallel transfers against the scripted server
+// on 127.0.0.1: certificate checks, request texts, hostile replies, bounded
+// waits and the batch's threads.
+#include "tlstestserver.h"
+
+#include "objects/tuvo/quilhttp.h"
+#include "objects/tuvo/tuvohttp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+namespace
+{
+
+struct Got {
+    int status;
+    bool error;
+    std::string body;
+};
+
+Got fetch(const std::string &url, POSTData *post = nullptr)
+{
+    HTTPResult r = tuvohttp_download(url.c_str(), post);
+    Got g{r.status, r.error, r.body ? std::string(r.body, r.size) : std::string()};
+    if (r.body != nullptr) {
+        EXPECT_EQ(r.body[r.size], 0) << "bodies end with a NUL";
+        EXPECT_FALSE(r.error);
+    }
+    free(r.body);
+    return g;
+}
+
+Reply ok(const std::string &body)
+{
+    Reply r;
+    r.body = body;
+    return r;
+}
+
+class Transfers : public ::testing::Test
+{
+protected:
+    TlsTestServer &server = TlsTestServer::get();
+    TrustTestCA trust;
+};
+
+} // namespace
+
+TEST(SplitURI, Cases)
+{
+    const struct {
+        const char *uri;
+        bool ok;
+        const char *protocol, *host, *resource;
+        int port;
+        bool tls;
+    } cases[] = {
+        {"https://example.org/a?b=c", true, "https", "example.org", "/a?b=c", 443, true},
+        {"http://example.org", true, "http", "example.org", "/", 80, false},
+        {"https://h:8443/x", true, "https", "h", "/x", 8443, true},
+        {"h:81/x", true, "", "h", "/x", 81, false},
+        {"/only/path", true, "", "", "/only/path", -1, false},
+        {"ftp://h/x", false, "", "", "", 0, false},
+        {"https://h:99999/x", false, "", "", "", 0, false},
+        {"https://h:-1/x", false, "", "", "", 0, false},
+    };
+    for (const auto &c : cases) {
+        std::string protocol, host, resource;
+        int port = 0;
+        bool tls = false;
+        bool ok = quilhttp::SplitURI(c.uri, protocol, host, resource, port, tls);
+        EXPECT_EQ(ok, c.ok) << c.uri;
+        if (!c.ok || !ok)
+            continue;
+        EXPECT_EQ(protocol, c.protocol) << c.uri;
+        EXPECT_EQ(host, c.host) << c.uri;
+        EXPECT_EQ(resource, c.resource) << c.uri;
+        EXPECT_EQ(port, c.port) << c.uri;
+        EXPECT_EQ(tls, c.tls) << c.uri;
+    }
+}
+
+TEST(URLEncode, KeepsSafeBytesAndEscapesTheRest)
+{
+    std::string out = "x=";
+    quilhttp::URLEncode("aZ09,-._ &/?\r\n\xc3\xa9", out);
+    EXPECT_EQ(out, "x=aZ09,-._+%26%2f%3f%0d%0a%c3%a9");
+    quilhttp::POST post;
+    post.add("a b", "1&2").add("c", "=");
+    EXPECT_EQ(post.body, "a+b=1%262&c=%3d");
+}
+
+TEST(TcpSocket, BufferSizes)
+{
+    struct Sink : quilhttp::TcpSocket {
+        void _OnRecv(void *, unsigned) override {}
+    } s;
+    s.SetBufsizeIn(100);
+    EXPECT_EQ(s.bufsize, 512u);
+    EXPECT_EQ(s.freespace, 511u);
+    s.SetBufsizeIn(4096);
+    EXPECT_EQ(s.bufsize, 4096u);
+    EXPECT_EQ(s.readpos, s.buffer);
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_FALSE(s.SendBytes("x", 1)) << "closed";
+    EXPECT_TRUE(s.SendBytes("x", 0));
+    EXPECT_EQ(s.verifySSL(nullptr, 0), 1) << "no TLS";
+}
+
+TEST_F(Transfers, GoodCertificateAndTheRequestText)
+{
+    server.set_routes({{"/hello", ok("hello world")}});
+    Got g = fetch(server.url("/hello"));
+    EXPECT_EQ(g.status, 200);
+    EXPECT_FALSE(g.error);
+    EXPECT_EQ(g.body, "hello world");
+
+    POSTData post{"", "a=1"};
+    fetch(server.url("/hello"), &post);
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].raw, "GET /hello HTTP/1.1\r\nHost: " + server.host() +
+                               "\r\nConnection: close\r\nUser-Agent: quilhttp\r\n\r\n");
+    EXPECT_EQ(seen[1].raw, "POST /hello HTTP/1.1\r\nHost: " + server.host() +
+                               "\r\nConnection: close\r\nUser-Agent: quilhttp\r\n"
+                               "Content-Length: 3\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\n\r\na=1");
+}
+
+TEST_F(Transfers, BadCertificatesAreRefusedBeforeAnyRequest)
+{
+    for (const char *listener :
+         {"wrongname", "selfsigned", "expired", "notyet", "clientauth", "rsa1024"}) {
+        server.set_routes({{"*", ok("secret")}});
+        Got g = fetch(server.url("/x", listener));
+        EXPECT_EQ(g.status, 0) << listener;
+        EXPECT_TRUE(g.error) << listener;
+        EXPECT_EQ(g.body, "") << listener;
+        EXPECT_TRUE(server.requests().empty()) << listener << ": no request line sent";
+    }
+    // Without the test CA the good certificate is not trusted either.
+    tuvohttp_set_ca_bundle("-----BEGIN CERTIFICATE-----\nnot a certificate\n");
+    server.set_routes({{"*", ok("secret")}});
+    EXPECT_EQ(fetch(server.url("/x")).status, 0);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(Transfers, HostileReplies)
+{
+    const std::string big_header(1 << 20, 'a');
+    const struct {
+        const char *name;
+        Reply reply;
+        int status;
+        const char *body; // null: the transfer fails
+    } cases[] = {
+        {"404", [] { Reply r; r.status = 404; r.body = "no"; return r; }(), 404, nullptr},
+        {"429", [] { Reply r; r.status = 429; r.body = "x"; return r; }(), 429, nullptr},
+        {"512", [] { Reply r; r.status = 512; r.body = "x"; return r; }(), 512, nullptr},
+        {"301 is not followed",
+         [] {
+             Reply r;
+             r.status = 301;
+             r.headers = {{"Location", "/hello"}};
+             return r;
+         }(),
+         301, nullptr},
+        {"empty 200", ok(""), 200, nullptr},
+        {"garbage", raw_reply({"SSH-2.0-OpenSSH\r\n\r\n"}), 0, nullptr},
+        {"bad status", raw_reply({"HTTP/1.1 2x0 OK\r\n\r\n"}), 0, nullptr},
+        {"negative length", raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello"}),
+         200, nullptr},
+        {"huge length",
+         raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nhello"}), 200,
+         nullptr},
+        {"length over the body limit",
+         raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\nhello"}), 200, nullptr},
+        {"length in two reads",
+         raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhel", "lo"}), 200, "hello"},
+        {"body past its length is cut",
+         raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nhello"}), 200, "hel"},
+        {"truncated body", raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello"}),
+         200, nullptr},
+        {"chunked",
+         raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"
+                    "4\r\n abc\r\n0\r\n\r\n"}),
+         200, "hello abc"},
+        {"chunk CRLF split over two records",
+         raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r",
+                    "\n2\r\n!!\r\n0\r\n\r\n"}),
+         200, "hello!!"},
+        {"chunk size line split",
+         raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1", "0\r\n",
+                    "0123456789abcdef\r\n0\r\n\r\n"}),
+         200, "0123456789abcdef"},
+        {"chunk size overflow",
+         raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "fffffffffffffffffff\r\nabc\r\n0\r\n\r\n"}),
+         200, nullptr},
+        {"chunk without its CRLF",
+         raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "3\r\nabcXY0\r\n\r\n"}),
+         200, nullptr},
+        {"1 MiB header",
+         raw_reply({"HTTP/1.1 200 OK\r\nX-Big: " + big_header + "\r\n\r\nhello"}), 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        server.set_routes({{"/r", c.reply}, {"/hello", ok("followed")}});
+        Got g = fetch(server.url("/r"));
+        EXPECT_EQ(g.status, c.status) << c.name;
+        EXPECT_EQ(g.error, c.body == nullptr) << c.name;
+        EXPECT_EQ(g.body, c.body ? c.body : "") << c.name;
+        EXPECT_EQ(server.requests().size(), 1u) << c.name;
+    }
+}
+
+TEST_F(Transfers, SilentPeersTimeOut)
+{
+    tuvohttp_timeout = 1;
+    server.set_routes({{"*", silent_reply()}});
+    double t0 = quilhttp::now();
+    Got g = fetch(server.url("/x"));
+    EXPECT_EQ(g.status, 408) << "silence after the request";
+    EXPECT_TRUE(g.error);
+    g = fetch(server.url("/x", "mute"));
+    EXPECT_EQ(g.status, 408) << "a listener that never answers the handshake";
+    EXPECT_TRUE(g.error);
+    // Both ended by the one-second deadline, not by the server giving up.
+    EXPECT_LT(quilhttp::now() - t0, 30.0);
+}
+
+TEST_F(Transfers, BatchesRunOnAtMost16ThreadsAndFetchEachURLOnce)
+{
+    for (unsigned n : {20u, 40u}) {
+        std::map<std::string, Reply> routes;
+        std::vector<std::string> urls;
+        for (unsigned i = 0; i < n; i++) {
+            std::string res = "/f" + std::to_string(i);
+            Reply r = ok("body" + std::to_string(i));
+            // Held until 16 are in flight, so the peak shows even when slow.
+            r.wait_for = 16;
+            r.delay = 1.0;
+            routes[res] = r;
+            urls.push_back(server.url(res));
+        }
+        server.set_routes(routes);
+        std::vector<const char *> ptrs;
+        for (auto &u : urls)
+            ptrs.push_back(u.c_str());
+        std::vector<HTTPResult> results(n);
+        tuvohttp_download(n, ptrs.data(), results.data(), nullptr);
+        for (unsigned i = 0; i < n; i++) {
+            ASSERT_FALSE(results[i].error) << i;
+            EXPECT_EQ(std::string(results[i].body), "body" + std::to_string(i));
+            free(results[i].body);
+        }
+        auto seen = server.requests();
+        std::multiset<std::string> fetched;
+        int peak = 0;
+        for (auto &s : seen) {
+            fetched.insert(s.resource);
+            peak = std::max(peak, s.active);
+        }
+        EXPECT_EQ(seen.size(), n);
+        for (unsigned i = 0; i < n; i++)
+            EXPECT_EQ(fetched.count("/f" + std::to_string(i)), 1u) << i;
+        EXPECT_EQ(peak, 16) << n << " URLs";
+    }
+}
+
+TEST_F(Transfers, PlainDownloadFollowsRedirectsButNeverSendsHttpsInClear)
+{
+    auto redirect = [](const std::string &location) {
+        Reply r;
+        r.status = 302;
+        r.headers = {{"Location", location}};
+        return r;
+    };
+    server.set_routes({{"/a", redirect("/b")}, {"/b", ok("bee")}});
+    unsigned long size = 0;
+    char *body = quilhttp::Download(server.url("/a", "plain").c_str(), &size);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(std::string(body, size), "bee");
+    free(body);
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].resource, "/b");
+
+    server.set_routes({{"/loop", redirect("/loop")}});
+    EXPECT_EQ(quilhttp::Download(server.url("/loop", "plain").c_str(), &size), nullptr);
+    EXPECT_EQ(server.requests().size(), 1u + quilhttp::MAX_REDIRECTS);
+
+    server.set_routes({{"/tls", redirect(server.url("/b"))}, {"/b", ok("bee")}});
+    EXPECT_EQ(quilhttp::Download(server.url("/tls", "plain").c_str(), &size), nullptr);
+    EXPECT_EQ(quilhttp::Download(server.url("/b").c_str(), &size), nullptr);
+    seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u) << "only the plain request; nothing went to the TLS port";
+    EXPECT_EQ(seen[0].resource, "/tls");
+}
