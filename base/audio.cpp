@@ -2,6 +2,7 @@
 
 #include "audiopreload.h"
 #include "quillog.h"
+#include "saturate.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -164,7 +165,9 @@ void SoundBase::update_step()
     if (ratio > 255.0f)
         s = STEP_MAX;
     else {
-        s = uint32_t(ratio * 4096.0f);
+        // A pitch of 0 or below (a frequency of 0.5 Hz or a negative one)
+        // plays at the slowest step.
+        s = saturate_cast<uint32_t>(ratio * 4096.0f);
         if (s < 1)
             s = 1;
     }

@@ -3,6 +3,7 @@
 #include "frameobject.h"
 #include "image.h"
 #include "layer.h"
+#include "saturate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,9 +51,11 @@ void OffsetInstanceBox::update_aabb()
     box_changed();
 }
 
+// Truncation toward zero, held within 2^29 either way so that the box
+// arithmetic below cannot overflow whatever the scale.
 static int trunc_int(float v)
 {
-    return int(v);
+    return std::clamp(saturate_cast<int>(v), -(1 << 29), 1 << 29);
 }
 
 void SpriteCollision::update_transform()
@@ -71,15 +74,18 @@ void SpriteCollision::update_transform()
         type = TRANSFORMED_COLLISION;
         float sw = float(w) * x_scale;
         float sh = float(h) * y_scale;
-        // A zero scale would put infinity into the fixed-point fields: keep
-        // them, keep the box, and let no pixel be solid.
-        empty = x_scale == 0.0f || y_scale == 0.0f;
-        if (angle == 0.0f) {
-            if (!empty) {
-                cos_x = trunc_int((1.0f / x_scale) * 32768.0f);
-                cos_y = trunc_int((1.0f / y_scale) * 32768.0f);
-                sin_x = sin_y = 0;
-            }
+        // A scale of 0 (or NaN) shows nothing: no solid pixel and an empty
+        // box at the owner's point, so not even the box rule can hit it. The
+        // fixed-point fields, infinite for it, keep their old values.
+        empty = !(x_scale > 0.0f) || !(y_scale > 0.0f);
+        if (empty) {
+            origin_x = origin_y = 0;
+            width = height = 0;
+            box_hotspot_x = box_hotspot_y = 0;
+        } else if (angle == 0.0f) {
+            cos_x = trunc_int((1.0f / x_scale) * 32768.0f);
+            cos_y = trunc_int((1.0f / y_scale) * 32768.0f);
+            sin_x = sin_y = 0;
             origin_x = origin_y = 0;
             width = trunc_int(sw);
             height = trunc_int(sh);
@@ -87,12 +93,10 @@ void SpriteCollision::update_transform()
             box_hotspot_y = trunc_int(float(hotspot_y) * y_scale);
         } else {
             float c = cos_angle, s = sin_angle;
-            if (!empty) {
-                cos_x = trunc_int(c * (1.0f / x_scale) * 32768.0f);
-                sin_x = trunc_int(s * (1.0f / x_scale) * 32768.0f);
-                cos_y = trunc_int(c * (1.0f / y_scale) * 32768.0f);
-                sin_y = trunc_int(s * (1.0f / y_scale) * 32768.0f);
-            }
+            cos_x = trunc_int(c * (1.0f / x_scale) * 32768.0f);
+            sin_x = trunc_int(s * (1.0f / x_scale) * 32768.0f);
+            cos_y = trunc_int(c * (1.0f / y_scale) * 32768.0f);
+            sin_y = trunc_int(s * (1.0f / y_scale) * 32768.0f);
             int min_x, min_y, max_x, max_y;
             if (c >= 0.0f && s >= 0.0f) {
                 min_x = 0;
@@ -499,12 +503,17 @@ inline bool boxes_overlap(const int *a, const int *b)
 
 bool collide(CollisionBase *a, CollisionBase *b, int *box)
 {
-    return boxes_overlap(a->aabb, box) && collide_shapes(a, b, box);
+    // The boxes must share a pixel: edges alone do not touch, and an empty
+    // box (a sprite of scale 0, the placeholder object) touches nothing,
+    // not even through the box rule.
+    return boxes_overlap(a->aabb, box) && a->aabb[0] < a->aabb[2] &&
+           a->aabb[1] < a->aabb[3] && box[0] < box[2] && box[1] < box[3] &&
+           collide_shapes(a, b, box);
 }
 
 bool collide(CollisionBase *a, CollisionBase *b)
 {
-    return boxes_overlap(a->aabb, b->aabb) && collide_shapes(a, b, b->aabb);
+    return collide(a, b, b->aabb);
 }
 
 bool collide_direct(CollisionBase *a, CollisionBase *b)

@@ -3,6 +3,7 @@
 #include "imagecache.h"
 #include "objects/inicontent.h"
 #include "quillog.h"
+#include "run.h"
 
 #include <algorithm>
 #include <atomic>
@@ -230,7 +231,7 @@ void prepare_appdata_directory(const std::string &home, const std::string &direc
         if (!platform_is_directory(directory)) {
             platform_show_dialog("Savefile error",
                                  "Could not create save path " + directory, DIALOG_OK);
-            exit(1);
+            GameManager::fatal_exit(1);
         }
     }
     const char *old_folders[] = {"/Wuvolo", "/.Wuvolo"};

@@ -261,7 +261,8 @@ void FrameObject::end_draw()
 
 void FrameObject::set_layer(int index)
 {
-    frame->set_object_layer(this, index);
+    if (frame != nullptr)
+        frame->set_object_layer(this, index);
 }
 
 void FrameObject::get_box(int box[4])
@@ -289,14 +290,18 @@ int FrameObject::get_box_index(int side)
 void FrameObject::get_screen_aabb(int out[4])
 {
     get_box(out);
-    out[0] += layer->x - frame->off_x;
-    out[2] += layer->x - frame->off_x;
-    out[1] += layer->y - frame->off_y;
-    out[3] += layer->y - frame->off_y;
+    int off_x = frame != nullptr ? frame->off_x : 0;
+    int off_y = frame != nullptr ? frame->off_y : 0;
+    out[0] += layer->x - off_x;
+    out[2] += layer->x - off_x;
+    out[1] += layer->y - off_y;
+    out[3] += layer->y - off_y;
 }
 
 bool FrameObject::is_near_border(int d)
 {
+    if (frame == nullptr || collision == nullptr)
+        return false;
     int *b = collision->aabb;
     int left = b[0] + layer->x, right = b[2] + layer->x;
     int top = b[1] + layer->y, bottom = b[3] + layer->y;
@@ -309,7 +314,7 @@ bool FrameObject::mouse_over()
 {
     if (flags & (DESTROYING | DISABLE_COL))
         return false;
-    if (collision == nullptr)
+    if (collision == nullptr || frame == nullptr)
         return false;
     int mx = GameManager::mouse_x + frame->off_x - layer->x;
     int my = GameManager::mouse_y + frame->off_y - layer->y;
@@ -435,9 +440,10 @@ const std::string &FrameObject::get_name()
     return name != nullptr ? *name : unspecified;
 }
 
+// An object in no depth ring (the placeholder) has no order to change.
 void FrameObject::move_back()
 {
-    if (flags & BACKGROUND)
+    if ((flags & BACKGROUND) || prev == nullptr)
         return;
     layer->unlink(this);
     flags = (flags & ~LAYER_VISIBLE) | (layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
@@ -446,7 +452,7 @@ void FrameObject::move_back()
 
 void FrameObject::move_front()
 {
-    if (flags & BACKGROUND)
+    if ((flags & BACKGROUND) || prev == nullptr)
         return;
     layer->unlink(this);
     flags = (flags & ~LAYER_VISIBLE) | (layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
@@ -457,7 +463,7 @@ void FrameObject::move_back(FrameObject *other)
 {
     if (other == nullptr || other->layer != layer || other->depth >= depth)
         return;
-    if (flags & BACKGROUND)
+    if ((flags & BACKGROUND) || prev == nullptr || other->prev == nullptr)
         return;
     layer->unlink(this);
     if (other == layer->instances.back()) {

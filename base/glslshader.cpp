@@ -8,6 +8,7 @@
 #include "quillog.h"
 #include "render.h"
 #include "render_gl.h"
+#include "saturate.h"
 #include "shaderparams.h"
 
 #include <string>
@@ -141,7 +142,8 @@ namespace
 void bind_on_unit(const ShaderParameters *params, uint32_t hash, int index, bool filters,
                   bool wrap)
 {
-    const GLuint tex = params ? GLuint(params->get(hash)) : 0;
+    // Negative and NaN ids bind none.
+    const GLuint tex = params ? saturate_cast<GLuint>(params->get(hash)) : 0;
     glActiveTextureARB(GLenum(GL_TEXTURE2_ARB + index));
     glBindTexture(GL_TEXTURE_2D, tex);
     if (filters) {
@@ -192,7 +194,7 @@ void convert_vec4(uint32_t v, float &r, float &g, float &b, float &a)
 
 void BaseShader::set_int(const ShaderParameters *params, uint32_t hash, int location)
 {
-    glUniform1iARB(location, int(lookup(params, hash)));
+    glUniform1iARB(location, saturate_cast<int>(lookup(params, hash)));
 }
 
 void BaseShader::set_float(const ShaderParameters *params, uint32_t hash, int location)
@@ -203,7 +205,8 @@ void BaseShader::set_float(const ShaderParameters *params, uint32_t hash, int lo
 void BaseShader::set_vec4(const ShaderParameters *params, uint32_t hash, int location)
 {
     float r, g, b, a;
-    convert_vec4(uint32_t(int64_t(lookup(params, hash))), r, g, b, a);
+    // Packed colours wrap to their low 32 bits, negative ones included.
+    convert_vec4(uint32_t(saturate_cast<int64_t>(lookup(params, hash))), r, g, b, a);
     glUniform4fARB(location, r, g, b, a);
 }
 

@@ -3,6 +3,7 @@
 #include "audiopreload.h"
 #include "platform.h"
 #include "quillog.h"
+#include "saturate.h"
 
 #include <boost/unordered_map.hpp>
 
@@ -76,7 +77,7 @@ void apply_frequency(SoundBase *sound, double frequency)
         return;
     float pitch = 1.0f;
     if (frequency != 0.0)
-        pitch = float(double((long long)frequency) / sound->rate);
+        pitch = float(double(saturate_cast<long long>(frequency)) / sound->rate);
     if (pitch == sound->pitch.load())
         return;
     sound->set_pitch(pitch);

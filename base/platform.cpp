@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "platform_process.h"
 #include "quillog.h"
+#include "saturate.h"
 
 #include <SDL.h>
 
@@ -42,13 +43,13 @@ unsigned int platform_get_global_time()
 
 void platform_sleep(double seconds)
 {
-    if (seconds <= 0.0) {
+    if (!(seconds > 0.0)) {
         sched_yield();
         return;
     }
     // Whole microseconds as the clock takes them; nanosleep has no upper
     // limit on the interval, unlike a 32-bit microsecond count.
-    long long us = (long long)std::min(seconds * 1000000.0, 1e15);
+    long long us = saturate_cast<long long>(std::min(seconds * 1000000.0, 1e15));
     struct timespec ts;
     ts.tv_sec = (time_t)(us / 1000000);
     ts.tv_nsec = (long)(us % 1000000) * 1000;

@@ -118,7 +118,7 @@ void platform_create_display(bool fullscreen)
                                      SDL_WINDOWPOS_CENTERED, 854, 480, flags);
     if (global_window == nullptr) {
         quillog_line("Could not open window: ", SDL_GetError());
-        exit(1);
+        GameManager::fatal_exit(1);
     }
     SDL_Surface *icon = SDL_LoadBMP("icon.bmp");
     if (icon == nullptr) {
@@ -130,7 +130,7 @@ void platform_create_display(bool fullscreen)
     global_context = SDL_GL_CreateContext(global_window);
     if (global_context == nullptr) {
         quillog_line("Could not create OpenGL context: ", SDL_GetError());
-        exit(1);
+        GameManager::fatal_exit(1);
     }
     platform_set_vsync(true);
     quillog_line("Renderer: ", (const char *)glGetString(GL_RENDERER), " - ",
@@ -147,7 +147,7 @@ void platform_create_display(bool fullscreen)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "OpenGL error", text.c_str(),
                                  global_window);
         quillog_line("Not all OpenGL extensions supported. Quitting...");
-        exit(1);
+        GameManager::fatal_exit(1);
     }
     if (hide_cursor)
         SDL_ShowCursor(SDL_DISABLE);

@@ -37,6 +37,12 @@ void _quillog::set_sink(Sink sink)
     log_sink.store(sink, std::memory_order_release);
 }
 
+void _quillog::flush()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
 void _quillog::log(const std::string &s)
 {
     write_item(s.data(), s.size());

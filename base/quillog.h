@@ -30,6 +30,8 @@ struct _quillog
     // Tests capture the log through this hook; null writes to stdout.
     typedef void (*Sink)(const char *data, size_t size);
     static void set_sink(Sink sink);
+    // Standard output and error, for a process that is about to end.
+    static void flush();
 };
 
 // Writes every argument in order, then a line end.

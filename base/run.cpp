@@ -13,6 +13,7 @@
 #include "quillog.h"
 #include "transition.h"
 
+#include <cstdlib>
 #include <vector>
 
 // SDL key codes of the default controls (SDLK_UP ... SDLK_RETURN); this
@@ -254,6 +255,21 @@ void GameManager::exit_sequence()
     for (void (*fn)() : exit_handlers)
         fn();
     platform_exit();
+}
+
+void GameManager::fatal_exit(int status)
+{
+    // A failure inside the teardown itself leaves at once.
+    static bool leaving = false;
+    if (!leaving) {
+        leaving = true;
+        media.stop();
+        for (void (*fn)() : exit_handlers)
+            fn();
+        platform_exit();
+    }
+    _quillog::flush();
+    std::exit(status);
 }
 
 void GameManager::call_on_exit(void (*fn)())

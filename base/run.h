@@ -91,6 +91,12 @@ public:
     static void draw();
     // The exit sequence, after the last tick.
     static void exit_sequence();
+    // Ends the process from a failure nothing can go on after (no window, no
+    // GL extension, no save folder): stops the sound and its threads, runs
+    // the exit handlers (the collector's stop among them), shuts the
+    // platform layer down and flushes the log before exiting with status,
+    // so no static destructor runs under a live thread.
+    [[noreturn]] static void fatal_exit(int status);
 
     static void set_frame(int index);
     static void reset_globals();

@@ -105,7 +105,10 @@ uint32_t decode_utf8(const unsigned char *s, size_t n, size_t &i)
             return b;
         cp = (cp << 6) | (s[i + k] & 0x3F);
     }
-    if (cp > 0x10FFFF)
+    // Over-long forms would hide a NUL or a "/" from the callers' checks,
+    // and surrogates are no characters of their own.
+    static const uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
         return b;
     i += extra;
     return cp;

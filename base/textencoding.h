@@ -22,8 +22,8 @@ void convert_windows1252_to_utf8(const std::string &in, std::string &out);
 
 // One code point of UTF-8 from s[i..n), advancing i. A byte that does not
 // begin a complete, well-formed sequence (at most four bytes, continuation
-// bytes 10xxxxxx, no more than U+10FFFF) stands for itself; nothing past n is
-// read.
+// bytes 10xxxxxx, the shortest form of its value, no surrogate, no more than
+// U+10FFFF) stands for itself; nothing past n is read.
 uint32_t decode_utf8(const unsigned char *s, size_t n, size_t &i);
 
 // UTF-8 to UTF-16LE bytes; out is replaced. A byte that does not start a

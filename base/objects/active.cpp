@@ -60,6 +60,8 @@ static float timer_factor(Active *obj)
 
 int Active::get_animation(int n)
 {
+    if (animations == nullptr)
+        return 0;
     int count = animations->count;
     if (n >= count)
         n = count - 1;
@@ -81,6 +83,8 @@ int Active::get_animation(int n)
 
 Direction *Active::get_direction_data()
 {
+    if (animations == nullptr)
+        return nullptr;
     Animation *anim = current_animation < animations->count
                           ? animations->items[current_animation]
                           : nullptr;
@@ -513,5 +517,10 @@ void DefaultActive::setup_default_instance()
     box.aabb[0] = box.aabb[1] = box.aabb[2] = box.aabb[3] = 0;
     create_alterables();
 }
+
+// The placeholder belongs to no frame and no pool: it is never queued for
+// removal and never released.
+void DefaultActive::destroy() {}
+void DefaultActive::dealloc() {}
 
 DefaultActive default_active;

@@ -113,13 +113,18 @@ private:
 
 // The placeholder instance (type id 0) that events use where an empty
 // selection still needs an object: an instance box on the default layer,
-// size 0, with alterables and no animation table.
+// size 0, with alterables and no animation table. It is in no frame and no
+// depth ring; every action on it is harmless: destroying, reordering and
+// layer moves do nothing, animation operations find no table, and its empty
+// box touches nothing.
 class DefaultActive : public Active
 {
 public:
     InstanceBox box;
     DefaultActive();
     void setup_default_instance();
+    void destroy() override;
+    void dealloc() override;
 };
 
 extern DefaultActive default_active;

@@ -7,6 +7,7 @@
 #include "platform_thread.h"
 #include "quillog.h"
 #include "run.h"
+#include "saturate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -608,10 +609,7 @@ double LuaObject::get_float(int i)
 
 int LuaObject::get_int_force(int i)
 {
-    double v = luaL_checknumber(global_state, i);
-    if (!(v > -2147483649.0 && v < 2147483648.0))
-        return v > 0 ? 2147483647 : (v < 0 ? -2147483647 - 1 : 0);
-    return static_cast<int>(v);
+    return saturate_cast<int>(luaL_checknumber(global_state, i));
 }
 
 bool LuaObject::get_bool(int i)

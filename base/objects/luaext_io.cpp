@@ -1,6 +1,8 @@
 // Script file loading: dofile, loadfile and the Lua package searcher open
 // their files through fopen_nx, so script paths get the same conversion as
-// every other game path.
+// every other game path. Scripts get no way to native code: no C library
+// loading, and chunks are text only, since the VM does not check bytecode
+// and a forged binary chunk can reach any function of the process.
 #include "luaext_io.h"
 
 #include "platform.h"
@@ -96,7 +98,7 @@ int lua_dofile_nx(lua_State *L)
 {
     const char *path = luaL_checkstring(L, 1);
     lua_settop(L, 1);
-    if (load_file(L, path, nullptr) != LUA_OK)
+    if (load_file(L, path, "t") != LUA_OK)
         return lua_error(L);
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - 1;
@@ -105,9 +107,9 @@ int lua_dofile_nx(lua_State *L)
 int lua_loadfile_nx(lua_State *L)
 {
     const char *path = luaL_checkstring(L, 1);
-    const char *mode = luaL_optstring(L, 2, nullptr);
+    luaL_optstring(L, 2, nullptr); // checked as before; text is the only mode taken
     int env = lua_isnone(L, 3) ? 0 : 3;
-    if (load_file(L, path, mode) == LUA_OK) {
+    if (load_file(L, path, "t") == LUA_OK) {
         if (env != 0) {
             lua_pushvalue(L, env);
             if (lua_setupvalue(L, -2, 1) == nullptr)
@@ -154,7 +156,7 @@ int lua_searcher_nx(lua_State *L)
         while ((q = candidate.find('?')) != std::string::npos)
             candidate.replace(q, 1, modname);
         if (readable(candidate.c_str())) {
-            if (load_file(L, candidate.c_str(), nullptr) != LUA_OK)
+            if (load_file(L, candidate.c_str(), "t") != LUA_OK)
                 return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
                                   name, candidate.c_str(), lua_tostring(L, -1));
             lua_pushstring(L, candidate.c_str());
@@ -166,6 +168,24 @@ int lua_searcher_nx(lua_State *L)
     return 1;
 }
 
+// The base library's load with the mode forced to text; the original is
+// upvalue 1. The argument count is kept, since load tells a missing
+// environment from a nil one.
+int lua_load_text(lua_State *L)
+{
+    int n = lua_gettop(L);
+    if (n < 3) {
+        lua_settop(L, 3);
+        n = 3;
+    }
+    lua_pushliteral(L, "t");
+    lua_replace(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 } // namespace
 
 void lua_install_file_loaders(lua_State *L)
@@ -174,10 +194,24 @@ void lua_install_file_loaders(lua_State *L)
     lua_setglobal(L, "dofile");
     lua_pushcfunction(L, lua_loadfile_nx);
     lua_setglobal(L, "loadfile");
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, lua_load_text, 1);
+    lua_setglobal(L, "load");
     lua_getglobal(L, "package");
+    // C libraries: package.loadlib opens any shared object, io and os
+    // included; the C searchers do the same through package.cpath.
+    lua_pushnil(L);
+    lua_setfield(L, -2, "loadlib");
+    lua_pushnil(L);
+    lua_setfield(L, -2, "cpath");
     lua_getfield(L, -1, "searchers");
     lua_pushvalue(L, -2);
     lua_pushcclosure(L, lua_searcher_nx, 1);
     lua_rawseti(L, -2, 2);
+    // Only the preload table and the Lua-file searcher stay.
+    for (lua_Integer i = luaL_len(L, -1); i > 2; i--) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
+    }
     lua_pop(L, 2);
 }

@@ -10,7 +10,8 @@ struct lua_State;
 FILE *fopen_nx(const char *path, const char *mode);
 
 // Replaces dofile, loadfile and the Lua-file package searcher with ones that
-// open files through fopen_nx.
+// open files through fopen_nx and load text chunks only; load takes text
+// only too. Removes package.loadlib, package.cpath and the C searchers.
 void lua_install_file_loaders(lua_State *L);
 
 #endif

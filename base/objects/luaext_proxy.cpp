@@ -14,6 +14,7 @@
 #include "objects/active.h"
 #include "objects/tilemap.h"
 #include "quillog.h"
+#include "saturate.h"
 
 #include <climits>
 #include <cmath>
@@ -105,18 +106,6 @@ const char *key_text(lua_State *L, int idx, size_t *len)
     if (t != LUA_TSTRING && t != LUA_TNUMBER)
         return nullptr;
     return lua_tolstring(L, idx, len);
-}
-
-// Truncates toward zero, saturating outside the int range (NaN gives 0).
-int to_int(double v)
-{
-    if (v >= 2147483648.0)
-        return INT_MAX;
-    if (v <= -2147483649.0)
-        return INT_MIN;
-    if (!(v == v))
-        return 0;
-    return int(v);
 }
 
 int clamp_int(lua_Integer v)
@@ -314,7 +303,7 @@ int lua_object_newindex(lua_State *L)
     switch (find_key(key, length)) {
     case KEY_X:
     case KEY_Y: {
-        int v = to_int(lua_tonumberx(L, 3, nullptr) + 0.5);
+        int v = saturate_cast<int>(lua_tonumberx(L, 3, nullptr) + 0.5);
         if (obj->layer == nullptr)
             return 0;
         if (find_key(key, length) == KEY_X)
@@ -333,7 +322,7 @@ int lua_object_newindex(lua_State *L)
         obj->set_visible(lua_toboolean(L, 3) != 0);
         return 0;
     case KEY_DIRECTION:
-        obj->set_direction(to_int(std::floor(luaL_checknumber(L, 3) + 0.5)), true);
+        obj->set_direction(saturate_cast<int>(std::floor(luaL_checknumber(L, 3) + 0.5)), true);
         return 0;
     case KEY_ANGLE:
         obj->set_angle(float(luaL_checknumber(L, 3)), 0);

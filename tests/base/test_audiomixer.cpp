@@ -97,6 +97,11 @@ TEST_F(Mixer, StepRule)
     EXPECT_EQ(s->step.load(), uint32_t(STEP_MAX));
     s->set_pitch(1e-6f);
     EXPECT_EQ(s->step.load(), 1u);
+    // A pitch below 0 (from a negative frequency) is the slowest step too.
+    s->set_pitch(-2.0f);
+    EXPECT_EQ(s->step.load(), 1u);
+    s->set_pitch(NAN);
+    EXPECT_EQ(s->step.load(), 1u);
     s->set_pitch(2.0f);
     EXPECT_FALSE(s->resample.load());
 }

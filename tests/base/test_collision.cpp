@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -103,9 +104,10 @@ bool oracle_solid(const SpriteCollision &s, const TestImage &img, int px, int py
 bool oracle(const SpriteCollision &a, const TestImage &ia, const SpriteCollision &b,
             const TestImage &ib)
 {
+    // Two box shapes touch when their boxes share a pixel.
     if ((a.flags & BOX_COLLISION) && (b.flags & BOX_COLLISION))
-        return a.aabb[0] < b.aabb[2] && a.aabb[1] < b.aabb[3] && b.aabb[0] < a.aabb[2] &&
-               b.aabb[1] < a.aabb[3];
+        return std::max(a.aabb[0], b.aabb[0]) < std::min(a.aabb[2], b.aabb[2]) &&
+               std::max(a.aabb[1], b.aabb[1]) < std::min(a.aabb[3], b.aabb[3]);
     for (int py = -100; py < 200; py++)
         for (int px = -100; px < 200; px++)
             if (oracle_solid(a, ia, px, py) && oracle_solid(b, ib, px, py))
@@ -393,6 +395,58 @@ TEST(SpriteTransform, QuarterTurnSwapsTheBoxAndZeroScaleIsEmpty)
     Sprite full(90, 90);
     full.set(&img.image, 0.0f, 3.0f, 6.0f, true);
     EXPECT_FALSE(collide(&r.shape, &full.shape)) << "a zero scale has no solid pixel";
+}
+
+TEST(SpriteTransform, ZeroScaleWithTheBoxOptionTouchesNoBox)
+{
+    // A 20 x 20 sprite of x-scale 0 at 45 degrees had a 14 x 14 box that the
+    // box rule answered for, whatever the scale promised.
+    std::mt19937 rng(3);
+    TestImage img(20, 20, rng, true);
+    struct Case {
+        float angle, sx, sy;
+    } cases[] = {{45.0f, 0.0f, 1.0f}, {45.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},
+                 {90.0f, 0.0f, 0.0f}, {45.0f, NAN, 1.0f}};
+    for (const Case &c : cases) {
+        Sprite s(100, 100);
+        s.set(&img.image, c.angle, c.sx, c.sy, true);
+        EXPECT_EQ(s.shape.aabb[2] - s.shape.aabb[0], 0) << c.angle << " " << c.sx;
+        EXPECT_EQ(s.shape.aabb[3] - s.shape.aabb[1], 0) << c.angle << " " << c.sx;
+        FrameObject owner(80, 80, 10);
+        owner.width = owner.height = 40;
+        InstanceBox box(&owner);
+        box.update_aabb();
+        EXPECT_FALSE(collide(&s.shape, &box)) << c.angle << " " << c.sx << "," << c.sy;
+        EXPECT_FALSE(collide(&box, &s.shape)) << c.angle << " " << c.sx << "," << c.sy;
+        PointCollision probe(100, 100);
+        EXPECT_FALSE(collide(&probe, &s.shape));
+    }
+    // The same sprite at scale 1 does touch the box.
+    Sprite one(100, 100);
+    one.set(&img.image, 45.0f, 1.0f, 1.0f, true);
+    FrameObject owner(80, 80, 10);
+    owner.width = owner.height = 40;
+    InstanceBox box(&owner);
+    box.update_aabb();
+    EXPECT_TRUE(collide(&one.shape, &box));
+}
+
+TEST(Collide, AnEmptyBoxTouchesNothing)
+{
+    // A 0 x 0 instance box (the placeholder object's) inside a solid box.
+    FrameObject none(5, 5, 0), wide(0, 0, 10);
+    wide.width = wide.height = 10;
+    InstanceBox a(&none), b(&wide);
+    a.update_aabb();
+    b.update_aabb();
+    EXPECT_FALSE(collide(&a, &b));
+    EXPECT_FALSE(collide(&b, &a));
+    none.width = 1;
+    a.update_aabb();
+    EXPECT_FALSE(collide(&a, &b)) << "1 x 0 is still empty";
+    none.height = 1;
+    a.update_aabb();
+    EXPECT_TRUE(collide(&a, &b));
 }
 
 } // namespace

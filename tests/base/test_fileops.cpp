@@ -1,6 +1,8 @@
+#include "audio.h"
 #include "fileops.h"
 #include "imagecache.h"
 #include "objects/inicontent.h"
+#include "objects/luaext.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +245,45 @@ TEST_F(Migration, UncreatableFolderEndsProgram)
     EXPECT_NE(shown.find("--text=Could not create save path " + bad + "\n"),
               std::string::npos)
         << shown;
+}
+
+TEST_F(Migration, UncreatableFolderStopsTheThreadsBeforeLeaving)
+{
+    // The exit ran static destructors while the audio and collector threads
+    // still ran. Exit functions registered by the test run just before the
+    // static destructors, so they see which threads are still there.
+    std::string fakebin = std::string(WUVOLO_SOURCE_DIR) + "/tests/fakebin";
+    scratch.write("home", "a file where the folder should be");
+    std::string bad = home + "/data/Wuvolo";
+    std::string before = scratch.file("before.txt");
+    std::string threads_at_exit_file = scratch.file("at_exit.txt");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const char *path = getenv("PATH");
+        setenv("PATH", (fakebin + ":" + (path ? path : "")).c_str(), 1);
+        setenv("WUVOLO_FAKE_DIALOG_LOG", scratch.file("dialogs.log").c_str(), 1);
+        QuillrunAudio::open_audio();
+        // As inside a frame update: the collector runs, the lock is held.
+        LuaObject::stop_gc();
+        FILE *f = std::fopen(before.c_str(), "w");
+        if (f != nullptr) {
+            std::fputs(runtime_thread_names().c_str(), f);
+            std::fclose(f);
+        }
+        record_runtime_threads_at_exit(threads_at_exit_file);
+        File::prepare_appdata_directory(home, bad);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string running = read_whole_file(before);
+    EXPECT_NE(running.find("QuillrunThread"), std::string::npos) << running;
+    EXPECT_NE(running.find("SDLAudio"), std::string::npos) << running;
+    EXPECT_TRUE(File::file_exists(threads_at_exit_file)) << "the exit functions ran";
+    EXPECT_EQ(read_whole_file(threads_at_exit_file), "") << "threads alive at exit";
 }
 
 TEST(Touch, SetsTimesToNow)

@@ -66,6 +66,22 @@ end
 function sanity_entries()
     return tostring(sanitylist.baba) .. " " .. tostring(sanitylist.text_baba) .. " " .. tostring(sanitylist.keke)
 end
+function sandbox()
+    local opened = pcall(function()
+        return package.loadlib('liblua5.3-c++.so.0', 'luaopen_io')()
+    end)
+    local chunk = load(string.dump(function() return 1 end))
+    return table.concat({type(package.loadlib), type(package.cpath), #package.searchers,
+        tostring(opened), type(io), type(os), type(chunk)}, " ")
+end
+function text_chunks()
+    return load("return 6 * 7")() .. " " .. load("return x", "n", "t", {x = 5})() .. " " ..
+        load("return 1 + 1", "n", "bt")()
+end
+function dumped() return string.dump(function() return "bytecode ran" end) end
+function try_dofile(name) return tostring(select(2, pcall(dofile, name))) end
+function try_loadfile(name) return tostring(select(2, loadfile(name, "b"))) end
+function try_require(name) return tostring(select(2, pcall(require, name))) end
 function gc_running() return tostring(collectgarbage("isrunning")) end
 function time_kind() return math.type(platformtime()) end
 function via_native(...) return describe_all(KS_test(...)) end
@@ -392,6 +408,29 @@ TEST_F(Lua, LibrariesAndGlobals)
               LuaObject::get_str_func("fixed_to_str", 3.0));
     EXPECT_EQ(LuaObject::get_str_func("fixed_to_str", std::string("x")),
               std::string("\x12\x34\0\0\0\0\0\0\0\0", 10));
+}
+
+TEST_F(Lua, ScriptsReachNoNativeCode)
+{
+    boot();
+    // package.loadlib('liblua5.3-c++.so.0', 'luaopen_io')() handed scripts
+    // the io library; a forged binary chunk reaches anything.
+    EXPECT_EQ(LuaObject::get_str_func("sandbox"), "nil nil 2 false nil nil nil");
+    EXPECT_EQ(LuaObject::get_str_func("text_chunks"), "42 5 2");
+
+    scratch.write("Data/Lua/binary.lua", LuaObject::get_str_func("dumped"));
+    for (const char *loader : {"try_dofile", "try_loadfile", "try_require"}) {
+        std::string name = std::string(loader) == "try_require" ? "Data.Lua.binary"
+                                                                 : "Data/Lua/binary.lua";
+        std::string error = LuaObject::get_str_func(loader, name);
+        EXPECT_NE(error.find("attempt to load a binary chunk"), std::string::npos)
+            << loader << ": " << error;
+    }
+    // No C searcher looks for a shared object any more.
+    std::string missing = LuaObject::get_str_func("try_require", std::string("nosuchmod"));
+    EXPECT_NE(missing.find("nosuchmod.lua'"), std::string::npos) << missing;
+    EXPECT_EQ(missing.find(".so"), std::string::npos) << missing;
+    EXPECT_EQ(dialog_count(), 0) << read_whole_file(dialogs);
 }
 
 TEST_F(Lua, ArgumentsOfEveryType)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace QuillrunAudio;
@@ -96,6 +98,17 @@ TEST_F(MediaTest, VolumePanAndFrequencyReachTheSound)
     m->set_channel_frequency(5, 0);
     EXPECT_FALSE(m->channels[5].sound->resample.load());
     EXPECT_EQ(m->get_channel_frequency(5), 44100.0);
+
+    // Frequencies from scripts that no integer holds, or below 0.
+    struct Wild {
+        double frequency;
+        uint32_t step;
+    } wild[] = {{-22050.0, 1u}, {NAN, 1u}, {1e300, uint32_t(STEP_MAX)}, {-1e300, 1u}};
+    for (const Wild &w : wild) {
+        m->set_channel_frequency(5, w.frequency);
+        EXPECT_EQ(m->channels[5].sound->step.load(), w.step) << w.frequency;
+        EXPECT_TRUE(m->channels[5].sound->resample.load()) << w.frequency;
+    }
 }
 
 TEST_F(MediaTest, BadArgumentsAreIgnored)

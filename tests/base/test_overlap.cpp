@@ -26,7 +26,9 @@ bool model_pair(FrameObject *p, FrameObject *q)
     if (p->collision == nullptr || q->collision == nullptr)
         return false;
     const int *a = p->collision->aabb, *b = q->collision->aabb;
-    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    // The boxes share a pixel: an empty box touches nothing.
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3] && a[0] < a[2] &&
+           a[1] < a[3] && b[0] < b[2] && b[1] < b[3];
 }
 
 using Lists = std::vector<ObjectList *>;

@@ -14,6 +14,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -282,6 +284,10 @@ TEST_F(GameWindow, TransitionsCoverTheView)
         {1, 0.5f, BaseColor(255, 0, 0, 255), 641, rgba(255, 0, 0)},
         {1, 1.0f, BaseColor(255, 0, 0, 255), 427, rgba(255, 0, 0)},
         {2, 1.0f, BaseColor(255, 0, 0, 255), 400, rgba(255, 255, 255)},
+        // A fade value that is not a number draws nothing.
+        {0, NAN, BaseColor(0, 0, 0, 255), 400, rgba(255, 255, 255)},
+        {1, NAN, BaseColor(255, 0, 0, 255), 400, rgba(255, 255, 255)},
+        {1, NAN, BaseColor(255, 0, 0, 255), 5, rgba(255, 255, 255)},
     };
     // Twice the view size: the scale factor makes the rectangles cover it.
     Framebuffer target(1708, 960);

@@ -7,6 +7,7 @@
 #include "platform_display.h"
 #include "generated/frame1_1.h"
 #include "objects/ini.h"
+#include "objects/luaext.h"
 #include "run.h"
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +229,32 @@ TEST(Run, FadeFreezesTheFrameAndItsLastTickNeitherDrawsNorWaits)
     GameManager::exit_sequence();
 }
 
+// Waits for the child, pressing Return on SDL's "OpenGL error" box, which
+// under X blocks until answered. False when the child did not end in 20 s
+// (it is then killed with its process group).
+bool wait_pressing_gl_box(pid_t pid, int &status, bool &dismissed)
+{
+    dismissed = false;
+    for (int i = 0; i < 200; i++) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        // SDL shows the box from a child process; xwininfo finds it by title.
+        const char *find = "xwininfo -root -tree | grep '\"OpenGL error\"' | awk '{print $1}'";
+        std::string probe = std::string("test -n \"$(") + find + ")\"";
+        if (!dismissed && system(probe.c_str()) == 0) {
+            std::string press = std::string("for w in $(") + find +
+                                "); do xdotool key --window $w Return; done >/dev/null 2>&1";
+            int rc = system(press.c_str());
+            (void)rc;
+            dismissed = true;
+        }
+        usleep(100000);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+}
+
 TEST(Run, MissingExtensionShowsTheBoxAndExitsWithOne)
 {
     ScratchDir dir;
@@ -245,32 +273,10 @@ TEST(Run, MissingExtensionShowsTheBoxAndExitsWithOne)
         execl(game.c_str(), game.c_str(), (char *)nullptr);
         _exit(91);
     }
-    // SDL's box under X blocks until answered: find it and press Return.
-    bool dismissed = false;
     int status = 0;
-    bool exited = false;
-    for (int i = 0; i < 200 && !exited; i++) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        // SDL shows the box from a child process; xwininfo finds it by title.
-        const char *find = "xwininfo -root -tree | grep '\"OpenGL error\"' | awk '{print $1}'";
-        std::string probe = std::string("test -n \"$(") + find + ")\"";
-        if (!dismissed && system(probe.c_str()) == 0) {
-            std::string press = std::string("for w in $(") + find +
-                                "); do xdotool key --window $w Return; done >/dev/null 2>&1";
-            int rc = system(press.c_str());
-            (void)rc;
-            dismissed = true;
-        }
-        usleep(100000);
-    }
-    if (!exited) {
-        kill(-pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the game did not end; box seen: " << dismissed;
-    }
+    bool dismissed = false;
+    ASSERT_TRUE(wait_pressing_gl_box(pid, status, dismissed))
+        << "the game did not end; box seen: " << dismissed;
     EXPECT_TRUE(dismissed);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -278,6 +284,35 @@ TEST(Run, MissingExtensionShowsTheBoxAndExitsWithOne)
     EXPECT_NE(log.find("Not all OpenGL extensions supported. Quitting...\n"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("Set window done"), std::string::npos);
+}
+
+TEST(Run, MissingExtensionStopsTheThreadsBeforeLeaving)
+{
+    // The exit ran static destructors while the audio threads (started
+    // before the window) and the collector still ran. Exit functions
+    // registered by the test run just before the static destructors.
+    ScratchDir dir;
+    std::string threads_at_exit_file = dir.file("at_exit.txt");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setpgid(0, 0);
+        setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_non_power_of_two", 1);
+        GameFolder folder;
+        LuaObject::stop_gc();
+        record_runtime_threads_at_exit(threads_at_exit_file);
+        GameManager::init();
+        _exit(3);
+    }
+    int status = 0;
+    bool dismissed = false;
+    ASSERT_TRUE(wait_pressing_gl_box(pid, status, dismissed))
+        << "the start-up did not end; box seen: " << dismissed;
+    EXPECT_TRUE(dismissed);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(std::ifstream(threads_at_exit_file).good()) << "the exit functions ran";
+    EXPECT_EQ(read_whole_file(threads_at_exit_file), "") << "threads alive at exit";
 }
 
 // ---- limiter ---------------------------------------------------------------------

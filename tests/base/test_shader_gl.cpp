@@ -17,6 +17,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -255,6 +257,62 @@ TEST_F(Effects, OutputParameterReachesTheUnderscoredUniform)
               ImageDistortionShader::output);
     render_data.effect = 0;
     platform_swap_buffers();
+}
+
+TEST_F(Effects, WildParameterValuesBindDefinedIntegers)
+{
+    // Parameter tables hold doubles from the events and scripts; NaN and
+    // values out of range went through raw casts.
+    platform_begin_draw();
+    shader_preload();
+    ShaderParameters *p = ShaderParameters::create();
+    const uint32_t mode = hash_shader_parameter("mode");
+    struct IntCase {
+        double value;
+        GLint want;
+    } ints[] = {{NAN, 0}, {1e10, INT_MAX}, {-1e300, INT_MIN}, {-2.9, -2}, {7.9, 7}};
+    glUseProgramObjectARB(lightcutout_shader.program);
+    BaseShader::current = &lightcutout_shader;
+    for (const IntCase &c : ints) {
+        p->set(mode, c.value);
+        BaseShader::set_int(p, mode, LightCutoutShader::mode);
+        GLint got = 12345;
+        glGetUniformivARB(lightcutout_shader.program, LightCutoutShader::mode, &got);
+        EXPECT_EQ(got, c.want) << c.value;
+    }
+
+    // A packed colour keeps its low 32 bits, also when negative; NaN is 0.
+    const uint32_t tint = hash_shader_parameter("fTintColor");
+    struct ColorCase {
+        double value;
+        float r, a;
+    } colors[] = {{-1.0, 1.0f, 1.0f}, {NAN, 0.0f, 0.0f}, {4294967296.0 + 255.0, 1.0f, 0.0f}};
+    glUseProgramObjectARB(tint_shader.program);
+    BaseShader::current = &tint_shader;
+    for (const ColorCase &c : colors) {
+        p->set(tint, c.value);
+        BaseShader::set_vec4(p, tint, TintShader::fTintColor);
+        float got[4] = {-1, -1, -1, -1};
+        glGetUniformfvARB(tint_shader.program, TintShader::fTintColor, got);
+        EXPECT_EQ(got[0], c.r) << c.value;
+        EXPECT_EQ(got[3], c.a) << c.value;
+    }
+
+    // Negative and NaN ids bind none; one beyond the range the last name.
+    const uint32_t image = hash_shader_parameter("image");
+    for (double id : {-5.0, double(NAN), 1e12}) {
+        p->set(image, id);
+        BaseShader::set_image(p, image, 0);
+        glActiveTextureARB(GL_TEXTURE2_ARB);
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        EXPECT_EQ(bound, id == 1e12 ? GLint(-1) : 0) << id;
+    }
+    glUseProgramObjectARB(0);
+    BaseShader::current = nullptr;
+    platform_swap_buffers();
+    ShaderParameters::destroy(p);
 }
 
 TEST_F(Effects, ProgramSwitchesOnlyOnChange)

@@ -161,6 +161,70 @@ TEST(Utf8ToUtf16, EncodesAndTakesBadBytesAsThemselves)
     }
 }
 
+// Every value decode_utf8 gives for the bytes, in order.
+static std::vector<uint32_t> decode_all(const std::string &in)
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(in.data());
+    std::vector<uint32_t> out;
+    size_t i = 0;
+    while (i < in.size()) {
+        size_t before = i;
+        out.push_back(decode_utf8(s, in.size(), i));
+        if (i <= before)
+            break;
+    }
+    return out;
+}
+
+TEST(DecodeUtf8, TakesEachLengthBoundaryWholeAndIllFormedSequencesByteByByte)
+{
+    struct Case {
+        const char *what;
+        std::string in;
+        std::vector<uint32_t> out;
+    } cases[] = {
+        // The shortest form at both ends of every length.
+        {"U+0000", bytes({0x00}), {0x0}},
+        {"U+007F", bytes({0x7F}), {0x7F}},
+        {"U+0080", bytes({0xC2, 0x80}), {0x80}},
+        {"U+07FF", bytes({0xDF, 0xBF}), {0x7FF}},
+        {"U+0800", bytes({0xE0, 0xA0, 0x80}), {0x800}},
+        {"U+D7FF, below the surrogates", bytes({0xED, 0x9F, 0xBF}), {0xD7FF}},
+        {"U+E000, above the surrogates", bytes({0xEE, 0x80, 0x80}), {0xE000}},
+        {"U+FFFF", bytes({0xEF, 0xBF, 0xBF}), {0xFFFF}},
+        {"U+10000", bytes({0xF0, 0x90, 0x80, 0x80}), {0x10000}},
+        {"U+10FFFF", bytes({0xF4, 0x8F, 0xBF, 0xBF}), {0x10FFFF}},
+        // Over-long forms: a NUL or a "/" must never come out as one.
+        {"NUL in two bytes", bytes({0xC0, 0x80}), {0xC0, 0x80}},
+        {"slash in two bytes", bytes({0xC0, 0xAF}), {0xC0, 0xAF}},
+        {"U+007F in two bytes", bytes({0xC1, 0xBF}), {0xC1, 0xBF}},
+        {"NUL in three bytes", bytes({0xE0, 0x80, 0x80}), {0xE0, 0x80, 0x80}},
+        {"slash in three bytes", bytes({0xE0, 0x80, 0xAF}), {0xE0, 0x80, 0xAF}},
+        {"U+07FF in three bytes", bytes({0xE0, 0x9F, 0xBF}), {0xE0, 0x9F, 0xBF}},
+        {"slash in four bytes", bytes({0xF0, 0x80, 0x80, 0xAF}), {0xF0, 0x80, 0x80, 0xAF}},
+        {"U+FFFF in four bytes", bytes({0xF0, 0x8F, 0xBF, 0xBF}), {0xF0, 0x8F, 0xBF, 0xBF}},
+        // Surrogates, alone and as an encoded pair.
+        {"U+D800", bytes({0xED, 0xA0, 0x80}), {0xED, 0xA0, 0x80}},
+        {"U+DBFF", bytes({0xED, 0xAF, 0xBF}), {0xED, 0xAF, 0xBF}},
+        {"U+DC00", bytes({0xED, 0xB0, 0x80}), {0xED, 0xB0, 0x80}},
+        {"U+DFFF", bytes({0xED, 0xBF, 0xBF}), {0xED, 0xBF, 0xBF}},
+        {"encoded pair", bytes({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}),
+         {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
+        // Above U+10FFFF.
+        {"U+110000", bytes({0xF4, 0x90, 0x80, 0x80}), {0xF4, 0x90, 0x80, 0x80}},
+        {"U+1FFFFF", bytes({0xF7, 0xBF, 0xBF, 0xBF}), {0xF7, 0xBF, 0xBF, 0xBF}},
+        // A bad form does not swallow the good text after it.
+        {"over-long then text", bytes({0xC0, 0xAF, 0x41, 0xC3, 0xA9}), {0xC0, 0xAF, 0x41, 0xE9}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(decode_all(c.in), c.out) << c.what;
+
+    // The converters built on it keep the bytes too.
+    std::string units;
+    convert_utf8_to_utf16(bytes({0xC0, 0x80}), units);
+    EXPECT_EQ(units, bytes({0xC0, 0x00, 0x80, 0x00}));
+}
+
 TEST(Utf8ToUtf16, BufferFormStopsBeforeACharacterThatDoesNotFit)
 {
     std::string in = "A" + bytes({0xF0, 0x9F, 0x98, 0x80}) + "B";

@@ -112,3 +112,34 @@ EnvVar::~EnvVar()
     else
         unsetenv(name.c_str());
 }
+
+std::string runtime_thread_names()
+{
+    std::string out;
+    std::string self = std::to_string(gettid());
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (entry.path().filename() == self)
+            continue;
+        std::string name = read_whole_file(entry.path().string() + "/comm");
+        if (name.rfind("SDLAudio", 0) == 0 || name.rfind("QuillrunThread", 0) == 0)
+            out += name;
+    }
+    return out;
+}
+
+static std::string threads_at_exit_path;
+
+static void write_threads_at_exit()
+{
+    FILE *f = std::fopen(threads_at_exit_path.c_str(), "w");
+    if (f == nullptr)
+        return;
+    std::fputs(runtime_thread_names().c_str(), f);
+    std::fclose(f);
+}
+
+void record_runtime_threads_at_exit(const std::string &path)
+{
+    threads_at_exit_path = path;
+    std::atexit(write_threads_at_exit);
+}

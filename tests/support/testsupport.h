@@ -76,6 +76,15 @@ private:
 
 std::string read_whole_file(const std::string &path);
 
+// The names of this process's other threads that the runtime starts: the
+// audio device's ("SDLAudio...") and the stream and collector threads
+// ("QuillrunThread"), one per line.
+std::string runtime_thread_names();
+// Registers an exit function that writes runtime_thread_names() to path:
+// it runs before the static destructors, so it shows which threads a
+// process leaves running when it exits.
+void record_runtime_threads_at_exit(const std::string &path);
+
 // Limits the size of files this process may write, so writes fail even for
 // root; the signal that would end the process is ignored meanwhile.
 class FileSizeLimit

@@ -356,4 +356,73 @@ TEST(DefaultActive, IsAnEmptyBoxOnTheDefaultLayer)
     EXPECT_EQ(default_active.animations, nullptr);
 }
 
+TEST_F(ActiveTest, EveryActionOnThePlaceholderIsHarmless)
+{
+    // Event code reaches the placeholder through empty selections; it has no
+    // frame, no depth-ring links and no animation table.
+    DefaultActive &d = default_active;
+    FrameObject *p = &d;
+    const uint32_t flags = d.flags;
+    const uint8_t active_flags = d.active_flags;
+    BoxObject *near = add(-5, -5);
+    BoxObject *far = add(20, 20);
+    const uint32_t near_depth = near->depth, far_depth = far->depth;
+    const size_t live = Active::pool.live_count();
+
+    p->destroy();
+    p->dealloc();
+    p->move_front();
+    p->move_back();
+    p->move_back(near);
+    p->set_layer(1);
+    p->set_animation(3);
+    p->set_direction(7, true);
+    p->set_angle(45.0f, 0);
+    p->flash(0.5f);
+    p->set_visible(false);
+    d.force_animation(4);
+    d.restore_animation();
+    d.force_frame(2);
+    d.restore_frame();
+    d.force_speed(50);
+    d.set_x_scale(2.0f, 0);
+    d.set_scale(0.0f, 0);
+    d.update_kill();
+    EXPECT_EQ(d.get_direction_data(), nullptr);
+    EXPECT_FALSE(d.test_animation(4));
+    EXPECT_FALSE(p->mouse_over());
+    EXPECT_FALSE(p->is_near_border(1000));
+    int box[4];
+    p->get_screen_aabb(box);
+    EXPECT_EQ(box[2] - box[0], 0);
+    PointCollision probe(0, 0);
+    EXPECT_FALSE(collide(&probe, p->collision));
+    EXPECT_FALSE(collide(p->collision, &near->box)) << "its empty box touches nothing";
+
+    frame.update();
+    frame.update();
+    EXPECT_FALSE(d.flags & DESTROYING);
+    EXPECT_EQ(d.FrameObject::frame, nullptr);
+    EXPECT_EQ(d.layer, &Layer::default_layer);
+    EXPECT_EQ(d.prev, nullptr);
+    EXPECT_EQ(d.next, nullptr);
+    EXPECT_TRUE(Layer::default_layer.instances.empty());
+    EXPECT_EQ(d.type_id, 0);
+    EXPECT_NE(d.alterables, nullptr);
+    EXPECT_EQ(Active::pool.live_count(), live);
+    EXPECT_EQ(near->depth, near_depth);
+    EXPECT_EQ(far->depth, far_depth);
+    EXPECT_EQ(frame.layers[0].count, 2);
+
+    // Put the shared placeholder back as it was.
+    d.forced_animation = 255;
+    d.forced_speed = -1;
+    d.set_angle(0.0f, 0);
+    d.set_scale(1.0f, 0);
+    d.set_direction(0, false);
+    d.flash(0.0f);
+    d.flags = flags;
+    d.active_flags = active_flags;
+}
+
 } // namespace
