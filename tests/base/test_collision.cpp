@@ -303,6 +303,9 @@ bool table_oracle(const AnyShape &a, const AnyShape &b)
     const int *p = a.shape->aabb, *q = b.shape->aabb;
     if (!(p[0] < q[2] && p[1] < q[3] && q[0] < p[2] && q[1] < p[3]))
         return false;
+    // An empty box touches nothing, not even through the box rule.
+    if (!(p[0] < p[2] && p[1] < p[3] && q[0] < q[2] && q[1] < q[3]))
+        return false;
     if ((a.shape->flags & BOX_COLLISION) && (b.shape->flags & BOX_COLLISION))
         return true;
     Uses uses = dispatch[table_row(a)][table_row(b)];
@@ -323,7 +326,8 @@ TEST(Collide, EveryPairOfKindsFollowsTheDispatchTable)
         AnyShape a(AnyShape::Kind(rng() % 7), rng);
         AnyShape b(AnyShape::Kind(rng() % 7), rng);
         const int *p = a.shape->aabb, *q = b.shape->aabb;
-        bool boxes_meet = p[0] < q[2] && p[1] < q[3] && q[0] < p[2] && q[1] < p[3];
+        bool boxes_meet = p[0] < q[2] && p[1] < q[3] && q[0] < p[2] && q[1] < p[3] &&
+                          p[0] < p[2] && p[1] < p[3] && q[0] < q[2] && q[1] < q[3];
         bool want = table_oracle(a, b);
         hits += want;
         misses += boxes_meet && !want;
