@@ -7,7 +7,7 @@
 #include "render.h"
 #include "run.h"
 
-#include "alloccount.h"
+#include "alloc_count.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,12 +38,12 @@ static void BM_EmptyTick(benchmark::State &state)
 {
     start_game();
     GameManager::update();
-    long before = allocations;
+    size_t before = allocation_count();
     for (auto _ : state)
         GameManager::update();
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_tick"] =
-        benchmark::Counter(double(allocations - before) / double(state.iterations()));
+        benchmark::Counter(double(allocation_count() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_EmptyTick)->Unit(benchmark::kMicrosecond);
 
@@ -52,7 +52,7 @@ static void BM_TexturedQuads2000(benchmark::State &state)
     start_game();
     unsigned char px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     uint32_t tex = Render::create_tex(px, Render::RGBA, 2, 2);
-    long before = allocations;
+    size_t before = allocation_count();
     for (auto _ : state) {
         platform_begin_draw();
         Render::scaler = 1.0f;
@@ -64,7 +64,7 @@ static void BM_TexturedQuads2000(benchmark::State &state)
         platform_get_screen_target().unbind();
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(allocations - before) / double(state.iterations()));
+        benchmark::Counter(double(allocation_count() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_TexturedQuads2000)->Unit(benchmark::kMillisecond);
 

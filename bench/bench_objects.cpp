@@ -7,7 +7,7 @@
 #include "generated/objects.h"
 #include "run.h"
 
-#include "alloccount.h"
+#include "alloc_count.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +18,14 @@
 static void BM_CreateAndRelease(benchmark::State &state)
 {
     create_object000_3(0, 0)->dealloc(); // warm: images fetched, a slot free
-    long before = allocations;
+    size_t before = allocation_count();
     for (auto _ : state) {
         FrameObject *obj = create_object000_3(16, 16);
         benchmark::DoNotOptimize(obj);
         obj->dealloc();
     }
     state.counters["allocs/cycle"] =
-        benchmark::Counter(double(allocations - before) / double(state.iterations()));
+        benchmark::Counter(double(allocation_count() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_CreateAndRelease)->Iterations(1000000);
 
