@@ -1,12 +1,14 @@
 // The window-control and store objects in a real window under Xvfb: every
 // query and change is read back through the platform layer.
 #include "base/gametest.h"
+#include "base/fake_steam_api.h"
 
 #include "generated/frame1_1.h"
 #include "objects/steamext.h"
 #include "objects/windowcontrol.h"
 #include "fbo.h"
 #include "platform_display.h"
+#include "platform_library.h"
 #include "run.h"
 #include "steamimpl.h"
 
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -275,17 +278,31 @@ TEST_F(WindowControlGame, FrameSizeGoesToTheRunningFrame)
 
 TEST_F(WindowControlGame, StoreObjectUpdateRunsTheBackend)
 {
-    // Without the store library the backend does nothing; the update still
-    // goes through it every tick.
+    // CTest puts the stand-in store library on the search path; its
+    // statistics notification only arrives through the client's callbacks.
+    void *lib = platform_load_library("libsteam_api.so");
+    ASSERT_NE(lib, nullptr) << "LD_LIBRARY_PATH must lead to the stand-in library";
+    auto state =
+        reinterpret_cast<FakeStore *(*)()>(platform_get_function(lib, "fake_store_state"));
+    auto reset = reinterpret_cast<void (*)()>(platform_get_function(lib, "fake_store_reset"));
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(reset, nullptr);
+    reset();
+    FakeStore *fake = state();
     SteamImpl::init();
-    EXPECT_TRUE(folder.log.contains("Could not load Steam DLL"));
-    folder.log.clear();
+    EXPECT_TRUE(folder.log.contains("Initialized Steam API\n")) << folder.log.text();
     SteamImpl::Impl *backend = SteamImpl::get();
     ASSERT_NE(backend, nullptr);
+    ASSERT_TRUE(backend->is_enabled());
+    EXPECT_FALSE(backend->has_current_stats());
+    fake->calls.clear();
+
     SteamObject *store = new (SteamObject::pool.alloc()) SteamObject(0, 0, 5);
     for (int i = 0; i < 3; i++)
         store->update();
-    EXPECT_EQ(folder.log.text(), "");
+    EXPECT_EQ(fake->calls,
+              (std::vector<std::string>{"RunCallbacks", "RunCallbacks", "RunCallbacks"}));
+    EXPECT_TRUE(backend->has_current_stats());
     store->dealloc();
     EXPECT_EQ(SteamObject::pool.live_count(), 0u);
 }
