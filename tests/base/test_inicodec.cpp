@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -222,18 +223,46 @@ TEST(Huffman, CutLengthIsLoggedAndKeepsTheDecodedStart)
 
 TEST(Huffman, RandomGarbageNeverReadsOutOfBounds)
 {
-    // A one-symbol body needs no code bits, so only its frequency bounds the
-    // length: the top byte of every length is cleared to keep memory small.
+    // Garbage after the magic, and a real packed body with bytes of its
+    // header changed: lengths up to 0xFFFFFFFF and any frequencies. The body
+    // never outgrows the code bits present, or the run limit for a single
+    // symbol that needs no bits.
+    const std::string good = pack("[group]\nalpha=1\nbeta=22\ngamma=333\n");
+    const size_t header = 9 + 5 * (size_t((unsigned char)good[8]) + 1);
     std::mt19937 rng(1234);
     LogCapture log;
-    for (int i = 0; i < 2000; i++) {
-        std::string data = "\x3C\xB8\x82\xE4" + random_bytes(rng, rng() % 64, 256);
-        if (data.size() >= 8)
-            data[7] = 0;
+    int huge = 0;
+    for (int i = 0; i < 4000; i++) {
+        std::string data;
+        size_t bound = HUFFMAN_RUN_LIMIT;
+        if (i % 2 == 0) {
+            data = "\x3C\xB8\x82\xE4" + random_bytes(rng, rng() % 64, 256);
+            bound = std::max<size_t>(8 * data.size(), HUFFMAN_RUN_LIMIT);
+        } else {
+            // A random length and changed frequencies or symbols; the entry
+            // count stays, so the code bits start where they did.
+            data = good;
+            for (int k = 4; k < 8; k++)
+                data[k] = char(rng() % 256);
+            for (unsigned k = 0, n = 1 + rng() % 4; k < n; k++) {
+                size_t at = 9 + rng() % (header - 9);
+                data[at] = char(rng() % 256);
+            }
+            int symbols = 0;
+            for (size_t e = 9; e < header; e += 5)
+                symbols += u32_at(data, e) != 0;
+            if (symbols >= 2)
+                bound = 8 * (data.size() - header);
+        }
+        if (data.size() >= 8 && (unsigned char)data[7] >= 0x80)
+            huge++;
+        SCOPED_TRACE(i);
         std::string body;
         EXPECT_TRUE(unpack(data, body));
-        EXPECT_LE(body.size(), 0xFFFFFFu);
+        EXPECT_LE(body.size(), bound);
     }
+    // Lengths past 2 GiB came up often.
+    EXPECT_GT(huge, 500);
 }
 
 TEST(Rc4, MatchesPublishedKeystreams)

@@ -140,9 +140,14 @@ TEST_F(JoyToKeyPad, ButtonPressCountsForOneTick)
     EXPECT_TRUE(JoyToKey::any_joystick_released_once());
     EXPECT_FALSE(JoyToKey::is_joystick_pressed(0));
 
+    // A and Guide go down in one tick: Guide comes later in the button
+    // order and overwrites A's id with -1, so the tick has no input.
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
     pad.button(SDL_CONTROLLER_BUTTON_GUIDE, true);
     tick();
+    EXPECT_TRUE(JoyToKey::is_joystick_pressed_once(0));
     EXPECT_EQ(JoyToKey::get_last_input(), -1) << "Guide is no input";
+    EXPECT_EQ(JoyToKey::get_last_button(), -1);
     EXPECT_FALSE(JoyToKey::any_joystick_pressed_once());
 }
 

@@ -190,6 +190,8 @@ TEST_F(GameWindow, DisplayScaleStepsAndFullscreenSwitch)
     GameManager::set_scale_type(2);
     EXPECT_TRUE(folder.log.contains("Set scale type: 2\n"));
     folder.log.clear();
+    int dw0, dh0;
+    platform_get_size(&dw0, &dh0);
     GameManager::set_window(true);
     GameManager::set_window(true);
     size_t first = folder.log.text().find("set fullscreen: 1\n");
@@ -210,6 +212,15 @@ TEST_F(GameWindow, DisplayScaleStepsAndFullscreenSwitch)
     EXPECT_EQ(y, 0);
     EXPECT_EQ(w, dw);
     EXPECT_EQ(h, dh);
+    // The drawable grew from the window to the whole screen.
+    int sw, sh;
+    platform_get_screen_size(&sw, &sh);
+    EXPECT_EQ(dw0, 1281);
+    EXPECT_EQ(dh0, 720);
+    EXPECT_EQ(dw, sw);
+    EXPECT_EQ(dh, sh);
+    EXPECT_GT(dw, dw0);
+    EXPECT_GT(dh, dh0);
     GameManager::set_window(false);
     EXPECT_TRUE(folder.log.contains("set fullscreen: 0\n"));
 }

@@ -10,16 +10,42 @@
 #include "objects/luaext.h"
 #include "run.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// The start-up log with its variable parts replaced by "*": timings, the
+// asset file's size and outside-offset count, SDL's vsync error text and the
+// driver's Renderer strings.
+std::string mask_transcript(const std::string &log)
+{
+    static const std::pair<std::regex, const char *> masks[] = {
+        {std::regex(" took [-+.0-9e]+$"), " took *"},
+        {std::regex("\\(size [0-9]+\\)$"), "(size *)"},
+        {std::regex("^Asset file: [0-9]+ item"), "Asset file: * item"},
+        {std::regex("^Set vsync failed: .*$"), "Set vsync failed: *"},
+        {std::regex("^Renderer: .*$"), "Renderer: *"},
+    };
+    std::istringstream in(log);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        for (const auto &m : masks)
+            line = std::regex_replace(line, m.first, m.second);
+        out += line + "\n";
+    }
+    return out;
+}
 
 std::vector<std::string> exit_calls;
 RecordingFrameData *recorder = nullptr;
@@ -39,15 +65,34 @@ TEST(Run, StartupTranscriptTickOrderAndExitOrder)
 {
     GameFolder folder;
     GameManager::init();
-    const std::string log = folder.log.text();
-    const char *lines[] = {"Set window\n", "Create window: 854 480 34\n", "Renderer: ",
-                           "Set window done\n", "Setting frame: 0\n", "Frame set\n"};
-    size_t pos = 0;
-    for (const char *line : lines) {
-        size_t at = log.find(line, pos);
-        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << log;
-        pos = at + 1;
-    }
+    // The Renderer line names the driver's own strings and ends in " - ".
+    const std::string renderer = std::string("Renderer: ") +
+                                 (const char *)glGetString(GL_RENDERER) + " - " +
+                                 (const char *)glGetString(GL_VENDOR) + " - \n";
+    EXPECT_TRUE(folder.log.contains(renderer)) << folder.log.text();
+    // The whole transcript, with timings, file sizes and driver texts masked.
+    std::string transcript =
+        "Opening audio device\n"
+        "Audio: dummy 44100 33056 2 1024\n"
+        "Preload audio took *\n"
+        "Asset file: * item offsets lie outside the file (size *)\n";
+    // The fixture's asset file holds shaders only: every sound is missing.
+    for (int i = 0; i < 244; i++)
+        transcript += "Asset item " + std::to_string(i) +
+                " of type 1 has offset 0 outside the asset file (size *)\n";
+    transcript += "Sound bank took *\n"
+            "Set window\n"
+            "Create window: 854 480 34\n"
+            "Could not load icon.bmp\n"
+            "Set vsync failed: *\n"
+            "Renderer: *\n"
+            "Set window done\n"
+            "Image read took *\n"
+            "Full decompressed image bank: 0MB\n"
+            "Image preload took *\n"
+            "Setting frame: 0\n"
+            "Frame set\n";
+    EXPECT_EQ(mask_transcript(folder.log.text()), transcript);
     EXPECT_EQ(GameManager::fps_limit.framerate, 60);
     EXPECT_EQ(GameManager::frame, &static_frames);
     EXPECT_EQ(static_frames.index, 0);

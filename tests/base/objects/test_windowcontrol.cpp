@@ -1,17 +1,23 @@
 // The window-control and store objects in a real window under Xvfb: every
 // query and change is read back through the platform layer.
 #include "base/gametest.h"
+#include "base/fake_steam_api.h"
 
 #include "generated/frame1_1.h"
 #include "objects/steamext.h"
 #include "objects/windowcontrol.h"
 #include "fbo.h"
 #include "platform_display.h"
+#include "platform_library.h"
 #include "run.h"
 #include "steamimpl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -67,9 +73,18 @@ TEST_F(WindowControlGame, SizesAreTheWindowsAndTheScreens)
     EXPECT_EQ(wc->get_height(), h);
     EXPECT_EQ(wc->get_screen_width(), sw);
     EXPECT_EQ(wc->get_screen_height(), sh);
-    // The test X server's screen.
-    EXPECT_EQ(sw, 1920);
-    EXPECT_EQ(sh, 1080);
+    // The X server's own root window, asked outside SDL.
+    int xw = -1, xh = -1;
+    FILE *p = popen("xwininfo -root", "r");
+    ASSERT_NE(p, nullptr);
+    char line[256];
+    while (fgets(line, sizeof line, p) != nullptr) {
+        sscanf(line, " Width: %d", &xw);
+        sscanf(line, " Height: %d", &xh);
+    }
+    ASSERT_EQ(pclose(p), 0) << "xwininfo -root failed";
+    EXPECT_EQ(sw, xw);
+    EXPECT_EQ(sh, xh);
 }
 
 TEST_F(WindowControlGame, SetWidthPicksTheWholeWindowScale)
@@ -131,8 +146,18 @@ TEST_F(WindowControlGame, WindowScaleIsClampedToTheDisplayAndIgnoredBelowOne)
 
 TEST_F(WindowControlGame, LoggingOperationsLeaveTheWindowAlone)
 {
+    // SDL's own view of the window: the drawn area would only change at the
+    // next present.
+    SDL_Window *win = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(win, nullptr);
+    pump(100);
     int x0, y0, w0, h0;
-    platform_get_window_rect(&x0, &y0, &w0, &h0);
+    SDL_GetWindowPosition(win, &x0, &y0);
+    SDL_GetWindowSize(win, &w0, &h0);
+    const Uint32 state = SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED |
+                         SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN;
+    Uint32 flags0 = SDL_GetWindowFlags(win) & state;
+    std::string title0 = SDL_GetWindowTitle(win);
     bool focus0 = platform_has_focus();
 
     wc->set_height(960);
@@ -160,11 +185,14 @@ TEST_F(WindowControlGame, LoggingOperationsLeaveTheWindowAlone)
                                  "Set window placement: 3\n"
                                  "Set window title: Other title\n");
     int x, y, w, h;
-    platform_get_window_rect(&x, &y, &w, &h);
+    SDL_GetWindowPosition(win, &x, &y);
+    SDL_GetWindowSize(win, &w, &h);
     EXPECT_EQ(x, x0);
     EXPECT_EQ(y, y0);
     EXPECT_EQ(w, w0);
     EXPECT_EQ(h, h0);
+    EXPECT_EQ(SDL_GetWindowFlags(win) & state, flags0);
+    EXPECT_EQ(SDL_GetWindowTitle(win), title0);
     EXPECT_EQ(platform_has_focus(), focus0);
     EXPECT_FALSE(wc->is_maximized());
     EXPECT_EQ(wc->get_x(), 0);
@@ -250,17 +278,31 @@ TEST_F(WindowControlGame, FrameSizeGoesToTheRunningFrame)
 
 TEST_F(WindowControlGame, StoreObjectUpdateRunsTheBackend)
 {
-    // Without the store library the backend does nothing; the update still
-    // goes through it every tick.
+    // CTest puts the stand-in store library on the search path; its
+    // statistics notification only arrives through the client's callbacks.
+    void *lib = platform_load_library("libsteam_api.so");
+    ASSERT_NE(lib, nullptr) << "LD_LIBRARY_PATH must lead to the stand-in library";
+    auto state =
+        reinterpret_cast<FakeStore *(*)()>(platform_get_function(lib, "fake_store_state"));
+    auto reset = reinterpret_cast<void (*)()>(platform_get_function(lib, "fake_store_reset"));
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(reset, nullptr);
+    reset();
+    FakeStore *fake = state();
     SteamImpl::init();
-    EXPECT_TRUE(folder.log.contains("Could not load Steam DLL"));
-    folder.log.clear();
+    EXPECT_TRUE(folder.log.contains("Initialized Steam API\n")) << folder.log.text();
     SteamImpl::Impl *backend = SteamImpl::get();
     ASSERT_NE(backend, nullptr);
+    ASSERT_TRUE(backend->is_enabled());
+    EXPECT_FALSE(backend->has_current_stats());
+    fake->calls.clear();
+
     SteamObject *store = new (SteamObject::pool.alloc()) SteamObject(0, 0, 5);
     for (int i = 0; i < 3; i++)
         store->update();
-    EXPECT_EQ(folder.log.text(), "");
+    EXPECT_EQ(fake->calls,
+              (std::vector<std::string>{"RunCallbacks", "RunCallbacks", "RunCallbacks"}));
+    EXPECT_TRUE(backend->has_current_stats());
     store->dealloc();
     EXPECT_EQ(SteamObject::pool.live_count(), 0u);
 }
