@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
@@ -473,6 +474,30 @@ void LuaObject::call_func(const std::string &name)
         return;
     }
     ret_count = lua_gettop(L) - base;
+}
+
+void LuaObject::call_event_func(const std::string &name)
+{
+    static std::set<std::string> reported;
+    lua_State *L = global_state;
+    int type = lua_getglobal(L, name.c_str());
+    lua_pop(L, 1);
+    if (type != LUA_TFUNCTION) {
+        int base = std::max(lua_gettop(L) - ret_count, 0);
+        lua_settop(L, base);
+        ret_count = 0;
+        // Drop the staged arguments the way a call would consume them.
+        push_commands(L, commands);
+        lua_settop(L, base);
+        if (reported.insert(name).second) {
+            quillog_line("Lua error: ", name, " is not a function");
+            platform_show_dialog("Lua error",
+                                 "Lua error: " + name + " is not a function" + error_tail,
+                                 DIALOG_OK);
+        }
+        return;
+    }
+    call_func(name);
 }
 
 int LuaObject::get_ret_count()

@@ -75,6 +75,11 @@ public:
     static void push_return_table_end();
 
     static void call_func(const std::string &name);
+    // call_func for the sheet's calls, many of them made every tick: a
+    // global that is not a function is reported once per name for the
+    // process (log line and dialog) and the call is dropped with its staged
+    // arguments; a script error is reported once, like call_func's.
+    static void call_event_func(const std::string &name);
     static int get_int_return(int i);
     static double get_float_return(int i);
     static std::string get_str_return(int i);
