@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 class BoxObject : public FrameObject
 {
 public:
@@ -79,12 +82,22 @@ protected:
             frame.layers[i].init(i, 1.0, 1.0, true, false, false);
         frame.data = &events;
         GameManager::dt = 1.0f / 60.0f;
+        // Box objects stand in for every type here: the per-tick walk, which
+        // treats each listed type as its own class, sees only empty lists.
+        std::copy(std::begin(frame.update_variants), std::end(frame.update_variants),
+                  saved_variants);
+        std::fill(std::begin(frame.update_variants), std::end(frame.update_variants),
+                  &no_instances);
     }
     void TearDown() override
     {
         frame.reset();
         frame.data = saved_data;
+        std::copy(std::begin(saved_variants), std::end(saved_variants),
+                  frame.update_variants);
     }
+    ObjectList no_instances;
+    ObjectList *saved_variants[UPDATE_VARIANT_COUNT];
     BoxObject *add(int x, int y, int layer = 0, int type_id = 10, int w = 10, int h = 10)
     {
         return static_cast<BoxObject *>(
