@@ -1,6 +1,7 @@
 #include "objects/objectfactory.h"
 
 #include "image.h"
+#include "run.h"
 
 void fill_type_images(const ActiveType &type)
 {
@@ -19,6 +20,12 @@ void assign_initial(Alterables *record, const InitialValue *values, int value_co
     for (int i = 0; i < string_count; i++)
         record->strings.values[strings[i].index].assign(strings[i].text,
                                                         strings[i].length);
+}
+
+int pick_start_direction(int count)
+{
+    cross_seed = cross_seed * 214013u + 2531011u;
+    return int((((cross_seed >> 16) & 0x7FFFu) * unsigned(count)) >> 15);
 }
 
 void construct_active(Active *obj, const ActiveType &type)
@@ -48,6 +55,8 @@ void construct_active(Active *obj, const ActiveType &type)
         obj->blend_color = BaseColor::from_int(type.blend_color);
     if (type.options & TYPE_START_DIRECTION)
         obj->set_direction(type.start_direction, true);
+    else if (type.options & TYPE_RANDOM_DIRECTION)
+        obj->set_direction(pick_start_direction(type.start_direction), true);
     obj->create_alterables();
     assign_initial(obj->alterables, type.values, type.value_count, type.strings,
                    type.string_count);

@@ -53,6 +53,7 @@ enum ActiveTypeOptions : uint8_t {
     TYPE_MASK_COLLISION = 0x8,
     TYPE_BLEND_COLOR = 0x10,
     TYPE_START_DIRECTION = 0x20,
+    TYPE_RANDOM_DIRECTION = 0x40, // start_direction is the count of 0, 1, ...
 };
 
 // Everything an animated type's constructor sets beyond its type id.
@@ -70,6 +71,10 @@ struct ActiveType {
     const InitialString *strings;
     uint8_t string_count;
 };
+
+// One of the values 0 to count - 1, drawn from the shared random sequence
+// the way the events' random pick draws among those values.
+int pick_start_direction(int count);
 
 // Runs the steps after Active::Active for a generated animated type.
 void construct_active(Active *obj, const ActiveType &type);
