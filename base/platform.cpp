@@ -358,6 +358,20 @@ const std::string &get_command_line()
     return text;
 }
 
+bool is_language_option(const std::string &option)
+{
+    static const char prefix[] = "lang_";
+    const size_t n = sizeof(prefix) - 1;
+    if (option.size() <= n || option.compare(0, n, prefix) != 0)
+        return false;
+    for (size_t i = n; i < option.size(); i++) {
+        char c = option[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    }
+    return true;
+}
+
 // ---- hooks of other platforms ----------------------------------------------
 
 void platform_print_stats() {}

@@ -304,9 +304,17 @@ def measure(ts):
     active = [t for t in ts if t["base"] == "Active"]
     recs = [r for t in active for a in t["anims"].values() for r in a.values()]
     imgs = [i for r in recs for i in r["images"]]
+    slots = [(d, s) for t in active for a in t["anims"].values()
+             for d, s in enumerate(slot_rule(set(a)))]
     return {
         "types": str(len(ts)),
         "active": str(len(active)),
+        "other_base": str(len(ts) - len(active)),
+        "animations": str(sum(len(t["anims"]) for t in active)),
+        "filled_slots": str(sum(1 for d, s in slots if s is not None and s != d)),
+        "null_slots": str(sum(1 for d, s in slots if s is None)),
+        "default_start": str(sum(1 for t in active if not start_has(t, "forced"))),
+        "box_collision": str(sum(1 for t in active if not start_has(t, "mask"))),
         "directions": str(len(recs)),
         "directions_at_speed_12": str(sum(1 for r in recs if r["speed"] == 12)),
         "speeds": " ".join(str(s) for s in sorted({r["speed"] for r in recs})),

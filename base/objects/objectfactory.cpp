@@ -1,7 +1,10 @@
 #include "objects/objectfactory.h"
 
 #include "image.h"
+#include "quillog.h"
 #include "run.h"
+
+#include <cstdarg>
 
 void fill_type_images(const ActiveType &type)
 {
@@ -60,4 +63,22 @@ void construct_active(Active *obj, const ActiveType &type)
     obj->create_alterables();
     assign_initial(obj->alterables, type.values, type.value_count, type.strings,
                    type.string_count);
+}
+
+int pick_random(int count, ...)
+{
+    if (count == 0)
+        quillog_line("Invalid pick_random count!");
+    uint64_t bits = cross_random();
+    if (count <= 0)
+        return 0;
+    // Bits 16 to 30 of the seed scaled to 0 .. count - 1.
+    uint64_t index = (bits * uint64_t(count)) >> 15;
+    va_list args;
+    va_start(args, count);
+    int value = 0;
+    for (uint64_t i = 0; i <= index; i++)
+        value = va_arg(args, int);
+    va_end(args);
+    return value;
 }

@@ -83,6 +83,11 @@ void construct_active(Active *obj, const ActiveType &type);
 // animation, direction by direction, frame by frame.
 void fill_type_images(const ActiveType &type);
 
+// One of the count int values after count, chosen with the shared seed,
+// which steps once per call whatever count is. A count of 0 or less picks
+// nothing, reads no value and gives 0 (a count of 0 is logged).
+int pick_random(int count, ...);
+
 // Stores the initial values, then the initial strings, byte for byte.
 void assign_initial(Alterables *record, const InitialValue *values, int value_count,
                     const InitialString *strings, int string_count);
