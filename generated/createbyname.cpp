@@ -581,7 +581,7 @@ const std::string *const cbn_names[OBJECT_CREATOR_COUNT] = {
 };
 
 // The creator index at each sum, -1 where no name sums to it.
-const int16_t hash_cbn_key_ints[1984] = {
+const int32_t hash_cbn_key_ints[1984] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -775,9 +775,7 @@ int hash_cbn_key(const std::string &name)
     int sum = hash_cbn_string(name.data(), unsigned(name.size()));
     if (sum < 0)
         return -1;
-    int k = hash_cbn_key_ints[sum];
-    // Entries exist for the types catalogued so far only.
-    return k < OBJECT_CREATOR_COUNT ? k : -1;
+    return hash_cbn_key_ints[sum];
 }
 
 ObjectCreator get_object_creator(const std::string &name)

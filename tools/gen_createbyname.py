@@ -231,7 +231,7 @@ c += ["};", "",
 c += ["    &%s," % constant(t, n) for t, n, _ in types]
 c += ["};", "",
       "// The creator index at each sum, -1 where no name sums to it.",
-      "const int16_t hash_cbn_key_ints[%d] = {" % (MAX_SUM + 1)]
+      "const int32_t hash_cbn_key_ints[%d] = {" % (MAX_SUM + 1)]
 c += rows_of(key_ints, 16)
 c += ["};", "",
       "int hash_cbn_string(const char *str, unsigned int len)",
@@ -281,9 +281,7 @@ c += ["    };",
       "    int sum = hash_cbn_string(name.data(), unsigned(name.size()));",
       "    if (sum < 0)",
       "        return -1;",
-      "    int k = hash_cbn_key_ints[sum];",
-      "    // Entries exist for the types catalogued so far only.",
-      "    return k < OBJECT_CREATOR_COUNT ? k : -1;",
+      "    return hash_cbn_key_ints[sum];",
       "}", "",
       "ObjectCreator get_object_creator(const std::string &name)",
       "{",
