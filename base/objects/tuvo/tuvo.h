@@ -21,7 +21,21 @@ class TuvoImpl
 public:
     // Sees every event before the platform handles it; never consumes it.
     static void sdl_event(void *event);
+    // The dimmed overlay with title, text, caret and on-screen keyboard;
+    // once per drawn frame, after the frame, while the frame's scale holds.
     static void draw_text_input();
+
+    // The modal text input. Title and default are queued for the next
+    // opening; filters is a comma-separated list of "upper", "lower",
+    // "maxlen<n>" and "minlen<n>" (lengths in code points). The result is
+    // reported during one tick.
+    void SetTextInputTitle(const std::string &title);
+    void SetTextInputDefault(const std::string &text);
+    void StartTextInput(const std::string &filters);
+    const std::string &GetTextInput();
+    bool OnTextInput();
+    bool OnTextInputCancelled();
+    void update_text_input() {}
 
     TuvoImpl();
     ~TuvoImpl();
