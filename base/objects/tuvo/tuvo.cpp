@@ -56,8 +56,6 @@ bool tuvo_has_textinput()
     return false;
 }
 
-void TuvoImpl::draw() {}
-
 // ---- level sharing ---------------------------------------------------------
 
 TuvoImpl::TuvoImpl()
