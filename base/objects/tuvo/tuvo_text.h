@@ -43,7 +43,7 @@ void tuvo_set_font_path(const std::string &path);
 // Whether a font was set and accepted: the draw draws only then.
 bool tuvo_can_draw();
 // The font of a text size, created on first use (key: 2 x size, low 8 bits).
-TuvoFont &get_font(int size);
+TuvoFont &get_tuvo_font(int size);
 // The glyph of a code point at the font's size, rasterised on first request.
 Glyph &get_glyph(TuvoFont &font, long code_point);
 void init_internal_glyph(TuvoFont &font, Glyph &glyph, long code_point,
@@ -53,6 +53,9 @@ void init_internal_glyph(TuvoFont &font, Glyph &glyph, long code_point,
 int tuvo_font_ascent();
 int tuvo_font_descent();
 int tuvo_font_units_per_em();
+// Drops the font, every glyph, the queue and the effect states and sets the
+// colour back to white (needs the GL context while glyphs exist).
+void tuvo_reset_text();
 
 // ---- text effects ----------------------------------------------------------
 
@@ -115,6 +118,8 @@ void perform_draw_command_impl(DrawCommand &cmd, DrawCommandOutput &out);
 extern template void perform_draw_command_impl<true>(DrawCommand &, DrawCommandOutput &);
 extern template void perform_draw_command_impl<false>(DrawCommand &, DrawCommandOutput &);
 
+// Line height in frame pixels: (ascent - descent) at size; 0 without a font.
+int tuvo_font_height(int size);
 // Width in frame pixels of text at size as the draw lays it out; 0 without
 // a font.
 int tuvo_text_width(const std::string &text, int size);
