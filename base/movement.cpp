@@ -60,8 +60,7 @@ namespace
 // The shared random picks of the events.
 int next_random()
 {
-    cross_seed = cross_seed * 214013u + 2531011u;
-    return int((cross_seed >> 16) & 0x7FFF);
+    return cross_random();
 }
 
 int whole_pixels(double v)

@@ -79,6 +79,12 @@ static std::vector<void (*)()> exit_handlers;
 
 uint32_t cross_seed = 0;
 
+int cross_random()
+{
+    cross_seed = cross_seed * 214013u + 2531011u;
+    return int((cross_seed >> 16) & 0x7FFF);
+}
+
 // ---- input lists -------------------------------------------------------------
 
 int InputList::find(int code) const

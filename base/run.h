@@ -166,6 +166,8 @@ inline int get_last_key_pressed()
 
 // The shared random seed of the events, set once at start-up.
 extern uint32_t cross_seed;
+// One draw of that sequence: 0 to 32767.
+int cross_random();
 
 int quillrun_main(int argc, char **argv);
 

@@ -8,3 +8,4 @@ python3 tools/gen_shaders.py
 python3 tools/gen_movement_tables.py
 python3 tools/gen_objects.py
 python3 tools/gen_profanity.py
+python3 tools/gen_unicode_case.py

@@ -47,7 +47,6 @@ const LevelInfo *downloaded()
 
 } // namespace
 
-void TuvoImpl::draw() {}
 
 // ---- level sharing ---------------------------------------------------------
 
