@@ -2,6 +2,7 @@
 // platform's identity and the hooks that other platforms fill.
 #include "platform.h"
 #include "platform_process.h"
+#include "platform_textinput.h"
 #include "quillog.h"
 #include "saturate.h"
 
@@ -117,14 +118,9 @@ std::string platform_get_clipboard()
     // desktop's clipboard manager did with it meanwhile.
     if (clipboard_this_frame)
         return clipboard_last;
-    if (!SDL_HasClipboardText())
+    if (!platform_has_clipboard_text())
         return std::string();
-    char *text = SDL_GetClipboardText();
-    if (text == nullptr)
-        return std::string();
-    std::string ret = text;
-    SDL_free(text);
-    return ret;
+    return platform_get_clipboard_text();
 }
 
 // ---- child processes -------------------------------------------------------

@@ -10,3 +10,4 @@ python3 tools/gen_objects.py
 python3 tools/gen_createbyname.py
 python3 tools/gen_intern.py
 python3 tools/gen_profanity.py
+python3 tools/gen_unicode_case.py

@@ -25,10 +25,19 @@ void assign_initial(Alterables *record, const InitialValue *values, int value_co
                                                         strings[i].length);
 }
 
+namespace
+{
+// One draw of the shared sequence scaled to 0 .. count - 1 (count > 0).
+uint64_t random_index(int count)
+{
+    return (uint64_t(cross_random()) * uint64_t(count)) >> 15;
+}
+}
+
 int pick_start_direction(int count)
 {
-    cross_seed = cross_seed * 214013u + 2531011u;
-    return int((((cross_seed >> 16) & 0x7FFFu) * unsigned(count)) >> 15);
+    // The same draw as pick_random over the directions 0 .. count - 1.
+    return int(random_index(count));
 }
 
 void construct_active(Active *obj, const ActiveType &type)
@@ -69,11 +78,11 @@ int pick_random(int count, ...)
 {
     if (count == 0)
         quillog_line("Invalid pick_random count!");
-    uint64_t bits = cross_random();
-    if (count <= 0)
+    if (count <= 0) {
+        cross_random();
         return 0;
-    // Bits 16 to 30 of the seed scaled to 0 .. count - 1.
-    uint64_t index = (bits * uint64_t(count)) >> 15;
+    }
+    uint64_t index = random_index(count);
     va_list args;
     va_start(args, count);
     int value = 0;
