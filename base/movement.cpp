@@ -57,11 +57,9 @@ double get_accelerator(int setting)
 namespace
 {
 
-// The shared random picks of the events.
 int next_random()
 {
-    cross_seed = cross_seed * 214013u + 2531011u;
-    return int((cross_seed >> 16) & 0x7FFF);
+    return int(cross_random());
 }
 
 int whole_pixels(double v)

@@ -2,6 +2,7 @@
 // platform's identity and the hooks that other platforms fill.
 #include "platform.h"
 #include "platform_process.h"
+#include "platform_textinput.h"
 #include "quillog.h"
 #include "saturate.h"
 
@@ -117,14 +118,9 @@ std::string platform_get_clipboard()
     // desktop's clipboard manager did with it meanwhile.
     if (clipboard_this_frame)
         return clipboard_last;
-    if (!SDL_HasClipboardText())
+    if (!platform_has_clipboard_text())
         return std::string();
-    char *text = SDL_GetClipboardText();
-    if (text == nullptr)
-        return std::string();
-    std::string ret = text;
-    SDL_free(text);
-    return ret;
+    return platform_get_clipboard_text();
 }
 
 // ---- child processes -------------------------------------------------------
@@ -356,6 +352,20 @@ const std::string &get_command_line()
 {
     static const std::string text = make_command_line();
     return text;
+}
+
+bool is_language_option(const std::string &option)
+{
+    static const char prefix[] = "lang_";
+    const size_t n = sizeof(prefix) - 1;
+    if (option.size() <= n || option.compare(0, n, prefix) != 0)
+        return false;
+    for (size_t i = n; i < option.size(); i++) {
+        char c = option[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    }
+    return true;
 }
 
 // ---- hooks of other platforms ----------------------------------------------

@@ -72,6 +72,10 @@ void open_url(const std::string &url);
 std::string platform_get_language();
 std::string get_platform();
 const std::string &get_command_line();
+// True for a language option of the command line that may be joined into
+// the path of a language file: "lang_" and then one or more lower-case
+// letters, digits and underscores, so no folder or dot can slip in.
+bool is_language_option(const std::string &option);
 
 // Hooks of other platforms that do nothing or answer a constant here.
 void platform_print_stats();

@@ -167,6 +167,15 @@ inline int get_last_key_pressed()
 // The shared random seed of the events, set once at start-up.
 extern uint32_t cross_seed;
 
+// Steps the shared seed once and gives its bits 16 to 30, 0 to 32767: every
+// random pick of the game takes its number this way, so all share one
+// sequence.
+inline unsigned cross_random()
+{
+    cross_seed = cross_seed * 214013u + 2531011u;
+    return (cross_seed >> 16) & 0x7FFF;
+}
+
 int quillrun_main(int argc, char **argv);
 
 #endif

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-static void append_utf8(std::string &out, uint32_t cp)
+void append_utf8(std::string &out, uint32_t cp)
 {
     if (cp < 0x80) {
         out += char(cp);
@@ -112,6 +112,21 @@ uint32_t decode_utf8(const unsigned char *s, size_t n, size_t &i)
         return b;
     i += extra;
     return cp;
+}
+
+bool is_valid_utf8(const std::string &text)
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text.data());
+    size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t at = i;
+        decode_utf8(s, n, i);
+        // A byte above 0x7F that stands for itself began no valid sequence.
+        if (s[at] >= 0x80 && i == at + 1)
+            return false;
+    }
+    return true;
 }
 
 void convert_utf8_to_utf16(const std::string &in, std::string &out)

@@ -26,6 +26,13 @@ void convert_windows1252_to_utf8(const std::string &in, std::string &out);
 // U+10FFFF) stands for itself; nothing past n is read.
 uint32_t decode_utf8(const unsigned char *s, size_t n, size_t &i);
 
+// Whether every byte belongs to a complete, well-formed sequence as
+// decode_utf8 takes it.
+bool is_valid_utf8(const std::string &text);
+
+// Appends code point cp (at most U+10FFFF) as UTF-8.
+void append_utf8(std::string &out, uint32_t cp);
+
 // UTF-8 to UTF-16LE bytes; out is replaced. A byte that does not start a
 // complete, well-formed sequence is taken as the code point of its own value.
 void convert_utf8_to_utf16(const std::string &in, std::string &out);

@@ -201,6 +201,89 @@ const std::string editor_thumbnail_196_cbn_name("Editor_thumbnail", 16);
 const std::string editor_editorbutton_197_cbn_name("Editor_editorbutton", 19);
 const std::string editor_startselector_198_cbn_name("Editor_startselector", 20);
 const std::string editor_palettepicker_199_cbn_name("Editor_palettepicker", 20);
+const std::string editor_selector_200_cbn_name("Editor_selector", 15);
+const std::string prize_201_cbn_name("Prize", 5);
+const std::string hud_prize_202_cbn_name("Hud_prize", 9);
+const std::string hud_prizecount_203_cbn_name("Hud_prizecount", 14);
+const std::string path_204_cbn_name("path", 4);
+const std::string editor_topleft_205_cbn_name("Editor_Topleft", 14);
+const std::string editor_spritebutton_206_cbn_name("Editor_spritebutton", 19);
+const std::string hud_prizecount_needed_207_cbn_name("Hud_prizecount_needed", 21);
+const std::string hud_prizecount_slash_208_cbn_name("Hud_prizecount_slash", 20);
+const std::string object125_209_cbn_name("object125", 9);
+const std::string editor_changedtile_210_cbn_name("Editor_changedtile", 18);
+const std::string object118_211_cbn_name("object118", 9);
+const std::string object117_212_cbn_name("object117", 9);
+const std::string customsprite_213_cbn_name("customsprite", 12);
+const std::string level_particle_214_cbn_name("Level_particle", 14);
+const std::string data_general_3_215_cbn_name("Data_general 3", 14);
+const std::string editor_slider_216_cbn_name("Editor_slider", 13);
+const std::string editor_sliderknob_217_cbn_name("Editor_sliderknob", 17);
+const std::string grid_horizontal_218_cbn_name("Grid_horizontal", 15);
+const std::string transition_bigblob_219_cbn_name("Transition_bigblob", 18);
+const std::string data_log_220_cbn_name("Data_log", 8);
+const std::string victorytext_221_cbn_name("Victorytext", 11);
+const std::string victorytext_back_222_cbn_name("Victorytext_back", 16);
+const std::string victoryblob_223_cbn_name("Victoryblob", 11);
+const std::string title_qpxr_224_cbn_name("Title_qpxr", 10);
+const std::string title_pressanykey_225_cbn_name("Title_pressanykey", 17);
+const std::string title_gamepadinfo_226_cbn_name("Title_gamepadinfo", 17);
+const std::string ingame_blocked_227_cbn_name("Ingame_blocked", 14);
+const std::string editor_direction_228_cbn_name("Editor_direction", 16);
+const std::string game_topleft_229_cbn_name("Game_topleft", 12);
+const std::string game_bordercover_230_cbn_name("Game_bordercover", 16);
+const std::string data_editor_2_231_cbn_name("Data_editor 2", 13);
+const std::string background_image_232_cbn_name("Background_image", 16);
+const std::string editor_button_ul_edge_233_cbn_name("Editor_button_ul_edge", 21);
+const std::string editor_button_u_edge_234_cbn_name("Editor_button_u_edge", 20);
+const std::string editor_button_ur_edge_235_cbn_name("Editor_button_ur_edge", 21);
+const std::string editor_button_l_edge_236_cbn_name("Editor_button_l_edge", 20);
+const std::string editor_button_r_edge_237_cbn_name("Editor_button_r_edge", 20);
+const std::string editor_button_dl_edge_238_cbn_name("Editor_button_dl_edge", 21);
+const std::string editor_button_d_edge_239_cbn_name("Editor_button_d_edge", 20);
+const std::string editor_button_dr_edge_240_cbn_name("Editor_button_dr_edge", 21);
+const std::string intro_gamejam_2_241_cbn_name("Intro_gamejam 2", 15);
+const std::string data_sprite_242_cbn_name("Data_sprite", 11);
+const std::string data_ending_243_cbn_name("Data_ending", 11);
+const std::string controlicon_244_cbn_name("ControlIcon", 11);
+const std::string game_bordercover_2_245_cbn_name("Game_bordercover 2", 18);
+const std::string level_introtext_246_cbn_name("Level_introtext", 15);
+const std::string array_247_cbn_name("Array", 5);
+const std::string grid_vertical_248_cbn_name("Grid_vertical", 13);
+const std::string data_general_4_249_cbn_name("Data_general 4", 14);
+const std::string title_background_250_cbn_name("Title_background", 16);
+const std::string demo_thanks_251_cbn_name("Demo_thanks", 11);
+const std::string title_bigtuvo_252_cbn_name("Title_bigtuvo", 13);
+const std::string intro_presents_2_253_cbn_name("Intro_presents 2", 16);
+const std::string title_kesh_3_254_cbn_name("Title_kesh 3", 12);
+const std::string specialobject_255_cbn_name("specialobject", 13);
+const std::string flower_petal_256_cbn_name("Flower_petal", 12);
+const std::string flower_center_257_cbn_name("Flower_center", 13);
+const std::string editor_palettepicker_2_258_cbn_name("Editor_palettepicker 2", 22);
+const std::string intro_tovi_259_cbn_name("Intro_tovi", 10);
+const std::string ini_lang_260_cbn_name("Ini_lang", 8);
+const std::string hud_gateindicator_261_cbn_name("Hud_gateindicator", 17);
+const std::string hud_gaterequirement_262_cbn_name("Hud_gaterequirement", 19);
+const std::string hud_gatereqtype_263_cbn_name("Hud_gatereqtype", 15);
+const std::string hud_clear_264_cbn_name("Hud_clear", 9);
+const std::string hud_clearcount_265_cbn_name("Hud_clearcount", 14);
+const std::string hud_bonus_266_cbn_name("Hud_bonus", 9);
+const std::string hud_bonuscount_267_cbn_name("Hud_bonuscount", 14);
+const std::string steamworks_268_cbn_name("Steamworks", 10);
+const std::string ending_theend_269_cbn_name("Ending_theend", 13);
+const std::string ending_sprout_270_cbn_name("Ending_sprout", 13);
+const std::string ending_theend_back_271_cbn_name("Ending_theend_back", 18);
+const std::string editor_button_s_edge_272_cbn_name("Editor_button_s_edge", 20);
+const std::string ending_done_blob_273_cbn_name("Ending_done_blob", 16);
+const std::string ending_done_subblob_274_cbn_name("Ending_done_subblob", 19);
+const std::string hud_counter_275_cbn_name("Hud_counter", 11);
+const std::string ending_credits_276_cbn_name("Ending_credits", 14);
+const std::string secret_art_277_cbn_name("Secret_art", 10);
+const std::string string_parser_space_quote_278_cbn_name("String Parser - space quote", 27);
+const std::string effect_electricity_279_cbn_name("effect_electricity", 18);
+const std::string special_infinity_280_cbn_name("Special_infinity", 16);
+const std::string effect_infinity_281_cbn_name("effect_infinity", 15);
+const std::string effect_music_282_cbn_name("effect_music", 12);
 const std::string versionstring_129_paragraph_0("451c", 4);
 
 unsigned char *const anim_initialized_flags[ANIM_INITIALIZED_FLAG_COUNT] = {
@@ -391,4 +474,83 @@ unsigned char *const anim_initialized_flags[ANIM_INITIALIZED_FLAG_COUNT] = {
     &anim_editoreditorbutton_206_initialized,
     &anim_editorstartselector_207_initialized,
     &anim_editorpalettepicker_208_initialized,
+    &anim_editorselector_209_initialized,
+    &anim_prize_210_initialized,
+    &anim_hudprize_211_initialized,
+    &anim_hudprizecount_212_initialized,
+    &anim_path_213_initialized,
+    &anim_editortopleft_214_initialized,
+    &anim_editorspritebutton_215_initialized,
+    &anim_hudprizecountneeded_216_initialized,
+    &anim_hudprizecountslash_217_initialized,
+    &anim_object125_218_initialized,
+    &anim_editorchangedtile_219_initialized,
+    &anim_object118_220_initialized,
+    &anim_object117_221_initialized,
+    &anim_customsprite_222_initialized,
+    &anim_levelparticle_224_initialized,
+    &anim_datageneral3_225_initialized,
+    &anim_editorslider_226_initialized,
+    &anim_editorsliderknob_227_initialized,
+    &anim_gridhorizontal_228_initialized,
+    &anim_transitionbigblob_229_initialized,
+    &anim_datalog_230_initialized,
+    &anim_victorytext_231_initialized,
+    &anim_victorytextback_232_initialized,
+    &anim_victoryblob_233_initialized,
+    &anim_titleqpxr_234_initialized,
+    &anim_titlepressanykey_235_initialized,
+    &anim_titlegamepadinfo_236_initialized,
+    &anim_ingameblocked_237_initialized,
+    &anim_editordirection_238_initialized,
+    &anim_gametopleft_239_initialized,
+    &anim_gamebordercover_240_initialized,
+    &anim_dataeditor2_241_initialized,
+    &anim_backgroundimage_242_initialized,
+    &anim_editorbuttonuledge_243_initialized,
+    &anim_editorbuttonuedge_244_initialized,
+    &anim_editorbuttonuredge_245_initialized,
+    &anim_editorbuttonledge_246_initialized,
+    &anim_editorbuttonredge_247_initialized,
+    &anim_editorbuttondledge_248_initialized,
+    &anim_editorbuttondedge_249_initialized,
+    &anim_editorbuttondredge_250_initialized,
+    &anim_introgamejam2_251_initialized,
+    &anim_datasprite_252_initialized,
+    &anim_dataending_253_initialized,
+    &anim_controlicon_254_initialized,
+    &anim_gamebordercover2_255_initialized,
+    &anim_levelintrotext_256_initialized,
+    &anim_gridvertical_258_initialized,
+    &anim_datageneral4_259_initialized,
+    &anim_titlebackground_260_initialized,
+    &anim_demothanks_261_initialized,
+    &anim_titlebigtuvo_262_initialized,
+    &anim_intropresents2_263_initialized,
+    &anim_titlekesh3_264_initialized,
+    &anim_specialobject_265_initialized,
+    &anim_flowerpetal_266_initialized,
+    &anim_flowercenter_267_initialized,
+    &anim_editorpalettepicker2_268_initialized,
+    &anim_introtovi_269_initialized,
+    &anim_hudgateindicator_271_initialized,
+    &anim_hudgaterequirement_272_initialized,
+    &anim_hudgatereqtype_273_initialized,
+    &anim_hudclear_274_initialized,
+    &anim_hudclearcount_275_initialized,
+    &anim_hudbonus_276_initialized,
+    &anim_hudbonuscount_277_initialized,
+    &anim_endingtheend_279_initialized,
+    &anim_endingsprout_280_initialized,
+    &anim_endingtheendback_281_initialized,
+    &anim_editorbuttonsedge_282_initialized,
+    &anim_endingdoneblob_283_initialized,
+    &anim_endingdonesubblob_284_initialized,
+    &anim_hudcounter_285_initialized,
+    &anim_endingcredits_286_initialized,
+    &anim_secretart_287_initialized,
+    &anim_effectelectricity_289_initialized,
+    &anim_specialinfinity_290_initialized,
+    &anim_effectinfinity_291_initialized,
+    &anim_effectmusic_292_initialized,
 };

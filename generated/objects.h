@@ -11,6 +11,7 @@
 
 #include "generated/objects1.h"
 #include "generated/objects2.h"
+#include "generated/objects3.h"
 
 extern const std::string tile_map_0_cbn_name;
 extern const std::string data_general_1_cbn_name;
@@ -212,11 +213,94 @@ extern const std::string editor_thumbnail_196_cbn_name;
 extern const std::string editor_editorbutton_197_cbn_name;
 extern const std::string editor_startselector_198_cbn_name;
 extern const std::string editor_palettepicker_199_cbn_name;
+extern const std::string editor_selector_200_cbn_name;
+extern const std::string prize_201_cbn_name;
+extern const std::string hud_prize_202_cbn_name;
+extern const std::string hud_prizecount_203_cbn_name;
+extern const std::string path_204_cbn_name;
+extern const std::string editor_topleft_205_cbn_name;
+extern const std::string editor_spritebutton_206_cbn_name;
+extern const std::string hud_prizecount_needed_207_cbn_name;
+extern const std::string hud_prizecount_slash_208_cbn_name;
+extern const std::string object125_209_cbn_name;
+extern const std::string editor_changedtile_210_cbn_name;
+extern const std::string object118_211_cbn_name;
+extern const std::string object117_212_cbn_name;
+extern const std::string customsprite_213_cbn_name;
+extern const std::string level_particle_214_cbn_name;
+extern const std::string data_general_3_215_cbn_name;
+extern const std::string editor_slider_216_cbn_name;
+extern const std::string editor_sliderknob_217_cbn_name;
+extern const std::string grid_horizontal_218_cbn_name;
+extern const std::string transition_bigblob_219_cbn_name;
+extern const std::string data_log_220_cbn_name;
+extern const std::string victorytext_221_cbn_name;
+extern const std::string victorytext_back_222_cbn_name;
+extern const std::string victoryblob_223_cbn_name;
+extern const std::string title_qpxr_224_cbn_name;
+extern const std::string title_pressanykey_225_cbn_name;
+extern const std::string title_gamepadinfo_226_cbn_name;
+extern const std::string ingame_blocked_227_cbn_name;
+extern const std::string editor_direction_228_cbn_name;
+extern const std::string game_topleft_229_cbn_name;
+extern const std::string game_bordercover_230_cbn_name;
+extern const std::string data_editor_2_231_cbn_name;
+extern const std::string background_image_232_cbn_name;
+extern const std::string editor_button_ul_edge_233_cbn_name;
+extern const std::string editor_button_u_edge_234_cbn_name;
+extern const std::string editor_button_ur_edge_235_cbn_name;
+extern const std::string editor_button_l_edge_236_cbn_name;
+extern const std::string editor_button_r_edge_237_cbn_name;
+extern const std::string editor_button_dl_edge_238_cbn_name;
+extern const std::string editor_button_d_edge_239_cbn_name;
+extern const std::string editor_button_dr_edge_240_cbn_name;
+extern const std::string intro_gamejam_2_241_cbn_name;
+extern const std::string data_sprite_242_cbn_name;
+extern const std::string data_ending_243_cbn_name;
+extern const std::string controlicon_244_cbn_name;
+extern const std::string game_bordercover_2_245_cbn_name;
+extern const std::string level_introtext_246_cbn_name;
+extern const std::string array_247_cbn_name;
+extern const std::string grid_vertical_248_cbn_name;
+extern const std::string data_general_4_249_cbn_name;
+extern const std::string title_background_250_cbn_name;
+extern const std::string demo_thanks_251_cbn_name;
+extern const std::string title_bigtuvo_252_cbn_name;
+extern const std::string intro_presents_2_253_cbn_name;
+extern const std::string title_kesh_3_254_cbn_name;
+extern const std::string specialobject_255_cbn_name;
+extern const std::string flower_petal_256_cbn_name;
+extern const std::string flower_center_257_cbn_name;
+extern const std::string editor_palettepicker_2_258_cbn_name;
+extern const std::string intro_tovi_259_cbn_name;
+extern const std::string ini_lang_260_cbn_name;
+extern const std::string hud_gateindicator_261_cbn_name;
+extern const std::string hud_gaterequirement_262_cbn_name;
+extern const std::string hud_gatereqtype_263_cbn_name;
+extern const std::string hud_clear_264_cbn_name;
+extern const std::string hud_clearcount_265_cbn_name;
+extern const std::string hud_bonus_266_cbn_name;
+extern const std::string hud_bonuscount_267_cbn_name;
+extern const std::string steamworks_268_cbn_name;
+extern const std::string ending_theend_269_cbn_name;
+extern const std::string ending_sprout_270_cbn_name;
+extern const std::string ending_theend_back_271_cbn_name;
+extern const std::string editor_button_s_edge_272_cbn_name;
+extern const std::string ending_done_blob_273_cbn_name;
+extern const std::string ending_done_subblob_274_cbn_name;
+extern const std::string hud_counter_275_cbn_name;
+extern const std::string ending_credits_276_cbn_name;
+extern const std::string secret_art_277_cbn_name;
+extern const std::string string_parser_space_quote_278_cbn_name;
+extern const std::string effect_electricity_279_cbn_name;
+extern const std::string special_infinity_280_cbn_name;
+extern const std::string effect_infinity_281_cbn_name;
+extern const std::string effect_music_282_cbn_name;
 extern const std::string versionstring_129_paragraph_0;
 
 // setup_globals clears every flag, so the next instance of each animated
 // type fetches its frame images again.
-constexpr size_t ANIM_INITIALIZED_FLAG_COUNT = 187;
+constexpr size_t ANIM_INITIALIZED_FLAG_COUNT = 266;
 extern unsigned char *const anim_initialized_flags[ANIM_INITIALIZED_FLAG_COUNT];
 
 #endif

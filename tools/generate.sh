@@ -7,5 +7,8 @@ python3 tools/gen_sound_names.py
 python3 tools/gen_shaders.py
 python3 tools/gen_movement_tables.py
 python3 tools/gen_objects.py
+python3 tools/gen_createbyname.py
+python3 tools/gen_intern.py
 python3 tools/gen_profanity.py
+python3 tools/gen_unicode_case.py
 python3 tools/gen_sheet.py --resolve-by-suffix

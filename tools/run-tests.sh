@@ -17,6 +17,8 @@ export PATH="$PWD/tests/fakebin:$PATH"
 export WUVOLO_FAKE_DIALOG_LOG="$scratch/dialogs.log"
 # Every skipped test appends its name and reason here (tests/support).
 export WUVOLO_SKIP_LOG="$scratch/skips.log"
+# Only the sanitizer build reads this.
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 jobs=$(nproc 2>/dev/null || echo 2)
 cd "$dir"
 status=0

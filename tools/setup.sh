@@ -9,6 +9,8 @@ WUVOLO_PACKAGES=(
     # libraries the game links
     libsdl2-dev liblua5.3-dev libmbedtls-dev libstb-dev libboost-dev zlib1g-dev
     libgl-dev libx11-dev
+    # the Unicode character database of the case-mapping generator
+    unicode-data
     # the trusted root certificates of level sharing
     ca-certificates
     # the asset packer and the level upload
@@ -19,6 +21,8 @@ WUVOLO_PACKAGES=(
     # needs the X fonts, which the X server only recommends; X input and
     # window lookup for tests
     xvfb xauth libgl1-mesa-dri xfonts-base xdotool x11-utils
+    # the free TrueType font the Unicode-text tests draw with
+    fonts-dejavu-core
     # sound fixtures, TLS test server
     sox vorbis-tools openssl
 )

@@ -1,6 +1,10 @@
 #include "objects/objectfactory.h"
 
 #include "image.h"
+#include "quillog.h"
+#include "run.h"
+
+#include <cstdarg>
 
 void fill_type_images(const ActiveType &type)
 {
@@ -19,6 +23,21 @@ void assign_initial(Alterables *record, const InitialValue *values, int value_co
     for (int i = 0; i < string_count; i++)
         record->strings.values[strings[i].index].assign(strings[i].text,
                                                         strings[i].length);
+}
+
+namespace
+{
+// One draw of the shared sequence scaled to 0 .. count - 1 (count > 0).
+uint64_t random_index(int count)
+{
+    return (uint64_t(cross_random()) * uint64_t(count)) >> 15;
+}
+}
+
+int pick_start_direction(int count)
+{
+    // The same draw as pick_random over the directions 0 .. count - 1.
+    return int(random_index(count));
 }
 
 void construct_active(Active *obj, const ActiveType &type)
@@ -48,7 +67,27 @@ void construct_active(Active *obj, const ActiveType &type)
         obj->blend_color = BaseColor::from_int(type.blend_color);
     if (type.options & TYPE_START_DIRECTION)
         obj->set_direction(type.start_direction, true);
+    else if (type.options & TYPE_RANDOM_DIRECTION)
+        obj->set_direction(pick_start_direction(type.start_direction), true);
     obj->create_alterables();
     assign_initial(obj->alterables, type.values, type.value_count, type.strings,
                    type.string_count);
+}
+
+int pick_random(int count, ...)
+{
+    if (count == 0)
+        quillog_line("Invalid pick_random count!");
+    if (count <= 0) {
+        cross_random();
+        return 0;
+    }
+    uint64_t index = random_index(count);
+    va_list args;
+    va_start(args, count);
+    int value = 0;
+    for (uint64_t i = 0; i <= index; i++)
+        value = va_arg(args, int);
+    va_end(args);
+    return value;
 }

@@ -53,6 +53,7 @@ enum ActiveTypeOptions : uint8_t {
     TYPE_MASK_COLLISION = 0x8,
     TYPE_BLEND_COLOR = 0x10,
     TYPE_START_DIRECTION = 0x20,
+    TYPE_RANDOM_DIRECTION = 0x40, // start_direction is the count of 0, 1, ...
 };
 
 // Everything an animated type's constructor sets beyond its type id.
@@ -71,12 +72,21 @@ struct ActiveType {
     uint8_t string_count;
 };
 
+// One of the values 0 to count - 1, drawn from the shared random sequence
+// the way the events' random pick draws among those values.
+int pick_start_direction(int count);
+
 // Runs the steps after Active::Active for a generated animated type.
 void construct_active(Active *obj, const ActiveType &type);
 
 // Fetches every frame image of the type from the image bank, animation by
 // animation, direction by direction, frame by frame.
 void fill_type_images(const ActiveType &type);
+
+// One of the count int values after count, chosen with the shared seed,
+// which steps once per call whatever count is. A count of 0 or less picks
+// nothing, reads no value and gives 0 (a count of 0 is logged).
+int pick_random(int count, ...);
 
 // Stores the initial values, then the initial strings, byte for byte.
 void assign_initial(Alterables *record, const InitialValue *values, int value_count,

@@ -98,6 +98,13 @@ protected:
     }
     ObjectList no_instances;
     ObjectList *saved_variants[UPDATE_VARIANT_COUNT];
+    // For fixtures whose objects are of the class their type id names: the
+    // walk visits their lists as it does in the game.
+    void use_sheet_walk()
+    {
+        std::copy(std::begin(saved_variants), std::end(saved_variants),
+                  frame.update_variants);
+    }
     BoxObject *add(int x, int y, int layer = 0, int type_id = 10, int w = 10, int h = 10)
     {
         return static_cast<BoxObject *>(

@@ -43,4 +43,20 @@ inline void push_button(int button, bool down)
     SDL_PushEvent(&e);
 }
 
+// Warps the pointer and waits until SDL has seen it arrive.
+inline bool warp(int x, int y)
+{
+    SDL_Window *win = SDL_GL_GetCurrentWindow();
+    SDL_WarpMouseInWindow(win, x, y);
+    for (int i = 0; i < 25; i++) {
+        SDL_PumpEvents();
+        int mx, my;
+        SDL_GetMouseState(&mx, &my);
+        if (mx == x && my == y)
+            return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
 #endif

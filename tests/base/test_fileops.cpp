@@ -266,9 +266,17 @@ TEST_F(Migration, UncreatableFolderStopsTheThreadsBeforeLeaving)
         QuillrunAudio::open_audio();
         // As inside a frame update: the collector runs, the lock is held.
         LuaObject::stop_gc();
+        // A thread names itself once it runs; on a loaded machine that can
+        // come a little after the start call returns.
+        std::string names = runtime_thread_names();
+        for (int i = 0; i < 500 && (names.find("QuillrunThread") == std::string::npos ||
+                                    names.find("SDLAudio") == std::string::npos); i++) {
+            usleep(10000);
+            names = runtime_thread_names();
+        }
         FILE *f = std::fopen(before.c_str(), "w");
         if (f != nullptr) {
-            std::fputs(runtime_thread_names().c_str(), f);
+            std::fputs(names.c_str(), f);
             std::fclose(f);
         }
         record_runtime_threads_at_exit(threads_at_exit_file);

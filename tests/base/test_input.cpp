@@ -254,22 +254,6 @@ TEST_F(InputGame, MouseButtonsHaveTheThreeStates)
     EXPECT_EQ(GameManager::keyboard.count, 0);
 }
 
-// Warps the pointer and waits until SDL has seen it arrive.
-bool warp(int x, int y)
-{
-    SDL_Window *win = SDL_GL_GetCurrentWindow();
-    SDL_WarpMouseInWindow(win, x, y);
-    for (int i = 0; i < 25; i++) {
-        SDL_PumpEvents();
-        int mx, my;
-        SDL_GetMouseState(&mx, &my);
-        if (mx == x && my == y)
-            return true;
-        SDL_Delay(10);
-    }
-    return false;
-}
-
 TEST_F(InputGame, MouseBeforeTheFirstPresentReadsWindowPixels)
 {
     ASSERT_TRUE(warp(100, 50));

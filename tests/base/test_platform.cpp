@@ -317,6 +317,20 @@ TEST(PlatformIdentity, CommandLineLoggedOnce)
     EXPECT_EQ(cap.text(), "Tuvo commandline: lang_en\n");
 }
 
+TEST(PlatformIdentity, LanguageOptionIsOnlyLangAndLowerCaseLettersDigitsUnderscores)
+{
+    // The option is joined into "./Data\\Languages\\" + option + ".txt".
+    for (const char *ok : {"lang_en", "lang_zhcn", "lang_pt_br", "lang_2", "lang__"})
+        EXPECT_TRUE(is_language_option(ok)) << ok;
+    const std::string bad[] = {
+        "", "lang_", "lang", "en", "Lang_en", "lang_EN", "lang_en ", " lang_en",
+        "lang_../../secret", "lang_..", "lang_en/x", "lang_en\\x", "lang_en.txt",
+        "lang_e-n", "xlang_en", std::string("lang_en\0x", 9), "lang_\xC3\xA9",
+    };
+    for (const std::string &text : bad)
+        EXPECT_FALSE(is_language_option(text)) << text;
+}
+
 TEST(PlatformIdentity, NamesAndConstantHooks)
 {
     EXPECT_EQ(platform_get_language(), "English");

@@ -284,3 +284,27 @@ TEST(TextEncodings, ArbitraryBytesStayInBounds)
         convert_windows1252_to_utf8(in, out);
     }
 }
+
+TEST(IsValidUtf8, AcceptsWellFormedTextOnly)
+{
+    struct
+    {
+        const char *text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"abc", true},
+        {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
+        {"a\xC3", false},                // cut off
+        {"\xC0\xAF", false},             // over-long
+        {"\xE0\x80\xAF", false},         // over-long
+        {"\xED\xA0\x80", false},         // surrogate
+        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+        {"\x80", false},                 // lone continuation
+        {"\xC3\x28", false},             // bad continuation
+        {"\xFF", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(std::string(c.text));
+}

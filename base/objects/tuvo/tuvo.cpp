@@ -5,6 +5,7 @@
 #include "objects/ini.h"
 #include "platform.h"
 #include "tuvo_commands.h"
+#include "tuvo_textinput.h"
 #include "tuvo_worker.h"
 #include "tuvohttp.h"
 
@@ -46,17 +47,6 @@ const LevelInfo *downloaded()
 
 } // namespace
 
-// ---- stand-ins of the text input -------------------------------------------
-
-void TuvoImpl::sdl_event(void *event) {}
-void TuvoImpl::draw_text_input() {}
-
-bool tuvo_has_textinput()
-{
-    return false;
-}
-
-void TuvoImpl::draw() {}
 
 // ---- level sharing ---------------------------------------------------------
 
@@ -304,7 +294,7 @@ void TuvoImpl::update()
     }
     tuvo_mutex.unlock();
 
-    // The text input's result is handed over here once it lands.
+    hand_over_text_input();
 
     for (const std::string &path : tuvo_take_cache_clears()) {
         INI::reset_cache(path);

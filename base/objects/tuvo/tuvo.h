@@ -3,8 +3,7 @@
 // forwarders), and TuvoObject, the scene object that holds it, starts the
 // level-sharing worker and hands results over once per tick.
 //
-// The text-input and Unicode-text hooks are stand-ins until the text input
-// lands: the input never opens and the hooks do nothing.
+// The text input lives in tuvo_textinput.h, the Unicode text in tuvo_text.h.
 #ifndef QUILLRUN_TUVO_H
 #define QUILLRUN_TUVO_H
 
@@ -21,7 +20,21 @@ class TuvoImpl
 public:
     // Sees every event before the platform handles it; never consumes it.
     static void sdl_event(void *event);
+    // The dimmed overlay with title, text, caret and on-screen keyboard;
+    // once per drawn frame, after the frame, while the frame's scale holds.
     static void draw_text_input();
+
+    // The modal text input. Title and default are queued for the next
+    // opening; filters is a comma-separated list of "upper", "lower",
+    // "maxlen<n>" and "minlen<n>" (lengths in code points). The result is
+    // reported during one tick.
+    void SetTextInputTitle(const std::string &title);
+    void SetTextInputDefault(const std::string &text);
+    void StartTextInput(const std::string &filters);
+    const std::string &GetTextInput();
+    bool OnTextInput();
+    bool OnTextInputCancelled();
+    void update_text_input() {}
 
     TuvoImpl();
     ~TuvoImpl();
@@ -76,6 +89,22 @@ public:
     // The profanity filter is not run for the events.
     std::string ApplyProfanityFilter(const std::string &text) { return text; }
     int ProfanityHitCount(const std::string &) { return 0; }
+
+    // Unicode text: the events queue text each tick; draw() draws the queue
+    // (when a font is loaded) and empties it.
+    void SetFontPath(const std::string &path);
+    void SetTextColor(int r, int g, int b, int a);
+    void SetTextEffects(int id, const std::string &name);
+    // One effect state per object instance.
+    void SetTextEffects(FrameObject *object, const std::string &name);
+    // (x, y) is the left end of the baseline; the last two have no effect.
+    void DrawUnicodeText(const std::string &text, int size, int x, int y, int, int);
+    // Centred horizontally on x and vertically on y.
+    void DrawCenterText(const std::string &text, int size, int x, int y);
+    // Width of what DrawCenterText/DrawUnicodeText draw; 0 without a font.
+    int GetTextWidth(const std::string &text, int size);
+    // 0 without a font.
+    int GetFontHeight(int size);
 
     // Once per tick, before the event pass.
     void update();

@@ -51,6 +51,9 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
+        // The objects here take a level-object type, which the walk animates
+        // whatever its activity: each frame update animates them once.
+        use_sheet_walk();
         frame.timer_base = 50;
         frame.timer_mul = 50.0f * (1.0f / 60.0f);
         for (int i = 0; i < 8; i++)
@@ -58,7 +61,7 @@ protected:
     }
     Active *make(Tables &t, int start_animation = 0)
     {
-        Active *a = new (Active::pool.alloc()) Active(100, 100, 30);
+        Active *a = new (Active::pool.alloc()) Active(100, 100, TYPE_OBJECT044_31);
         a->animations = &t.table;
         a->active_flags |= TRANSPARENT;
         a->animation = 0;

@@ -16,10 +16,11 @@ class EditBox : public FontGame
 protected:
     EditObject *box = nullptr;
 
-    // The game's edit box: 200 x 23 at (100, 100).
+    // The game's edit box: 200 x 23 at (100, 100). Its list is one the
+    // per-tick walk leaves alone, so tick() is the box's only update.
     void make()
     {
-        box = new (EditObject::pool.alloc()) EditObject(100, 100, 83);
+        box = new (EditObject::pool.alloc()) EditObject(100, 100, TYPE_ARRAY_257);
         box->width = 200;
         box->height = 23;
         frame.add_object(box, 0);

@@ -1,0 +1,356 @@
+// The TrueType font of the Unicode text and its per-size glyph cache.
+#include "tuvo_text.h"
+
+#include "platform.h"
+#include "quillog.h"
+#include "render.h"
+
+#include <stb_truetype.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+std::string font_path;
+bool font_init = false;
+bool can_draw = false;
+char *ttf_buffer = nullptr;
+size_t ttf_size = 0;
+stbtt_fontinfo font;
+int ascent = 0, descent = 0, units_per_em = 0;
+
+// Never destroyed at exit: glyph textures need the GL context, which is gone
+// by then.
+std::map<uint8_t, TuvoFont> &fonts()
+{
+    static auto *f = new std::map<uint8_t, TuvoFont>;
+    return *f;
+}
+
+uint32_t be32(const unsigned char *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+unsigned be16(const unsigned char *p)
+{
+    return unsigned(p[0]) << 8 | p[1];
+}
+
+struct Table
+{
+    uint32_t offset = 0, length = 0;
+};
+
+// stb_truetype trusts every offset in the file. The font comes from the data
+// folder, so the tables it reads are checked to lie inside the file first:
+// the table directory, the fixed-size headers, the glyph locations and the
+// character-map subtables.
+bool font_is_sane(const unsigned char *d, size_t n)
+{
+    if (n < 12)
+        return false;
+    const uint32_t tag = be32(d);
+    if (tag != 0x00010000u && tag != 0x74727565u) // TrueType outlines only
+        return false;
+    const unsigned count = be16(d + 4);
+    if (12 + size_t(count) * 16 > n)
+        return false;
+    Table head, hhea, hmtx, maxp, cmap, loca, glyf;
+    for (unsigned i = 0; i < count; i++) {
+        const unsigned char *r = d + 12 + size_t(i) * 16;
+        Table t;
+        t.offset = be32(r + 8);
+        t.length = be32(r + 12);
+        if (uint64_t(t.offset) + t.length > n)
+            return false;
+        const char *name = reinterpret_cast<const char *>(r);
+        if (!memcmp(name, "head", 4))
+            head = t;
+        else if (!memcmp(name, "hhea", 4))
+            hhea = t;
+        else if (!memcmp(name, "hmtx", 4))
+            hmtx = t;
+        else if (!memcmp(name, "maxp", 4))
+            maxp = t;
+        else if (!memcmp(name, "cmap", 4))
+            cmap = t;
+        else if (!memcmp(name, "loca", 4))
+            loca = t;
+        else if (!memcmp(name, "glyf", 4))
+            glyf = t;
+    }
+    if (head.length < 54 || hhea.length < 36 || maxp.length < 6 || cmap.length < 4 ||
+        glyf.offset == 0 || loca.offset == 0 || hmtx.offset == 0)
+        return false;
+    if (be16(d + head.offset + 18) == 0) // units per em
+        return false;
+    const unsigned loc_format = be16(d + head.offset + 50);
+    const unsigned glyphs = be16(d + maxp.offset + 4);
+    const unsigned metrics = be16(d + hhea.offset + 34);
+    if (loc_format > 1 || glyphs == 0 || metrics == 0 || metrics > glyphs)
+        return false;
+    if (uint64_t(metrics) * 4 + (uint64_t(glyphs) - metrics) * 2 > hmtx.length)
+        return false;
+    const unsigned entry = loc_format ? 4 : 2;
+    if (uint64_t(glyphs + 1) * entry > loca.length)
+        return false;
+    uint64_t last = 0;
+    for (unsigned g = 0; g <= glyphs; g++) {
+        const unsigned char *e = d + loca.offset + size_t(g) * entry;
+        const uint64_t at = loc_format ? be32(e) : uint64_t(be16(e)) * 2;
+        if (at < last || at > glyf.length)
+            return false;
+        last = at;
+    }
+    const unsigned subtables = be16(d + cmap.offset + 2);
+    if (4 + uint64_t(subtables) * 8 > cmap.length)
+        return false;
+    for (unsigned i = 0; i < subtables; i++) {
+        const uint64_t at = be32(d + cmap.offset + 4 + size_t(i) * 8 + 4);
+        if (at + 4 > cmap.length)
+            return false;
+        const unsigned char *s = d + cmap.offset + at;
+        const unsigned format = be16(s);
+        const uint64_t len = format >= 8 ? (at + 8 <= cmap.length ? be32(s + 4) : ~0ull)
+                                         : be16(s + 2);
+        if (at + len > cmap.length)
+            return false;
+    }
+    return true;
+}
+
+void drop_fonts()
+{
+    fonts().clear();
+    delete[] ttf_buffer;
+    ttf_buffer = nullptr;
+    ttf_size = 0;
+    ascent = descent = units_per_em = 0;
+}
+
+// The icons: one colour on transparent, drawn at one frame pixel per image
+// pixel. Built once from their shapes.
+enum Icon
+{
+    WIN,
+    DONE,
+    FLOWER,
+    DANDELION,
+    TIME,
+    SMALL_FULL,
+    BIG_FULL,
+    SMALL_EMPTY,
+    BIG_EMPTY,
+    ICON_COUNT
+};
+
+const std::vector<unsigned char> &icon_pixels(Icon icon, int w, int h)
+{
+    static std::vector<unsigned char> images[ICON_COUNT];
+    std::vector<unsigned char> &px = images[icon];
+    if (!px.empty())
+        return px;
+    px.assign(size_t(w) * h * 4, 0);
+    auto put = [&](int x, int y, int r, int g, int b) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        unsigned char *p = &px[(size_t(y) * w + x) * 4];
+        p[0] = uint8_t(r), p[1] = uint8_t(g), p[2] = uint8_t(b), p[3] = 255;
+    };
+    const float cx = (w - 1) * 0.5f, cy = (h - 1) * 0.5f;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const float dx = (x - cx) / (w * 0.5f), dy = (y - cy) / (h * 0.5f);
+            const float r2 = dx * dx + dy * dy;
+            switch (icon) {
+            case WIN: // pole and flag
+                if (x == 1 || (x < 12 && y >= 4 && y < 12))
+                    put(x, y + 4, 255, 220, 0);
+                break;
+            case DONE: // body with two eyes
+                if (r2 < 0.8f)
+                    put(x, y, (y == 9 && (x == 4 || x == 9)) ? 0 : 255,
+                        (y == 9 && (x == 4 || x == 9)) ? 0 : 255,
+                        (y == 9 && (x == 4 || x == 9)) ? 0 : 255);
+                break;
+            case FLOWER:
+                if (r2 < 0.5f && (r2 < 0.1f || std::fabs(dx) < 0.25f || std::fabs(dy) < 0.2f))
+                    put(x, y, 255, 220, 0);
+                break;
+            case DANDELION:
+                if (r2 < 0.7f && (std::fabs(dx) < 0.15f || std::fabs(dy) < 0.1f ||
+                                  std::fabs(std::fabs(dx) - std::fabs(dy)) < 0.12f))
+                    put(x, y, 255, 120, 200);
+                break;
+            case TIME:
+                if ((r2 < 0.6f && r2 > 0.35f) || (r2 < 0.35f && (x == int(cx) && y < cy)) ||
+                    (y == 2 && x >= 5 && x <= 8))
+                    put(x, y, 60, 140, 255);
+                break;
+            case SMALL_FULL:
+            case BIG_FULL:
+                if (r2 < 0.9f)
+                    put(x, y, 255, 255, 255);
+                break;
+            case SMALL_EMPTY:
+            case BIG_EMPTY:
+                if (r2 < 0.9f && r2 > 0.5f)
+                    put(x, y, 150, 150, 150);
+                break;
+            default:
+                break;
+            }
+        }
+    return px;
+}
+
+} // namespace
+
+Glyph::~Glyph()
+{
+    if (texture != 0)
+        Render::delete_tex(texture);
+}
+
+void tuvo_set_font_path(const std::string &path)
+{
+    if (path == font_path)
+        return;
+    font_path = path;
+    if (font_init)
+        drop_fonts();
+    font_init = true;
+    char *data = nullptr;
+    size_t size = 0;
+    can_draw = false;
+    if (!read_file(path.c_str(), &data, &size, true))
+        return;
+    ttf_buffer = data;
+    ttf_size = size;
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(data);
+    const int offset = font_is_sane(d, size) ? stbtt_GetFontOffsetForIndex(d, 0) : -1;
+    if (offset != 0 || !stbtt_InitFont(&font, d, offset)) {
+        quillog_line("Could not use font ", path);
+        drop_fonts();
+        return;
+    }
+    int line_gap;
+    stbtt_GetFontVMetrics(&font, &ascent, &descent, &line_gap);
+    units_per_em = int(be16(d + font.head + 18));
+    can_draw = true;
+}
+
+bool tuvo_can_draw()
+{
+    return font_init && can_draw;
+}
+
+int tuvo_font_ascent()
+{
+    return ascent;
+}
+int tuvo_font_descent()
+{
+    return descent;
+}
+int tuvo_font_units_per_em()
+{
+    return units_per_em;
+}
+
+TuvoFont &get_tuvo_font(int size)
+{
+    TuvoFont &f = fonts()[uint8_t(2 * size)];
+    if (f.scale == 0.0f) {
+        f.size = size;
+        f.scale = units_per_em == 0 ? 0.0f : float(2 * size) / float(units_per_em);
+    }
+    return f;
+}
+
+void tuvo_reset_text()
+{
+    draw_commands.clear();
+    drop_fonts();
+    font_path.clear();
+    font_init = false;
+    can_draw = false;
+    reset_text_effects();
+    current_r = current_g = current_b = current_a = 255;
+}
+
+void init_internal_glyph(TuvoFont &font_, Glyph &glyph, long c, const unsigned char *pixels,
+                         int w, int h)
+{
+    const bool oval = c == 0x2644 || c == 0x264F;
+    glyph.advance = float(oval ? (w - 4) * 2 : (w - 4 + 9) * 2);
+    glyph.x0 = c == 0x1F608 ? 0 : (c == 0x1F600 || c == 0x1F620) ? 6 : 4;
+    glyph.y0 = int(float(ascent) * font_.scale * -0.5f + float(6 - h));
+    glyph.x1 = glyph.x0 + 2 * w;
+    glyph.y1 = glyph.y0 + 2 * h;
+    glyph.has_texture = true;
+    glyph.texture = Render::create_tex(const_cast<unsigned char *>(pixels), Render::RGBA, w, h);
+    Render::set_tex_filter(glyph.texture, false);
+}
+
+Glyph &get_glyph(TuvoFont &f, long c)
+{
+    Glyph &g = f.glyphs[c];
+    if (g.initialised)
+        return g;
+    g.initialised = true;
+
+    const bool big = f.size >= 23;
+    Icon icon = ICON_COUNT;
+    switch (c) {
+    case 0x1F600: icon = WIN; break;
+    case 0x1F603: icon = DONE; break;
+    case 0x1F608: icon = FLOWER; break;
+    case 0x1F620: icon = DANDELION; break;
+    case 0x1F480: icon = TIME; break;
+    case 0x2644: icon = big ? BIG_FULL : SMALL_FULL; break;
+    case 0x264F: icon = big ? BIG_EMPTY : SMALL_EMPTY; break;
+    default: break;
+    }
+    if (icon != ICON_COUNT) {
+        const int w = (icon == BIG_FULL || icon == BIG_EMPTY) ? 24 : 14;
+        const int h = w == 24 ? 48 : 24;
+        init_internal_glyph(f, g, c, icon_pixels(icon, w, h).data(), w, h);
+        return g;
+    }
+
+    g.has_texture = false;
+    if (!can_draw)
+        return g;
+    // Code points outside int's range have no glyph either.
+    const int index = (c >= 0 && c <= 0x10FFFF) ? stbtt_FindGlyphIndex(&font, int(c)) : 0;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
+    g.advance = float(advance) * f.scale;
+    if (f.scale == 0.0f)
+        return g; // size 0: an empty box
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char *bitmap = stbtt_GetGlyphBitmap(&font, f.scale, f.scale, index, &w, &h, &xoff, &yoff);
+    if (bitmap == nullptr) {
+        w = h = xoff = yoff = 0;
+    }
+    g.x0 = xoff;
+    g.y0 = yoff;
+    g.x1 = xoff + w;
+    g.y1 = yoff + h;
+    if (w != 0 && h != 0) {
+        g.has_texture = true;
+        std::vector<unsigned char> rgba(size_t(w) * h * 4);
+        for (size_t i = 0; i < size_t(w) * h; i++) {
+            rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+            rgba[i * 4 + 3] = bitmap[i];
+        }
+        g.texture = Render::create_tex(rgba.data(), Render::RGBA, w, h);
+        Render::set_tex_filter(g.texture, true);
+    }
+    stbtt_FreeBitmap(bitmap, nullptr);
+    return g;
+}

@@ -1,0 +1,305 @@
+// The queue of Unicode text commands and the two layout passes over it.
+#include "tuvo_text.h"
+
+#include "render.h"
+#include "tuvo.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<DrawCommand> draw_commands;
+int current_r = 255, current_g = 255, current_b = 255, current_a = 255;
+
+unsigned char *utf8_decode(unsigned char *p, long *code_point)
+{
+    const unsigned b = p[0];
+    int len;
+    long cp;
+    if (b < 0x80) {
+        *code_point = long(b);
+        return p + 1;
+    } else if ((b & 0xE0) == 0xC0) {
+        len = 2;
+        cp = long(b & 0x1F);
+    } else if ((b & 0xF0) == 0xE0) {
+        len = 3;
+        cp = long(b & 0x0F);
+    } else if ((b & 0xF8) == 0xF0 && b <= 0xF4) {
+        len = 4;
+        cp = long(b & 0x07);
+    } else {
+        *code_point = -1;
+        return p + 1;
+    }
+    for (int i = 1; i < len; i++) {
+        if ((p[i] & 0xC0) != 0x80) {
+            *code_point = -1;
+            return p + len;
+        }
+        cp = (cp << 6) | long(p[i] & 0x3F);
+    }
+    *code_point = (cp >= 0xD800 && cp <= 0xDFFF) ? -1 : cp;
+    return p + len;
+}
+
+namespace
+{
+
+bool is_thai_mark(long c)
+{
+    return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
+}
+
+uint8_t clamp_channel(int v)
+{
+    return uint8_t(std::min(255, std::max(0, v)));
+}
+
+// Calls fn(offset, code point) for each decoded character, stopping at the
+// first undecodable one. The text gets four zero bytes of room past its end
+// for the duration, so a cut-off sequence reads zeros.
+template <class Fn>
+void each_char(std::string &text, Fn fn)
+{
+    const size_t n = text.size();
+    text.append(4, '\0');
+    unsigned char *begin = reinterpret_cast<unsigned char *>(&text[0]);
+    unsigned char *p = begin;
+    while (size_t(p - begin) < n) {
+        long c;
+        unsigned char *next = utf8_decode(p, &c);
+        if (c == -1)
+            break;
+        fn(int(p - begin), c);
+        p = next;
+    }
+    text.resize(n);
+}
+
+struct Extent
+{
+    double pen = 0.0, max_right = 0.0, min_left = 0.0;
+};
+
+Extent measure_text(TuvoFont &font, std::string &text)
+{
+    Extent e;
+    each_char(text, [&](int, long c) {
+        const Glyph &g = get_glyph(font, c);
+        const double left = float(g.x0 + e.pen);
+        const double right = float(g.x1 + e.pen);
+        const double new_pen = std::trunc(e.pen + g.advance);
+        e.max_right = std::max(e.max_right, right);
+        if (c == 32)
+            e.max_right = std::max(e.max_right, new_pen);
+        e.min_left = std::min(e.min_left, left);
+        e.pen = new_pen;
+    });
+    return e;
+}
+
+void put_vertex(int i, float x, float y, BaseColor color)
+{
+    Render::positions[i * 2] = Render::map_x(x);
+    Render::positions[i * 2 + 1] = Render::map_y(y);
+    Render::colors[i] = color;
+}
+
+void draw_quad(float l, float t, float r, float b, float angle, BaseColor color,
+               uint32_t texture)
+{
+    if (angle == 0.0f) {
+        Render::set_rect(std::trunc(l), std::trunc(t), std::trunc(r), std::trunc(b), color);
+    } else {
+        const double rad = double(angle) / 57.29577951308232;
+        const float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+        const float cx = (l + r) / 2, cy = (t + b) / 2;
+        auto corner = [&](int i, float x, float y) {
+            const float dx = x - cx, dy = y - cy;
+            put_vertex(i, cx + dx * cs + dy * sn, cy - dx * sn + dy * cs, color);
+        };
+        corner(0, l, t);
+        corner(1, r, t);
+        corner(2, r, b);
+        corner(3, r, b);
+        corner(4, l, b);
+        corner(5, l, t);
+        std::copy(Render::render_texcoords, Render::render_texcoords + 12, Render::texcoord1);
+    }
+    Render::draw_tex_impl_pre(texture);
+}
+
+void draw_text(DrawCommand &cmd)
+{
+    TuvoFont &font = get_tuvo_font(cmd.size);
+    const float saved_scaler = Render::scaler;
+    Render::scaler = saved_scaler * 0.5f;
+
+    const double bx = 2.0 * cmd.x, by = 2.0 * cmd.y;
+    double ox = bx, oy = by;
+    if (cmd.centred) {
+        const Extent e = measure_text(font, cmd.text);
+        const double hw = std::trunc((e.max_right - e.min_left) * 0.5);
+        const double hh = std::trunc(
+            double(float(tuvo_font_ascent() + tuvo_font_descent()) * font.scale) * 0.5);
+        ox = 2.0 * cmd.x - hw;
+        oy = 2.0 * cmd.y + hh;
+    }
+    const int end = cmd.end < 0 ? int(cmd.text.size()) : cmd.end;
+    const BaseColor color(clamp_channel(cmd.r), clamp_channel(cmd.g), clamp_channel(cmd.b),
+                          clamp_channel(cmd.a));
+    const TextEffects *fx = cmd.effects;
+
+    double pen = ox;
+    int mark = 0;
+    int i = 0;
+    each_char(cmd.text, [&](int at, long c) {
+        const Glyph &g = get_glyph(font, c);
+        const int index = i++;
+        if (!g.has_texture) {
+            mark = 0;
+            pen = std::trunc(pen + g.advance);
+            return;
+        }
+        int offset = 0;
+        if (is_thai_mark(c)) {
+            offset = mark;
+            if (g.y1 < 0)
+                mark = int(std::trunc(mark + (g.y0 - g.y1) * 1.3));
+        } else {
+            mark = 0;
+        }
+        double px = pen, py = oy;
+        float s = 1.0f, angle = 0.0f;
+        if (fx != nullptr) {
+            const float *rec = fx->records[index % TextEffects::RECORDS];
+            switch (fx->type) {
+            case TextEffects::CONGRATS:
+                px = bx + (pen - bx) * fx->zoom;
+                s = rec[0];
+                break;
+            case TextEffects::WAVE:
+                px += std::trunc(2.0 * rec[1]);
+                py += std::trunc(2.0 * rec[2]);
+                s = rec[0];
+                break;
+            case TextEffects::ENDING:
+                px += std::trunc(2.0 * rec[0]);
+                py += std::trunc(2.0 * rec[1]);
+                angle = rec[4];
+                break;
+            default:
+                break;
+            }
+        }
+        float l = float(g.x0 + px), r = float(g.x1 + px);
+        float t = float(g.y0 + py + offset), b = float(g.y1 + py + offset);
+        if (s != 1.0f) {
+            const float cx = (l + r) / 2, cy = (t + b) / 2;
+            l = cx + (l - cx) * s;
+            r = cx + (r - cx) * s;
+            t = cy + (t - cy) * s;
+            b = cy + (b - cy) * s;
+        }
+        if (at >= cmd.first && at < end)
+            draw_quad(l, t, r, b, angle, color, g.texture);
+        pen = std::trunc(pen + g.advance);
+    });
+    Render::scaler = saved_scaler;
+}
+
+void queue(const std::string &text, int size, int x, int y, bool centred)
+{
+    draw_commands.emplace_back();
+    DrawCommand &c = draw_commands.back();
+    c.text = text;
+    c.size = size;
+    c.x = x;
+    c.y = y;
+    c.r = current_r;
+    c.g = current_g;
+    c.b = current_b;
+    c.a = current_a;
+    c.centred = centred;
+    c.first = 0;
+    c.end = -1;
+    c.effects = get_text_effects(c.text);
+}
+
+} // namespace
+
+template <bool measure>
+void perform_draw_command_impl(DrawCommand &cmd, DrawCommandOutput &out)
+{
+    if (measure) {
+        const Extent e = measure_text(get_tuvo_font(cmd.size), cmd.text);
+        out.width = int(std::trunc((e.max_right - e.min_left) * 0.5));
+        out.advance = int(std::trunc((e.pen - e.min_left) * 0.5));
+    } else {
+        draw_text(cmd);
+    }
+}
+template void perform_draw_command_impl<true>(DrawCommand &, DrawCommandOutput &);
+template void perform_draw_command_impl<false>(DrawCommand &, DrawCommandOutput &);
+
+int tuvo_text_width(const std::string &text, int size)
+{
+    if (!tuvo_can_draw())
+        return 0;
+    DrawCommand cmd;
+    cmd.text = text;
+    cmd.size = size;
+    DrawCommandOutput out;
+    perform_draw_command_impl<true>(cmd, out);
+    return out.width;
+}
+
+void TuvoImpl::SetFontPath(const std::string &path)
+{
+    tuvo_set_font_path(path);
+}
+
+void TuvoImpl::SetTextColor(int r, int g, int b, int a)
+{
+    current_r = r;
+    current_g = g;
+    current_b = b;
+    current_a = a;
+}
+
+void TuvoImpl::DrawUnicodeText(const std::string &text, int size, int x, int y, int, int)
+{
+    queue(text, size, x, y, false);
+}
+
+void TuvoImpl::DrawCenterText(const std::string &text, int size, int x, int y)
+{
+    queue(text, size, x, y, true);
+}
+
+int TuvoImpl::GetTextWidth(const std::string &text, int size)
+{
+    return tuvo_text_width(text, size);
+}
+
+int TuvoImpl::GetFontHeight(int size)
+{
+    return tuvo_font_height(size);
+}
+
+int tuvo_font_height(int size)
+{
+    const int em = tuvo_font_units_per_em();
+    if (!tuvo_can_draw() || em == 0)
+        return 0;
+    return int(float(tuvo_font_ascent() - tuvo_font_descent()) * (float(size) / float(em)));
+}
+
+void TuvoImpl::draw()
+{
+    DrawCommandOutput unused;
+    if (tuvo_can_draw())
+        for (DrawCommand &c : draw_commands)
+            perform_draw_command_impl<false>(c, unused);
+    draw_commands.clear();
+}

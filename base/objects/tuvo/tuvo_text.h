@@ -1,0 +1,127 @@
+// Unicode text: the TrueType font and its per-size glyph cache, the queue of
+// text commands the events fill and the extension object draws, the two
+// layout passes (measure, draw) and the animated text effects.
+//
+// Layout works in doubled units (half a frame pixel): glyphs are rasterised
+// at twice the requested size and drawn with the renderer's scale halved.
+// Main thread only; drawing needs the GL context.
+#ifndef QUILLRUN_TUVO_TEXT_H
+#define QUILLRUN_TUVO_TEXT_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// ---- font and glyph cache --------------------------------------------------
+
+struct Glyph
+{
+    bool initialised = false;
+    bool has_texture = false;
+    float advance = 0.0f;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // box from pen and baseline, y down
+    unsigned texture = 0;
+
+    Glyph() = default;
+    Glyph(const Glyph &) = delete;
+    Glyph &operator=(const Glyph &) = delete;
+    // Deletes the texture, clearing the renderer's bound record if it names it.
+    ~Glyph();
+};
+
+struct TuvoFont
+{
+    int size = 0;       // requested size, not doubled
+    float scale = 0.0f; // pixels per font unit at twice the size; 0 = unset
+    std::map<long, Glyph> glyphs;
+};
+
+// Loads the font file when the path differs from the current one. A file
+// that cannot be read or parsed turns drawing off, with one log line.
+void tuvo_set_font_path(const std::string &path);
+// Whether a font was set and accepted: the draw draws only then.
+bool tuvo_can_draw();
+// The font of a text size, created on first use (key: 2 x size, low 8 bits).
+TuvoFont &get_tuvo_font(int size);
+// The glyph of a code point at the font's size, rasterised on first request.
+Glyph &get_glyph(TuvoFont &font, long code_point);
+void init_internal_glyph(TuvoFont &font, Glyph &glyph, long code_point,
+                         const unsigned char *pixels, int width, int height);
+// The font's ascender and descender in font units (descent negative) and
+// units per em; 0 while no font is loaded.
+int tuvo_font_ascent();
+int tuvo_font_descent();
+int tuvo_font_units_per_em();
+// Drops the font, every glyph, the queue and the effect states and sets the
+// colour back to white (needs the GL context while glyphs exist).
+void tuvo_reset_text();
+
+// ---- text effects ----------------------------------------------------------
+
+struct TextEffects
+{
+    enum : uint8_t { NONE = 0, CONGRATS = 1, WAVE = 2, ENDING = 3 };
+    static const int RECORDS = 40;
+
+    uint8_t type = NONE;
+    int start_tick = 0;
+    int last_tick = 0;
+    float zoom = 0.0f;
+    std::string text;
+    int count = 0;
+    float records[RECORDS][6] = {};
+};
+
+extern std::string current_text_effects;
+extern uint32_t current_text_effects_id;
+
+void set_text_effects(uint32_t id, const std::string &name);
+// The state of the current id for text, restarted or advanced once per
+// tick; the pointer stays valid for the rest of the run.
+TextEffects *get_text_effects(const std::string &text);
+// Drops every effect state and selects id 0 with no name (for tests).
+void reset_text_effects();
+
+// ---- text commands ---------------------------------------------------------
+
+struct DrawCommand
+{
+    std::string text; // UTF-8
+    int size = 0;
+    int x = 0, y = 0; // frame pixels; not centred: left end of the baseline
+    int r = 255, g = 255, b = 255, a = 255;
+    bool centred = false;
+    int first = 0; // byte offset of the first drawn character
+    int end = -1;  // byte offset where drawing stops; -1 = end of text
+    TextEffects *effects = nullptr;
+};
+
+struct DrawCommandOutput
+{
+    int width = 0;   // extent of the glyph boxes, frame pixels
+    int advance = 0; // from the leftmost box edge to the final pen position
+};
+
+extern std::vector<DrawCommand> draw_commands;
+extern int current_r, current_g, current_b, current_a;
+
+// Decodes one UTF-8 sequence at p; stores the code point or -1 and returns
+// the position after it. The text must be readable three bytes past its end
+// (the passes grow the storage first).
+unsigned char *utf8_decode(unsigned char *p, long *code_point);
+
+// measure = true: fills out; measure = false: draws (out untouched). Both
+// need a loaded font.
+template <bool measure>
+void perform_draw_command_impl(DrawCommand &cmd, DrawCommandOutput &out);
+extern template void perform_draw_command_impl<true>(DrawCommand &, DrawCommandOutput &);
+extern template void perform_draw_command_impl<false>(DrawCommand &, DrawCommandOutput &);
+
+// Line height in frame pixels: (ascent - descent) at size; 0 without a font.
+int tuvo_font_height(int size);
+// Width in frame pixels of text at size as the draw lays it out; 0 without
+// a font.
+int tuvo_text_width(const std::string &text, int size);
+
+#endif
