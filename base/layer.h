@@ -100,6 +100,12 @@ public:
         while (layers.size() < n)
             layers.emplace_back(new Layer());
     }
+    // Destroys the layers beyond the first n.
+    void truncate(size_t n)
+    {
+        if (layers.size() > n)
+            layers.resize(n);
+    }
     void clear() { layers.clear(); }
 
 private:

@@ -1440,6 +1440,7 @@ void Frames::on_frame_1_init()
     index = 0;
     background_color = BaseColor(8, 8, 8, 255);
     timer_base = 50;
+    layers.truncate(3);
     layers.resize(3);
     for (int i = 0; i < 3; i++)
         layers[i].init(i, 1.0, 1.0, true, false, false);

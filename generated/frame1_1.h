@@ -636,6 +636,9 @@ extern const uint16_t sysevent_pass_order[32];
 #ifdef WUVOLO_EVENT_RECORD
 // Called with each event's number just before the passes call it.
 extern void (*event_observer)(Frames *frame, int event);
+// Called with the table entry and the instance before each update of
+// the per-tick walk.
+extern void (*walk_observer)(int entry, FrameObject *obj);
 #endif
 
 class Frames : public Frame

@@ -5,6 +5,7 @@
 #include "generated/frame1_1.h"
 
 #include "generated/objects.h"
+#include "generated/sheet_foreach.h"
 #include "objects/active.h"
 #include "objects/editext.h"
 #include "objects/ini.h"
@@ -26,44 +27,54 @@ void setup_globals(GlobalValues *values, GlobalStrings *strings)
         *flag = 0;
 }
 
-// Every live instance of the list in creation order. The item array and
+#ifdef WUVOLO_EVENT_RECORD
+void (*walk_observer)(int entry, FrameObject *obj) = nullptr;
+#endif
+
+// Every live instance of entry's list in creation order. The item array and
 // count are read afresh after each instance, since an update may add to it.
-template <class Update> static void walk(ObjectList &list, Update update)
+template <class Update> static void walk(ObjectList **table, int entry, Update update)
 {
+    ObjectList &list = *table[entry];
     for (size_t i = 1; i < list.items.size(); i++) {
         FrameObject *obj = list.items[i].obj;
-        if (!(obj->flags & DESTROYING))
-            update(obj);
+        if (obj->flags & DESTROYING)
+            continue;
+#ifdef WUVOLO_EVENT_RECORD
+        if (walk_observer != nullptr)
+            walk_observer(entry, obj);
+#endif
+        update(obj);
     }
 }
 
 void Frames::update_objects()
 {
     ObjectList **table = update_variants;
-    walk(*table[VARIANT_TEXT_FIRST], [](FrameObject *obj) {
+    walk(table, VARIANT_TEXT_FIRST, [](FrameObject *obj) {
         obj->update_inactive();
         if (!(obj->flags & INACTIVE))
             static_cast<EditObject *>(obj)->update();
     });
     for (int i = VARIANT_KILL_FIRST; i < VARIANT_INACTIVE_FIRST; i++)
-        walk(*table[i], [](FrameObject *obj) {
+        walk(table, i, [](FrameObject *obj) {
             obj->update_kill();
             if (!(obj->flags & INACTIVE))
                 static_cast<Active *>(obj)->update();
         });
     for (int i = VARIANT_INACTIVE_FIRST; i < VARIANT_STORE_FIRST; i++)
-        walk(*table[i], [](FrameObject *obj) {
+        walk(table, i, [](FrameObject *obj) {
             obj->update_inactive();
             if (!(obj->flags & INACTIVE))
                 static_cast<Active *>(obj)->update();
         });
-    walk(*table[VARIANT_STORE_FIRST],
+    walk(table, VARIANT_STORE_FIRST,
          [](FrameObject *obj) { static_cast<SteamObject *>(obj)->update(); });
     for (int i = VARIANT_PLAIN_FIRST; i < VARIANT_TUVO_FIRST; i++)
-        walk(*table[i], [](FrameObject *obj) { static_cast<Active *>(obj)->update(); });
-    walk(*table[VARIANT_TUVO_FIRST],
+        walk(table, i, [](FrameObject *obj) { static_cast<Active *>(obj)->update(); });
+    walk(table, VARIANT_TUVO_FIRST,
          [](FrameObject *obj) { static_cast<TuvoObject *>(obj)->update(); });
-    walk(*table[VARIANT_SURFACE_FIRST],
+    walk(table, VARIANT_SURFACE_FIRST,
          [](FrameObject *obj) { static_cast<SurfaceObject *>(obj)->update(); });
 }
 
@@ -113,46 +124,26 @@ int Frames::loop_count(double value)
     return int(value);
 }
 
-// Each run walks a frozen copy of the selection, so the body may reselect,
-// create and destroy freely; destroyed instances stay valid until the
-// tick's clean-up and are still visited.
-template <class Source>
-static void run_for_each(Frames *frame, Source &source, FrameObject *&slot, int32_t *index,
-                         int32_t *count, void (Frames::*body)())
-{
-    SavedSelection saved(source);
-    if (saved.count == 0)
-        return;
-    if (count != nullptr)
-        *count = saved.count;
-    for (int i = 0; i < saved.count; i++) {
-        slot = saved.items[i];
-        if (index != nullptr)
-            *index = i;
-        (frame->*body)();
-    }
-}
-
 void Frames::for_each(ObjectList &list, FrameObject *&slot, void (Frames::*body)())
 {
-    run_for_each(this, list, slot, nullptr, nullptr, body);
+    run_for_each(list, slot, nullptr, nullptr, [=] { (this->*body)(); });
 }
 
 void Frames::for_each(QualifierList &list, FrameObject *&slot, void (Frames::*body)())
 {
-    run_for_each(this, list, slot, nullptr, nullptr, body);
+    run_for_each(list, slot, nullptr, nullptr, [=] { (this->*body)(); });
 }
 
 void Frames::for_each(ObjectList &list, FrameObject *&slot, int32_t &index, int32_t &count,
                       void (Frames::*body)())
 {
-    run_for_each(this, list, slot, &index, &count, body);
+    run_for_each(list, slot, &index, &count, [=] { (this->*body)(); });
 }
 
 void Frames::for_each(QualifierList &list, FrameObject *&slot, int32_t &index,
                       int32_t &count, void (Frames::*body)())
 {
-    run_for_each(this, list, slot, &index, &count, body);
+    run_for_each(list, slot, &index, &count, [=] { (this->*body)(); });
 }
 
 void Frames::call_script(const char *name)
