@@ -731,6 +731,51 @@ TEST_F(SheetPass, TheWindowScaleIsReadOnceAndOnlyAWholeScaleIsApplied)
     tuvo_set_scale = saved_request;
 }
 
+// ---- fast loops -----------------------------------------------------------
+
+struct LoopProbe {
+    static LoopState state;
+    static std::vector<int> seen;
+    static int stop_on, jump_on;
+    static void body(void *)
+    {
+        seen.push_back(state.index);
+        if (int(seen.size()) == stop_on)
+            state.running = false;
+        if (int(seen.size()) == jump_on)
+            state.index = 5;
+    }
+    static std::vector<int> run(int count, int stop, int jump = 0)
+    {
+        seen.clear();
+        stop_on = stop;
+        jump_on = jump;
+        state = LoopState{false, -3};
+        static_frames.run_loop(DynamicLoop{body, &state.running, &state.index}, count);
+        return seen;
+    }
+};
+LoopState LoopProbe::state;
+std::vector<int> LoopProbe::seen;
+int LoopProbe::stop_on, LoopProbe::jump_on;
+
+TEST_F(Sheet, AFastLoopRunsUntilItsCountOrUntilItsBodyStopsIt)
+{
+    EXPECT_EQ(LoopProbe::run(3, 2), (std::vector<int>{0, 1}));
+    EXPECT_EQ(LoopProbe::state.index, 1) << "stopped on its second pass";
+    EXPECT_FALSE(LoopProbe::state.running);
+    EXPECT_EQ(LoopProbe::run(3, 0), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(LoopProbe::state.running);
+    EXPECT_EQ(LoopProbe::state.index, 3);
+    // A body may move the index; counting goes on from there.
+    EXPECT_EQ(LoopProbe::run(8, 0, 1), (std::vector<int>{0, 6, 7}));
+    for (int count : {0, -1, INT_MIN}) {
+        EXPECT_TRUE(LoopProbe::run(count, 0).empty()) << count;
+        EXPECT_TRUE(LoopProbe::state.running);
+        EXPECT_EQ(LoopProbe::state.index, 0);
+    }
+}
+
 // ---- loop counts ----------------------------------------------------------
 
 TEST_F(Sheet, LoopCountOutOfRangeIsTheMostNegative)
