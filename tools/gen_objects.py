@@ -15,7 +15,8 @@ Catalogue files (tab-separated, '#' lines are comments):
 Words of the start column, in the order the constructor applies them:
   Active types: hidden, noscroll (clears flag 0x4), forced (start with
     animation 3 forced), mask (pixel-mask collision), blend=R,G,B,A,
-    dir=N (starting direction).
+    dir=N (starting direction), dir=random:N,M,... (a starting direction
+    drawn by pick_random from the values listed).
   Other bases: hidden, noscroll, current_line=N index_base=N (lists),
     ownmap (INI: auto-save on, a new empty group map of its own),
     size=W,H, blend=R,G,B,A, bold=0|1, italic=0|1, fontname=TEXT,
@@ -200,8 +201,10 @@ handles = [t["handle"] for t in types]
 if handles != sorted(handles) or len(set(handles)) != len(handles):
     fail("types.tsv: handles must rise row by row")
 ids = [t["type_id"] for t in types]
-if ids != list(range(2, 2 + len(types))):
-    fail("types.tsv: type ids must run from 2 without gaps in handle order")
+# The catalogue is filled range by range: type ids rise with the handles
+# from 2, and the counts of each half (counts.tsv) check that it is whole.
+if ids[:1] != [2] or any(b <= a for a, b in zip(ids, ids[1:])):
+    fail("types.tsv: type ids must rise from 2 in handle order")
 names = [t["name"] for t in types]
 if len(set(names)) != len(names):
     fail("types.tsv: an authored name is used twice")
@@ -301,7 +304,15 @@ def measure(ts):
     active = [t for t in ts if t["base"] == "Active"]
     recs = [r for t in active for a in t["anims"].values() for r in a.values()]
     imgs = [i for r in recs for i in r["images"]]
+    maps = [slot_rule(set(a)) for t in active for a in t["anims"].values()]
+    slots = [(d, s) for m in maps for d, s in enumerate(m)]
     return {
+        "animations": str(len(maps)),
+        "slots_authored": str(sum(1 for d, s in slots if s == d)),
+        "slots_nearest": str(sum(1 for d, s in slots if s is not None and s != d)),
+        "slots_null": str(sum(1 for d, s in slots if s is None)),
+        "box_collision": str(sum(1 for t in active if not start_has(t, "mask"))),
+        "default_start": str(sum(1 for t in active if not start_has(t, "forced"))),
         "types": str(len(ts)),
         "active": str(len(active)),
         "directions": str(len(recs)),
@@ -399,7 +410,7 @@ def emit_active(t, out):
     out.append("Animations anim_%s = {%d, anim_array_%s};" % (low, t["count"], low))
     out.append("unsigned char anim_%s_initialized = 0;" % low)
     out.append("static const ImageFill fill_%s[%d] = {%s};" % (low, len(fill), ", ".join(fill)))
-    options, blend, direction = [], "0xFFFFFFFFu", 0
+    options, blend, direction, choices = [], "0xFFFFFFFFu", 0, None
     for key, value in t["start"]:
         if key == "hidden":
             options.append("TYPE_HIDDEN")
@@ -413,6 +424,11 @@ def emit_active(t, out):
             r, g, b, al = rgba(value, t["class"])
             options.append("TYPE_BLEND_COLOR")
             blend = "0x%02X%02X%02X%02Xu" % (al, b, g, r)
+        elif key == "dir" and value.startswith("random:"):
+            options.append("TYPE_RANDOM_DIRECTION")
+            choices = [parse_int(v, t["class"]) for v in value[len("random:"):].split(",")]
+            out.append("static const int8_t directions_%s[%d] = {%s};" % (
+                low, len(choices), ", ".join(str(v) for v in choices)))
         elif key == "dir":
             options.append("TYPE_START_DIRECTION")
             direction = parse_int(value, t["class"])
@@ -426,12 +442,13 @@ def emit_active(t, out):
             low, len(strings), ", ".join("{%d, %s, %d}" % (
                 ord(k) - ord("A"), c_string(decode_text(v)), len(decode_text(v)))
                 for k, v in strings)))
+    random = "" if choices is None else ", directions_%s, %d" % (low, len(choices))
     out.append("static const ActiveType type_%s = {&%s, &anim_%s, &anim_%s_initialized, fill_%s, "
-               "%d, %s, %s, %d, %s, %d, %s, %d};" % (
+               "%d, %s, %s, %d, %s, %d, %s, %d%s};" % (
                    low, name_var(t), low, low, low, len(fill),
                    " | ".join(options) if options else "0", blend, direction,
                    "values_" + low if values else "nullptr", len(values),
-                   "strings_" + low if strings else "nullptr", len(strings)))
+                   "strings_" + low if strings else "nullptr", len(strings), random))
     out.append("%s::%s(int x, int y) : Active(x, y, %d)" % (t["class"], t["class"], t["type_id"]))
     out.append("{")
     out.append("    construct_active(this, type_%s);" % low)

@@ -1,6 +1,47 @@
 #include "objects/objectfactory.h"
 
 #include "image.h"
+#include "quillog.h"
+#include "run.h"
+
+#include <cstdarg>
+
+namespace
+{
+
+// Advances the shared seed and scales bits 16 to 30 of the new seed to
+// 0 .. count - 1; -1 for a count of 0 or less, which picks nothing.
+int pick_index(int count)
+{
+    if (count == 0)
+        quillog_line("Invalid pick_random count!");
+    cross_seed = cross_seed * 214013u + 2531011u;
+    if (count <= 0)
+        return -1;
+    return int((uint64_t((cross_seed >> 16) & 0x7FFFu) * uint64_t(count)) >> 15);
+}
+
+} // namespace
+
+int pick_random(int count, ...)
+{
+    int index = pick_index(count);
+    if (index < 0)
+        return 0;
+    va_list args;
+    va_start(args, count);
+    int value = 0;
+    for (int i = 0; i <= index; i++)
+        value = va_arg(args, int);
+    va_end(args);
+    return value;
+}
+
+int pick_random_of(const int8_t *values, int count)
+{
+    int index = pick_index(count);
+    return index < 0 ? 0 : values[index];
+}
 
 void fill_type_images(const ActiveType &type)
 {
@@ -48,6 +89,8 @@ void construct_active(Active *obj, const ActiveType &type)
         obj->blend_color = BaseColor::from_int(type.blend_color);
     if (type.options & TYPE_START_DIRECTION)
         obj->set_direction(type.start_direction, true);
+    else if (type.options & TYPE_RANDOM_DIRECTION)
+        obj->set_direction(pick_random_of(type.directions, type.direction_count), true);
     obj->create_alterables();
     assign_initial(obj->alterables, type.values, type.value_count, type.strings,
                    type.string_count);

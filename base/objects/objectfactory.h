@@ -53,6 +53,7 @@ enum ActiveTypeOptions : uint8_t {
     TYPE_MASK_COLLISION = 0x8,
     TYPE_BLEND_COLOR = 0x10,
     TYPE_START_DIRECTION = 0x20,
+    TYPE_RANDOM_DIRECTION = 0x40, // one of directions, drawn by pick_random
 };
 
 // Everything an animated type's constructor sets beyond its type id.
@@ -69,7 +70,17 @@ struct ActiveType {
     uint8_t value_count;
     const InitialString *strings;
     uint8_t string_count;
+    const int8_t *directions = nullptr;
+    uint8_t direction_count = 0;
 };
+
+// One of the count int values after count, drawn from the shared random
+// sequence; the seed advances once per call. A count of 0 or less reads no
+// value and gives 0 (a count of 0 is logged).
+int pick_random(int count, ...);
+
+// The same draw over an array of values.
+int pick_random_of(const int8_t *values, int count);
 
 // Runs the steps after Active::Active for a generated animated type.
 void construct_active(Active *obj, const ActiveType &type);

@@ -3,18 +3,7 @@
 // type, start state and initial alterables of each family and exception,
 // the direction slots, the one-time image fill, playback by tick, and the
 // pools' blocks, reuse order and failed constructions.
-#include "base/scenetest.h"
-
-#include "generated/objects.h"
-#include "image.h"
-#include "objects/editext.h"
-#include "objects/ini.h"
-#include "objects/listext.h"
-#include "objects/stringparser.h"
-#include "objects/surface.h"
-#include "objects/text.h"
-#include "objects/tilemap.h"
-#include "objects/windowcontrol.h"
+#include "objecttest.h"
 
 #include <gtest/gtest.h>
 
@@ -67,12 +56,7 @@ void operator delete[](void *p, size_t) noexcept
 namespace
 {
 
-struct TypeRow {
-    ObjectCreator create;
-    int type_id;
-    const char *name;
-    const char *base;
-};
+using namespace objecttest;
 
 // Every type of the half: factory, type id, authored name, base class.
 const TypeRow type_rows[] = {
@@ -278,84 +262,8 @@ const TypeRow type_rows[] = {
     {create_editorpalettepicker_208, 201, "Editor_palettepicker", "Active"},
 };
 
-size_t live_in_pool(const std::string &base)
+class ObjectTypes : public GeneratedObjects
 {
-    if (base == "Active")
-        return Active::pool.live_count();
-    if (base == "INI")
-        return INI::pool.live_count();
-    if (base == "ListObject")
-        return ListObject::pool.live_count();
-    if (base == "StringParser")
-        return StringParser::pool.live_count();
-    if (base == "TileMap")
-        return TileMap::pool.live_count();
-    if (base == "WindowControl")
-        return WindowControl::pool.live_count();
-    if (base == "EditObject")
-        return EditObject::pool.live_count();
-    if (base == "Text")
-        return Text::pool.live_count();
-    if (base == "SurfaceObject")
-        return SurfaceObject::pool.live_count();
-    ADD_FAILURE() << "no pool " << base;
-    return 0;
-}
-
-bool is_base(FrameObject *obj, const std::string &base)
-{
-    if (base == "Active")
-        return dynamic_cast<Active *>(obj) != nullptr;
-    if (base == "INI")
-        return dynamic_cast<INI *>(obj) != nullptr;
-    if (base == "ListObject")
-        return dynamic_cast<ListObject *>(obj) != nullptr;
-    if (base == "StringParser")
-        return dynamic_cast<StringParser *>(obj) != nullptr;
-    if (base == "TileMap")
-        return dynamic_cast<TileMap *>(obj) != nullptr;
-    if (base == "WindowControl")
-        return dynamic_cast<WindowControl *>(obj) != nullptr;
-    if (base == "EditObject")
-        return dynamic_cast<EditObject *>(obj) != nullptr;
-    if (base == "Text")
-        return dynamic_cast<Text *>(obj) != nullptr;
-    if (base == "SurfaceObject")
-        return dynamic_cast<SurfaceObject *>(obj) != nullptr;
-    return false;
-}
-
-class ObjectTypes : public SceneTest
-{
-protected:
-    std::vector<FrameObject *> made;
-
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        frame.timer_mul = 1.0f;
-    }
-    void TearDown() override
-    {
-        for (FrameObject *obj : made)
-            obj->dealloc();
-        made.clear();
-        frame.timer_mul = 1.0f;
-        SceneTest::TearDown();
-    }
-    // A factory's object, released by the fixture unless added to the frame.
-    template <class T = FrameObject> T *make(ObjectCreator create, int x = 0, int y = 0)
-    {
-        FrameObject *obj = create(x, y);
-        made.push_back(obj);
-        return static_cast<T *>(obj);
-    }
-    Active *add(ObjectCreator create, int layer = 0)
-    {
-        FrameObject *obj = create(10, 10);
-        frame.add_object(obj, layer);
-        return static_cast<Active *>(obj);
-    }
 };
 
 TEST_F(ObjectTypes, EveryTypeHasItsIdNameAndBasePool)
@@ -363,18 +271,8 @@ TEST_F(ObjectTypes, EveryTypeHasItsIdNameAndBasePool)
     ASSERT_EQ(sizeof(type_rows) / sizeof(type_rows[0]), 200u);
     for (size_t i = 0; i < 200; i++) {
         const TypeRow &row = type_rows[i];
-        SCOPED_TRACE(row.name);
         EXPECT_EQ(row.type_id, int(i) + 2) << "type ids 2 to 201 in handle order";
-        size_t live = live_in_pool(row.base);
-        FrameObject *obj = make<FrameObject>(row.create, -7, 13);
-        EXPECT_EQ(live_in_pool(row.base), live + 1) << "slot from the base's pool";
-        EXPECT_TRUE(is_base(obj, row.base));
-        EXPECT_EQ(obj->type_id, row.type_id);
-        EXPECT_EQ(obj->get_name(), row.name);
-        EXPECT_EQ(obj->x, -7);
-        EXPECT_EQ(obj->y, 13);
-        EXPECT_EQ(obj->layer, nullptr) << "the caller adds it to the frame";
-        EXPECT_EQ(frame.instances[row.type_id].items.size(), 1u) << "in no list";
+        check_identity(row);
     }
 }
 
@@ -389,22 +287,6 @@ TEST_F(ObjectTypes, NameConstantsCarryTheCreatorIndex)
               &editor_palettepicker_199_cbn_name);
 }
 
-struct StartRow {
-    const char *what;
-    ObjectCreator create;
-    bool visible;
-    bool box;
-    int animation, forced, current;
-    BaseColor blend;
-    std::map<char, double> values;
-    std::map<char, std::string> strings;
-};
-
-const BaseColor white(255, 255, 255, 255);
-const std::map<char, double> level_values = {{'C', -1}, {'F', 4}, {'M', -1},
-                                             {'O', 10}, {'S', 4}, {'U', -1}};
-const std::map<char, std::string> undefined3 = {
-    {'A', "undefined"}, {'B', "undefined"}, {'C', "undefined"}};
 // 36 letters and digits, then the 33 bytes of the code page as listed.
 const std::string charset =
     std::string("abcdefghijklmnopqrstuvwxyz0123456789") +
@@ -735,35 +617,8 @@ const StartRow start_rows[] = {
 
 TEST_F(ObjectTypes, StartStateAndExactInitialAlterables)
 {
-    for (const StartRow &row : start_rows) {
-        SCOPED_TRACE(row.what);
-        Active *a = make<Active>(row.create);
-        EXPECT_EQ(bool(a->flags & VISIBLE), row.visible);
-        EXPECT_EQ(bool(a->collision.flags & BOX_COLLISION), row.box);
-        EXPECT_EQ(a->collision.type, row.box ? SPRITE_BOX_COLLISION : SPRITE_COLLISION);
-        EXPECT_EQ(int(a->animation), row.animation);
-        EXPECT_EQ(int(int8_t(a->forced_animation)), row.forced);
-        EXPECT_EQ(int(a->current_animation), row.current);
-        EXPECT_EQ(a->get_direction(), 0);
-        EXPECT_TRUE(a->active_flags & TRANSPARENT) << "always blend";
-        EXPECT_EQ(a->blend_color.r, row.blend.r);
-        EXPECT_EQ(a->blend_color.g, row.blend.g);
-        EXPECT_EQ(a->blend_color.b, row.blend.b);
-        EXPECT_EQ(a->blend_color.a, row.blend.a);
-        ASSERT_NE(a->alterables, nullptr);
-        for (int i = 0; i < 26; i++) {
-            auto it = row.values.find(char('A' + i));
-            EXPECT_EQ(a->alterables->values[i], it == row.values.end() ? 0.0 : it->second)
-                << "value " << char('A' + i);
-        }
-        for (int i = 0; i < 10; i++) {
-            auto it = row.strings.find(char('A' + i));
-            EXPECT_EQ(a->alterables->strings.values[i],
-                      it == row.strings.end() ? std::string() : it->second)
-                << "string " << char('A' + i);
-        }
-        EXPECT_EQ(a->alterables->flags, 0u);
-    }
+    for (const StartRow &row : start_rows)
+        check_start(row);
 }
 
 TEST_F(ObjectTypes, GeneralHolderStringAIsSixtyNineBytesUnconverted)
@@ -870,25 +725,6 @@ TEST_F(ObjectTypes, RuntimeBasesTakeTheSettingsOfTheirEntries)
     EXPECT_NE(s->alterables, nullptr);
 }
 
-// Which authored direction each slot of an animation holds; -1 null.
-std::vector<int> slots(const Animations &table, int anim)
-{
-    std::vector<int> out;
-    for (Direction *d : table.items[anim]->dirs)
-        out.push_back(d == nullptr ? -1 : d->index);
-    return out;
-}
-
-std::vector<int>
-expect_slots(std::initializer_list<std::pair<std::pair<int, int>, int>> ranges)
-{
-    std::vector<int> out(32, -2);
-    for (auto &r : ranges)
-        for (int d = r.first.first; d <= r.first.second; d++)
-            out[d] = r.second;
-    return out;
-}
-
 TEST_F(ObjectTypes, SlotsFollowTheNearestAuthoredDirection)
 {
     struct Case {
@@ -981,16 +817,6 @@ TEST_F(ObjectTypes, RecordsHoldTheAuthoredCountsSpeedsAndLoops)
     EXPECT_EQ(anim_edge_75.items[1]->dirs[4]->frame_count, 1);
 }
 
-// The image ids of a direction's frames.
-std::vector<int> frame_ids(const Animations &table, int anim, int dir)
-{
-    std::vector<int> out;
-    Direction *d = table.items[anim]->dirs[dir];
-    for (int i = 0; i < d->frame_count; i++)
-        out.push_back(d->frames[i] == nullptr ? -1 : d->frames[i]->id);
-    return out;
-}
-
 TEST_F(ObjectTypes, FramesAreFetchedOncePerTypeAndAgainAfterResetGlobals)
 {
     GameManager::reset_globals();
@@ -1064,10 +890,11 @@ TEST_F(ObjectTypes, AFillThatFailsLeavesTheFlagDownAndIsTriedAgain)
 
 TEST_F(ObjectTypes, EveryAnimatedTypeHasOneFlagInTheRegistry)
 {
-    EXPECT_EQ(ANIM_INITIALIZED_FLAG_COUNT, 187u);
+    // 187 animated types in this half; the later handles add theirs.
+    EXPECT_GE(ANIM_INITIALIZED_FLAG_COUNT, 187u);
     std::set<unsigned char *> flags(anim_initialized_flags,
                                     anim_initialized_flags + ANIM_INITIALIZED_FLAG_COUNT);
-    EXPECT_EQ(flags.size(), 187u);
+    EXPECT_EQ(flags.size(), ANIM_INITIALIZED_FLAG_COUNT);
     EXPECT_TRUE(flags.count(&anim_object000_3_initialized));
     EXPECT_TRUE(flags.count(&anim_level_85_initialized));
     EXPECT_TRUE(flags.count(&anim_editorpalettepicker_208_initialized));
