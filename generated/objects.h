@@ -12,6 +12,7 @@
 #include "generated/objects1.h"
 #include "generated/objects2.h"
 #include "generated/objects3.h"
+#include "generated/objects4.h"
 
 extern const std::string tile_map_0_cbn_name;
 extern const std::string data_general_1_cbn_name;
@@ -296,11 +297,90 @@ extern const std::string effect_electricity_279_cbn_name;
 extern const std::string special_infinity_280_cbn_name;
 extern const std::string effect_infinity_281_cbn_name;
 extern const std::string effect_music_282_cbn_name;
+extern const std::string object126_283_cbn_name;
+extern const std::string object127_284_cbn_name;
+extern const std::string object128_285_cbn_name;
+extern const std::string object129_286_cbn_name;
+extern const std::string object130_287_cbn_name;
+extern const std::string object131_288_cbn_name;
+extern const std::string object132_289_cbn_name;
+extern const std::string object133_290_cbn_name;
+extern const std::string object134_291_cbn_name;
+extern const std::string object135_292_cbn_name;
+extern const std::string object136_293_cbn_name;
+extern const std::string object137_294_cbn_name;
+extern const std::string object138_295_cbn_name;
+extern const std::string object139_296_cbn_name;
+extern const std::string object140_297_cbn_name;
+extern const std::string object141_298_cbn_name;
+extern const std::string object142_299_cbn_name;
+extern const std::string object143_300_cbn_name;
+extern const std::string object144_301_cbn_name;
+extern const std::string object145_302_cbn_name;
+extern const std::string object146_303_cbn_name;
+extern const std::string object147_304_cbn_name;
+extern const std::string object148_305_cbn_name;
+extern const std::string object149_306_cbn_name;
+extern const std::string object150_307_cbn_name;
+extern const std::string tuvo_extension_308_cbn_name;
+extern const std::string hud_customtext_309_cbn_name;
+extern const std::string editor_objlistbutton_310_cbn_name;
+extern const std::string editor_thumbnail_active_311_cbn_name;
+extern const std::string game_objlisttopleft_312_cbn_name;
+extern const std::string data_editor_3_313_cbn_name;
+extern const std::string editor_objectcursor_314_cbn_name;
+extern const std::string editor_preview_icon_315_cbn_name;
+extern const std::string editor_toolselection_316_cbn_name;
+extern const std::string editor_line_indicator_317_cbn_name;
+extern const std::string level_decor_318_cbn_name;
+extern const std::string editor_tooltip_background_319_cbn_name;
+extern const std::string editor_levelsizeframe_320_cbn_name;
+extern const std::string editor_counter_321_cbn_name;
+extern const std::string editor_levelsize_w_322_cbn_name;
+extern const std::string editor_levelsize_h_323_cbn_name;
+extern const std::string editor_colourselector_324_cbn_name;
+extern const std::string effect_error_325_cbn_name;
+extern const std::string object151_326_cbn_name;
+extern const std::string object152_327_cbn_name;
+extern const std::string editor_number_328_cbn_name;
+extern const std::string editor_thumbnail_level_329_cbn_name;
+extern const std::string editor_thumbnail_sprite_330_cbn_name;
+extern const std::string editor_mapselector_331_cbn_name;
+extern const std::string hud_completionicon_332_cbn_name;
+extern const std::string data_controls_editor_333_cbn_name;
+extern const std::string data_controls_editor_2_334_cbn_name;
+extern const std::string editor_ebutton_icon_335_cbn_name;
+extern const std::string editor_objlistbuttonback_336_cbn_name;
+extern const std::string editor_currobjlist_selector_337_cbn_name;
+extern const std::string data_general_5_338_cbn_name;
+extern const std::string signpost_339_cbn_name;
+extern const std::string string_parser_equals_340_cbn_name;
+extern const std::string editor_hotbarbutton_341_cbn_name;
+extern const std::string data_editor_4_342_cbn_name;
+extern const std::string editor_thumbnail_hotbar_343_cbn_name;
+extern const std::string editor_buttons_dpad_344_cbn_name;
+extern const std::string editor_toolindicator_345_cbn_name;
+extern const std::string editor_selection_346_cbn_name;
+extern const std::string object153_347_cbn_name;
+extern const std::string object154_348_cbn_name;
+extern const std::string object155_349_cbn_name;
+extern const std::string editor_multidir_350_cbn_name;
+extern const std::string tutorial_arrow_base_351_cbn_name;
+extern const std::string tutorial_arrow_side_352_cbn_name;
+extern const std::string data_controls_editor_3_353_cbn_name;
+extern const std::string editor_flair_354_cbn_name;
+extern const std::string title_editorhype_355_cbn_name;
+extern const std::string data_3d_356_cbn_name;
+extern const std::string effect_confetti_357_cbn_name;
+extern const std::string logging_new_358_cbn_name;
+extern const std::string continue_box_359_cbn_name;
+extern const std::string continue_icon_360_cbn_name;
+extern const std::string effect_pet_361_cbn_name;
 extern const std::string versionstring_129_paragraph_0;
 
 // setup_globals clears every flag, so the next instance of each animated
 // type fetches its frame images again.
-constexpr size_t ANIM_INITIALIZED_FLAG_COUNT = 266;
+constexpr size_t ANIM_INITIALIZED_FLAG_COUNT = 342;
 extern unsigned char *const anim_initialized_flags[ANIM_INITIALIZED_FLAG_COUNT];
 
 #endif
