@@ -912,9 +912,9 @@ bool same_ignoring_case(const std::string &a, const std::string &b)
         return false;
     for (size_t i = 0; i < a.size(); i++) {
         unsigned char x = a[i], y = b[i];
-        if (x - 'A' < 26u)
+        if (unsigned(x - 'A') < 26u)
             x += 32;
-        if (y - 'A' < 26u)
+        if (unsigned(y - 'A') < 26u)
             y += 32;
         if (x != y)
             return false;
