@@ -911,11 +911,12 @@ TEST_F(ObjectTypes, AFillThatFailsLeavesTheFlagDownAndIsTriedAgain)
 
 TEST_F(ObjectTypes, EveryAnimatedTypeHasOneFlagInTheRegistry)
 {
-    // 187 animated types of handles 0 to 208, 79 of type ids 202 to 284.
-    EXPECT_EQ(ANIM_INITIALIZED_FLAG_COUNT, 187u + 79u);
+    // The game's 342 animated types: 187 of type ids up to 201, 79 of 202
+    // to 284 and 76 of 285 to 363.
+    EXPECT_EQ(ANIM_INITIALIZED_FLAG_COUNT, 187u + 79u + 76u);
     std::set<unsigned char *> flags(anim_initialized_flags,
                                     anim_initialized_flags + ANIM_INITIALIZED_FLAG_COUNT);
-    EXPECT_EQ(flags.size(), 187u + 79u);
+    EXPECT_EQ(flags.size(), 187u + 79u + 76u);
     EXPECT_TRUE(flags.count(&anim_customsprite_222_initialized));
     EXPECT_TRUE(flags.count(&anim_effectmusic_292_initialized));
     EXPECT_TRUE(flags.count(&anim_object000_3_initialized));
