@@ -21,6 +21,8 @@ WUVOLO_PACKAGES=(
     xvfb xauth libgl1-mesa-dri xfonts-base xdotool x11-utils
     # sound fixtures, TLS test server
     sox vorbis-tools openssl
+    # the FUSE file system whose fsync and close fail (test_fileops)
+    fuse3 libfuse3-dev
 )
 
 wuvolo_install() {
