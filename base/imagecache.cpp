@@ -143,5 +143,12 @@ void unload_image_cache(const std::string &path)
     }
 }
 
+void unload_cached_images()
+{
+    for (auto &entry : cache)
+        if (entry.second != nullptr)
+            entry.second->unload();
+}
+
 void reset_image_cache() {}
 void flush_image_cache() {}
