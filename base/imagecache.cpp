@@ -91,6 +91,17 @@ void FileImage::load_file()
     load_data(data.data(), data.size());
 }
 
+namespace
+{
+// Records whose file went away: no longer found by name, kept because
+// objects may still hold them.
+std::vector<FileImage *> &gone_images()
+{
+    static auto *gone = new std::vector<FileImage *>;
+    return *gone;
+}
+}
+
 Image *get_image_cache(const std::string &path, int, int, int, int,
                        BaseColor transparent_color)
 {
@@ -106,6 +117,7 @@ Image *get_image_cache(const std::string &path, int, int, int, int,
                 // now on, as when it was never there. The record itself
                 // stays, since objects may still point at it.
                 quillog_line("Could not load image ", path);
+                gone_images().push_back(image);
                 it->second = nullptr;
                 return nullptr;
             }
