@@ -2,6 +2,7 @@
 
 #include "platform.h"
 #include "quillog.h"
+#include "vorbisheader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -132,15 +133,16 @@ bool valid_identification(const unsigned char *p, size_t n)
 } // namespace
 
 // Walks the pages that carry the three Vorbis header packets and checks
-// their structure and checksums, so that stb_vorbis, which trusts them,
-// only ever sees headers as they were written. 0, or the stb_vorbis error
-// code that describes the fault.
+// their structure and checksums, then the packets themselves, so that
+// stb_vorbis, which trusts them, only ever sees headers the format allows.
+// 0, or the stb_vorbis error code that describes the fault.
 static int check_ogg_headers(OggBytes &in)
 {
-    enum { HEADER_PACKETS = 3, PREFIX = 30 };
+    enum { HEADER_PACKETS = 3 };
     std::vector<unsigned char> page;
-    unsigned char prefix[PREFIX];
-    size_t prefix_size = 0;
+    // The packet being gathered; it grows only by bytes the stream holds.
+    std::vector<unsigned char> packet;
+    unsigned channels = 0;
     int packets = 0;
     uint32_t serial = 0;
     for (int index = 0; packets < HEADER_PACKETS; index++) {
@@ -161,7 +163,7 @@ static int check_ogg_headers(OggBytes &in)
             serial = page_serial;
         } else if (page_serial != serial) {
             return VORBIS_incorrect_stream_serial_number;
-        } else if (((type & 0x01) != 0) != (prefix_size > 0)) {
+        } else if (((type & 0x01) != 0) != !packet.empty()) {
             // The continuation flag says whether a packet was left open.
             return VORBIS_continued_packet_flag_invalid;
         }
@@ -184,24 +186,33 @@ static int check_ogg_headers(OggBytes &in)
         const unsigned char *data = page.data() + head;
         for (size_t i = 0; i < segments && packets < HEADER_PACKETS; i++) {
             size_t lace = page[27 + i];
-            size_t keep = std::min(lace, size_t(PREFIX) - prefix_size);
-            std::memcpy(prefix + prefix_size, data, keep);
-            prefix_size += keep;
+            packet.insert(packet.end(), data, data + lace);
             data += lace;
             if (lace == 255)
                 continue;
             // A packet ends here: its type byte and "vorbis" say which one.
             static const unsigned char types[HEADER_PACKETS] = {1, 3, 5};
-            if (prefix_size < 7 || prefix[0] != types[packets] ||
-                std::memcmp(prefix + 1, "vorbis", 6) != 0)
+            if (packet.size() < 7 || packet[0] != types[packets] ||
+                std::memcmp(packet.data() + 1, "vorbis", 6) != 0)
                 return packets == 0 ? VORBIS_invalid_first_page : VORBIS_invalid_setup;
-            if (packets == 0 && !valid_identification(prefix, prefix_size))
-                return VORBIS_invalid_first_page;
+            if (packets == 0) {
+                if (!valid_identification(packet.data(), packet.size()))
+                    return VORBIS_invalid_first_page;
+                channels = packet[11];
+            } else {
+                std::string why =
+                    packets == 1 ? check_vorbis_comment(packet.data(), packet.size())
+                                 : check_vorbis_setup(packet.data(), packet.size(), channels);
+                if (!why.empty()) {
+                    quillog_line("Bad Vorbis header: ", why);
+                    return VORBIS_invalid_setup;
+                }
+            }
             packets++;
-            prefix_size = 0;
+            packet.clear();
         }
         // The identification header is alone on the first page.
-        if (index == 0 && (packets != 1 || prefix_size != 0))
+        if (index == 0 && (packets != 1 || !packet.empty()))
             return VORBIS_invalid_first_page;
     }
     return 0;

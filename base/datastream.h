@@ -116,6 +116,47 @@ public:
     size_t pos;
 };
 
+// Bit fields over a memory block, packed from the least significant bit of
+// each byte up (the order Vorbis packs its headers in). A field that runs
+// past the end reads as 0 and marks the reader overrun; bits_left lets a
+// caller check a whole run of fields against the data before walking it.
+class BitReader
+{
+public:
+    BitReader(const unsigned char *data, size_t size) : data(data), size(size) {}
+    // n at most 32.
+    uint32_t read(int n)
+    {
+        if (uint64_t(n) > bits_left()) {
+            overrun = true;
+            bit = uint64_t(size) * 8;
+            return 0;
+        }
+        uint32_t v = 0;
+        for (int i = 0; i < n; i++, bit++)
+            v |= uint32_t((data[bit >> 3] >> (bit & 7)) & 1) << i;
+        return v;
+    }
+    bool skip(uint64_t n)
+    {
+        if (n > bits_left()) {
+            overrun = true;
+            bit = uint64_t(size) * 8;
+            return false;
+        }
+        bit += n;
+        return true;
+    }
+    uint64_t bits_left() const { return uint64_t(size) * 8 - bit; }
+
+    bool overrun = false;
+
+private:
+    const unsigned char *data;
+    size_t size;
+    uint64_t bit = 0;
+};
+
 // An output stream over a growable memory buffer. Writes go to the current
 // position (overwriting or extending); seek moves back to patch an earlier
 // field, such as a chunk size written as 0 first.

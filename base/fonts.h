@@ -1,6 +1,6 @@
 // The font descriptors of the game and the loader of the asset file's
 // glyph-texture fonts. Fonts load once, on the first init_font or get_font,
-// and live until exit.
+// and live until the window closes.
 #ifndef QUILLRUN_FONTS_H
 #define QUILLRUN_FONTS_H
 
@@ -31,8 +31,8 @@ bool init_font();
 // equal scores wins. Null without fonts.
 FTTextureFont *get_font(int size, int style);
 
-// For tests only: frees the loaded fonts (their atlases need the GL context
-// they were made in) so that the next use loads again.
+// Frees the loaded fonts (their atlases live in the GL context they were
+// made in) so that the next use loads again; before the context goes.
 void reset_fonts();
 
 #endif

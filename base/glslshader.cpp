@@ -79,6 +79,9 @@ void BaseShader::initialize()
         quillog_line("Linker failure: ", info_log(program));
     glDetachObjectARB(program, vert);
     glDetachObjectARB(program, frag);
+    // The linked program keeps what it needs; the shader objects would leak.
+    glDeleteObjectARB(vert);
+    glDeleteObjectARB(frag);
 
     glUseProgramObjectARB(program);
     glUniform1iARB(get_uniform("texture"), 0);
@@ -255,6 +258,22 @@ void shader_preload()
     for (BaseShader *const *s = all_shaders; *s != nullptr; s++)
         if (!(*s)->initialized)
             (*s)->initialize();
+}
+
+void shader_release()
+{
+    for (BaseShader *const *s = all_shaders; *s != nullptr; s++) {
+        BaseShader *shader = *s;
+        if (shader->initialized && shader->program != 0)
+            glDeleteObjectARB(shader->program);
+        shader->program = 0;
+        shader->initialized = false;
+    }
+    BaseShader::current = nullptr;
+    blend_status = 2;
+    // The next build reads the asset file as it is then.
+    if (shader_file().is_open())
+        shader_file().close();
 }
 
 void set_scale_uniform(float width, float height, float x_scale, float y_scale)

@@ -100,6 +100,9 @@ void convert_vec4(uint32_t value, float &r, float &g, float &b, float &a);
 
 // Builds every program of all_shaders.
 void shader_preload();
+// Deletes every built program while the context is current; the next use
+// builds it again.
+void shader_release();
 // PixelScaleShader's x_scale, y_scale, x_size and y_size.
 void set_scale_uniform(float width, float height, float x_scale, float y_scale);
 

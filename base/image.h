@@ -93,8 +93,8 @@ uint32_t *build_alpha_mask(const unsigned char *pixels, uint32_t n, bool *solid)
 
 // For tests: drops the bank's file handle so the next load reopens the file.
 void reset_image_file();
-// For tests: unloads every bank image (pixels, texture, mask), so the next
-// use reads the asset file again.
+// Unloads every bank image (pixels, texture, mask), so the next use reads
+// the asset file again; before the GL context goes.
 void unload_image_bank();
 
 #endif

@@ -91,6 +91,17 @@ void FileImage::load_file()
     load_data(data.data(), data.size());
 }
 
+namespace
+{
+// Records whose file went away: no longer found by name, kept because
+// objects may still hold them.
+std::vector<FileImage *> &gone_images()
+{
+    static auto *gone = new std::vector<FileImage *>;
+    return *gone;
+}
+}
+
 Image *get_image_cache(const std::string &path, int, int, int, int,
                        BaseColor transparent_color)
 {
@@ -101,8 +112,15 @@ Image *get_image_cache(const std::string &path, int, int, int, int,
             return nullptr;
         if (image->pixels == nullptr && image->texture == 0) {
             image->load();
-            if (image->pixels == nullptr && image->texture == 0)
+            if (image->pixels == nullptr && image->texture == 0) {
+                // The file went away since it was read: a failed name from
+                // now on, as when it was never there. The record itself
+                // stays, since objects may still point at it.
+                quillog_line("Could not load image ", path);
+                gone_images().push_back(image);
+                it->second = nullptr;
                 return nullptr;
+            }
         }
         return image;
     }
@@ -140,6 +158,20 @@ void unload_image_cache(const std::string &path)
         quillog_line("Unloaded image: ", path);
     } else {
         cache.erase(it);
+    }
+}
+
+void unload_cached_images()
+{
+    // Names that failed to load are forgotten too: the next window may run
+    // over another data folder, where the file can be there.
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second == nullptr) {
+            it = cache.erase(it);
+            continue;
+        }
+        it->second->unload();
+        ++it;
     }
 }
 

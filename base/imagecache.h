@@ -41,6 +41,10 @@ void set_image_cache(const std::string &path, FileImage *image);
 // Frees a path's decoded picture so the next request reads the file again; a
 // failed entry is dropped so the next request retries.
 void unload_image_cache(const std::string &path);
+// Unloads every cached picture (pixels and texture) and keeps the entries,
+// so the next request reads its file again, and forgets the names that
+// failed; before the GL context goes.
+void unload_cached_images();
 void reset_image_cache();
 void flush_image_cache();
 

@@ -87,6 +87,19 @@ void platform_init()
 void platform_exit()
 {
     release_joysticks();
+    // The screen target belongs to the context; the context and the window
+    // go explicitly, so that nothing of them is left to a later start.
+    screen_fbos.destroy();
+    if (global_context != nullptr)
+        SDL_GL_DeleteContext(global_context);
+    if (global_window != nullptr)
+        SDL_DestroyWindow(global_window);
+    global_context = nullptr;
+    global_window = nullptr;
+    is_fullscreen = false;
+    has_closed = false;
+    // The swap interval is the context's: the next one sets it again.
+    vsync_value = -2;
     SDL_Quit();
 }
 

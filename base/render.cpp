@@ -27,6 +27,8 @@ const float render_texcoords[12] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f,
 void init()
 {
     static const unsigned char white[4] = {255, 255, 255, 255};
+    // A new context has nothing bound.
+    render_data.last_tex = 0xFFFFFFFFu;
     white_tex = create_tex((void *)white, RGBA, 1, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -44,6 +46,21 @@ void init()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     render_data.last_tex = 0xFFFFFFFFu;
+}
+
+void release()
+{
+    if (white_tex != 0)
+        delete_tex(white_tex);
+    if (render_data.back_tex != 0)
+        delete_tex(render_data.back_tex);
+    white_tex = 0;
+    render_data.back_tex = 0;
+    // A new context may hand out the same names: nothing counts as bound.
+    render_data.last_tex = 0xFFFFFFFFu;
+    render_data.effect = 0;
+    current_fbo = nullptr;
+    shader_release();
 }
 
 void set_view(int x, int y, int width, int height)

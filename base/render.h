@@ -77,6 +77,9 @@ extern float texcoord2[12];
 extern const float render_texcoords[12];
 
 void init();
+// Deletes what init made and the shader programs, and forgets every cached
+// binding, while the context is still current; the next init starts anew.
+void release();
 void set_view(int x, int y, int width, int height);
 // Sets the drawing offset and its float copy together.
 void set_offset(int x, int y);

@@ -22,6 +22,7 @@
     X(PFNGLUNIFORM1IARBPROC, glUniform1iARB)                                     \
     X(PFNGLUSEPROGRAMOBJECTARBPROC, glUseProgramObjectARB)                       \
     X(PFNGLDETACHOBJECTARBPROC, glDetachObjectARB)                               \
+    X(PFNGLDELETEOBJECTARBPROC, glDeleteObjectARB)                               \
     X(PFNGLGETINFOLOGARBPROC, glGetInfoLogARB)                                   \
     X(PFNGLGETOBJECTPARAMETERIVARBPROC, glGetObjectParameterivARB)               \
     X(PFNGLLINKPROGRAMARBPROC, glLinkProgramARB)                                 \
@@ -51,6 +52,7 @@ QUILL_GL_ENTRY_POINTS(QUILL_GL_DECLARE)
 #define glUniform1iARB quill_glUniform1iARB
 #define glUseProgramObjectARB quill_glUseProgramObjectARB
 #define glDetachObjectARB quill_glDetachObjectARB
+#define glDeleteObjectARB quill_glDeleteObjectARB
 #define glGetInfoLogARB quill_glGetInfoLogARB
 #define glGetObjectParameterivARB quill_glGetObjectParameterivARB
 #define glLinkProgramARB quill_glLinkProgramARB

@@ -2,15 +2,20 @@
 
 #include "fbo.h"
 #include "generated/frame1_1.h"
+#include "fonts.h"
 #include "image.h"
+#include "imagecache.h"
 #include "media.h"
+#include "objects/capture.h"
 #include "objects/joytokey.h"
 #include "objects/luaext.h"
+#include "objects/surface.h"
 #include "objects/tuvo/tuvo.h"
 #include "platform.h"
 #include "platform_display.h"
 #include "platform_joystick.h"
 #include "quillog.h"
+#include "render.h"
 #include "transition.h"
 
 #include <cstdlib>
@@ -245,6 +250,19 @@ void GameManager::run()
     exit_sequence();
 }
 
+// Everything made in the GL context goes while it is still current: the
+// next window's context may hand out the same names, and a stale name would
+// then bind or delete another object.
+static void release_window_objects()
+{
+    release_surface_targets();
+    CaptureObject::release_target();
+    unload_image_bank();
+    unload_cached_images();
+    reset_fonts();
+    Render::release();
+}
+
 void GameManager::exit_sequence()
 {
     LuaObject::stop_gc();
@@ -254,7 +272,17 @@ void GameManager::exit_sequence()
     media.stop();
     for (void (*fn)() : exit_handlers)
         fn();
+    if (window_created)
+        release_window_objects();
     platform_exit();
+    // A later init in this process opens a new window, where no key or
+    // button is held yet.
+    window_created = false;
+    fullscreen = false;
+    keyboard.clear();
+    mouse.clear();
+    last_keyboard = 0;
+    input.clear();
 }
 
 void GameManager::fatal_exit(int status)

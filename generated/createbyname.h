@@ -10,7 +10,7 @@
 #include <string>
 
 // Entry k makes the type of type id k + 2.
-constexpr int OBJECT_CREATOR_COUNT = 283;
+constexpr int OBJECT_CREATOR_COUNT = 362;
 extern const ObjectCreator object_creators[OBJECT_CREATOR_COUNT];
 
 // The creator index the name's hash leads to, or -1; the name there may

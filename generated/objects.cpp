@@ -101,13 +101,13 @@ const std::string object104_96_cbn_name("object104", 9);
 const std::string object106_97_cbn_name("object106", 9);
 const std::string effect_bonus_98_cbn_name("effect_bonus", 12);
 const std::string effect_unlock_99_cbn_name("effect_unlock", 13);
-const std::string title_letter1_100_cbn_name("Title_letter1", 13);
-const std::string title_letter2_101_cbn_name("Title_letter2", 13);
-const std::string title_letter3_102_cbn_name("Title_letter3", 13);
-const std::string title_letter4_103_cbn_name("Title_letter4", 13);
-const std::string title_letter5_104_cbn_name("Title_letter5", 13);
-const std::string title_letter6_105_cbn_name("Title_letter6", 13);
-const std::string title_letter7_106_cbn_name("Title_letter7", 13);
+const std::string title_e_100_cbn_name("Title_e", 7);
+const std::string title_a_101_cbn_name("Title_a", 7);
+const std::string title_s_102_cbn_name("Title_s", 7);
+const std::string title_y_103_cbn_name("Title_y", 7);
+const std::string title_t_104_cbn_name("Title_t", 7);
+const std::string title_o_105_cbn_name("Title_o", 7);
+const std::string title_r_106_cbn_name("Title_r", 7);
 const std::string title_arrows_107_cbn_name("Title_arrows", 12);
 const std::string title_space_108_cbn_name("Title_space", 11);
 const std::string title_restart_109_cbn_name("Title_restart", 13);
@@ -284,6 +284,85 @@ const std::string effect_electricity_279_cbn_name("effect_electricity", 18);
 const std::string special_infinity_280_cbn_name("Special_infinity", 16);
 const std::string effect_infinity_281_cbn_name("effect_infinity", 15);
 const std::string effect_music_282_cbn_name("effect_music", 12);
+const std::string object126_283_cbn_name("object126", 9);
+const std::string object127_284_cbn_name("object127", 9);
+const std::string object128_285_cbn_name("object128", 9);
+const std::string object129_286_cbn_name("object129", 9);
+const std::string object130_287_cbn_name("object130", 9);
+const std::string object131_288_cbn_name("object131", 9);
+const std::string object132_289_cbn_name("object132", 9);
+const std::string object133_290_cbn_name("object133", 9);
+const std::string object134_291_cbn_name("object134", 9);
+const std::string object135_292_cbn_name("object135", 9);
+const std::string object136_293_cbn_name("object136", 9);
+const std::string object137_294_cbn_name("object137", 9);
+const std::string object138_295_cbn_name("object138", 9);
+const std::string object139_296_cbn_name("object139", 9);
+const std::string object140_297_cbn_name("object140", 9);
+const std::string object141_298_cbn_name("object141", 9);
+const std::string object142_299_cbn_name("object142", 9);
+const std::string object143_300_cbn_name("object143", 9);
+const std::string object144_301_cbn_name("object144", 9);
+const std::string object145_302_cbn_name("object145", 9);
+const std::string object146_303_cbn_name("object146", 9);
+const std::string object147_304_cbn_name("object147", 9);
+const std::string object148_305_cbn_name("object148", 9);
+const std::string object149_306_cbn_name("object149", 9);
+const std::string object150_307_cbn_name("object150", 9);
+const std::string tuvo_extension_308_cbn_name("Tuvo Extension", 14);
+const std::string hud_customtext_309_cbn_name("Hud_customtext", 14);
+const std::string editor_objlistbutton_310_cbn_name("Editor_objlistbutton", 20);
+const std::string editor_thumbnail_active_311_cbn_name("Editor_thumbnail_active", 23);
+const std::string game_objlisttopleft_312_cbn_name("Game_objlisttopleft", 19);
+const std::string data_editor_3_313_cbn_name("Data_editor 3", 13);
+const std::string editor_objectcursor_314_cbn_name("Editor_objectcursor", 19);
+const std::string editor_preview_icon_315_cbn_name("Editor_preview_icon", 19);
+const std::string editor_toolselection_316_cbn_name("Editor_toolselection", 20);
+const std::string editor_line_indicator_317_cbn_name("Editor_line_indicator", 21);
+const std::string level_decor_318_cbn_name("Level_decor", 11);
+const std::string editor_tooltip_background_319_cbn_name("Editor_tooltip_background", 25);
+const std::string editor_levelsizeframe_320_cbn_name("Editor_levelsizeframe", 21);
+const std::string editor_counter_321_cbn_name("Editor_counter", 14);
+const std::string editor_levelsize_w_322_cbn_name("Editor_levelsize_w", 18);
+const std::string editor_levelsize_h_323_cbn_name("Editor_levelsize_h", 18);
+const std::string editor_colourselector_324_cbn_name("Editor_colourselector", 21);
+const std::string effect_error_325_cbn_name("effect_error", 12);
+const std::string object151_326_cbn_name("object151", 9);
+const std::string object152_327_cbn_name("object152", 9);
+const std::string editor_number_328_cbn_name("Editor_number", 13);
+const std::string editor_thumbnail_level_329_cbn_name("Editor_thumbnail_level", 22);
+const std::string editor_thumbnail_sprite_330_cbn_name("Editor_thumbnail_sprite", 23);
+const std::string editor_mapselector_331_cbn_name("Editor_mapselector", 18);
+const std::string hud_completionicon_332_cbn_name("Hud_completionicon", 18);
+const std::string data_controls_editor_333_cbn_name("Data_controls_editor", 20);
+const std::string data_controls_editor_2_334_cbn_name("Data_controls_editor 2", 22);
+const std::string editor_ebutton_icon_335_cbn_name("Editor_ebutton_icon", 19);
+const std::string editor_objlistbuttonback_336_cbn_name("Editor_objlistbuttonback", 24);
+const std::string editor_currobjlist_selector_337_cbn_name("Editor_currobjlist_selector", 27);
+const std::string data_general_5_338_cbn_name("Data_general 5", 14);
+const std::string signpost_339_cbn_name("Signpost", 8);
+const std::string string_parser_equals_340_cbn_name("String Parser - equals", 22);
+const std::string editor_hotbarbutton_341_cbn_name("Editor_hotbarbutton", 19);
+const std::string data_editor_4_342_cbn_name("Data_editor 4", 13);
+const std::string editor_thumbnail_hotbar_343_cbn_name("Editor_thumbnail_hotbar", 23);
+const std::string editor_buttons_dpad_344_cbn_name("Editor_buttons_dpad", 19);
+const std::string editor_toolindicator_345_cbn_name("Editor_toolindicator", 20);
+const std::string editor_selection_346_cbn_name("Editor_selection", 16);
+const std::string object153_347_cbn_name("object153", 9);
+const std::string object154_348_cbn_name("object154", 9);
+const std::string object155_349_cbn_name("object155", 9);
+const std::string editor_multidir_350_cbn_name("Editor_multidir", 15);
+const std::string tutorial_arrow_base_351_cbn_name("Tutorial_arrow_base", 19);
+const std::string tutorial_arrow_side_352_cbn_name("Tutorial_arrow_side", 19);
+const std::string data_controls_editor_3_353_cbn_name("Data_controls_editor 3", 22);
+const std::string editor_flair_354_cbn_name("Editor_flair", 12);
+const std::string title_editorhype_355_cbn_name("Title_editorhype", 16);
+const std::string data_3d_356_cbn_name("Data_3d", 7);
+const std::string effect_confetti_357_cbn_name("effect_confetti", 15);
+const std::string logging_new_358_cbn_name("Logging_new", 11);
+const std::string continue_box_359_cbn_name("Continue_box", 12);
+const std::string continue_icon_360_cbn_name("Continue_icon", 13);
+const std::string effect_pet_361_cbn_name("effect_pet", 10);
 const std::string versionstring_129_paragraph_0("451c", 4);
 
 unsigned char *const anim_initialized_flags[ANIM_INITIALIZED_FLAG_COUNT] = {
@@ -553,4 +632,80 @@ unsigned char *const anim_initialized_flags[ANIM_INITIALIZED_FLAG_COUNT] = {
     &anim_specialinfinity_290_initialized,
     &anim_effectinfinity_291_initialized,
     &anim_effectmusic_292_initialized,
+    &anim_object126_293_initialized,
+    &anim_object127_294_initialized,
+    &anim_object128_295_initialized,
+    &anim_object129_296_initialized,
+    &anim_object130_297_initialized,
+    &anim_object131_298_initialized,
+    &anim_object132_299_initialized,
+    &anim_object133_300_initialized,
+    &anim_object134_301_initialized,
+    &anim_object135_302_initialized,
+    &anim_object136_303_initialized,
+    &anim_object137_304_initialized,
+    &anim_object138_305_initialized,
+    &anim_object139_306_initialized,
+    &anim_object140_307_initialized,
+    &anim_object141_308_initialized,
+    &anim_object142_309_initialized,
+    &anim_object143_310_initialized,
+    &anim_object144_311_initialized,
+    &anim_object145_312_initialized,
+    &anim_object146_313_initialized,
+    &anim_object147_314_initialized,
+    &anim_object148_315_initialized,
+    &anim_object149_316_initialized,
+    &anim_object150_317_initialized,
+    &anim_hudcustomtext_319_initialized,
+    &anim_editorobjlistbutton_320_initialized,
+    &anim_editorthumbnailactive_321_initialized,
+    &anim_gameobjlisttopleft_322_initialized,
+    &anim_dataeditor3_323_initialized,
+    &anim_editorobjectcursor_324_initialized,
+    &anim_editorpreviewicon_325_initialized,
+    &anim_editortoolselection_326_initialized,
+    &anim_editorlineindicator_327_initialized,
+    &anim_leveldecor_328_initialized,
+    &anim_editortooltipbackground_329_initialized,
+    &anim_editorlevelsizeframe_330_initialized,
+    &anim_editorcounter_331_initialized,
+    &anim_editorlevelsizew_332_initialized,
+    &anim_editorlevelsizeh_333_initialized,
+    &anim_editorcolourselector_334_initialized,
+    &anim_effecterror_335_initialized,
+    &anim_object151_336_initialized,
+    &anim_object152_337_initialized,
+    &anim_editornumber_338_initialized,
+    &anim_editorthumbnaillevel_339_initialized,
+    &anim_editorthumbnailsprite_340_initialized,
+    &anim_editormapselector_341_initialized,
+    &anim_hudcompletionicon_342_initialized,
+    &anim_datacontrolseditor_343_initialized,
+    &anim_datacontrolseditor2_344_initialized,
+    &anim_editorebuttonicon_345_initialized,
+    &anim_editorobjlistbuttonback_346_initialized,
+    &anim_editorcurrobjlistselector_347_initialized,
+    &anim_datageneral5_348_initialized,
+    &anim_signpost_349_initialized,
+    &anim_editorhotbarbutton_351_initialized,
+    &anim_dataeditor4_352_initialized,
+    &anim_editorthumbnailhotbar_353_initialized,
+    &anim_editorbuttonsdpad_354_initialized,
+    &anim_editortoolindicator_355_initialized,
+    &anim_editorselection_356_initialized,
+    &anim_object153_357_initialized,
+    &anim_object154_358_initialized,
+    &anim_object155_359_initialized,
+    &anim_editormultidir_360_initialized,
+    &anim_tutorialarrowbase_361_initialized,
+    &anim_tutorialarrowside_362_initialized,
+    &anim_datacontrolseditor3_363_initialized,
+    &anim_editorflair_364_initialized,
+    &anim_titleeditorhype_365_initialized,
+    &anim_data3d_366_initialized,
+    &anim_effectconfetti_367_initialized,
+    &anim_continuebox_369_initialized,
+    &anim_continueicon_370_initialized,
+    &anim_effectpet_371_initialized,
 };

@@ -3,7 +3,7 @@
 
 #include "fonts.h"
 
-// TitleLetter1_107 "Title_letter1", type id 102, base Active
+// TitleLetter1_107 "Title_e", type id 102, base Active
 static const uint16_t ids_titleletter1_107_0[3] = {77, 114, 3087};
 Image *images_titleletter1_107_0_0[3];
 Direction direction_titleletter1_107_0_0 = {0, 12, 12, 0, -1, 3, images_titleletter1_107_0_0};
@@ -21,8 +21,8 @@ Animation *anim_array_titleletter1_107[1] = {&anim_titleletter1_107_0};
 Animations anim_titleletter1_107 = {1, anim_array_titleletter1_107};
 unsigned char anim_titleletter1_107_initialized = 0;
 static const ImageFill fill_titleletter1_107[1] = {{images_titleletter1_107_0_0, ids_titleletter1_107_0, 3}};
-static const InitialString strings_titleletter1_107[2] = {{0, "intro", 5}, {1, "t", 1}};
-static const ActiveType type_titleletter1_107 = {&title_letter1_100_cbn_name, &anim_titleletter1_107, &anim_titleletter1_107_initialized, fill_titleletter1_107, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter1_107, 2};
+static const InitialString strings_titleletter1_107[2] = {{0, "intro", 5}, {1, "e", 1}};
+static const ActiveType type_titleletter1_107 = {&title_e_100_cbn_name, &anim_titleletter1_107, &anim_titleletter1_107_initialized, fill_titleletter1_107, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter1_107, 2};
 TitleLetter1_107::TitleLetter1_107(int x, int y) : Active(x, y, 102)
 {
     construct_active(this, type_titleletter1_107);
@@ -33,7 +33,7 @@ FrameObject *create_titleletter1_107(int x, int y)
 }
 static_assert(sizeof(TitleLetter1_107) == sizeof(Active), "adds no fields");
 
-// TitleLetter2_108 "Title_letter2", type id 103, base Active
+// TitleLetter2_108 "Title_a", type id 103, base Active
 static const uint16_t ids_titleletter2_108_0[3] = {211, 3089, 582};
 Image *images_titleletter2_108_0_0[3];
 Direction direction_titleletter2_108_0_0 = {0, 12, 12, 0, -1, 3, images_titleletter2_108_0_0};
@@ -51,8 +51,8 @@ Animation *anim_array_titleletter2_108[1] = {&anim_titleletter2_108_0};
 Animations anim_titleletter2_108 = {1, anim_array_titleletter2_108};
 unsigned char anim_titleletter2_108_initialized = 0;
 static const ImageFill fill_titleletter2_108[1] = {{images_titleletter2_108_0_0, ids_titleletter2_108_0, 3}};
-static const InitialString strings_titleletter2_108[2] = {{0, "intro", 5}, {1, "u", 1}};
-static const ActiveType type_titleletter2_108 = {&title_letter2_101_cbn_name, &anim_titleletter2_108, &anim_titleletter2_108_initialized, fill_titleletter2_108, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter2_108, 2};
+static const InitialString strings_titleletter2_108[2] = {{0, "intro", 5}, {1, "a", 1}};
+static const ActiveType type_titleletter2_108 = {&title_a_101_cbn_name, &anim_titleletter2_108, &anim_titleletter2_108_initialized, fill_titleletter2_108, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter2_108, 2};
 TitleLetter2_108::TitleLetter2_108(int x, int y) : Active(x, y, 103)
 {
     construct_active(this, type_titleletter2_108);
@@ -63,7 +63,7 @@ FrameObject *create_titleletter2_108(int x, int y)
 }
 static_assert(sizeof(TitleLetter2_108) == sizeof(Active), "adds no fields");
 
-// TitleLetter3_109 "Title_letter3", type id 104, base Active
+// TitleLetter3_109 "Title_s", type id 104, base Active
 static const uint16_t ids_titleletter3_109_0[3] = {803, 3088, 902};
 Image *images_titleletter3_109_0_0[3];
 Direction direction_titleletter3_109_0_0 = {0, 12, 12, 0, -1, 3, images_titleletter3_109_0_0};
@@ -81,8 +81,8 @@ Animation *anim_array_titleletter3_109[1] = {&anim_titleletter3_109_0};
 Animations anim_titleletter3_109 = {1, anim_array_titleletter3_109};
 unsigned char anim_titleletter3_109_initialized = 0;
 static const ImageFill fill_titleletter3_109[1] = {{images_titleletter3_109_0_0, ids_titleletter3_109_0, 3}};
-static const InitialString strings_titleletter3_109[2] = {{0, "intro", 5}, {1, "v", 1}};
-static const ActiveType type_titleletter3_109 = {&title_letter3_102_cbn_name, &anim_titleletter3_109, &anim_titleletter3_109_initialized, fill_titleletter3_109, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter3_109, 2};
+static const InitialString strings_titleletter3_109[2] = {{0, "intro", 5}, {1, "s", 1}};
+static const ActiveType type_titleletter3_109 = {&title_s_102_cbn_name, &anim_titleletter3_109, &anim_titleletter3_109_initialized, fill_titleletter3_109, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter3_109, 2};
 TitleLetter3_109::TitleLetter3_109(int x, int y) : Active(x, y, 104)
 {
     construct_active(this, type_titleletter3_109);
@@ -93,7 +93,7 @@ FrameObject *create_titleletter3_109(int x, int y)
 }
 static_assert(sizeof(TitleLetter3_109) == sizeof(Active), "adds no fields");
 
-// TitleLetter4_110 "Title_letter4", type id 105, base Active
+// TitleLetter4_110 "Title_y", type id 105, base Active
 static const uint16_t ids_titleletter4_110_0[3] = {906, 908, 3090};
 Image *images_titleletter4_110_0_0[3];
 Direction direction_titleletter4_110_0_0 = {0, 12, 12, 0, -1, 3, images_titleletter4_110_0_0};
@@ -111,8 +111,8 @@ Animation *anim_array_titleletter4_110[1] = {&anim_titleletter4_110_0};
 Animations anim_titleletter4_110 = {1, anim_array_titleletter4_110};
 unsigned char anim_titleletter4_110_initialized = 0;
 static const ImageFill fill_titleletter4_110[1] = {{images_titleletter4_110_0_0, ids_titleletter4_110_0, 3}};
-static const InitialString strings_titleletter4_110[2] = {{0, "intro", 5}, {1, "o", 1}};
-static const ActiveType type_titleletter4_110 = {&title_letter4_103_cbn_name, &anim_titleletter4_110, &anim_titleletter4_110_initialized, fill_titleletter4_110, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter4_110, 2};
+static const InitialString strings_titleletter4_110[2] = {{0, "intro", 5}, {1, "y", 1}};
+static const ActiveType type_titleletter4_110 = {&title_y_103_cbn_name, &anim_titleletter4_110, &anim_titleletter4_110_initialized, fill_titleletter4_110, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter4_110, 2};
 TitleLetter4_110::TitleLetter4_110(int x, int y) : Active(x, y, 105)
 {
     construct_active(this, type_titleletter4_110);
@@ -123,7 +123,7 @@ FrameObject *create_titleletter4_110(int x, int y)
 }
 static_assert(sizeof(TitleLetter4_110) == sizeof(Active), "adds no fields");
 
-// TitleLetter5_111 "Title_letter5", type id 106, base Active
+// TitleLetter5_111 "Title_t", type id 106, base Active
 static const uint16_t ids_titleletter5_111_0[3] = {583, 592, 595};
 Image *images_titleletter5_111_0_0[3];
 Direction direction_titleletter5_111_0_0 = {0, 12, 12, 0, -1, 3, images_titleletter5_111_0_0};
@@ -141,8 +141,8 @@ Animation *anim_array_titleletter5_111[1] = {&anim_titleletter5_111_0};
 Animations anim_titleletter5_111 = {1, anim_array_titleletter5_111};
 unsigned char anim_titleletter5_111_initialized = 0;
 static const ImageFill fill_titleletter5_111[1] = {{images_titleletter5_111_0_0, ids_titleletter5_111_0, 3}};
-static const InitialString strings_titleletter5_111[2] = {{0, "intro", 5}, {1, "l", 1}};
-static const ActiveType type_titleletter5_111 = {&title_letter5_104_cbn_name, &anim_titleletter5_111, &anim_titleletter5_111_initialized, fill_titleletter5_111, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter5_111, 2};
+static const InitialString strings_titleletter5_111[2] = {{0, "intro", 5}, {1, "t", 1}};
+static const ActiveType type_titleletter5_111 = {&title_t_104_cbn_name, &anim_titleletter5_111, &anim_titleletter5_111_initialized, fill_titleletter5_111, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter5_111, 2};
 TitleLetter5_111::TitleLetter5_111(int x, int y) : Active(x, y, 106)
 {
     construct_active(this, type_titleletter5_111);
@@ -153,7 +153,7 @@ FrameObject *create_titleletter5_111(int x, int y)
 }
 static_assert(sizeof(TitleLetter5_111) == sizeof(Active), "adds no fields");
 
-// TitleLetter6_112 "Title_letter6", type id 107, base Active
+// TitleLetter6_112 "Title_o", type id 107, base Active
 static const uint16_t ids_titleletter6_112_0[3] = {596, 597, 605};
 Image *images_titleletter6_112_0_0[3];
 Direction direction_titleletter6_112_0_0 = {0, 12, 12, 0, -1, 3, images_titleletter6_112_0_0};
@@ -171,8 +171,8 @@ Animation *anim_array_titleletter6_112[1] = {&anim_titleletter6_112_0};
 Animations anim_titleletter6_112 = {1, anim_array_titleletter6_112};
 unsigned char anim_titleletter6_112_initialized = 0;
 static const ImageFill fill_titleletter6_112[1] = {{images_titleletter6_112_0_0, ids_titleletter6_112_0, 3}};
-static const InitialString strings_titleletter6_112[2] = {{0, "intro", 5}, {1, "w", 1}};
-static const ActiveType type_titleletter6_112 = {&title_letter6_105_cbn_name, &anim_titleletter6_112, &anim_titleletter6_112_initialized, fill_titleletter6_112, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter6_112, 2};
+static const InitialString strings_titleletter6_112[2] = {{0, "intro", 5}, {1, "o", 1}};
+static const ActiveType type_titleletter6_112 = {&title_o_105_cbn_name, &anim_titleletter6_112, &anim_titleletter6_112_initialized, fill_titleletter6_112, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter6_112, 2};
 TitleLetter6_112::TitleLetter6_112(int x, int y) : Active(x, y, 107)
 {
     construct_active(this, type_titleletter6_112);
@@ -183,7 +183,7 @@ FrameObject *create_titleletter6_112(int x, int y)
 }
 static_assert(sizeof(TitleLetter6_112) == sizeof(Active), "adds no fields");
 
-// TitleLetter7_113 "Title_letter7", type id 108, base Active
+// TitleLetter7_113 "Title_r", type id 108, base Active
 static const uint16_t ids_titleletter7_113_0[3] = {608, 609, 610};
 Image *images_titleletter7_113_0_0[3];
 Direction direction_titleletter7_113_0_0 = {0, 12, 12, 0, -1, 3, images_titleletter7_113_0_0};
@@ -201,8 +201,8 @@ Animation *anim_array_titleletter7_113[1] = {&anim_titleletter7_113_0};
 Animations anim_titleletter7_113 = {1, anim_array_titleletter7_113};
 unsigned char anim_titleletter7_113_initialized = 0;
 static const ImageFill fill_titleletter7_113[1] = {{images_titleletter7_113_0_0, ids_titleletter7_113_0, 3}};
-static const InitialString strings_titleletter7_113[2] = {{0, "intro", 5}, {1, "i", 1}};
-static const ActiveType type_titleletter7_113 = {&title_letter7_106_cbn_name, &anim_titleletter7_113, &anim_titleletter7_113_initialized, fill_titleletter7_113, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter7_113, 2};
+static const InitialString strings_titleletter7_113[2] = {{0, "intro", 5}, {1, "r", 1}};
+static const ActiveType type_titleletter7_113 = {&title_r_106_cbn_name, &anim_titleletter7_113, &anim_titleletter7_113_initialized, fill_titleletter7_113, 1, TYPE_HIDDEN, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleletter7_113, 2};
 TitleLetter7_113::TitleLetter7_113(int x, int y) : Active(x, y, 108)
 {
     construct_active(this, type_titleletter7_113);

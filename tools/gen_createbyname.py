@@ -30,6 +30,9 @@ MAX_SUM = 1983
 NO_NAME = MAX_SUM + 1
 TABLE = 271  # 255 + 15: the largest index a byte can reach
 OFFSETS = (0, 9, 15)
+LIMIT = 450
+ATTEMPTS = 50
+STEPS = 2000
 # Constants of the names the rule must give, by type id.
 EXAMPLES = {32: "string_parser_comma_30_cbn_name", 249: "array_247_cbn_name",
             191: "editor_background_189_cbn_name"}
@@ -87,18 +90,18 @@ def search(names, classes):
     """Values of the used classes that give every name a sum of its own."""
     keys = [(len(n), [classes[i] for i in terms(n)]) for n in names]
     used = sorted({c for _, cs in keys for c in cs})
-    rng = random.Random(20)
-    for limit in (200, 300, 450):
-        value = {c: rng.randrange(limit) for c in used}
-        members = {c: [k for k, (_, cs) in enumerate(keys) if c in cs] for c in used}
-
-        def total(k):
-            return keys[k][0] + sum(value[c] for c in keys[k][1])
-        sums = [total(k) for k in range(len(keys))]
+    members = {c: [k for k, (_, cs) in enumerate(keys) if c in cs] for c in used}
+    # Values below LIMIT leave room enough that a repair settles within a
+    # few hundred steps; a start that gets stuck is dropped for the next
+    # seed. The seeds are fixed, so the output is the same on every run.
+    for seed in range(ATTEMPTS):
+        rng = random.Random(seed)
+        value = {c: rng.randrange(LIMIT) for c in used}
+        sums = [n + sum(value[c] for c in cs) for n, cs in keys]
         count = {}
         for s in sums:
             count[s] = count.get(s, 0) + 1
-        for _ in range(20000):
+        for _ in range(STEPS):
             clashing = [k for k, s in enumerate(sums) if count[s] > 1]
             if not clashing:
                 return value
@@ -108,7 +111,7 @@ def search(names, classes):
             for m in mine:
                 count[sums[m]] -= 1
             best, best_cost = None, None
-            for v in rng.sample(range(limit), limit):
+            for v in rng.sample(range(LIMIT), LIMIT):
                 delta = v - value[c]
                 cost = 0
                 for m in mine:
@@ -263,9 +266,9 @@ c += ["    };",
       "        return false;",
       "    for (size_t i = 0; i < a.size(); i++) {",
       "        unsigned char x = a[i], y = b[i];",
-      "        if (x - 'A' < 26u)",
+      "        if (unsigned(x - 'A') < 26u)",
       "            x += 32;",
-      "        if (y - 'A' < 26u)",
+      "        if (unsigned(y - 'A') < 26u)",
       "            y += 32;",
       "        if (x != y)",
       "            return false;",

@@ -25,6 +25,8 @@ WUVOLO_PACKAGES=(
     fonts-dejavu-core
     # sound fixtures, TLS test server
     sox vorbis-tools openssl
+    # the FUSE file system whose fsync and close fail (test_fileops)
+    fuse3 libfuse3-dev
 )
 
 wuvolo_install() {

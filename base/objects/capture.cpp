@@ -37,6 +37,12 @@ void append_png(void *context, void *data, int size)
 }
 } // namespace
 
+void CaptureObject::release_target()
+{
+    capture_target.destroy();
+    image.texture = 0;
+}
+
 void CaptureObject::set_filename(const std::string &name)
 {
     filename = convert_path(name);

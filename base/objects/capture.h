@@ -28,6 +28,9 @@ public:
     static void set_size(int w, int h);
     // Called by the frame draw after all layers.
     static void on_capture();
+    // Deletes the target (the image then has no texture); before the GL
+    // context goes.
+    static void release_target();
 };
 
 // Encodes w x h RGBA pixels (rows from the top) as PNG in memory, then

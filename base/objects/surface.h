@@ -195,7 +195,7 @@ void draw_gradient(int x1, int y1, int x2, int y2, int type, BaseColor c1, BaseC
 
 // Off-screen targets of the blit mode in use (at most 20); for tests.
 int surface_targets_in_use();
-// Releases them all; for tests.
+// Releases them all; before the GL context goes.
 void release_surface_targets();
 
 #endif

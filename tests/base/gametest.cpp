@@ -1,16 +1,12 @@
 #include "gametest.h"
 
-#include "fonts.h"
-#include "glslshader.h"
 #include "image.h"
 #include "platform_display.h"
 #include "render.h"
 #include "run.h"
 #include "generated/frame1_1.h"
-#include "generated/shaders.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +17,8 @@
 std::function<void()> on_present;
 
 // A test binary runs all its tests in one process: what a test leaves in
-// the frame, the hooks and the GL caches is put back before the next.
+// the frame, the hooks and the image bank is put back before the next (the
+// runtime itself drops what it made in a window's GL context when it exits).
 namespace {
 FrameData *data_at_start = nullptr;
 int index_at_start = -1;
@@ -30,20 +27,6 @@ void remember_frame()
 {
     data_at_start = static_frames.data;
     index_at_start = static_frames.index;
-}
-
-// After exit_sequence the window and its GL context are gone, but the
-// runtime keeps what it built in them; the next start builds them again.
-void forget_gl_objects()
-{
-    GameManager::window_created = false;
-    GameManager::fullscreen = false;
-    for (BaseShader *shader : all_shaders)
-        if (shader != nullptr)
-            shader->initialized = false;
-    BaseShader::current = nullptr;
-    unload_image_bank();
-    reset_fonts();
 }
 
 void restore_after_test()
@@ -56,8 +39,7 @@ void restore_after_test()
     static_frames.data = data_at_start;
     static_frames.index = index_at_start;
     static_frames.next_frame = -1;
-    if (GameManager::window_created && SDL_WasInit(SDL_INIT_VIDEO) == 0)
-        forget_gl_objects();
+    // A test's asset file goes with its folder.
     unload_image_bank();
     reset_image_file();
 }

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
 
 using namespace QuillrunAudio;
 
@@ -229,22 +233,6 @@ TEST(Decoder, OtherTypesMakeNoDecoder)
     EXPECT_EQ(log.text(), "");
 }
 
-TEST(Decoder, CorruptOggBodyDecodesWithoutCrashing)
-{
-    std::string ogg = read_bytes(audio_fixture("stereo.ogg"));
-    for (size_t at = 200; at < ogg.size(); at += 97)
-        ogg[at] = char(ogg[at] ^ 0x5A);
-    LogCapture log;
-    auto dec = from_memory(ogg, AUDIO_OGG);
-    if (dec) {
-        dec->init_samples();
-        std::vector<int16_t> out(1 << 16);
-        dec->read(out.data(), out.size());
-        dec->seek(0.7);
-    }
-    SUCCEED();
-}
-
 namespace
 {
 // A WAV of 16-bit frames whose values count up: frame i holds i on the left
@@ -313,7 +301,73 @@ size_t header_bytes(const std::string &ogg)
             end = p.at + p.size;
     return end;
 }
+// Decodes whatever opens of a damaged stream, reads and seeks it; the
+// error code logged when it does not open, -1 when it opens.
+int open_and_play(const std::string &ogg)
+{
+    LogCapture log;
+    auto dec = from_memory(ogg, AUDIO_OGG);
+    if (!dec) {
+        EXPECT_TRUE(log.contains("Could not load sound\n")) << log.text();
+        const std::string prefix = "stb_vorbis_open_memory failed: ";
+        size_t at = log.text().find(prefix);
+        EXPECT_NE(at, std::string::npos) << log.text();
+        return at == std::string::npos ? 0 : std::atoi(log.text().c_str() + at + prefix.size());
+    }
+    dec->init_samples();
+    std::vector<int16_t> out(1 << 16);
+    dec->read(out.data(), out.size());
+    dec->seek(0.7);
+    dec->read(out.data(), 4096);
+    return -1;
+}
 } // namespace
+
+TEST(Decoder, CorruptOggDecodesWithoutCrashing)
+{
+    const std::string good = read_bytes(audio_fixture("stereo.ogg"));
+    const std::vector<OggPage> pages = ogg_pages(good);
+    const size_t headers = header_bytes(good);
+
+    // The audio pages damaged, checksums left as they are.
+    std::string body = good;
+    for (size_t at = headers; at < body.size(); at += 97)
+        body[at] = char(body[at] ^ 0x5A);
+    open_and_play(body);
+
+    // The comment and setup headers damaged with their checksums mended, so
+    // that the page check lets them through to the Vorbis header parser.
+    size_t setup = good.find(std::string("\x05vorbis", 7));
+    ASSERT_NE(setup, std::string::npos);
+    ASSERT_LT(setup, headers);
+    std::vector<size_t> packet_bytes; // header packet bytes outside page headers
+    for (const OggPage &p : pages) {
+        size_t data = p.at + 27 + (unsigned char)good[p.at + 26];
+        for (size_t at = data; at < p.at + p.size && at < headers; at++)
+            if (at >= pages[1].at + 27 + 7 && (at < setup || at >= setup + 7))
+                packet_bytes.push_back(at);
+    }
+    ASSERT_GT(packet_bytes.size(), 1000u);
+    int refused_by_parser = 0;
+    for (unsigned seed = 1; seed <= 300; seed++) {
+        SCOPED_TRACE(seed);
+        std::string ogg = good;
+        std::mt19937 rng(seed);
+        for (unsigned i = 0, n = 1 + seed % 8; i < n; i++) {
+            size_t at = packet_bytes[rng() % packet_bytes.size()];
+            ogg[at] = char(ogg[at] ^ (1 + rng() % 255));
+        }
+        for (const OggPage &p : pages)
+            if (p.at < headers)
+                store_crc(ogg, p);
+        int error = open_and_play(ogg);
+        // The checksums are whole: the page check passes these.
+        EXPECT_NE(error, int(VORBIS_invalid_stream));
+        if (error > 0)
+            refused_by_parser++;
+    }
+    EXPECT_GT(refused_by_parser, 0);
+}
 
 TEST(Decoder, SampleRateAndChannelsOutsideWhatThePlayerMixesAreRefused)
 {

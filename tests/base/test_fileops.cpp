@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -402,6 +404,78 @@ TEST_F(FileCache, FailedCopyKeepsDestinationAndContent)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
               (std::vector<std::string>{"dst.ini", "folder", "notafolder", "src.ini"}));
+}
+
+// A FUSE mount of tests/support/faultfs: a file system on which every write
+// succeeds and then fsync, or the close of a written file, fails.
+class FaultMount
+{
+public:
+    explicit FaultMount(const char *fault)
+    {
+        dir = scratch.file("mnt");
+        mkdir(dir.c_str(), 0755);
+        struct stat outside;
+        stat(scratch.path().c_str(), &outside);
+        pid = fork();
+        if (pid == 0) {
+            execl(FAULTFS, FAULTFS, dir.c_str(), fault, (char *)nullptr);
+            _exit(127);
+        }
+        // Mounted once the folder lies on another device.
+        for (int i = 0; i < 500 && !mounted; i++) {
+            struct stat st;
+            mounted = stat(dir.c_str(), &st) == 0 && st.st_dev != outside.st_dev;
+            if (!mounted)
+                usleep(10000);
+        }
+    }
+    ~FaultMount()
+    {
+        if (mounted && umount2(dir.c_str(), 0) != 0)
+            umount2(dir.c_str(), MNT_DETACH);
+        if (!mounted)
+            kill(pid, SIGTERM);
+        int status;
+        waitpid(pid, &status, 0);
+        rmdir(dir.c_str());
+    }
+    ScratchDir scratch;
+    std::string dir;
+    pid_t pid = -1;
+    bool mounted = false;
+};
+
+TEST(ReplaceFile, LateWriteErrorsFailAndKeepTheOldFile)
+{
+    const struct {
+        const char *fault;
+        bool saved;
+    } cases[] = {
+        {"none", true}, // the same file system without a fault saves
+        {"fsync", false},
+        {"close", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        FaultMount mount(c.fault);
+        ASSERT_TRUE(mount.mounted) << "faultfs did not mount (needs /dev/fuse)";
+        const std::string path = mount.dir + "/save.ini";
+        {
+            // The old file, written before the fault matters; with "close"
+            // its own close reports the fault, its bytes are stored.
+            FILE *fp = fopen(path.c_str(), "w");
+            ASSERT_NE(fp, nullptr);
+            fputs("old", fp);
+            fclose(fp);
+        }
+        ASSERT_EQ(read_whole_file(path), "old");
+        const std::string data(10000, 'n');
+        EXPECT_EQ(File::replace_file(path, data), c.saved);
+        EXPECT_TRUE(read_whole_file(path) == (c.saved ? data : "old"));
+        EXPECT_EQ(list_all(mount.dir), std::vector<std::string>{"save.ini"})
+            << "no temporary is left";
+    }
 }
 
 TEST_F(FileCache, CopyKeepsModeOfReplacedFile)

@@ -333,4 +333,28 @@ TEST_F(ExternalImage, CacheHitFailureUnloadAndReload)
     EXPECT_EQ(log.text(), "");
 }
 
+TEST_F(ExternalImage, WindowEndForgetsFailuresAndAFileGoneSinceIsOne)
+{
+    std::string path = png("b.png", 1, 1, [](int, int) { return rgba(1, 2, 3); });
+    std::string missing = dir.file("later.png");
+    Image *b = get_image_cache(path, 0, 0, 0, 0, BaseColor());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(get_image_cache(missing, 0, 0, 0, 0, BaseColor()), nullptr);
+
+    // What a window's end does: pictures unloaded, failed names forgotten.
+    unload_cached_images();
+    EXPECT_TRUE(has_image_cache(path));
+    EXPECT_FALSE(has_image_cache(missing));
+    png("later.png", 1, 1, [](int, int) { return rgba(4, 5, 6); });
+    EXPECT_NE(get_image_cache(missing, 0, 0, 0, 0, BaseColor()), nullptr);
+
+    // The file read before is gone: logged once, then a failed name.
+    unload_cached_images();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    LogCapture log;
+    EXPECT_EQ(get_image_cache(path, 0, 0, 0, 0, BaseColor()), nullptr);
+    EXPECT_EQ(get_image_cache(path, 0, 0, 0, 0, BaseColor()), nullptr);
+    EXPECT_EQ(log.text(), "Could not load image " + path + "\n");
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "objects/surface.h"
 #include "objects/text.h"
 #include "objects/tilemap.h"
+#include "objects/tuvo/tuvo.h"
 #include "objects/windowcontrol.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ inline const BaseClass *find_base(const char *name)
         base_class<SurfaceObject>("SurfaceObject"),
         base_class<Text>("Text"),
         base_class<TileMap>("TileMap"),
+        base_class<TuvoObject>("TuvoObject"),
         base_class<WindowControl>("WindowControl"),
     };
     for (const BaseClass &b : bases)

@@ -37,7 +37,7 @@ struct NameRow {
 };
 
 // The authored names by type id. The seven title letters (102 to 108) are
-// left out: which letter each shows is not fixed by name.
+// "Title_" and the letter each shows; which type shows which letter is ours.
 const NameRow name_rows[] = {
     {2, "Tile Map", "TileMap"},
     {3, "Data_general", "Active"},
@@ -139,6 +139,13 @@ const NameRow name_rows[] = {
     {99, "object106", "Active"},
     {100, "effect_bonus", "Active"},
     {101, "effect_unlock", "Active"},
+    {102, "Title_e", "Active"},
+    {103, "Title_a", "Active"},
+    {104, "Title_s", "Active"},
+    {105, "Title_y", "Active"},
+    {106, "Title_t", "Active"},
+    {107, "Title_o", "Active"},
+    {108, "Title_r", "Active"},
     {109, "Title_arrows", "Active"},
     {110, "Title_space", "Active"},
     {111, "Title_restart", "Active"},

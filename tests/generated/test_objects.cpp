@@ -158,13 +158,13 @@ const TypeRow type_rows[] = {
     {create_object106_104, 99, "object106", "Active"},
     {create_effectbonus_105, 100, "effect_bonus", "Active"},
     {create_effectunlock_106, 101, "effect_unlock", "Active"},
-    {create_titleletter1_107, 102, "Title_letter1", "Active"},
-    {create_titleletter2_108, 103, "Title_letter2", "Active"},
-    {create_titleletter3_109, 104, "Title_letter3", "Active"},
-    {create_titleletter4_110, 105, "Title_letter4", "Active"},
-    {create_titleletter5_111, 106, "Title_letter5", "Active"},
-    {create_titleletter6_112, 107, "Title_letter6", "Active"},
-    {create_titleletter7_113, 108, "Title_letter7", "Active"},
+    {create_titleletter1_107, 102, "Title_e", "Active"},
+    {create_titleletter2_108, 103, "Title_a", "Active"},
+    {create_titleletter3_109, 104, "Title_s", "Active"},
+    {create_titleletter4_110, 105, "Title_y", "Active"},
+    {create_titleletter5_111, 106, "Title_t", "Active"},
+    {create_titleletter6_112, 107, "Title_o", "Active"},
+    {create_titleletter7_113, 108, "Title_r", "Active"},
     {create_titlearrows_114, 109, "Title_arrows", "Active"},
     {create_titlespace_115, 110, "Title_space", "Active"},
     {create_titlerestart_116, 111, "Title_restart", "Active"},
@@ -653,7 +653,7 @@ TEST_F(ObjectTypes, GeneralHolderStringAIsSixtyNineBytesUnconverted)
     EXPECT_EQ(uint8_t(s[68]), 0xFA);
 }
 
-TEST_F(ObjectTypes, TitleLettersHoldSevenDistinctLowerCaseLetters)
+TEST_F(ObjectTypes, TitleLettersAreNamedAfterTheLettersOfEasyToTry)
 {
     ObjectCreator letters[] = {create_titleletter1_107, create_titleletter2_108,
                                create_titleletter3_109, create_titleletter4_110,
@@ -667,10 +667,12 @@ TEST_F(ObjectTypes, TitleLettersHoldSevenDistinctLowerCaseLetters)
         EXPECT_EQ(a->alterables->strings.values[0], "intro");
         const std::string &b = a->alterables->strings.values[1];
         ASSERT_EQ(b.size(), 1u);
-        EXPECT_TRUE(b[0] >= 'a' && b[0] <= 'z');
+        // The object is named after the letter it shows.
+        EXPECT_EQ(*a->name, "Title_" + b);
         seen.insert(b);
     }
-    EXPECT_EQ(seen.size(), 7u);
+    // The seven letters of "EASY TO TRY", the one-letter texts of the sheet.
+    EXPECT_EQ(seen, (std::set<std::string>{"a", "e", "o", "r", "s", "t", "y"}));
 }
 
 TEST_F(ObjectTypes, DebugSymbolKeepsItsScreenPlaceWhenItsLayerScrolls)
@@ -911,11 +913,12 @@ TEST_F(ObjectTypes, AFillThatFailsLeavesTheFlagDownAndIsTriedAgain)
 
 TEST_F(ObjectTypes, EveryAnimatedTypeHasOneFlagInTheRegistry)
 {
-    // 187 animated types of handles 0 to 208, 79 of type ids 202 to 284.
-    EXPECT_EQ(ANIM_INITIALIZED_FLAG_COUNT, 187u + 79u);
+    // The game's 342 animated types: 187 of type ids up to 201, 79 of 202
+    // to 284 and 76 of 285 to 363.
+    EXPECT_EQ(ANIM_INITIALIZED_FLAG_COUNT, 187u + 79u + 76u);
     std::set<unsigned char *> flags(anim_initialized_flags,
                                     anim_initialized_flags + ANIM_INITIALIZED_FLAG_COUNT);
-    EXPECT_EQ(flags.size(), 187u + 79u);
+    EXPECT_EQ(flags.size(), 187u + 79u + 76u);
     EXPECT_TRUE(flags.count(&anim_customsprite_222_initialized));
     EXPECT_TRUE(flags.count(&anim_effectmusic_292_initialized));
     EXPECT_TRUE(flags.count(&anim_object000_3_initialized));

@@ -280,6 +280,7 @@ void tuvo_reset_text()
     can_draw = false;
     reset_text_effects();
     current_r = current_g = current_b = current_a = 255;
+    Render::reset_texture();
 }
 
 void init_internal_glyph(TuvoFont &font_, Glyph &glyph, long c, const unsigned char *pixels,

@@ -1,0 +1,219 @@
+// Unicode text drawn under Xvfb with Mesa, with DejaVu Sans copied into the
+// data folder as the game's two font files: the measured width is the width
+// of the drawn ink, centred text sits on its point, the wave effect moves
+// and scales a glyph's quad as its formula says, and a missing or garbage
+// font draws nothing.
+#include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_text.h"
+
+#include "base/gametest.h"
+#include "generated/frame1_1.h"
+#include "platform_display.h"
+#include "render.h"
+#include "run.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+// The last text quad's clip-space corners, copied before the present step
+// draws its own quad.
+float drawn_positions[12];
+
+std::string dejavu()
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Ink
+{
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    bool any() const { return right >= 0; }
+    int width() const { return right - left + 1; }
+};
+
+class TextDraw : public ::testing::Test
+{
+protected:
+    GameFolder folder;
+    RecordingFrameData rec;
+    TuvoImpl impl;
+
+    void SetUp() override
+    {
+        const std::string font = dejavu();
+        ASSERT_GT(font.size(), 100000u);
+        folder.scratch.write("Data/merged.ttf", font);
+        folder.scratch.write("Data/mergedsc.ttf", font);
+        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
+        platform_before_swap = present_hook;
+        started = true;
+    }
+    void TearDown() override
+    {
+        on_present = nullptr;
+        platform_before_swap = nullptr;
+        tuvo_reset_text();
+        if (started) {
+            static_frames.reset();
+            GameManager::exit_sequence();
+        }
+    }
+    // Draws the frame and the queued text; returns the box of the pixels
+    // whose red is above 0 (white text over black).
+    Ink draw_queue()
+    {
+        std::vector<unsigned char> px(854 * 480 * 4);
+        on_present = [&] {
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, 854, 480, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        };
+        platform_begin_draw();
+        Render::scaler = 1.0f;
+        static_frames.draw(3);
+        Render::set_offset(0, 0);
+        impl.draw();
+        std::copy(Render::positions, Render::positions + 12, drawn_positions);
+        platform_swap_buffers();
+        on_present = nullptr;
+        Ink ink;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 854; x++)
+                if (px[(size_t(479 - y) * 854 + x) * 4] > 0) {
+                    ink.left = std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
+        return ink;
+    }
+
+private:
+    bool started = false;
+};
+
+TEST_F(TextDraw, MeasuredWidthIsTheDrawnBox)
+{
+    impl.SetFontPath("./Data/merged.ttf");
+    for (const char *text : {"Wuvolo", "fly away", "\xCE\xA9\xD0\x96\xD5\x80 jq"}) {
+        const int w = impl.GetTextWidth(text, 40);
+        ASSERT_GT(w, 40) << text;
+        impl.DrawUnicodeText(text, 40, 100, 200, 0, 0);
+        Ink left = draw_queue();
+        ASSERT_TRUE(left.any()) << text;
+        EXPECT_NEAR(left.width(), w, 1) << text;
+        EXPECT_LT(left.bottom, 200 + 12) << text; // baseline at y 200
+        EXPECT_LT(left.top, 200) << text;
+
+        impl.DrawCenterText(text, 40, 427, 240);
+        Ink centred = draw_queue();
+        EXPECT_NEAR(centred.width(), w, 1) << text;
+        EXPECT_NEAR((centred.left + centred.right + 1) / 2.0, 427, 1.0) << text;
+        EXPECT_TRUE(draw_commands.empty());
+    }
+    // Spaces count: two spaces at size 20 advance trunc(651 x 40 / 2048) =
+    // 12 doubled units each; the width is half their sum.
+    EXPECT_EQ(impl.GetTextWidth("  ", 20), 12);
+    EXPECT_EQ(impl.GetTextWidth("", 20), 0);
+    // Text after an invalid byte is neither measured nor drawn.
+    EXPECT_EQ(impl.GetTextWidth("ab\x80zzzz", 40), impl.GetTextWidth("ab", 40));
+}
+
+// The clip-space corners the drawn quad (l, t, r, b in doubled units) gets
+// with the scale halved and no offset, against the last drawn glyph's.
+void expect_last_quad(float l, float t, float r, float b, int k)
+{
+    const float saved = Render::scaler;
+    Render::scaler = 0.5f;
+    const float want[4] = {Render::map_x(l), Render::map_y(t), Render::map_x(r), Render::map_y(b)};
+    Render::scaler = saved;
+    const float got[4] = {drawn_positions[0], drawn_positions[1], drawn_positions[2],
+                          drawn_positions[5]};
+    for (int i = 0; i < 4; i++)
+        EXPECT_NEAR(got[i], want[i], 1e-5) << "tick " << k << " corner value " << i;
+}
+
+TEST_F(TextDraw, WaveMovesAndScalesTheGlyphByItsFormula)
+{
+    impl.SetFontPath("./Data/merged.ttf");
+    const unsigned saved_ticks = global_loop_count;
+    const uint32_t saved_seed = cross_seed;
+
+    // The plain box of "H" at (200, 200): the glyph's box from the doubled
+    // point (400, 400).
+    const Glyph &h = get_glyph(get_tuvo_font(40), 'H');
+    ASSERT_TRUE(h.has_texture);
+    const struct {
+        double l, t, r, b;
+    } plain = {400.0 + h.x0, 400.0 + h.y0, 400.0 + h.x1, 400.0 + h.y1};
+
+    cross_seed = 777;
+    uint32_t seed = 777;
+    seed = seed * 214013u + 2531011u;
+    const float a = float((seed >> 16) & 0x7FFF) * 6.2831855f / 32768.0f;
+    const float dc = std::cos(a), ds = std::sin(a);
+
+    impl.SetTextEffects(9, "wave");
+    global_loop_count = 100;
+    impl.DrawUnicodeText("H", 40, 200, 200, 0, 0); // restart: scale 0, unseen
+    EXPECT_FALSE(draw_queue().any());
+    EXPECT_EQ(cross_seed, seed);
+
+    float scale = 0.0f;
+    bool moved = false;
+    for (int k = 1; k <= 40; k++) {
+        global_loop_count = 100 + unsigned(k);
+        impl.DrawUnicodeText("H", 40, 200, 200, 0, 0);
+        impl.DrawUnicodeText("H", 40, 200, 200, 0, 0); // same tick: one advance
+        draw_queue();
+
+        const float t = float(k) * 0.016666668f;
+        const float d = std::cos(100.0f * dc + 3.0f * t) * 1.25f;
+        scale = float(double(scale) + (1.0 - double(scale)) * 0.15);
+        const double dx = std::trunc(2.0 * double(dc * d));
+        const double dy = std::trunc(2.0 * double(d * ds));
+        moved |= dx != 0.0 || dy != 0.0;
+        float l = float(plain.l + dx), r = float(plain.r + dx);
+        float tp = float(plain.t + dy), b = float(plain.b + dy);
+        const float cx = (l + r) / 2, cy = (tp + b) / 2;
+        l = cx + (l - cx) * scale, r = cx + (r - cx) * scale;
+        tp = cy + (tp - cy) * scale, b = cy + (b - cy) * scale;
+        expect_last_quad(std::trunc(l), std::trunc(tp), std::trunc(r), std::trunc(b), k);
+    }
+    EXPECT_TRUE(moved);
+    reset_text_effects();
+    global_loop_count = saved_ticks;
+    cross_seed = saved_seed;
+}
+
+TEST_F(TextDraw, MissingOrGarbageFontLogsOnceAndDrawsNothing)
+{
+    folder.scratch.write("Data/garbage.ttf", std::string(5000, '\x5A'));
+    for (const char *path : {"./Data/none.ttf", "./Data/garbage.ttf"}) {
+        folder.log.clear();
+        impl.SetFontPath(path);
+        impl.DrawCenterText("Wuvolo", 40, 427, 240);
+        impl.DrawUnicodeText("Wuvolo", 40, 100, 100, 0, 0);
+        EXPECT_FALSE(draw_queue().any()) << path;
+        EXPECT_TRUE(draw_commands.empty()) << path;
+        EXPECT_EQ(impl.GetTextWidth("Wuvolo", 40), 0) << path;
+        const std::string log = folder.log.text();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(std::string(path).substr(2)), std::string::npos) << log;
+    }
+    // Back to a good font: text shows again.
+    impl.SetFontPath("./Data/mergedsc.ttf");
+    impl.DrawCenterText("Wuvolo", 40, 427, 240);
+    EXPECT_TRUE(draw_queue().any());
+}
+
+} // namespace
