@@ -9,9 +9,9 @@
 #include <string>
 
 const uint64_t qualifier_membership[QUALIFIER_COUNT][6] = {
-    {0xFFF7BFFE7FFFF7E0ull, 0xE040000EF3D2FFAFull, 0x0F001F973A47FFFFull, 0x000000200C6944AFull, 0x0100000000000002ull, 0x0000000000804000ull},
-    {0xFFF7BFFE7FFFF7E0ull, 0xE040000EF3D2FF2Full, 0x0F001F973A47FFFFull, 0x0007F8000C6940AFull, 0x0100000000040002ull, 0x0000000000800000ull},
-    {0xFFF7BFFE7FFFF7E0ull, 0xE040000EF3D2FFAFull, 0x0F001F973A47FFFFull, 0x0007F8000C69408Full, 0x0100000000040002ull, 0x0000000000804000ull},
+    {0xFFF7BFFE7FFFF7E0ull, 0xE040000EF3D2FFAFull, 0x0F001F973A47FFFFull, 0x000000200C6944AFull, 0x013FFFFFE0000002ull, 0x00000000E0804300ull},
+    {0xFFF7BFFE7FFFF7E0ull, 0xE040000EF3D2FF2Full, 0x0F001F973A47FFFFull, 0x0007F8000C6940AFull, 0x013FFFFFE0040002ull, 0x00000000E0800300ull},
+    {0xFFF7BFFE7FFFF7E0ull, 0xE040000EF3D2FFAFull, 0x0F001F973A47FFFFull, 0x0007F8000C69408Full, 0x013FFFFFE0040002ull, 0x00000000E0804300ull},
     {0x0000000000000000ull, 0x088000310C200000ull, 0x00004048C0A00000ull, 0x0140000221801800ull, 0x000000001A5A948Cull, 0x0000088000000080ull},
     {0x0000000000000000ull, 0x040FFFC000000000ull, 0x00FFA00000000000ull, 0xC008001400000000ull, 0x0000000000000021ull, 0x0000002000000000ull},
     {0x0000000000000000ull, 0x088000310C000000ull, 0x00000048C0A00000ull, 0x0000000000000000ull, 0x000000001A000000ull, 0x0000008000000080ull},
@@ -19,7 +19,7 @@ const uint64_t qualifier_membership[QUALIFIER_COUNT][6] = {
     {0x0000000000000000ull, 0x0000000000000000ull, 0x0000000000000000ull, 0x0047F8000C1100A2ull, 0x0100000000040080ull, 0x0000020008804000ull},
     {0x0000000000000000ull, 0x0000000000000000ull, 0x0000000000000000ull, 0x00000000080100A2ull, 0x0100000000000000ull, 0x0000020000800000ull},
     {0x0000400000000000ull, 0x0000000000200080ull, 0x0000000000080000ull, 0x0447F823B1823C00ull, 0xA280000004FD3F8Cull, 0x000004070E261C7Dull},
-    {0xFFF7BFFE7FFFF7E0ull, 0xE040000EF3D0FFAFull, 0x0F001FD73A47FFFFull, 0x0000040000E8000Dull, 0x0000000000000000ull, 0x0000080000000000ull},
+    {0xFFF7BFFE7FFFF7E0ull, 0xE040000EF3D0FFAFull, 0x0F001FD73A47FFFFull, 0x0000040000E8000Dull, 0x003FFFFFE0000000ull, 0x00000800E0000300ull},
     {0x0000000000000000ull, 0x0000000000000000ull, 0x0000000000000000ull, 0x0007F80000000000ull, 0x0000000000040000ull, 0x0000000000000000ull},
     {0x0000000000000000ull, 0x0000000000000000ull, 0x0000000000000000ull, 0x3000000800000000ull, 0x0000000000000000ull, 0x0000000000000000ull},
     {0x0000000000000000ull, 0x0000000000010000ull, 0x5000000000000000ull, 0x0000040001801D00ull, 0x1000000000001400ull, 0x00000000000C2000ull},
@@ -27,15 +27,15 @@ const uint64_t qualifier_membership[QUALIFIER_COUNT][6] = {
     {0x0000000000000000ull, 0x0000000000000000ull, 0x0000000000000000ull, 0x0040000000000000ull, 0x0000000000000000ull, 0x0000000004000000ull},
 };
 
-// List 0: 142 types
-static ObjectList *qualifier_0_instances[143];
-static const uint16_t qualifier_0_ids[142] = {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 71, 72, 73, 74, 75, 76, 77, 78, 79, 81, 84, 86, 87, 88, 89, 92, 93, 94, 95, 97, 98, 99, 118, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 150, 153, 155, 156, 157, 160, 161, 162, 164, 167, 168, 169, 170, 171, 172, 184, 185, 186, 187, 192, 193, 194, 195, 197, 199, 202, 206, 208, 211, 213, 214, 218, 219, 229, 257, 312, 334, 343};
-// List 1: 147 types
-static ObjectList *qualifier_1_instances[148];
-static const uint16_t qualifier_1_ids[147] = {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 72, 73, 74, 75, 76, 77, 78, 79, 81, 84, 86, 87, 88, 89, 92, 93, 94, 95, 97, 98, 99, 118, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 150, 153, 155, 156, 157, 160, 161, 162, 164, 167, 168, 169, 170, 171, 172, 184, 185, 186, 187, 192, 193, 194, 195, 197, 199, 206, 208, 211, 213, 214, 218, 219, 235, 236, 237, 238, 239, 240, 241, 242, 257, 274, 312, 343};
-// List 2: 148 types
-static ObjectList *qualifier_2_instances[149];
-static const uint16_t qualifier_2_ids[148] = {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 71, 72, 73, 74, 75, 76, 77, 78, 79, 81, 84, 86, 87, 88, 89, 92, 93, 94, 95, 97, 98, 99, 118, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 150, 153, 155, 156, 157, 160, 161, 162, 164, 167, 168, 169, 170, 171, 172, 184, 185, 186, 187, 192, 193, 194, 195, 199, 206, 208, 211, 213, 214, 218, 219, 235, 236, 237, 238, 239, 240, 241, 242, 257, 274, 312, 334, 343};
+// List 0: 172 types
+static ObjectList *qualifier_0_instances[173];
+static const uint16_t qualifier_0_ids[172] = {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 71, 72, 73, 74, 75, 76, 77, 78, 79, 81, 84, 86, 87, 88, 89, 92, 93, 94, 95, 97, 98, 99, 118, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 150, 153, 155, 156, 157, 160, 161, 162, 164, 167, 168, 169, 170, 171, 172, 184, 185, 186, 187, 192, 193, 194, 195, 197, 199, 202, 206, 208, 211, 213, 214, 218, 219, 229, 257, 285, 286, 287, 288, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 312, 328, 329, 334, 343, 349, 350, 351};
+// List 1: 177 types
+static ObjectList *qualifier_1_instances[178];
+static const uint16_t qualifier_1_ids[177] = {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 72, 73, 74, 75, 76, 77, 78, 79, 81, 84, 86, 87, 88, 89, 92, 93, 94, 95, 97, 98, 99, 118, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 150, 153, 155, 156, 157, 160, 161, 162, 164, 167, 168, 169, 170, 171, 172, 184, 185, 186, 187, 192, 193, 194, 195, 197, 199, 206, 208, 211, 213, 214, 218, 219, 235, 236, 237, 238, 239, 240, 241, 242, 257, 274, 285, 286, 287, 288, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 312, 328, 329, 343, 349, 350, 351};
+// List 2: 178 types
+static ObjectList *qualifier_2_instances[179];
+static const uint16_t qualifier_2_ids[178] = {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 71, 72, 73, 74, 75, 76, 77, 78, 79, 81, 84, 86, 87, 88, 89, 92, 93, 94, 95, 97, 98, 99, 118, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 150, 153, 155, 156, 157, 160, 161, 162, 164, 167, 168, 169, 170, 171, 172, 184, 185, 186, 187, 192, 193, 194, 195, 199, 206, 208, 211, 213, 214, 218, 219, 235, 236, 237, 238, 239, 240, 241, 242, 257, 274, 285, 286, 287, 288, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 312, 328, 329, 334, 343, 349, 350, 351};
 // List 3: 39 types
 static ObjectList *qualifier_3_instances[40];
 static const uint16_t qualifier_3_ids[39] = {85, 90, 91, 96, 100, 101, 119, 123, 149, 151, 158, 159, 163, 166, 174, 203, 204, 215, 216, 221, 225, 246, 248, 258, 259, 263, 266, 268, 271, 273, 275, 276, 278, 281, 283, 284, 327, 359, 363};
@@ -57,9 +57,9 @@ static const uint16_t qualifier_8_ids[8] = {193, 197, 199, 208, 219, 312, 343, 3
 // List 9: 67 types
 static ObjectList *qualifier_9_instances[68];
 static const uint16_t qualifier_9_ids[67] = {46, 71, 85, 147, 202, 203, 204, 205, 209, 215, 216, 220, 221, 223, 224, 225, 229, 235, 236, 237, 238, 239, 240, 241, 242, 246, 250, 258, 259, 263, 264, 265, 266, 267, 268, 269, 272, 274, 275, 276, 277, 278, 279, 282, 311, 313, 317, 319, 320, 322, 323, 324, 325, 326, 330, 331, 332, 337, 338, 341, 345, 346, 347, 352, 353, 354, 362};
-// List 10: 132 types
-static ObjectList *qualifier_10_instances[133];
-static const uint16_t qualifier_10_ids[132] = {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 71, 72, 73, 74, 75, 76, 77, 78, 79, 84, 86, 87, 88, 89, 92, 93, 94, 95, 97, 98, 99, 118, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 150, 153, 155, 156, 157, 160, 161, 162, 164, 166, 167, 168, 169, 170, 171, 172, 184, 185, 186, 187, 192, 194, 195, 211, 213, 214, 215, 234, 363};
+// List 10: 162 types
+static ObjectList *qualifier_10_instances[163];
+static const uint16_t qualifier_10_ids[162] = {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 71, 72, 73, 74, 75, 76, 77, 78, 79, 84, 86, 87, 88, 89, 92, 93, 94, 95, 97, 98, 99, 118, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 150, 153, 155, 156, 157, 160, 161, 162, 164, 166, 167, 168, 169, 170, 171, 172, 184, 185, 186, 187, 192, 194, 195, 211, 213, 214, 215, 234, 285, 286, 287, 288, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 328, 329, 349, 350, 351, 363};
 // List 11: 9 types
 static ObjectList *qualifier_11_instances[10];
 static const uint16_t qualifier_11_ids[9] = {235, 236, 237, 238, 239, 240, 241, 242, 274};
@@ -82,9 +82,9 @@ struct QualifierRecord {
     int count;
 };
 static const QualifierRecord qualifier_records[QUALIFIER_COUNT] = {
-    {qualifier_0_instances, qualifier_0_ids, 142},
-    {qualifier_1_instances, qualifier_1_ids, 147},
-    {qualifier_2_instances, qualifier_2_ids, 148},
+    {qualifier_0_instances, qualifier_0_ids, 172},
+    {qualifier_1_instances, qualifier_1_ids, 177},
+    {qualifier_2_instances, qualifier_2_ids, 178},
     {qualifier_3_instances, qualifier_3_ids, 39},
     {qualifier_4_instances, qualifier_4_ids, 33},
     {qualifier_5_instances, qualifier_5_ids, 18},
@@ -92,7 +92,7 @@ static const QualifierRecord qualifier_records[QUALIFIER_COUNT] = {
     {qualifier_7_instances, qualifier_7_ids, 23},
     {qualifier_8_instances, qualifier_8_ids, 8},
     {qualifier_9_instances, qualifier_9_ids, 67},
-    {qualifier_10_instances, qualifier_10_ids, 132},
+    {qualifier_10_instances, qualifier_10_ids, 162},
     {qualifier_11_instances, qualifier_11_ids, 9},
     {qualifier_12_instances, qualifier_12_ids, 3},
     {qualifier_13_instances, qualifier_13_ids, 16},
@@ -902,7 +902,6 @@ struct InitialObject {
 };
 
 // Created in this order, which is also the first depth order of each layer.
-// Null: the type is not in the catalogue yet.
 static const InitialObject initial_objects[INITIAL_OBJECT_COUNT] = {
     {create_titlebackground_260, -768, -408, 0},
     {create_titlebackground_260, 24, -408, 0},
@@ -935,30 +934,30 @@ static const InitialObject initial_objects[INITIAL_OBJECT_COUNT] = {
     {create_datageneral2_153, -32, 92, 1},
     {create_datageneral3_225, -32, 284, 1},
     {create_datageneral4_259, -32, 444, 1},
-    {nullptr, -32, 476, 1},
+    {create_datageneral5_348, -32, 476, 1},
     {create_dataeditor_194, -32, 124, 1},
     {create_dataeditor2_241, -32, 348, 1},
-    {nullptr, -64, 348, 1},
-    {nullptr, -64, 380, 1},
+    {create_dataeditor3_323, -64, 348, 1},
+    {create_dataeditor4_352, -64, 380, 1},
     {create_datasprite_252, -32, 380, 1},
-    {nullptr, -64, 316, 1},
+    {create_data3d_366, -64, 316, 1},
     {create_dataending_253, -32, 412, 1},
     {create_datacontrols_202, -32, 156, 1},
-    {nullptr, -64, 156, 1},
-    {nullptr, -64, 188, 1},
-    {nullptr, -64, 220, 1},
+    {create_datacontrolseditor_343, -64, 156, 1},
+    {create_datacontrolseditor2_344, -64, 188, 1},
+    {create_datacontrolseditor3_363, -64, 220, 1},
     {create_datalog_230, -32, 316, 1},
     {create_stringparsercomma_33, 160, -32, 1},
-    {nullptr, 192, -64, 1},
+    {create_stringparserequals_350, 192, -64, 1},
     {create_stringparserspacequote_288, 160, -64, 1},
     {create_titleletter1_107, 66, 128, 1},
     {create_titleletter2_108, 102, 128, 1},
-    {create_titleletter6_112, 234, 128, 1},
-    {create_titleletter7_113, 270, 128, 1},
+    {create_titleletter5_111, 234, 128, 1},
+    {create_titleletter6_112, 270, 128, 1},
     {create_titleletter3_109, 138, 128, 1},
     {create_titleletter5_111, 342, 128, 1},
-    {create_titleletter4_110, 378, 128, 1},
-    {create_titleletter1_107, 414, 128, 1},
+    {create_titleletter7_113, 378, 128, 1},
+    {create_titleletter4_110, 414, 128, 1},
     {create_titleletter4_110, 174, 128, 1},
     {create_titleundo_117, 108, 560, 1},
     {create_titlespace2_183, 32, 548, 1},
@@ -1006,13 +1005,13 @@ static const InitialObject initial_objects[INITIAL_OBJECT_COUNT] = {
     {create_introselector_193, 104, -56, 1},
     {create_hudclearcount_275, 436, 50, 1},
     {create_hudbonuscount_277, 436, 82, 1},
-    {nullptr, 816, 8, 1},
-    {nullptr, 146, -190, 1},
-    {nullptr, 268, -80, 1},
-    {nullptr, 0, -168, 1},
-    {nullptr, 243, 218, 1},
-    {nullptr, 321, -259, 1},
-    {nullptr, -240, -36, 1},
+    {create_tuvoextension_318, 816, 8, 1},
+    {create_editortoolselection_326, 146, -190, 1},
+    {create_editortooltipbackground_329, 268, -80, 1},
+    {create_editorcurrobjlistselector_347, 0, -168, 1},
+    {create_titleeditorhype_365, 243, 218, 1},
+    {create_continuebox_369, 321, -259, 1},
+    {create_continueicon_370, -240, -36, 1},
     {create_editornaming_87, -268, -16, 1},
     {create_inisave_72, 224, -32, 1},
     {create_inimap_86, 256, -32, 1},
@@ -1023,15 +1022,15 @@ static const InitialObject initial_objects[INITIAL_OBJECT_COUNT] = {
     {create_windowcontrol_2, -32, -32, 1},
     {create_levellist_32, -176, 20, 1},
     {create_editorstartselector_207, -56, -60, 2},
-    {nullptr, -28, -188, 2},
+    {create_editormapselector_341, -28, -188, 2},
     {create_editorpalettepicker_208, 80, -80, 2},
     {create_editorpalettepicker2_268, 80, -56, 2},
     {create_editortopleft_214, 188, -76, 2},
     {create_gametopleft_239, 188, -160, 2},
-    {nullptr, 188, -128, 2},
-    {nullptr, 28, -128, 2},
+    {create_gameobjlisttopleft_322, 188, -128, 2},
+    {create_editorobjectcursor_324, 28, -128, 2},
     {create_debuglist_11, -376, 176, 2},
-    {nullptr, -468, 16, 2},
+    {create_loggingnew_368, -468, 16, 2},
 };
 
 struct LoopRow {
@@ -1458,8 +1457,7 @@ void Frames::on_frame_1_init()
     qualifiers_filled = true;
 
     for (const InitialObject &o : initial_objects) {
-        if (o.create != nullptr)
-            add_object(o.create(o.x, o.y), o.layer);
+        add_object(o.create(o.x, o.y), o.layer);
     }
 
     for (LoopState &loop : fast_loops)

@@ -619,8 +619,6 @@ enum TypeId : int {
     TYPE_CONTINUEICON_370 = 362,
     TYPE_EFFECTPET_371 = 363,
 };
-// Whether the generator had every class in the catalogue.
-constexpr bool SHEET_CATALOGUE_COMPLETE = false;
 
 // Per-type membership of the qualifier lists, one bit per type id.
 extern const uint64_t qualifier_membership[QUALIFIER_COUNT][6];

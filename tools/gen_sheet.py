@@ -19,11 +19,8 @@ Tables (tab-separated, '#' lines are comments):
   initial.tsv     the 128 objects of the frame's initialisation
   built.tsv       entries whose bodies are written by hand
 
-Class names resolve to type ids through tools/catalogue/types.tsv. With
---resolve-by-suffix a class missing there is resolved from its handle (the
-number after the last underscore) with a warning, and gets no factory call;
-without it a missing class is an error. Any problem ends the generation
-with a message."""
+Class names resolve to type ids through tools/catalogue/types.tsv; a class
+missing there is an error. Any problem ends the generation with a message."""
 import os
 import re
 import sys
@@ -47,7 +44,6 @@ VARIANT_SIZES = [("text", 1), ("kill", 12), ("inactive", 5), ("store", 1), ("pla
                  ("tuvo", 1), ("surface", 1)]
 
 errors = []
-by_suffix = "--resolve-by-suffix" in sys.argv[1:]
 
 
 def fail(msg):
@@ -86,25 +82,11 @@ for t in rows("types.tsv", os.path.join(root, "tools", "catalogue", "types.tsv")
     catalogue[t["class"]] = {"id": int(t["type_id"]), "base": t["base"], "handle": int(t["handle"])}
     if t["family"] != "-":
         families.setdefault(t["family"], []).append(t["class"])
-unresolved = set()
-
-
-def suffix_id(cls):
-    """Type id of a class of the second half from its handle: type ids follow
-    the handles from 209 on (202 onwards), one handle (223) being unused."""
-    h = int(cls.rsplit("_", 1)[1])
-    if h < 209 or h == 223:
-        return None
-    return h - 7 if h < 223 else h - 8
 
 
 def type_id(cls, what):
     if cls in catalogue:
         return catalogue[cls]["id"]
-    if by_suffix and re.fullmatch(r"[A-Z][A-Za-z0-9]*_[0-9]+", cls) and suffix_id(cls):
-        if cls not in unresolved:
-            unresolved.add(cls)
-        return suffix_id(cls)
     fail("%s: class %s is not in the catalogue" % (what, cls))
     return 0
 
@@ -150,9 +132,7 @@ def expand(n, seen=()):
 for n in sorted(qual_rows):
     members = expand(n)
     want = int(qual_rows[n]["count"])
-    # The level-object family is whole only with the whole catalogue.
-    partial = by_suffix and "@object" in qual_rows[n]["members"] and len(families.get("object", [])) != 156
-    if not partial and len(members) != want:
+    if len(members) != want:
         fail("qualifiers.tsv list %d: %d members, the sheet has %d" % (n, len(members), want))
 authored = {}
 for n, r in qual_rows.items():
@@ -315,11 +295,6 @@ if layer_counts != [22, 96, 10]:
 
 if errors:
     sys.exit("\n".join(errors))
-if unresolved:
-    names = sorted(unresolved, key=lambda c: int(c.rsplit("_", 1)[1]))
-    sys.stderr.write("gen_sheet: warning: %d classes are not in the catalogue (%s ... %s); "
-                     "their type ids come from their handles and they get no factory call\n"
-                     % (len(names), names[0], names[-1]))
 
 # ---- output --------------------------------------------------------------------------
 
@@ -382,8 +357,7 @@ h += ["};",
 known = set(variant_classes) | {i["class"] for i in initial} | {m for q in qualifiers.values() for m in q}
 h += ["    TYPE_%s = %d," % (k.upper(), type_id(k, "")) for k in sorted(known, key=lambda k: type_id(k, ""))]
 h += ["};",
-      "// Whether the generator had every class in the catalogue.",
-      "constexpr bool SHEET_CATALOGUE_COMPLETE = %s;" % ("false" if unresolved else "true"), "",
+      "",
       "// Per-type membership of the qualifier lists, one bit per type id.",
       "extern const uint64_t qualifier_membership[QUALIFIER_COUNT][%d];" %
       ((MAX_OBJECT_ID + 63) // 64),
@@ -589,11 +563,9 @@ c += ["struct InitialObject {",
       "    uint8_t layer;",
       "};", "",
       "// Created in this order, which is also the first depth order of each layer."]
-if unresolved:
-    c.append("// Null: the type is not in the catalogue yet.")
 c.append("static const InitialObject initial_objects[INITIAL_OBJECT_COUNT] = {")
 for i in initial:
-    fn = "nullptr" if i["class"] in unresolved else "create_" + lower(i["class"])
+    fn = "create_" + lower(i["class"])
     c.append("    {%s, %s, %s, %s}," % (fn, i["x"], i["y"], i["layer"]))
 c += ["};", ""]
 
@@ -637,8 +609,7 @@ c += ["};", "",
       "    }",
       "    qualifiers_filled = true;", "",
       "    for (const InitialObject &o : initial_objects) {",
-      "        if (o.create != nullptr)",
-      "            add_object(o.create(o.x, o.y), o.layer);",
+      "        add_object(o.create(o.x, o.y), o.layer);",
       "    }", "",
       "    for (LoopState &loop : fast_loops)",
       "        loop = LoopState{false, 0};", "",

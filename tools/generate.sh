@@ -11,4 +11,4 @@ python3 tools/gen_createbyname.py
 python3 tools/gen_intern.py
 python3 tools/gen_profanity.py
 python3 tools/gen_unicode_case.py
-python3 tools/gen_sheet.py --resolve-by-suffix
+python3 tools/gen_sheet.py

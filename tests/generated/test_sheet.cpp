@@ -23,6 +23,7 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,8 +70,8 @@ struct Placed {
 };
 
 // The initial objects of each layer in creation order, from the table of
-// the frame's set-up. The nine title letters (layer 1) are checked apart:
-// which letter type stands where is free.
+// the frame's set-up. The nine title letters (layer 1) are checked apart,
+// by the letter each shows.
 std::vector<Placed> layer0()
 {
     std::vector<Placed> rows;
@@ -199,25 +200,33 @@ void expect_layer(Layer &layer, const std::vector<Placed> &rows)
                                    TYPE_TITLELETTER5_111, TYPE_TITLELETTER6_112,
                                    TYPE_TITLELETTER7_113};
     std::set<int> letters_seen;
+    // x -> the letter the object shows (its string B)
+    std::map<int, std::string> title;
     for (size_t i = 0; i < rows.size(); i++) {
         SCOPED_TRACE("object " + std::to_string(i) + " of its layer");
         if (rows[i].type < 0) {
             EXPECT_EQ(letters.count(objs[i]->type_id), 1u) << objs[i]->type_id;
             letters_seen.insert(objs[i]->type_id);
+            Active *letter = dynamic_cast<Active *>(objs[i]);
+            ASSERT_NE(letter, nullptr);
+            title[objs[i]->x] = letter->alterables->strings.values[1];
         } else {
             EXPECT_EQ(objs[i]->type_id, rows[i].type);
         }
         EXPECT_EQ(objs[i]->x, rows[i].x);
         EXPECT_EQ(objs[i]->y, rows[i].y);
     }
-    if (!letters_seen.empty())
+    if (!letters_seen.empty()) {
         EXPECT_EQ(letters_seen, letters) << "every letter type stands somewhere";
+        std::string text;
+        for (const auto &[x, letter] : title)
+            text += letter;
+        EXPECT_EQ(text, "easytotry") << "left to right";
+    }
 }
 
 TEST_F(Sheet, InitialisationMakesTheStartingObjectsInTheirLayersAndPlaces)
 {
-    if (!SHEET_CATALOGUE_COMPLETE)
-        GTEST_SKIP() << "the catalogue of types 285 to 363 has not landed: no factories";
     frame.layers.resize(5);
     frame.on_frame_1_init();
     EXPECT_EQ(frame.layers.size(), 3u);
@@ -280,8 +289,7 @@ TEST_F(Sheet, ARestartRebuildsStateButRegistersNothingTwice)
     EXPECT_EQ(size_t(frame.layers[0].count + frame.layers[1].count + frame.layers[2].count),
               made)
         << "objects made anew";
-    if (SHEET_CATALOGUE_COMPLETE)
-        EXPECT_EQ(made, 128u);
+    EXPECT_EQ(made, 128u);
     EXPECT_FALSE(frame.fast_loops[3].running);
     EXPECT_EQ(frame.fast_loops[3].index, 0);
     EXPECT_EQ(frame.trigger_once[0], 12u) << "the tick counter";
@@ -510,8 +518,7 @@ TEST_F(Sheet, TheWalkTableHoldsEveryAnimatedTypeOnceAndNothingElse)
         animated += is_active;
         EXPECT_EQ(times[type], is_active ? 1 : 0) << "type " << type;
     }
-    if (OBJECT_CREATOR_COUNT == 362)
-        EXPECT_EQ(animated, 342);
+    EXPECT_EQ(animated, 342);
 }
 
 std::vector<std::pair<int, FrameObject *>> *walked = nullptr;
