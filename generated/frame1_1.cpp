@@ -5079,3 +5079,287 @@ void Frames::KS_cursorvisible_groups()
 {
     quillog_line("KS_cursorvisible_groups: not built yet");
 }
+void Frames::foreach_changetiles_32768_2_0()
+{
+    quillog_line("foreach_changetiles_32768_2_0: not built yet");
+}
+void Frames::foreach_poscorrect_32768_2_0()
+{
+    quillog_line("foreach_poscorrect_32768_2_0: not built yet");
+}
+void Frames::foreach_setupvision_walls_32768_2_0()
+{
+    quillog_line("foreach_setupvision_walls_32768_2_0: not built yet");
+}
+void Frames::foreach_remove_hardcoded_32768_2_0()
+{
+    quillog_line("foreach_remove_hardcoded_32768_2_0: not built yet");
+}
+void Frames::foreach_decor_328_2_0()
+{
+    quillog_line("foreach_decor_328_2_0: not built yet");
+}
+void Frames::foreach_clearedgeunits_32768_2_0()
+{
+    quillog_line("foreach_clearedgeunits_32768_2_0: not built yet");
+}
+void Frames::foreach_blockeffect_237_2_0()
+{
+    quillog_line("foreach_blockeffect_237_2_0: not built yet");
+}
+void Frames::foreach_signpost_32769_2_0()
+{
+    quillog_line("foreach_signpost_32769_2_0: not built yet");
+}
+void Frames::foreach_findspecial_32776_2_0()
+{
+    quillog_line("foreach_findspecial_32776_2_0: not built yet");
+}
+void Frames::foreach_handlespecials_265_2_0()
+{
+    quillog_line("foreach_handlespecials_265_2_0: not built yet");
+}
+void Frames::foreach_gateindicator_213_2_0()
+{
+    quillog_line("foreach_gateindicator_213_2_0: not built yet");
+}
+void Frames::foreach_levelnumbers_85_2_0()
+{
+    quillog_line("foreach_levelnumbers_85_2_0: not built yet");
+}
+void Frames::foreach_levelnumbers2_85_2_0()
+{
+    quillog_line("foreach_levelnumbers2_85_2_0: not built yet");
+}
+void Frames::foreach_multiplelevels_206_2_0()
+{
+    quillog_line("foreach_multiplelevels_206_2_0: not built yet");
+}
+void Frames::foreach_savelevels_85_2_0()
+{
+    quillog_line("foreach_savelevels_85_2_0: not built yet");
+}
+void Frames::foreach_completeall_85_2_0()
+{
+    quillog_line("foreach_completeall_85_2_0: not built yet");
+}
+void Frames::foreach_createflower_267_2_0()
+{
+    quillog_line("foreach_createflower_267_2_0: not built yet");
+}
+void Frames::foreach_tuto_pointer_361_2_0()
+{
+    quillog_line("foreach_tuto_pointer_361_2_0: not built yet");
+}
+void Frames::foreach_effects_32843_2_0()
+{
+    quillog_line("foreach_effects_32843_2_0: not built yet");
+}
+void Frames::foreach_updateobjlistname_320_2_0()
+{
+    quillog_line("foreach_updateobjlistname_320_2_0: not built yet");
+}
+void Frames::foreach_objlist_tags_get_206_2_0()
+{
+    quillog_line("foreach_objlist_tags_get_206_2_0: not built yet");
+}
+void Frames::foreach_editor_objectgrid_dragend_320_2_0()
+{
+    quillog_line("foreach_editor_objectgrid_dragend_320_2_0: not built yet");
+}
+void Frames::foreach_editor_drawline_327_2_0()
+{
+    quillog_line("foreach_editor_drawline_327_2_0: not built yet");
+}
+void Frames::foreach_currobjlist_oldtile_320_2_0()
+{
+    quillog_line("foreach_currobjlist_oldtile_320_2_0: not built yet");
+}
+void Frames::foreach_removebutton_32825_2_0()
+{
+    quillog_line("foreach_removebutton_32825_2_0: not built yet");
+}
+void Frames::foreach_setslider_227_2_0()
+{
+    quillog_line("foreach_setslider_227_2_0: not built yet");
+}
+void Frames::foreach_button_customfont_206_2_0()
+{
+    quillog_line("foreach_button_customfont_206_2_0: not built yet");
+}
+void Frames::foreach_scrollarea_32840_2_0()
+{
+    quillog_line("foreach_scrollarea_32840_2_0: not built yet");
+}
+void Frames::foreach_resetcontrolindicators_254_2_0()
+{
+    quillog_line("foreach_resetcontrolindicators_254_2_0: not built yet");
+}
+void Frames::foreach_buttonbits_206_2_0()
+{
+    quillog_line("foreach_buttonbits_206_2_0: not built yet");
+}
+void Frames::foreach_getbuttongroup_32840_2_0()
+{
+    quillog_line("foreach_getbuttongroup_32840_2_0: not built yet");
+}
+void Frames::foreach_buttonslide_32825_2_0()
+{
+    quillog_line("foreach_buttonslide_32825_2_0: not built yet");
+}
+void Frames::foreach_enablebuttoncolour_32825_2_0()
+{
+    quillog_line("foreach_enablebuttoncolour_32825_2_0: not built yet");
+}
+void Frames::foreach_updatelevelcolours_85_2_0()
+{
+    quillog_line("foreach_updatelevelcolours_85_2_0: not built yet");
+}
+void Frames::foreach_editoruicolours_32840_2_0()
+{
+    quillog_line("foreach_editoruicolours_32840_2_0: not built yet");
+}
+void Frames::foreach_levelparticlecolour_224_2_0()
+{
+    quillog_line("foreach_levelparticlecolour_224_2_0: not built yet");
+}
+void Frames::foreach_colourize_32806_2_0()
+{
+    quillog_line("foreach_colourize_32806_2_0: not built yet");
+}
+void Frames::foreach_savepaths_213_2_0()
+{
+    quillog_line("foreach_savepaths_213_2_0: not built yet");
+}
+void Frames::foreach_savespecials_265_2_0()
+{
+    quillog_line("foreach_savespecials_265_2_0: not built yet");
+}
+void Frames::foreach_findunit_editor_32768_2_0()
+{
+    quillog_line("foreach_findunit_editor_32768_2_0: not built yet");
+}
+void Frames::foreach_ks_findlevelunit_32769_2_0()
+{
+    quillog_line("foreach_ks_findlevelunit_32769_2_0: not built yet");
+}
+void Frames::foreach_getunits_32769_2_0()
+{
+    quillog_line("foreach_getunits_32769_2_0: not built yet");
+}
+void Frames::foreach_findpaths_213_2_0()
+{
+    quillog_line("foreach_findpaths_213_2_0: not built yet");
+}
+void Frames::foreach_findgates_213_2_0()
+{
+    quillog_line("foreach_findgates_213_2_0: not built yet");
+}
+void Frames::foreach_getbutton_32840_2_0()
+{
+    quillog_line("foreach_getbutton_32840_2_0: not built yet");
+}
+void Frames::foreach_gridunitcolours_32768_2_0()
+{
+    quillog_line("foreach_gridunitcolours_32768_2_0: not built yet");
+}
+void Frames::foreach_cleartags_206_2_0()
+{
+    quillog_line("foreach_cleartags_206_2_0: not built yet");
+}
+void Frames::foreach_mapcompletecheck_32769_2_0()
+{
+    quillog_line("foreach_mapcompletecheck_32769_2_0: not built yet");
+}
+void Frames::foreach_mapcompletecheck_special_32769_2_0()
+{
+    quillog_line("foreach_mapcompletecheck_special_32769_2_0: not built yet");
+}
+void Frames::foreach_doflower_267_2_0()
+{
+    quillog_line("foreach_doflower_267_2_0: not built yet");
+}
+void Frames::foreach_flower_owner_267_2_0()
+{
+    quillog_line("foreach_flower_owner_267_2_0: not built yet");
+}
+void Frames::foreach_newpetallayer_267_2_0()
+{
+    quillog_line("foreach_newpetallayer_267_2_0: not built yet");
+}
+void Frames::foreach_gateeffect_210_2_0()
+{
+    quillog_line("foreach_gateeffect_210_2_0: not built yet");
+}
+void Frames::foreach_createcounter_32828_2_0()
+{
+    quillog_line("foreach_createcounter_32828_2_0: not built yet");
+}
+void Frames::foreach_rendercounter_32828_2_0()
+{
+    quillog_line("foreach_rendercounter_32828_2_0: not built yet");
+}
+void Frames::foreach_removecounter_32828_2_0()
+{
+    quillog_line("foreach_removecounter_32828_2_0: not built yet");
+}
+void Frames::foreach_thumbnails_level_339_2_0()
+{
+    quillog_line("foreach_thumbnails_level_339_2_0: not built yet");
+}
+void Frames::foreach_sprite_thumbnail_340_2_0()
+{
+    quillog_line("foreach_sprite_thumbnail_340_2_0: not built yet");
+}
+void Frames::foreach_thumbnails_321_2_0()
+{
+    quillog_line("foreach_thumbnails_321_2_0: not built yet");
+}
+void Frames::foreach_sidebar_206_2_0()
+{
+    quillog_line("foreach_sidebar_206_2_0: not built yet");
+}
+void Frames::foreach_hotbar_351_2_0()
+{
+    quillog_line("foreach_hotbar_351_2_0: not built yet");
+}
+void Frames::foreach_removequickbar_351_2_0()
+{
+    quillog_line("foreach_removequickbar_351_2_0: not built yet");
+}
+void Frames::foreach_positioncurrobjselector_320_2_0()
+{
+    quillog_line("foreach_positioncurrobjselector_320_2_0: not built yet");
+}
+void Frames::foreach_positioncurrobjselector2_320_2_0()
+{
+    quillog_line("foreach_positioncurrobjselector2_320_2_0: not built yet");
+}
+void Frames::foreach_slider_slide_226_2_0()
+{
+    quillog_line("foreach_slider_slide_226_2_0: not built yet");
+}
+void Frames::foreach_sliders_227_2_0()
+{
+    quillog_line("foreach_sliders_227_2_0: not built yet");
+}
+void Frames::foreach_controlicon_editor_254_2_0()
+{
+    quillog_line("foreach_controlicon_editor_254_2_0: not built yet");
+}
+void Frames::foreach_text_customfont_319_2_0()
+{
+    quillog_line("foreach_text_customfont_319_2_0: not built yet");
+}
+void Frames::foreach_particles_visible_32774_2_0()
+{
+    quillog_line("foreach_particles_visible_32774_2_0: not built yet");
+}
+void Frames::foreach_funnyupdate_32768_2_0()
+{
+    quillog_line("foreach_funnyupdate_32768_2_0: not built yet");
+}
+void Frames::foreach_funnycolours_32768_2_0()
+{
+    quillog_line("foreach_funnycolours_32768_2_0: not built yet");
+}

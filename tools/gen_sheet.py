@@ -171,8 +171,11 @@ for f in foreach:
     if re.fullmatch(r"q[0-9]+", w):
         if int(w[1:]) not in authored:
             fail("foreach.tsv %s: no list carries authored qualifier %s" % (f["name"], w))
+        f["body"] = "foreach_%s_%d_2_0" % (f["name"], 32768 + int(w[1:]))
     else:
         type_id(w, "foreach.tsv " + f["name"])
+        f["body"] = "foreach_%s_%d_2_0" % (f["name"], catalogue.get(w, {"handle": 0})["handle"])
+foreach_bodies = [f["body"] for f in foreach if f["name"] != "-"]
 triggers = rows("triggers.tsv")
 count("triggers.tsv", len(triggers), COUNTS["triggers"])
 timers = rows("timers.tsv")
@@ -180,7 +183,7 @@ count("timers.tsv", len(timers), COUNTS["timers"])
 
 # ---- built entries -------------------------------------------------------------
 
-built = {"event": set(), "loop": set(), "ks": set()}
+built = {"event": set(), "loop": set(), "ks": set(), "foreach": set()}
 for b in rows("built.tsv"):
     if b["kind"] not in built:
         fail("built.tsv: unknown kind %s" % b["kind"])
@@ -193,6 +196,8 @@ for n in built["loop"] - set(loops):
     fail("built.tsv: no fast loop %s" % n)
 for n in built["ks"] - set(ks_groups):
     fail("built.tsv: no script-callable group %s" % n)
+for n in built["foreach"] - set(foreach_bodies):
+    fail("built.tsv: no for-each body %s" % n)
 
 # ---- the two passes --------------------------------------------------------------
 
@@ -423,6 +428,7 @@ for l in loops:
     h.append("    static void loop_wrapper_%s_0(void *frame);" % l)
 h += ["", "    // Script-callable groups and their entry points."]
 h += ["    void KS_%s_groups();" % g for g in ks_groups]
+h += ["    void %s();" % b for b in foreach_bodies]
 h += ["    static int _lua_KS_%s(lua_State *state);" % k for k in ks_names]
 h += ["};", "",
       "// Frame 0's callbacks, forwarding to the generated frame.",
@@ -662,6 +668,13 @@ for g in ks_groups:
         c += ["void Frames::KS_%s_groups()" % g,
               "{",
               '    quillog_line("KS_%s_groups: not built yet");' % g,
+              "}"]
+# For-each bodies
+for b in foreach_bodies:
+    if b not in built["foreach"]:
+        c += ["void Frames::%s()" % b,
+              "{",
+              '    quillog_line("%s: not built yet");' % b,
               "}"]
 write("generated/frame1_1.cpp", c)
 
