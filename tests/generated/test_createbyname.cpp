@@ -1,5 +1,5 @@
 // Creation by name, checked against the authored names written here by hand:
-// every catalogued name in three letter cases makes its own type, from its
+// every authored name in three letter cases makes its own type, from its
 // base's pool; texts that are no name, also those that the hash leads to a
 // used entry, make nothing; the name of an object comes back from its handle
 // only while the object lives.
@@ -433,11 +433,6 @@ const std::map<std::string, Base> &bases()
     return table;
 }
 
-bool catalogued(int type_id)
-{
-    return type_id - 2 < OBJECT_CREATOR_COUNT;
-}
-
 std::string with_case(const char *name, int (*change)(int))
 {
     std::string out = name;
@@ -452,12 +447,8 @@ class CreateByName : public SceneTest
 
 TEST_F(CreateByName, EveryNameInThreeLetterCasesMakesItsTypeFromItsBasePool)
 {
-    EXPECT_EQ(sizeof(name_rows) / sizeof(name_rows[0]), 355u);
-    int tested = 0;
+    EXPECT_EQ(sizeof(name_rows) / sizeof(name_rows[0]), 362u);
     for (const NameRow &row : name_rows) {
-        if (!catalogued(row.type_id))
-            continue;
-        tested++;
         SCOPED_TRACE(row.name);
         const Base &base = bases().at(row.base);
         const std::string forms[] = {row.name, with_case(row.name, ::tolower),
@@ -481,8 +472,7 @@ TEST_F(CreateByName, EveryNameInThreeLetterCasesMakesItsTypeFromItsBasePool)
             EXPECT_EQ(base.live(), live);
         }
     }
-    EXPECT_GE(tested, 193) << "the types of the first catalogue at least";
-    EXPECT_EQ(tested + 7, OBJECT_CREATOR_COUNT);
+    EXPECT_EQ(OBJECT_CREATOR_COUNT, 362);
 }
 
 TEST_F(CreateByName, TheCreatorsRunInTypeIdOrder)
@@ -493,13 +483,10 @@ TEST_F(CreateByName, TheCreatorsRunInTypeIdOrder)
     EXPECT_EQ(get_object_creator("EDITOR_BACKGROUND"), &create_editorbackground_196);
     EXPECT_EQ(get_object_creator(std::string("effect_") + "glow"), &create_effectglow_95);
     EXPECT_EQ(get_object_creator("Data_general 2"), &create_datageneral2_153);
-    if (OBJECT_CREATOR_COUNT == 362) {
-        EXPECT_EQ(object_creators[361], get_object_creator("effect_pet"));
-        EXPECT_EQ(get_object_creator("String Parser - space quote"),
-                  object_creators[280 - 2]);
-        EXPECT_EQ(get_object_creator("Tuvo Extension"), object_creators[310 - 2]);
-        EXPECT_EQ(get_object_creator("Array"), object_creators[249 - 2]);
-    }
+    EXPECT_EQ(object_creators[361], get_object_creator("effect_pet"));
+    EXPECT_EQ(get_object_creator("String Parser - space quote"), object_creators[280 - 2]);
+    EXPECT_EQ(get_object_creator("Tuvo Extension"), object_creators[310 - 2]);
+    EXPECT_EQ(get_object_creator("Array"), object_creators[249 - 2]);
 }
 
 TEST_F(CreateByName, TextsThatAreNoNameMakeNothing)
