@@ -1,0 +1,21 @@
+// The one check for names that come from scripts, level files and the
+// level-sharing server before they are joined into a path: such a name may
+// only reach files below the folder it is meant for.
+#ifndef WUVOLO_PATHGUARD_H
+#define WUVOLO_PATHGUARD_H
+
+#include <string>
+
+// Whether name is a relative name made of plain components: not empty, no
+// NUL byte, no colon (so no drive), no leading separator, no empty and no
+// ".." component. Both '/' and '\' separate components.
+bool is_plain_relative_name(const std::string &name);
+
+// Joins root (a game path such as "./Data\Sprites\") and name into out when
+// name is plain and the joined path, once links that exist are followed,
+// still lies below root. Otherwise logs one line naming what asked (what)
+// and the name, leaves out as it was and returns false.
+bool guarded_join(const std::string &root, const std::string &name, std::string &out,
+                  const char *what);
+
+#endif
