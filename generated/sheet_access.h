@@ -18,7 +18,9 @@ namespace sheet
 
 // Alterable value letters (A is the first value) and string letters (A is
 // the first string).
+// clang-format off
 enum Letter { A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z };
+// clang-format on
 
 inline bool alive(const FrameObject *obj)
 {
@@ -60,7 +62,8 @@ inline const std::string &string(const FrameObject *obj, Letter letter)
 
 inline bool flag(const FrameObject *obj, int n)
 {
-    return obj != nullptr && obj->alterables != nullptr && (obj->alterables->flags >> n) & 1u;
+    return obj != nullptr && obj->alterables != nullptr &&
+           (obj->alterables->flags >> n) & 1u;
 }
 
 // Drawn and on a visible layer.
@@ -100,10 +103,12 @@ template <class Test, class Act> void each(Frames *f, int type, Test test, Act a
 
 // The instances of a type whose value letter holds owner's handle: the
 // parts (digits, petals) that belong to owner, newest first.
-template <class Act> void each_part(Frames *f, int type, Letter letter, FrameObject *owner, Act act)
+template <class Act>
+void each_part(Frames *f, int type, Letter letter, FrameObject *owner, Act act)
 {
     const double h = handle(owner);
-    each(f, type, [&](FrameObject *o) { return value(o, letter) == h; }, act);
+    each(
+        f, type, [&](FrameObject *o) { return value(o, letter) == h; }, act);
 }
 
 // The first instance of qualifier list n, in its walk order (member types in

@@ -50,11 +50,13 @@ void render(Frames *f, FrameObject *counter)
     const int right = counter->get_box_index(2);
     const int top = frame_y(counter);
     each_digit(f, counter, [&](FrameObject *digit) {
-        digit->set_x(saturate_cast<int>(value(digit, C) * -8.0 * value(digit, F) + (right - 4)));
+        digit->set_x(
+            saturate_cast<int>(value(digit, C) * -8.0 * value(digit, F) + (right - 4)));
         digit->set_y(saturate_cast<int>((slash_b - 1.0) * -28.0 + top * slash_a));
         const double base = value(digit, E), place = value(digit, D);
-        const double shows =
-            base == 0.0 || place == 0.0 ? 0.0 : std::fmod(std::floor(number / place), base);
+        const double shows = base == 0.0 || place == 0.0
+                                 ? 0.0
+                                 : std::fmod(std::floor(number / place), base);
         set_value(digit, B, shows);
         static_cast<Active *>(digit)->force_frame(saturate_cast<int>(shows));
     });

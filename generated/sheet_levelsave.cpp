@@ -26,9 +26,10 @@ struct Field {
 };
 
 const Field path_fields[] = {
-    {&str_object_7, true, F},   {&str_x_169, false, D},   {&str_y_170, false, E},
-    {&str_z_221, false, I},     {&str_dir_225, false, F}, {&str_style_224, false, M},
-    {&str_gate_366, false, N},  {&str_requirement_367, false, P},
+    {&str_object_7, true, F},  {&str_x_169, false, D},
+    {&str_y_170, false, E},    {&str_z_221, false, I},
+    {&str_dir_225, false, F},  {&str_style_224, false, M},
+    {&str_gate_366, false, N}, {&str_requirement_367, false, P},
 };
 
 const Field special_fields[] = {

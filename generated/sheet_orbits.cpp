@@ -127,7 +127,8 @@ void Frames::foreach_newpetallayer_267_2_0()
     // The petal-making events read the centre from here.
     set_value(last(this, TYPE_DATAVARS_55), A, handle(centre));
     LoopState &petals = fast_loops[LOOP_FLOWER_PETALS];
-    run_loop(DynamicLoop{&Frames::loop_wrapper_flower_petals_0, &petals.running, &petals.index},
+    run_loop(DynamicLoop{&Frames::loop_wrapper_flower_petals_0, &petals.running,
+                         &petals.index},
              loop_count(1.0 + value(centre, K)));
 }
 
@@ -143,7 +144,8 @@ void Frames::foreach_gateeffect_210_2_0()
     FrameObject *topleft = last(this, TYPE_GAMETOPLEFT_239);
     if (owner == nullptr || topleft == nullptr)
         return;
-    const double zoom = value(this, TYPE_DATASPRITE_252, C) * value(this, TYPE_DATAGENERAL2_153, M);
+    const double zoom =
+        value(this, TYPE_DATASPRITE_252, C) * value(this, TYPE_DATAGENERAL2_153, M);
     const double tile = value(this, TYPE_DATAGENERAL_1, J) * zoom;
     const double angle = value(prize, H);
     const double radius = value(prize, K);

@@ -23,7 +23,9 @@
 namespace
 {
 
+// clang-format off
 enum Letter { A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z };
+// clang-format on
 
 double &val(FrameObject *obj, Letter letter)
 {
@@ -71,7 +73,8 @@ protected:
         SceneTest::TearDown();
     }
     FrameObject *last(int type) { return frame.instances[type].back; }
-    FrameObject *make(FrameObject *(*create)(int, int), int x = 0, int y = 0, int layer = 1)
+    FrameObject *make(FrameObject *(*create)(int, int), int x = 0, int y = 0,
+                      int layer = 1)
     {
         return frame.add_object(create(x, y), layer);
     }
@@ -107,8 +110,9 @@ protected:
     {
         ObjectList &list = frame.instances[TYPE_PATH_213];
         select_all(list);
-        frame.for_each(list, frame.foreach_instance_savepaths, frame.foreach_index_savepaths,
-                       frame.foreach_count_savepaths, &Frames::foreach_savepaths_213_2_0);
+        frame.for_each(list, frame.foreach_instance_savepaths,
+                       frame.foreach_index_savepaths, frame.foreach_count_savepaths,
+                       &Frames::foreach_savepaths_213_2_0);
     }
     void save_specials()
     {
@@ -153,19 +157,38 @@ TEST_F(SaveLoops, PathsAndSpecialsRoundTripNewestFirstWithValuesTruncated)
         const char *group, *key, *value;
     } rows[] = {
         // The newest path is record 0; a value beyond int range saturates.
-        {"paths", "0object", "p3"}, {"paths", "0X", "2147483647"}, {"paths", "0Y", "0"},
-        {"paths", "0Z", "3"}, {"paths", "0dir", "2"}, {"paths", "0style", "0"},
-        {"paths", "0gate", "1"}, {"paths", "0requirement", "3"},
-        {"paths", "1object", "p2"}, {"paths", "1X", "10"}, {"paths", "1Y", "11"},
-        {"paths", "1Z", "12"}, {"paths", "1dir", "3"}, {"paths", "1style", "1"},
-        {"paths", "1gate", "5"}, {"paths", "1requirement", "-7"},
+        {"paths", "0object", "p3"},
+        {"paths", "0X", "2147483647"},
+        {"paths", "0Y", "0"},
+        {"paths", "0Z", "3"},
+        {"paths", "0dir", "2"},
+        {"paths", "0style", "0"},
+        {"paths", "0gate", "1"},
+        {"paths", "0requirement", "3"},
+        {"paths", "1object", "p2"},
+        {"paths", "1X", "10"},
+        {"paths", "1Y", "11"},
+        {"paths", "1Z", "12"},
+        {"paths", "1dir", "3"},
+        {"paths", "1style", "1"},
+        {"paths", "1gate", "5"},
+        {"paths", "1requirement", "-7"},
         // 4.9 and -0.5 truncate toward zero.
-        {"paths", "2object", "p1"}, {"paths", "2X", "4"}, {"paths", "2Y", "0"},
-        {"paths", "2Z", "1"}, {"paths", "2dir", "0"}, {"paths", "2style", "2"},
-        {"paths", "2gate", "0"}, {"paths", "2requirement", "0"},
-        {"specials", "0X", "7"}, {"specials", "0Y", "-3"}, {"specials", "0Z", "4"},
+        {"paths", "2object", "p1"},
+        {"paths", "2X", "4"},
+        {"paths", "2Y", "0"},
+        {"paths", "2Z", "1"},
+        {"paths", "2dir", "0"},
+        {"paths", "2style", "2"},
+        {"paths", "2gate", "0"},
+        {"paths", "2requirement", "0"},
+        {"specials", "0X", "7"},
+        {"specials", "0Y", "-3"},
+        {"specials", "0Z", "4"},
         {"specials", "0data", "level,52level"},
-        {"specials", "1X", "6"}, {"specials", "1Y", "-3"}, {"specials", "1Z", "4"},
+        {"specials", "1X", "6"},
+        {"specials", "1Y", "-3"},
+        {"specials", "1Z", "4"},
         {"specials", "1data", ""},
     };
     for (const Row &r : rows) {
@@ -226,8 +249,8 @@ protected:
             save()->set_value_int(str(last(TYPE_DATAGENERAL_1), B), level, state);
         return l;
     }
-    FrameObject *special(const std::string &kind, const std::string &level, int state = -1,
-                         uint32_t flags = 0)
+    FrameObject *special(const std::string &kind, const std::string &level,
+                         int state = -1, uint32_t flags = 0)
     {
         FrameObject *s = make(create_specialobject_265);
         str(s, B) = kind;
@@ -345,7 +368,8 @@ protected:
         val(c, D) = d, val(c, E) = e;
         return c;
     }
-    FrameObject *petal(FrameObject *owner, double k, double g, double l, double m, double n)
+    FrameObject *petal(FrameObject *owner, double k, double g, double l, double m,
+                       double n)
     {
         FrameObject *p = make(create_flowerpetal_266);
         val(p, F) = handle_of(owner);
@@ -366,8 +390,8 @@ TEST_F(Orbits, PetalsCircleTheirCentreAndTakeItsState)
     FrameObject *c = centre(0, 0);
     val(c, F) = 1, val(c, I) = 7;
     val(last(TYPE_DATAGENERAL3_225), U) = 1;
-    FrameObject *up = petal(c, 4, 1, 10, 0, 5);      // 90 degrees
-    FrameObject *left = petal(c, 2, 1, 10, 0, 0);    // 180 degrees
+    FrameObject *up = petal(c, 4, 1, 10, 0, 5);       // 90 degrees
+    FrameObject *left = petal(c, 2, 1, 10, 0, 0);     // 180 degrees
     FrameObject *no_ring = petal(c, 0, 3, 10, 30, 0); // K 0: the angle is M
     FrameObject *wraps = petal(c, 4, 0, 8, 355, 10);
     FrameObject *other = centre(3, 3);
@@ -387,7 +411,8 @@ TEST_F(Orbits, PetalsCircleTheirCentreAndTakeItsState)
     EXPECT_EQ(val(up, E), -10.0);
     EXPECT_EQ(val(up, M), 5.0);
     EXPECT_FLOAT_EQ(static_cast<Active *>(up)->angle, 90.0f);
-    EXPECT_NE(static_cast<Active *>(up)->active_flags & ANTIALIAS, 0) << "smoothing from U";
+    EXPECT_NE(static_cast<Active *>(up)->active_flags & ANTIALIAS, 0)
+        << "smoothing from U";
     EXPECT_EQ(val(left, D), -10.0);
     EXPECT_EQ(val(left, E), 0.0) << "no residue of sin(180)";
     EXPECT_EQ(val(no_ring, H), 30.0);
@@ -539,8 +564,11 @@ TEST_F(GatePrizes, APrizeWithoutALivingOwnerInTheUnitsStaysPut)
     FrameObject *dying = make(create_level_85);
     FrameObject *not_unit = make(create_hudcounter_285);
     std::vector<FrameObject *> idle = {
-        prize(0, 90, 5),          prize(-1, 90, 5), prize(cleaned_handle, 90, 5),
-        prize(handle_of(dying), 90, 5), prize(handle_of(not_unit), 90, 5),
+        prize(0, 90, 5),
+        prize(-1, 90, 5),
+        prize(cleaned_handle, 90, 5),
+        prize(handle_of(dying), 90, 5),
+        prize(handle_of(not_unit), 90, 5),
         prize(12345.0, 90, 5),
     };
     dying->destroy();
@@ -578,14 +606,16 @@ protected:
     void create()
     {
         start_qualifier(14, frame.foreach_instance_createcounter,
-                        &Frames::foreach_createcounter_32828_2_0,
-                        [](FrameObject *o) { return !(o->alterables->flags & HAS_DIGITS); });
+                        &Frames::foreach_createcounter_32828_2_0, [](FrameObject *o) {
+                            return !(o->alterables->flags & HAS_DIGITS);
+                        });
     }
     void render()
     {
         start_qualifier(14, frame.foreach_instance_rendercounter,
-                        &Frames::foreach_rendercounter_32828_2_0,
-                        [](FrameObject *o) { return (o->alterables->flags & HAS_DIGITS) != 0; });
+                        &Frames::foreach_rendercounter_32828_2_0, [](FrameObject *o) {
+                            return (o->alterables->flags & HAS_DIGITS) != 0;
+                        });
     }
 };
 
@@ -627,11 +657,9 @@ TEST_F(Counters, DigitsStandLeftOfTheRightEdgeAndHideLeadingZeros)
         int shows[3];
         bool visible[3];
     } cases[] = {
-        {5, {5, 0, 0}, {true, false, false}},
-        {50, {0, 5, 0}, {true, true, false}},
+        {5, {5, 0, 0}, {true, false, false}},  {50, {0, 5, 0}, {true, true, false}},
         {105, {5, 0, 1}, {true, true, true}}, // the inner zero shows
-        {1000, {0, 0, 0}, {true, true, true}},
-        {7, {7, 0, 0}, {true, false, false}},
+        {1000, {0, 0, 0}, {true, true, true}}, {7, {7, 0, 0}, {true, false, false}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.a);
@@ -687,22 +715,30 @@ TEST_F(Counters, TheSlashAndSpacingMoveTheDigits)
     EXPECT_EQ(d[2]->x + d[2]->layer->x, c->get_box_index(2) - 4 - 24);
 }
 
-TEST_F(Counters, RemovingACounterDestroysItAndItsDigitsOnly)
+TEST_F(Counters, RemovingCountersDestroysThemAndTheirDigitsOnly)
 {
     create();
+    // Two in one run: the second is visited after the first is destroyed.
     FrameObject *gone = counter();
+    FrameObject *also = last(TYPE_HUDBONUSCOUNT_277);
     FrameObject *kept = last(TYPE_HUDCLEARCOUNT_275);
+    const std::vector<FrameObject *> gone_digits = digits(gone), also_digits = digits(also);
     start_qualifier(14, frame.foreach_instance_removecounter,
                     &Frames::foreach_removecounter_32828_2_0,
-                    [&](FrameObject *o) { return o == gone; });
-    EXPECT_TRUE(destroying(gone));
-    for (FrameObject *d : digits(gone))
-        EXPECT_TRUE(destroying(d));
+                    [&](FrameObject *o) { return o == gone || o == also; });
+    EXPECT_EQ(frame.foreach_instance_removecounter, also);
+    EXPECT_TRUE(destroying(gone) && destroying(also));
+    for (const std::vector<FrameObject *> &ds : {gone_digits, also_digits}) {
+        ASSERT_EQ(ds.size(), 3u);
+        for (FrameObject *d : ds)
+            EXPECT_TRUE(destroying(d));
+    }
     EXPECT_FALSE(destroying(kept));
     for (FrameObject *d : digits(kept))
         EXPECT_FALSE(destroying(d));
     frame.clean_instances();
-    EXPECT_EQ(frame.instances[TYPE_HUDCOUNTER_285].size(), 9u);
+    EXPECT_EQ(frame.instances[TYPE_HUDCOUNTER_285].size(), 6u);
+    EXPECT_EQ(frame.instances[TYPE_HUDPRIZECOUNT_212].size(), 0u);
 }
 
 } // namespace
