@@ -260,7 +260,8 @@ protected:
             save()->set_value_int(str(last(TYPE_DATAGENERAL_1), B), level, state);
         return s;
     }
-    // Event 121's part: clear the counts, then both loops over every instance.
+    // As the map check starts them: counts cleared, then both loops over
+    // every instance of their type.
     std::pair<double, double> count()
     {
         val(vars(), A) = 0;
