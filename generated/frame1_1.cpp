@@ -5227,14 +5227,6 @@ void Frames::foreach_colourize_32806_2_0()
 {
     quillog_line("foreach_colourize_32806_2_0: not built yet");
 }
-void Frames::foreach_savepaths_213_2_0()
-{
-    quillog_line("foreach_savepaths_213_2_0: not built yet");
-}
-void Frames::foreach_savespecials_265_2_0()
-{
-    quillog_line("foreach_savespecials_265_2_0: not built yet");
-}
 void Frames::foreach_findunit_editor_32768_2_0()
 {
     quillog_line("foreach_findunit_editor_32768_2_0: not built yet");
@@ -5266,42 +5258,6 @@ void Frames::foreach_gridunitcolours_32768_2_0()
 void Frames::foreach_cleartags_206_2_0()
 {
     quillog_line("foreach_cleartags_206_2_0: not built yet");
-}
-void Frames::foreach_mapcompletecheck_32769_2_0()
-{
-    quillog_line("foreach_mapcompletecheck_32769_2_0: not built yet");
-}
-void Frames::foreach_mapcompletecheck_special_32769_2_0()
-{
-    quillog_line("foreach_mapcompletecheck_special_32769_2_0: not built yet");
-}
-void Frames::foreach_doflower_267_2_0()
-{
-    quillog_line("foreach_doflower_267_2_0: not built yet");
-}
-void Frames::foreach_flower_owner_267_2_0()
-{
-    quillog_line("foreach_flower_owner_267_2_0: not built yet");
-}
-void Frames::foreach_newpetallayer_267_2_0()
-{
-    quillog_line("foreach_newpetallayer_267_2_0: not built yet");
-}
-void Frames::foreach_gateeffect_210_2_0()
-{
-    quillog_line("foreach_gateeffect_210_2_0: not built yet");
-}
-void Frames::foreach_createcounter_32828_2_0()
-{
-    quillog_line("foreach_createcounter_32828_2_0: not built yet");
-}
-void Frames::foreach_rendercounter_32828_2_0()
-{
-    quillog_line("foreach_rendercounter_32828_2_0: not built yet");
-}
-void Frames::foreach_removecounter_32828_2_0()
-{
-    quillog_line("foreach_removecounter_32828_2_0: not built yet");
 }
 void Frames::foreach_thumbnails_level_339_2_0()
 {

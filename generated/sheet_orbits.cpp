@@ -1,0 +1,158 @@
+// Written by hand: the bodies of the flower and gate-prize orbit loops. They
+// compute each ring sprite's target point into its values D and E (the
+// surrounding events move the sprites), turn petals, wilt and drop them, keep
+// a flower on its owner and start new rings.
+#include "generated/frame1_1.h"
+
+#include "generated/sheet_access.h"
+#include "objects/active.h"
+#include "saturate.h"
+
+#include <cmath>
+
+using namespace sheet;
+
+namespace
+{
+
+constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+
+// Exact at the quarter turns where the library leaves a residue, so a point
+// straight above or beside the centre lands on its pixel.
+double cos_degrees(double angle)
+{
+    if (angle == 90.0 || angle == 270.0)
+        return 0.0;
+    return std::cos(angle / DEGREES_PER_RADIAN);
+}
+
+double sin_degrees(double angle)
+{
+    if (angle == 180.0)
+        return 0.0;
+    return std::sin(angle / DEGREES_PER_RADIAN);
+}
+
+// The smoothing argument of the turn and scale actions.
+int smoothing(Frames *f)
+{
+    return saturate_cast<int>(value(f, TYPE_DATAGENERAL3_225, U));
+}
+
+template <class Act> void each_petal(Frames *f, FrameObject *centre, Act act)
+{
+    each_part(f, TYPE_FLOWERPETAL_266, F, centre, act);
+}
+
+void copy_state_to_petals(Frames *f, FrameObject *centre)
+{
+    each_petal(f, centre, [&](FrameObject *petal) {
+        set_value(petal, J, value(centre, F));
+        set_value(petal, O, value(centre, I));
+    });
+}
+
+void orbit_petals(Frames *f, FrameObject *centre)
+{
+    const int smooth = smoothing(f);
+    each_petal(f, centre, [&](FrameObject *petal) {
+        const double k = value(petal, K);
+        const double step = k == 0.0 ? 0.0 : 360.0 / k;
+        const double angle = step * value(petal, G) + value(petal, M);
+        set_value(petal, H, angle);
+        set_value(petal, D, value(centre, D) + cos_degrees(angle) * value(petal, L));
+        set_value(petal, E, value(centre, E) - sin_degrees(angle) * value(petal, L));
+        petal->set_angle(float(angle), smooth);
+        set_value(petal, M, std::fmod(value(petal, M) + value(petal, N), 360.0));
+    });
+}
+
+void wilt_petals(Frames *f, FrameObject *centre)
+{
+    if (value(centre, F) != 2.0)
+        return;
+    const int smooth = smoothing(f);
+    each_petal(f, centre, [&](FrameObject *petal) {
+        Active *sprite = static_cast<Active *>(petal);
+        sprite->set_scale(float(double(sprite->x_scale) - 0.03), smooth);
+        set_value(petal, L, value(petal, L) + (value(petal, I) + 3.0) * 2.5);
+    });
+}
+
+void drop_petals(Frames *f, FrameObject *centre)
+{
+    if (value(centre, F) != 2.0)
+        return;
+    bool any = false;
+    each_petal(f, centre, [&](FrameObject *) { any = true; });
+    if (!any || !(value(centre, M) >= 30.0))
+        return;
+    each_petal(f, centre, [](FrameObject *petal) { petal->destroy(); });
+}
+
+} // namespace
+
+void Frames::foreach_doflower_267_2_0()
+{
+    FrameObject *centre = foreach_instance_doflower;
+    copy_state_to_petals(this, centre);
+    orbit_petals(this, centre);
+    wilt_petals(this, centre);
+    drop_petals(this, centre);
+}
+
+void Frames::foreach_flower_owner_267_2_0()
+{
+    FrameObject *centre = foreach_instance_flower_owner;
+    const double id = value(centre, N);
+    FrameObject *owner =
+        first_in_qualifier(this, 1, [&](FrameObject *o) { return value(o, U) == id; });
+    if (owner == nullptr)
+        return;
+    const int x = frame_x(owner), y = frame_y(owner);
+    centre->set_global_position(x, y);
+    set_value(centre, D, x);
+    set_value(centre, E, y);
+}
+
+void Frames::foreach_newpetallayer_267_2_0()
+{
+    FrameObject *centre = foreach_instance_newpetallayer;
+    if (!(value(centre, H) > value(centre, O)))
+        return;
+    const double rings = value(centre, O);
+    set_value(centre, L, rings);
+    set_value(centre, K, rings * 8.0 + 8.0);
+    set_value(centre, O, rings + 1.0);
+    // The petal-making events read the centre from here.
+    set_value(last(this, TYPE_DATAVARS_55), A, handle(centre));
+    LoopState &petals = fast_loops[LOOP_FLOWER_PETALS];
+    run_loop(DynamicLoop{&Frames::loop_wrapper_flower_petals_0, &petals.running,
+                         &petals.index},
+             loop_count(1.0 + value(centre, K)));
+}
+
+void Frames::foreach_gateeffect_210_2_0()
+{
+    if (!group_play)
+        return;
+    FrameObject *prize = foreach_instance_gateeffect;
+    const double g = value(prize, G);
+    if (g == -1.0 || g == 0.0)
+        return;
+    FrameObject *owner = qualifier_by_handle(this, 1, g);
+    FrameObject *topleft = last(this, TYPE_GAMETOPLEFT_239);
+    if (owner == nullptr || topleft == nullptr)
+        return;
+    const double zoom =
+        value(this, TYPE_DATASPRITE_252, C) * value(this, TYPE_DATAGENERAL2_153, M);
+    const double tile = value(this, TYPE_DATAGENERAL_1, J) * zoom;
+    const double angle = value(prize, H);
+    const double radius = value(prize, K);
+    set_value(prize, D,
+              tile * 0.5 + (frame_x(topleft) + value(owner, D) * tile) +
+                  cos_degrees(angle) * radius * zoom);
+    set_value(prize, E,
+              tile * 0.5 + (frame_y(topleft) + value(owner, E) * tile) -
+                  sin_degrees(angle) * radius * zoom);
+}
