@@ -37,8 +37,9 @@ template <class Keep> void narrow(ObjectList &list, Keep keep)
     }
 }
 
-template <class Keep> void start(Frames &f, QualifierList &q, FrameObject *&slot,
-                                 void (Frames::*body)(), Keep keep)
+template <class Keep>
+void start(Frames &f, QualifierList &q, FrameObject *&slot, void (Frames::*body)(),
+           Keep keep)
 {
     for (ObjectList **l = q.lists; *l != nullptr; l++) {
         select_all(**l);
@@ -47,8 +48,8 @@ template <class Keep> void start(Frames &f, QualifierList &q, FrameObject *&slot
     f.for_each(q, slot, body);
 }
 
-template <class Keep> void start(Frames &f, int type, FrameObject *&slot,
-                                 void (Frames::*body)(), Keep keep)
+template <class Keep>
+void start(Frames &f, int type, FrameObject *&slot, void (Frames::*body)(), Keep keep)
 {
     select_all(f.instances[type]);
     narrow(f.instances[type], keep);
@@ -60,7 +61,8 @@ void load_scripts()
 {
     char dir[] = "/tmp/wuvolo_bench_XXXXXX";
     char here[4096];
-    if (mkdtemp(dir) == nullptr || getcwd(here, sizeof here) == nullptr || chdir(dir) != 0)
+    if (mkdtemp(dir) == nullptr || getcwd(here, sizeof here) == nullptr ||
+        chdir(dir) != 0)
         return;
     if (FILE *f = std::fopen("bench.lua", "w")) {
         std::fputs("function displaysigntext() return false end\n"
@@ -81,11 +83,13 @@ void load_scripts()
 static void BM_LevelLoopsPerTick(benchmark::State &state)
 {
     static const ObjectCreator creators[] = {
-        create_object000_3, create_object001_21, create_object002_5, create_object003_41,
-        create_object004_50, create_object005_66, create_object006_83, create_object007_123,
-        create_object008_140, create_object009_169, create_object010_12, create_object011_30,
-        create_object012_18, create_object013_42, create_object014_51, create_object015_67,
-        create_object016_88, create_object017_131, create_object018_141, create_object019_173,
+        create_object000_3,   create_object001_21,  create_object002_5,
+        create_object003_41,  create_object004_50,  create_object005_66,
+        create_object006_83,  create_object007_123, create_object008_140,
+        create_object009_169, create_object010_12,  create_object011_30,
+        create_object012_18,  create_object013_42,  create_object014_51,
+        create_object015_67,  create_object016_88,  create_object017_131,
+        create_object018_141, create_object019_173,
     };
     Frames &frame = static_frames;
     GameManager::frame = &static_frames;
@@ -99,7 +103,8 @@ static void BM_LevelLoopsPerTick(benchmark::State &state)
     const int types = sizeof(creators) / sizeof(creators[0]);
     std::vector<FrameObject *> units;
     for (int i = 0; i < 1000; i++) {
-        FrameObject *u = frame.add_object(creators[i % types]((i % 35) * 24, (i / 35) * 24), 0);
+        FrameObject *u =
+            frame.add_object(creators[i % types]((i % 35) * 24, (i / 35) * 24), 0);
         value(u, O) = 12.0; // far: mode 1 requests nothing
         if (i % 20 == 0)
             string(u, G) = "a=b";
@@ -120,7 +125,8 @@ static void BM_LevelLoopsPerTick(benchmark::State &state)
               &Frames::foreach_signpost_32769_2_0,
               [](FrameObject *o) { return !string(o, G).empty(); });
         start(frame, TYPE_LEVELDECOR_328, frame.foreach_instance_decor,
-              &Frames::foreach_decor_328_2_0, [](FrameObject *o) { return value(o, A) != 0.0; });
+              &Frames::foreach_decor_328_2_0,
+              [](FrameObject *o) { return value(o, A) != 0.0; });
         start(frame, TYPE_PATH_213, frame.foreach_instance_gateindicator,
               &Frames::foreach_gateindicator_213_2_0, [](FrameObject *o) {
                   return value(o, N) > 0.0 && value(o, L) > 0.0 && value(o, L) < 3.0;
@@ -136,8 +142,8 @@ static void BM_LevelLoopsPerTick(benchmark::State &state)
         shown_signs += !string(u, G).empty() && shown(u);
     state.counters["signs shown"] = shown_signs;
     state.counters["badges"] = double(frame.instances[TYPE_HUDGATEINDICATOR_271].size());
-    state.counters["allocs/tick"] =
-        benchmark::Counter(double(allocation_count() - before) / double(state.iterations()));
+    state.counters["allocs/tick"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
     frame.reset();
 }
 BENCHMARK(BM_LevelLoopsPerTick)->Unit(benchmark::kMicrosecond);

@@ -30,10 +30,10 @@ void Frames::foreach_effects_32843_2_0()
 {
     FrameObject *effect = foreach_instance_effects;
     // Adding 0 stores a heading of -0 as +0.
-    value(effect, G) =
-        std::atan2(value(effect, E) - value(effect, Y), value(effect, D) - value(effect, X)) *
-            -57.29577951308232 +
-        0.0;
+    value(effect, G) = std::atan2(value(effect, E) - value(effect, Y),
+                                  value(effect, D) - value(effect, X)) *
+                           -57.29577951308232 +
+                       0.0;
 }
 
 void Frames::foreach_tuto_pointer_361_2_0()
@@ -43,11 +43,14 @@ void Frames::foreach_tuto_pointer_361_2_0()
     // Piece 0 turns one way, piece 1 the other.
     for (int side = 0; side < 2; side++) {
         const float turn = side == 0 ? 45.0f : -45.0f;
-        each(this, TYPE_TUTORIALARROWSIDE_362,
-             [&](FrameObject *o) { return value(o, A) == h && value(o, B) == double(side); },
-             [&](FrameObject *o) {
-                 o->set_global_position(frame_x(pointer), frame_y(pointer));
-                 o->set_angle(pointer->get_angle() + turn, 0);
-             });
+        each(
+            this, TYPE_TUTORIALARROWSIDE_362,
+            [&](FrameObject *o) {
+                return value(o, A) == h && value(o, B) == double(side);
+            },
+            [&](FrameObject *o) {
+                o->set_global_position(frame_x(pointer), frame_y(pointer));
+                o->set_angle(pointer->get_angle() + turn, 0);
+            });
     }
 }

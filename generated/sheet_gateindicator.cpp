@@ -17,7 +17,10 @@ namespace
 // The parts of one gate's badge, each in selection order (newest first).
 struct Badge {
     std::vector<Active *> indicators, numbers, icons;
-    bool complete() const { return !indicators.empty() && !numbers.empty() && !icons.empty(); }
+    bool complete() const
+    {
+        return !indicators.empty() && !numbers.empty() && !icons.empty();
+    }
     // The indicator the k-th number or icon copies from.
     Active *indicator_of(size_t k) const { return indicators[k % indicators.size()]; }
 };
@@ -27,11 +30,13 @@ void select_parts(Frames *f, int type, Letter owner, double gate, Test test,
                   std::vector<Active *> &out)
 {
     out.clear();
-    each(f, type, [&](FrameObject *o) { return value(o, owner) == gate && test(o); },
-         [&](FrameObject *o) { out.push_back(static_cast<Active *>(o)); });
+    each(
+        f, type, [&](FrameObject *o) { return value(o, owner) == gate && test(o); },
+        [&](FrameObject *o) { out.push_back(static_cast<Active *>(o)); });
 }
 
-template <class Test> Badge &select_badge(Frames *f, FrameObject *gate, Test indicator_test)
+template <class Test>
+Badge &select_badge(Frames *f, FrameObject *gate, Test indicator_test)
 {
     // One badge at a time: the body is not entered again from within.
     static Badge badge;
@@ -68,7 +73,8 @@ void Frames::foreach_gateindicator_213_2_0()
     const double s = last_value(this, TYPE_HUDPRIZECOUNTSLASH_217, A);
 
     if (r == Truth::FALSE) {
-        Badge &shown = select_badge(this, gate, [](FrameObject *o) { return value(o, G) == 0.0; });
+        Badge &shown =
+            select_badge(this, gate, [](FrameObject *o) { return value(o, G) == 0.0; });
         if (shown.complete())
             for (Active *ind : shown.indicators)
                 value(ind, G) = 1.0;
@@ -85,9 +91,11 @@ void Frames::foreach_gateindicator_213_2_0()
             copy_scale(shrinking, shrinking.icons, quality);
         }
 
-        Badge &done = select_badge(this, gate, [](FrameObject *o) { return value(o, G) > 8.0; });
+        Badge &done =
+            select_badge(this, gate, [](FrameObject *o) { return value(o, G) > 8.0; });
         if (done.complete()) {
-            for (std::vector<Active *> *parts : {&done.indicators, &done.numbers, &done.icons})
+            for (std::vector<Active *> *parts :
+                 {&done.indicators, &done.numbers, &done.icons})
                 for (Active *part : *parts)
                     part->destroy();
         }

@@ -37,7 +37,8 @@ void Frames::foreach_poscorrect_32768_2_0()
         // Hundredths of a second, in steps of 0.1; at exactly 90 and 270 the
         // wobble is 0 rather than the cosine's rounding residue.
         double t = to_int(frame_time * 1000.0) * 0.1;
-        double wobble = (t == 90.0 || t == 270.0) ? 0.0 : std::cos(t / 57.29577951308232) * 4.0;
+        double wobble =
+            (t == 90.0 || t == 270.0) ? 0.0 : std::cos(t / 57.29577951308232) * 4.0;
         LuaObject::push_int(handle(unit));
         LuaObject::push_int(value(general2, D));
         LuaObject::push_int(value(general2, M));

@@ -33,8 +33,8 @@ double number(const std::string &text)
 void Frames::foreach_levelnumbers_85_2_0()
 {
     Active *level = static_cast<Active *>(foreach_instance_levelnumbers);
-    Active *marker =
-        static_cast<Active *>(add_object(create_editorlevelnum_152(level->x, level->y), level->layer));
+    Active *marker = static_cast<Active *>(
+        add_object(create_editorlevelnum_152(level->x, level->y), level->layer));
     value(marker, A) = handle(level);
     value(marker, B) = value(level, M);
     value(marker, C) = value(level, N);
@@ -53,8 +53,9 @@ void Frames::foreach_levelnumbers2_85_2_0()
     Active *level = static_cast<Active *>(foreach_instance_levelnumbers2);
     const double h = handle(level);
     std::vector<Active *> markers;
-    each(this, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) { return value(o, A) == h; },
-         [&](FrameObject *o) { markers.push_back(static_cast<Active *>(o)); });
+    each(
+        this, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) { return value(o, A) == h; },
+        [&](FrameObject *o) { markers.push_back(static_cast<Active *>(o)); });
     // All are placed first, then each gets its values.
     for (Active *marker : markers)
         marker->set_global_position(frame_x(level), frame_y(level));

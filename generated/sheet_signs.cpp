@@ -111,7 +111,8 @@ void Frames::foreach_signpost_32769_2_0()
         const int ys[3] = {to_int(y + i * -2.4), to_int(y + i * -1.7), to_int(y - i)};
         draw_parts(this, sign, 14, frame_x(sign), ys);
     }
-    if (q() == 1.0 && shown(sign) && script_truth() == Truth::TRUE && value(vars, F) == 1.0) {
+    if (q() == 1.0 && shown(sign) && script_truth() == Truth::TRUE &&
+        value(vars, F) == 1.0) {
         const int ys[3] = {height / 2 - 128, to_int(height * 0.5 - 96.0),
                            to_int(height * 0.5 - 64.0)};
         draw_parts(this, sign, 35, to_int(width * 0.5), ys);
@@ -130,7 +131,8 @@ void Frames::foreach_handlespecials_265_2_0()
     comma->set(string(obj, F));
     equals->set(string(obj, F));
     string(obj, B) = comma->get_element(1);
-    if (open() && (equals->get_element(1) == "sign" || equals->get_element(1) == "sign_lang"))
+    if (open() &&
+        (equals->get_element(1) == "sign" || equals->get_element(1) == "sign_lang"))
         string(obj, B) = equals->get_element(1);
     if (open() && comma->get_element(1) == "controls")
         handle_special(this, obj, comma->get_element(1), comma, 2, 2);

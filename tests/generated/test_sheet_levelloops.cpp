@@ -98,7 +98,8 @@ protected:
     }
 
     // The starting event: every instance that passes keep, then the body.
-    void run(int type, FrameObject *&slot, void (Frames::*body)(), const Keep &keep = every)
+    void run(int type, FrameObject *&slot, void (Frames::*body)(),
+             const Keep &keep = every)
     {
         select_all(frame.instances[type]);
         narrow(frame.instances[type], keep);
@@ -110,7 +111,8 @@ protected:
         select_all(frame.instances[type]);
         frame.for_each(frame.instances[type], slot, index, count, body);
     }
-    void run_q(int list, FrameObject *&slot, void (Frames::*body)(), const Keep &keep = every)
+    void run_q(int list, FrameObject *&slot, void (Frames::*body)(),
+               const Keep &keep = every)
     {
         QualifierList &q = frame.qualifiers[list];
         for (ObjectList **l = q.lists; *l != nullptr; l++) {
@@ -121,7 +123,10 @@ protected:
     }
 
     // A handle as the recording script prints it.
-    static std::string h(FrameObject *o) { return LuaObject::get_str_func("tostring", handle(o)); }
+    static std::string h(FrameObject *o)
+    {
+        return LuaObject::get_str_func("tostring", handle(o));
+    }
     static std::string calls() { return ScriptFixture::record(); }
     // Forgets the calls and the results set so far.
     static void forget_calls() { reload(); }
@@ -146,8 +151,8 @@ TEST_F(Loops, ChangedTilesAreHandedToTheScriptListByListNewestFirst)
     frame.group_play = 0; // no group flag is tested
     run_q(0, frame.foreach_instance_changetiles, &Frames::foreach_changetiles_32768_2_0,
           [](FrameObject *o) { return value(o, A) == 2.0; });
-    EXPECT_EQ(calls(), "dochanges(" + h(b) + ");dochanges(" + h(a) + ");dochanges(" + h(level) +
-                           ")");
+    EXPECT_EQ(calls(), "dochanges(" + h(b) + ");dochanges(" + h(a) + ");dochanges(" +
+                           h(level) + ")");
 }
 
 TEST_F(Loops, PositionCorrectionStagesTheWobbleOfTheFrameTime)
@@ -167,27 +172,34 @@ TEST_F(Loops, PositionCorrectionStagesTheWobbleOfTheFrameTime)
     for (const Case &c : cases) {
         forget_calls();
         frame.frame_time = c.time;
-        run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0, eight);
+        run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0,
+              eight);
         EXPECT_EQ(calls(), head + c.wobble + ")") << c.time;
     }
     // t = 450 goes through the cosine: not exactly 0.
     frame.frame_time = 4.5;
     forget_calls();
-    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0, eight);
+    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0,
+          eight);
     EXPECT_NE(calls(), head + "0.0)");
 
     forget_calls();
     value(unit, K) = 0.0;
-    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0, eight);
+    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0,
+          eight);
     value(unit, K) = 2.0;
-    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0, eight);
+    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0,
+          eight);
     value(unit, K) = 1.0;
     set_flag(unit, 15, true);
-    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0, eight);
+    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0,
+          eight);
     set_flag(unit, 15, false);
     frame.group_play = 0;
-    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0, eight);
-    EXPECT_EQ(calls(), head + "0.0)") << "K 0 only; K 2, flag 15 and the play group off skip";
+    run_q(0, frame.foreach_instance_poscorrect, &Frames::foreach_poscorrect_32768_2_0,
+          eight);
+    EXPECT_EQ(calls(), head + "0.0)")
+        << "K 0 only; K 2, flag 15 and the play group off skip";
     frame.frame_time = 0.0;
 }
 
@@ -202,11 +214,13 @@ TEST_F(Loops, VisionWallsSkipValueAFourAndHardCodedUnitsAreDestroyedYetStillWalk
     EXPECT_EQ(calls(), "setupvision_wall(" + h(wall) + ")");
 
     // Both are walked although the first visited is destroyed.
-    run_q(0, frame.foreach_instance_remove_hardcoded, &Frames::foreach_remove_hardcoded_32768_2_0,
+    run_q(0, frame.foreach_instance_remove_hardcoded,
+          &Frames::foreach_remove_hardcoded_32768_2_0,
           [](FrameObject *o) { return o->type_id == TYPE_OBJECT000_3; });
     EXPECT_TRUE(wall->flags & DESTROYING);
     EXPECT_TRUE(four->flags & DESTROYING);
-    EXPECT_EQ(frame.foreach_instance_remove_hardcoded, wall) << "the oldest is walked last";
+    EXPECT_EQ(frame.foreach_instance_remove_hardcoded, wall)
+        << "the oldest is walked last";
 }
 
 TEST_F(Loops, ClearingEdgesSparesTheKeptObjectAndNeedsOne)
@@ -221,11 +235,13 @@ TEST_F(Loops, ClearingEdgesSparesTheKeptObjectAndNeedsOne)
     FrameObject *editor = data(TYPE_DATAEDITOR_194);
     for (double none : {-1.0, 0.0}) {
         value(editor, N) = none;
-        run_q(0, frame.foreach_instance_clearedgeunits, &Frames::foreach_clearedgeunits_32768_2_0);
+        run_q(0, frame.foreach_instance_clearedgeunits,
+              &Frames::foreach_clearedgeunits_32768_2_0);
     }
     EXPECT_EQ(calls(), "");
     value(editor, N) = handle(kept);
-    run_q(0, frame.foreach_instance_clearedgeunits, &Frames::foreach_clearedgeunits_32768_2_0,
+    run_q(0, frame.foreach_instance_clearedgeunits,
+          &Frames::foreach_clearedgeunits_32768_2_0,
           [](FrameObject *o) { return o->type_id == TYPE_OBJECT000_3; });
     EXPECT_EQ(calls(), "removetile(" + h(a) + ",4,5,nil,true);resetundo_editor()");
 }
@@ -244,7 +260,8 @@ TEST_F(Loops, ADecorationFollowsItsUnitWithTheOffsetOfItsDirection)
     value(decor, B) = 1.0;
     value(decor, I) = 3.0;
     value(decor, J) = -4.5;
-    run(TYPE_LEVELDECOR_328, frame.foreach_instance_decor, &Frames::foreach_decor_328_2_0);
+    run(TYPE_LEVELDECOR_328, frame.foreach_instance_decor,
+        &Frames::foreach_decor_328_2_0);
     EXPECT_EQ(frame_x(decor), 113);
     EXPECT_EQ(frame_y(decor), 65) << "70 - 4.5 truncated";
     EXPECT_EQ(decor->get_direction(), 16);
@@ -257,7 +274,8 @@ TEST_F(Loops, ADecorationFollowsItsUnitWithTheOffsetOfItsDirection)
     // Direction 5 has no offset; B 0 clears the unit's H and goes.
     value(unit, F) = 5.0;
     value(decor, B) = 0.0;
-    run(TYPE_LEVELDECOR_328, frame.foreach_instance_decor, &Frames::foreach_decor_328_2_0);
+    run(TYPE_LEVELDECOR_328, frame.foreach_instance_decor,
+        &Frames::foreach_decor_328_2_0);
     EXPECT_EQ(frame_x(decor), 110);
     EXPECT_EQ(frame_y(decor), 70);
     EXPECT_EQ(string(unit, H), "");
@@ -272,7 +290,8 @@ TEST_F(Loops, ADecorationWithoutItsUnitStillTakesItsOffset)
     value(decor, F) = 0.0;
     value(decor, D) = 2.0;
     value(decor, E) = 3.0;
-    run(TYPE_LEVELDECOR_328, frame.foreach_instance_decor, &Frames::foreach_decor_328_2_0);
+    run(TYPE_LEVELDECOR_328, frame.foreach_instance_decor,
+        &Frames::foreach_decor_328_2_0);
     EXPECT_EQ(decor->x, 12);
     EXPECT_EQ(decor->y, 13);
     EXPECT_EQ(value(decor, C), 0.0);
@@ -321,9 +340,9 @@ TEST_F(Loops, SignsAreRequestedByTheirDistanceModeAndPlace)
         bool flag21;
         bool requested;
     } cases[] = {
-        {20.0, 100, false, true},  {20.0, -5, false, false}, {20.0, 854, false, false},
-        {20.5, -5, false, true},   {12.0, 100, false, false}, {12.0, 100, true, true},
-        {10.0, 100, false, true},  {10.0, 0, false, false},
+        {20.0, 100, false, true}, {20.0, -5, false, false},  {20.0, 854, false, false},
+        {20.5, -5, false, true},  {12.0, 100, false, false}, {12.0, 100, true, true},
+        {10.0, 100, false, true}, {10.0, 0, false, false},
     };
     value(sign, D) = 2.0;
     for (const Case &c : cases) {
@@ -331,9 +350,11 @@ TEST_F(Loops, SignsAreRequestedByTheirDistanceModeAndPlace)
         value(sign, O) = c.o;
         sign->set_x(c.x);
         set_flag(sign, 21, c.flag21);
-        run_q(1, frame.foreach_instance_signpost, &Frames::foreach_signpost_32769_2_0, with_text);
+        run_q(1, frame.foreach_instance_signpost, &Frames::foreach_signpost_32769_2_0,
+              with_text);
         // Not requested: asked once more, with true.
-        EXPECT_EQ(calls(), c.requested ? "displaysigntext(2,3)" : "displaysigntext(2,3,true)")
+        EXPECT_EQ(calls(),
+                  c.requested ? "displaysigntext(2,3)" : "displaysigntext(2,3,true)")
             << c.o << " at " << c.x;
         EXPECT_EQ(value(data(TYPE_DATAVARS_55), F), c.requested ? 1.0 : 0.0);
     }
@@ -349,7 +370,8 @@ TEST_F(Loops, ASignsTextIsDrawnInItsPartsWhenTheScriptSaysSo)
     sign->set_visible(true);
     string(sign, G) = "first=second";
     ScriptFixture::set_result("displaysigntext", true, 0);
-    run_q(1, frame.foreach_instance_signpost, &Frames::foreach_signpost_32769_2_0, with_text);
+    run_q(1, frame.foreach_instance_signpost, &Frames::foreach_signpost_32769_2_0,
+          with_text);
     ASSERT_EQ(draw_commands.size(), 3u);
     const char *texts[] = {"first", "second", ""};
     const int ys[] = {76, 83, 90};
@@ -366,7 +388,8 @@ TEST_F(Loops, ASignsTextIsDrawnInItsPartsWhenTheScriptSaysSo)
     draw_commands.clear();
     value(sprite, Q) = 1.0;
     value(sign, O) = 25.0;
-    run_q(1, frame.foreach_instance_signpost, &Frames::foreach_signpost_32769_2_0, with_text);
+    run_q(1, frame.foreach_instance_signpost, &Frames::foreach_signpost_32769_2_0,
+          with_text);
     ASSERT_EQ(draw_commands.size(), 3u);
     const int big_ys[] = {112, 144, 176};
     for (int i = 0; i < 3; i++) {
@@ -380,7 +403,8 @@ TEST_F(Loops, ASignsTextIsDrawnInItsPartsWhenTheScriptSaysSo)
     LuaObject::push_str("displaysigntext");
     LuaObject::push_int(2);
     LuaObject::call_func("script_set_result");
-    run_q(1, frame.foreach_instance_signpost, &Frames::foreach_signpost_32769_2_0, with_text);
+    run_q(1, frame.foreach_instance_signpost, &Frames::foreach_signpost_32769_2_0,
+          with_text);
     EXPECT_TRUE(draw_commands.empty());
 }
 
@@ -396,9 +420,10 @@ TEST_F(Loops, ASpecialObjectsDefinitionGoesToTheScriptOnce)
     string(art, F) = "art";
     run(TYPE_SPECIALOBJECT_265, frame.foreach_instance_handlespecials,
         &Frames::foreach_handlespecials_265_2_0);
-    EXPECT_EQ(calls(), "handlespecial(" + h(art) + ",art,{});" + "handlespecial(" + h(flower) +
-                           ",flower,{1,2,});" + "handlespecial(" + h(sign) + ",sign,{a,b,});" +
-                           "handlespecial(" + h(level) + ",level,{abc,,,,,,,})");
+    EXPECT_EQ(calls(), "handlespecial(" + h(art) + ",art,{});" + "handlespecial(" +
+                           h(flower) + ",flower,{1,2,});" + "handlespecial(" + h(sign) +
+                           ",sign,{a,b,});" + "handlespecial(" + h(level) +
+                           ",level,{abc,,,,,,,})");
     EXPECT_EQ(string(level, D), "abc");
     EXPECT_EQ(string(level, B), "level");
     EXPECT_EQ(string(sign, B), "sign") << "not the whole text, its comma element";
@@ -426,21 +451,24 @@ TEST_F(Loops, ACompletedLevelSpecialCountsWhileTheEditorsRIsOne)
         const char *def;
         double r;
         double count;
-    } cases[] = {{"level,lv3", 1.0, 1.0}, {"level,lv2", 1.0, 0.0}, {"level,lv3", 0.0, 0.0}};
+    } cases[] = {
+        {"level,lv3", 1.0, 1.0}, {"level,lv2", 1.0, 0.0}, {"level,lv3", 0.0, 0.0}};
     for (const Case &c : cases) {
         value(general4, H) = 0.0;
         value(editor, R) = c.r;
         Active *special = make(create_specialobject_265, 0, 0);
         string(special, F) = c.def;
         run(TYPE_SPECIALOBJECT_265, frame.foreach_instance_handlespecials,
-            &Frames::foreach_handlespecials_265_2_0, [&](FrameObject *o) { return o == special; });
+            &Frames::foreach_handlespecials_265_2_0,
+            [&](FrameObject *o) { return o == special; });
         EXPECT_EQ(value(general4, H), c.count) << c.def << " R " << c.r;
     }
     frame.group_play = 0;
     Active *idle = make(create_specialobject_265, 0, 0);
     string(idle, F) = "art";
     run(TYPE_SPECIALOBJECT_265, frame.foreach_instance_handlespecials,
-        &Frames::foreach_handlespecials_265_2_0, [&](FrameObject *o) { return o == idle; });
+        &Frames::foreach_handlespecials_265_2_0,
+        [&](FrameObject *o) { return o == idle; });
     EXPECT_FALSE(idle->flags & DESTROYING) << "the play group is off";
 }
 
@@ -524,11 +552,12 @@ protected:
     {
         Active *found = nullptr;
         int n = 0;
-        each(&frame, type, [&](FrameObject *o) { return value(o, owner) == handle(gate); },
-             [&](FrameObject *o) {
-                 found = static_cast<Active *>(o);
-                 n++;
-             });
+        each(
+            &frame, type, [&](FrameObject *o) { return value(o, owner) == handle(gate); },
+            [&](FrameObject *o) {
+                found = static_cast<Active *>(o);
+                n++;
+            });
         EXPECT_LE(n, 1);
         return found;
     }
@@ -573,7 +602,8 @@ TEST_F(Gates, ABadgeIsMadeEasedShrunkAndRemoved)
             // (10 x -1.5 x 2 + gate y - indicator y) x 0.8
             EXPECT_DOUBLE_EQ(value(ind, C), (-30.0 + 200 - ind->y) * 0.8);
         }
-        EXPECT_EQ(frame.instances[TYPE_HUDGATEINDICATOR_271].size(), 3u) << "no second badge";
+        EXPECT_EQ(frame.instances[TYPE_HUDGATEINDICATOR_271].size(), 3u)
+            << "no second badge";
         EXPECT_EQ(value(data(TYPE_DATAVARS_55), A), 0.0);
     }
     // Full size, then eight ticks of shrinking by 0.12.
@@ -594,7 +624,8 @@ TEST_F(Gates, ABadgeIsMadeEasedShrunkAndRemoved)
         }
     }
     Active *last_ind = indicator(gates[0]);
-    run(TYPE_PATH_213, frame.foreach_instance_gateindicator, &Frames::foreach_gateindicator_213_2_0);
+    run(TYPE_PATH_213, frame.foreach_instance_gateindicator,
+        &Frames::foreach_gateindicator_213_2_0);
     EXPECT_NEAR(last_ind->x_scale, 0.04, 1e-5) << "the eighth step";
     EXPECT_TRUE(last_ind->flags & DESTROYING);
     frame.clean_instances();
@@ -602,7 +633,8 @@ TEST_F(Gates, ABadgeIsMadeEasedShrunkAndRemoved)
     EXPECT_TRUE(frame.instances[TYPE_HUDGATEREQUIREMENT_272].empty());
     EXPECT_TRUE(frame.instances[TYPE_HUDGATEREQTYPE_273].empty());
     tick();
-    EXPECT_TRUE(frame.instances[TYPE_HUDGATEINDICATOR_271].empty()) << "none: nothing happens";
+    EXPECT_TRUE(frame.instances[TYPE_HUDGATEINDICATOR_271].empty())
+        << "none: nothing happens";
 }
 
 TEST_F(Gates, ABadgeThatShowsAgainGrowsBack)
@@ -637,7 +669,8 @@ TEST_F(Gates, AnIncompleteBadgeIsLeftAloneAndGetsACompleteOneBeside)
         tick();
     EXPECT_EQ(lone->x_scale, lone_scale);
     EXPECT_EQ(value(lone, G), 0.0);
-    EXPECT_EQ(frame.instances[TYPE_HUDGATEINDICATOR_271].size(), 1u) << "the complete ones went";
+    EXPECT_EQ(frame.instances[TYPE_HUDGATEINDICATOR_271].size(), 1u)
+        << "the complete ones went";
     // Not eased, but a complete badge is made beside it; the other gates
     // get theirs anew.
     answer(true);
@@ -681,12 +714,14 @@ TEST_F(Loops, ALevelGetsItsMarkerOnceAndTheMarkerFollowsIt)
     Active *plain = make(create_level_85, 0, 0);
     string(plain, I) = ""; // a level starts with "0,3"
     auto unmarked = [](FrameObject *o) { return !flag(o, 10); };
-    run(TYPE_LEVEL_85, frame.foreach_instance_levelnumbers, &Frames::foreach_levelnumbers_85_2_0,
-        unmarked);
+    run(TYPE_LEVEL_85, frame.foreach_instance_levelnumbers,
+        &Frames::foreach_levelnumbers_85_2_0, unmarked);
     ASSERT_EQ(frame.instances[TYPE_EDITORLEVELNUM_152].size(), 2u);
     Active *marker = nullptr;
-    each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) { return value(o, A) == handle(level); },
-         [&](FrameObject *o) { marker = static_cast<Active *>(o); });
+    each(
+        &frame, TYPE_EDITORLEVELNUM_152,
+        [&](FrameObject *o) { return value(o, A) == handle(level); },
+        [&](FrameObject *o) { marker = static_cast<Active *>(o); });
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->x, 40);
     EXPECT_EQ(marker->y, 60);
@@ -697,13 +732,15 @@ TEST_F(Loops, ALevelGetsItsMarkerOnceAndTheMarkerFollowsIt)
     EXPECT_FLOAT_EQ(marker->x_scale, 1.5f);
     EXPECT_TRUE(flag(level, 10));
     Active *plain_marker = nullptr;
-    each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) { return value(o, A) == handle(plain); },
-         [&](FrameObject *o) { plain_marker = static_cast<Active *>(o); });
+    each(
+        &frame, TYPE_EDITORLEVELNUM_152,
+        [&](FrameObject *o) { return value(o, A) == handle(plain); },
+        [&](FrameObject *o) { plain_marker = static_cast<Active *>(o); });
     ASSERT_NE(plain_marker, nullptr);
     EXPECT_EQ(value(plain_marker, F), 0.0) << "an empty colour text";
     EXPECT_EQ(value(plain_marker, G), 0.0);
-    run(TYPE_LEVEL_85, frame.foreach_instance_levelnumbers, &Frames::foreach_levelnumbers_85_2_0,
-        unmarked);
+    run(TYPE_LEVEL_85, frame.foreach_instance_levelnumbers,
+        &Frames::foreach_levelnumbers_85_2_0, unmarked);
     EXPECT_EQ(frame.instances[TYPE_EDITORLEVELNUM_152].size(), 2u) << "once";
 
     // The level moves and changes: its marker follows.
@@ -712,7 +749,8 @@ TEST_F(Loops, ALevelGetsItsMarkerOnceAndTheMarkerFollowsIt)
     value(level, M) = 6.0;
     value(level, L) = 3.0;
     value(marker, D) = 9.0;
-    run(TYPE_LEVEL_85, frame.foreach_instance_levelnumbers2, &Frames::foreach_levelnumbers2_85_2_0,
+    run(TYPE_LEVEL_85, frame.foreach_instance_levelnumbers2,
+        &Frames::foreach_levelnumbers2_85_2_0,
         [](FrameObject *o) { return flag(o, 10); });
     EXPECT_EQ(frame_x(marker), 200);
     EXPECT_EQ(value(marker, B), 6.0);
@@ -777,7 +815,8 @@ TEST_F(Loops, CompleteAllMarksOnlyStartedLevels)
         string(o, D) = "lv" + std::to_string(levels.size());
         levels.push_back(o);
     }
-    run(TYPE_LEVEL_85, frame.foreach_instance_completeall, &Frames::foreach_completeall_85_2_0);
+    run(TYPE_LEVEL_85, frame.foreach_instance_completeall,
+        &Frames::foreach_completeall_85_2_0);
     EXPECT_EQ(value(levels[0], L), 0.0);
     EXPECT_EQ(value(levels[1], L), -1.0);
     EXPECT_EQ(value(levels[2], L), 3.0);
@@ -826,7 +865,8 @@ TEST_F(Loops, AFlowerRunsItsPetalLayersUpToFiveTimes)
         value(centre, H) = c.h;
         petals = LoopState{false, -1};
         run(TYPE_FLOWERCENTER_267, frame.foreach_instance_createflower,
-            &Frames::foreach_createflower_267_2_0, [](FrameObject *o) { return value(o, A) == 1.0; });
+            &Frames::foreach_createflower_267_2_0,
+            [](FrameObject *o) { return value(o, A) == 1.0; });
         EXPECT_EQ(value(centre, A), 2.0);
         EXPECT_EQ(value(centre, O), c.o);
         EXPECT_TRUE(petals.running);
@@ -862,7 +902,8 @@ TEST_F(Loops, EffectsHeadFromTheirPointTowardTheirTarget)
 {
     struct Case {
         double x, y, d, e, g;
-    } cases[] = {{5, 5, 5, 5, 0.0}, {5, 5, 5, 1, 90.0}, {5, 5, 1, 5, -180.0}, {0, 0, 3, 3, -45.0}};
+    } cases[] = {
+        {5, 5, 5, 5, 0.0}, {5, 5, 5, 1, 90.0}, {5, 5, 1, 5, -180.0}, {0, 0, 3, 3, -45.0}};
     for (const Case &c : cases) {
         Active *fx = make(c.x == 0 ? create_effectwin_96 : create_effectglow_95, 0, 0);
         value(fx, X) = c.x;
@@ -891,7 +932,8 @@ TEST_F(Loops, APointersSidePiecesTurnEachTheirWay)
         value(sides[i], B) = bs[i];
     }
     run(TYPE_TUTORIALARROWBASE_361, frame.foreach_instance_tuto_pointer,
-        &Frames::foreach_tuto_pointer_361_2_0, [&](FrameObject *o) { return o == pointer; });
+        &Frames::foreach_tuto_pointer_361_2_0,
+        [&](FrameObject *o) { return o == pointer; });
     EXPECT_FLOAT_EQ(sides[0]->get_angle(), 55.0f);
     EXPECT_FLOAT_EQ(sides[1]->get_angle(), 325.0f) << "10 - 45, as the setter keeps it";
     EXPECT_EQ(sides[0]->x, 50);
