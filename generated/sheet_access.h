@@ -1,43 +1,62 @@
-// Written by hand: how the sheet's hand-written bodies read and select
-// objects. Single data objects are read as their type's last instance; a
-// missing one (or one without alterables) reads NaN, so every comparison
-// with it fails. Instances being destroyed this tick are skipped by every
-// selection here, as the tick's clean-up will take them.
+// Written by hand: how the sheet's hand-written bodies read and write the
+// objects they work on: alterables by letter, single data objects as their
+// type's last instance, objects named by a handle in an alterable value,
+// frame positions and the truth of a script's first result. A missing object
+// (or one without alterables) reads NaN and the empty text, so every
+// comparison with it fails, and a write to it goes nowhere.
 #ifndef WUVOLO_SHEET_ACCESS_H
 #define WUVOLO_SHEET_ACCESS_H
 
-#include "generated/frame1_1.h"
-
 #include "fixedvalue.h"
+#include "generated/frame1_1.h"
+#include "objects/active.h"
+#include "objects/luaext.h"
+#include "saturate.h"
+#include "selection.h"
 
+#include <cstdint>
 #include <limits>
 #include <string>
 
 namespace sheet
 {
 
-// Alterable value letters (A is the first value) and string letters (A is
-// the first string).
+// Alterable values A to Z and strings A to J by letter.
 // clang-format off
 enum Letter { A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z };
 // clang-format on
+
+constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
+
+inline bool has_alterables(const FrameObject *obj)
+{
+    return obj != nullptr && obj->alterables != nullptr;
+}
 
 inline bool alive(const FrameObject *obj)
 {
     return obj != nullptr && !(obj->flags & DESTROYING);
 }
 
-// The last instance of a type, or null.
+// A type's last-created instance, or null.
 inline FrameObject *last(Frames *f, int type)
 {
     return f->instances[type].back;
 }
 
+inline double &value(FrameObject *obj, Letter letter)
+{
+    if (!has_alterables(obj)) {
+        static double nowhere;
+        nowhere = NO_VALUE;
+        return nowhere;
+    }
+    return obj->alterables->values[letter];
+}
+
 inline double value(const FrameObject *obj, Letter letter)
 {
-    if (obj == nullptr || obj->alterables == nullptr)
-        return std::numeric_limits<double>::quiet_NaN();
-    return obj->alterables->values[letter];
+    return value(const_cast<FrameObject *>(obj), letter);
 }
 
 inline double value(Frames *f, int type, Letter letter)
@@ -45,37 +64,67 @@ inline double value(Frames *f, int type, Letter letter)
     return value(last(f, type), letter);
 }
 
-// A no-op for an object without alterables.
+// A value of a type's last instance; NaN without one.
+inline double last_value(Frames *f, int type, Letter letter)
+{
+    return value(last(f, type), letter);
+}
+
 inline void set_value(FrameObject *obj, Letter letter, double v)
 {
-    if (obj != nullptr && obj->alterables != nullptr)
+    if (has_alterables(obj))
         obj->alterables->values[letter] = v;
+}
+
+inline std::string &string(FrameObject *obj, Letter letter)
+{
+    if (!has_alterables(obj)) {
+        static std::string nowhere;
+        nowhere.clear();
+        return nowhere;
+    }
+    return obj->alterables->strings.values[letter];
 }
 
 inline const std::string &string(const FrameObject *obj, Letter letter)
 {
-    static const std::string empty;
-    if (obj == nullptr || obj->alterables == nullptr)
-        return empty;
-    return obj->alterables->strings.values[letter];
+    return string(const_cast<FrameObject *>(obj), letter);
 }
 
 inline bool flag(const FrameObject *obj, int n)
 {
-    return obj != nullptr && obj->alterables != nullptr &&
-           (obj->alterables->flags >> n) & 1u;
+    return has_alterables(obj) && (obj->alterables->flags >> n) & 1u;
 }
 
-// Drawn and on a visible layer.
-inline bool shown(const FrameObject *obj)
+inline void set_flag(FrameObject *obj, int n, bool on)
 {
-    return (obj->flags & (VISIBLE | LAYER_VISIBLE)) == (VISIBLE | LAYER_VISIBLE);
+    if (!has_alterables(obj))
+        return;
+    if (on)
+        obj->alterables->flags |= 1u << n;
+    else
+        obj->alterables->flags &= ~(1u << n);
 }
 
 // The object's handle as events keep it in an alterable value.
 inline double handle(FrameObject *obj)
 {
     return double(FixedValue(obj));
+}
+
+// The live object a value refers to, null for -1, 0 and anything that is
+// not the handle of a living object.
+inline FrameObject *referred(double value)
+{
+    return get_object_from_handle(value);
+}
+
+// The object a value refers to, when it is of a member type of qualifier
+// list n: what selecting the list's instances that are that object keeps.
+inline FrameObject *referred_in(double value, int list)
+{
+    FrameObject *obj = referred(value);
+    return obj != nullptr && in_qualifier(list, obj->type_id) ? obj : nullptr;
 }
 
 inline int frame_x(const FrameObject *obj)
@@ -88,31 +137,67 @@ inline int frame_y(const FrameObject *obj)
     return obj->y + obj->layer->y;
 }
 
-// Selects every instance of a type (newest first) and acts on those that
-// pass test, in that order.
+// Drawn and on a shown layer.
+inline bool shown(const FrameObject *obj)
+{
+    return (obj->flags & (VISIBLE | LAYER_VISIBLE)) == (VISIBLE | LAYER_VISIBLE);
+}
+
+// The truncated int of a value, the one conversion the events use.
+inline int to_int(double v)
+{
+    return saturate_cast<int>(v);
+}
+
+// The second argument of every scale change: value U of the last
+// DataGeneral3_225, as an int.
+inline int scale_quality(Frames *f)
+{
+    return to_int(last_value(f, TYPE_DATAGENERAL3_225, U));
+}
+
+// Palette colour (x, y): pixel (x, y) of the palette holder's current
+// image, 0 outside it or without the holder.
+inline int palette_colour(Frames *f, int x, int y)
+{
+    FrameObject *colours = f->instances[TYPE_DATACOLOURS_74].back;
+    if (colours == nullptr)
+        return 0;
+    return int(static_cast<Active *>(colours)->get_color(x, y));
+}
+
+// Every instance of a type that passes test, in selection order (newest
+// first). Instances destroyed earlier in the pass are still met, as they
+// stay in their list until the clean-up.
 template <class Test, class Act> void each(Frames *f, int type, Test test, Act act)
 {
     ObjectList &list = f->instances[type];
     select_all(list);
     for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
         FrameObject *obj = list.items[i].obj;
-        if (alive(obj) && test(obj))
+        if (test(obj))
             act(obj);
     }
 }
 
-// The instances of a type whose value letter holds owner's handle: the
-// parts (digits, petals) that belong to owner, newest first.
+// The same, leaving out instances destroyed earlier in the tick.
+template <class Test, class Act> void each_alive(Frames *f, int type, Test test, Act act)
+{
+    each(f, type, [&](FrameObject *o) { return alive(o) && test(o); }, act);
+}
+
+// The living instances of a type whose value letter holds owner's handle:
+// the parts (digits, petals) that belong to owner, newest first.
 template <class Act>
 void each_part(Frames *f, int type, Letter letter, FrameObject *owner, Act act)
 {
     const double h = handle(owner);
-    each(
+    each_alive(
         f, type, [&](FrameObject *o) { return value(o, letter) == h; }, act);
 }
 
-// The first instance of qualifier list n, in its walk order (member types in
-// list order, each newest first), that passes test; null when none.
+// The first living instance of qualifier list n, in its walk order (member
+// types in list order, each newest first), that passes test; null when none.
 template <class Test> FrameObject *first_in_qualifier(Frames *f, int n, Test test)
 {
     for (ObjectList **l = f->qualifiers[n].lists; l != nullptr && *l != nullptr; l++) {
@@ -126,16 +211,31 @@ template <class Test> FrameObject *first_in_qualifier(Frames *f, int n, Test tes
     return nullptr;
 }
 
-// The instance of qualifier list n that a handle names, found through the
-// live-object registry instead of a walk: the same instance the walk would
-// pick, since a handle names one object. Null for -1, 0, a number that is no
-// living object's handle, an object of another frame or one outside the list.
+// The living instance of qualifier list n that a handle names, found through
+// the live-object registry instead of a walk: the same instance the walk
+// would pick, since a handle names one object. Null for -1, 0, a number that
+// is no living object's handle, an object of another frame or one outside
+// the list.
 inline FrameObject *qualifier_by_handle(Frames *f, int n, double h)
 {
     FrameObject *obj = get_object_from_handle(h);
     if (!alive(obj) || obj->frame != f || !in_qualifier(n, obj->type_id))
         return nullptr;
     return obj;
+}
+
+// The first result of the most recent script call as the events test it:
+// only a boolean or the number 1 is true, only a boolean false, the number
+// 0 or no result is false; any other number is neither.
+enum class Truth { FALSE, TRUE, NEITHER };
+inline Truth script_truth()
+{
+    // A boolean reads as 0 through the integer getter, a number as itself.
+    bool truth = LuaObject::get_bool_return(1);
+    int number = LuaObject::get_int_return(1);
+    if (!truth)
+        return Truth::FALSE;
+    return number == 0 || number == 1 ? Truth::TRUE : Truth::NEITHER;
 }
 
 } // namespace sheet
