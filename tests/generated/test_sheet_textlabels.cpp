@@ -8,9 +8,7 @@
 #include "generated/sheet_access.h"
 #include "objects/active.h"
 #include "objects/tuvo/tuvo_text.h"
-#include "image.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -132,34 +130,17 @@ TEST_F(ControlHints, TheSideDecidesThePlaceAndNoOtherSideDraws)
 class CustomFont : public TextLabels
 {
 protected:
-    Image palette_image;
-    Active *palette = nullptr;
-    Image *saved_image = nullptr;
     FrameObject *text = nullptr;
 
     void SetUp() override
     {
         TextLabels::SetUp();
-        // An 8 x 8 palette, pixel (x, y) = (10 x + 1, 10 y + 2, 3), and (3, 2)
-        // = (200, 100, 50).
-        palette_image.width = palette_image.height = 8;
-        palette_image.pixels = static_cast<unsigned char *>(malloc(8 * 8 * 4));
+        // (x, y) = (10 x + 1, 10 y + 2, 3), but (3, 2) = (200, 100, 50).
+        use_test_palette();
         for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 8; x++) {
-                unsigned char *p = palette_image.pixels + (y * 8 + x) * 4;
-                p[0] = (unsigned char)(10 * x + 1);
-                p[1] = (unsigned char)(10 * y + 2);
-                p[2] = 3;
-                p[3] = 255;
-            }
-        unsigned char *p = palette_image.pixels + (2 * 8 + 3) * 4;
-        p[0] = 200;
-        p[1] = 100;
-        p[2] = 50;
-        palette = static_cast<Active *>(holder(TYPE_DATACOLOURS_74));
-        saved_image = palette->image;
-        palette->image = &palette_image;
-
+            for (int x = 0; x < 8; x++)
+                set_palette_pixel(x, y, 10 * x + 1, 10 * y + 2, 3);
+        set_palette_pixel(3, 2, 200, 100, 50);
         val(holder(TYPE_DATAGENERAL5_348), J) = 1.0;
         val(holder(TYPE_DATAGENERAL3_225), Y) = 0.0;
         val(holder(TYPE_DATAGENERAL_1), C) = 0.0;
@@ -171,11 +152,6 @@ protected:
         val(text, F) = -1.0;
         val(text, L) = 3.0;
         val(text, M) = 2.0;
-    }
-    void TearDown() override
-    {
-        palette->image = saved_image;
-        TextLabels::TearDown();
     }
     void run()
     {
