@@ -8,6 +8,7 @@
 #define WUVOLO_SHEET_ACCESS_H
 
 #include "fixedvalue.h"
+#include "layer.h"
 #include "generated/frame1_1.h"
 #include "objects/active.h"
 #include "objects/luaext.h"
@@ -70,6 +71,17 @@ inline double last_value(Frames *f, int type, Letter letter)
     return value(last(f, type), letter);
 }
 
+// Straight to the alterables, for objects known to have them.
+inline double &val(FrameObject *obj, Letter letter)
+{
+    return obj->alterables->values[letter];
+}
+
+inline std::string &str(FrameObject *obj, Letter letter)
+{
+    return obj->alterables->strings.values[letter];
+}
+
 inline void set_value(FrameObject *obj, Letter letter, double v)
 {
     if (has_alterables(obj))
@@ -89,6 +101,12 @@ inline std::string &string(FrameObject *obj, Letter letter)
 inline const std::string &string(const FrameObject *obj, Letter letter)
 {
     return string(const_cast<FrameObject *>(obj), letter);
+}
+
+// String letter of a type's last instance; empty without one.
+inline const std::string &string(Frames *f, int type, Letter letter)
+{
+    return string(last(f, type), letter);
 }
 
 inline bool flag(const FrameObject *obj, int n)
@@ -180,10 +198,40 @@ template <class Test, class Act> void each(Frames *f, int type, Test test, Act a
     }
 }
 
-// The same, leaving out instances destroyed earlier in the tick.
+// The same, leaving out instances destroyed earlier in the tick and those
+// without alterables.
 template <class Test, class Act> void each_alive(Frames *f, int type, Test test, Act act)
 {
-    each(f, type, [&](FrameObject *o) { return alive(o) && test(o); }, act);
+    each(
+        f, type, [&](FrameObject *o) { return alive(o) && has_alterables(o) && test(o); }, act);
+}
+
+// The living instances of a type whose value letter holds exactly v.
+template <class Act> void each_holding(Frames *f, int type, Letter letter, double v, Act act)
+{
+    each_alive(
+        f, type, [=](FrameObject *o) { return val(o, letter) == v; }, act);
+}
+
+// The object a handle in an alterable value names, when it lives, is not
+// being destroyed and its type passes is_type; else null (also for -1, 0
+// and NaN).
+template <class IsType> FrameObject *owner(double h, IsType is_type)
+{
+    FrameObject *obj = get_object_from_handle(h);
+    if (!alive(obj) || !is_type(obj->type_id))
+        return nullptr;
+    return obj;
+}
+
+inline FrameObject *owner_of_type(double h, int type)
+{
+    return owner(h, [type](int id) { return id == type; });
+}
+
+inline FrameObject *owner_in_qualifier(double h, int list)
+{
+    return owner(h, [list](int id) { return in_qualifier(list, id); });
 }
 
 // The living instances of a type whose value letter holds owner's handle:
