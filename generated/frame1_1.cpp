@@ -5155,78 +5155,6 @@ void Frames::foreach_effects_32843_2_0()
 {
     quillog_line("foreach_effects_32843_2_0: not built yet");
 }
-void Frames::foreach_updateobjlistname_320_2_0()
-{
-    quillog_line("foreach_updateobjlistname_320_2_0: not built yet");
-}
-void Frames::foreach_objlist_tags_get_206_2_0()
-{
-    quillog_line("foreach_objlist_tags_get_206_2_0: not built yet");
-}
-void Frames::foreach_editor_objectgrid_dragend_320_2_0()
-{
-    quillog_line("foreach_editor_objectgrid_dragend_320_2_0: not built yet");
-}
-void Frames::foreach_editor_drawline_327_2_0()
-{
-    quillog_line("foreach_editor_drawline_327_2_0: not built yet");
-}
-void Frames::foreach_currobjlist_oldtile_320_2_0()
-{
-    quillog_line("foreach_currobjlist_oldtile_320_2_0: not built yet");
-}
-void Frames::foreach_removebutton_32825_2_0()
-{
-    quillog_line("foreach_removebutton_32825_2_0: not built yet");
-}
-void Frames::foreach_setslider_227_2_0()
-{
-    quillog_line("foreach_setslider_227_2_0: not built yet");
-}
-void Frames::foreach_button_customfont_206_2_0()
-{
-    quillog_line("foreach_button_customfont_206_2_0: not built yet");
-}
-void Frames::foreach_scrollarea_32840_2_0()
-{
-    quillog_line("foreach_scrollarea_32840_2_0: not built yet");
-}
-void Frames::foreach_resetcontrolindicators_254_2_0()
-{
-    quillog_line("foreach_resetcontrolindicators_254_2_0: not built yet");
-}
-void Frames::foreach_buttonbits_206_2_0()
-{
-    quillog_line("foreach_buttonbits_206_2_0: not built yet");
-}
-void Frames::foreach_getbuttongroup_32840_2_0()
-{
-    quillog_line("foreach_getbuttongroup_32840_2_0: not built yet");
-}
-void Frames::foreach_buttonslide_32825_2_0()
-{
-    quillog_line("foreach_buttonslide_32825_2_0: not built yet");
-}
-void Frames::foreach_enablebuttoncolour_32825_2_0()
-{
-    quillog_line("foreach_enablebuttoncolour_32825_2_0: not built yet");
-}
-void Frames::foreach_updatelevelcolours_85_2_0()
-{
-    quillog_line("foreach_updatelevelcolours_85_2_0: not built yet");
-}
-void Frames::foreach_editoruicolours_32840_2_0()
-{
-    quillog_line("foreach_editoruicolours_32840_2_0: not built yet");
-}
-void Frames::foreach_levelparticlecolour_224_2_0()
-{
-    quillog_line("foreach_levelparticlecolour_224_2_0: not built yet");
-}
-void Frames::foreach_colourize_32806_2_0()
-{
-    quillog_line("foreach_colourize_32806_2_0: not built yet");
-}
 void Frames::foreach_savepaths_213_2_0()
 {
     quillog_line("foreach_savepaths_213_2_0: not built yet");
@@ -5234,38 +5162,6 @@ void Frames::foreach_savepaths_213_2_0()
 void Frames::foreach_savespecials_265_2_0()
 {
     quillog_line("foreach_savespecials_265_2_0: not built yet");
-}
-void Frames::foreach_findunit_editor_32768_2_0()
-{
-    quillog_line("foreach_findunit_editor_32768_2_0: not built yet");
-}
-void Frames::foreach_ks_findlevelunit_32769_2_0()
-{
-    quillog_line("foreach_ks_findlevelunit_32769_2_0: not built yet");
-}
-void Frames::foreach_getunits_32769_2_0()
-{
-    quillog_line("foreach_getunits_32769_2_0: not built yet");
-}
-void Frames::foreach_findpaths_213_2_0()
-{
-    quillog_line("foreach_findpaths_213_2_0: not built yet");
-}
-void Frames::foreach_findgates_213_2_0()
-{
-    quillog_line("foreach_findgates_213_2_0: not built yet");
-}
-void Frames::foreach_getbutton_32840_2_0()
-{
-    quillog_line("foreach_getbutton_32840_2_0: not built yet");
-}
-void Frames::foreach_gridunitcolours_32768_2_0()
-{
-    quillog_line("foreach_gridunitcolours_32768_2_0: not built yet");
-}
-void Frames::foreach_cleartags_206_2_0()
-{
-    quillog_line("foreach_cleartags_206_2_0: not built yet");
 }
 void Frames::foreach_mapcompletecheck_32769_2_0()
 {
