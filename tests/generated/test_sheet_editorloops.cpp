@@ -114,6 +114,15 @@ TEST_F(EditorLoops, SelectedTagsAreStagedNewestFirstAndAppendedToTheTagList)
     frame.call_script("handlespecial");
     EXPECT_EQ(ScriptFixture::record(), "handlespecial();handlespecial(green,blue,red)");
     EXPECT_EQ(string(holder, H), "old,green,blue,red,") << "nothing clears it here";
+
+    // The body tests Q itself: walked over every button, the grey one that
+    // is off still adds nothing.
+    select_all(frame.instances[TYPE_EDITOREDITORBUTTON_206]);
+    frame.for_each(frame.instances[TYPE_EDITOREDITORBUTTON_206],
+                   frame.foreach_instance_objlist_tags_get,
+                   &Frames::foreach_objlist_tags_get_206_2_0);
+    EXPECT_EQ(string(holder, H), "old,green,blue,red,green,blue,red,");
+    frame.call_script("handlespecial");
 }
 
 TEST_F(EditorLoops, TheEndOfAGridDragClearsTheMarkAndRecoloursFromTheButtonsCell)
