@@ -28,13 +28,7 @@
 template <class Keep> void select_where(ObjectList &list, Keep keep)
 {
     select_all(list);
-    int prev = 0;
-    for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
-        if (keep(list.items[i].obj))
-            prev = i;
-        else
-            list.items[prev].next = list.items[i].next;
-    }
+    narrow(list, keep);
 }
 
 template <class Keep> void select_where(QualifierList &group, Keep keep)

@@ -625,18 +625,6 @@ TEST_F(SheetScripts, AMissingGlobalCalledEveryTickIsReportedOnce)
 
 // ---- for-each runner ------------------------------------------------------
 
-// Keeps in the selection chain only the instances that pass.
-template <class Keep> void narrow(ObjectList &list, Keep keep)
-{
-    int prev = 0;
-    for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
-        if (keep(list.items[i].obj))
-            prev = i;
-        else
-            list.items[prev].next = list.items[i].next;
-    }
-}
-
 TEST_F(Sheet, ForEachWalksTheSelectionNewestFirstAndTellsPositionAndCount)
 {
     BoxObject *a = add(0, 0, 0, 40);
