@@ -12,8 +12,10 @@
 #include "generated/frame1_1.h"
 #include "objects/active.h"
 #include "objects/luaext.h"
+#include "objects/stringparser.h"
 #include "saturate.h"
 #include "selection.h"
+#include "stringcommon.h"
 
 #include <cstdint>
 #include <limits>
@@ -109,6 +111,12 @@ inline const std::string &string(Frames *f, int type, Letter letter)
     return string(last(f, type), letter);
 }
 
+inline void set_string(FrameObject *obj, Letter letter, const std::string &text)
+{
+    if (has_alterables(obj))
+        obj->alterables->strings.values[letter] = text;
+}
+
 inline bool flag(const FrameObject *obj, int n)
 {
     return has_alterables(obj) && (obj->alterables->flags >> n) & 1u;
@@ -128,6 +136,13 @@ inline void set_flag(FrameObject *obj, int n, bool on)
 inline double handle(FrameObject *obj)
 {
     return double(FixedValue(obj));
+}
+
+// Whether an alterable value holds obj's handle. No handle is -1 or 0 and
+// NaN equals nothing, so "no object" refers to nothing.
+inline bool refers_to(double v, FrameObject *obj)
+{
+    return v == handle(obj);
 }
 
 // The live object a value refers to, null for -1, 0 and anything that is
@@ -182,6 +197,27 @@ inline int palette_colour(Frames *f, int x, int y)
     if (colours == nullptr)
         return 0;
     return int(static_cast<Active *>(colours)->get_color(x, y));
+}
+
+// Every instance of a type, newest first, as a select-all walks them,
+// without touching the selection. Instances the action creates are not
+// visited.
+template <class Act> void each(Frames *f, int type, Act act)
+{
+    ObjectList &list = f->instances[type];
+    for (size_t i = list.size(); i >= 1; i--)
+        act(list.items[i].obj);
+}
+
+// The same over a qualifier list, its member lists in order.
+template <class Act> void each_of(Frames *f, int qualifier, Act act)
+{
+    QualifierList &group = f->qualifiers[qualifier];
+    for (int n = 0; n < group.count; n++) {
+        ObjectList &list = *group.lists[n];
+        for (size_t i = list.size(); i >= 1; i--)
+            act(list.items[i].obj);
+    }
 }
 
 // Every instance of a type that passes test, in selection order (newest
@@ -270,6 +306,29 @@ inline FrameObject *qualifier_by_handle(Frames *f, int n, double h)
     if (!alive(obj) || obj->frame != f || !in_qualifier(n, obj->type_id))
         return nullptr;
     return obj;
+}
+
+// The splitter on "," the events share; null while there is none.
+inline StringParser *comma_parser(Frames *f)
+{
+    return static_cast<StringParser *>(last(f, TYPE_STRINGPARSERCOMMA_33));
+}
+
+// Element n of the parser as a whole number: 0 for an empty element.
+inline int element_int(StringParser *parser, int n)
+{
+    const std::string &text = parser->get_element(n);
+    return saturate_cast<int>(fast_atof(text.data(), text.data() + text.size()));
+}
+
+// The palette colour of a cell text "x,y".
+inline int cell_colour(Frames *f, const std::string &cell)
+{
+    StringParser *parser = comma_parser(f);
+    if (parser == nullptr)
+        return palette_colour(f, 0, 0);
+    parser->set(cell);
+    return palette_colour(f, element_int(parser, 1), element_int(parser, 2));
 }
 
 // The first result of the most recent script call as the events test it:

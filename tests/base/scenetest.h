@@ -14,6 +14,19 @@
 #include <algorithm>
 #include <iterator>
 
+// Keeps in the selection chain only the instances that pass, as an
+// event's condition narrows it.
+template <class Keep> void narrow(ObjectList &list, Keep keep)
+{
+    int prev = 0;
+    for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
+        if (keep(list.items[i].obj))
+            prev = i;
+        else
+            list.items[prev].next = list.items[i].next;
+    }
+}
+
 class BoxObject : public FrameObject
 {
 public:

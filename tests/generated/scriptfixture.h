@@ -9,7 +9,9 @@
 #include "support/testsupport.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 class ScriptFixture
 {
@@ -34,7 +36,9 @@ public:
     {
         scratch.write("Data/recorder.lua", std::string(R"(
 script_calls = {}
+script_raw = {}
 script_results = {}
+script_results_for = {}
 local function show(v)
     if type(v) == 'table' then
         local parts = {}
@@ -49,14 +53,30 @@ for _, name in ipairs({)") + globals + R"(}) do
         local parts = {}
         for i = 1, args.n do parts[#parts + 1] = show(args[i]) end
         script_calls[#script_calls + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
+        script_raw[#script_raw + 1] = args
         local r = script_results[name]
+        local by = script_results_for[name]
+        if by and args.n > 0 and by[show(args[1])] then r = by[show(args[1])] end
         if r == 'error' then error(name .. ' failed') end
         if r then return table.unpack(r, 1, r.n) end
     end
 end
 function script_record() return table.concat(script_calls, ';') end
 function script_set_result(name, ...) script_results[name] = table.pack(...) end
+function script_set_result_for(name, arg, ...)
+    script_results_for[name] = script_results_for[name] or {}
+    script_results_for[name][arg] = table.pack(...)
+end
 function script_set_error(name) script_results[name] = 'error' end
+function script_raw_arg(call, arg) return script_raw[call][arg] end
+-- Calls a script-callable function as a script does and keeps what it
+-- returns: its one table, else its results.
+function script_keep(name, ...)
+    local r = table.pack(_G[name](...))
+    if r.n == 1 and type(r[1]) == 'table' then script_kept = r[1] else script_kept = r end
+    return #script_kept
+end
+function script_kept_at(i) return script_kept[i] end
 function script_forget()
     for _, name in ipairs({)" + globals + R"(}) do _G[name] = nil end
 end
@@ -75,6 +95,52 @@ end
         LuaObject::push_bool(first);
         LuaObject::push_int(second);
         LuaObject::call_func("script_set_result");
+    }
+    // The global returns these numbers from now on.
+    static void set_numbers(const std::string &name, std::initializer_list<double> numbers)
+    {
+        LuaObject::push_str(name);
+        for (double n : numbers)
+            LuaObject::push_int(n);
+        LuaObject::call_func("script_set_result");
+    }
+    // The same, but only for calls whose first argument reads as first.
+    static void set_numbers_for(const std::string &name, const std::string &first,
+                                std::initializer_list<double> numbers)
+    {
+        LuaObject::push_str(name);
+        LuaObject::push_str(first);
+        for (double n : numbers)
+            LuaObject::push_int(n);
+        LuaObject::call_func("script_set_result_for");
+    }
+    // Argument arg of the call-th recorded call (both from 1), exactly as the
+    // script got it; handles read back as the numbers they were sent as.
+    static double raw_arg(int call, int arg)
+    {
+        LuaObject::push_int(call);
+        LuaObject::push_int(arg);
+        LuaObject::call_func("script_raw_arg");
+        return LuaObject::get_float_return(1);
+    }
+    // Calls a script-callable function from the script with text arguments
+    // and gives what it returned: the entries of its one table in order, or
+    // else its results.
+    static std::vector<double> keep(const std::string &name,
+                                    const std::vector<std::string> &args)
+    {
+        LuaObject::push_str(name);
+        for (const std::string &a : args)
+            LuaObject::push_str(a);
+        LuaObject::call_func("script_keep");
+        const int n = LuaObject::get_int_return(1);
+        std::vector<double> out;
+        for (int i = 1; i <= n; i++) {
+            LuaObject::push_int(i);
+            LuaObject::call_func("script_kept_at");
+            out.push_back(LuaObject::get_float_return(1));
+        }
+        return out;
     }
     // The global raises an error from now on.
     static void set_error(const std::string &name)
