@@ -19,16 +19,6 @@ namespace
 
 const int UNITS = 0;
 
-bool shown(FrameObject *obj)
-{
-    return (obj->flags & (VISIBLE | LAYER_VISIBLE)) == (VISIBLE | LAYER_VISIBLE);
-}
-
-StringParser *comma_parser(Frames *frame)
-{
-    return static_cast<StringParser *>(frame->instances[TYPE_STRINGPARSERCOMMA_33].back);
-}
-
 // Piece n of the parser's text as a number; an empty piece reads as 0.
 double number(StringParser *parser, int n)
 {

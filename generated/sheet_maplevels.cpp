@@ -17,11 +17,6 @@ using namespace sheet;
 namespace
 {
 
-StringParser *comma_parser(Frames *f)
-{
-    return static_cast<StringParser *>(f->instances[TYPE_STRINGPARSERCOMMA_33].back);
-}
-
 // The number a text reads as; 0 for an empty one.
 double number(const std::string &text)
 {

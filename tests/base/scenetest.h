@@ -75,19 +75,6 @@ public:
     void handle_collisions(Frame *) override { calls.push_back("collisions"); }
 };
 
-// Keeps in a list's selection chain only the instances that pass, as an
-// event's conditions narrow it.
-template <class Keep> void narrow(ObjectList &list, Keep keep)
-{
-    int prev = 0;
-    for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
-        if (keep(list.items[i].obj))
-            prev = i;
-        else
-            list.items[prev].next = list.items[i].next;
-    }
-}
-
 class SceneTest : public ::testing::Test
 {
 protected:
