@@ -228,6 +228,13 @@ enum FastLoop : int {
     LOOP_COUNT
 };
 
+struct LoopRow {
+    const char *name;
+    void (*callback)(void *frame);
+};
+// The loops' names and wrappers by FastLoop, in loop-table order.
+extern const LoopRow loop_rows[LOOP_COUNT];
+
 // Group flags by number.
 enum GroupFlag : int {
     GROUP_EDITOR = 0,
@@ -631,7 +638,18 @@ inline bool in_qualifier(int list, int type_id)
 extern const uint16_t event_pass_order[2015];
 extern const uint16_t sysevent_pass_order[32];
 
+// The script-callable functions in registration order.
+struct ScriptFunctionRow {
+    const char *name;
+    int (*entry)(lua_State *state);
+};
+extern const ScriptFunctionRow script_function_rows[SCRIPT_FUNCTION_COUNT];
+
 #ifdef WUVOLO_EVENT_RECORD
+// Called with the group a script-callable call is about to run, inside
+// its call frame; the group does not run when it returns true, so a
+// test can stand in for it.
+extern bool (*group_hook)(Frames *frame, void (Frames::*group)());
 // Called with each event's number just before the passes call it.
 extern void (*event_observer)(Frames *frame, int event);
 // Called with the table entry and the instance before each update of
@@ -746,6 +764,7 @@ public:
     void apply_window_scale();
     // Starts a fast loop count times (the loop protocol).
     void run_loop(const DynamicLoop &loop, int count);
+    void start_loop(FastLoop loop, int count);
     // A loop count from a number: truncated, INT_MIN when out of range.
     static int loop_count(double value);
     // Runs body once per instance of the current selection, storing each
@@ -758,6 +777,9 @@ public:
                   int32_t &count, void (Frames::*body)());
     // Calls a script global with the staged arguments.
     void call_script(const char *name);
+    // The call frame of a script-callable function made on state: runs
+    // group with the call's arguments and hands its results to Lua.
+    int run_script_function(lua_State *state, void (Frames::*group)());
 
     // The sheet's events.
     void event_func_1586();
@@ -3639,6 +3661,10 @@ public:
     static int _lua_KS_getlistlevel(lua_State *state);
     static int _lua_KS_resetobjectpos(lua_State *state);
     static int _lua_KS_cursorvisible(lua_State *state);
+    int lua_KS_getsublayer(lua_State *state);
+    int lua_KS_getunits(lua_State *state);
+    int lua_KS_cleanremove(lua_State *state);
+    int lua_KS_thumbnail_updatesprite(lua_State *state);
 };
 
 // Frame 0's callbacks, forwarding to the generated frame.

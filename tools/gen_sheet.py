@@ -158,6 +158,9 @@ count("ks.tsv groups", len(ks_groups), COUNTS["ks_groups"])
 for k in ks:
     if k["group"] != "-" and k["group"] not in ks_groups:
         fail("ks.tsv: %s runs %s, which has no group of its own" % (k["name"], k["group"]))
+    if k["via"] not in ("-", "frame"):
+        fail("ks.tsv: %s: via must be - or frame" % k["name"])
+ks_via_frame = [k["name"] for k in ks if k["via"] == "frame"]
 foreach = rows("foreach.tsv")
 count("foreach.tsv", len(foreach), COUNTS["foreach"])
 spare = 0
@@ -340,6 +343,12 @@ h = [HEADER,
      "enum FastLoop : int {"]
 h += ["    LOOP_%s," % l.upper() for l in loops]
 h += ["    LOOP_COUNT", "};", "",
+      "struct LoopRow {",
+      "    const char *name;",
+      "    void (*callback)(void *frame);",
+      "};",
+      "// The loops' names and wrappers by FastLoop, in loop-table order.",
+      "extern const LoopRow loop_rows[LOOP_COUNT];", "",
       "// Group flags by number.",
       "enum GroupFlag : int {"]
 h += ["    GROUP_%s = %s," % (g["name"].upper(), g["group"]) for g in groups]
@@ -373,7 +382,17 @@ h += ["};",
       "// The passes' calls, for tests and the recording build.",
       "extern const uint16_t event_pass_order[%d];" % len(pass_calls),
       "extern const uint16_t sysevent_pass_order[%d];" % len(sys_calls), "",
+      "// The script-callable functions in registration order.",
+      "struct ScriptFunctionRow {",
+      "    const char *name;",
+      "    int (*entry)(lua_State *state);",
+      "};",
+      "extern const ScriptFunctionRow script_function_rows[SCRIPT_FUNCTION_COUNT];", "",
       "#ifdef WUVOLO_EVENT_RECORD",
+      "// Called with the group a script-callable call is about to run, inside",
+      "// its call frame; the group does not run when it returns true, so a",
+      "// test can stand in for it.",
+      "extern bool (*group_hook)(Frames *frame, void (Frames::*group)());",
       "// Called with each event's number just before the passes call it.",
       "extern void (*event_observer)(Frames *frame, int event);",
       "// Called with the table entry and the instance before each update of",
@@ -408,6 +427,7 @@ h += ["    uint32_t trigger_once[TRIGGER_ONCE_COUNT];",
       "    void apply_window_scale();",
       "    // Starts a fast loop count times (the loop protocol).",
       "    void run_loop(const DynamicLoop &loop, int count);",
+      "    void start_loop(FastLoop loop, int count);",
       "    // A loop count from a number: truncated, INT_MIN when out of range.",
       "    static int loop_count(double value);",
       "    // Runs body once per instance of the current selection, storing each",
@@ -419,7 +439,10 @@ h += ["    uint32_t trigger_once[TRIGGER_ONCE_COUNT];",
       "    void for_each(QualifierList &list, FrameObject *&slot, int32_t &index,",
       "                  int32_t &count, void (Frames::*body)());",
       "    // Calls a script global with the staged arguments.",
-      "    void call_script(const char *name);", "",
+      "    void call_script(const char *name);",
+      "    // The call frame of a script-callable function made on state: runs",
+      "    // group with the call's arguments and hands its results to Lua.",
+      "    int run_script_function(lua_State *state, void (Frames::*group)());", "",
       "    // The sheet's events."]
 h += ["    void event_func_%d();" % e for e in range(FIRST_EVENT, LAST_EVENT + 1)]
 h += ["", "    // Fast loops and their loop-table wrappers."]
@@ -430,6 +453,7 @@ h += ["", "    // Script-callable groups and their entry points."]
 h += ["    void KS_%s_groups();" % g for g in ks_groups]
 h += ["    void %s();" % b for b in foreach_bodies]
 h += ["    static int _lua_KS_%s(lua_State *state);" % k for k in ks_names]
+h += ["    int lua_KS_%s(lua_State *state);" % k for k in ks_via_frame]
 h += ["};", "",
       "// Frame 0's callbacks, forwarding to the generated frame.",
       "class Frame1 : public FrameData",
@@ -576,18 +600,10 @@ for i in initial:
 c += ["};", ""]
 
 # Loop table and registration
-c += ["struct LoopRow {",
-      "    const char *name;",
-      "    void (*callback)(void *frame);",
-      "};", "",
-      "static const LoopRow loop_rows[LOOP_COUNT] = {"]
+c += ["const LoopRow loop_rows[LOOP_COUNT] = {"]
 c += ['    {"%s", &Frames::loop_wrapper_%s_0},' % (l, l) for l in loops]
 c += ["};", "",
-      "struct ScriptFunctionRow {",
-      "    const char *name;",
-      "    int (*entry)(lua_State *state);",
-      "};", "",
-      "static const ScriptFunctionRow script_function_rows[SCRIPT_FUNCTION_COUNT] = {"]
+      "const ScriptFunctionRow script_function_rows[SCRIPT_FUNCTION_COUNT] = {"]
 c += ['    {"KS_%s", &Frames::_lua_KS_%s},' % (k, k) for k in ks_names]
 c += ["};", "",
       "static const uint8_t group_initial[GROUP_COUNT] = {%s};" %
@@ -656,13 +672,18 @@ c.append("")
 # Script-callable functions
 group_of = {k["name"]: (k["name"] if k["group"] == "-" else k["group"]) for k in ks}
 for k in ks_names:
-    c += ["int Frames::_lua_KS_%s(lua_State *)" % k,
-          "{",
-          "    LuaObject::SaveState state;",
-          "    LuaObject::pre_func_call(&state);",
-          "    GameManager::frame->KS_%s_groups();" % group_of[k],
-          "    return LuaObject::post_func_call(&state);",
-          "}"]
+    c += ["int Frames::_lua_KS_%s(lua_State *state)" % k,
+          "{"]
+    if k in ks_via_frame:
+        c += ["    return GameManager::frame->lua_KS_%s(state);" % k,
+              "}",
+              "int Frames::lua_KS_%s(lua_State *state)" % k,
+              "{",
+              "    return run_script_function(state, &Frames::KS_%s_groups);" % group_of[k]]
+    else:
+        c += ["    return GameManager::frame->run_script_function(state, &Frames::KS_%s_groups);" %
+              group_of[k]]
+    c += ["}"]
 for g in ks_groups:
     if g not in built["ks"]:
         c += ["void Frames::KS_%s_groups()" % g,

@@ -22,6 +22,7 @@ extern const unsigned char lua_script_embed[];
 extern const unsigned int lua_script_embed_size;
 
 lua_State *global_state = nullptr;
+lua_State *LuaObject::lua_state = nullptr;
 
 namespace
 {
@@ -45,6 +46,7 @@ CommandQueue commands;
 CommandQueue ret_commands;
 int32_t ret_count = 0;
 int32_t arg_count = 0;
+int32_t func_depth = 0;
 
 const char *const error_tail = "\nPlease report this to the developers.";
 
@@ -164,26 +166,30 @@ inline void push_value(lua_State *L, ParameterCommand &c)
     }
 }
 
-// Pushes the queue onto the stack and empties it; returns the number of
-// top-level values. Tables left open are closed at the end.
-int push_commands(lua_State *L, CommandQueue &q)
+// Pushes the queue from entry first on onto the stack and drops those
+// entries, the tables open before first staying open (depth of them);
+// returns the number of top-level values. Tables left open are closed at
+// the end.
+int push_commands(lua_State *L, CommandQueue &q, uint32_t first = 0, int depth = 0)
 {
-    if (!lua_checkstack(L, static_cast<int>(q.count) + LuaObject::MAX_LEVELS + 2))
-        luaL_error(L, "stack overflow (too many staged values)");
     uint32_t n = q.count;
-    q.count = 0;
-    q.depth = 0;
+    if (!lua_checkstack(L, static_cast<int>(n - first) + LuaObject::MAX_LEVELS + 2))
+        luaL_error(L, "stack overflow (too many staged values)");
+    q.count = first;
+    q.depth = depth;
     if (!q.tables) {
         // No table marks: every value is one argument.
-        for (uint32_t i = 0; i < n; i++)
+        for (uint32_t i = first; i < n; i++)
             push_value(L, q.slots[i]);
-        return static_cast<int>(n);
+        return static_cast<int>(n - first);
     }
-    q.tables = false;
+    // Marks before first may still be there.
+    if (first == 0)
+        q.tables = false;
     int counters[LuaObject::MAX_LEVELS];
     int level = 0;
     counters[0] = 0;
-    for (uint32_t i = 0; i < n; i++) {
+    for (uint32_t i = first; i < n; i++) {
         ParameterCommand &c = q.slots[i];
         if (c.type == ParameterCommand::TABLE_START) {
             lua_newtable(L);
@@ -302,6 +308,7 @@ struct LuaInit {
     {
         lua_State *L = luaL_newstate();
         global_state = L;
+        LuaObject::lua_state = L;
         const luaL_Reg libs[] = {{"_G", luaopen_base},
                                  {LUA_LOADLIBNAME, luaopen_package},
                                  {LUA_TABLIBNAME, luaopen_table},
@@ -591,23 +598,35 @@ void LuaObject::add_function(const std::string &name, void *function)
     add_function(name, f);
 }
 
-void LuaObject::pre_func_call(SaveState *s)
+void LuaObject::pre_func_call(SaveState *s, lua_State *L)
 {
+    if (L == nullptr)
+        L = global_state;
     s->arg_count = arg_count;
     s->ret_count = ret_count;
     s->ret_mark = ret_commands.count;
     s->ret_depth = ret_commands.depth;
+    s->state = L;
+    s->caller = lua_state;
     s->active = true;
-    arg_count = lua_gettop(global_state);
+    lua_state = L;
+    arg_count = lua_gettop(L);
     ret_count = 0;
+    func_depth++;
 }
 
 int LuaObject::post_func_call(SaveState *s)
 {
+    func_depth--;
     arg_count = s->arg_count;
     ret_count = s->ret_count;
     s->active = false;
-    return push_commands(global_state, ret_commands);
+    // Only what this call queued: results an enclosing call queued before
+    // it called the script stay the enclosing call's. They go to the thread
+    // that made this call, then the caller's thread is the readers' again.
+    int n = push_commands(s->state, ret_commands, s->ret_mark, s->ret_depth);
+    lua_state = s->caller;
+    return n;
 }
 
 LuaObject::SaveState::~SaveState()
@@ -618,36 +637,52 @@ LuaObject::SaveState::~SaveState()
         return;
     ::arg_count = this->arg_count;
     ::ret_count = this->ret_count;
+    func_depth--;
+    LuaObject::lua_state = caller;
     drop_from(ret_commands, ret_mark);
     ret_commands.depth = std::min(ret_commands.depth, ret_depth);
 }
 
+int LuaObject::get_param_count()
+{
+    return arg_count;
+}
+
+int LuaObject::get_func_depth()
+{
+    return func_depth;
+}
+
 double LuaObject::get_int(int i)
 {
-    return luaL_checknumber(global_state, i);
+    return luaL_checknumber(lua_state, i);
 }
 
 double LuaObject::get_float(int i)
 {
-    return luaL_checknumber(global_state, i);
+    return luaL_checknumber(lua_state, i);
 }
 
 int LuaObject::get_int_force(int i)
 {
-    return saturate_cast<int>(luaL_checknumber(global_state, i));
+    return saturate_cast<int>(luaL_checknumber(lua_state, i));
 }
 
-bool LuaObject::get_bool(int i)
+int LuaObject::get_bool(int i)
 {
-    lua_State *L = global_state;
+    lua_State *L = lua_state;
     if (lua_isboolean(L, i))
-        return lua_toboolean(L, i) != 0;
-    return lua_tointegerx(L, i, nullptr) != 0;
+        return lua_toboolean(L, i) != 0 ? 1 : 0;
+    int isnum = 0;
+    lua_Integer v = lua_tointegerx(L, i, &isnum);
+    if (!isnum)
+        return 0;
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v);
 }
 
 std::string LuaObject::get_str(int i)
 {
-    lua_State *L = global_state;
+    lua_State *L = lua_state;
     if (lua_isboolean(L, i))
         return lua_toboolean(L, i) ? "1" : "0";
     size_t len;

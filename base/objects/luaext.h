@@ -42,16 +42,23 @@ public:
     };
 
     // Saved around a script-callable function. If the function's group
-    // ends in a Lua error, the destructor puts the counts back and drops the
-    // results it staged.
+    // ends in a Lua error, the destructor puts the counts, the depth and
+    // the state back and drops the results it staged.
     struct SaveState {
         int32_t arg_count = 0;
         int32_t ret_count = 0;
         uint32_t ret_mark = 0;
         int32_t ret_depth = 0;
+        lua_State *state = nullptr;
+        lua_State *caller = nullptr;
         bool active = false;
         ~SaveState();
     };
+
+    // The thread of the innermost script-callable call, whose stack the
+    // argument readers read and the results go to: a coroutine's own
+    // thread when a coroutine makes the call. global_state outside calls.
+    static lua_State *lua_state;
 
     static void run_script(const std::string &name);
 
@@ -95,14 +102,21 @@ public:
     // function is a lua_CFunction.
     static void add_function(const std::string &name, void *function);
     static void add_function(const std::string &name, int (*function)(lua_State *));
-    static void pre_func_call(SaveState *s);
+    // Enter and leave a script-callable call made on state L.
+    static void pre_func_call(SaveState *s, lua_State *L = nullptr);
     static int post_func_call(SaveState *s);
+    // The innermost call's argument count, and how many calls are in
+    // progress.
+    static int get_param_count();
+    static int get_func_depth();
 
     // Arguments inside a script-callable function, 1-based.
     static double get_int(int i);
     static double get_float(int i);
     static int get_int_force(int i);
-    static bool get_bool(int i);
+    // 1 or 0 for a boolean, the value of an integral number or numeric
+    // string (so 2 stays 2), anything else 0; never an error.
+    static int get_bool(int i);
     static std::string get_str(int i);
 
     static std::string get_error();

@@ -86,6 +86,15 @@ end
     }
     ~ScriptFixture() { LuaObject::call_func("script_forget"); }
 
+    // Runs a chunk the way the game runs its scripts, a failure going to
+    // the "Lua error" dialog; its results are the bridge's last results.
+    void run(const std::string &code)
+    {
+        scratch.write("Data/chunk.lua", code);
+        LuaObject::push_str("Data/chunk.lua");
+        LuaObject::call_func("dofile");
+    }
+
     // The calls so far, "name(arg,arg)" joined by ";".
     static std::string record() { return LuaObject::get_str_func("script_record"); }
     // What the global returns from now on.
