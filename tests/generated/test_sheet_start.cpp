@@ -169,6 +169,20 @@ TEST_F(SheetStart, AStoredSettingIsKeptAndCopiedIntoItsHolder)
     EXPECT_EQ(value(one(TYPE_DATAEDITOR4_352), K), 1.0);
 }
 
+TEST_F(SheetStart, AnEmptyOrUnparsableSettingsFileGetsTheDefaults)
+{
+    for (const char *text : {"", "\x01\x02 no groups here\n=\n[", "[settings]\ninit=0\n"}) {
+        SCOPED_TRACE(text);
+        write_settings(text);
+        INI::reset_cache(settings_path);
+        boot();
+        EXPECT_EQ(setting("init"), 1);
+        EXPECT_EQ(setting("music"), 70);
+        EXPECT_EQ(setting("controlinit"), 1);
+        frame.reset();
+    }
+}
+
 TEST_F(SheetStart, AnActivePlayLogTakesTheSessionNumberAndCountsOn)
 {
     write_settings("[settings]\ninit=1\n[logging]\nactive=1\nsession=4\nid=abc\n");
