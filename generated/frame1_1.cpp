@@ -1481,6 +1481,54 @@ void Frames::on_frame_1_init()
     group_erase2 = group_initial[GROUP_ERASE2];
 }
 
+void Frames::on_frame_1_start_events()
+{
+    event_func_3632();
+    event_func_3633();
+    event_func_3634();
+    event_func_3635();
+    event_func_3636();
+    event_func_3637();
+    event_func_3638();
+    event_func_3639();
+    event_func_3640();
+    event_func_551();
+    event_func_3641();
+    event_func_3642();
+    event_func_3643();
+    event_func_192();
+    event_func_3644();
+    event_func_3645();
+    event_func_3646();
+    event_func_3647();
+    event_func_3648();
+    event_func_3649();
+    event_func_3650();
+    event_func_574();
+    event_func_3651();
+    event_func_3652();
+    event_func_3653();
+    event_func_3656();
+    event_func_3657();
+    event_func_3658();
+    event_func_3659();
+    event_func_3660();
+    event_func_3661();
+    event_func_3662();
+    event_func_3663();
+    event_func_3664();
+    event_func_3665();
+    event_func_3666();
+    event_func_3667();
+    event_func_3668();
+    event_func_3669();
+    event_func_3670();
+    event_func_3671();
+    event_func_3672();
+    event_func_3673();
+    event_func_3674();
+}
+
 void Frames::loop_wrapper_showlevelintro_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_showlevelintro_0();
@@ -1799,7 +1847,7 @@ void Frames::loop_wrapper_adjustgrid_0(void *frame)
 }
 void Frames::loop_adjustgrid_0()
 {
-    quillog_line("loop_adjustgrid_0: not built yet");
+    event_func_17();
 }
 void Frames::loop_wrapper_loadl_0(void *frame)
 {
@@ -1823,7 +1871,7 @@ void Frames::loop_wrapper_mods_0(void *frame)
 }
 void Frames::loop_mods_0()
 {
-    quillog_line("loop_mods_0: not built yet");
+    event_func_283();
 }
 void Frames::loop_wrapper_name_0(void *frame)
 {
@@ -1911,7 +1959,7 @@ void Frames::loop_wrapper_addlevelpackmods_0(void *frame)
 }
 void Frames::loop_addlevelpackmods_0()
 {
-    quillog_line("loop_addlevelpackmods_0: not built yet");
+    event_func_548();
 }
 void Frames::loop_wrapper_sliderleft_0(void *frame)
 {
@@ -2015,7 +2063,7 @@ void Frames::loop_wrapper_checkvictorytexthide_0(void *frame)
 }
 void Frames::loop_checkvictorytexthide_0()
 {
-    quillog_line("loop_checkvictorytexthide_0: not built yet");
+    event_func_88();
 }
 void Frames::loop_wrapper_particles_0(void *frame)
 {
@@ -2031,7 +2079,8 @@ void Frames::loop_wrapper_handlemods_0(void *frame)
 }
 void Frames::loop_handlemods_0()
 {
-    quillog_line("loop_handlemods_0: not built yet");
+    event_func_398();
+    event_func_399();
 }
 void Frames::loop_wrapper_loadtheme_init_0(void *frame)
 {
@@ -2319,7 +2368,8 @@ void Frames::loop_wrapper_setupglobalmods_0(void *frame)
 }
 void Frames::loop_setupglobalmods_0()
 {
-    quillog_line("loop_setupglobalmods_0: not built yet");
+    event_func_284();
+    event_func_285();
 }
 void Frames::loop_wrapper_tuvo_map_hardcoded_0(void *frame)
 {
@@ -2487,7 +2537,7 @@ void Frames::loop_wrapper_clearedges_0(void *frame)
 }
 void Frames::loop_clearedges_0()
 {
-    quillog_line("loop_clearedges_0: not built yet");
+    event_func_539();
 }
 void Frames::loop_wrapper_win_single_0(void *frame)
 {
@@ -2527,7 +2577,7 @@ void Frames::loop_wrapper_luasetup_0(void *frame)
 }
 void Frames::loop_luasetup_0()
 {
-    quillog_line("loop_luasetup_0: not built yet");
+    event_func_79();
 }
 void Frames::loop_wrapper_loadlevel_0(void *frame)
 {
@@ -2591,7 +2641,8 @@ void Frames::loop_wrapper_idle_0(void *frame)
 }
 void Frames::loop_idle_0()
 {
-    quillog_line("loop_idle_0: not built yet");
+    event_func_84();
+    event_func_85();
 }
 void Frames::loop_wrapper_esc_check_0(void *frame)
 {
@@ -2655,7 +2706,7 @@ void Frames::loop_wrapper_mods_levelpack_0(void *frame)
 }
 void Frames::loop_mods_levelpack_0()
 {
-    quillog_line("loop_mods_levelpack_0: not built yet");
+    event_func_397();
 }
 void Frames::loop_wrapper_changetiles_0(void *frame)
 {

@@ -17,6 +17,8 @@ Tables (tab-separated, '#' lines are comments):
   timers.tsv      the 3 event timers
   variants.tsv    the 346-entry update-variant table
   initial.tsv     the 128 objects of the frame's initialisation
+  owned.tsv       events outside the passes: the start callback's and the
+                  on-loop events of fast loops
   built.tsv       entries whose bodies are written by hand
 
 Class names resolve to type ids through tools/catalogue/types.tsv; a class
@@ -184,6 +186,24 @@ count("triggers.tsv", len(triggers), COUNTS["triggers"])
 timers = rows("timers.tsv")
 count("timers.tsv", len(timers), COUNTS["timers"])
 
+# ---- events outside the passes ---------------------------------------------------
+
+owned = {}
+for r in rows("owned.tsv"):
+    if r["owner"] != "start" and r["owner"] not in loops:
+        fail("owned.tsv: %s is neither start nor a fast loop" % r["owner"])
+    if r["owner"] in owned:
+        fail("owned.tsv: %s is listed twice" % r["owner"])
+    evs = r["events"].split(" ")
+    if any(not re.fullmatch(r"[0-9]+", e) for e in evs):
+        fail("owned.tsv %s: events must be numbers" % r["owner"])
+        continue
+    owned[r["owner"]] = [int(e) for e in evs]
+owned_events = sorted({e for evs in owned.values() for e in evs})
+outside_events = [e for e in owned_events if not FIRST_EVENT <= e <= LAST_EVENT]
+if "start" not in owned:
+    fail("owned.tsv: the start callback has no row")
+
 # ---- built entries -------------------------------------------------------------
 
 built = {"event": set(), "loop": set(), "ks": set(), "foreach": set()}
@@ -193,8 +213,10 @@ for b in rows("built.tsv"):
         continue
     built[b["kind"]].add(b["name"])
 for n in built["event"]:
-    if not FIRST_EVENT <= int(n) <= LAST_EVENT:
-        fail("built.tsv: event %s is not one of the passes' events" % n)
+    if not FIRST_EVENT <= int(n) <= LAST_EVENT and int(n) not in owned_events:
+        fail("built.tsv: event %s is neither one of the passes' nor in owned.tsv" % n)
+for n in built["loop"] & set(owned):
+    fail("built.tsv: loop %s is written as its events in owned.tsv" % n)
 for n in built["loop"] - set(loops):
     fail("built.tsv: no fast loop %s" % n)
 for n in built["ks"] - set(ks_groups):
@@ -445,6 +467,8 @@ h += ["    uint32_t trigger_once[TRIGGER_ONCE_COUNT];",
       "    int run_script_function(lua_State *state, void (Frames::*group)());", "",
       "    // The sheet's events."]
 h += ["    void event_func_%d();" % e for e in range(FIRST_EVENT, LAST_EVENT + 1)]
+h += ["", "    // Events of the start callback and of fast loops (owned.tsv)."]
+h += ["    void event_func_%d();" % e for e in outside_events]
 h += ["", "    // Fast loops and their loop-table wrappers."]
 for l in loops:
     h.append("    void loop_%s_0();" % l)
@@ -657,13 +681,21 @@ c += ["};", "",
 c += ["    group_%s = group_initial[GROUP_%s];" % (g, g.upper()) for g in group_names]
 c += ["}", ""]
 
+c += ["void Frames::on_frame_1_start_events()", "{"]
+c += ["    event_func_%d();" % e for e in owned["start"]]
+c += ["}", ""]
+
 # Loops
 for l in loops:
     c += ["void Frames::loop_wrapper_%s_0(void *frame)" % l,
           "{",
           "    static_cast<Frames *>(frame)->loop_%s_0();" % l,
           "}"]
-    if l not in built["loop"]:
+    if l in owned:
+        c += ["void Frames::loop_%s_0()" % l, "{"]
+        c += ["    event_func_%d();" % e for e in owned[l]]
+        c += ["}"]
+    elif l not in built["loop"]:
         c += ["void Frames::loop_%s_0()" % l,
               "{",
               '    quillog_line("loop_%s_0: not built yet");' % l,
@@ -701,7 +733,7 @@ write("generated/frame1_1.cpp", c)
 
 # Events
 files = {}
-for e in range(FIRST_EVENT, LAST_EVENT + 1):
+for e in sorted(set(range(FIRST_EVENT, LAST_EVENT + 1)) | set(outside_events)):
     files.setdefault(event_file(e), []).append(e)
 names = []
 for n, evs in sorted(files.items()):

@@ -5,6 +5,7 @@
 #ifndef WUVOLO_SCRIPTFIXTURE_H
 #define WUVOLO_SCRIPTFIXTURE_H
 
+#include "fileops.h"
 #include "objects/luaext.h"
 #include "support/testsupport.h"
 
@@ -30,15 +31,23 @@ public:
         "'mapcursor_tofront', 'dochanges', 'poscorrect', 'setupvision_wall', 'removetile', "
         "'resetundo_editor', 'displaysigntext', 'handlespecial', 'gateindicatorcheck', "
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
-        "'updateunitcolour', 'dolog'";
+        "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
+        "'idleblockcheck', 'command', 'displaybigtext'";
 
     ScriptFixture()
     {
         scratch.write("Data/recorder.lua", std::string(R"(
-script_calls = {}
-script_raw = {}
-script_results = {}
-script_results_for = {}
+-- The globals there were before the fixture, and the calls and results,
+-- are kept when the game's scripts load this file again.
+if script_globals_before == nil then
+    local before = {}
+    for name in pairs(_G) do before[name] = true end
+    script_globals_before = before
+end
+script_calls = script_calls or {}
+script_args = script_args or {}
+script_results = script_results or {}
+script_results_for = script_results_for or {}
 local function show(v)
     if type(v) == 'table' then
         local parts = {}
@@ -53,7 +62,7 @@ for _, name in ipairs({)") + globals + R"(}) do
         local parts = {}
         for i = 1, args.n do parts[#parts + 1] = show(args[i]) end
         script_calls[#script_calls + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
-        script_raw[#script_raw + 1] = args
+        script_args[#script_calls] = args
         local r = script_results[name]
         local by = script_results_for[name]
         if by and args.n > 0 and by[show(args[1])] then r = by[show(args[1])] end
@@ -61,14 +70,17 @@ for _, name in ipairs({)") + globals + R"(}) do
         if r then return table.unpack(r, 1, r.n) end
     end
 end
+function script_reset()
+    script_calls, script_args, script_results, script_results_for = {}, {}, {}, {}
+end
 function script_record() return table.concat(script_calls, ';') end
+function script_arg(call, i) return script_args[call][i] end
 function script_set_result(name, ...) script_results[name] = table.pack(...) end
 function script_set_result_for(name, arg, ...)
     script_results_for[name] = script_results_for[name] or {}
     script_results_for[name][arg] = table.pack(...)
 end
 function script_set_error(name) script_results[name] = 'error' end
-function script_raw_arg(call, arg) return script_raw[call][arg] end
 -- Calls a script-callable function as a script does and keeps what it
 -- returns: its one table, else its results.
 function script_keep(name, ...)
@@ -77,12 +89,42 @@ function script_keep(name, ...)
     return #script_kept
 end
 function script_kept_at(i) return script_kept[i] end
+-- Drops every global made since the first fixture began but the fixture's
+-- own and the script-callable functions, which are registered once per
+-- process.
 function script_forget()
-    for _, name in ipairs({)" + globals + R"(}) do _G[name] = nil end
+    for name in pairs(_G) do
+        if not script_globals_before[name] and string.sub(name, 1, 3) ~= 'KS_'
+                and string.sub(name, 1, 7) ~= 'script_' then
+            _G[name] = nil
+        end
+    end
 end
 )");
         LuaObject::push_str("Data/recorder.lua");
         LuaObject::call_func("dofile");
+        LuaObject::call_func("script_reset");
+    }
+
+    // The 36 files the bootstrap script loads, empty but for the last, which
+    // loads the recorder and the one table the bootstrap reads.
+    void write_game_scripts()
+    {
+        const char *core[] = {"load", "syntax", "clears", "map", "movement", "blocks",
+                              "rules", "tools", "features", "undo", "values", "constants",
+                              "effects", "convert", "dynamictiling", "conditions",
+                              "changes", "colours", "metadata", "menu", "update", "ending",
+                              "mapcursor", "letterunits", "vision", "utf_decoder",
+                              "modsupport"};
+        for (const char *name : core)
+            scratch.write(std::string("Data/") + name + ".lua", "");
+        for (const char *name : {"editor", "editor_constants", "editor_menudata",
+                                 "editor_objectlist", "editor_objectlist_func", "editor_undo",
+                                 "editor_tutorial"})
+            scratch.write(std::string("Data/Editor/") + name + ".lua", "");
+        scratch.write("Data/Editor/Tutorials/tutodata.lua", "");
+        scratch.write("Data/debug.lua",
+                      "dofile('Data/recorder.lua')\neditor_objlist_order = {}\n");
     }
     ~ScriptFixture() { LuaObject::call_func("script_forget"); }
 
@@ -95,8 +137,32 @@ end
         LuaObject::call_func("dofile");
     }
 
+    // Forgets the calls and the results set so far.
+    static void reset() { LuaObject::call_func("script_reset"); }
     // The calls so far, "name(arg,arg)" joined by ";".
     static std::string record() { return LuaObject::get_str_func("script_record"); }
+    // The per-user data folder of this process: a scratch folder of its own,
+    // so test processes that run at the same time never share settings
+    // files. The folder is found once per process, so it stays for the
+    // process's life; the environment is put back at once.
+    static const std::string &save_folder()
+    {
+        static ScratchDir home;
+        static const std::string &folder = [] () -> const std::string & {
+            EnvVar xdg("XDG_DATA_HOME", home.path().c_str());
+            return File::get_appdata_directory();
+        }();
+        return folder;
+    }
+
+    // Argument i of the n-th recorded call (both from 1), as a number.
+    static double arg(int n, int i)
+    {
+        LuaObject::push_int(n);
+        LuaObject::push_int(i);
+        LuaObject::call_func("script_arg");
+        return LuaObject::get_float_return(1);
+    }
     // What the global returns from now on.
     static void set_result(const std::string &name, bool first, int second)
     {
@@ -125,13 +191,7 @@ end
     }
     // Argument arg of the call-th recorded call (both from 1), exactly as the
     // script got it; handles read back as the numbers they were sent as.
-    static double raw_arg(int call, int arg)
-    {
-        LuaObject::push_int(call);
-        LuaObject::push_int(arg);
-        LuaObject::call_func("script_raw_arg");
-        return LuaObject::get_float_return(1);
-    }
+    static double raw_arg(int call, int a) { return arg(call, a); }
     // Calls a script-callable function from the script with text arguments
     // and gives what it returned: the entries of its one table in order, or
     // else its results.

@@ -129,12 +129,7 @@ protected:
     }
     static std::string calls() { return ScriptFixture::record(); }
     // Forgets the calls and the results set so far.
-    static void forget_calls() { reload(); }
-    static void reload()
-    {
-        LuaObject::push_str("Data/recorder.lua");
-        LuaObject::call_func("dofile");
-    }
+    static void forget_calls() { ScriptFixture::reset(); }
 };
 
 // ---- level objects --------------------------------------------------------
@@ -507,7 +502,7 @@ function test_find(name)
     return table.concat(parts, ';')
 end
 )");
-    reload();
+    forget_calls();
     LuaObject::push_str("Data/find.lua");
     LuaObject::call_func("dofile");
     // LevelDecor_328 comes before Signpost_349 in the list.
