@@ -240,11 +240,11 @@ TEST_F(Transfers, BatchesRunOnAtMost16ThreadsAndFetchEachURLOnce)
         for (unsigned i = 0; i < n; i++) {
             std::string res = "/f" + std::to_string(i);
             Reply r = ok("body" + std::to_string(i));
-            // Held until 16 are in flight, so the peak shows even when slow.
-            // The rounds of 16 may wait long on a loaded machine; the last,
-            // shorter round can never have 16 and waits a second only.
+            // Held until 16 are in flight, so the peak shows even when slow;
+            // the wait leaves a loaded machine time to open all 16, well
+            // inside the transfers' time-out.
             r.wait_for = 16;
-            r.delay = i < n / 16 * 16 ? 20.0 : 1.0;
+            r.delay = 3.0;
             routes[res] = r;
             urls.push_back(server.url(res));
         }
