@@ -12,6 +12,18 @@
 
 // Links every instance, newest first.
 void select_all(ObjectList &list);
+// Keeps in the chain only the instances that pass, as a condition narrows a
+// selection.
+template <class Keep> void narrow(ObjectList &list, Keep keep)
+{
+    int prev = 0;
+    for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
+        if (keep(list.items[i].obj))
+            prev = i;
+        else
+            list.items[prev].next = list.items[i].next;
+    }
+}
 // The per-list steps of combining the alternatives of an "or" condition:
 // forget the marks, add the current chain to them, rebuild the chain from
 // them (newest first).

@@ -26,17 +26,6 @@ using namespace sheet;
 namespace
 {
 
-template <class Keep> void narrow(ObjectList &list, Keep keep)
-{
-    int prev = 0;
-    for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
-        if (keep(list.items[i].obj))
-            prev = i;
-        else
-            list.items[prev].next = list.items[i].next;
-    }
-}
-
 template <class Keep>
 void start(Frames &f, QualifierList &q, FrameObject *&slot, void (Frames::*body)(),
            Keep keep)

@@ -8,24 +8,12 @@
 #include "generated/frame1_1.h"
 #include "render.h"
 #include "run.h"
+#include "selection.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
-
-// Keeps in the selection chain only the instances that pass, as an
-// event's condition narrows it.
-template <class Keep> void narrow(ObjectList &list, Keep keep)
-{
-    int prev = 0;
-    for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
-        if (keep(list.items[i].obj))
-            prev = i;
-        else
-            list.items[prev].next = list.items[i].next;
-    }
-}
 
 class BoxObject : public FrameObject
 {
@@ -73,6 +61,21 @@ public:
             sys(f);
     }
     void handle_collisions(Frame *) override { calls.push_back("collisions"); }
+};
+
+// The generated frame's group flags as a test found them, put back when the
+// test ends.
+class SavedGroups
+{
+public:
+    SavedGroups() { std::copy(first(), first() + GROUP_COUNT, flags); }
+    ~SavedGroups() { std::copy(flags, flags + GROUP_COUNT, first()); }
+    SavedGroups(const SavedGroups &) = delete;
+    SavedGroups &operator=(const SavedGroups &) = delete;
+
+private:
+    static uint8_t *first() { return &static_frames.group_editor; }
+    uint8_t flags[GROUP_COUNT];
 };
 
 class SceneTest : public ::testing::Test

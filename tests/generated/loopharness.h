@@ -53,7 +53,7 @@ class LoopFrame : public SceneTest
 {
 protected:
     ScriptFixture scripts;
-    uint8_t saved_groups[GROUP_COUNT] = {};
+    SavedGroups saved_groups;
     Image *palette = nullptr;
     Active *colours = nullptr;
     Image *saved_colour_image = nullptr;
@@ -61,9 +61,6 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            saved_groups[i] = g[i];
         frame.on_frame_1_init();
         sheet::comma_parser(&frame)->add_delimiter(",");
         palette = new Image();
@@ -86,9 +83,6 @@ protected:
     {
         colours->image = saved_colour_image;
         delete palette;
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            g[i] = saved_groups[i];
         SceneTest::TearDown();
     }
     void set_groups(bool editor, bool play, bool title)

@@ -19,22 +19,19 @@
 class SheetTest : public SceneTest
 {
 protected:
-    uint8_t saved_groups[GROUP_COUNT] = {};
+    SavedGroups saved_groups;
     Image palette_image;
     Image *saved_palette_image = nullptr;
 
     void SetUp() override
     {
         SceneTest::SetUp();
-        uint8_t *g = &frame.group_editor;
-        std::copy(g, g + GROUP_COUNT, saved_groups);
         frame.on_frame_1_init();
     }
     void TearDown() override
     {
         if (palette_image.pixels != nullptr)
             static_cast<Active *>(holder(TYPE_DATACOLOURS_74))->image = saved_palette_image;
-        std::copy(saved_groups, saved_groups + GROUP_COUNT, &frame.group_editor);
         SceneTest::TearDown();
     }
     void set_groups(bool editor, bool play, bool title)

@@ -34,23 +34,17 @@ namespace
 class Sheet : public SceneTest
 {
 protected:
-    uint8_t saved_groups[GROUP_COUNT] = {};
+    SavedGroups saved_groups;
     int saved_timer_base = 0;
 
     void SetUp() override
     {
         SceneTest::SetUp();
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            saved_groups[i] = g[i];
         saved_timer_base = frame.timer_base;
     }
     void TearDown() override
     {
         event_observer = nullptr;
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            g[i] = saved_groups[i];
         frame.timer_base = saved_timer_base;
         SceneTest::TearDown();
     }

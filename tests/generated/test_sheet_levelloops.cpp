@@ -28,18 +28,6 @@ namespace
 
 using Keep = std::function<bool(FrameObject *)>;
 
-// Keeps in the selection chain only the instances that pass.
-void narrow(ObjectList &list, const Keep &keep)
-{
-    int prev = 0;
-    for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
-        if (keep(list.items[i].obj))
-            prev = i;
-        else
-            list.items[prev].next = list.items[i].next;
-    }
-}
-
 bool every(FrameObject *)
 {
     return true;
@@ -56,16 +44,13 @@ class Loops : public SceneTest
 protected:
     ScriptFixture scripts;
     LogCapture log;
-    uint8_t saved_groups[GROUP_COUNT] = {};
+    SavedGroups saved_groups;
     int saved_timer_base = 0;
     LoopState saved_petals{};
 
     void SetUp() override
     {
         SceneTest::SetUp();
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            saved_groups[i] = g[i];
         saved_timer_base = frame.timer_base;
         saved_petals = frame.fast_loops[LOOP_FLOWER_PETALLAYERS];
         frame.on_frame_1_init();
@@ -79,9 +64,6 @@ protected:
     void TearDown() override
     {
         draw_commands.clear();
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            g[i] = saved_groups[i];
         frame.timer_base = saved_timer_base;
         frame.fast_loops[LOOP_FLOWER_PETALLAYERS] = saved_petals;
         SceneTest::TearDown();
@@ -909,8 +891,9 @@ TEST_F(Loops, EffectsHeadFromTheirPointTowardTheirTarget)
         run_q(5, frame.foreach_instance_effects, &Frames::foreach_effects_32843_2_0,
               [&](FrameObject *o) { return o == fx; });
         EXPECT_DOUBLE_EQ(value(fx, G), c.g) << c.d << "," << c.e;
-        if (c.g == 0.0)
+        if (c.g == 0.0) {
             EXPECT_FALSE(std::signbit(value(fx, G))) << "-0 is stored as +0";
+        }
     }
 }
 

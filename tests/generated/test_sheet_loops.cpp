@@ -96,8 +96,9 @@ TEST_F(SheetLoops, ClearingTheEdgesEmptiesTheOuterRingOfEveryLayer)
                     emptied++;
                 if (tile == 1002)
                     kept++;
-                if (layer < 3)
+                if (layer < 3) {
                     EXPECT_EQ(tile, edge ? -1 : 1002) << layer << " " << x << "," << y;
+                }
             }
         EXPECT_EQ(emptied, layer < 3 ? 32 : 0) << "layer " << layer;
         EXPECT_EQ(kept, layer < 3 ? 48 : 80) << "layer " << layer;

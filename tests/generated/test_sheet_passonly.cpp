@@ -25,23 +25,17 @@ const int TAB = 9, BACKSLASH = 92, DELETE = 127;
 class PassOnly : public SceneTest
 {
 protected:
-    uint8_t saved_groups[GROUP_COUNT] = {};
+    SavedGroups saved_groups;
 
     void SetUp() override
     {
         SceneTest::SetUp();
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            saved_groups[i] = g[i];
         frame.on_frame_1_init();
         GameManager::keyboard.clear();
     }
     void TearDown() override
     {
         GameManager::keyboard.clear();
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            g[i] = saved_groups[i];
         SceneTest::TearDown();
     }
 

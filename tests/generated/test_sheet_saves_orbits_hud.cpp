@@ -55,21 +55,15 @@ bool destroying(FrameObject *obj)
 class SheetLoops : public SceneTest
 {
 protected:
-    uint8_t saved_groups[GROUP_COUNT] = {};
+    SavedGroups saved_groups;
 
     void SetUp() override
     {
         SceneTest::SetUp();
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            saved_groups[i] = g[i];
         frame.on_frame_1_init();
     }
     void TearDown() override
     {
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            g[i] = saved_groups[i];
         SceneTest::TearDown();
     }
     FrameObject *last(int type) { return frame.instances[type].back; }

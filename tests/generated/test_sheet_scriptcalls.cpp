@@ -161,15 +161,12 @@ class ScriptCalls : public SceneTest
 protected:
     ScriptFixture scripts;
     LogCapture log;
-    uint8_t saved_groups[GROUP_COUNT] = {};
+    SavedGroups saved_groups;
     std::vector<std::pair<DynamicLoop *, void (*)(void *)>> swapped;
 
     void SetUp() override
     {
         SceneTest::SetUp();
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            saved_groups[i] = g[i];
         // Registers the functions on the process's first initialisation.
         frame.on_frame_1_init();
         group_hook = hook;
@@ -184,9 +181,6 @@ protected:
         stand_in_group = stand_in2_group = nullptr;
         stand_in = stand_in2 = nullptr;
         scripts.run("describe = nil; inner = nil; outer = nil; after_error = nil");
-        uint8_t *g = &frame.group_editor;
-        for (int i = 0; i < GROUP_COUNT; i++)
-            g[i] = saved_groups[i];
         SceneTest::TearDown();
     }
 
