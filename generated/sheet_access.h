@@ -42,9 +42,9 @@ inline bool alive(const FrameObject *obj)
 }
 
 // A type's last-created instance, or null.
-inline FrameObject *last(Frames *f, int type)
+template <class T = FrameObject> T *last(Frames *f, int type)
 {
-    return f->instances[type].back;
+    return static_cast<T *>(f->instances[type].back);
 }
 
 inline double &value(FrameObject *obj, Letter letter)
@@ -240,6 +240,22 @@ template <class Test, class Act> void each_alive(Frames *f, int type, Test test,
 {
     each(
         f, type, [&](FrameObject *o) { return alive(o) && has_alterables(o) && test(o); }, act);
+}
+
+// Every living instance of a qualifier list, each member list selected
+// whole in turn: newest first, list after list.
+template <class Act> void each_alive_of(Frames *f, int qualifier, Act act)
+{
+    const QualifierList &q = f->qualifiers[qualifier];
+    for (int n = 0; n < q.count; n++) {
+        ObjectList &list = *q.lists[n];
+        select_all(list);
+        for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
+            FrameObject *obj = list.items[i].obj;
+            if (alive(obj))
+                act(obj);
+        }
+    }
 }
 
 // The living instances of a type whose value letter holds exactly v.

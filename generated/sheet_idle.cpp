@@ -5,12 +5,12 @@
 #include "generated/frame1_1.h"
 
 #include "fixedvalue.h"
-#include "generated/sheet_holders.h"
+#include "generated/sheet_access.h"
 #include "objects/luaext.h"
 #include "objects/tilemap.h"
 #include "saturate.h"
 
-using namespace holders;
+using namespace sheet;
 
 // idle: asks the scripts whether something blocks an idle turn.
 void Frames::event_func_84()
@@ -24,8 +24,8 @@ void Frames::event_func_85()
 {
     if (!group_play || LuaObject::get_bool_return(1))
         return;
-    set_value(single(this, TYPE_DATAGENERAL_1), D,
-              value(single(this, TYPE_DATAGENERAL3_225), G));
+    set_value(last(this, TYPE_DATAGENERAL_1), D,
+              value(last(this, TYPE_DATAGENERAL3_225), G));
     LuaObject::push_str("idle");
     call_script("command");
 }
@@ -33,9 +33,9 @@ void Frames::event_func_85()
 // luasetup: the scripts keep these handles and numbers for the whole run.
 void Frames::event_func_79()
 {
-    FrameObject *general = single(this, TYPE_DATAGENERAL_1);
-    FrameObject *general2 = single(this, TYPE_DATAGENERAL2_153);
-    LuaObject::push_int(double(FixedValue(single(this, TYPE_TILEMAP_0))));
+    FrameObject *general = last(this, TYPE_DATAGENERAL_1);
+    FrameObject *general2 = last(this, TYPE_DATAGENERAL2_153);
+    LuaObject::push_int(double(FixedValue(last(this, TYPE_TILEMAP_0))));
     LuaObject::push_int(value(general, K));
     LuaObject::push_int(value(general, M));
     LuaObject::push_int(value(general, J));
@@ -44,7 +44,7 @@ void Frames::event_func_79()
     for (int type : {TYPE_DATAGENERAL_1, TYPE_DATAGENERAL2_153, TYPE_DATAGENERAL3_225,
                      TYPE_DATAGENERAL4_259, TYPE_DATAGENERAL5_348, TYPE_DATASPRITE_252,
                      TYPE_DATAVARS_55})
-        LuaObject::push_int(double(FixedValue(single(this, type))));
+        LuaObject::push_int(double(FixedValue(last(this, type))));
     LuaObject::push_int(width);
     LuaObject::push_int(height);
     call_script("init");
@@ -53,23 +53,23 @@ void Frames::event_func_79()
 // adjustgrid: moves every grid line by the room offset's change.
 void Frames::event_func_17()
 {
-    FrameObject *vars = single(this, TYPE_DATAVARS_55);
+    FrameObject *vars = last(this, TYPE_DATAVARS_55);
     const double dx = value(vars, A), dy = value(vars, B);
     auto shift = [&](FrameObject *obj) {
         obj->set_x(saturate_cast<int>(obj->x + dx));
         obj->set_y(saturate_cast<int>(obj->y + dy));
     };
-    each(this, TYPE_GRIDHORIZONTAL_228, shift);
-    each(this, TYPE_GRIDVERTICAL_258, shift);
+    each(this, TYPE_GRIDHORIZONTAL_228, alive, shift);
+    each(this, TYPE_GRIDVERTICAL_258, alive, shift);
 }
 
 // clearedges: empties the outermost ring of cells of the three level layers.
 void Frames::event_func_539()
 {
-    TileMap *map = single<TileMap>(this, TYPE_TILEMAP_0);
+    TileMap *map = last<TileMap>(this, TYPE_TILEMAP_0);
     if (map == nullptr)
         return;
-    FrameObject *general = single(this, TYPE_DATAGENERAL_1);
+    FrameObject *general = last(this, TYPE_DATAGENERAL_1);
     const int w = saturate_cast<int>(value(general, K));
     const int h = saturate_cast<int>(value(general, M));
     for (int layer = 0; layer < 3; layer++) {
@@ -87,12 +87,12 @@ void Frames::event_func_88()
 {
     if (!group_play)
         return;
-    if (string(single(this, TYPE_DATAGENERAL_1), 8) == "en" ||
-        value(single(this, TYPE_DATAGENERAL4_259), W) != 0.0)
+    if (string(last(this, TYPE_DATAGENERAL_1), H) == "en" ||
+        value(last(this, TYPE_DATAGENERAL4_259), W) != 0.0)
         return;
     auto hide = [](FrameObject *obj) { obj->set_visible(false); };
-    each(this, TYPE_VICTORYTEXT_231, hide);
-    each(this, TYPE_VICTORYTEXTBACK_232, hide);
+    each(this, TYPE_VICTORYTEXT_231, alive, hide);
+    each(this, TYPE_VICTORYTEXTBACK_232, alive, hide);
     LuaObject::push_str("ingame_complete");
     LuaObject::push_table_start();
     for (int v : {0, 3, 1, 3})

@@ -8,21 +8,21 @@
 // from a world that downloaded levels are stored in.
 #include "generated/frame1_1.h"
 
-#include "generated/sheet_holders.h"
+#include "generated/sheet_access.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
 #include "objects/luaext.h"
 #include "pathguard.h"
 #include "quillog.h"
 
-using namespace holders;
+using namespace sheet;
 
 namespace
 {
 
 ListObject *file_list(Frames *f)
 {
-    return single<ListObject>(f, TYPE_LEVELLIST_32);
+    return last<ListObject>(f, TYPE_LEVELLIST_32);
 }
 
 // Line i of the list when it names a mod: it ends in ".lua", compared case
@@ -46,7 +46,7 @@ bool mod_line(Frames *f, int i, std::string &name)
 
 const std::string &world(Frames *f)
 {
-    return string(single(f, TYPE_DATAGENERAL_1), 2);
+    return string(last(f, TYPE_DATAGENERAL_1), B);
 }
 
 // The worlds of the game itself and the one that holds downloaded levels
@@ -103,7 +103,7 @@ void Frames::event_func_548()
 {
     if (!group_editor || !levelpack_world(world(this)))
         return;
-    INI *map = single<INI>(this, TYPE_INIMAP_86);
+    INI *map = last<INI>(this, TYPE_INIMAP_86);
     if (map != nullptr && map->get_value_int("general", "mods", 0) == 1)
         start_loop(LOOP_HANDLEMODS, 1);
 }

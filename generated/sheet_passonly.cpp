@@ -4,51 +4,16 @@
 // type's last instance; while one of them does not exist the event does
 // nothing.
 #include "generated/frame1_1.h"
+#include "generated/sheet_access.h"
 
 #include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
 
-#include <limits>
+using namespace sheet;
 
 namespace
 {
-
-enum Letter { A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z };
-
-// Value letter of the last instance of a type; NaN when there is none, so
-// every comparison fails.
-double value(Frames *f, int type, Letter letter)
-{
-    FrameObject *obj = f->instances[type].back;
-    if (obj == nullptr || obj->alterables == nullptr)
-        return std::numeric_limits<double>::quiet_NaN();
-    return obj->alterables->values[letter];
-}
-
-bool flag(FrameObject *obj, int n)
-{
-    return obj->alterables != nullptr && (obj->alterables->flags >> n) & 1u;
-}
-
-bool shown(FrameObject *obj)
-{
-    return (obj->flags & (VISIBLE | LAYER_VISIBLE)) == (VISIBLE | LAYER_VISIBLE);
-}
-
-// Every instance of a type that passes test, newest first.
-template <class Test, class Act> void each(Frames *f, int type, Test test, Act act)
-{
-    ObjectList &list = f->instances[type];
-    select_all(list);
-    for (int i = list.items[0].next; i != 0; i = list.items[i].next) {
-        FrameObject *obj = list.items[i].obj;
-        if (!(obj->flags & DESTROYING) && test(obj))
-            act(obj);
-    }
-}
-
-auto any = [](FrameObject *) { return true; };
 
 ListObject *debug_list(Frames *f)
 {
@@ -75,7 +40,7 @@ void Frames::event_func_3586()
     if (value(this, TYPE_DATASPRITE_252, Q) != 1.0)
         return;
     each(this, TYPE_LEVEL_85,
-         [](FrameObject *o) { return o->alterables && o->alterables->values[O] <= 10.0; },
+         [](FrameObject *o) { return alive(o) && has_alterables(o) && val(o, O) <= 10.0; },
          [](FrameObject *o) { o->move_back(); });
 }
 
@@ -124,24 +89,24 @@ void Frames::event_func_3593()
     if (list == nullptr || !is_key_pressed_once(127))
         return;
     list->clear();
-    each(this, TYPE_DEBUGSYMBOL_157, any, [](FrameObject *o) { o->destroy(); });
+    each(this, TYPE_DEBUGSYMBOL_157, alive, [](FrameObject *o) { o->destroy(); });
 }
 
 void Frames::event_func_3600()
 {
     if (value(this, TYPE_DATAGENERAL_1, C) == 0.0)
-        each(this, TYPE_PATH_213, any, [](FrameObject *o) { o->set_visible(false); });
+        each(this, TYPE_PATH_213, alive, [](FrameObject *o) { o->set_visible(false); });
 }
 
 void Frames::event_func_3601()
 {
     if (value(this, TYPE_DATAGENERAL_1, C) == 5.0)
-        each(this, TYPE_PATH_213, any, [](FrameObject *o) { o->move_front(); });
+        each(this, TYPE_PATH_213, alive, [](FrameObject *o) { o->move_front(); });
 }
 
 void Frames::event_func_3602()
 {
-    each(this, TYPE_EDITORSLIDERKNOB_227, [](FrameObject *o) { return flag(o, 1); },
+    each(this, TYPE_EDITORSLIDERKNOB_227, [](FrameObject *o) { return alive(o) && flag(o, 1); },
          [](FrameObject *o) { o->set_direction(2, true); });
 }
 
@@ -152,7 +117,7 @@ void Frames::event_func_3603()
     // A NaN counts as not 0.
     if (value(this, TYPE_DATAGENERAL_1, C) == 0.0 || value(this, TYPE_DATAGENERAL3_225, S) != 0.0)
         return;
-    each(this, TYPE_EDITORSELECTOR_209, any, [](FrameObject *o) { o->move_front(); });
+    each(this, TYPE_EDITORSELECTOR_209, alive, [](FrameObject *o) { o->move_front(); });
 }
 
 void Frames::event_func_3605()
@@ -185,12 +150,14 @@ void Frames::event_func_3616()
     FrameObject *pause = instances[TYPE_PAUSEMENUBACKGROUND_125].back;
     if (value(this, TYPE_DATAGENERAL_1, C) != 5.0 || pause == nullptr || !shown(pause))
         return;
-    each(this, TYPE_EDITORSELECTOR_209, any, [](FrameObject *o) { o->move_back(); });
+    each(this, TYPE_EDITORSELECTOR_209, alive, [](FrameObject *o) { o->move_back(); });
 }
 
 void Frames::event_func_3620()
 {
     each(this, TYPE_EDITORFLAIR_364,
-         [](FrameObject *o) { return static_cast<Active *>(o)->finished_animation == 0; },
+         [](FrameObject *o) {
+             return alive(o) && static_cast<Active *>(o)->finished_animation == 0;
+         },
          [](FrameObject *o) { o->destroy(); });
 }

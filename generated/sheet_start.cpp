@@ -7,7 +7,7 @@
 
 #include "fileops.h"
 #include "fixedvalue.h"
-#include "generated/sheet_holders.h"
+#include "generated/sheet_access.h"
 #include "media.h"
 #include "objects/active.h"
 #include "objects/capture.h"
@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace holders;
+using namespace sheet;
 
 namespace
 {
@@ -39,7 +39,7 @@ const char *const game_title = "Wuvolo";
 
 INI *settings(Frames *f)
 {
-    return single<INI>(f, TYPE_INISETTINGS_122);
+    return last<INI>(f, TYPE_INISETTINGS_122);
 }
 
 // A setting read as the events read them: an integer, 0 when missing or
@@ -64,13 +64,13 @@ void write_setting(Frames *f, const char *group, const char *item, double v)
 
 void load_ini(Frames *f, int type, const std::string &path)
 {
-    if (INI *ini = single<INI>(f, type))
+    if (INI *ini = last<INI>(f, type))
         ini->load_file(path);
 }
 
 void set_delimiter(Frames *f, int type, const char *delimiter)
 {
-    if (StringParser *p = single<StringParser>(f, type)) {
+    if (StringParser *p = last<StringParser>(f, type)) {
         p->reset_delimiters();
         p->add_delimiter(delimiter);
     }
@@ -78,25 +78,13 @@ void set_delimiter(Frames *f, int type, const char *delimiter)
 
 TuvoImpl *tuvo(Frames *f)
 {
-    TuvoObject *obj = single<TuvoObject>(f, TYPE_TUVOEXTENSION_318);
+    TuvoObject *obj = last<TuvoObject>(f, TYPE_TUVOEXTENSION_318);
     return obj == nullptr ? nullptr : &obj->tuvo;
-}
-
-// The palette colour at (x, y), 0x00BBGGRR; black without the palette.
-uint32_t palette(Frames *f, int x, int y)
-{
-    Active *colours = single<Active>(f, TYPE_DATACOLOURS_74);
-    return colours == nullptr ? 0u : colours->get_color(x, y);
-}
-
-int to_int(double v)
-{
-    return saturate_cast<int>(v);
 }
 
 double handle(Frames *f, int type)
 {
-    return double(FixedValue(single(f, type)));
+    return double(FixedValue(last(f, type)));
 }
 
 // Screen coordinates of title objects relative to the title's centre.
@@ -114,11 +102,11 @@ void start(Frames *f, FastLoop id, int count = 1)
 // Opens the play log under the session number the settings hold now.
 void open_play_log(Frames *f)
 {
-    set_flag(single(f, TYPE_DATAGENERAL_1), 5, true);
-    FrameObject *log = single(f, TYPE_DATALOG_230);
+    set_flag(last(f, TYPE_DATAGENERAL_1), 5, true);
+    FrameObject *log = last(f, TYPE_DATALOG_230);
     set_value(log, A, setting(f, "logging", "session"));
-    set_string(log, 2, setting_text(f, "logging", "id"));
-    set_string(log, 1, string(log, 2) + "_" + fast_dtoa(value(log, A)));
+    set_string(log, B, setting_text(f, "logging", "id"));
+    set_string(log, A, string(log, B) + "_" + fast_dtoa(value(log, A)));
     set_value(log, C, 1.0);
 }
 
@@ -126,9 +114,9 @@ void open_play_log(Frames *f)
 
 void Frames::event_func_3632()
 {
-    if (ListObject *list = single<ListObject>(this, TYPE_DEBUGLIST_11))
+    if (ListObject *list = last<ListObject>(this, TYPE_DEBUGLIST_11))
         list->dehighlight();
-    if (ListObject *list = single<ListObject>(this, TYPE_LEVELLIST_32))
+    if (ListObject *list = last<ListObject>(this, TYPE_LEVELLIST_32))
         list->dehighlight();
 }
 
@@ -139,15 +127,15 @@ void Frames::event_func_3633()
 
 void Frames::event_func_3634()
 {
-    each_of(this, 4, store_offsets);
-    FrameObject *general = single(this, TYPE_DATAGENERAL_1);
-    FrameObject *sprite = single(this, TYPE_DATASPRITE_252);
+    each_alive_of(this, 4, store_offsets);
+    FrameObject *general = last(this, TYPE_DATAGENERAL_1);
+    FrameObject *sprite = last(this, TYPE_DATASPRITE_252);
     const double a100 = value(sprite, A) * 100.0;
     set_value(sprite, B, a100 == 0.0 ? 0.0 : 100.0 * value(general, J) / a100);
     const double m100 = value(general, M) * 100.0;
     set_value(sprite, C, m100 == 0.0 ? 0.0 : std::floor(2000.0 / m100));
-    each_of(this, 12, store_offsets);
-    each(this, TYPE_TITLEDASH_120, [](FrameObject *obj) {
+    each_alive_of(this, 12, store_offsets);
+    each(this, TYPE_TITLEDASH_120, alive, [](FrameObject *obj) {
         Active *dash = static_cast<Active *>(obj);
         dash->force_frame(MTRandom::get_int(0, 2));
         dash->restore_frame();
@@ -158,16 +146,16 @@ void Frames::event_func_3634()
 
 void Frames::event_func_3635()
 {
-    FrameObject *general = single(this, TYPE_DATAGENERAL_1);
-    FrameObject *general2 = single(this, TYPE_DATAGENERAL2_153);
-    FrameObject *sprite = single(this, TYPE_DATASPRITE_252);
+    FrameObject *general = last(this, TYPE_DATAGENERAL_1);
+    FrameObject *general2 = last(this, TYPE_DATAGENERAL2_153);
+    FrameObject *sprite = last(this, TYPE_DATASPRITE_252);
     const double tile = value(general, J), cols = value(general, K), rows = value(general, M);
     const double zoom = value(sprite, C), inset = value(sprite, I);
     const double w = width, h = height;
     set_value(general2, P, (w - cols * tile * zoom) * 0.5);
     set_value(general2, Q, (h - rows * tile * zoom) * 0.5);
 
-    TileMap *map = single<TileMap>(this, TYPE_TILEMAP_0);
+    TileMap *map = last<TileMap>(this, TYPE_TILEMAP_0);
     if (map != nullptr)
         map->add_layer(to_int(cols), to_int(rows));
     set_delimiter(this, TYPE_STRINGPARSERCOMMA_33, ",");
@@ -188,30 +176,30 @@ void Frames::event_func_3635()
     set_value(sprite, H, rows * 0.5);
 
     const double p = value(general2, P), q = value(general2, Q);
-    if (FrameObject *topleft = single(this, TYPE_GAMETOPLEFT_239)) {
+    if (FrameObject *topleft = last(this, TYPE_GAMETOPLEFT_239)) {
         topleft->set_y(to_int(q));
         topleft->set_x(to_int(p));
     }
     int n = 0;
-    each(this, TYPE_GAMEBORDERCOVER_240, [&](FrameObject *obj) {
+    each(this, TYPE_GAMEBORDERCOVER_240, alive, [&](FrameObject *obj) {
         Active *cover = static_cast<Active *>(obj);
         cover->set_x_scale(float(std::max(1.0 / 30.0, p / 120.0)), 0);
         cover->set_y_scale(float(h / 480.0), 0);
     });
-    each(this, TYPE_GAMEBORDERCOVER_240, [&](FrameObject *obj) { set_value(obj, A, n++); });
+    each(this, TYPE_GAMEBORDERCOVER_240, alive, [&](FrameObject *obj) { set_value(obj, A, n++); });
     n = 0;
-    each(this, TYPE_GAMEBORDERCOVER2_255, [&](FrameObject *obj) {
+    each(this, TYPE_GAMEBORDERCOVER2_255, alive, [&](FrameObject *obj) {
         Active *cover = static_cast<Active *>(obj);
         cover->set_x_scale(float(w / 854.0), 0);
         cover->set_y_scale(float(std::max(1.0 / 6.0, q / 24.0)), 0);
     });
-    each(this, TYPE_GAMEBORDERCOVER2_255, [&](FrameObject *obj) { set_value(obj, A, n++); });
+    each(this, TYPE_GAMEBORDERCOVER2_255, alive, [&](FrameObject *obj) { set_value(obj, A, n++); });
 
     CaptureObject::set_origin(to_int(1.5 * inset), to_int(inset));
     CaptureObject::set_size(to_int(w - 3.0 * inset), to_int(h - 2.0 * inset));
     set_delimiter(this, TYPE_STRINGPARSERSPACEQUOTE_288, " -");
     set_delimiter(this, TYPE_STRINGPARSEREQUALS_350, "=");
-    if (ListObject *log = single<ListObject>(this, TYPE_LOGGINGNEW_368))
+    if (ListObject *log = last<ListObject>(this, TYPE_LOGGINGNEW_368))
         log->add_line("ID,Global timestamp,Timestamp,Event type,Event,Level,Details");
 }
 
@@ -224,15 +212,15 @@ void Frames::event_func_3637()
 {
     load_ini(this, TYPE_INIMAP_86, "./Data\\map0.m");
     load_ini(this, TYPE_INILEVELS_159, "./Data\\levels.m");
-    set_string(single(this, TYPE_DATAEDITOR_194), 9, "Sprites");
+    set_string(last(this, TYPE_DATAEDITOR_194), I, "Sprites");
     load_ini(this, TYPE_INILANG_270, "./Data\\Languages\\lang_en.txt");
-    const uint32_t colour = palette(this, 3, 2);
-    each(this, TYPE_CONTINUEBOX_369, [&](FrameObject *obj) { obj->set_blend_color(int(colour)); });
+    const uint32_t colour = uint32_t(palette_colour(this, 3, 2));
+    each(this, TYPE_CONTINUEBOX_369, alive, [&](FrameObject *obj) { obj->set_blend_color(int(colour)); });
 }
 
 void Frames::event_func_3638()
 {
-    set_flag(single(this, TYPE_EDITORTILEPLACER_195), 9, true);
+    set_flag(last(this, TYPE_EDITORTILEPLACER_195), 9, true);
     for (int type : {TYPE_DATAEDITOR_194, TYPE_DATAEDITOR2_241, TYPE_DATAEDITOR3_323,
                      TYPE_DATAEDITOR4_352, TYPE_EDITORLEVELPLACER_84, TYPE_EDITORTILEPLACER_195})
         LuaObject::push_int(handle(this, type));
@@ -318,10 +306,10 @@ const SettingCopy setting_copies[] = {
 void Frames::event_func_3643()
 {
     for (const SettingCopy &copy : setting_copies)
-        set_value(single(this, copy.type), copy.letter, setting(this, copy.group, copy.item));
+        set_value(last(this, copy.type), copy.letter, setting(this, copy.group, copy.item));
     LuaObject::push_int(setting(this, "settings", "seeding"));
     call_script("setseedingtype");
-    const int stick = to_int(1.0 - value(single(this, TYPE_DATAGENERAL5_348), K));
+    const int stick = to_int(1.0 - value(last(this, TYPE_DATAGENERAL5_348), K));
     if (TuvoImpl *t = tuvo(this)) {
         t->SetControlStick(1, stick);
         t->SetControlStick(2, stick);
@@ -330,14 +318,14 @@ void Frames::event_func_3643()
 
 void Frames::event_func_192()
 {
-    if (value(single(this, TYPE_DATAGENERAL4_259), K) == 2.0)
-        set_value(single(this, TYPE_DATASPRITE_252), D, 0.0);
+    if (value(last(this, TYPE_DATAGENERAL4_259), K) == 2.0)
+        set_value(last(this, TYPE_DATASPRITE_252), D, 0.0);
 }
 
 void Frames::event_func_3644()
 {
     if (setting(this, "settings", "debug") == 1)
-        set_value(single(this, TYPE_DATAGENERAL2_153), K, 1.0);
+        set_value(last(this, TYPE_DATAGENERAL2_153), K, 1.0);
 }
 
 void Frames::event_func_3645()
@@ -353,28 +341,29 @@ void Frames::event_func_3646()
     auto ui_colour = [this](const char *name) {
         LuaObject::push_str(name);
         call_script("getuicolour");
-        return palette(this, LuaObject::get_int_return(1), LuaObject::get_int_return(2));
+        return uint32_t(palette_colour(this, LuaObject::get_int_return(1),
+                                       LuaObject::get_int_return(2)));
     };
     const uint32_t background = ui_colour("background");
     set_background_color(BaseColor(background & 0xFF, (background >> 8) & 0xFF,
                                    (background >> 16) & 0xFF, 255));
-    set_value(single(this, TYPE_DATAGENERAL2_153), O, double(ui_colour("backparticles")));
+    set_value(last(this, TYPE_DATAGENERAL2_153), O, double(ui_colour("backparticles")));
     const uint32_t menu = ui_colour("menu_background");
-    if (Active *back = single<Active>(this, TYPE_PAUSEMENUBACKGROUND_125)) {
+    if (Active *back = last<Active>(this, TYPE_PAUSEMENUBACKGROUND_125)) {
         back->set_blend_color(int(menu));
         back->set_x_scale(float(width / 480.0), 0);
         back->set_y_scale(float(height / 480.0), 0);
     }
-    const uint32_t border = palette(this, 1, 0);
+    const uint32_t border = uint32_t(palette_colour(this, 1, 0));
     auto tint = [&](FrameObject *obj) { obj->set_blend_color(int(border)); };
-    each(this, TYPE_GAMEBORDERCOVER_240, tint);
-    each(this, TYPE_GAMEBORDERCOVER2_255, tint);
+    each(this, TYPE_GAMEBORDERCOVER_240, alive, tint);
+    each(this, TYPE_GAMEBORDERCOVER2_255, alive, tint);
 }
 
 void Frames::event_func_3647()
 {
     const std::string &command = get_command_line();
-    StringParser *parser = single<StringParser>(this, TYPE_STRINGPARSERSPACEQUOTE_288);
+    StringParser *parser = last<StringParser>(this, TYPE_STRINGPARSERSPACEQUOTE_288);
     if (command.empty() || parser == nullptr)
         return;
     parser->set(command);
@@ -392,28 +381,28 @@ void Frames::event_func_3648()
         quillog_line("Ignoring language code that is no file name: ", code);
         return;
     }
-    set_string(single(this, TYPE_DATAGENERAL_1), 8, code);
+    set_string(last(this, TYPE_DATAGENERAL_1), H, code);
     load_ini(this, TYPE_INILANG_270, "./Data\\Languages\\lang_" + code + ".txt");
 }
 
 void Frames::event_func_3650()
 {
-    if (string(single(this, TYPE_DATAGENERAL_1), 8) == "en")
+    if (string(last(this, TYPE_DATAGENERAL_1), H) == "en")
         return;
     auto hide = [](FrameObject *obj) { obj->blend_color.a = 0; };
-    each(this, TYPE_INTROPRESENTS2_263, hide);
-    each(this, TYPE_TITLEKESH3_264, hide);
-    each(this, TYPE_TITLEKESH2_127, hide);
-    INI *lang = single<INI>(this, TYPE_INILANG_270);
-    set_value(single(this, TYPE_DATAGENERAL4_259), W,
+    each(this, TYPE_INTROPRESENTS2_263, alive, hide);
+    each(this, TYPE_TITLEKESH3_264, alive, hide);
+    each(this, TYPE_TITLEKESH2_127, alive, hide);
+    INI *lang = last<INI>(this, TYPE_INILANG_270);
+    set_value(last(this, TYPE_DATAGENERAL4_259), W,
               lang == nullptr ? 0.0 : lang->get_value("general", "customfont"));
     call_script("introlangtext");
-    each(this, TYPE_TITLEQPXR_234, [](FrameObject *obj) { obj->set_direction(1, false); });
+    each(this, TYPE_TITLEQPXR_234, alive, [](FrameObject *obj) { obj->set_direction(1, false); });
 }
 
 void Frames::event_func_574()
 {
-    if (string(single(this, TYPE_DATAGENERAL_1), 8) != "zhcn")
+    if (string(last(this, TYPE_DATAGENERAL_1), H) != "zhcn")
         return;
     if (TuvoImpl *t = tuvo(this))
         t->SetFontPath("./Data/mergedsc.ttf");
@@ -421,14 +410,14 @@ void Frames::event_func_574()
 
 void Frames::event_func_3653()
 {
-    set_string(single(this, TYPE_DATAGENERAL_1), 6, "release");
+    set_string(last(this, TYPE_DATAGENERAL_1), F, "release");
 }
 
 void Frames::event_func_3656()
 {
-    if (string(single(this, TYPE_DATAGENERAL_1), 6) == "n")
+    if (string(last(this, TYPE_DATAGENERAL_1), F) == "n")
         return;
-    each(this, TYPE_TITLEBIGTUVO_262, [](FrameObject *obj) { obj->destroy(); });
+    each(this, TYPE_TITLEBIGTUVO_262, alive, [](FrameObject *obj) { obj->destroy(); });
 }
 
 void Frames::event_func_3657()
@@ -443,7 +432,7 @@ void Frames::event_func_3657()
 
 void Frames::event_func_3658()
 {
-    if (string(single(this, TYPE_DATAGENERAL_1), 6) != "debug" &&
+    if (string(last(this, TYPE_DATAGENERAL_1), F) != "debug" &&
         std::string(game_title) != "syntaxes")
         return;
     if (global_strings != nullptr)
@@ -460,7 +449,7 @@ namespace
 
 std::string log_id(Frames *f)
 {
-    INI *log = single<INI>(f, TYPE_INILOG_121);
+    INI *log = last<INI>(f, TYPE_INILOG_121);
     return log == nullptr ? std::string() : log->get_string("data", "id");
 }
 
@@ -488,7 +477,7 @@ void Frames::event_func_3662()
 
 void Frames::event_func_3663()
 {
-    if (value(single(this, TYPE_DATALOG_230), C) == 1.0)
+    if (value(last(this, TYPE_DATALOG_230), C) == 1.0)
         write_setting(this, "logging", "session", setting(this, "logging", "session") + 1);
 }
 
@@ -517,7 +506,7 @@ void Frames::event_func_3666()
     if (settings(this) == nullptr)
         return;
     if (setting(this, "settings", "editorcontrolinit") != 0 &&
-        string(single(this, TYPE_DATAGENERAL_1), 6) != "n")
+        string(last(this, TYPE_DATAGENERAL_1), F) != "n")
         return;
     write_setting(this, "settings", "editorcontrolinit", 1);
     start(this, LOOP_DEFAULT_GAMEPAD_EDITOR);
@@ -530,7 +519,7 @@ void Frames::event_func_3667()
 
 void Frames::event_func_3668()
 {
-    if (string(single(this, TYPE_DATAGENERAL_1), 6) == "n")
+    if (string(last(this, TYPE_DATAGENERAL_1), F) == "n")
         start(this, LOOP_DEFAULTPAD_EDITOR_N, 2);
 }
 
@@ -543,35 +532,35 @@ void Frames::event_func_3670()
 {
     if (setting(this, "editor", "musichack") != 1)
         return;
-    set_value(single(this, TYPE_DATAGENERAL5_348), M, 0.0);
+    set_value(last(this, TYPE_DATAGENERAL5_348), M, 0.0);
     write_setting(this, "editor", "musictype", 0);
     write_setting(this, "editor", "musichack", 0);
 }
 
 void Frames::event_func_3671()
 {
-    if (value(single(this, TYPE_DATAENDING_253), F) != 0.0)
+    if (value(last(this, TYPE_DATAENDING_253), F) != 0.0)
         return;
-    INI *save = single<INI>(this, TYPE_INISAVE_72);
-    set_value(single(this, TYPE_DATAGENERAL2_153), W,
+    INI *save = last<INI>(this, TYPE_INISAVE_72);
+    set_value(last(this, TYPE_DATAGENERAL2_153), W,
               save == nullptr ? 0 : save->get_value_int("tuvo", "lastslot", 0));
 }
 
 void Frames::event_func_3672()
 {
-    set_value(single(this, TYPE_DATAGENERAL_1), D, 5.0);
+    set_value(last(this, TYPE_DATAGENERAL_1), D, 5.0);
     group_title = 1;
     group_play = 0;
 }
 
 void Frames::event_func_3673()
 {
-    if (value(single(this, TYPE_DATAGENERAL4_259), X) == 0.0)
-        each(this, TYPE_TITLEGAMEPADINFO_236, [](FrameObject *obj) { set_value(obj, A, 1.0); });
+    if (value(last(this, TYPE_DATAGENERAL4_259), X) == 0.0)
+        each(this, TYPE_TITLEGAMEPADINFO_236, alive, [](FrameObject *obj) { set_value(obj, A, 1.0); });
 }
 
 void Frames::event_func_3674()
 {
-    if (WindowControl *window = single<WindowControl>(this, TYPE_WINDOWCONTROL_2))
+    if (WindowControl *window = last<WindowControl>(this, TYPE_WINDOWCONTROL_2))
         window->set_visible(true);
 }

@@ -30,6 +30,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # no cache files beside the sources
+from gencommon import read_table
+
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 cat_dir = os.path.join(root, "tools", "catalogue")
 gen = os.path.join(root, "generated")
@@ -59,16 +62,7 @@ def fail(msg):
 
 def rows(name):
     path = os.path.join(cat_dir, name)
-    lines = [l.rstrip("\n") for l in open(path, encoding="utf-8")]
-    lines = [l for l in lines if l and not l.startswith("#")]
-    head = lines[0].split("\t")
-    out = []
-    for n, l in enumerate(lines[1:], 2):
-        cells = l.split("\t")
-        if len(cells) != len(head):
-            sys.exit("%s: row %d has %d cells, expected %d" % (name, n, len(cells), len(head)))
-        out.append(dict(zip(head, cells)))
-    return out
+    return read_table(path, name)
 
 
 def ident(text):

@@ -5,6 +5,7 @@ lower-cased, every run of other bytes than a to z and 0 to 9 one underscore,
 no underscore at either end. Bytes outside ASCII are never letters."""
 import os
 import re
+import sys
 
 
 def sanitise(data):
@@ -22,3 +23,18 @@ def write(root, path, lines):
     if old != text:
         with open(full, "w", encoding="ascii") as f:
             f.write(text)
+
+
+def read_table(path, name):
+    """The rows of a tab-separated table as dicts by its header row; lines
+    starting with # are comments. A row of the wrong width ends the run."""
+    lines = [l.rstrip("\n") for l in open(path, encoding="utf-8")]
+    lines = [l for l in lines if l and not l.startswith("#")]
+    head = lines[0].split("\t")
+    out = []
+    for n, l in enumerate(lines[1:], 2):
+        cells = l.split("\t")
+        if len(cells) != len(head):
+            sys.exit("%s: row %d has %d cells, expected %d" % (name, n, len(cells), len(head)))
+        out.append(dict(zip(head, cells)))
+    return out

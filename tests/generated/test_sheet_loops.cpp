@@ -6,12 +6,12 @@
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
 #include "generated/scriptfixture.h"
-#include "generated/sheet_holders.h"
+#include "generated/sheet_access.h"
 #include "objects/tilemap.h"
 
 #include <string>
 
-using namespace holders;
+using namespace sheet;
 
 namespace
 {
@@ -27,7 +27,7 @@ protected:
         SceneTest::SetUp();
         frame.on_frame_1_init();
     }
-    FrameObject *one(int type) { return single(&frame, type); }
+    FrameObject *one(int type) { return last(&frame, type); }
 };
 
 TEST_F(SheetLoops, TheIdleTurnRunsOnlyInPlayAndWhenNothingBlocksIt)
@@ -78,7 +78,7 @@ TEST_F(SheetLoops, TheGridLinesMoveByTheShiftInAnyGroup)
 
 TEST_F(SheetLoops, ClearingTheEdgesEmptiesTheOuterRingOfEveryLayer)
 {
-    TileMap *map = single<TileMap>(&frame, TYPE_TILEMAP_0);
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
     for (int layer = 0; layer < 4; layer++) {
         map->add_layer(10, 8);
         map->fill_area(0, 0, 9, 7, 1, 2);
@@ -131,7 +131,7 @@ TEST_F(SheetLoops, TheVictoryWordsGiveWayToScriptTextOnlyWithoutAFont)
         FrameObject *back = frame.add_object(create_victorytextback_232(0, 0), 1);
         words->set_visible(true);
         back->set_visible(true);
-        set_string(one(TYPE_DATAGENERAL_1), 8, c.lang);
+        set_string(one(TYPE_DATAGENERAL_1), H, c.lang);
         set_value(one(TYPE_DATAGENERAL4_259), W, c.font);
         frame.group_play = c.play;
         frame.loop_checkvictorytexthide_0();

@@ -6,7 +6,7 @@
 
 #include "generated/frame1_1.h"
 #include "generated/scriptfixture.h"
-#include "generated/sheet_holders.h"
+#include "generated/sheet_access.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
 
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-using namespace holders;
+using namespace sheet;
 
 namespace
 {
@@ -50,10 +50,10 @@ protected:
     }
     void level_pack(const std::string &world, int mods)
     {
-        set_string(single(&frame, TYPE_DATAGENERAL_1), 2, world);
+        set_string(last(&frame, TYPE_DATAGENERAL_1), B, world);
         std::ostringstream text;
         text << "[general]\nmods=" << mods << "\n";
-        single<INI>(&frame, TYPE_INIMAP_86)->load_string(text.str(), false);
+        last<INI>(&frame, TYPE_INIMAP_86)->load_string(text.str(), false);
         frame.group_editor = 1;
     }
 };
@@ -65,7 +65,7 @@ TEST_F(SheetMods, EveryGlobalModRunsOnceAfterTheGameScripts)
     frame.loop_setupglobalmods_0();
     EXPECT_EQ(ran(), (std::set<std::string>{"mod(a.lua)", "mod(b.lua)"}));
     EXPECT_EQ(scripts.dialog_count(), 0);
-    ListObject *list = single<ListObject>(&frame, TYPE_LEVELLIST_32);
+    ListObject *list = last<ListObject>(&frame, TYPE_LEVELLIST_32);
     std::set<std::string> listed;
     for (int i = 0; i < list->get_count(); i++)
         listed.insert(list->get_line(i));
@@ -139,7 +139,7 @@ TEST_F(SheetMods, NoModRunsFromOutsideTheWorldsFolder)
         frame.loop_handlemods_0();
         frame.loop_mods_levelpack_0();
         EXPECT_EQ(ScriptFixture::record(), "");
-        EXPECT_EQ(single<ListObject>(&frame, TYPE_LEVELLIST_32)->get_count(), 0);
+        EXPECT_EQ(last<ListObject>(&frame, TYPE_LEVELLIST_32)->get_count(), 0);
     }
 }
 

@@ -8,7 +8,7 @@
 #include "fixedvalue.h"
 #include "generated/frame1_1.h"
 #include "generated/scriptfixture.h"
-#include "generated/sheet_holders.h"
+#include "generated/sheet_access.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
 #include "objects/tilemap.h"
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using namespace holders;
+using namespace sheet;
 
 namespace
 {
@@ -64,8 +64,8 @@ protected:
         frame.on_frame_1_init();
         frame.on_frame_1_start_events();
     }
-    FrameObject *one(int type) { return single(&frame, type); }
-    INI *settings() { return single<INI>(&frame, TYPE_INISETTINGS_122); }
+    FrameObject *one(int type) { return last(&frame, type); }
+    INI *settings() { return last<INI>(&frame, TYPE_INISETTINGS_122); }
     int setting(const char *item, const char *group = "settings")
     {
         return settings()->get_value_int(group, item, -99);
@@ -109,7 +109,7 @@ TEST_F(SheetStart, AFirstRunWritesTheDefaultsAndEndsInTheTitleGroup)
     EXPECT_EQ(value(one(TYPE_DATAGENERAL3_225), G), 10.0);
     EXPECT_EQ(value(one(TYPE_DEBUGLIST_11), A), 1.0);
     EXPECT_EQ(value(one(TYPE_DATAGENERAL_1), D), 5.0);
-    EXPECT_EQ(string(one(TYPE_DATAGENERAL_1), 6), "release");
+    EXPECT_EQ(string(one(TYPE_DATAGENERAL_1), F), "release");
     EXPECT_EQ(settings()->get_string("log", "file"), "logfile");
     // The three default-binding loops ran once each (they log until built).
     for (const char *loop : {"loop_default_keyboard_0", "loop_default_gamepad_0",
@@ -187,7 +187,7 @@ TEST_F(SheetStart, AnActivePlayLogTakesTheSessionNumberAndCountsOn)
 {
     write_settings("[settings]\ninit=1\n[logging]\nactive=1\nsession=4\nid=abc\n");
     boot();
-    EXPECT_EQ(string(one(TYPE_DATALOG_230), 1), "abc_4");
+    EXPECT_EQ(string(one(TYPE_DATALOG_230), A), "abc_4");
     EXPECT_EQ(value(one(TYPE_DATALOG_230), C), 1.0);
     EXPECT_EQ(setting("session", "logging"), 5);
 }
@@ -197,7 +197,7 @@ TEST_F(SheetStart, AnotherLanguageLoadsItsFileAndHidesTheEnglishLogos)
     scripts.scratch.write("Data/Languages/lang_zhcn.txt", "[general]\ncustomfont=1\n");
     write_settings("[settings]\ninit=1\nlang=zhcn\n");
     boot();
-    EXPECT_EQ(string(one(TYPE_DATAGENERAL_1), 8), "zhcn");
+    EXPECT_EQ(string(one(TYPE_DATAGENERAL_1), H), "zhcn");
     EXPECT_EQ(value(one(TYPE_DATAGENERAL4_259), W), 1.0) << "from the language file";
     EXPECT_EQ(one(TYPE_INTROPRESENTS2_263)->blend_color.a, 0);
     EXPECT_EQ(one(TYPE_TITLEKESH3_264)->blend_color.a, 0);
@@ -214,7 +214,7 @@ TEST_F(SheetStart, ALanguageCodeThatLeavesItsFolderIsNoLanguage)
         write_settings(std::string("[settings]\ninit=1\nlang=") + code + "\n");
         INI::reset_cache(settings_path);
         boot();
-        EXPECT_EQ(string(one(TYPE_DATAGENERAL_1), 8), "en");
+        EXPECT_EQ(string(one(TYPE_DATAGENERAL_1), H), "en");
         EXPECT_EQ(one(TYPE_INTROPRESENTS2_263)->blend_color.a, 255);
         frame.reset();
     }
@@ -230,7 +230,7 @@ TEST_F(SheetStart, TheScreenHoldersAreLaidOutForTheStartingRoom)
     EXPECT_EQ(value(one(TYPE_DATASPRITE_252), C), 1.0);
     EXPECT_EQ(value(one(TYPE_DATASPRITE_252), E), 420.0);
     EXPECT_EQ(value(one(TYPE_DATASPRITE_252), H), 10.0);
-    TileMap *map = single<TileMap>(&frame, TYPE_TILEMAP_0);
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
     ASSERT_EQ(map->get_layer_count(), 2);
     for (int layer = 0; layer < 2; layer++) {
         EXPECT_EQ(map->get_layer_width(layer), 35);
@@ -247,7 +247,7 @@ TEST_F(SheetStart, TheScreenHoldersAreLaidOutForTheStartingRoom)
     FrameObject *qpxr = one(TYPE_TITLEQPXR_234);
     EXPECT_EQ(value(qpxr, X), 0.0);
     EXPECT_EQ(value(qpxr, Y), -1.0);
-    ListObject *playlog = single<ListObject>(&frame, TYPE_LOGGINGNEW_368);
+    ListObject *playlog = last<ListObject>(&frame, TYPE_LOGGINGNEW_368);
     ASSERT_EQ(playlog->get_count(), 1);
     EXPECT_EQ(playlog->get_line(0),
               "ID,Global timestamp,Timestamp,Event type,Event,Level,Details");
