@@ -1685,10 +1685,6 @@ void Frames::loop_wrapper_ks_parsestring_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_ks_parsestring_0();
 }
-void Frames::loop_ks_parsestring_0()
-{
-    quillog_line("loop_ks_parsestring_0: not built yet");
-}
 void Frames::loop_wrapper_currobjlist_oldtile_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_currobjlist_oldtile_0();
@@ -2141,10 +2137,6 @@ void Frames::loop_backtolevellist_0()
 void Frames::loop_wrapper_dirlist_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_dirlist_0();
-}
-void Frames::loop_dirlist_0()
-{
-    quillog_line("loop_dirlist_0: not built yet");
 }
 void Frames::loop_wrapper_undo_0(void *frame)
 {
@@ -3056,10 +3048,6 @@ void Frames::loop_wrapper_filelist_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_filelist_0();
 }
-void Frames::loop_filelist_0()
-{
-    quillog_line("loop_filelist_0: not built yet");
-}
 void Frames::loop_wrapper_loadtileset_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadtileset_0();
@@ -3861,10 +3849,6 @@ void Frames::KS_getsublayer_groups()
 {
     quillog_line("KS_getsublayer_groups: not built yet");
 }
-void Frames::KS_savelist_groups()
-{
-    quillog_line("KS_savelist_groups: not built yet");
-}
 void Frames::KS_particles_groups()
 {
     quillog_line("KS_particles_groups: not built yet");
@@ -3880,10 +3864,6 @@ void Frames::KS_getobjbuttonid_groups()
 void Frames::KS_hotbar_empty_groups()
 {
     quillog_line("KS_hotbar_empty_groups: not built yet");
-}
-void Frames::KS_getprint_groups()
-{
-    quillog_line("KS_getprint_groups: not built yet");
 }
 void Frames::KS_thumbnail_updatecolour_groups()
 {
@@ -3901,10 +3881,6 @@ void Frames::KS_setroomoffset_groups()
 {
     quillog_line("KS_setroomoffset_groups: not built yet");
 }
-void Frames::KS_resetlist_groups()
-{
-    quillog_line("KS_resetlist_groups: not built yet");
-}
 void Frames::KS_playsound_freq_groups()
 {
     quillog_line("KS_playsound_freq_groups: not built yet");
@@ -3917,14 +3893,6 @@ void Frames::KS_closevision_groups()
 {
     quillog_line("KS_closevision_groups: not built yet");
 }
-void Frames::KS_end_groups()
-{
-    quillog_line("KS_end_groups: not built yet");
-}
-void Frames::KS_done_single_groups()
-{
-    quillog_line("KS_done_single_groups: not built yet");
-}
 void Frames::KS_updatevision_groups()
 {
     quillog_line("KS_updatevision_groups: not built yet");
@@ -3932,10 +3900,6 @@ void Frames::KS_updatevision_groups()
 void Frames::KS_gamepadprofilename_string_groups()
 {
     quillog_line("KS_gamepadprofilename_string_groups: not built yet");
-}
-void Frames::KS_findfile_groups()
-{
-    quillog_line("KS_findfile_groups: not built yet");
 }
 void Frames::KS_findfixed_groups()
 {
@@ -3953,14 +3917,6 @@ void Frames::KS_getpagecount_groups()
 {
     quillog_line("KS_getpagecount_groups: not built yet");
 }
-void Frames::KS_loadtilemap_groups()
-{
-    quillog_line("KS_loadtilemap_groups: not built yet");
-}
-void Frames::KS_resetlog_groups()
-{
-    quillog_line("KS_resetlog_groups: not built yet");
-}
 void Frames::KS_getpalettedata_groups()
 {
     quillog_line("KS_getpalettedata_groups: not built yet");
@@ -3968,10 +3924,6 @@ void Frames::KS_getpalettedata_groups()
 void Frames::KS_stopsound_groups()
 {
     quillog_line("KS_stopsound_groups: not built yet");
-}
-void Frames::KS_restart_groups()
-{
-    quillog_line("KS_restart_groups: not built yet");
 }
 void Frames::KS_sound_groups()
 {
@@ -3997,14 +3949,6 @@ void Frames::KS_pickedtile_groups()
 {
     quillog_line("KS_pickedtile_groups: not built yet");
 }
-void Frames::KS_read_groups()
-{
-    quillog_line("KS_read_groups: not built yet");
-}
-void Frames::KS_deletesave_group_groups()
-{
-    quillog_line("KS_deletesave_group_groups: not built yet");
-}
 void Frames::KS_playsound_full_groups()
 {
     quillog_line("KS_playsound_full_groups: not built yet");
@@ -4012,14 +3956,6 @@ void Frames::KS_playsound_full_groups()
 void Frames::KS_cleandecors_groups()
 {
     quillog_line("KS_cleandecors_groups: not built yet");
-}
-void Frames::KS_allisdone_groups()
-{
-    quillog_line("KS_allisdone_groups: not built yet");
-}
-void Frames::KS_deletesave_item_groups()
-{
-    quillog_line("KS_deletesave_item_groups: not built yet");
 }
 void Frames::KS_removecounter_groups()
 {
@@ -4033,25 +3969,9 @@ void Frames::KS_mousedown_groups()
 {
     quillog_line("KS_mousedown_groups: not built yet");
 }
-void Frames::KS_profilefound_groups()
-{
-    quillog_line("KS_profilefound_groups: not built yet");
-}
-void Frames::KS_update_groups()
-{
-    quillog_line("KS_update_groups: not built yet");
-}
-void Frames::KS_filelist_groups()
-{
-    quillog_line("KS_filelist_groups: not built yet");
-}
 void Frames::KS_leveldata_groups()
 {
     quillog_line("KS_leveldata_groups: not built yet");
-}
-void Frames::KS_log_groups()
-{
-    quillog_line("KS_log_groups: not built yet");
 }
 void Frames::KS_getunits_groups()
 {
@@ -4081,17 +4001,9 @@ void Frames::KS_setshadervar_groups()
 {
     quillog_line("KS_setshadervar_groups: not built yet");
 }
-void Frames::KS_win_groups()
-{
-    quillog_line("KS_win_groups: not built yet");
-}
 void Frames::KS_getpalettename_groups()
 {
     quillog_line("KS_getpalettename_groups: not built yet");
-}
-void Frames::KS_debug_groups()
-{
-    quillog_line("KS_debug_groups: not built yet");
 }
 void Frames::KS_visible_thumbnail_groups()
 {
@@ -4137,17 +4049,9 @@ void Frames::KS_setpagemenu_groups()
 {
     quillog_line("KS_setpagemenu_groups: not built yet");
 }
-void Frames::KS_intro_groups()
-{
-    quillog_line("KS_intro_groups: not built yet");
-}
 void Frames::KS_updateobjlistname_byname_groups()
 {
     quillog_line("KS_updateobjlistname_byname_groups: not built yet");
-}
-void Frames::KS_getglobalstr_groups()
-{
-    quillog_line("KS_getglobalstr_groups: not built yet");
 }
 void Frames::KS_emptycreate_groups()
 {
@@ -4225,10 +4129,6 @@ void Frames::KS_setupvision_groups()
 {
     quillog_line("KS_setupvision_groups: not built yet");
 }
-void Frames::KS_end_single_groups()
-{
-    quillog_line("KS_end_single_groups: not built yet");
-}
 void Frames::KS_thumbnail_loadimage_groups()
 {
     quillog_line("KS_thumbnail_loadimage_groups: not built yet");
@@ -4301,10 +4201,6 @@ void Frames::KS_particles_for_unit_groups()
 {
     quillog_line("KS_particles_for_unit_groups: not built yet");
 }
-void Frames::KS_store_groups()
-{
-    quillog_line("KS_store_groups: not built yet");
-}
 void Frames::KS_gpad_raw_to_string_groups()
 {
     quillog_line("KS_gpad_raw_to_string_groups: not built yet");
@@ -4364,10 +4260,6 @@ void Frames::KS_findgates_groups()
 void Frames::KS_loadpalette_groups()
 {
     quillog_line("KS_loadpalette_groups: not built yet");
-}
-void Frames::KS_setfile_groups()
-{
-    quillog_line("KS_setfile_groups: not built yet");
 }
 void Frames::KS_thumbnail_tofront_hack_groups()
 {
@@ -4449,10 +4341,6 @@ void Frames::KS_movebackimage_groups()
 {
     quillog_line("KS_movebackimage_groups: not built yet");
 }
-void Frames::KS_unfinished_groups()
-{
-    quillog_line("KS_unfinished_groups: not built yet");
-}
 void Frames::KS_findsprite_groups()
 {
     quillog_line("KS_findsprite_groups: not built yet");
@@ -4460,10 +4348,6 @@ void Frames::KS_findsprite_groups()
 void Frames::KS_buttonclicked_groups()
 {
     quillog_line("KS_buttonclicked_groups: not built yet");
-}
-void Frames::KS_dirlist_groups()
-{
-    quillog_line("KS_dirlist_groups: not built yet");
 }
 void Frames::KS_getbuttongroup_groups()
 {
@@ -4473,17 +4357,9 @@ void Frames::KS_removebutton_groups()
 {
     quillog_line("KS_removebutton_groups: not built yet");
 }
-void Frames::KS_debugmode_groups()
-{
-    quillog_line("KS_debugmode_groups: not built yet");
-}
 void Frames::KS_addtolist_groups()
 {
     quillog_line("KS_addtolist_groups: not built yet");
-}
-void Frames::KS_initagain_groups()
-{
-    quillog_line("KS_initagain_groups: not built yet");
 }
 void Frames::KS_getlevelcount_groups()
 {
@@ -4496,10 +4372,6 @@ void Frames::KS_letterhide_groups()
 void Frames::KS_gpad_profile_raw_to_string_groups()
 {
     quillog_line("KS_gpad_profile_raw_to_string_groups: not built yet");
-}
-void Frames::KS_parsestring_groups()
-{
-    quillog_line("KS_parsestring_groups: not built yet");
 }
 void Frames::KS_updatevisionpos_groups()
 {
@@ -4520,10 +4392,6 @@ void Frames::KS_clearcontrolicons_groups()
 void Frames::KS_positioncurrobjselector_groups()
 {
     quillog_line("KS_positioncurrobjselector_groups: not built yet");
-}
-void Frames::KS_bonus_groups()
-{
-    quillog_line("KS_bonus_groups: not built yet");
 }
 void Frames::KS_remove_groups()
 {
@@ -4548,10 +4416,6 @@ void Frames::KS_playsound_channel_groups()
 void Frames::KS_keyid_groups()
 {
     quillog_line("KS_keyid_groups: not built yet");
-}
-void Frames::KS_savelog_groups()
-{
-    quillog_line("KS_savelog_groups: not built yet");
 }
 void Frames::KS_gettextwidth_groups()
 {

@@ -1,9 +1,11 @@
 // Written by hand: the sheet's two application-end events, run once when the
 // main loop stops: the scripts are told that the run ends, then the play
-// log being recorded is saved once more, below "./Logs\".
+// log being recorded is saved once more, below "./Logs\"; and the one
+// writer of that file.
 #include "generated/frame1_1.h"
 
 #include "generated/sheet_access.h"
+#include "generated/sheet_playlog.h"
 #include "objects/listext.h"
 #include "objects/luaext.h"
 #include "pathguard.h"
@@ -41,14 +43,19 @@ void save_play_log(Frames *frame)
 {
     if (value(frame, TYPE_DATALOG_230, C) != 1.0 || value(frame, TYPE_DATALOG_230, B) != 0.0)
         return;
-    auto *log = static_cast<ListObject *>(frame->instances[TYPE_LOGGINGNEW_368].back);
-    if (log == nullptr)
-        return;
-    // A failed save is the list's to handle; the program ends as usual.
-    log->save_file(LOG_FOLDER + log_file_name(string(frame, TYPE_DATALOG_230, A)));
+    write_play_log(frame);
 }
 
 } // namespace
+
+void sheet::write_play_log(Frames *frame)
+{
+    auto *log = static_cast<ListObject *>(frame->instances[TYPE_LOGGINGNEW_368].back);
+    if (log == nullptr)
+        return;
+    // A failed save is the list's to handle; play goes on as usual.
+    log->save_file(LOG_FOLDER + log_file_name(string(frame, TYPE_DATALOG_230, A)));
+}
 
 void Frames::on_app_1_end()
 {

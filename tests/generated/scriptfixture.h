@@ -9,6 +9,8 @@
 #include "objects/luaext.h"
 #include "support/testsupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -32,7 +34,8 @@ public:
         "'resetundo_editor', 'displaysigntext', 'handlespecial', 'gateindicatorcheck', "
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
         "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
-        "'idleblockcheck', 'command', 'displaybigtext'";
+        "'idleblockcheck', 'command', 'displaybigtext', 'submenu', 'do_mod_hook', "
+        "'customending_win'";
 
     ScriptFixture()
     {
@@ -89,6 +92,23 @@ function script_keep(name, ...)
     return #script_kept
 end
 function script_kept_at(i) return script_kept[i] end
+-- What a call returned: "count: kind value ..." with tables in braces and
+-- numbers as integer or float.
+local function describe_one(v)
+    if type(v) == 'table' then
+        local parts = {}
+        for _, e in ipairs(v) do parts[#parts + 1] = describe_one(e) end
+        return '{' .. table.concat(parts, ',') .. '}'
+    elseif type(v) == 'number' then
+        return math.type(v) .. ' ' .. tostring(v)
+    end
+    return type(v) .. ' ' .. tostring(v)
+end
+function script_describe(...)
+    local parts = {}
+    for i = 1, select('#', ...) do parts[#parts + 1] = describe_one((select(i, ...))) end
+    return select('#', ...) .. ':' .. table.concat(parts, ' ')
+end
 -- Drops every global made since the first fixture began but the fixture's
 -- own and the script-callable functions, which are registered once per
 -- process.
@@ -137,6 +157,14 @@ end
         LuaObject::call_func("dofile");
     }
 
+    // What a chunk's expression list gives, as script_describe writes it:
+    // describe("KS_read('level', 'a', 'b')") is "1:string x" when the key
+    // holds x; "" when the chunk fails.
+    std::string describe(const std::string &calls)
+    {
+        run("return script_describe(" + calls + ")");
+        return LuaObject::get_str_return(1);
+    }
     // Forgets the calls and the results set so far.
     static void reset() { LuaObject::call_func("script_reset"); }
     // The calls so far, "name(arg,arg)" joined by ";".
@@ -225,5 +253,23 @@ end
         return n;
     }
 };
+
+// Runs a table of rows, each on the test's fixture set up afresh: the row's
+// given(t), then its call from a script, then check(t, row, what the call
+// returned as script_describe writes it); no row may show a dialog. The
+// test's fixture has a ScriptFixture named scripts.
+template <class Test, class Row, class Check>
+void run_script_rows(Test &t, const std::vector<Row> &rows, Check check)
+{
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        t.TearDown();
+        t.SetUp();
+        const int dialogs = t.scripts.dialog_count();
+        row.given(t);
+        check(t, row, t.scripts.describe(row.call));
+        EXPECT_EQ(t.scripts.dialog_count(), dialogs);
+    }
+}
 
 #endif

@@ -1,0 +1,18 @@
+// Written by hand: the one writer of the play log list to its file below
+// "./Logs\", shared by the application end, KS_savelog and KS_win.
+#ifndef WUVOLO_SHEET_PLAYLOG_H
+#define WUVOLO_SHEET_PLAYLOG_H
+
+class Frames;
+
+namespace sheet
+{
+
+// Writes LoggingNew_368 to "./Logs\" + DataLog_230 string 1 + ".txt", CR LF
+// lines, over an existing file; a name that would leave the folder is cut
+// down to a plain one. A failed write is not reported.
+void write_play_log(Frames *frame);
+
+} // namespace sheet
+
+#endif
