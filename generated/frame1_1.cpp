@@ -3877,10 +3877,6 @@ void Frames::KS_getobjbuttonid_groups()
 {
     quillog_line("KS_getobjbuttonid_groups: not built yet");
 }
-void Frames::KS_hotbar_empty_groups()
-{
-    quillog_line("KS_hotbar_empty_groups: not built yet");
-}
 void Frames::KS_getprint_groups()
 {
     quillog_line("KS_getprint_groups: not built yet");
@@ -3929,10 +3925,6 @@ void Frames::KS_updatevision_groups()
 {
     quillog_line("KS_updatevision_groups: not built yet");
 }
-void Frames::KS_gamepadprofilename_string_groups()
-{
-    quillog_line("KS_gamepadprofilename_string_groups: not built yet");
-}
 void Frames::KS_findfile_groups()
 {
     quillog_line("KS_findfile_groups: not built yet");
@@ -3944,10 +3936,6 @@ void Frames::KS_findfixed_groups()
 void Frames::KS_creditsletter_groups()
 {
     quillog_line("KS_creditsletter_groups: not built yet");
-}
-void Frames::KS_keydown_groups()
-{
-    quillog_line("KS_keydown_groups: not built yet");
 }
 void Frames::KS_getpagecount_groups()
 {
@@ -3989,10 +3977,6 @@ void Frames::KS_updatelevelcolour_groups()
 {
     quillog_line("KS_updatelevelcolour_groups: not built yet");
 }
-void Frames::KS_currobjlist_back_groups()
-{
-    quillog_line("KS_currobjlist_back_groups: not built yet");
-}
 void Frames::KS_pickedtile_groups()
 {
     quillog_line("KS_pickedtile_groups: not built yet");
@@ -4029,10 +4013,6 @@ void Frames::KS_setcolourfromstring_groups()
 {
     quillog_line("KS_setcolourfromstring_groups: not built yet");
 }
-void Frames::KS_mousedown_groups()
-{
-    quillog_line("KS_mousedown_groups: not built yet");
-}
 void Frames::KS_profilefound_groups()
 {
     quillog_line("KS_profilefound_groups: not built yet");
@@ -4044,10 +4024,6 @@ void Frames::KS_update_groups()
 void Frames::KS_filelist_groups()
 {
     quillog_line("KS_filelist_groups: not built yet");
-}
-void Frames::KS_leveldata_groups()
-{
-    quillog_line("KS_leveldata_groups: not built yet");
 }
 void Frames::KS_log_groups()
 {
@@ -4121,10 +4097,6 @@ void Frames::KS_findpaths_groups()
 {
     quillog_line("KS_findpaths_groups: not built yet");
 }
-void Frames::KS_removequickbar_groups()
-{
-    quillog_line("KS_removequickbar_groups: not built yet");
-}
 void Frames::KS_setsublayer_groups()
 {
     quillog_line("KS_setsublayer_groups: not built yet");
@@ -4141,10 +4113,6 @@ void Frames::KS_intro_groups()
 {
     quillog_line("KS_intro_groups: not built yet");
 }
-void Frames::KS_updateobjlistname_byname_groups()
-{
-    quillog_line("KS_updateobjlistname_byname_groups: not built yet");
-}
 void Frames::KS_getglobalstr_groups()
 {
     quillog_line("KS_getglobalstr_groups: not built yet");
@@ -4153,17 +4121,9 @@ void Frames::KS_emptycreate_groups()
 {
     quillog_line("KS_emptycreate_groups: not built yet");
 }
-void Frames::KS_restoredefaults_groups()
-{
-    quillog_line("KS_restoredefaults_groups: not built yet");
-}
 void Frames::KS_setshader_groups()
 {
     quillog_line("KS_setshader_groups: not built yet");
-}
-void Frames::KS_gamepadbuttonid_groups()
-{
-    quillog_line("KS_gamepadbuttonid_groups: not built yet");
 }
 void Frames::KS_disablebuttons_groups()
 {
@@ -4197,10 +4157,6 @@ void Frames::KS_scrollroom_groups()
 {
     quillog_line("KS_scrollroom_groups: not built yet");
 }
-void Frames::KS_addquickbar_groups()
-{
-    quillog_line("KS_addquickbar_groups: not built yet");
-}
 void Frames::KS_finddecor_groups()
 {
     quillog_line("KS_finddecor_groups: not built yet");
@@ -4212,10 +4168,6 @@ void Frames::KS_letter_groups()
 void Frames::KS_loadcolourselector_groups()
 {
     quillog_line("KS_loadcolourselector_groups: not built yet");
-}
-void Frames::KS_updateobjlistname_hack_groups()
-{
-    quillog_line("KS_updateobjlistname_hack_groups: not built yet");
 }
 void Frames::KS_clearborders_groups()
 {
@@ -4233,10 +4185,6 @@ void Frames::KS_thumbnail_loadimage_groups()
 {
     quillog_line("KS_thumbnail_loadimage_groups: not built yet");
 }
-void Frames::KS_savepath_groups()
-{
-    quillog_line("KS_savepath_groups: not built yet");
-}
 void Frames::KS_movetileplacer_groups()
 {
     quillog_line("KS_movetileplacer_groups: not built yet");
@@ -4248,10 +4196,6 @@ void Frames::KS_cleanremove_groups()
 void Frames::KS_editormarker_groups()
 {
     quillog_line("KS_editormarker_groups: not built yet");
-}
-void Frames::KS_levelconversion_groups()
-{
-    quillog_line("KS_levelconversion_groups: not built yet");
 }
 void Frames::KS_setbackcolour_groups()
 {
@@ -4289,10 +4233,6 @@ void Frames::KS_updatebuttonicon_groups()
 {
     quillog_line("KS_updatebuttonicon_groups: not built yet");
 }
-void Frames::KS_currobjlist_backdel_groups()
-{
-    quillog_line("KS_currobjlist_backdel_groups: not built yet");
-}
 void Frames::KS_alert_groups()
 {
     quillog_line("KS_alert_groups: not built yet");
@@ -4304,10 +4244,6 @@ void Frames::KS_particles_for_unit_groups()
 void Frames::KS_store_groups()
 {
     quillog_line("KS_store_groups: not built yet");
-}
-void Frames::KS_gpad_raw_to_string_groups()
-{
-    quillog_line("KS_gpad_raw_to_string_groups: not built yet");
 }
 void Frames::KS_particle_groups()
 {
@@ -4328,10 +4264,6 @@ void Frames::KS_clearthumbnails_groups()
 void Frames::KS_cleanspecialremove_groups()
 {
     quillog_line("KS_cleanspecialremove_groups: not built yet");
-}
-void Frames::KS_hotbar_lock_groups()
-{
-    quillog_line("KS_hotbar_lock_groups: not built yet");
 }
 void Frames::KS_animframe_groups()
 {
@@ -4385,10 +4317,6 @@ void Frames::KS_staticparticle_groups()
 {
     quillog_line("KS_staticparticle_groups: not built yet");
 }
-void Frames::KS_gpad_profile_string_to_raw_groups()
-{
-    quillog_line("KS_gpad_profile_string_to_raw_groups: not built yet");
-}
 void Frames::KS_getbutton_groups()
 {
     quillog_line("KS_getbutton_groups: not built yet");
@@ -4401,10 +4329,6 @@ void Frames::KS_showtileplacer_groups()
 {
     quillog_line("KS_showtileplacer_groups: not built yet");
 }
-void Frames::KS_mouse_groups()
-{
-    quillog_line("KS_mouse_groups: not built yet");
-}
 void Frames::KS_findunit_editor_groups()
 {
     quillog_line("KS_findunit_editor_groups: not built yet");
@@ -4413,25 +4337,13 @@ void Frames::KS_specialvisible_groups()
 {
     quillog_line("KS_specialvisible_groups: not built yet");
 }
-void Frames::KS_enabletextinput_groups()
-{
-    quillog_line("KS_enabletextinput_groups: not built yet");
-}
 void Frames::KS_thumbnail_groups()
 {
     quillog_line("KS_thumbnail_groups: not built yet");
 }
-void Frames::KS_savelevel_groups()
-{
-    quillog_line("KS_savelevel_groups: not built yet");
-}
 void Frames::KS_defaultsprite_groups()
 {
     quillog_line("KS_defaultsprite_groups: not built yet");
-}
-void Frames::KS_setobjlisttopleft_groups()
-{
-    quillog_line("KS_setobjlisttopleft_groups: not built yet");
 }
 void Frames::KS_visible_groups()
 {
@@ -4477,25 +4389,13 @@ void Frames::KS_debugmode_groups()
 {
     quillog_line("KS_debugmode_groups: not built yet");
 }
-void Frames::KS_addtolist_groups()
-{
-    quillog_line("KS_addtolist_groups: not built yet");
-}
 void Frames::KS_initagain_groups()
 {
     quillog_line("KS_initagain_groups: not built yet");
 }
-void Frames::KS_getlevelcount_groups()
-{
-    quillog_line("KS_getlevelcount_groups: not built yet");
-}
 void Frames::KS_letterhide_groups()
 {
     quillog_line("KS_letterhide_groups: not built yet");
-}
-void Frames::KS_gpad_profile_raw_to_string_groups()
-{
-    quillog_line("KS_gpad_profile_raw_to_string_groups: not built yet");
 }
 void Frames::KS_parsestring_groups()
 {
@@ -4516,10 +4416,6 @@ void Frames::KS_loadbackimage_groups()
 void Frames::KS_clearcontrolicons_groups()
 {
     quillog_line("KS_clearcontrolicons_groups: not built yet");
-}
-void Frames::KS_positioncurrobjselector_groups()
-{
-    quillog_line("KS_positioncurrobjselector_groups: not built yet");
 }
 void Frames::KS_bonus_groups()
 {
@@ -4545,10 +4441,6 @@ void Frames::KS_playsound_channel_groups()
 {
     quillog_line("KS_playsound_channel_groups: not built yet");
 }
-void Frames::KS_keyid_groups()
-{
-    quillog_line("KS_keyid_groups: not built yet");
-}
 void Frames::KS_savelog_groups()
 {
     quillog_line("KS_savelog_groups: not built yet");
@@ -4556,10 +4448,6 @@ void Frames::KS_savelog_groups()
 void Frames::KS_gettextwidth_groups()
 {
     quillog_line("KS_gettextwidth_groups: not built yet");
-}
-void Frames::KS_getlistlevel_groups()
-{
-    quillog_line("KS_getlistlevel_groups: not built yet");
 }
 void Frames::KS_resetobjectpos_groups()
 {

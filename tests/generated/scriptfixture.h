@@ -32,7 +32,7 @@ public:
         "'resetundo_editor', 'displaysigntext', 'handlespecial', 'gateindicatorcheck', "
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
         "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
-        "'idleblockcheck', 'command', 'displaybigtext'";
+        "'idleblockcheck', 'command', 'displaybigtext', 'hotbar_updatethumbnail'";
 
     ScriptFixture()
     {
@@ -89,6 +89,30 @@ function script_keep(name, ...)
     return #script_kept
 end
 function script_kept_at(i) return script_kept[i] end
+-- "count:kind value kind value ...": what a call returned, each value with
+-- its kind (integer and float apart), tables as {...}.
+local function describe_one(v)
+    if type(v) == 'table' then
+        local parts = {}
+        for _, e in ipairs(v) do parts[#parts + 1] = describe_one(e) end
+        return '{' .. table.concat(parts, ',') .. '}'
+    elseif type(v) == 'number' then
+        return math.type(v) .. ' ' .. tostring(v)
+    end
+    return type(v) .. ' ' .. tostring(v)
+end
+function script_describe(...)
+    local parts = {}
+    for i = 1, select('#', ...) do parts[#parts + 1] = describe_one((select(i, ...))) end
+    return select('#', ...) .. ':' .. table.concat(parts, ' ')
+end
+-- The message of the error a call raises, without its position; "no error"
+-- when it returns.
+function script_error_of(f, ...)
+    local ok, e = pcall(f, ...)
+    if ok then return 'no error' end
+    return (tostring(e):gsub('^.-: ', ''))
+end
 -- Drops every global made since the first fixture began but the fixture's
 -- own and the script-callable functions, which are registered once per
 -- process.
@@ -135,6 +159,22 @@ end
         scratch.write("Data/chunk.lua", code);
         LuaObject::push_str("Data/chunk.lua");
         LuaObject::call_func("dofile");
+    }
+
+    // What a call made from a script returns, as script_describe gives it:
+    // returns("KS_keydown('Space')") is "2:boolean true boolean false".
+    std::string returns(const std::string &call)
+    {
+        run("return script_describe(" + call + ")");
+        return LuaObject::get_str_return(1);
+    }
+    // The argument error a call raises ("bad argument #1 to 'KS_x' (number
+    // expected, got string)"), or "no error"; no dialog either way.
+    // error_of("KS_keyid", "'x'") calls KS_keyid('x').
+    std::string error_of(const std::string &function, const std::string &args)
+    {
+        run("return script_error_of(" + function + (args.empty() ? "" : ", " + args) + ")");
+        return LuaObject::get_str_return(1);
     }
 
     // Forgets the calls and the results set so far.

@@ -138,23 +138,7 @@ bool hook(Frames *frame, Group group)
 }
 
 // Lua helpers: describe(...) gives "count: kind value ..." of the values.
-const char *const helpers = R"(
-local function d(v)
-    if type(v) == 'table' then
-        local parts = {}
-        for _, e in ipairs(v) do parts[#parts + 1] = d(e) end
-        return '{' .. table.concat(parts, ',') .. '}'
-    elseif type(v) == 'number' then
-        return math.type(v) .. ' ' .. tostring(v)
-    end
-    return type(v) .. ' ' .. tostring(v)
-end
-function describe(...)
-    local parts = {}
-    for i = 1, select('#', ...) do parts[#parts + 1] = d((select(i, ...))) end
-    return select('#', ...) .. ':' .. table.concat(parts, ' ')
-end
-)";
+const char *const helpers = "describe = script_describe";
 
 class ScriptCalls : public SceneTest
 {
