@@ -3861,10 +3861,6 @@ void Frames::KS_getobjbuttonid_groups()
 {
     quillog_line("KS_getobjbuttonid_groups: not built yet");
 }
-void Frames::KS_hotbar_empty_groups()
-{
-    quillog_line("KS_hotbar_empty_groups: not built yet");
-}
 void Frames::KS_thumbnail_updatecolour_groups()
 {
     quillog_line("KS_thumbnail_updatecolour_groups: not built yet");
@@ -3897,10 +3893,6 @@ void Frames::KS_updatevision_groups()
 {
     quillog_line("KS_updatevision_groups: not built yet");
 }
-void Frames::KS_gamepadprofilename_string_groups()
-{
-    quillog_line("KS_gamepadprofilename_string_groups: not built yet");
-}
 void Frames::KS_findfixed_groups()
 {
     quillog_line("KS_findfixed_groups: not built yet");
@@ -3908,10 +3900,6 @@ void Frames::KS_findfixed_groups()
 void Frames::KS_creditsletter_groups()
 {
     quillog_line("KS_creditsletter_groups: not built yet");
-}
-void Frames::KS_keydown_groups()
-{
-    quillog_line("KS_keydown_groups: not built yet");
 }
 void Frames::KS_getpagecount_groups()
 {
@@ -3941,10 +3929,6 @@ void Frames::KS_updatelevelcolour_groups()
 {
     quillog_line("KS_updatelevelcolour_groups: not built yet");
 }
-void Frames::KS_currobjlist_back_groups()
-{
-    quillog_line("KS_currobjlist_back_groups: not built yet");
-}
 void Frames::KS_pickedtile_groups()
 {
     quillog_line("KS_pickedtile_groups: not built yet");
@@ -3964,14 +3948,6 @@ void Frames::KS_removecounter_groups()
 void Frames::KS_setcolourfromstring_groups()
 {
     quillog_line("KS_setcolourfromstring_groups: not built yet");
-}
-void Frames::KS_mousedown_groups()
-{
-    quillog_line("KS_mousedown_groups: not built yet");
-}
-void Frames::KS_leveldata_groups()
-{
-    quillog_line("KS_leveldata_groups: not built yet");
 }
 void Frames::KS_getunits_groups()
 {
@@ -4033,10 +4009,6 @@ void Frames::KS_findpaths_groups()
 {
     quillog_line("KS_findpaths_groups: not built yet");
 }
-void Frames::KS_removequickbar_groups()
-{
-    quillog_line("KS_removequickbar_groups: not built yet");
-}
 void Frames::KS_setsublayer_groups()
 {
     quillog_line("KS_setsublayer_groups: not built yet");
@@ -4049,25 +4021,13 @@ void Frames::KS_setpagemenu_groups()
 {
     quillog_line("KS_setpagemenu_groups: not built yet");
 }
-void Frames::KS_updateobjlistname_byname_groups()
-{
-    quillog_line("KS_updateobjlistname_byname_groups: not built yet");
-}
 void Frames::KS_emptycreate_groups()
 {
     quillog_line("KS_emptycreate_groups: not built yet");
 }
-void Frames::KS_restoredefaults_groups()
-{
-    quillog_line("KS_restoredefaults_groups: not built yet");
-}
 void Frames::KS_setshader_groups()
 {
     quillog_line("KS_setshader_groups: not built yet");
-}
-void Frames::KS_gamepadbuttonid_groups()
-{
-    quillog_line("KS_gamepadbuttonid_groups: not built yet");
 }
 void Frames::KS_disablebuttons_groups()
 {
@@ -4101,10 +4061,6 @@ void Frames::KS_scrollroom_groups()
 {
     quillog_line("KS_scrollroom_groups: not built yet");
 }
-void Frames::KS_addquickbar_groups()
-{
-    quillog_line("KS_addquickbar_groups: not built yet");
-}
 void Frames::KS_finddecor_groups()
 {
     quillog_line("KS_finddecor_groups: not built yet");
@@ -4116,10 +4072,6 @@ void Frames::KS_letter_groups()
 void Frames::KS_loadcolourselector_groups()
 {
     quillog_line("KS_loadcolourselector_groups: not built yet");
-}
-void Frames::KS_updateobjlistname_hack_groups()
-{
-    quillog_line("KS_updateobjlistname_hack_groups: not built yet");
 }
 void Frames::KS_clearborders_groups()
 {
@@ -4133,10 +4085,6 @@ void Frames::KS_thumbnail_loadimage_groups()
 {
     quillog_line("KS_thumbnail_loadimage_groups: not built yet");
 }
-void Frames::KS_savepath_groups()
-{
-    quillog_line("KS_savepath_groups: not built yet");
-}
 void Frames::KS_movetileplacer_groups()
 {
     quillog_line("KS_movetileplacer_groups: not built yet");
@@ -4148,10 +4096,6 @@ void Frames::KS_cleanremove_groups()
 void Frames::KS_editormarker_groups()
 {
     quillog_line("KS_editormarker_groups: not built yet");
-}
-void Frames::KS_levelconversion_groups()
-{
-    quillog_line("KS_levelconversion_groups: not built yet");
 }
 void Frames::KS_setbackcolour_groups()
 {
@@ -4189,10 +4133,6 @@ void Frames::KS_updatebuttonicon_groups()
 {
     quillog_line("KS_updatebuttonicon_groups: not built yet");
 }
-void Frames::KS_currobjlist_backdel_groups()
-{
-    quillog_line("KS_currobjlist_backdel_groups: not built yet");
-}
 void Frames::KS_alert_groups()
 {
     quillog_line("KS_alert_groups: not built yet");
@@ -4200,10 +4140,6 @@ void Frames::KS_alert_groups()
 void Frames::KS_particles_for_unit_groups()
 {
     quillog_line("KS_particles_for_unit_groups: not built yet");
-}
-void Frames::KS_gpad_raw_to_string_groups()
-{
-    quillog_line("KS_gpad_raw_to_string_groups: not built yet");
 }
 void Frames::KS_particle_groups()
 {
@@ -4224,10 +4160,6 @@ void Frames::KS_clearthumbnails_groups()
 void Frames::KS_cleanspecialremove_groups()
 {
     quillog_line("KS_cleanspecialremove_groups: not built yet");
-}
-void Frames::KS_hotbar_lock_groups()
-{
-    quillog_line("KS_hotbar_lock_groups: not built yet");
 }
 void Frames::KS_animframe_groups()
 {
@@ -4277,10 +4209,6 @@ void Frames::KS_staticparticle_groups()
 {
     quillog_line("KS_staticparticle_groups: not built yet");
 }
-void Frames::KS_gpad_profile_string_to_raw_groups()
-{
-    quillog_line("KS_gpad_profile_string_to_raw_groups: not built yet");
-}
 void Frames::KS_getbutton_groups()
 {
     quillog_line("KS_getbutton_groups: not built yet");
@@ -4293,10 +4221,6 @@ void Frames::KS_showtileplacer_groups()
 {
     quillog_line("KS_showtileplacer_groups: not built yet");
 }
-void Frames::KS_mouse_groups()
-{
-    quillog_line("KS_mouse_groups: not built yet");
-}
 void Frames::KS_findunit_editor_groups()
 {
     quillog_line("KS_findunit_editor_groups: not built yet");
@@ -4305,25 +4229,13 @@ void Frames::KS_specialvisible_groups()
 {
     quillog_line("KS_specialvisible_groups: not built yet");
 }
-void Frames::KS_enabletextinput_groups()
-{
-    quillog_line("KS_enabletextinput_groups: not built yet");
-}
 void Frames::KS_thumbnail_groups()
 {
     quillog_line("KS_thumbnail_groups: not built yet");
 }
-void Frames::KS_savelevel_groups()
-{
-    quillog_line("KS_savelevel_groups: not built yet");
-}
 void Frames::KS_defaultsprite_groups()
 {
     quillog_line("KS_defaultsprite_groups: not built yet");
-}
-void Frames::KS_setobjlisttopleft_groups()
-{
-    quillog_line("KS_setobjlisttopleft_groups: not built yet");
 }
 void Frames::KS_visible_groups()
 {
@@ -4357,21 +4269,9 @@ void Frames::KS_removebutton_groups()
 {
     quillog_line("KS_removebutton_groups: not built yet");
 }
-void Frames::KS_addtolist_groups()
-{
-    quillog_line("KS_addtolist_groups: not built yet");
-}
-void Frames::KS_getlevelcount_groups()
-{
-    quillog_line("KS_getlevelcount_groups: not built yet");
-}
 void Frames::KS_letterhide_groups()
 {
     quillog_line("KS_letterhide_groups: not built yet");
-}
-void Frames::KS_gpad_profile_raw_to_string_groups()
-{
-    quillog_line("KS_gpad_profile_raw_to_string_groups: not built yet");
 }
 void Frames::KS_updatevisionpos_groups()
 {
@@ -4388,10 +4288,6 @@ void Frames::KS_loadbackimage_groups()
 void Frames::KS_clearcontrolicons_groups()
 {
     quillog_line("KS_clearcontrolicons_groups: not built yet");
-}
-void Frames::KS_positioncurrobjselector_groups()
-{
-    quillog_line("KS_positioncurrobjselector_groups: not built yet");
 }
 void Frames::KS_remove_groups()
 {
@@ -4413,17 +4309,9 @@ void Frames::KS_playsound_channel_groups()
 {
     quillog_line("KS_playsound_channel_groups: not built yet");
 }
-void Frames::KS_keyid_groups()
-{
-    quillog_line("KS_keyid_groups: not built yet");
-}
 void Frames::KS_gettextwidth_groups()
 {
     quillog_line("KS_gettextwidth_groups: not built yet");
-}
-void Frames::KS_getlistlevel_groups()
-{
-    quillog_line("KS_getlistlevel_groups: not built yet");
 }
 void Frames::KS_resetobjectpos_groups()
 {

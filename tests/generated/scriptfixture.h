@@ -35,7 +35,7 @@ public:
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
         "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
         "'idleblockcheck', 'command', 'displaybigtext', 'submenu', 'do_mod_hook', "
-        "'customending_win'";
+        "'customending_win', 'hotbar_updatethumbnail'";
 
     ScriptFixture()
     {
@@ -109,6 +109,13 @@ function script_describe(...)
     for i = 1, select('#', ...) do parts[#parts + 1] = describe_one((select(i, ...))) end
     return select('#', ...) .. ':' .. table.concat(parts, ' ')
 end
+-- The message of the error a call raises, without its position; "no error"
+-- when it returns.
+function script_error_of(f, ...)
+    local ok, e = pcall(f, ...)
+    if ok then return 'no error' end
+    return (tostring(e):gsub('^.-: ', ''))
+end
 -- Drops every global made since the first fixture began but the fixture's
 -- own and the script-callable functions, which are registered once per
 -- process.
@@ -165,6 +172,15 @@ end
         run("return script_describe(" + calls + ")");
         return LuaObject::get_str_return(1);
     }
+    // The argument error a call raises ("bad argument #1 to 'KS_x' (number
+    // expected, got string)"), or "no error"; no dialog either way.
+    // error_of("KS_keyid", "'x'") calls KS_keyid('x').
+    std::string error_of(const std::string &function, const std::string &args)
+    {
+        run("return script_error_of(" + function + (args.empty() ? "" : ", " + args) + ")");
+        return LuaObject::get_str_return(1);
+    }
+
     // Forgets the calls and the results set so far.
     static void reset() { LuaObject::call_func("script_reset"); }
     // The calls so far, "name(arg,arg)" joined by ";".
