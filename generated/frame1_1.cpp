@@ -2069,10 +2069,6 @@ void Frames::loop_wrapper_particles_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_particles_0();
 }
-void Frames::loop_particles_0()
-{
-    quillog_line("loop_particles_0: not built yet");
-}
 void Frames::loop_wrapper_handlemods_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_handlemods_0();
@@ -3865,10 +3861,6 @@ void Frames::KS_savelist_groups()
 {
     quillog_line("KS_savelist_groups: not built yet");
 }
-void Frames::KS_particles_groups()
-{
-    quillog_line("KS_particles_groups: not built yet");
-}
 void Frames::KS_delete_groups()
 {
     quillog_line("KS_delete_groups: not built yet");
@@ -3889,33 +3881,13 @@ void Frames::KS_thumbnail_updatecolour_groups()
 {
     quillog_line("KS_thumbnail_updatecolour_groups: not built yet");
 }
-void Frames::KS_channelvolume_groups()
-{
-    quillog_line("KS_channelvolume_groups: not built yet");
-}
-void Frames::KS_playmusic_groups()
-{
-    quillog_line("KS_playmusic_groups: not built yet");
-}
-void Frames::KS_setroomoffset_groups()
-{
-    quillog_line("KS_setroomoffset_groups: not built yet");
-}
 void Frames::KS_resetlist_groups()
 {
     quillog_line("KS_resetlist_groups: not built yet");
 }
-void Frames::KS_playsound_freq_groups()
-{
-    quillog_line("KS_playsound_freq_groups: not built yet");
-}
 void Frames::KS_setcolour_groups()
 {
     quillog_line("KS_setcolour_groups: not built yet");
-}
-void Frames::KS_closevision_groups()
-{
-    quillog_line("KS_closevision_groups: not built yet");
 }
 void Frames::KS_end_groups()
 {
@@ -3924,10 +3896,6 @@ void Frames::KS_end_groups()
 void Frames::KS_done_single_groups()
 {
     quillog_line("KS_done_single_groups: not built yet");
-}
-void Frames::KS_updatevision_groups()
-{
-    quillog_line("KS_updatevision_groups: not built yet");
 }
 void Frames::KS_gamepadprofilename_string_groups()
 {
@@ -3961,33 +3929,13 @@ void Frames::KS_resetlog_groups()
 {
     quillog_line("KS_resetlog_groups: not built yet");
 }
-void Frames::KS_getpalettedata_groups()
-{
-    quillog_line("KS_getpalettedata_groups: not built yet");
-}
-void Frames::KS_stopsound_groups()
-{
-    quillog_line("KS_stopsound_groups: not built yet");
-}
 void Frames::KS_restart_groups()
 {
     quillog_line("KS_restart_groups: not built yet");
 }
-void Frames::KS_sound_groups()
-{
-    quillog_line("KS_sound_groups: not built yet");
-}
-void Frames::KS_musicstate_groups()
-{
-    quillog_line("KS_musicstate_groups: not built yet");
-}
 void Frames::KS_sublayer_groups()
 {
     quillog_line("KS_sublayer_groups: not built yet");
-}
-void Frames::KS_updatelevelcolour_groups()
-{
-    quillog_line("KS_updatelevelcolour_groups: not built yet");
 }
 void Frames::KS_currobjlist_back_groups()
 {
@@ -4004,10 +3952,6 @@ void Frames::KS_read_groups()
 void Frames::KS_deletesave_group_groups()
 {
     quillog_line("KS_deletesave_group_groups: not built yet");
-}
-void Frames::KS_playsound_full_groups()
-{
-    quillog_line("KS_playsound_full_groups: not built yet");
 }
 void Frames::KS_cleandecors_groups()
 {
@@ -4077,17 +4021,9 @@ void Frames::KS_buttonletterclear_groups()
 {
     quillog_line("KS_buttonletterclear_groups: not built yet");
 }
-void Frames::KS_setshadervar_groups()
-{
-    quillog_line("KS_setshadervar_groups: not built yet");
-}
 void Frames::KS_win_groups()
 {
     quillog_line("KS_win_groups: not built yet");
-}
-void Frames::KS_getpalettename_groups()
-{
-    quillog_line("KS_getpalettename_groups: not built yet");
 }
 void Frames::KS_debug_groups()
 {
@@ -4097,10 +4033,6 @@ void Frames::KS_visible_thumbnail_groups()
 {
     quillog_line("KS_visible_thumbnail_groups: not built yet");
 }
-void Frames::KS_backcolour_dim_groups()
-{
-    quillog_line("KS_backcolour_dim_groups: not built yet");
-}
 void Frames::KS_credits_groups()
 {
     quillog_line("KS_credits_groups: not built yet");
@@ -4108,10 +4040,6 @@ void Frames::KS_credits_groups()
 void Frames::KS_findunit_fixed_groups()
 {
     quillog_line("KS_findunit_fixed_groups: not built yet");
-}
-void Frames::KS_tutorialbackground_groups()
-{
-    quillog_line("KS_tutorialbackground_groups: not built yet");
 }
 void Frames::KS_getfixed_groups()
 {
@@ -4157,10 +4085,6 @@ void Frames::KS_restoredefaults_groups()
 {
     quillog_line("KS_restoredefaults_groups: not built yet");
 }
-void Frames::KS_setshader_groups()
-{
-    quillog_line("KS_setshader_groups: not built yet");
-}
 void Frames::KS_gamepadbuttonid_groups()
 {
     quillog_line("KS_gamepadbuttonid_groups: not built yet");
@@ -4185,18 +4109,6 @@ void Frames::KS_removeblockeffect_groups()
 {
     quillog_line("KS_removeblockeffect_groups: not built yet");
 }
-void Frames::KS_playsound_groups()
-{
-    quillog_line("KS_playsound_groups: not built yet");
-}
-void Frames::KS_playsound_musicvolume_groups()
-{
-    quillog_line("KS_playsound_musicvolume_groups: not built yet");
-}
-void Frames::KS_scrollroom_groups()
-{
-    quillog_line("KS_scrollroom_groups: not built yet");
-}
 void Frames::KS_addquickbar_groups()
 {
     quillog_line("KS_addquickbar_groups: not built yet");
@@ -4209,10 +4121,6 @@ void Frames::KS_letter_groups()
 {
     quillog_line("KS_letter_groups: not built yet");
 }
-void Frames::KS_loadcolourselector_groups()
-{
-    quillog_line("KS_loadcolourselector_groups: not built yet");
-}
 void Frames::KS_updateobjlistname_hack_groups()
 {
     quillog_line("KS_updateobjlistname_hack_groups: not built yet");
@@ -4220,10 +4128,6 @@ void Frames::KS_updateobjlistname_hack_groups()
 void Frames::KS_clearborders_groups()
 {
     quillog_line("KS_clearborders_groups: not built yet");
-}
-void Frames::KS_setupvision_groups()
-{
-    quillog_line("KS_setupvision_groups: not built yet");
 }
 void Frames::KS_end_single_groups()
 {
@@ -4253,14 +4157,6 @@ void Frames::KS_levelconversion_groups()
 {
     quillog_line("KS_levelconversion_groups: not built yet");
 }
-void Frames::KS_setbackcolour_groups()
-{
-    quillog_line("KS_setbackcolour_groups: not built yet");
-}
-void Frames::KS_setupvision_single_groups()
-{
-    quillog_line("KS_setupvision_single_groups: not built yet");
-}
 void Frames::KS_changesprite_groups()
 {
     quillog_line("KS_changesprite_groups: not built yet");
@@ -4269,17 +4165,9 @@ void Frames::KS_letterclear_groups()
 {
     quillog_line("KS_letterclear_groups: not built yet");
 }
-void Frames::KS_updatelevelcolours_groups()
-{
-    quillog_line("KS_updatelevelcolours_groups: not built yet");
-}
 void Frames::KS_findpath_id_groups()
 {
     quillog_line("KS_findpath_id_groups: not built yet");
-}
-void Frames::KS_backcolour_groups()
-{
-    quillog_line("KS_backcolour_groups: not built yet");
 }
 void Frames::KS_hack_movecredit_groups()
 {
@@ -4297,10 +4185,6 @@ void Frames::KS_alert_groups()
 {
     quillog_line("KS_alert_groups: not built yet");
 }
-void Frames::KS_particles_for_unit_groups()
-{
-    quillog_line("KS_particles_for_unit_groups: not built yet");
-}
 void Frames::KS_store_groups()
 {
     quillog_line("KS_store_groups: not built yet");
@@ -4308,14 +4192,6 @@ void Frames::KS_store_groups()
 void Frames::KS_gpad_raw_to_string_groups()
 {
     quillog_line("KS_gpad_raw_to_string_groups: not built yet");
-}
-void Frames::KS_particle_groups()
-{
-    quillog_line("KS_particle_groups: not built yet");
-}
-void Frames::KS_gateeffect_groups()
-{
-    quillog_line("KS_gateeffect_groups: not built yet");
 }
 void Frames::KS_findspecial_groups()
 {
@@ -4341,17 +4217,9 @@ void Frames::KS_creditsletterclear_groups()
 {
     quillog_line("KS_creditsletterclear_groups: not built yet");
 }
-void Frames::KS_backimagepos_groups()
-{
-    quillog_line("KS_backimagepos_groups: not built yet");
-}
 void Frames::KS_levelrotation_groups()
 {
     quillog_line("KS_levelrotation_groups: not built yet");
-}
-void Frames::KS_tutorialbackgroundfade_groups()
-{
-    quillog_line("KS_tutorialbackgroundfade_groups: not built yet");
 }
 void Frames::KS_pickobject_groups()
 {
@@ -4360,10 +4228,6 @@ void Frames::KS_pickobject_groups()
 void Frames::KS_findgates_groups()
 {
     quillog_line("KS_findgates_groups: not built yet");
-}
-void Frames::KS_loadpalette_groups()
-{
-    quillog_line("KS_loadpalette_groups: not built yet");
 }
 void Frames::KS_setfile_groups()
 {
@@ -4377,14 +4241,6 @@ void Frames::KS_defaultcolour_groups()
 {
     quillog_line("KS_defaultcolour_groups: not built yet");
 }
-void Frames::KS_menubackground_groups()
-{
-    quillog_line("KS_menubackground_groups: not built yet");
-}
-void Frames::KS_staticparticle_groups()
-{
-    quillog_line("KS_staticparticle_groups: not built yet");
-}
 void Frames::KS_gpad_profile_string_to_raw_groups()
 {
     quillog_line("KS_gpad_profile_string_to_raw_groups: not built yet");
@@ -4392,10 +4248,6 @@ void Frames::KS_gpad_profile_string_to_raw_groups()
 void Frames::KS_getbutton_groups()
 {
     quillog_line("KS_getbutton_groups: not built yet");
-}
-void Frames::KS_setart_groups()
-{
-    quillog_line("KS_setart_groups: not built yet");
 }
 void Frames::KS_showtileplacer_groups()
 {
@@ -4444,10 +4296,6 @@ void Frames::KS_disablebutton_groups()
 void Frames::KS_thumbnail_updatesprite_groups()
 {
     quillog_line("KS_thumbnail_updatesprite_groups: not built yet");
-}
-void Frames::KS_movebackimage_groups()
-{
-    quillog_line("KS_movebackimage_groups: not built yet");
 }
 void Frames::KS_unfinished_groups()
 {
@@ -4501,18 +4349,6 @@ void Frames::KS_parsestring_groups()
 {
     quillog_line("KS_parsestring_groups: not built yet");
 }
-void Frames::KS_updatevisionpos_groups()
-{
-    quillog_line("KS_updatevisionpos_groups: not built yet");
-}
-void Frames::KS_setdepthcolour_groups()
-{
-    quillog_line("KS_setdepthcolour_groups: not built yet");
-}
-void Frames::KS_loadbackimage_groups()
-{
-    quillog_line("KS_loadbackimage_groups: not built yet");
-}
 void Frames::KS_clearcontrolicons_groups()
 {
     quillog_line("KS_clearcontrolicons_groups: not built yet");
@@ -4540,10 +4376,6 @@ void Frames::KS_findlevelunit_groups()
 void Frames::KS_setbuttongrid_groups()
 {
     quillog_line("KS_setbuttongrid_groups: not built yet");
-}
-void Frames::KS_playsound_channel_groups()
-{
-    quillog_line("KS_playsound_channel_groups: not built yet");
 }
 void Frames::KS_keyid_groups()
 {

@@ -9,6 +9,7 @@
 #include "objects/luaext.h"
 #include "support/testsupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -32,7 +33,7 @@ public:
         "'resetundo_editor', 'displaysigntext', 'handlespecial', 'gateindicatorcheck', "
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
         "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
-        "'idleblockcheck', 'command', 'displaybigtext'";
+        "'idleblockcheck', 'command', 'displaybigtext', 'updatescreen'";
 
     ScriptFixture()
     {
@@ -154,6 +155,17 @@ end
         }();
         return folder;
     }
+
+    // A number as Lua source text that reads back as exactly that number
+    // (an object's handle in a chunk given to run()).
+    static std::string lua_number(double v)
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.17g", v);
+        return text;
+    }
+    // A number as the recording shows an argument of that value.
+    static std::string shown(double v) { return LuaObject::get_str_func("tostring", v); }
 
     // Argument i of the n-th recorded call (both from 1), as a number.
     static double arg(int n, int i)
