@@ -2065,10 +2065,6 @@ void Frames::loop_wrapper_particles_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_particles_0();
 }
-void Frames::loop_particles_0()
-{
-    quillog_line("loop_particles_0: not built yet");
-}
 void Frames::loop_wrapper_handlemods_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_handlemods_0();
@@ -3849,10 +3845,6 @@ void Frames::KS_getsublayer_groups()
 {
     quillog_line("KS_getsublayer_groups: not built yet");
 }
-void Frames::KS_particles_groups()
-{
-    quillog_line("KS_particles_groups: not built yet");
-}
 void Frames::KS_delete_groups()
 {
     quillog_line("KS_delete_groups: not built yet");
@@ -3865,33 +3857,9 @@ void Frames::KS_thumbnail_updatecolour_groups()
 {
     quillog_line("KS_thumbnail_updatecolour_groups: not built yet");
 }
-void Frames::KS_channelvolume_groups()
-{
-    quillog_line("KS_channelvolume_groups: not built yet");
-}
-void Frames::KS_playmusic_groups()
-{
-    quillog_line("KS_playmusic_groups: not built yet");
-}
-void Frames::KS_setroomoffset_groups()
-{
-    quillog_line("KS_setroomoffset_groups: not built yet");
-}
-void Frames::KS_playsound_freq_groups()
-{
-    quillog_line("KS_playsound_freq_groups: not built yet");
-}
 void Frames::KS_setcolour_groups()
 {
     quillog_line("KS_setcolour_groups: not built yet");
-}
-void Frames::KS_closevision_groups()
-{
-    quillog_line("KS_closevision_groups: not built yet");
-}
-void Frames::KS_updatevision_groups()
-{
-    quillog_line("KS_updatevision_groups: not built yet");
 }
 void Frames::KS_findfixed_groups()
 {
@@ -3905,37 +3873,13 @@ void Frames::KS_getpagecount_groups()
 {
     quillog_line("KS_getpagecount_groups: not built yet");
 }
-void Frames::KS_getpalettedata_groups()
-{
-    quillog_line("KS_getpalettedata_groups: not built yet");
-}
-void Frames::KS_stopsound_groups()
-{
-    quillog_line("KS_stopsound_groups: not built yet");
-}
-void Frames::KS_sound_groups()
-{
-    quillog_line("KS_sound_groups: not built yet");
-}
-void Frames::KS_musicstate_groups()
-{
-    quillog_line("KS_musicstate_groups: not built yet");
-}
 void Frames::KS_sublayer_groups()
 {
     quillog_line("KS_sublayer_groups: not built yet");
 }
-void Frames::KS_updatelevelcolour_groups()
-{
-    quillog_line("KS_updatelevelcolour_groups: not built yet");
-}
 void Frames::KS_pickedtile_groups()
 {
     quillog_line("KS_pickedtile_groups: not built yet");
-}
-void Frames::KS_playsound_full_groups()
-{
-    quillog_line("KS_playsound_full_groups: not built yet");
 }
 void Frames::KS_cleandecors_groups()
 {
@@ -3973,21 +3917,9 @@ void Frames::KS_buttonletterclear_groups()
 {
     quillog_line("KS_buttonletterclear_groups: not built yet");
 }
-void Frames::KS_setshadervar_groups()
-{
-    quillog_line("KS_setshadervar_groups: not built yet");
-}
-void Frames::KS_getpalettename_groups()
-{
-    quillog_line("KS_getpalettename_groups: not built yet");
-}
 void Frames::KS_visible_thumbnail_groups()
 {
     quillog_line("KS_visible_thumbnail_groups: not built yet");
-}
-void Frames::KS_backcolour_dim_groups()
-{
-    quillog_line("KS_backcolour_dim_groups: not built yet");
 }
 void Frames::KS_credits_groups()
 {
@@ -3996,10 +3928,6 @@ void Frames::KS_credits_groups()
 void Frames::KS_findunit_fixed_groups()
 {
     quillog_line("KS_findunit_fixed_groups: not built yet");
-}
-void Frames::KS_tutorialbackground_groups()
-{
-    quillog_line("KS_tutorialbackground_groups: not built yet");
 }
 void Frames::KS_getfixed_groups()
 {
@@ -4025,10 +3953,6 @@ void Frames::KS_emptycreate_groups()
 {
     quillog_line("KS_emptycreate_groups: not built yet");
 }
-void Frames::KS_setshader_groups()
-{
-    quillog_line("KS_setshader_groups: not built yet");
-}
 void Frames::KS_disablebuttons_groups()
 {
     quillog_line("KS_disablebuttons_groups: not built yet");
@@ -4049,18 +3973,6 @@ void Frames::KS_removeblockeffect_groups()
 {
     quillog_line("KS_removeblockeffect_groups: not built yet");
 }
-void Frames::KS_playsound_groups()
-{
-    quillog_line("KS_playsound_groups: not built yet");
-}
-void Frames::KS_playsound_musicvolume_groups()
-{
-    quillog_line("KS_playsound_musicvolume_groups: not built yet");
-}
-void Frames::KS_scrollroom_groups()
-{
-    quillog_line("KS_scrollroom_groups: not built yet");
-}
 void Frames::KS_finddecor_groups()
 {
     quillog_line("KS_finddecor_groups: not built yet");
@@ -4069,17 +3981,9 @@ void Frames::KS_letter_groups()
 {
     quillog_line("KS_letter_groups: not built yet");
 }
-void Frames::KS_loadcolourselector_groups()
-{
-    quillog_line("KS_loadcolourselector_groups: not built yet");
-}
 void Frames::KS_clearborders_groups()
 {
     quillog_line("KS_clearborders_groups: not built yet");
-}
-void Frames::KS_setupvision_groups()
-{
-    quillog_line("KS_setupvision_groups: not built yet");
 }
 void Frames::KS_thumbnail_loadimage_groups()
 {
@@ -4097,14 +4001,6 @@ void Frames::KS_editormarker_groups()
 {
     quillog_line("KS_editormarker_groups: not built yet");
 }
-void Frames::KS_setbackcolour_groups()
-{
-    quillog_line("KS_setbackcolour_groups: not built yet");
-}
-void Frames::KS_setupvision_single_groups()
-{
-    quillog_line("KS_setupvision_single_groups: not built yet");
-}
 void Frames::KS_changesprite_groups()
 {
     quillog_line("KS_changesprite_groups: not built yet");
@@ -4113,17 +4009,9 @@ void Frames::KS_letterclear_groups()
 {
     quillog_line("KS_letterclear_groups: not built yet");
 }
-void Frames::KS_updatelevelcolours_groups()
-{
-    quillog_line("KS_updatelevelcolours_groups: not built yet");
-}
 void Frames::KS_findpath_id_groups()
 {
     quillog_line("KS_findpath_id_groups: not built yet");
-}
-void Frames::KS_backcolour_groups()
-{
-    quillog_line("KS_backcolour_groups: not built yet");
 }
 void Frames::KS_hack_movecredit_groups()
 {
@@ -4136,18 +4024,6 @@ void Frames::KS_updatebuttonicon_groups()
 void Frames::KS_alert_groups()
 {
     quillog_line("KS_alert_groups: not built yet");
-}
-void Frames::KS_particles_for_unit_groups()
-{
-    quillog_line("KS_particles_for_unit_groups: not built yet");
-}
-void Frames::KS_particle_groups()
-{
-    quillog_line("KS_particle_groups: not built yet");
-}
-void Frames::KS_gateeffect_groups()
-{
-    quillog_line("KS_gateeffect_groups: not built yet");
 }
 void Frames::KS_findspecial_groups()
 {
@@ -4169,17 +4045,9 @@ void Frames::KS_creditsletterclear_groups()
 {
     quillog_line("KS_creditsletterclear_groups: not built yet");
 }
-void Frames::KS_backimagepos_groups()
-{
-    quillog_line("KS_backimagepos_groups: not built yet");
-}
 void Frames::KS_levelrotation_groups()
 {
     quillog_line("KS_levelrotation_groups: not built yet");
-}
-void Frames::KS_tutorialbackgroundfade_groups()
-{
-    quillog_line("KS_tutorialbackgroundfade_groups: not built yet");
 }
 void Frames::KS_pickobject_groups()
 {
@@ -4189,10 +4057,6 @@ void Frames::KS_findgates_groups()
 {
     quillog_line("KS_findgates_groups: not built yet");
 }
-void Frames::KS_loadpalette_groups()
-{
-    quillog_line("KS_loadpalette_groups: not built yet");
-}
 void Frames::KS_thumbnail_tofront_hack_groups()
 {
     quillog_line("KS_thumbnail_tofront_hack_groups: not built yet");
@@ -4201,21 +4065,9 @@ void Frames::KS_defaultcolour_groups()
 {
     quillog_line("KS_defaultcolour_groups: not built yet");
 }
-void Frames::KS_menubackground_groups()
-{
-    quillog_line("KS_menubackground_groups: not built yet");
-}
-void Frames::KS_staticparticle_groups()
-{
-    quillog_line("KS_staticparticle_groups: not built yet");
-}
 void Frames::KS_getbutton_groups()
 {
     quillog_line("KS_getbutton_groups: not built yet");
-}
-void Frames::KS_setart_groups()
-{
-    quillog_line("KS_setart_groups: not built yet");
 }
 void Frames::KS_showtileplacer_groups()
 {
@@ -4249,10 +4101,6 @@ void Frames::KS_thumbnail_updatesprite_groups()
 {
     quillog_line("KS_thumbnail_updatesprite_groups: not built yet");
 }
-void Frames::KS_movebackimage_groups()
-{
-    quillog_line("KS_movebackimage_groups: not built yet");
-}
 void Frames::KS_findsprite_groups()
 {
     quillog_line("KS_findsprite_groups: not built yet");
@@ -4273,18 +4121,6 @@ void Frames::KS_letterhide_groups()
 {
     quillog_line("KS_letterhide_groups: not built yet");
 }
-void Frames::KS_updatevisionpos_groups()
-{
-    quillog_line("KS_updatevisionpos_groups: not built yet");
-}
-void Frames::KS_setdepthcolour_groups()
-{
-    quillog_line("KS_setdepthcolour_groups: not built yet");
-}
-void Frames::KS_loadbackimage_groups()
-{
-    quillog_line("KS_loadbackimage_groups: not built yet");
-}
 void Frames::KS_clearcontrolicons_groups()
 {
     quillog_line("KS_clearcontrolicons_groups: not built yet");
@@ -4304,10 +4140,6 @@ void Frames::KS_findlevelunit_groups()
 void Frames::KS_setbuttongrid_groups()
 {
     quillog_line("KS_setbuttongrid_groups: not built yet");
-}
-void Frames::KS_playsound_channel_groups()
-{
-    quillog_line("KS_playsound_channel_groups: not built yet");
 }
 void Frames::KS_gettextwidth_groups()
 {

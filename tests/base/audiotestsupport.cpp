@@ -1,5 +1,8 @@
 #include "audiotestsupport.h"
 
+#include "audiodecoder.h"
+#include "media.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -50,4 +53,12 @@ void drain_pools()
     std::vector<float> out(64);
     mix_pools(out.data(), uint32_t(out.size()));
     stream_pass();
+}
+
+SoundMemory *memory_source(unsigned id, const std::string &file)
+{
+    std::string bytes = read_bytes(audio_fixture(file));
+    return new SoundMemory(id, QuillrunAudio::get_audio_type(file),
+                           reinterpret_cast<const unsigned char *>(bytes.data()),
+                           bytes.size());
 }

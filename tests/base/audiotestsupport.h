@@ -9,6 +9,9 @@
 
 std::string audio_fixture(const std::string &name);
 std::string read_bytes(const std::string &path);
+// A sound source decoded from a fixture file, as the sound bank makes them.
+class SoundMemory;
+SoundMemory *memory_source(unsigned id, const std::string &file);
 
 // A sample over the given interleaved values.
 void fill_sample(QuillrunAudio::Sample &sample, const std::vector<float> &values,

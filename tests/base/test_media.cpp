@@ -17,14 +17,6 @@ using namespace QuillrunAudio;
 
 namespace
 {
-SoundMemory *memory_source(unsigned id, const std::string &file)
-{
-    std::string bytes = read_bytes(audio_fixture(file));
-    return new SoundMemory(id, get_audio_type(file),
-                           reinterpret_cast<const unsigned char *>(bytes.data()),
-                           bytes.size());
-}
-
 class MediaTest : public ::testing::Test
 {
 protected:

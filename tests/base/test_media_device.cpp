@@ -28,14 +28,6 @@ std::vector<float> read_output(const std::string &path)
     return out;
 }
 
-SoundMemory *memory_source(unsigned id, const std::string &file)
-{
-    std::string bytes = read_bytes(audio_fixture(file));
-    return new SoundMemory(id, get_audio_type(file),
-                           reinterpret_cast<const unsigned char *>(bytes.data()),
-                           bytes.size());
-}
-
 // Per block of 1,024 frames of one side: peak and sign changes.
 struct Block {
     float peak;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -35,7 +36,7 @@ public:
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
         "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
         "'idleblockcheck', 'command', 'displaybigtext', 'submenu', 'do_mod_hook', "
-        "'customending_win', 'hotbar_updatethumbnail'";
+        "'customending_win', 'hotbar_updatethumbnail', 'updatescreen'";
 
     ScriptFixture()
     {
@@ -198,6 +199,17 @@ end
         }();
         return folder;
     }
+
+    // A number as Lua source text that reads back as exactly that number
+    // (an object's handle in a chunk given to run()).
+    static std::string lua_number(double v)
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.17g", v);
+        return text;
+    }
+    // A number as the recording shows an argument of that value.
+    static std::string shown(double v) { return LuaObject::get_str_func("tostring", v); }
 
     // Argument i of the n-th recorded call (both from 1), as a number.
     static double arg(int n, int i)
