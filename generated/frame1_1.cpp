@@ -1757,10 +1757,6 @@ void Frames::loop_wrapper_save_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_save_0();
 }
-void Frames::loop_save_0()
-{
-    quillog_line("loop_save_0: not built yet");
-}
 void Frames::loop_wrapper_spawnparticles_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_spawnparticles_0();
@@ -1788,10 +1784,6 @@ void Frames::loop_storeleveltree_0()
 void Frames::loop_wrapper_handlefullsave_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_handlefullsave_0();
-}
-void Frames::loop_handlefullsave_0()
-{
-    quillog_line("loop_handlefullsave_0: not built yet");
 }
 void Frames::loop_wrapper_default_keyboard_0(void *frame)
 {
@@ -1829,10 +1821,6 @@ void Frames::loop_wrapper_grid_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_grid_0();
 }
-void Frames::loop_grid_0()
-{
-    quillog_line("loop_grid_0: not built yet");
-}
 void Frames::loop_wrapper_gettimestamp_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_gettimestamp_0();
@@ -1852,10 +1840,6 @@ void Frames::loop_adjustgrid_0()
 void Frames::loop_wrapper_loadl_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadl_0();
-}
-void Frames::loop_loadl_0()
-{
-    quillog_line("loop_loadl_0: not built yet");
 }
 void Frames::loop_wrapper_newlevel_init_0(void *frame)
 {
@@ -1917,10 +1901,6 @@ void Frames::loop_wrapper_loadp_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadp_0();
 }
-void Frames::loop_loadp_0()
-{
-    quillog_line("loop_loadp_0: not built yet");
-}
 void Frames::loop_wrapper_gateeffect_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_gateeffect_0();
@@ -1973,17 +1953,9 @@ void Frames::loop_wrapper_gridy_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_gridy_0();
 }
-void Frames::loop_gridy_0()
-{
-    quillog_line("loop_gridy_0: not built yet");
-}
 void Frames::loop_wrapper_gridx_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_gridx_0();
-}
-void Frames::loop_gridx_0()
-{
-    quillog_line("loop_gridx_0: not built yet");
 }
 void Frames::loop_wrapper_mark_levelwin_proper_0(void *frame)
 {
@@ -2166,10 +2138,6 @@ void Frames::loop_wrapper_bordercover_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_bordercover_0();
 }
-void Frames::loop_bordercover_0()
-{
-    quillog_line("loop_bordercover_0: not built yet");
-}
 void Frames::loop_wrapper_csetup_keys_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_csetup_keys_0();
@@ -2181,10 +2149,6 @@ void Frames::loop_csetup_keys_0()
 void Frames::loop_wrapper_x_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_x_0();
-}
-void Frames::loop_x_0()
-{
-    quillog_line("loop_x_0: not built yet");
 }
 void Frames::loop_wrapper_backtoplaylevels_0(void *frame)
 {
@@ -2446,10 +2410,6 @@ void Frames::loop_clear_hotbar_0()
 void Frames::loop_wrapper_tempsave_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_tempsave_0();
-}
-void Frames::loop_tempsave_0()
-{
-    quillog_line("loop_tempsave_0: not built yet");
 }
 void Frames::loop_wrapper_testlevel_0(void *frame)
 {
@@ -2848,10 +2808,6 @@ void Frames::loop_wrapper_savebackimages_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_savebackimages_0();
 }
-void Frames::loop_savebackimages_0()
-{
-    quillog_line("loop_savebackimages_0: not built yet");
-}
 void Frames::loop_wrapper_givename_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_givename_0();
@@ -2904,10 +2860,6 @@ void Frames::loop_wrapper_roomsize_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_roomsize_0();
 }
-void Frames::loop_roomsize_0()
-{
-    quillog_line("loop_roomsize_0: not built yet");
-}
 void Frames::loop_wrapper_loadcustomimages_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadcustomimages_0();
@@ -2919,10 +2871,6 @@ void Frames::loop_loadcustomimages_0()
 void Frames::loop_wrapper_fullsave_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_fullsave_0();
-}
-void Frames::loop_fullsave_0()
-{
-    quillog_line("loop_fullsave_0: not built yet");
 }
 void Frames::loop_wrapper_updateobjdir_0(void *frame)
 {
@@ -2984,10 +2932,6 @@ void Frames::loop_wrapper_y_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_y_0();
 }
-void Frames::loop_y_0()
-{
-    quillog_line("loop_y_0: not built yet");
-}
 void Frames::loop_wrapper_setkey_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_setkey_0();
@@ -3024,10 +2968,6 @@ void Frames::loop_wrapper_customparent_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_customparent_0();
 }
-void Frames::loop_customparent_0()
-{
-    quillog_line("loop_customparent_0: not built yet");
-}
 void Frames::loop_wrapper_loadhotbar_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadhotbar_0();
@@ -3063,10 +3003,6 @@ void Frames::loop_filelist_0()
 void Frames::loop_wrapper_loadtileset_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadtileset_0();
-}
-void Frames::loop_loadtileset_0()
-{
-    quillog_line("loop_loadtileset_0: not built yet");
 }
 void Frames::loop_wrapper_createselectionrect_x_0(void *frame)
 {

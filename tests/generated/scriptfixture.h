@@ -32,7 +32,9 @@ public:
         "'resetundo_editor', 'displaysigntext', 'handlespecial', 'gateindicatorcheck', "
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
         "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
-        "'idleblockcheck', 'command', 'displaybigtext'";
+        "'idleblockcheck', 'command', 'displaybigtext', 'specialroomscale', 'updateroomsize', "
+        "'updatescreen', 'levelborder', 'loadtile', 'addunit', 'storechanges', "
+        "'savecurrobjlist'";
 
     ScriptFixture()
     {
