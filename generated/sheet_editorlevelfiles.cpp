@@ -49,8 +49,8 @@ const std::string &world(Frames *f)
 
 // "./Data\Worlds\" + world + "\" + base + extension, when that stays in the
 // worlds folder; otherwise logged (naming what asked) and false.
-bool level_path(Frames *f, const std::string &base, const char *extension, std::string &out,
-                const char *what)
+bool level_path(Frames *f, const std::string &base, const char *extension,
+                std::string &out, const char *what)
 {
     return guarded_join(WORLDS, world(f) + "\\" + base + extension, out, what);
 }
@@ -99,6 +99,17 @@ void half_size(Frames *f, FrameObject *obj)
     a->set_y_scale(0.5f, scale_quality(f));
 }
 
+// Opens the data file in the level INI, writes the map, then "save" fills
+// the data file.
+void save_level_files(Frames *f, const std::string &data, const std::string &map_path)
+{
+    if (INI *ini = level_file(f))
+        ini->load_file(data);
+    if (TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0))
+        map->save_file(map_path);
+    f->start_loop(LOOP_SAVE, 1);
+}
+
 struct Field {
     const char *key;
     Letter letter;
@@ -137,7 +148,8 @@ void Frames::loop_save_0()
 
     ini->set_value_int("general", "levels", int(instances[TYPE_LEVEL_85].size()));
     ini->set_value_int("general", "paths", int(instances[TYPE_PATH_213].size()));
-    ini->set_value_int("general", "specials", int(instances[TYPE_SPECIALOBJECT_265].size()));
+    ini->set_value_int("general", "specials",
+                       int(instances[TYPE_SPECIALOBJECT_265].size()));
     write_int(ini, "general", "leveltype", value(editor, R));
     write_int(ini, "general", "disableparticles", value(general5, F));
     write_int(ini, "general", "disableruleeffect", value(general5, G));
@@ -151,11 +163,13 @@ void Frames::loop_save_0()
     // The scripts may have opened another file; the rest goes where the
     // level INI points now, as every later step reads it afresh.
     select_all(instances[TYPE_LEVEL_85]);
-    for_each(instances[TYPE_LEVEL_85], foreach_instance_savelevels, foreach_index_savelevels,
-             foreach_count_savelevels, &Frames::foreach_savelevels_85_2_0);
+    for_each(instances[TYPE_LEVEL_85], foreach_instance_savelevels,
+             foreach_index_savelevels, foreach_count_savelevels,
+             &Frames::foreach_savelevels_85_2_0);
     select_all(instances[TYPE_PATH_213]);
-    for_each(instances[TYPE_PATH_213], foreach_instance_savepaths, foreach_index_savepaths,
-             foreach_count_savepaths, &Frames::foreach_savepaths_213_2_0);
+    for_each(instances[TYPE_PATH_213], foreach_instance_savepaths,
+             foreach_index_savepaths, foreach_count_savepaths,
+             &Frames::foreach_savepaths_213_2_0);
     select_all(instances[TYPE_SPECIALOBJECT_265]);
     for_each(instances[TYPE_SPECIALOBJECT_265], foreach_instance_savespecials,
              foreach_index_savespecials, foreach_count_savespecials,
@@ -164,7 +178,8 @@ void Frames::loop_save_0()
     if (!group_editor)
         return;
     if (value(last(this, TYPE_DATAGENERAL5_348), T) > 0.0)
-        start_loop(LOOP_SAVEBACKIMAGES, loop_count(value(last(this, TYPE_DATAGENERAL5_348), T)));
+        start_loop(LOOP_SAVEBACKIMAGES,
+                   loop_count(value(last(this, TYPE_DATAGENERAL5_348), T)));
 
     if (!group_editor)
         return;
@@ -201,13 +216,8 @@ void Frames::loop_savebackimages_0()
 
 void Frames::loop_tempsave_0()
 {
-    if (!group_editor)
-        return;
-    if (INI *ini = level_file(this))
-        ini->load_file(TEMP_DATA);
-    if (TileMap *map = last<TileMap>(this, TYPE_TILEMAP_0))
-        map->save_file(TEMP_MAP);
-    start_loop(LOOP_SAVE, 1);
+    if (group_editor)
+        save_level_files(this, TEMP_DATA, TEMP_MAP);
 }
 
 void Frames::loop_fullsave_0()
@@ -221,11 +231,7 @@ void Frames::loop_fullsave_0()
     if (!level_path(this, base, ".ld", data, "fullsave") ||
         !level_path(this, base, ".l", map_path, "fullsave"))
         return;
-    if (INI *ini = level_file(this))
-        ini->load_file(data);
-    if (TileMap *map = last<TileMap>(this, TYPE_TILEMAP_0))
-        map->save_file(map_path);
-    start_loop(LOOP_SAVE, 1);
+    save_level_files(this, data, map_path);
 }
 
 void Frames::loop_handlefullsave_0()
@@ -293,15 +299,15 @@ void Frames::loop_loadp_0()
     const std::string i = fast_itoa(fast_loops[LOOP_LOADP].index);
     FrameObject *path = add_object(create_path_213(164, -56), 0);
     set_value(path, A, 3.0);
-    static const Field numbers[] = {{"X", D},     {"Y", E},    {"Z", I},
-                                    {"dir", F},   {"style", M}, {"gate", N},
+    static const Field numbers[] = {{"X", D},          {"Y", E},     {"Z", I},
+                                    {"dir", F},        {"style", M}, {"gate", N},
                                     {"requirement", P}};
     for (const Field &n : numbers)
         set_value(path, n.letter, ini->get_value_int("paths", i + n.key));
     set_string(path, F, ini->get_string("paths", i + "object"));
     FrameObject *topleft = last(this, TYPE_GAMETOPLEFT_239);
-    const double cell =
-        last_value(this, TYPE_DATAGENERAL_1, J) * last_value(this, TYPE_DATASPRITE_252, C);
+    const double cell = last_value(this, TYPE_DATAGENERAL_1, J) *
+                        last_value(this, TYPE_DATASPRITE_252, C);
     if (topleft != nullptr) {
         path->set_x(to_int(frame_x(topleft) + value(path, D) * cell + cell * 0.5));
         path->set_y(to_int(frame_y(topleft) + value(path, E) * cell + cell * 0.5));

@@ -49,7 +49,7 @@ double stepped_zoom(double k, double m, double upper)
 // Fixed factors for room heights whose fit factor looks poor.
 const struct {
     double rows, zoom;
-} height_zooms[] = {{21, 0.96},  {23, 0.875},      {26, 0.8},      {29, 0.71},
+} height_zooms[] = {{21, 0.96}, {23, 0.875},    {26, 0.8},      {29, 0.71},
                     {33, 0.65}, {34, 0.583235}, {37, 0.499541}, {38, 0.496316}};
 
 void destroy_marked(FrameObject *obj)
@@ -129,7 +129,8 @@ void Frames::loop_roomsize_0()
 
     // The scripts may have changed any of these: read afresh.
     {
-        const double j = value(general, J), kk = value(general, K), mm = value(general, M);
+        const double j = value(general, J), kk = value(general, K),
+                     mm = value(general, M);
         const double z = value(sprite, C);
         set_value(sprite, E, kk * j * 0.5 * z);
         set_value(sprite, G, kk * 0.5);
@@ -144,7 +145,8 @@ void Frames::loop_roomsize_0()
     each(this, TYPE_EDGE_75, alive, destroy_marked);
 
     {
-        const double j = value(general, J), kk = value(general, K), mm = value(general, M);
+        const double j = value(general, J), kk = value(general, K),
+                     mm = value(general, M);
         const double z = value(sprite, C);
         set_value(general2, P, (width - kk * j * z) * 0.5);
         set_value(general2, Q, (height - mm * j * z) * 0.5);
@@ -211,8 +213,7 @@ void Frames::loop_gridx_0()
 {
     const Room r = room(this);
     const double i = fast_loops[LOOP_GRIDX].index;
-    Active *line =
-        static_cast<Active *>(add_object(create_gridvertical_258(-5, -58), 0));
+    Active *line = static_cast<Active *>(add_object(create_gridvertical_258(-5, -58), 0));
     if (!rotated(this)) {
         line->set_x(to_int(r.ox + (i + 2.0) * r.cell));
         line->set_y(to_int(r.oy + r.cell));
@@ -239,37 +240,28 @@ void Frames::loop_bordercover_0()
         each(this, TYPE_GAMEBORDERCOVER2_255, alive,
              [&](FrameObject *o) { act(static_cast<Active *>(o)); });
     };
-    sides([&](Active *o) { o->set_x_scale(float(std::max(1.0 / 30.0, p / 120.0)), quality); });
-    ends([&](Active *o) { o->set_y_scale(float(std::max(1.0 / 6.0, q / 24.0)), quality); });
+    sides([&](Active *o) {
+        o->set_x_scale(float(std::max(1.0 / 30.0, p / 120.0)), quality);
+    });
+    ends([&](Active *o) {
+        o->set_y_scale(float(std::max(1.0 / 6.0, q / 24.0)), quality);
+    });
     // The bottom cover's scale takes Q itself, which is what it always did.
     ends([&](Active *o) {
         if (value(o, A) == 1.0)
             o->set_y_scale(float(std::max(1.0 / 6.0, q + 1.0 / 6.0)), quality);
     });
-    sides([&](Active *o) {
-        if (value(o, A) == 0.0) {
-            o->set_x(0);
-            o->set_y(0);
+    // Cover 0 at the frame's corner, cover 1 beyond the room.
+    auto place = [](Active *o, double number, int x, int y) {
+        if (value(o, A) == number) {
+            o->set_x(x);
+            o->set_y(y);
         }
-    });
-    sides([&](Active *o) {
-        if (value(o, A) == 1.0) {
-            o->set_x(to_int(r.k * r.cell + p));
-            o->set_y(0);
-        }
-    });
-    ends([&](Active *o) {
-        if (value(o, A) == 0.0) {
-            o->set_x(0);
-            o->set_y(0);
-        }
-    });
-    ends([&](Active *o) {
-        if (value(o, A) == 1.0) {
-            o->set_x(0);
-            o->set_y(to_int(r.m * r.cell + q));
-        }
-    });
+    };
+    sides([&](Active *o) { place(o, 0.0, 0, 0); });
+    sides([&](Active *o) { place(o, 1.0, to_int(r.k * r.cell + p), 0); });
+    ends([&](Active *o) { place(o, 0.0, 0, 0); });
+    ends([&](Active *o) { place(o, 1.0, 0, to_int(r.m * r.cell + q)); });
     sides([](Active *o) { o->set_visible(true); });
     ends([](Active *o) { o->set_visible(true); });
     if (r.ox == 0.0)

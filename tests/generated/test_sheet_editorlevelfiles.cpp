@@ -143,8 +143,9 @@ protected:
             set_string(c.icon, I, c.clear);
         }
         path = make(create_path_213);
-        for (auto [letter, v] : {std::pair{D, 2.0}, {E, 3.0}, {I, 4.0}, {F, 1.0}, {M, 2.0},
-                                 {N, 3.0}, {P, 5.0}})
+        const std::pair<Letter, double> path_values[] = {
+            {D, 2.0}, {E, 3.0}, {I, 4.0}, {F, 1.0}, {M, 2.0}, {N, 3.0}, {P, 5.0}};
+        for (auto [letter, v] : path_values)
             value(path, letter) = v;
         set_string(path, F, "door");
         special = make(create_specialobject_265);
@@ -188,7 +189,8 @@ protected:
     static int count_of(const std::string &text, const std::string &what)
     {
         int n = 0;
-        for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        for (size_t p = text.find(what); p != std::string::npos;
+             p = text.find(what, p + 1))
             n++;
         return n;
     }
@@ -206,25 +208,42 @@ TEST_F(EditorFiles, AFullSaveWritesTheEditedLevelsDataAndMap)
     struct Key {
         const char *group, *key, *value;
     } keys[] = {
-        {"general", "name", "Third"},        {"general", "customparent", "1level"},
-        {"general", "palette", "default.png"}, {"general", "paletteroot", "1"},
-        {"general", "music", "crystal"},     {"general", "localmusic", "0"},
-        {"general", "particles", "rain"},    {"general", "author", "Ann"},
-        {"general", "subtitle", "below"},    {"general", "rhythm", "2"},
-        {"images", "total", "0"},            {"general", "levelz", "20"},
-        {"general", "levelid", "lid"},       {"general", "customruleword", "word"},
-        {"levels", "levelid", "id9"},        {"general", "levels", "2"},
-        {"general", "paths", "1"},           {"general", "specials", "1"},
-        {"general", "leveltype", "1"},       {"general", "disableparticles", "1"},
-        {"general", "disableruleeffect", "0"}, {"general", "disableshake", "1"},
-        {"general", "unlockcount", "2"},     {"tiles", "changed", "baba,keke"},
-        {"hotbar", "saved", "1"},            {"general", "selectorX", "4"},
+        {"general", "name", "Third"},
+        {"general", "customparent", "1level"},
+        {"general", "palette", "default.png"},
+        {"general", "paletteroot", "1"},
+        {"general", "music", "crystal"},
+        {"general", "localmusic", "0"},
+        {"general", "particles", "rain"},
+        {"general", "author", "Ann"},
+        {"general", "subtitle", "below"},
+        {"general", "rhythm", "2"},
+        {"images", "total", "0"},
+        {"general", "levelz", "20"},
+        {"general", "levelid", "lid"},
+        {"general", "customruleword", "word"},
+        {"levels", "levelid", "id9"},
+        {"general", "levels", "2"},
+        {"general", "paths", "1"},
+        {"general", "specials", "1"},
+        {"general", "leveltype", "1"},
+        {"general", "disableparticles", "1"},
+        {"general", "disableruleeffect", "0"},
+        {"general", "disableshake", "1"},
+        {"general", "unlockcount", "2"},
+        {"tiles", "changed", "baba,keke"},
+        {"hotbar", "saved", "1"},
+        {"general", "selectorX", "4"},
         {"general", "selectorY", "5"},
         // Records newest first.
-        {"levels", "0file", "missing"},      {"levels", "1file", "1level"},
-        {"levels", "1colour", "2,5"},        {"levels", "0dir", "16"},
-        {"paths", "0object", "door"},        {"paths", "0requirement", "5"},
-        {"specials", "0data", "sign,hi"},    {"specials", "0Z", "2"},
+        {"levels", "0file", "missing"},
+        {"levels", "1file", "1level"},
+        {"levels", "1colour", "2,5"},
+        {"levels", "0dir", "16"},
+        {"paths", "0object", "door"},
+        {"paths", "0requirement", "5"},
+        {"specials", "0data", "sign,hi"},
+        {"specials", "0Z", "2"},
     };
     for (const Key &k : keys)
         EXPECT_EQ(text(k.group, k.key), k.value) << k.group << " " << k.key;
@@ -298,14 +317,15 @@ TEST_F(EditorFiles, ASavedLevelsIconsAndPathsLoadBackIntoTheEditor)
 TEST_F(EditorFiles, AFullSaveWritesOnlyTheEditedLevelsFiles)
 {
     make_level();
-    const std::string other = scripts.scratch.write("Data/Worlds/w/other.ld",
-                                                    "[general]\nname=Keep\n");
+    const std::string other =
+        scripts.scratch.write("Data/Worlds/w/other.ld", "[general]\nname=Keep\n");
     set_string(data(TYPE_DATAGENERAL_1), C, "other");
     frame.start_loop(LOOP_HANDLEFULLSAVE, 1);
     INI::save_pending();
     EXPECT_EQ(read_whole_file(other), "[general]\nname=Keep\n");
-    EXPECT_EQ(folder_names(file("Data/Worlds/w")),
-              (std::vector<std::string>{"1level.ld", "3level.l", "3level.ld", "other.ld"}));
+    EXPECT_EQ(
+        folder_names(file("Data/Worlds/w")),
+        (std::vector<std::string>{"1level.ld", "3level.l", "3level.ld", "other.ld"}));
     // The thumbnail is asked of the next frame drawn, under the same name.
     EXPECT_TRUE(CaptureObject::capture);
     EXPECT_EQ(CaptureObject::filename, convert_path("./Data\\Worlds\\w\\3level.png"));
@@ -331,7 +351,8 @@ TEST_F(EditorFiles, TheTemporarySaveReloads)
     EXPECT_EQ(text("general", "levels"), "2");
     EXPECT_EQ(text("levels", "1file"), "1level");
     EXPECT_EQ(text("paths", "0object"), "door");
-    EXPECT_NE(read_whole_file(file("temp/temp.ld")).find("name=Third"), std::string::npos);
+    EXPECT_NE(read_whole_file(file("temp/temp.ld")).find("name=Third"),
+              std::string::npos);
     map->delete_all_layers();
     map->load_file(TEMP_MAP);
     EXPECT_EQ(map->get_layer_count(), 3);
@@ -382,11 +403,12 @@ TEST_F(EditorFiles, WithTheEditorOffNothingIsSavedOrLoaded)
 {
     make_level();
     set_groups(false, true, false);
-    for (FastLoop loop : {LOOP_FULLSAVE, LOOP_TEMPSAVE, LOOP_HANDLEFULLSAVE, LOOP_LOADL,
-                          LOOP_LOADP})
+    for (FastLoop loop :
+         {LOOP_FULLSAVE, LOOP_TEMPSAVE, LOOP_HANDLEFULLSAVE, LOOP_LOADL, LOOP_LOADP})
         frame.start_loop(loop, 1);
     INI::save_pending();
-    EXPECT_EQ(folder_names(file("Data/Worlds/w")), (std::vector<std::string>{"1level.ld"}));
+    EXPECT_EQ(folder_names(file("Data/Worlds/w")),
+              (std::vector<std::string>{"1level.ld"}));
     EXPECT_EQ(folder_names(file("temp")), std::vector<std::string>{});
     EXPECT_TRUE(loaded(TYPE_LEVEL_85).empty());
     EXPECT_EQ(ScriptFixture::record(), "");

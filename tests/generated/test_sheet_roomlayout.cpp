@@ -61,7 +61,8 @@ protected:
     std::vector<Active *> living(int type)
     {
         std::vector<Active *> out;
-        each(&frame, type, alive, [&](FrameObject *o) { out.push_back(static_cast<Active *>(o)); });
+        each(&frame, type, alive,
+             [&](FrameObject *o) { out.push_back(static_cast<Active *>(o)); });
         return out;
     }
     // The two instances of a cover type, numbered 0 and 1 as the start-up
@@ -91,8 +92,10 @@ TEST_F(RoomLayout, ZoomAndCentringFollowTheWorkedSizes)
         {17, 10, 0, "release", 2.0, 19.0, 0.0},
         {17, 10, 1, "release", 1.0, 223.0, 120.0},
         // The fit factor 0.875 first, then the height table.
-        {40, 21, 0, "release", 0.96, (854 - 40 * 24 * 0.96) / 2, (480 - 21 * 24 * 0.96) / 2},
-        {40, 21, 2, "release", 0.96, (854 - 40 * 24 * 0.96) / 2, (480 - 21 * 24 * 0.96) / 2},
+        {40, 21, 0, "release", 0.96, (854 - 40 * 24 * 0.96) / 2,
+         (480 - 21 * 24 * 0.96) / 2},
+        {40, 21, 2, "release", 0.96, (854 - 40 * 24 * 0.96) / 2,
+         (480 - 21 * 24 * 0.96) / 2},
         // The stepped rule stops at 2, not 3.5 or 4.
         {10, 5, 0, "release", 2.0, 187.0, 120.0},
         {35, 18, 2, "m", 1.22, (854 - 35 * 24 * 1.22) / 2, (480 - 18 * 24 * 1.22) / 2},
@@ -311,16 +314,13 @@ protected:
         map->set_current_layer(layer);
         map->set_tile(x, y, tx, ty);
     }
-    void walk()
-    {
-        frame.start_loop(LOOP_X, loop_count(value(general, K)));
-    }
+    void walk() { frame.start_loop(LOOP_X, loop_count(value(general, K))); }
     static int loop_count(double v) { return Frames::loop_count(v); }
     // loadtile(tx, ty) names this type from now on, by tile x.
     void names(int tile_x, const std::string &name)
     {
-        scripts.run("script_set_result_for('loadtile', '" + std::to_string(tile_x) + "', '" +
-                    name + "')");
+        scripts.run("script_set_result_for('loadtile', '" + std::to_string(tile_x) +
+                    "', '" + name + "')");
     }
 };
 
@@ -329,9 +329,9 @@ TEST_F(TileWalk, TilesBecomeUnitsOnTheirCellsWithTheirValues)
     names(0, "object000");
     names(3, "object000");
     names(2, "object001");
-    tile(0, 2, 1, 0, 3);  // tile y > 0
-    tile(1, 2, 1, 3, 0);  // tile x > 0, same cell, next layer
-    tile(1, 0, 2, 2, 5);  // the ring of layer 1 is walked like any cell
+    tile(0, 2, 1, 0, 3); // tile y > 0
+    tile(1, 2, 1, 3, 0); // tile x > 0, same cell, next layer
+    tile(1, 0, 2, 2, 5); // the ring of layer 1 is walked like any cell
     map->set_current_layer(1);
     map->add_sublayer();
     map->set_sublayer_int(0, 2, 1, 9);
@@ -366,15 +366,16 @@ TEST_F(TileWalk, TilesBecomeUnitsOnTheirCellsWithTheirValues)
     const std::string h0 = LuaObject::get_str_func("tostring", handle(from0));
     const std::string h1 = LuaObject::get_str_func("tostring", handle(from1));
     const std::string hr = LuaObject::get_str_func("tostring", handle(ring));
-    EXPECT_EQ(calls(), "loadtile(2,5);addunit(" + hr + ",nil,true);loadtile(0,3);addunit(" +
-                           h0 + ",nil,true);loadtile(3,0);addunit(" + h1 + ",nil,true)");
+    EXPECT_EQ(calls(), "loadtile(2,5);addunit(" + hr +
+                           ",nil,true);loadtile(0,3);addunit(" + h0 +
+                           ",nil,true);loadtile(3,0);addunit(" + h1 + ",nil,true)");
 }
 
 TEST_F(TileWalk, TheRingBecomesEdgeAndAStrayEdgeTileGetsAMarker)
 {
-    tile(0, 0, 2, 5, 5);  // on the ring of layer 0: becomes the edge, no unit
-    tile(0, 1, 1, 0, 0);  // a stray edge tile inside
-    tile(2, 3, 2, 0, 0);  // the same in layer 2: left alone
+    tile(0, 0, 2, 5, 5); // on the ring of layer 0: becomes the edge, no unit
+    tile(0, 1, 1, 0, 0); // a stray edge tile inside
+    tile(2, 3, 2, 0, 0); // the same in layer 2: left alone
     const size_t before = living(TYPE_DEBUGSYMBOL_157).size();
     walk();
     EXPECT_EQ(calls(), "");
