@@ -91,9 +91,14 @@ std::string level_name(Frames *f, const std::string &base, const char *what)
     return ini->get_string("general", "name");
 }
 
-// Half size, as the editor shows level objects.
-void half_size(Frames *f, FrameObject *obj)
+// Centres an object on the cell of its values D and E, cells being cell
+// pixels wide, at half size as the editor shows level objects.
+void place_half_size(Frames *f, FrameObject *obj, double cell)
 {
+    if (FrameObject *topleft = last(f, TYPE_GAMETOPLEFT_239)) {
+        obj->set_x(to_int(frame_x(topleft) + value(obj, D) * cell + cell * 0.5));
+        obj->set_y(to_int(frame_y(topleft) + value(obj, E) * cell + cell * 0.5));
+    }
     Active *a = static_cast<Active *>(obj);
     a->set_x_scale(0.5f, scale_quality(f));
     a->set_y_scale(0.5f, scale_quality(f));
@@ -268,13 +273,7 @@ void Frames::loop_loadl_0()
     set_value(icon, I, 3.0);
     icon->set_blend_color(cell_colour(this, string(icon, J)));
     // Icons sit on the grid of unzoomed cells.
-    FrameObject *topleft = last(this, TYPE_GAMETOPLEFT_239);
-    const double cell = last_value(this, TYPE_DATAGENERAL_1, J);
-    if (topleft != nullptr) {
-        icon->set_x(to_int(frame_x(topleft) + value(icon, D) * cell + cell * 0.5));
-        icon->set_y(to_int(frame_y(topleft) + value(icon, E) * cell + cell * 0.5));
-    }
-    half_size(this, icon);
+    place_half_size(this, icon, last_value(this, TYPE_DATAGENERAL_1, J));
     set_value(last(this, TYPE_DATAVARS_55), A, handle(icon));
     LuaObject::push_int(handle(icon));
     call_script("addunit");
@@ -305,14 +304,9 @@ void Frames::loop_loadp_0()
     for (const Field &n : numbers)
         set_value(path, n.letter, ini->get_value_int("paths", i + n.key));
     set_string(path, F, ini->get_string("paths", i + "object"));
-    FrameObject *topleft = last(this, TYPE_GAMETOPLEFT_239);
-    const double cell = last_value(this, TYPE_DATAGENERAL_1, J) *
-                        last_value(this, TYPE_DATASPRITE_252, C);
-    if (topleft != nullptr) {
-        path->set_x(to_int(frame_x(topleft) + value(path, D) * cell + cell * 0.5));
-        path->set_y(to_int(frame_y(topleft) + value(path, E) * cell + cell * 0.5));
-    }
-    half_size(this, path);
+    place_half_size(this, path,
+                    last_value(this, TYPE_DATAGENERAL_1, J) *
+                        last_value(this, TYPE_DATASPRITE_252, C));
     LuaObject::push_int(handle(path));
     call_script("addunit");
 }
