@@ -1753,10 +1753,6 @@ void Frames::loop_wrapper_save_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_save_0();
 }
-void Frames::loop_save_0()
-{
-    quillog_line("loop_save_0: not built yet");
-}
 void Frames::loop_wrapper_spawnparticles_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_spawnparticles_0();
@@ -1784,10 +1780,6 @@ void Frames::loop_storeleveltree_0()
 void Frames::loop_wrapper_handlefullsave_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_handlefullsave_0();
-}
-void Frames::loop_handlefullsave_0()
-{
-    quillog_line("loop_handlefullsave_0: not built yet");
 }
 void Frames::loop_wrapper_default_keyboard_0(void *frame)
 {
@@ -1825,10 +1817,6 @@ void Frames::loop_wrapper_grid_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_grid_0();
 }
-void Frames::loop_grid_0()
-{
-    quillog_line("loop_grid_0: not built yet");
-}
 void Frames::loop_wrapper_gettimestamp_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_gettimestamp_0();
@@ -1848,10 +1836,6 @@ void Frames::loop_adjustgrid_0()
 void Frames::loop_wrapper_loadl_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadl_0();
-}
-void Frames::loop_loadl_0()
-{
-    quillog_line("loop_loadl_0: not built yet");
 }
 void Frames::loop_wrapper_newlevel_init_0(void *frame)
 {
@@ -1913,10 +1897,6 @@ void Frames::loop_wrapper_loadp_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadp_0();
 }
-void Frames::loop_loadp_0()
-{
-    quillog_line("loop_loadp_0: not built yet");
-}
 void Frames::loop_wrapper_gateeffect_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_gateeffect_0();
@@ -1969,17 +1949,9 @@ void Frames::loop_wrapper_gridy_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_gridy_0();
 }
-void Frames::loop_gridy_0()
-{
-    quillog_line("loop_gridy_0: not built yet");
-}
 void Frames::loop_wrapper_gridx_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_gridx_0();
-}
-void Frames::loop_gridx_0()
-{
-    quillog_line("loop_gridx_0: not built yet");
 }
 void Frames::loop_wrapper_mark_levelwin_proper_0(void *frame)
 {
@@ -2154,10 +2126,6 @@ void Frames::loop_wrapper_bordercover_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_bordercover_0();
 }
-void Frames::loop_bordercover_0()
-{
-    quillog_line("loop_bordercover_0: not built yet");
-}
 void Frames::loop_wrapper_csetup_keys_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_csetup_keys_0();
@@ -2169,10 +2137,6 @@ void Frames::loop_csetup_keys_0()
 void Frames::loop_wrapper_x_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_x_0();
-}
-void Frames::loop_x_0()
-{
-    quillog_line("loop_x_0: not built yet");
 }
 void Frames::loop_wrapper_backtoplaylevels_0(void *frame)
 {
@@ -2434,10 +2398,6 @@ void Frames::loop_clear_hotbar_0()
 void Frames::loop_wrapper_tempsave_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_tempsave_0();
-}
-void Frames::loop_tempsave_0()
-{
-    quillog_line("loop_tempsave_0: not built yet");
 }
 void Frames::loop_wrapper_testlevel_0(void *frame)
 {
@@ -2836,10 +2796,6 @@ void Frames::loop_wrapper_savebackimages_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_savebackimages_0();
 }
-void Frames::loop_savebackimages_0()
-{
-    quillog_line("loop_savebackimages_0: not built yet");
-}
 void Frames::loop_wrapper_givename_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_givename_0();
@@ -2892,10 +2848,6 @@ void Frames::loop_wrapper_roomsize_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_roomsize_0();
 }
-void Frames::loop_roomsize_0()
-{
-    quillog_line("loop_roomsize_0: not built yet");
-}
 void Frames::loop_wrapper_loadcustomimages_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadcustomimages_0();
@@ -2907,10 +2859,6 @@ void Frames::loop_loadcustomimages_0()
 void Frames::loop_wrapper_fullsave_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_fullsave_0();
-}
-void Frames::loop_fullsave_0()
-{
-    quillog_line("loop_fullsave_0: not built yet");
 }
 void Frames::loop_wrapper_updateobjdir_0(void *frame)
 {
@@ -2972,10 +2920,6 @@ void Frames::loop_wrapper_y_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_y_0();
 }
-void Frames::loop_y_0()
-{
-    quillog_line("loop_y_0: not built yet");
-}
 void Frames::loop_wrapper_setkey_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_setkey_0();
@@ -3012,10 +2956,6 @@ void Frames::loop_wrapper_customparent_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_customparent_0();
 }
-void Frames::loop_customparent_0()
-{
-    quillog_line("loop_customparent_0: not built yet");
-}
 void Frames::loop_wrapper_loadhotbar_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadhotbar_0();
@@ -3047,10 +2987,6 @@ void Frames::loop_wrapper_filelist_0(void *frame)
 void Frames::loop_wrapper_loadtileset_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadtileset_0();
-}
-void Frames::loop_loadtileset_0()
-{
-    quillog_line("loop_loadtileset_0: not built yet");
 }
 void Frames::loop_wrapper_createselectionrect_x_0(void *frame)
 {

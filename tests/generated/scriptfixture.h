@@ -36,7 +36,9 @@ public:
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
         "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
         "'idleblockcheck', 'command', 'displaybigtext', 'submenu', 'do_mod_hook', "
-        "'customending_win', 'hotbar_updatethumbnail', 'updatescreen'";
+        "'customending_win', 'hotbar_updatethumbnail', 'updatescreen', 'specialroomscale', "
+        "'updateroomsize', 'levelborder', 'loadtile', 'addunit', 'storechanges', "
+        "'savecurrobjlist'";
 
     ScriptFixture()
     {
