@@ -3873,10 +3873,6 @@ void Frames::KS_delete_groups()
 {
     quillog_line("KS_delete_groups: not built yet");
 }
-void Frames::KS_getobjbuttonid_groups()
-{
-    quillog_line("KS_getobjbuttonid_groups: not built yet");
-}
 void Frames::KS_hotbar_empty_groups()
 {
     quillog_line("KS_hotbar_empty_groups: not built yet");
@@ -3884,10 +3880,6 @@ void Frames::KS_hotbar_empty_groups()
 void Frames::KS_getprint_groups()
 {
     quillog_line("KS_getprint_groups: not built yet");
-}
-void Frames::KS_thumbnail_updatecolour_groups()
-{
-    quillog_line("KS_thumbnail_updatecolour_groups: not built yet");
 }
 void Frames::KS_channelvolume_groups()
 {
@@ -3941,17 +3933,9 @@ void Frames::KS_findfixed_groups()
 {
     quillog_line("KS_findfixed_groups: not built yet");
 }
-void Frames::KS_creditsletter_groups()
-{
-    quillog_line("KS_creditsletter_groups: not built yet");
-}
 void Frames::KS_keydown_groups()
 {
     quillog_line("KS_keydown_groups: not built yet");
-}
-void Frames::KS_getpagecount_groups()
-{
-    quillog_line("KS_getpagecount_groups: not built yet");
 }
 void Frames::KS_loadtilemap_groups()
 {
@@ -4057,25 +4041,13 @@ void Frames::KS_getunits_groups()
 {
     quillog_line("KS_getunits_groups: not built yet");
 }
-void Frames::KS_clearthumbnail_withowner_groups()
-{
-    quillog_line("KS_clearthumbnail_withowner_groups: not built yet");
-}
 void Frames::KS_massdir_groups()
 {
     quillog_line("KS_massdir_groups: not built yet");
 }
-void Frames::KS_hack_removecredit_groups()
-{
-    quillog_line("KS_hack_removecredit_groups: not built yet");
-}
 void Frames::KS_specialcreate_groups()
 {
     quillog_line("KS_specialcreate_groups: not built yet");
-}
-void Frames::KS_buttonletterclear_groups()
-{
-    quillog_line("KS_buttonletterclear_groups: not built yet");
 }
 void Frames::KS_setshadervar_groups()
 {
@@ -4093,17 +4065,9 @@ void Frames::KS_debug_groups()
 {
     quillog_line("KS_debug_groups: not built yet");
 }
-void Frames::KS_visible_thumbnail_groups()
-{
-    quillog_line("KS_visible_thumbnail_groups: not built yet");
-}
 void Frames::KS_backcolour_dim_groups()
 {
     quillog_line("KS_backcolour_dim_groups: not built yet");
-}
-void Frames::KS_credits_groups()
-{
-    quillog_line("KS_credits_groups: not built yet");
 }
 void Frames::KS_findunit_fixed_groups()
 {
@@ -4133,10 +4097,6 @@ void Frames::KS_loadsprite_groups()
 {
     quillog_line("KS_loadsprite_groups: not built yet");
 }
-void Frames::KS_setpagemenu_groups()
-{
-    quillog_line("KS_setpagemenu_groups: not built yet");
-}
 void Frames::KS_intro_groups()
 {
     quillog_line("KS_intro_groups: not built yet");
@@ -4165,10 +4125,6 @@ void Frames::KS_gamepadbuttonid_groups()
 {
     quillog_line("KS_gamepadbuttonid_groups: not built yet");
 }
-void Frames::KS_disablebuttons_groups()
-{
-    quillog_line("KS_disablebuttons_groups: not built yet");
-}
 void Frames::KS_specialvisible_string_groups()
 {
     quillog_line("KS_specialvisible_string_groups: not built yet");
@@ -4176,10 +4132,6 @@ void Frames::KS_specialvisible_string_groups()
 void Frames::KS_specialremove_groups()
 {
     quillog_line("KS_specialremove_groups: not built yet");
-}
-void Frames::KS_menuselector_hack_groups()
-{
-    quillog_line("KS_menuselector_hack_groups: not built yet");
 }
 void Frames::KS_removeblockeffect_groups()
 {
@@ -4205,10 +4157,6 @@ void Frames::KS_finddecor_groups()
 {
     quillog_line("KS_finddecor_groups: not built yet");
 }
-void Frames::KS_letter_groups()
-{
-    quillog_line("KS_letter_groups: not built yet");
-}
 void Frames::KS_loadcolourselector_groups()
 {
     quillog_line("KS_loadcolourselector_groups: not built yet");
@@ -4228,10 +4176,6 @@ void Frames::KS_setupvision_groups()
 void Frames::KS_end_single_groups()
 {
     quillog_line("KS_end_single_groups: not built yet");
-}
-void Frames::KS_thumbnail_loadimage_groups()
-{
-    quillog_line("KS_thumbnail_loadimage_groups: not built yet");
 }
 void Frames::KS_savepath_groups()
 {
@@ -4265,10 +4209,6 @@ void Frames::KS_changesprite_groups()
 {
     quillog_line("KS_changesprite_groups: not built yet");
 }
-void Frames::KS_letterclear_groups()
-{
-    quillog_line("KS_letterclear_groups: not built yet");
-}
 void Frames::KS_updatelevelcolours_groups()
 {
     quillog_line("KS_updatelevelcolours_groups: not built yet");
@@ -4281,21 +4221,9 @@ void Frames::KS_backcolour_groups()
 {
     quillog_line("KS_backcolour_groups: not built yet");
 }
-void Frames::KS_hack_movecredit_groups()
-{
-    quillog_line("KS_hack_movecredit_groups: not built yet");
-}
-void Frames::KS_updatebuttonicon_groups()
-{
-    quillog_line("KS_updatebuttonicon_groups: not built yet");
-}
 void Frames::KS_currobjlist_backdel_groups()
 {
     quillog_line("KS_currobjlist_backdel_groups: not built yet");
-}
-void Frames::KS_alert_groups()
-{
-    quillog_line("KS_alert_groups: not built yet");
 }
 void Frames::KS_particles_for_unit_groups()
 {
@@ -4321,10 +4249,6 @@ void Frames::KS_findspecial_groups()
 {
     quillog_line("KS_findspecial_groups: not built yet");
 }
-void Frames::KS_clearthumbnails_groups()
-{
-    quillog_line("KS_clearthumbnails_groups: not built yet");
-}
 void Frames::KS_cleanspecialremove_groups()
 {
     quillog_line("KS_cleanspecialremove_groups: not built yet");
@@ -4336,10 +4260,6 @@ void Frames::KS_hotbar_lock_groups()
 void Frames::KS_animframe_groups()
 {
     quillog_line("KS_animframe_groups: not built yet");
-}
-void Frames::KS_creditsletterclear_groups()
-{
-    quillog_line("KS_creditsletterclear_groups: not built yet");
 }
 void Frames::KS_backimagepos_groups()
 {
@@ -4369,10 +4289,6 @@ void Frames::KS_setfile_groups()
 {
     quillog_line("KS_setfile_groups: not built yet");
 }
-void Frames::KS_thumbnail_tofront_hack_groups()
-{
-    quillog_line("KS_thumbnail_tofront_hack_groups: not built yet");
-}
 void Frames::KS_defaultcolour_groups()
 {
     quillog_line("KS_defaultcolour_groups: not built yet");
@@ -4388,10 +4304,6 @@ void Frames::KS_staticparticle_groups()
 void Frames::KS_gpad_profile_string_to_raw_groups()
 {
     quillog_line("KS_gpad_profile_string_to_raw_groups: not built yet");
-}
-void Frames::KS_getbutton_groups()
-{
-    quillog_line("KS_getbutton_groups: not built yet");
 }
 void Frames::KS_setart_groups()
 {
@@ -4417,10 +4329,6 @@ void Frames::KS_enabletextinput_groups()
 {
     quillog_line("KS_enabletextinput_groups: not built yet");
 }
-void Frames::KS_thumbnail_groups()
-{
-    quillog_line("KS_thumbnail_groups: not built yet");
-}
 void Frames::KS_savelevel_groups()
 {
     quillog_line("KS_savelevel_groups: not built yet");
@@ -4437,14 +4345,6 @@ void Frames::KS_visible_groups()
 {
     quillog_line("KS_visible_groups: not built yet");
 }
-void Frames::KS_disablebutton_groups()
-{
-    quillog_line("KS_disablebutton_groups: not built yet");
-}
-void Frames::KS_thumbnail_updatesprite_groups()
-{
-    quillog_line("KS_thumbnail_updatesprite_groups: not built yet");
-}
 void Frames::KS_movebackimage_groups()
 {
     quillog_line("KS_movebackimage_groups: not built yet");
@@ -4457,21 +4357,9 @@ void Frames::KS_findsprite_groups()
 {
     quillog_line("KS_findsprite_groups: not built yet");
 }
-void Frames::KS_buttonclicked_groups()
-{
-    quillog_line("KS_buttonclicked_groups: not built yet");
-}
 void Frames::KS_dirlist_groups()
 {
     quillog_line("KS_dirlist_groups: not built yet");
-}
-void Frames::KS_getbuttongroup_groups()
-{
-    quillog_line("KS_getbuttongroup_groups: not built yet");
-}
-void Frames::KS_removebutton_groups()
-{
-    quillog_line("KS_removebutton_groups: not built yet");
 }
 void Frames::KS_debugmode_groups()
 {
@@ -4488,10 +4376,6 @@ void Frames::KS_initagain_groups()
 void Frames::KS_getlevelcount_groups()
 {
     quillog_line("KS_getlevelcount_groups: not built yet");
-}
-void Frames::KS_letterhide_groups()
-{
-    quillog_line("KS_letterhide_groups: not built yet");
 }
 void Frames::KS_gpad_profile_raw_to_string_groups()
 {
@@ -4513,10 +4397,6 @@ void Frames::KS_loadbackimage_groups()
 {
     quillog_line("KS_loadbackimage_groups: not built yet");
 }
-void Frames::KS_clearcontrolicons_groups()
-{
-    quillog_line("KS_clearcontrolicons_groups: not built yet");
-}
 void Frames::KS_positioncurrobjselector_groups()
 {
     quillog_line("KS_positioncurrobjselector_groups: not built yet");
@@ -4529,17 +4409,9 @@ void Frames::KS_remove_groups()
 {
     quillog_line("KS_remove_groups: not built yet");
 }
-void Frames::KS_buttonicon_groups()
-{
-    quillog_line("KS_buttonicon_groups: not built yet");
-}
 void Frames::KS_findlevelunit_groups()
 {
     quillog_line("KS_findlevelunit_groups: not built yet");
-}
-void Frames::KS_setbuttongrid_groups()
-{
-    quillog_line("KS_setbuttongrid_groups: not built yet");
 }
 void Frames::KS_playsound_channel_groups()
 {
@@ -4553,10 +4425,6 @@ void Frames::KS_savelog_groups()
 {
     quillog_line("KS_savelog_groups: not built yet");
 }
-void Frames::KS_gettextwidth_groups()
-{
-    quillog_line("KS_gettextwidth_groups: not built yet");
-}
 void Frames::KS_getlistlevel_groups()
 {
     quillog_line("KS_getlistlevel_groups: not built yet");
@@ -4564,8 +4432,4 @@ void Frames::KS_getlistlevel_groups()
 void Frames::KS_resetobjectpos_groups()
 {
     quillog_line("KS_resetobjectpos_groups: not built yet");
-}
-void Frames::KS_cursorvisible_groups()
-{
-    quillog_line("KS_cursorvisible_groups: not built yet");
 }

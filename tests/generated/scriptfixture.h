@@ -6,13 +6,43 @@
 #define WUVOLO_SCRIPTFIXTURE_H
 
 #include "fileops.h"
+#include "fixedvalue.h"
 #include "objects/luaext.h"
 #include "support/testsupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+// An argument of a script call made from a test: a number, a text, a
+// boolean or an object's handle.
+class ScriptArg
+{
+public:
+    ScriptArg(double n) : kind(NUMBER), number(n) {}
+    ScriptArg(int n) : kind(NUMBER), number(n) {}
+    ScriptArg(const char *t) : kind(TEXT), text(t) {}
+    ScriptArg(const std::string &t) : kind(TEXT), text(t) {}
+    ScriptArg(bool b) : kind(BOOLEAN), number(b ? 1 : 0) {}
+    ScriptArg(FrameObject *obj) : kind(NUMBER), number(double(FixedValue(obj))) {}
+
+    void push() const
+    {
+        if (kind == TEXT)
+            LuaObject::push_str(text);
+        else if (kind == BOOLEAN)
+            LuaObject::push_bool(int(number));
+        else
+            LuaObject::push_float(number);
+    }
+
+private:
+    enum Kind { NUMBER, TEXT, BOOLEAN } kind;
+    double number = 0.0;
+    std::string text;
+};
 
 class ScriptFixture
 {
@@ -89,6 +119,28 @@ function script_keep(name, ...)
     return #script_kept
 end
 function script_kept_at(i) return script_kept[i] end
+-- What a call returned, each result as text: integers as they are, floats
+-- as "f" and 17 digits, texts in quotes, tables as {a,b}.
+local function describe(v)
+    if type(v) == 'table' then
+        local parts = {}
+        for _, e in ipairs(v) do parts[#parts + 1] = describe(e) end
+        return '{' .. table.concat(parts, ',') .. '}'
+    elseif math.type(v) == 'integer' then
+        return tostring(v)
+    elseif type(v) == 'number' then
+        return 'f' .. string.format('%.17g', v)
+    elseif type(v) == 'string' then
+        return "'" .. v .. "'"
+    end
+    return tostring(v)
+end
+function script_describe(name, ...)
+    local r = table.pack(_G[name](...))
+    local parts = {}
+    for i = 1, r.n do parts[#parts + 1] = describe(r[i]) end
+    return table.concat(parts, ' ')
+end
 -- Drops every global made since the first fixture began but the fixture's
 -- own and the script-callable functions, which are registered once per
 -- process.
@@ -210,6 +262,26 @@ end
             out.push_back(LuaObject::get_float_return(1));
         }
         return out;
+    }
+    // Calls a script-callable function from the script with arguments of
+    // any kind (an object stands for its handle) and describes what it
+    // returned: results joined by spaces, integers as they are, floats as
+    // float_text gives them, texts in single quotes, tables as {a,b}, and
+    // true, false, nil.
+    static std::string call(const std::string &name, const std::vector<ScriptArg> &args)
+    {
+        LuaObject::push_str(name);
+        for (const ScriptArg &a : args)
+            a.push();
+        LuaObject::call_func("script_describe");
+        return LuaObject::get_str_return(1);
+    }
+    // A float result as call describes it; handles come back so.
+    static std::string float_text(double v)
+    {
+        char text[40];
+        snprintf(text, sizeof(text), "f%.17g", v);
+        return text;
     }
     // The global raises an error from now on.
     static void set_error(const std::string &name)
