@@ -14,6 +14,7 @@
 #include "image.h"
 #include "imagecache.h"
 #include "objects/active.h"
+#include "objects/luaext.h"
 #include "objects/tuvo/tuvo_text.h"
 #include "platform_display.h"
 #include "run.h"
@@ -66,6 +67,9 @@ protected:
         write_test_assets(scripts.scratch.path());
         ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
         started = true;
+        // The scripts are called from here, outside a frame update: hold the
+        // collector thread off as the update does.
+        LuaObject::stop_gc();
         platform_before_swap = present_hook;
         // The frame's own objects: the palette holder, and the functions
         // registered on the process's first initialisation.
@@ -99,6 +103,7 @@ protected:
         frame.reset();
         slot_image() = saved_slot;
         reset_image_cache();
+        LuaObject::start_gc();
         GameManager::exit_sequence();
     }
     static Image *&slot_image()
