@@ -225,11 +225,10 @@ TEST_F(ThumbnailCalls, ThumbnailsGoByOwnerOrGroupAndTheTutorialTakesItsArrows)
         }
         EXPECT_EQ(going(base), c.arrows);
         EXPECT_EQ(going(side), c.arrows);
-        frame.clean_instances();
+        // The next case starts without this one's objects.
         for (auto *list : {&tutorial, &other})
             for (FrameObject *t : *list)
-                if (!going(t))
-                    t->destroy();
+                t->destroy();
         base->destroy();
         side->destroy();
         frame.clean_instances();
