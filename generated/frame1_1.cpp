@@ -3785,14 +3785,6 @@ void Frames::KS_delete_groups()
 {
     quillog_line("KS_delete_groups: not built yet");
 }
-void Frames::KS_getobjbuttonid_groups()
-{
-    quillog_line("KS_getobjbuttonid_groups: not built yet");
-}
-void Frames::KS_thumbnail_updatecolour_groups()
-{
-    quillog_line("KS_thumbnail_updatecolour_groups: not built yet");
-}
 void Frames::KS_setcolour_groups()
 {
     quillog_line("KS_setcolour_groups: not built yet");
@@ -3800,14 +3792,6 @@ void Frames::KS_setcolour_groups()
 void Frames::KS_findfixed_groups()
 {
     quillog_line("KS_findfixed_groups: not built yet");
-}
-void Frames::KS_creditsletter_groups()
-{
-    quillog_line("KS_creditsletter_groups: not built yet");
-}
-void Frames::KS_getpagecount_groups()
-{
-    quillog_line("KS_getpagecount_groups: not built yet");
 }
 void Frames::KS_sublayer_groups()
 {
@@ -3833,33 +3817,13 @@ void Frames::KS_getunits_groups()
 {
     quillog_line("KS_getunits_groups: not built yet");
 }
-void Frames::KS_clearthumbnail_withowner_groups()
-{
-    quillog_line("KS_clearthumbnail_withowner_groups: not built yet");
-}
 void Frames::KS_massdir_groups()
 {
     quillog_line("KS_massdir_groups: not built yet");
 }
-void Frames::KS_hack_removecredit_groups()
-{
-    quillog_line("KS_hack_removecredit_groups: not built yet");
-}
 void Frames::KS_specialcreate_groups()
 {
     quillog_line("KS_specialcreate_groups: not built yet");
-}
-void Frames::KS_buttonletterclear_groups()
-{
-    quillog_line("KS_buttonletterclear_groups: not built yet");
-}
-void Frames::KS_visible_thumbnail_groups()
-{
-    quillog_line("KS_visible_thumbnail_groups: not built yet");
-}
-void Frames::KS_credits_groups()
-{
-    quillog_line("KS_credits_groups: not built yet");
 }
 void Frames::KS_findunit_fixed_groups()
 {
@@ -3881,17 +3845,9 @@ void Frames::KS_loadsprite_groups()
 {
     quillog_line("KS_loadsprite_groups: not built yet");
 }
-void Frames::KS_setpagemenu_groups()
-{
-    quillog_line("KS_setpagemenu_groups: not built yet");
-}
 void Frames::KS_emptycreate_groups()
 {
     quillog_line("KS_emptycreate_groups: not built yet");
-}
-void Frames::KS_disablebuttons_groups()
-{
-    quillog_line("KS_disablebuttons_groups: not built yet");
 }
 void Frames::KS_specialvisible_string_groups()
 {
@@ -3901,10 +3857,6 @@ void Frames::KS_specialremove_groups()
 {
     quillog_line("KS_specialremove_groups: not built yet");
 }
-void Frames::KS_menuselector_hack_groups()
-{
-    quillog_line("KS_menuselector_hack_groups: not built yet");
-}
 void Frames::KS_removeblockeffect_groups()
 {
     quillog_line("KS_removeblockeffect_groups: not built yet");
@@ -3913,17 +3865,9 @@ void Frames::KS_finddecor_groups()
 {
     quillog_line("KS_finddecor_groups: not built yet");
 }
-void Frames::KS_letter_groups()
-{
-    quillog_line("KS_letter_groups: not built yet");
-}
 void Frames::KS_clearborders_groups()
 {
     quillog_line("KS_clearborders_groups: not built yet");
-}
-void Frames::KS_thumbnail_loadimage_groups()
-{
-    quillog_line("KS_thumbnail_loadimage_groups: not built yet");
 }
 void Frames::KS_movetileplacer_groups()
 {
@@ -3941,33 +3885,13 @@ void Frames::KS_changesprite_groups()
 {
     quillog_line("KS_changesprite_groups: not built yet");
 }
-void Frames::KS_letterclear_groups()
-{
-    quillog_line("KS_letterclear_groups: not built yet");
-}
 void Frames::KS_findpath_id_groups()
 {
     quillog_line("KS_findpath_id_groups: not built yet");
 }
-void Frames::KS_hack_movecredit_groups()
-{
-    quillog_line("KS_hack_movecredit_groups: not built yet");
-}
-void Frames::KS_updatebuttonicon_groups()
-{
-    quillog_line("KS_updatebuttonicon_groups: not built yet");
-}
-void Frames::KS_alert_groups()
-{
-    quillog_line("KS_alert_groups: not built yet");
-}
 void Frames::KS_findspecial_groups()
 {
     quillog_line("KS_findspecial_groups: not built yet");
-}
-void Frames::KS_clearthumbnails_groups()
-{
-    quillog_line("KS_clearthumbnails_groups: not built yet");
 }
 void Frames::KS_cleanspecialremove_groups()
 {
@@ -3976,10 +3900,6 @@ void Frames::KS_cleanspecialremove_groups()
 void Frames::KS_animframe_groups()
 {
     quillog_line("KS_animframe_groups: not built yet");
-}
-void Frames::KS_creditsletterclear_groups()
-{
-    quillog_line("KS_creditsletterclear_groups: not built yet");
 }
 void Frames::KS_levelrotation_groups()
 {
@@ -3993,17 +3913,9 @@ void Frames::KS_findgates_groups()
 {
     quillog_line("KS_findgates_groups: not built yet");
 }
-void Frames::KS_thumbnail_tofront_hack_groups()
-{
-    quillog_line("KS_thumbnail_tofront_hack_groups: not built yet");
-}
 void Frames::KS_defaultcolour_groups()
 {
     quillog_line("KS_defaultcolour_groups: not built yet");
-}
-void Frames::KS_getbutton_groups()
-{
-    quillog_line("KS_getbutton_groups: not built yet");
 }
 void Frames::KS_showtileplacer_groups()
 {
@@ -4017,10 +3929,6 @@ void Frames::KS_specialvisible_groups()
 {
     quillog_line("KS_specialvisible_groups: not built yet");
 }
-void Frames::KS_thumbnail_groups()
-{
-    quillog_line("KS_thumbnail_groups: not built yet");
-}
 void Frames::KS_defaultsprite_groups()
 {
     quillog_line("KS_defaultsprite_groups: not built yet");
@@ -4029,63 +3937,19 @@ void Frames::KS_visible_groups()
 {
     quillog_line("KS_visible_groups: not built yet");
 }
-void Frames::KS_disablebutton_groups()
-{
-    quillog_line("KS_disablebutton_groups: not built yet");
-}
-void Frames::KS_thumbnail_updatesprite_groups()
-{
-    quillog_line("KS_thumbnail_updatesprite_groups: not built yet");
-}
 void Frames::KS_findsprite_groups()
 {
     quillog_line("KS_findsprite_groups: not built yet");
-}
-void Frames::KS_buttonclicked_groups()
-{
-    quillog_line("KS_buttonclicked_groups: not built yet");
-}
-void Frames::KS_getbuttongroup_groups()
-{
-    quillog_line("KS_getbuttongroup_groups: not built yet");
-}
-void Frames::KS_removebutton_groups()
-{
-    quillog_line("KS_removebutton_groups: not built yet");
-}
-void Frames::KS_letterhide_groups()
-{
-    quillog_line("KS_letterhide_groups: not built yet");
-}
-void Frames::KS_clearcontrolicons_groups()
-{
-    quillog_line("KS_clearcontrolicons_groups: not built yet");
 }
 void Frames::KS_remove_groups()
 {
     quillog_line("KS_remove_groups: not built yet");
 }
-void Frames::KS_buttonicon_groups()
-{
-    quillog_line("KS_buttonicon_groups: not built yet");
-}
 void Frames::KS_findlevelunit_groups()
 {
     quillog_line("KS_findlevelunit_groups: not built yet");
 }
-void Frames::KS_setbuttongrid_groups()
-{
-    quillog_line("KS_setbuttongrid_groups: not built yet");
-}
-void Frames::KS_gettextwidth_groups()
-{
-    quillog_line("KS_gettextwidth_groups: not built yet");
-}
 void Frames::KS_resetobjectpos_groups()
 {
     quillog_line("KS_resetobjectpos_groups: not built yet");
-}
-void Frames::KS_cursorvisible_groups()
-{
-    quillog_line("KS_cursorvisible_groups: not built yet");
 }

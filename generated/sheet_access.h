@@ -199,6 +199,14 @@ inline int palette_colour(Frames *f, int x, int y)
     return int(static_cast<Active *>(colours)->get_color(x, y));
 }
 
+// Makes obj the only selected instance of its list, as an event that has
+// just created it acts on it alone.
+inline void select_only(ObjectList &list, FrameObject *obj)
+{
+    list.items[0].next = obj->list_index;
+    list.items[obj->list_index].next = 0;
+}
+
 // Every instance of a type, newest first, as a select-all walks them,
 // without touching the selection. Instances the action creates are not
 // visited.

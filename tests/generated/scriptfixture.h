@@ -6,6 +6,7 @@
 #define WUVOLO_SCRIPTFIXTURE_H
 
 #include "fileops.h"
+#include "fixedvalue.h"
 #include "objects/luaext.h"
 #include "support/testsupport.h"
 
@@ -16,6 +17,34 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+// An argument of a script call made from a test: a number, a text, a
+// boolean or an object's handle.
+class ScriptArg
+{
+public:
+    ScriptArg(double n) : kind(NUMBER), number(n) {}
+    ScriptArg(int n) : kind(NUMBER), number(n) {}
+    ScriptArg(const char *t) : kind(TEXT), text(t) {}
+    ScriptArg(const std::string &t) : kind(TEXT), text(t) {}
+    ScriptArg(bool b) : kind(BOOLEAN), number(b ? 1 : 0) {}
+    ScriptArg(FrameObject *obj) : kind(NUMBER), number(double(FixedValue(obj))) {}
+
+    void push() const
+    {
+        if (kind == TEXT)
+            LuaObject::push_str(text);
+        else if (kind == BOOLEAN)
+            LuaObject::push_bool(int(number));
+        else
+            LuaObject::push_float(number);
+    }
+
+private:
+    enum Kind { NUMBER, TEXT, BOOLEAN } kind;
+    double number = 0.0;
+    std::string text;
+};
 
 class ScriptFixture
 {
@@ -96,12 +125,18 @@ function script_keep(name, ...)
 end
 function script_kept_at(i) return script_kept[i] end
 -- What a call returned: "count: kind value ..." with tables in braces and
--- numbers as integer or float.
-local function describe_one(v)
+-- numbers as integer or float. The brief form, for tables of test rows,
+-- gives integers as they are, floats as "f" and 17 digits, texts in quotes.
+local function describe_one(v, brief)
     if type(v) == 'table' then
         local parts = {}
-        for _, e in ipairs(v) do parts[#parts + 1] = describe_one(e) end
+        for _, e in ipairs(v) do parts[#parts + 1] = describe_one(e, brief) end
         return '{' .. table.concat(parts, ',') .. '}'
+    elseif brief then
+        if math.type(v) == 'integer' then return tostring(v) end
+        if type(v) == 'number' then return 'f' .. string.format('%.17g', v) end
+        if type(v) == 'string' then return "'" .. v .. "'" end
+        return tostring(v)
     elseif type(v) == 'number' then
         return math.type(v) .. ' ' .. tostring(v)
     end
@@ -111,6 +146,14 @@ function script_describe(...)
     local parts = {}
     for i = 1, select('#', ...) do parts[#parts + 1] = describe_one((select(i, ...))) end
     return select('#', ...) .. ':' .. table.concat(parts, ' ')
+end
+-- Calls global name with the arguments; its results in the brief form,
+-- joined by spaces.
+function script_call_brief(name, ...)
+    local r = table.pack(_G[name](...))
+    local parts = {}
+    for i = 1, r.n do parts[#parts + 1] = describe_one(r[i], true) end
+    return table.concat(parts, ' ')
 end
 -- The message of the error a call raises, without its position; "no error"
 -- when it returns.
@@ -269,6 +312,21 @@ end
         }
         return out;
     }
+    // Calls a script-callable function from the script with arguments of
+    // any kind (an object stands for its handle) and describes what it
+    // returned: results joined by spaces, integers as they are, floats as
+    // float_text gives them, texts in single quotes, tables as {a,b}, and
+    // true, false, nil.
+    static std::string call(const std::string &name, const std::vector<ScriptArg> &args)
+    {
+        LuaObject::push_str(name);
+        for (const ScriptArg &a : args)
+            a.push();
+        LuaObject::call_func("script_call_brief");
+        return LuaObject::get_str_return(1);
+    }
+    // A float result as call describes it; handles come back so.
+    static std::string float_text(double v) { return "f" + lua_number(v); }
     // The global raises an error from now on.
     static void set_error(const std::string &name)
     {

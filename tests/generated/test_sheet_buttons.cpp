@@ -38,23 +38,8 @@ protected:
     }
 };
 
-// The visible list-8 buttons whose string A is the call's first argument.
-int remove_stand_in(lua_State *)
-{
-    return run_group([] {
-        Frames &f = static_frames;
-        const std::string name = LuaObject::get_str(1);
-        select_where(f.qualifiers[8], [&](FrameObject *o) {
-            return shown(o) && string(o, A) == name;
-        });
-        f.for_each(f.qualifiers[8], f.foreach_instance_removebutton,
-                   &Frames::foreach_removebutton_32825_2_0);
-    });
-}
-
 TEST_F(ButtonLoops, RemovingAButtonByNameTakesItsPartsAlongAndLeavesHiddenOnes)
 {
-    StandIn remove("KS_removebutton", remove_stand_in, &Frames::_lua_KS_removebutton);
     FrameObject *play = make(create_editoreditorbutton_206);
     set_string(play, A, "play");
     FrameObject *letter_button = make(create_editorletterbutton_198);
@@ -239,24 +224,8 @@ TEST_F(ButtonLoops, ACustomFontCaptionIsQueuedCentredAboveTheButtonAtTheScaledSi
     draw_commands.clear();
 }
 
-// The list-7 objects whose string B is the call's first argument, inside
-// one result table.
-int group_stand_in(lua_State *)
-{
-    return run_group([] {
-        Frames &f = static_frames;
-        const std::string name = LuaObject::get_str(1);
-        select_where(f.qualifiers[7], [&](FrameObject *o) { return string(o, B) == name; });
-        LuaObject::push_return_table_start();
-        f.for_each(f.qualifiers[7], f.foreach_instance_getbuttongroup,
-                   &Frames::foreach_getbuttongroup_32840_2_0);
-        LuaObject::push_return_table_end();
-    });
-}
-
 TEST_F(ButtonLoops, AButtonGroupReachesTheScriptTypeByTypeNewestFirst)
 {
-    StandIn group("KS_getbuttongroup", group_stand_in, &Frames::_lua_KS_getbuttongroup);
     auto named = [&](FrameObject *(*create)(int, int), const char *b) {
         FrameObject *o = make(create);
         set_string(o, B, b);
