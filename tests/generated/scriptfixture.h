@@ -33,6 +33,12 @@ public:
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
         "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
         "'idleblockcheck', 'command', 'displaybigtext'";
+    // Those of loading a level and its conversions.
+    static constexpr const char *level_globals =
+        "'addunit', 'addpath', 'addspecial', 'newid', 'checkmaplevel', 'loadpathgate', "
+        "'createcobjectlist', 'loadcustomobjects', 'setfixedrandom', 'overrideundoseeding', "
+        "'getpath', 'levelparticles', 'getleveltree', 'getleveltree_id', "
+        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels'";
 
     ScriptFixture()
     {
@@ -56,7 +62,7 @@ local function show(v)
     end
     return tostring(v)
 end
-for _, name in ipairs({)") + globals + R"(}) do
+for _, name in ipairs({)") + globals + ", " + level_globals + R"(}) do
     _G[name] = function(...)
         local args = table.pack(...)
         local parts = {}
