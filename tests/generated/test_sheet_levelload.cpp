@@ -156,6 +156,7 @@ TEST_F(LevelLoad, TheLevelsSettingsReachTheDataHolders)
     for (Letter l : {H, J, Y, Z})
         value(gen4, l) = 9.0;
     value(gen, L) = 0.0;
+    value(gen5, T) = 7.0;
     text_result("getpath", "Data\\Worlds\\pack\\");
     load();
 
@@ -178,6 +179,7 @@ TEST_F(LevelLoad, TheLevelsSettingsReachTheDataHolders)
     for (Letter l : {P, Q, W})
         EXPECT_EQ(value(gen5, l), 0.0);
     EXPECT_EQ(string(gen5, A), "");
+    EXPECT_EQ(value(gen5, T), 7.0) << "no images: the count stays";
     EXPECT_EQ(value(gen5, F), 1.0);
     EXPECT_EQ(value(gen5, G), 1.0);
     EXPECT_EQ(value(gen5, H), 0.0);
@@ -246,6 +248,21 @@ TEST_F(LevelLoad, TheEditorsWorkingCopyLoadsInPlaceOfTheWorldsFiles)
         EXPECT_EQ(map()->get_layer_width(0), c.width);
         EXPECT_EQ(started(LOOP_ROOMSIZE), c.sized);
     }
+}
+
+TEST_F(LevelLoad, ADownloadedLevelInTheWorkingCopyGetsTheSameChecks)
+{
+    LevelData d;
+    d.set("general", "palette", "..\\..\\x.png").set("general", "customparent", "../p");
+    d.set("images", "total", 1).set("images", "0", "/abs/sky");
+    files.working_copy(d, room(3, 3));
+    value(data(TYPE_DATAEDITOR3_323), O) = 1.0;
+    load();
+    EXPECT_EQ(string(data(TYPE_DATACOLOURS_74), A), "default.png");
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), A), "");
+    EXPECT_TRUE(log.contains("\"/abs/sky\"")) << log.text();
+    EXPECT_FALSE(log.contains("Could not load image /abs"));
+    EXPECT_EQ(map()->get_layer_width(0), 3);
 }
 
 TEST_F(LevelLoad, TheDebugListIsClearedAsItsSwitchesSay)
@@ -345,7 +362,7 @@ TEST_F(LevelLoad, MapIconsAreMadeOneAfterTheOtherWithTheirOwnLevelsValues)
 {
     LevelData map_level;
     map_level.set("general", "name", "Map").set("general", "leveltype", 1);
-    map_level.set("general", "levels", 2);
+    map_level.set("general", "levels", 2).set("general", "levelz", "");
     map_level.entry("levels", 0, "X", 2)
         .entry("levels", 0, "Y", 3)
         .entry("levels", 0, "Z", 4);
@@ -398,7 +415,7 @@ TEST_F(LevelLoad, MapIconsAreMadeOneAfterTheOtherWithTheirOwnLevelsValues)
     EXPECT_EQ(value(first, M), 7.0);
     EXPECT_EQ(value(first, N), 2.0);
     EXPECT_EQ(value(first, F), 8.0);
-    EXPECT_EQ(value(first, O), 20.0) << "no levelz: the default depth";
+    EXPECT_EQ(value(first, O), 20.0) << "an empty levelz: the default depth";
     EXPECT_EQ(value(first, U), 41.0);
     EXPECT_EQ(string(first, D), "1level");
     EXPECT_EQ(string(first, E), "First") << "the name of the icon's own level";
