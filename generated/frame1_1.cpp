@@ -1543,7 +1543,9 @@ void Frames::loop_wrapper_handconvlevels_0(void *frame)
 }
 void Frames::loop_handconvlevels_0()
 {
-    quillog_line("loop_handconvlevels_0: not built yet");
+    event_func_138();
+    event_func_139();
+    event_func_140();
 }
 void Frames::loop_wrapper_enterlevel_0(void *frame)
 {
@@ -2216,7 +2218,7 @@ void Frames::loop_wrapper_handleconvertedlevels_0(void *frame)
 }
 void Frames::loop_handleconvertedlevels_0()
 {
-    quillog_line("loop_handleconvertedlevels_0: not built yet");
+    event_func_141();
 }
 void Frames::loop_wrapper_filltest_0(void *frame)
 {
@@ -2256,7 +2258,45 @@ void Frames::loop_wrapper_load_0(void *frame)
 }
 void Frames::loop_load_0()
 {
-    quillog_line("loop_load_0: not built yet");
+    event_func_217();
+    event_func_218();
+    event_func_219();
+    event_func_220();
+    event_func_221();
+    event_func_222();
+    event_func_223();
+    event_func_224();
+    event_func_225();
+    event_func_226();
+    event_func_227();
+    event_func_228();
+    event_func_229();
+    event_func_230();
+    event_func_231();
+    event_func_232();
+    event_func_233();
+    event_func_234();
+    event_func_235();
+    event_func_236();
+    event_func_237();
+    event_func_238();
+    event_func_239();
+    event_func_240();
+    event_func_241();
+    event_func_242();
+    event_func_243();
+    event_func_244();
+    event_func_245();
+    event_func_246();
+    event_func_247();
+    event_func_248();
+    event_func_249();
+    event_func_250();
+    event_func_251();
+    event_func_252();
+    event_func_253();
+    event_func_254();
+    event_func_255();
 }
 void Frames::loop_wrapper_scrollarea_0(void *frame)
 {
@@ -2269,10 +2309,6 @@ void Frames::loop_scrollarea_0()
 void Frames::loop_wrapper_loadpath_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadpath_0();
-}
-void Frames::loop_loadpath_0()
-{
-    quillog_line("loop_loadpath_0: not built yet");
 }
 void Frames::loop_wrapper_playlevel_0(void *frame)
 {
@@ -2288,7 +2324,7 @@ void Frames::loop_wrapper_levelconversion_single_0(void *frame)
 }
 void Frames::loop_levelconversion_single_0()
 {
-    quillog_line("loop_levelconversion_single_0: not built yet");
+    event_func_99();
 }
 void Frames::loop_wrapper_clear_0(void *frame)
 {
@@ -2437,7 +2473,9 @@ void Frames::loop_wrapper_loadimages_0(void *frame)
 }
 void Frames::loop_loadimages_0()
 {
-    quillog_line("loop_loadimages_0: not built yet");
+    event_func_125();
+    event_func_126();
+    event_func_97();
 }
 void Frames::loop_wrapper_buttonpress_0(void *frame)
 {
@@ -2533,7 +2571,15 @@ void Frames::loop_wrapper_loadlevel_0(void *frame)
 }
 void Frames::loop_loadlevel_0()
 {
-    quillog_line("loop_loadlevel_0: not built yet");
+    event_func_128();
+    event_func_129();
+    event_func_130();
+    event_func_131();
+    event_func_132();
+    event_func_133();
+    event_func_134();
+    event_func_135();
+    event_func_136();
 }
 void Frames::loop_wrapper_enter_objectedit_0(void *frame)
 {
@@ -2678,7 +2724,7 @@ void Frames::loop_wrapper_handleconvlevels_0(void *frame)
 }
 void Frames::loop_handleconvlevels_0()
 {
-    quillog_line("loop_handleconvlevels_0: not built yet");
+    event_func_137();
 }
 void Frames::loop_wrapper_erase_custom_0(void *frame)
 {
@@ -2763,10 +2809,6 @@ void Frames::loop_logcheck_0()
 void Frames::loop_wrapper_loadspecials_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadspecials_0();
-}
-void Frames::loop_loadspecials_0()
-{
-    quillog_line("loop_loadspecials_0: not built yet");
 }
 void Frames::loop_wrapper_ctile_0(void *frame)
 {
@@ -2854,7 +2896,9 @@ void Frames::loop_wrapper_loadcustomimages_0(void *frame)
 }
 void Frames::loop_loadcustomimages_0()
 {
-    quillog_line("loop_loadcustomimages_0: not built yet");
+    event_func_94();
+    event_func_95();
+    event_func_97();
 }
 void Frames::loop_wrapper_fullsave_0(void *frame)
 {

@@ -67,7 +67,10 @@ public:
         "'idleblockcheck', 'command', 'displaybigtext', 'submenu', 'do_mod_hook', "
         "'customending_win', 'hotbar_updatethumbnail', 'updatescreen', 'specialroomscale', "
         "'updateroomsize', 'levelborder', 'loadtile', 'addunit', 'storechanges', "
-        "'savecurrobjlist'";
+        "'savecurrobjlist', 'addpath', 'addspecial', 'newid', 'checkmaplevel', 'loadpathgate', "
+        "'createcobjectlist', 'loadcustomobjects', 'setfixedrandom', 'overrideundoseeding', "
+        "'getpath', 'levelparticles', 'getleveltree', 'getleveltree_id', "
+        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels'";
 
     ScriptFixture()
     {

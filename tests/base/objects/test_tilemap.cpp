@@ -2,6 +2,7 @@
 // the map file: exact bytes, round trips, other zlib writers, and a table of
 // damaged files as they might come from a download.
 #include "objects/tilemap.h"
+#include "support/levelfiles.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -16,34 +17,7 @@ extern "C" unsigned char *stbi_zlib_compress(unsigned char *data, int data_len,
 namespace
 {
 
-// Little-endian file assembly, independent of the writer under test.
-struct Bytes {
-    std::string s;
-    Bytes &raw(const std::string &t)
-    {
-        s += t;
-        return *this;
-    }
-    Bytes &u8(unsigned v)
-    {
-        s += char(v & 0xFF);
-        return *this;
-    }
-    Bytes &u16(unsigned v) { return u8(v).u8(v >> 8); }
-    Bytes &u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes &f32_one() { return u32(0x3F800000); }
-    Bytes &header() { return raw("ACHTUNG!").u16(261).raw("MAP ").u32(2).u16(0); }
-    // The fixed 32 bytes of layer settings.
-    Bytes &settings()
-    {
-        u16(12).u16(12).u8(0).u8(255).u32(0).u32(0).f32_one().f32_one();
-        return u8(0).u8(0).u8(1).f32_one().u8(255).u8(255).u8(255);
-    }
-    Bytes &block(const std::string &packed)
-    {
-        return u32(uint32_t(packed.size())).raw(packed);
-    }
-};
+using levelfiles::Bytes;
 
 std::string stb_pack(const std::string &plain)
 {
@@ -56,15 +30,7 @@ std::string stb_pack(const std::string &plain)
     return out;
 }
 
-std::string zlib_pack(const std::string &plain)
-{
-    uLongf n = compressBound(uLong(plain.size()));
-    std::string out(n, '\0');
-    compress2(reinterpret_cast<Bytef *>(&out[0]), &n,
-              reinterpret_cast<const Bytef *>(plain.data()), uLong(plain.size()), 9);
-    out.resize(n);
-    return out;
-}
+using levelfiles::zlib_pack;
 
 // The cells of one layer as the tile plane bytes.
 std::string plane(const TileMap &map, int index)

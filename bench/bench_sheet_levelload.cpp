@@ -1,0 +1,139 @@
+// Loading a full 35 x 20 room: three map layers of 700 tiles each (2,100
+// tiles) with a data plane, and a level data file of the usual keys with
+// ten paths and ten specials, through loop "load" with stand-in scripts
+// that return at once. The tile-map walk (loop "x") is counted in as
+// whatever it does in this build.
+#include "frame.h"
+#include "generated/frame1_1.h"
+#include "generated/objects.h"
+#include "generated/sheet_access.h"
+#include "objects/ini.h"
+#include "objects/luaext.h"
+#include "objects/tilemap.h"
+#include "run.h"
+
+#include "alloc_count.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sheet;
+
+namespace
+{
+
+const char *const globals[] = {"addunit",
+                               "addpath",
+                               "addspecial",
+                               "newid",
+                               "checkmaplevel",
+                               "loadpathgate",
+                               "createcobjectlist",
+                               "loadcustomobjects",
+                               "setfixedrandom",
+                               "overrideundoseeding",
+                               "getpath",
+                               "levelparticles",
+                               "getleveltree",
+                               "getleveltree_id",
+                               "loadlevelcompletion",
+                               "updatecolours",
+                               "handleconvertedlevels",
+                               "handlespecial",
+                               "dochanges"};
+
+void write_file(const std::string &path, const std::string &text)
+{
+    if (FILE *f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
+void write_level(Frames &frame)
+{
+    mkdir("Data", 0755);
+    mkdir("Data/Worlds", 0755);
+    mkdir("Data/Worlds/bench", 0755);
+    std::string scripts;
+    for (const char *g : globals)
+        scripts += std::string("function ") + g + "() end\n";
+    write_file("bench.lua", scripts);
+    LuaObject::push_str("bench.lua");
+    LuaObject::call_func("dofile");
+
+    std::string ld = "[general]\nname=Bench\nauthor=B\npalette=default.png\nleveltype=0\n"
+                     "music=baba\nparticles=\nlevels=0\npaths=10\nspecials=10\n[paths]\n";
+    for (int i = 0; i < 10; i++)
+        ld += std::to_string(i) + "X=" + std::to_string(i) + "\n";
+    ld += "[specials]\n";
+    for (int i = 0; i < 10; i++)
+        ld += std::to_string(i) + "data=level,x\n";
+    write_file("Data/Worlds/bench/0level.ld", ld);
+
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+    map->delete_all_layers();
+    for (int layer = 0; layer < 3; layer++) {
+        map->add_layer(35, 20);
+        map->add_sublayer();
+        for (int y = 0; y < 20; y++)
+            for (int x = 0; x < 35; x++) {
+                map->set_tile(x, y, (x + layer) % 8, y % 4);
+                map->set_sublayer_int(0, x, y, (x + y) % 4);
+            }
+    }
+    map->save_file("./Data\\Worlds\\bench\\0level.l");
+}
+
+} // namespace
+
+static void BM_LoadFullRoom(benchmark::State &state)
+{
+    char dir[] = "/tmp/wuvolo_bench_XXXXXX";
+    char here[4096];
+    if (mkdtemp(dir) == nullptr || getcwd(here, sizeof here) == nullptr ||
+        chdir(dir) != 0) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    Frames &frame = static_frames;
+    GameManager::frame = &static_frames;
+    frame.on_frame_1_init();
+    frame.group_play = 1;
+    FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+    string(general, B) = "bench";
+    string(general, C) = "0level";
+    string(general, H) = "en";
+    value(general, J) = 24.0;
+    value(general, K) = 35.0;
+    value(general, M) = 20.0;
+    write_level(frame);
+    INI *level = last<INI>(&frame, TYPE_INILEVELS_159);
+    size_t before = allocation_count();
+    for (auto _ : state) {
+        // Each load reads the level data file from the disk again.
+        INI::reset_cache("./Data\\Worlds\\bench\\0level.ld");
+        frame.start_loop(LOOP_LOAD, 1);
+    }
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+    state.counters["layers"] = map->get_layer_count();
+    state.counters["tiles"] = double(map->get_layer_count()) * map->get_layer_width(0) *
+                              map->get_layer_height(0);
+    state.counters["paths read"] = level->get_value_int("general", "paths", 0);
+    state.counters["allocs/load"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
+    frame.reset();
+    if (chdir(here) != 0)
+        std::perror("chdir");
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+BENCHMARK(BM_LoadFullRoom)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
