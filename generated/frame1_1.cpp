@@ -3857,10 +3857,6 @@ int Frames::_lua_KS_cursorvisible(lua_State *state)
 {
     return GameManager::frame->run_script_function(state, &Frames::KS_cursorvisible_groups);
 }
-void Frames::KS_getsublayer_groups()
-{
-    quillog_line("KS_getsublayer_groups: not built yet");
-}
 void Frames::KS_savelist_groups()
 {
     quillog_line("KS_savelist_groups: not built yet");
@@ -3868,10 +3864,6 @@ void Frames::KS_savelist_groups()
 void Frames::KS_particles_groups()
 {
     quillog_line("KS_particles_groups: not built yet");
-}
-void Frames::KS_delete_groups()
-{
-    quillog_line("KS_delete_groups: not built yet");
 }
 void Frames::KS_getobjbuttonid_groups()
 {
@@ -3909,10 +3901,6 @@ void Frames::KS_playsound_freq_groups()
 {
     quillog_line("KS_playsound_freq_groups: not built yet");
 }
-void Frames::KS_setcolour_groups()
-{
-    quillog_line("KS_setcolour_groups: not built yet");
-}
 void Frames::KS_closevision_groups()
 {
     quillog_line("KS_closevision_groups: not built yet");
@@ -3936,10 +3924,6 @@ void Frames::KS_gamepadprofilename_string_groups()
 void Frames::KS_findfile_groups()
 {
     quillog_line("KS_findfile_groups: not built yet");
-}
-void Frames::KS_findfixed_groups()
-{
-    quillog_line("KS_findfixed_groups: not built yet");
 }
 void Frames::KS_creditsletter_groups()
 {
@@ -3981,10 +3965,6 @@ void Frames::KS_musicstate_groups()
 {
     quillog_line("KS_musicstate_groups: not built yet");
 }
-void Frames::KS_sublayer_groups()
-{
-    quillog_line("KS_sublayer_groups: not built yet");
-}
 void Frames::KS_updatelevelcolour_groups()
 {
     quillog_line("KS_updatelevelcolour_groups: not built yet");
@@ -3992,10 +3972,6 @@ void Frames::KS_updatelevelcolour_groups()
 void Frames::KS_currobjlist_back_groups()
 {
     quillog_line("KS_currobjlist_back_groups: not built yet");
-}
-void Frames::KS_pickedtile_groups()
-{
-    quillog_line("KS_pickedtile_groups: not built yet");
 }
 void Frames::KS_read_groups()
 {
@@ -4009,10 +3985,6 @@ void Frames::KS_playsound_full_groups()
 {
     quillog_line("KS_playsound_full_groups: not built yet");
 }
-void Frames::KS_cleandecors_groups()
-{
-    quillog_line("KS_cleandecors_groups: not built yet");
-}
 void Frames::KS_allisdone_groups()
 {
     quillog_line("KS_allisdone_groups: not built yet");
@@ -4020,14 +3992,6 @@ void Frames::KS_allisdone_groups()
 void Frames::KS_deletesave_item_groups()
 {
     quillog_line("KS_deletesave_item_groups: not built yet");
-}
-void Frames::KS_removecounter_groups()
-{
-    quillog_line("KS_removecounter_groups: not built yet");
-}
-void Frames::KS_setcolourfromstring_groups()
-{
-    quillog_line("KS_setcolourfromstring_groups: not built yet");
 }
 void Frames::KS_mousedown_groups()
 {
@@ -4053,25 +4017,13 @@ void Frames::KS_log_groups()
 {
     quillog_line("KS_log_groups: not built yet");
 }
-void Frames::KS_getunits_groups()
-{
-    quillog_line("KS_getunits_groups: not built yet");
-}
 void Frames::KS_clearthumbnail_withowner_groups()
 {
     quillog_line("KS_clearthumbnail_withowner_groups: not built yet");
 }
-void Frames::KS_massdir_groups()
-{
-    quillog_line("KS_massdir_groups: not built yet");
-}
 void Frames::KS_hack_removecredit_groups()
 {
     quillog_line("KS_hack_removecredit_groups: not built yet");
-}
-void Frames::KS_specialcreate_groups()
-{
-    quillog_line("KS_specialcreate_groups: not built yet");
 }
 void Frames::KS_buttonletterclear_groups()
 {
@@ -4105,33 +4057,13 @@ void Frames::KS_credits_groups()
 {
     quillog_line("KS_credits_groups: not built yet");
 }
-void Frames::KS_findunit_fixed_groups()
-{
-    quillog_line("KS_findunit_fixed_groups: not built yet");
-}
 void Frames::KS_tutorialbackground_groups()
 {
     quillog_line("KS_tutorialbackground_groups: not built yet");
 }
-void Frames::KS_getfixed_groups()
-{
-    quillog_line("KS_getfixed_groups: not built yet");
-}
-void Frames::KS_findpaths_groups()
-{
-    quillog_line("KS_findpaths_groups: not built yet");
-}
 void Frames::KS_removequickbar_groups()
 {
     quillog_line("KS_removequickbar_groups: not built yet");
-}
-void Frames::KS_setsublayer_groups()
-{
-    quillog_line("KS_setsublayer_groups: not built yet");
-}
-void Frames::KS_loadsprite_groups()
-{
-    quillog_line("KS_loadsprite_groups: not built yet");
 }
 void Frames::KS_setpagemenu_groups()
 {
@@ -4149,10 +4081,6 @@ void Frames::KS_getglobalstr_groups()
 {
     quillog_line("KS_getglobalstr_groups: not built yet");
 }
-void Frames::KS_emptycreate_groups()
-{
-    quillog_line("KS_emptycreate_groups: not built yet");
-}
 void Frames::KS_restoredefaults_groups()
 {
     quillog_line("KS_restoredefaults_groups: not built yet");
@@ -4169,21 +4097,9 @@ void Frames::KS_disablebuttons_groups()
 {
     quillog_line("KS_disablebuttons_groups: not built yet");
 }
-void Frames::KS_specialvisible_string_groups()
-{
-    quillog_line("KS_specialvisible_string_groups: not built yet");
-}
-void Frames::KS_specialremove_groups()
-{
-    quillog_line("KS_specialremove_groups: not built yet");
-}
 void Frames::KS_menuselector_hack_groups()
 {
     quillog_line("KS_menuselector_hack_groups: not built yet");
-}
-void Frames::KS_removeblockeffect_groups()
-{
-    quillog_line("KS_removeblockeffect_groups: not built yet");
 }
 void Frames::KS_playsound_groups()
 {
@@ -4201,10 +4117,6 @@ void Frames::KS_addquickbar_groups()
 {
     quillog_line("KS_addquickbar_groups: not built yet");
 }
-void Frames::KS_finddecor_groups()
-{
-    quillog_line("KS_finddecor_groups: not built yet");
-}
 void Frames::KS_letter_groups()
 {
     quillog_line("KS_letter_groups: not built yet");
@@ -4216,10 +4128,6 @@ void Frames::KS_loadcolourselector_groups()
 void Frames::KS_updateobjlistname_hack_groups()
 {
     quillog_line("KS_updateobjlistname_hack_groups: not built yet");
-}
-void Frames::KS_clearborders_groups()
-{
-    quillog_line("KS_clearborders_groups: not built yet");
 }
 void Frames::KS_setupvision_groups()
 {
@@ -4237,18 +4145,6 @@ void Frames::KS_savepath_groups()
 {
     quillog_line("KS_savepath_groups: not built yet");
 }
-void Frames::KS_movetileplacer_groups()
-{
-    quillog_line("KS_movetileplacer_groups: not built yet");
-}
-void Frames::KS_cleanremove_groups()
-{
-    quillog_line("KS_cleanremove_groups: not built yet");
-}
-void Frames::KS_editormarker_groups()
-{
-    quillog_line("KS_editormarker_groups: not built yet");
-}
 void Frames::KS_levelconversion_groups()
 {
     quillog_line("KS_levelconversion_groups: not built yet");
@@ -4261,10 +4157,6 @@ void Frames::KS_setupvision_single_groups()
 {
     quillog_line("KS_setupvision_single_groups: not built yet");
 }
-void Frames::KS_changesprite_groups()
-{
-    quillog_line("KS_changesprite_groups: not built yet");
-}
 void Frames::KS_letterclear_groups()
 {
     quillog_line("KS_letterclear_groups: not built yet");
@@ -4272,10 +4164,6 @@ void Frames::KS_letterclear_groups()
 void Frames::KS_updatelevelcolours_groups()
 {
     quillog_line("KS_updatelevelcolours_groups: not built yet");
-}
-void Frames::KS_findpath_id_groups()
-{
-    quillog_line("KS_findpath_id_groups: not built yet");
 }
 void Frames::KS_backcolour_groups()
 {
@@ -4317,25 +4205,13 @@ void Frames::KS_gateeffect_groups()
 {
     quillog_line("KS_gateeffect_groups: not built yet");
 }
-void Frames::KS_findspecial_groups()
-{
-    quillog_line("KS_findspecial_groups: not built yet");
-}
 void Frames::KS_clearthumbnails_groups()
 {
     quillog_line("KS_clearthumbnails_groups: not built yet");
 }
-void Frames::KS_cleanspecialremove_groups()
-{
-    quillog_line("KS_cleanspecialremove_groups: not built yet");
-}
 void Frames::KS_hotbar_lock_groups()
 {
     quillog_line("KS_hotbar_lock_groups: not built yet");
-}
-void Frames::KS_animframe_groups()
-{
-    quillog_line("KS_animframe_groups: not built yet");
 }
 void Frames::KS_creditsletterclear_groups()
 {
@@ -4345,21 +4221,9 @@ void Frames::KS_backimagepos_groups()
 {
     quillog_line("KS_backimagepos_groups: not built yet");
 }
-void Frames::KS_levelrotation_groups()
-{
-    quillog_line("KS_levelrotation_groups: not built yet");
-}
 void Frames::KS_tutorialbackgroundfade_groups()
 {
     quillog_line("KS_tutorialbackgroundfade_groups: not built yet");
-}
-void Frames::KS_pickobject_groups()
-{
-    quillog_line("KS_pickobject_groups: not built yet");
-}
-void Frames::KS_findgates_groups()
-{
-    quillog_line("KS_findgates_groups: not built yet");
 }
 void Frames::KS_loadpalette_groups()
 {
@@ -4372,10 +4236,6 @@ void Frames::KS_setfile_groups()
 void Frames::KS_thumbnail_tofront_hack_groups()
 {
     quillog_line("KS_thumbnail_tofront_hack_groups: not built yet");
-}
-void Frames::KS_defaultcolour_groups()
-{
-    quillog_line("KS_defaultcolour_groups: not built yet");
 }
 void Frames::KS_menubackground_groups()
 {
@@ -4397,21 +4257,9 @@ void Frames::KS_setart_groups()
 {
     quillog_line("KS_setart_groups: not built yet");
 }
-void Frames::KS_showtileplacer_groups()
-{
-    quillog_line("KS_showtileplacer_groups: not built yet");
-}
 void Frames::KS_mouse_groups()
 {
     quillog_line("KS_mouse_groups: not built yet");
-}
-void Frames::KS_findunit_editor_groups()
-{
-    quillog_line("KS_findunit_editor_groups: not built yet");
-}
-void Frames::KS_specialvisible_groups()
-{
-    quillog_line("KS_specialvisible_groups: not built yet");
 }
 void Frames::KS_enabletextinput_groups()
 {
@@ -4425,17 +4273,9 @@ void Frames::KS_savelevel_groups()
 {
     quillog_line("KS_savelevel_groups: not built yet");
 }
-void Frames::KS_defaultsprite_groups()
-{
-    quillog_line("KS_defaultsprite_groups: not built yet");
-}
 void Frames::KS_setobjlisttopleft_groups()
 {
     quillog_line("KS_setobjlisttopleft_groups: not built yet");
-}
-void Frames::KS_visible_groups()
-{
-    quillog_line("KS_visible_groups: not built yet");
 }
 void Frames::KS_disablebutton_groups()
 {
@@ -4452,10 +4292,6 @@ void Frames::KS_movebackimage_groups()
 void Frames::KS_unfinished_groups()
 {
     quillog_line("KS_unfinished_groups: not built yet");
-}
-void Frames::KS_findsprite_groups()
-{
-    quillog_line("KS_findsprite_groups: not built yet");
 }
 void Frames::KS_buttonclicked_groups()
 {
@@ -4525,17 +4361,9 @@ void Frames::KS_bonus_groups()
 {
     quillog_line("KS_bonus_groups: not built yet");
 }
-void Frames::KS_remove_groups()
-{
-    quillog_line("KS_remove_groups: not built yet");
-}
 void Frames::KS_buttonicon_groups()
 {
     quillog_line("KS_buttonicon_groups: not built yet");
-}
-void Frames::KS_findlevelunit_groups()
-{
-    quillog_line("KS_findlevelunit_groups: not built yet");
 }
 void Frames::KS_setbuttongrid_groups()
 {
@@ -4560,10 +4388,6 @@ void Frames::KS_gettextwidth_groups()
 void Frames::KS_getlistlevel_groups()
 {
     quillog_line("KS_getlistlevel_groups: not built yet");
-}
-void Frames::KS_resetobjectpos_groups()
-{
-    quillog_line("KS_resetobjectpos_groups: not built yet");
 }
 void Frames::KS_cursorvisible_groups()
 {

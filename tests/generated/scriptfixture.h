@@ -32,7 +32,7 @@ public:
         "'resetundo_editor', 'displaysigntext', 'handlespecial', 'gateindicatorcheck', "
         "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
         "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
-        "'idleblockcheck', 'command', 'displaybigtext'";
+        "'idleblockcheck', 'command', 'displaybigtext', 'setundo'";
 
     ScriptFixture()
     {
