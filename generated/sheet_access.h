@@ -319,17 +319,36 @@ template <class Test> FrameObject *first_in_qualifier(Frames *f, int n, Test tes
     return nullptr;
 }
 
-// The living instance of qualifier list n that a handle names, found through
-// the live-object registry instead of a walk: the same instance the walk
-// would pick, since a handle names one object. Null for -1, 0, a number that
-// is no living object's handle, an object of another frame or one outside
-// the list.
-inline FrameObject *qualifier_by_handle(Frames *f, int n, double h)
+// The living object of the frame that a handle names, through the
+// live-object registry: null for -1, 0, a number that is no living object's
+// handle, an object being destroyed or one of another frame.
+inline FrameObject *object_by_handle(Frames *f, double h)
 {
     FrameObject *obj = get_object_from_handle(h);
-    if (!alive(obj) || obj->frame != f || !in_qualifier(n, obj->type_id))
+    if (!alive(obj) || obj->frame != f)
         return nullptr;
     return obj;
+}
+
+// The living instance of qualifier list n that a handle names, found through
+// the live-object registry instead of a walk: the same instance the walk
+// would pick, since a handle names one object. Null as object_by_handle,
+// and for an object outside the list.
+inline FrameObject *qualifier_by_handle(Frames *f, int n, double h)
+{
+    FrameObject *obj = object_by_handle(f, h);
+    if (obj == nullptr || !in_qualifier(n, obj->type_id))
+        return nullptr;
+    return obj;
+}
+
+// The alterable flag set on an object just before the sheet destroys it;
+// most finders pass over objects that carry it.
+constexpr int REMOVAL_MARK = 15;
+
+inline bool marked(const FrameObject *obj)
+{
+    return flag(obj, REMOVAL_MARK);
 }
 
 // The splitter on "," the events share; null while there is none.

@@ -70,7 +70,7 @@ public:
         "'savecurrobjlist', 'addpath', 'addspecial', 'newid', 'checkmaplevel', 'loadpathgate', "
         "'createcobjectlist', 'loadcustomobjects', 'setfixedrandom', 'overrideundoseeding', "
         "'getpath', 'levelparticles', 'getleveltree', 'getleveltree_id', "
-        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels'";
+        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo'";
 
     ScriptFixture()
     {
