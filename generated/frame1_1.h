@@ -650,6 +650,10 @@ extern const ScriptFunctionRow script_function_rows[SCRIPT_FUNCTION_COUNT];
 // its call frame; the group does not run when it returns true, so a
 // test can stand in for it.
 extern bool (*group_hook)(Frames *frame, void (Frames::*group)());
+// Called when the sheet starts a fast loop; when it returns true the
+// start keeps its running flag and index but runs no body, so a test
+// can stand in for a loop of another part.
+extern bool (*loop_hook)(Frames *frame, FastLoop loop);
 // Called with each event's number just before the passes call it.
 extern void (*event_observer)(Frames *frame, int event);
 // Called with the table entry and the instance before each update of

@@ -10,6 +10,7 @@
 
 #ifdef WUVOLO_EVENT_RECORD
 bool (*group_hook)(Frames *frame, void (Frames::*group)()) = nullptr;
+bool (*loop_hook)(Frames *frame, FastLoop loop) = nullptr;
 #endif
 
 int Frames::run_script_function(lua_State *state, void (Frames::*group)())
@@ -29,6 +30,13 @@ int Frames::run_script_function(lua_State *state, void (Frames::*group)())
 
 void Frames::start_loop(FastLoop loop, int count)
 {
+#ifdef WUVOLO_EVENT_RECORD
+    if (loop_hook != nullptr && loop_hook(this, loop)) {
+        run_loop(DynamicLoop{[](void *) {}, &fast_loops[loop].running, &fast_loops[loop].index},
+                 count);
+        return;
+    }
+#endif
     run_loop(DynamicLoop{loop_rows[loop].callback, &fast_loops[loop].running,
                          &fast_loops[loop].index},
              count);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -708,6 +709,10 @@ void LuaObject::stop_gc()
     if (!thread_init) {
         gc_thread = platform_start_thread(gc_thread_func, "QuillrunThread", nullptr);
         GameManager::call_on_exit(stop_gc_thread);
+        // A process that ends without the game's exit sequence (a test, an
+        // early exit) must not leave the thread collecting while the
+        // process's statics, the lock among them, are torn down.
+        std::atexit(stop_gc_thread);
         thread_init = true;
     }
     gc_mutex.lock();

@@ -39,11 +39,16 @@ protected:
     Frames &frame = static_frames;
     Image *palette_bank = nullptr;
     Image *level_bank = nullptr;
+    bool started = false;
 
     void SetUp() override
     {
         write_test_assets(scripts.scratch.path());
         ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
+        started = true;
+        // The scripts are called from here, outside a frame update: hold the
+        // collector thread off as the update does.
+        LuaObject::stop_gc();
         platform_before_swap = present_hook;
         frame.on_frame_1_init();
         // As the start events set it up.
@@ -68,10 +73,13 @@ protected:
     {
         on_present = nullptr;
         platform_before_swap = nullptr;
+        if (!started)
+            return;
         frame.reset();
         anim_datacolours_74.items[0]->dirs[0]->frames[0] = palette_bank;
         anim_level_85.items[0]->dirs[0]->frames[0] = level_bank;
         reset_image_cache();
+        LuaObject::start_gc();
         GameManager::exit_sequence();
     }
     void call(const std::string &code)

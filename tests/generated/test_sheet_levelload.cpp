@@ -53,10 +53,19 @@ std::vector<FrameObject *> all_of(int type)
     return out;
 }
 
-// Loops of other game-flow parts that loading starts: marked as never run,
-// so a start shows as running with its index at the count.
+// Loops of other game-flow parts that loading starts: marked as never run
+// and stood in for, so a start shows as running with its index at the
+// count and does nothing else.
 const FastLoop started_elsewhere[] = {LOOP_ROOMSIZE, LOOP_X, LOOP_CHANGES,
                                       LOOP_MAPCOMPLETECHECK, LOOP_TUVO_MAP_HARDCODED};
+
+bool stand_in_elsewhere(Frames *, FastLoop loop)
+{
+    for (FastLoop l : started_elsewhere)
+        if (l == loop)
+            return true;
+    return false;
+}
 
 class LevelLoad : public LoopFrame
 {
@@ -87,9 +96,11 @@ protected:
         set_groups(false, true, false);
         for (FastLoop l : started_elsewhere)
             frame.fast_loops[l] = LoopState{false, -5};
+        loop_hook = stand_in_elsewhere;
     }
     void TearDown() override
     {
+        loop_hook = nullptr;
         frame.background_color = saved_background;
         LoopFrame::TearDown();
     }
