@@ -46,7 +46,11 @@ const char *const globals[] = {"addunit",
                                "updatecolours",
                                "handleconvertedlevels",
                                "handlespecial",
-                               "dochanges"};
+                               "dochanges",
+                               "specialroomscale",
+                               "updateroomsize",
+                               "updatescreen",
+                               "levelborder"};
 
 void write_file(const std::string &path, const std::string &text)
 {
@@ -64,6 +68,8 @@ void write_level(Frames &frame)
     std::string scripts;
     for (const char *g : globals)
         scripts += std::string("function ") + g + "() end\n";
+    // Every tile becomes one level object.
+    scripts += "function loadtile() return 'object000' end\n";
     write_file("bench.lua", scripts);
     LuaObject::push_str("bench.lua");
     LuaObject::call_func("dofile");
@@ -116,15 +122,25 @@ static void BM_LoadFullRoom(benchmark::State &state)
     write_level(frame);
     INI *level = last<INI>(&frame, TYPE_INILEVELS_159);
     size_t before = allocation_count();
+    double units = 0;
     for (auto _ : state) {
         // Each load reads the level data file from the disk again.
         INI::reset_cache("./Data\\Worlds\\bench\\0level.ld");
         frame.start_loop(LOOP_LOAD, 1);
+        // The level's objects go before the next load, as leaving a level
+        // clears them; not timed.
+        state.PauseTiming();
+        units += double(frame.instances[TYPE_OBJECT000_3].items.size() - 1);
+        for (int q = 0; q < 2; q++)
+            each_alive_of(&frame, q, [](FrameObject *o) { o->destroy(); });
+        frame.clean_instances();
+        state.ResumeTiming();
     }
     TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
     state.counters["layers"] = map->get_layer_count();
     state.counters["tiles"] = double(map->get_layer_count()) * map->get_layer_width(0) *
                               map->get_layer_height(0);
+    state.counters["units/load"] = units / double(state.iterations());
     state.counters["paths read"] = level->get_value_int("general", "paths", 0);
     state.counters["allocs/load"] = benchmark::Counter(
         double(allocation_count() - before) / double(state.iterations()));
