@@ -5,6 +5,7 @@ set(WUVOLO_EVENT_SOURCES
     events_3.cpp
     events_4.cpp
     events_6.cpp
+    events_7.cpp
     events_8.cpp
     events_22.cpp
     events_23.cpp

@@ -1769,7 +1769,7 @@ void Frames::loop_wrapper_restartnow_0(void *frame)
 }
 void Frames::loop_restartnow_0()
 {
-    quillog_line("loop_restartnow_0: not built yet");
+    event_func_544();
 }
 void Frames::loop_wrapper_storeleveltree_0(void *frame)
 {
@@ -2114,7 +2114,9 @@ void Frames::loop_wrapper_undo_0(void *frame)
 }
 void Frames::loop_undo_0()
 {
-    quillog_line("loop_undo_0: not built yet");
+    event_func_450();
+    event_func_451();
+    event_func_452();
 }
 void Frames::loop_wrapper_update_0(void *frame)
 {
@@ -2122,7 +2124,30 @@ void Frames::loop_wrapper_update_0(void *frame)
 }
 void Frames::loop_update_0()
 {
-    quillog_line("loop_update_0: not built yet");
+    event_func_427();
+    event_func_428();
+    event_func_429();
+    event_func_430();
+    event_func_431();
+    event_func_432();
+    event_func_433();
+    event_func_434();
+    event_func_427();
+    event_func_435();
+    event_func_436();
+    event_func_437();
+    event_func_438();
+    event_func_439();
+    event_func_440();
+    event_func_441();
+    event_func_442();
+    event_func_443();
+    event_func_444();
+    event_func_445();
+    event_func_446();
+    event_func_447();
+    event_func_448();
+    event_func_449();
 }
 void Frames::loop_wrapper_bordercover_0(void *frame)
 {
@@ -2413,7 +2438,7 @@ void Frames::loop_wrapper_funnyupdate_0(void *frame)
 }
 void Frames::loop_funnyupdate_0()
 {
-    quillog_line("loop_funnyupdate_0: not built yet");
+    event_func_426();
 }
 void Frames::loop_wrapper_recreaterect_0(void *frame)
 {

@@ -130,6 +130,24 @@ private:
     int (*real)(lua_State *);
 };
 
+// Whether a loop was started once since its state was marked as not
+// running: a run of count 1 leaves it running at index 1.
+inline bool started_once(const Frames &f, FastLoop l)
+{
+    return f.fast_loops[l].running && f.fast_loops[l].index == 1;
+}
+
+// Those of the watched loops that were started once, in the watched order.
+inline std::vector<FastLoop> started_once_among(const Frames &f,
+                                                const std::vector<FastLoop> &watched)
+{
+    std::vector<FastLoop> out;
+    for (FastLoop l : watched)
+        if (started_once(f, l))
+            out.push_back(l);
+    return out;
+}
+
 inline bool same_colour(BaseColor a, BaseColor b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;

@@ -70,7 +70,13 @@ public:
         "'savecurrobjlist', 'addpath', 'addspecial', 'newid', 'checkmaplevel', 'loadpathgate', "
         "'createcobjectlist', 'loadcustomobjects', 'setfixedrandom', 'overrideundoseeding', "
         "'getpath', 'levelparticles', 'getleveltree', 'getleveltree_id', "
-        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo'";
+        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo', "
+        "'doupdate', 'smallclear', 'setunitmap', 'code', 'updateeffecthistory', 'fallblock', "
+        "'statusblock', 'domaprotation', 'reseteffecthistory', 'conversion', 'levelblock', "
+        "'block', 'dolevelconversions', 'mapcursor_setonlevel', 'findplayer', "
+        "'checkturnsound', 'effectblock', 'diceblock', 'cursorcheck', 'shorteffectblock', "
+        "'groupcheck', 'destroylevel_do', 'update_cleanup', 'newundo', 'animate', 'cleanup', "
+        "'undo'";
 
     ScriptFixture()
     {

@@ -6,6 +6,8 @@
 // out by hand from what each function is meant to do.
 #include "generated/loopharness.h"
 
+#include "base/recordedsounds.h"
+
 #include "media.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
@@ -23,19 +25,6 @@ using namespace sheet;
 
 namespace
 {
-
-// A sound source that only records what the channels ask of it.
-class RecordedSource : public SoundData
-{
-public:
-    explicit RecordedSource(unsigned id) : SoundData(id) {}
-    void load(QuillrunAudio::SoundBase *&out) override
-    {
-        loads++;
-        out = nullptr;
-    }
-    int loads = 0;
-};
 
 class EditorCalls : public LoopFrame
 {
@@ -197,46 +186,11 @@ TEST_F(Hotbar, RemovingANameEmptiesOnlySlotsThatHaveAPicture)
     EXPECT_EQ(contents(bare), "wall/5/6/7");
 }
 
-// The four lock sounds as recording sources on fresh channels; the audio
-// module's sources and channels are put back afterwards.
-class LockSounds
-{
-public:
-    RecordedSource *sources[4];
-
-    LockSounds()
-    {
-        std::copy(std::begin(media.channels), std::end(media.channels), saved_channels);
-        for (Channel &c : media.channels)
-            c = Channel();
-        for (int n = 0; n < 4; n++) {
-            ids[n] = Media::get_sound_id("editor_lock" + std::to_string(n + 1));
-            saved_sounds[n] = media.sounds[ids[n]];
-            sources[n] = new RecordedSource(unsigned(ids[n]));
-            media.sounds[ids[n]] = sources[n];
-        }
-    }
-    ~LockSounds()
-    {
-        for (int n = 0; n < 4; n++) {
-            media.sounds[ids[n]] = saved_sounds[n];
-            delete sources[n];
-        }
-        std::copy(std::begin(saved_channels), std::end(saved_channels), media.channels);
-    }
-    LockSounds(const LockSounds &) = delete;
-    LockSounds &operator=(const LockSounds &) = delete;
-
-private:
-    int ids[4];
-    SoundData *saved_sounds[4];
-    Channel saved_channels[Media::CHANNEL_COUNT];
-};
-
 TEST_F(Hotbar, LockingASlotSetsItsStateAddsFlairsAndPlaysOneLockSound)
 {
-    LockSounds sounds;
-    RecordedSource **sources = sounds.sources;
+    RecordedSounds sounds(
+        {"editor_lock1", "editor_lock2", "editor_lock3", "editor_lock4"});
+    const std::vector<RecordedSource *> &sources = sounds.sources;
     value(data(TYPE_DATAGENERAL3_225), F) = 37.9;
 
     FrameObject *on_layer0 = slot(2.0, "wall", 0);

@@ -43,10 +43,19 @@ public:
                                         LOOP_WIN,          LOOP_WIN_SINGLE, LOOP_LUASETUP,
                                         LOOP_SETUPGLOBALMODS};
 
-    void TearDown() override { SheetTest::TearDown(); }
+    void TearDown() override
+    {
+        loop_hook = nullptr;
+        SheetTest::TearDown();
+    }
     void SetUp() override
     {
         SheetTest::SetUp();
+        // The turn and the restart have tests of their own; here only their
+        // start is seen.
+        loop_hook = [](Frames *, FastLoop l) {
+            return l == LOOP_UPDATE || l == LOOP_RESTARTNOW;
+        };
         // The rows set the frame up again: the last row's picture goes.
         std::free(palette_image.pixels);
         use_test_palette();
@@ -75,18 +84,8 @@ public:
         return save->get_value_int(group, k, -1);
     }
     // Started once since SetUp: a run of count 1 leaves it running at index 1.
-    bool started(FastLoop l)
-    {
-        return frame.fast_loops[l].running && frame.fast_loops[l].index == 1;
-    }
-    std::vector<FastLoop> started_loops()
-    {
-        std::vector<FastLoop> out;
-        for (FastLoop l : watched)
-            if (started(l))
-                out.push_back(l);
-        return out;
-    }
+    bool started(FastLoop l) { return started_once(frame, l); }
+    std::vector<FastLoop> started_loops() { return started_once_among(frame, watched); }
     size_t count(int type) { return frame.instances[type].size(); }
 };
 
