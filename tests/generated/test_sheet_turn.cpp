@@ -126,6 +126,7 @@ public:
                            std::make_pair(3, "object002")})
             scripts.run("script_set_result_for('loadtile', '" +
                         std::to_string(named.first) + "', '" + named.second + "')");
+        scripts.run("script_set_result('getpath', 'Data\\\\Worlds\\\\tuvo\\\\')");
         frame.start_loop(LOOP_LOAD, 1);
         units.clear();
         for (int type : {TYPE_OBJECT000_3, TYPE_OBJECT001_21, TYPE_OBJECT002_5}) {
