@@ -70,7 +70,12 @@ public:
         "'savecurrobjlist', 'addpath', 'addspecial', 'newid', 'checkmaplevel', 'loadpathgate', "
         "'createcobjectlist', 'loadcustomobjects', 'setfixedrandom', 'overrideundoseeding', "
         "'getpath', 'levelparticles', 'getleveltree', 'getleveltree_id', "
-        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo'";
+        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo', "
+        "'dotransition', 'getlevelsurrounds', 'sublevel', 'clearunits', 'clear', "
+        "'resetlogrules', 'createobjectpalette', 'code', 'mapcursor_load', 'undostate', "
+        "'conversion', 'startblock', 'animate', 'cursorcheck', 'unlocklevels', 'hiddendata', "
+        "'mapcursor_hardset', 'closemenu', 'changelevel', 'uplevel', 'handlecustomparent', "
+        "'langtext', 'decode_kesh2'";
 
     ScriptFixture()
     {
