@@ -9,10 +9,12 @@
 #include "support/levelfiles.h"
 
 #include "imagecache.h"
+#include "media.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
 #include "objects/tilemap.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -161,6 +163,11 @@ protected:
         value(gen(), R) = 0.0;
         value(gen(), S) = 0.0;
     }
+    static bool started_elsewhere(FastLoop loop)
+    {
+        return std::find(stand_in_starts.begin(), stand_in_starts.end(), loop) !=
+               stand_in_starts.end();
+    }
     std::string shown(FrameObject *obj) { return ScriptFixture::shown(handle(obj)); }
     bool groups_are(bool editor, bool play, bool title)
     {
@@ -189,6 +196,8 @@ TEST_F(LevelFlow, EnterRestartAndReturnToTheMap)
     EXPECT_EQ(living(TYPE_OBJECT000_3).size(), 0u);
     EXPECT_EQ(flow_calls(), "clear();" + NEW_CALLS);
     EXPECT_TRUE(groups_are(false, true, false));
+    EXPECT_TRUE(started_elsewhere(LOOP_TUVO_MAP_HARDCODED));
+    EXPECT_TRUE(started_elsewhere(LOOP_MAPCOMPLETECHECK)) << "a map level";
 
     // Enter the icon's level.
     forget_calls();
@@ -217,6 +226,8 @@ TEST_F(LevelFlow, EnterRestartAndReturnToTheMap)
                                 "submenu(levelintro)");
     EXPECT_EQ(save()->get_value_int("tuvo", "1level_intro", 0), 1);
     EXPECT_TRUE(groups_are(false, true, false));
+    EXPECT_TRUE(started_elsewhere(LOOP_CHANGES));
+    EXPECT_FALSE(started_elsewhere(LOOP_MAPCOMPLETECHECK)) << "a puzzle level";
     std::vector<FrameObject *> units = living(TYPE_OBJECT000_3);
 
     // An undo and a restart are their own loops; after the restart's
@@ -285,6 +296,10 @@ TEST_F(LevelFlow, EnteringNeedsALivingUnitAndTheLevelsMapFile)
     gone->destroy();
     frame.clean_instances();
     FrameObject *not_a_unit = make(create_levelintrotext_256);
+    // A map file outside the worlds folder is no level to enter.
+    scripts.scratch.write("Data/outside.l", "not a level");
+    FrameObject *escaping = make(create_level_85, 0, 0, 0);
+    string(escaping, D) = "..\\..\\outside";
     const struct {
         const char *what;
         double target;
@@ -296,6 +311,7 @@ TEST_F(LevelFlow, EnteringNeedsALivingUnitAndTheLevelsMapFile)
         {"no unit (0)", 0.0, false, false},
         {"a unit gone", gone_handle, false, false},
         {"no level object", handle(not_a_unit), false, false},
+        {"a level outside the worlds", handle(escaping), true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,6 +323,7 @@ TEST_F(LevelFlow, EnteringNeedsALivingUnitAndTheLevelsMapFile)
         EXPECT_EQ(value(gen(), T) == 9.0, c.entered);
         EXPECT_EQ(flow_calls().find("dotransition") != std::string::npos, c.entered);
     }
+    EXPECT_TRUE(log.contains("enterlevel")) << log.text();
 }
 
 TEST_F(LevelFlow, ClearRemovesTheLevelAndResetsItsCounters)
@@ -405,6 +422,25 @@ TEST_F(LevelFlow, NewWritesTheSlotAndThePlayLog)
         EXPECT_EQ(save()->get_value_int("tuvo", "time_frames", 0), 56);
         EXPECT_EQ(save()->get_value_int("tuvo", "106level_intro", 0), 0);
     }
+}
+
+TEST_F(LevelFlow, NewSilencesTheMusicChannelUnlessTheEndingPlays)
+{
+    const double saved = media.channels[0].volume;
+    loop_hook = [](Frames *, FastLoop l) { return l == LOOP_LOAD || stand_in(nullptr, l); };
+    const struct {
+        double ending, volume, n;
+    } cases[] = {{0, 0, 0}, {1, 80, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ending);
+        media.channels[0].volume = 80.0;
+        value(gen2(), N) = 4.0;
+        value(data(TYPE_DATAENDING_253), F) = c.ending;
+        run(LOOP_NEW);
+        EXPECT_EQ(media.channels[0].volume, c.volume);
+        EXPECT_EQ(value(gen2(), N), c.n);
+    }
+    media.channels[0].volume = saved;
 }
 
 TEST_F(LevelFlow, TheSeedingTypeIsTheLevelsElseTheSettings)
