@@ -267,6 +267,12 @@ TEST_F(LevelFlow, EnterRestartAndReturnToTheMap)
     string(gen(), C) = fixtureworld::MAP;
     string(data(TYPE_DATAEDITOR_194), C) = "";
     value(gen2(), R) = 1.0;
+    value(gen2(), T) = 0.0;
+    FrameObject *prizes = make(create_hudprizecount_212);
+    FrameObject *clears = make(create_hudclearcount_275);
+    save()->set_value_int("tuvo_prize", "106level", 3);
+    save()->set_value_int("tuvo_prize", "total", 5);
+    save()->set_value_int("tuvo_clears", "total", 2);
     forget_calls();
     transition_covered(false);
     EXPECT_TRUE(living(TYPE_OBJECT000_3).empty());
@@ -277,6 +283,10 @@ TEST_F(LevelFlow, EnterRestartAndReturnToTheMap)
     EXPECT_EQ(value(data(TYPE_DATAVARS_55), H), 3.0);
     EXPECT_EQ(value(data(TYPE_DATAVARS_55), I), 2.0);
     EXPECT_EQ(save()->get_string("tuvo", "Previous"), "1level");
+    // The HUD counts the prize just won as still to come.
+    EXPECT_EQ(value(prizes, C), 2.0);
+    EXPECT_EQ(value(prizes, B), 4.0);
+    EXPECT_EQ(value(clears, A), 2.0);
     const std::string map_calls = "clear();" + NEW_CALLS;
     EXPECT_EQ(flow_calls(),
               map_calls.substr(0, map_calls.rfind(";do_mod_hook")) +
@@ -421,6 +431,42 @@ TEST_F(LevelFlow, NewWritesTheSlotAndThePlayLog)
         EXPECT_EQ(save()->get_value_int("tuvo", "time", 0), 1234);
         EXPECT_EQ(save()->get_value_int("tuvo", "time_frames", 0), 56);
         EXPECT_EQ(save()->get_value_int("tuvo", "106level_intro", 0), 0);
+    }
+}
+
+TEST_F(LevelFlow, TheMapReturnStagesOfNew)
+{
+    // The map's load makes its icon anew each time and sets the clear
+    // count to the total, 4.
+    FrameObject *clears = make(create_hudclearcount_275);
+    save()->set_value_int("tuvo_clears", "total", 4);
+    save()->set_value_int("tuvo_clears", "106level", 1);
+    string(gen2(), A) = "1level";
+    const struct {
+        const char *what;
+        double stage, clear_update;
+        double count;
+        bool hardset;
+    } cases[] = {
+        {"stage 5", 5, 0, 3, false},
+        {"stage 6", 6, 0, 4, true},
+        {"stage 2 with the clear update", 2, 1, 3, false},
+        {"stage 2 without", 2, 0, 4, false},
+        {"no stage", 0, 1, 4, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        forget_calls();
+        value(gen2(), R) = c.stage;
+        value(gen2(), T) = c.clear_update;
+        value(clears, A) = 9.0;
+        run(LOOP_NEW);
+        ASSERT_EQ(living(TYPE_LEVEL_85).size(), 1u);
+        const std::string hardset =
+            "mapcursor_hardset(" + shown(living(TYPE_LEVEL_85)[0]) + ")";
+        EXPECT_EQ(value(clears, A), c.count);
+        EXPECT_EQ(flow_calls().find(hardset) != std::string::npos, c.hardset) << flow_calls();
+        EXPECT_EQ(value(gen2(), R), c.stage) << "only a win's stage 1 moves on";
     }
 }
 
