@@ -4,6 +4,7 @@ set(WUVOLO_EVENT_SOURCES
     events_2.cpp
     events_3.cpp
     events_4.cpp
+    events_5.cpp
     events_6.cpp
     events_7.cpp
     events_8.cpp

@@ -1535,7 +1535,8 @@ void Frames::loop_wrapper_showlevelintro_0(void *frame)
 }
 void Frames::loop_showlevelintro_0()
 {
-    quillog_line("loop_showlevelintro_0: not built yet");
+    event_func_272();
+    event_func_273();
 }
 void Frames::loop_wrapper_handconvlevels_0(void *frame)
 {
@@ -1553,7 +1554,9 @@ void Frames::loop_wrapper_enterlevel_0(void *frame)
 }
 void Frames::loop_enterlevel_0()
 {
-    quillog_line("loop_enterlevel_0: not built yet");
+    event_func_287();
+    event_func_288();
+    event_func_289();
 }
 void Frames::loop_wrapper_savelastslot_0(void *frame)
 {
@@ -1825,7 +1828,7 @@ void Frames::loop_wrapper_gettimestamp_0(void *frame)
 }
 void Frames::loop_gettimestamp_0()
 {
-    quillog_line("loop_gettimestamp_0: not built yet");
+    event_func_290();
 }
 void Frames::loop_wrapper_adjustgrid_0(void *frame)
 {
@@ -1921,7 +1924,7 @@ void Frames::loop_wrapper_levelname_0(void *frame)
 }
 void Frames::loop_levelname_0()
 {
-    quillog_line("loop_levelname_0: not built yet");
+    event_func_258();
 }
 void Frames::loop_wrapper_erase_custom_single_0(void *frame)
 {
@@ -2001,7 +2004,9 @@ void Frames::loop_wrapper_returntomap_0(void *frame)
 }
 void Frames::loop_returntomap_0()
 {
-    quillog_line("loop_returntomap_0: not built yet");
+    event_func_571();
+    event_func_572();
+    event_func_573();
 }
 void Frames::loop_wrapper_csetup_input_0(void *frame)
 {
@@ -2062,7 +2067,27 @@ void Frames::loop_wrapper_new_0(void *frame)
 }
 void Frames::loop_new_0()
 {
-    quillog_line("loop_new_0: not built yet");
+    event_func_291();
+    event_func_292();
+    event_func_293();
+    event_func_294();
+    event_func_295();
+    event_func_296();
+    event_func_297();
+    event_func_298();
+    event_func_299();
+    event_func_300();
+    event_func_301();
+    event_func_302();
+    event_func_303();
+    event_func_304();
+    event_func_302();
+    event_func_305();
+    event_func_306();
+    event_func_307();
+    event_func_308();
+    event_func_309();
+    event_func_310();
 }
 void Frames::loop_wrapper_currobjlist_click_0(void *frame)
 {
@@ -2203,7 +2228,7 @@ void Frames::loop_wrapper_transition_0(void *frame)
 }
 void Frames::loop_transition_0()
 {
-    quillog_line("loop_transition_0: not built yet");
+    event_func_286();
 }
 void Frames::loop_wrapper_clear_editor_0(void *frame)
 {
@@ -2357,7 +2382,9 @@ void Frames::loop_wrapper_clear_0(void *frame)
 }
 void Frames::loop_clear_0()
 {
-    quillog_line("loop_clear_0: not built yet");
+    event_func_311();
+    event_func_312();
+    event_func_313();
 }
 void Frames::loop_wrapper_keys_editor_n_0(void *frame)
 {
@@ -2685,7 +2712,19 @@ void Frames::loop_wrapper_levelintro_0(void *frame)
 }
 void Frames::loop_levelintro_0()
 {
-    quillog_line("loop_levelintro_0: not built yet");
+    event_func_259();
+    event_func_260();
+    event_func_261();
+    event_func_262();
+    event_func_263();
+    event_func_264();
+    event_func_265();
+    event_func_266();
+    event_func_267();
+    event_func_268();
+    event_func_269();
+    event_func_270();
+    event_func_271();
 }
 void Frames::loop_wrapper_loadeditor_0(void *frame)
 {
@@ -2857,7 +2896,7 @@ void Frames::loop_wrapper_levelnumber_0(void *frame)
 }
 void Frames::loop_levelnumber_0()
 {
-    quillog_line("loop_levelnumber_0: not built yet");
+    event_func_256();
 }
 void Frames::loop_wrapper_savebackimages_0(void *frame)
 {
@@ -3047,7 +3086,7 @@ void Frames::loop_wrapper_levelsubtitle_0(void *frame)
 }
 void Frames::loop_levelsubtitle_0()
 {
-    quillog_line("loop_levelsubtitle_0: not built yet");
+    event_func_257();
 }
 void Frames::loop_wrapper_filelist_0(void *frame)
 {

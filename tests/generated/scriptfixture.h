@@ -77,6 +77,11 @@ public:
         "'checkturnsound', 'effectblock', 'diceblock', 'cursorcheck', 'shorteffectblock', "
         "'groupcheck', 'destroylevel_do', 'update_cleanup', 'newundo', 'animate', 'cleanup', "
         "'undo'";
+        "'dotransition', 'getlevelsurrounds', 'sublevel', 'clearunits', 'clear', "
+        "'resetlogrules', 'createobjectpalette', 'code', 'mapcursor_load', 'undostate', "
+        "'conversion', 'startblock', 'animate', 'cursorcheck', 'unlocklevels', 'hiddendata', "
+        "'mapcursor_hardset', 'closemenu', 'changelevel', 'uplevel', 'handlecustomparent', "
+        "'langtext', 'decode_kesh2'";
 
     ScriptFixture()
     {

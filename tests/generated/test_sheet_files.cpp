@@ -291,8 +291,10 @@ TEST_F(SheetFiles, ThePlayLog)
     };
     set_string(state, A, "run");
     set_string(state, B, "7");
-    set_string(state, C, "0:0:1:50");
-    set_string(state, D, "0:1:0:0");
+    // Loop "gettimestamp" writes the clocks as text: the level clock of 90
+    // ticks and the global one of a minute.
+    set_value(state, D, 90);
+    set_value(state, E, 3600);
     set_string(general, C, "lvl");
     set_string(general, D, "Second");
 
@@ -305,13 +307,13 @@ TEST_F(SheetFiles, ThePlayLog)
     frame.fast_loops[LOOP_GETTIMESTAMP] = LoopState{false, 5};
     scripts.describe("KS_log('move', 'left', 'a,b')");
     ASSERT_EQ(play_log()->get_count(), 2);
-    EXPECT_EQ(play_log()->get_line(1), "7,0:1:0:0,0:0:1:50,move,left,lvl:Second,a,b");
+    EXPECT_EQ(play_log()->get_line(1), "7,0:1:0:0,0:0:1.5:50,move,left,lvl:Second,a,b");
     EXPECT_TRUE(frame.fast_loops[LOOP_GETTIMESTAMP].running);
     EXPECT_EQ(frame.fast_loops[LOOP_GETTIMESTAMP].index, 1);
     scripts.describe("KS_savelog()");
     EXPECT_EQ(file("Logs/run.txt"),
               "ID,Global timestamp,Timestamp,Event type,Event,Level,Details\r\n"
-              "7,0:1:0:0,0:0:1:50,move,left,lvl:Second,a,b\r\n");
+              "7,0:1:0:0,0:0:1.5:50,move,left,lvl:Second,a,b\r\n");
 
     // Nothing is logged while logging is off, during a replay or off the
     // play screen; nor is the log reset or saved there.
