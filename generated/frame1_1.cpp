@@ -1679,10 +1679,6 @@ void Frames::loop_wrapper_ctile_image_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_ctile_image_0();
 }
-void Frames::loop_ctile_image_0()
-{
-    quillog_line("loop_ctile_image_0: not built yet");
-}
 void Frames::loop_wrapper_ks_parsestring_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_ks_parsestring_0();
@@ -1706,10 +1702,6 @@ void Frames::loop_objlist_tags_get_0()
 void Frames::loop_wrapper_restoredefaults_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_restoredefaults_0();
-}
-void Frames::loop_restoredefaults_0()
-{
-    quillog_line("loop_restoredefaults_0: not built yet");
 }
 void Frames::loop_wrapper_editor_drawline_0(void *frame)
 {
@@ -2232,10 +2224,6 @@ void Frames::loop_wrapper_changes_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changes_0();
 }
-void Frames::loop_changes_0()
-{
-    quillog_line("loop_changes_0: not built yet");
-}
 void Frames::loop_wrapper_setlevelsizecounters_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_setlevelsizecounters_0();
@@ -2362,10 +2350,6 @@ void Frames::loop_setupglobalmods_0()
 void Frames::loop_wrapper_tuvo_map_hardcoded_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_tuvo_map_hardcoded_0();
-}
-void Frames::loop_tuvo_map_hardcoded_0()
-{
-    quillog_line("loop_tuvo_map_hardcoded_0: not built yet");
 }
 void Frames::loop_wrapper_resetcontrolindicators_0(void *frame)
 {
@@ -2625,10 +2609,6 @@ void Frames::loop_wrapper_changetiles_lists_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changetiles_lists_0();
 }
-void Frames::loop_changetiles_lists_0()
-{
-    quillog_line("loop_changetiles_lists_0: not built yet");
-}
 void Frames::loop_wrapper_idle_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_idle_0();
@@ -2705,10 +2685,6 @@ void Frames::loop_mods_levelpack_0()
 void Frames::loop_wrapper_changetiles_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changetiles_0();
-}
-void Frames::loop_changetiles_0()
-{
-    quillog_line("loop_changetiles_0: not built yet");
 }
 void Frames::loop_wrapper_ending_done_subblob_0(void *frame)
 {
@@ -2813,10 +2789,6 @@ void Frames::loop_wrapper_loadspecials_0(void *frame)
 void Frames::loop_wrapper_ctile_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_ctile_0();
-}
-void Frames::loop_ctile_0()
-{
-    quillog_line("loop_ctile_0: not built yet");
 }
 void Frames::loop_wrapper_createselection_0(void *frame)
 {
