@@ -125,15 +125,6 @@ ObjectCreator changeable_creator(const std::string &name)
     return create;
 }
 
-template <class Keep> void select_living(QualifierList &group, Keep keep)
-{
-    for (int n = 0; n < group.count; n++) {
-        ObjectList &list = *group.lists[n];
-        select_all(list);
-        narrow(list, [&](FrameObject *o) { return alive(o) && keep(o); });
-    }
-}
-
 } // namespace
 
 // ---- default sprites -----------------------------------------------------------
@@ -203,7 +194,7 @@ void Frames::loop_changes_0()
         call_script("handleobjectchanges");
     if (!tiles_key(this, "changed").empty()) {
         select_living(qualifiers[LEVEL_OBJECTS],
-                      [](FrameObject *o) { return has_alterables(o) && val(o, A) == 2.0; });
+                      [](FrameObject *o) { return val(o, A) == 2.0; });
         for_each(qualifiers[LEVEL_OBJECTS], foreach_instance_changetiles,
                  &Frames::foreach_changetiles_32768_2_0);
     }

@@ -78,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        loop_hook = nullptr;
         size_t i = 0;
         for (Animations *a : changed_types)
             for (Direction *d : a->items[0]->dirs)
@@ -338,6 +339,29 @@ TEST_F(TypeSprites, ChangingTypesLeavesNoObjectBehind)
     frame.start_loop(LOOP_CHANGES, 1);
     frame.clean_instances();
     EXPECT_EQ(object_count(), before);
+}
+
+// Loops of other parts that loading starts, stood in for.
+bool elsewhere(Frames *, FastLoop loop)
+{
+    return loop == LOOP_ROOMSIZE || loop == LOOP_X || loop == LOOP_MAPCOMPLETECHECK ||
+           loop == LOOP_TUVO_MAP_HARDCODED;
+}
+
+TEST_F(TypeSprites, LoadingTheLevelAppliesItsChanges)
+{
+    LevelData d = fixtureworld::level_data();
+    d.set("tiles", "changed", "object000").set("tiles", "object000_image", "fixture");
+    files.level(fixtureworld::WORLD, fixtureworld::LEVEL, d, fixtureworld::level_layers());
+    static_cast<INI *>(data(TYPE_INISAVE_72))->load_file(scripts.scratch.file("slot.txt"));
+    string(data(TYPE_DATAGENERAL_1), C) = fixtureworld::LEVEL;
+    value(data(TYPE_DATAGENERAL_1), J) = 24.0;
+    value(data(TYPE_DATASPRITE_252), C) = 1.0;
+    loop_hook = elsewhere;
+    frame.start_loop(LOOP_LOAD, 1);
+    loop_hook = nullptr;
+    EXPECT_EQ(shown_file(anim_object000_3, 0, 0), WORLD_SPRITES + "fixture_0_1.png");
+    EXPECT_EQ(changed_names(), std::vector<std::string>{"object000"});
 }
 
 // Which lists are read, and what DataEditor_194 string 7 and the parser
