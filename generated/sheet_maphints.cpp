@@ -40,7 +40,8 @@ bool started_map(Frames *f)
     if (world != string(general, I) || string(general, C) != MAP_LEVEL)
         return false;
     INI *save = last<INI>(f, TYPE_INISAVE_72);
-    return save != nullptr && save->get_value(world, std::string(MAP_LEVEL) + "_intro") >= 1.0;
+    return save != nullptr &&
+           save->get_value(world, std::string(MAP_LEVEL) + "_intro") >= 1.0;
 }
 
 bool pause_menu_open(Frames *f)
@@ -100,7 +101,8 @@ bool in_game_text(FrameObject *o, Letter tag)
 void Frames::loop_tuvo_map_hardcoded_0()
 {
     auto may = [this](int removal, auto condition) {
-        return group_play && started_map(this) && condition() && first_tick(this, removal);
+        return group_play && started_map(this) && condition() &&
+               first_tick(this, removal);
     };
     const struct {
         int removal;
@@ -120,8 +122,8 @@ void Frames::loop_tuvo_map_hardcoded_0()
     // keeps them.
     auto all = [](FrameObject *) { return true; };
     if (may(4, [&] {
-            return string(this, TYPE_DATAGENERAL_1, B) == "tuvo" && !pause_menu_open(this) &&
-                   any_of_type(this, TYPE_CONTROLICON_254);
+            return string(this, TYPE_DATAGENERAL_1, B) == "tuvo" &&
+                   !pause_menu_open(this) && any_of_type(this, TYPE_CONTROLICON_254);
         }))
         destroy_all(this, TYPE_CONTROLICON_254, all);
     if (may(5, [&] {

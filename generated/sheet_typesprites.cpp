@@ -50,7 +50,8 @@ bool frame_files(const std::string &root, const std::string &stem, FrameFiles &o
                  const char *what)
 {
     for (int k = 0; k < 3; k++)
-        if (!guarded_join(root, stem + "_" + fast_itoa(k + 1) + ".png", out.path[k], what))
+        if (!guarded_join(root, stem + "_" + fast_itoa(k + 1) + ".png", out.path[k],
+                          what))
             return false;
     return true;
 }
@@ -146,7 +147,8 @@ void Frames::loop_restoredefaults_0()
     const std::string root = sprite_folder(
         this, flag == 1 ? SpriteFolder::SHARED : SpriteFolder::WORLD, "restoredefaults");
     FrameFiles own, first;
-    if (root.empty() || !frame_files(root, name + "_" + fast_itoa(d), own, "restoredefaults") ||
+    if (root.empty() ||
+        !frame_files(root, name + "_" + fast_itoa(d), own, "restoredefaults") ||
         !frame_files(root, name + "_0", first, "restoredefaults")) {
         stop(this, LOOP_RESTOREDEFAULTS);
         return;
@@ -206,7 +208,8 @@ void Frames::loop_changes_0()
 void Frames::loop_changetiles_0()
 {
     INI *ini = level_file(this);
-    const int claimed = ini != nullptr ? ini->get_value_int("tiles", "changed_count", 0) : 0;
+    const int claimed =
+        ini != nullptr ? ini->get_value_int("tiles", "changed_count", 0) : 0;
     start_loop(LOOP_CHANGETILES_LISTS,
                std::max(1, entry_count(ini, "tiles", claimed, "changed_count")));
 }
@@ -219,7 +222,8 @@ void Frames::loop_changetiles_lists_0()
     StringParser *parser = comma_parser(this);
     if (parser == nullptr)
         return;
-    const std::string list = tiles_key(this, n == 0 ? "changed" : "changed" + fast_itoa(n + 1));
+    const std::string list =
+        tiles_key(this, n == 0 ? "changed" : "changed" + fast_itoa(n + 1));
     if (!list.empty())
         parser->set(list);
     const int names = parser->get_count();
@@ -295,8 +299,8 @@ void Frames::loop_ctile_image_0()
         if (!is_plain_relative_name(language)) {
             if (d == 0)
                 quillog_line("ctile_image: no language folder for \"", language, "\"");
-        } else if (frame_files(root.substr(0, root.size() - 1) + "_" + language + "\\", stem,
-                               translated, "ctile_image") &&
+        } else if (frame_files(root.substr(0, root.size() - 1) + "_" + language + "\\",
+                               stem, translated, "ctile_image") &&
                    File::file_exists(translated.path[0])) {
             load_frames(obj, d, translated);
             loaded = true;

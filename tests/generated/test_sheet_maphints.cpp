@@ -73,7 +73,10 @@ protected:
         string(o, letter) = tag;
         return o;
     }
-    static bool gone(const FrameObject *o) { return (o->flags & (DESTROYING | FADEOUT)) != 0; }
+    static bool gone(const FrameObject *o)
+    {
+        return (o->flags & (DESTROYING | FADEOUT)) != 0;
+    }
     // Which hints went, as "move enter text letter icon special" with "-"
     // for each that stayed.
     std::string removed()
@@ -83,8 +86,8 @@ protected:
         EXPECT_FALSE(gone(lower_letter));
         std::string out;
         const std::pair<FrameObject *, const char *> all[] = {
-            {move, "move"}, {enter, "enter"}, {text, "text"},
-            {letter, "letter"}, {icon, "icon"}, {special, "special"}};
+            {move, "move"},     {enter, "enter"}, {text, "text"},
+            {letter, "letter"}, {icon, "icon"},   {special, "special"}};
         for (const auto &h : all)
             out += std::string(out.empty() ? "" : " ") + (gone(h.first) ? h.second : "-");
         return out;
@@ -118,8 +121,8 @@ const Row rows[] = {
      "- - - - - -"},
     {"the_start_of_another_world_does_not_count", "tuvo", "tuvo", "106level", "mine", 1,
      false, true, "- - - - - -"},
-    {"the_pause_menu_keeps_icons_and_specials", "tuvo", "tuvo", "106level", "tuvo", 1, true,
-     true, "move enter text letter - -"},
+    {"the_pause_menu_keeps_icons_and_specials", "tuvo", "tuvo", "106level", "tuvo", 1,
+     true, true, "move enter text letter - -"},
     {"another_main_world_keeps_the_control_icons", "moss", "moss", "106level", "moss", 1,
      false, true, "move enter text letter - special"},
     {"nothing_while_the_play_flag_is_off", "tuvo", "tuvo", "106level", "tuvo", 1, false,

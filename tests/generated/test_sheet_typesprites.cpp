@@ -99,7 +99,8 @@ protected:
         LevelData d = fixtureworld::level_data();
         for (const auto &kv : tiles)
             d.set("tiles", kv.first, kv.second);
-        files.level(fixtureworld::WORLD, fixtureworld::LEVEL, d, fixtureworld::level_layers());
+        files.level(fixtureworld::WORLD, fixtureworld::LEVEL, d,
+                    fixtureworld::level_layers());
         static_cast<INI *>(data(TYPE_INILEVELS_159))
             ->load_file(std::string("./Data\\Worlds\\") + fixtureworld::WORLD + "\\" +
                         fixtureworld::LEVEL + ".ld");
@@ -122,7 +123,8 @@ protected:
         for (size_t i = 0; i < names.size(); i++) {
             if (names[i] != "addchange")
                 continue;
-            FrameObject *obj = get_object_from_handle(ScriptFixture::raw_arg(int(i) + 1, 1));
+            FrameObject *obj =
+                get_object_from_handle(ScriptFixture::raw_arg(int(i) + 1, 1));
             out.push_back(obj != nullptr && obj->name != nullptr ? *obj->name : "?");
         }
         return out;
@@ -160,23 +162,28 @@ const std::string G5 = GAME_SPRITES + "rock_5_", W5 = WORLD_SPRITES + "rock_5_",
 
 const DefaultRow default_rows[] = {
     {"own_three_frames",
-     {"Data/Sprites/rock_5_1.png", "Data/Sprites/rock_5_2.png", "Data/Sprites/rock_5_3.png"},
+     {"Data/Sprites/rock_5_1.png", "Data/Sprites/rock_5_2.png",
+      "Data/Sprites/rock_5_3.png"},
      true,
      {{5, G5 + "1.png " + G5 + "2.png " + G5 + "3.png"}, {4, "bank bank bank"}}},
-    {"frame_one_alone_fills_all_three", {"Data/Sprites/rock_5_1.png"}, true,
+    {"frame_one_alone_fills_all_three",
+     {"Data/Sprites/rock_5_1.png"},
+     true,
      {{5, three(G5 + "1.png")}}},
     {"without_frame_three_frame_two_is_not_used",
-     {"Data/Sprites/rock_5_1.png", "Data/Sprites/rock_5_2.png"}, true,
+     {"Data/Sprites/rock_5_1.png", "Data/Sprites/rock_5_2.png"},
+     true,
      {{5, three(G5 + "1.png")}}},
     {"a_direction_without_its_own_takes_direction_zero",
-     {"Data/Sprites/rock_0_1.png", "Data/Sprites/rock_0_2.png", "Data/Sprites/rock_0_3.png",
-      "Data/Sprites/rock_5_1.png"},
+     {"Data/Sprites/rock_0_1.png", "Data/Sprites/rock_0_2.png",
+      "Data/Sprites/rock_0_3.png", "Data/Sprites/rock_5_1.png"},
      true,
      {{0, G0 + "1.png " + G0 + "2.png " + G0 + "3.png"},
       {7, G0 + "1.png " + G0 + "2.png " + G0 + "3.png"},
       {5, three(G5 + "1.png")}}},
     {"direction_zero_without_frame_one_loads_nothing",
-     {"Data/Sprites/rock_0_2.png", "Data/Sprites/rock_0_3.png"}, true,
+     {"Data/Sprites/rock_0_2.png", "Data/Sprites/rock_0_3.png"},
+     true,
      {{0, "bank bank bank"}, {7, "bank bank bank"}}},
     {"false_reads_the_world_folder",
      {"Data/Worlds/tuvo/Sprites/rock_5_1.png", "Data/Worlds/tuvo/Sprites/rock_5_2.png",
@@ -184,14 +191,17 @@ const DefaultRow default_rows[] = {
      false,
      {{5, W5 + "1.png " + W5 + "2.png " + W5 + "3.png"}}},
     {"true_never_reads_the_world_folder",
-     {"Data/Worlds/tuvo/Sprites/rock_5_1.png", "Data/Worlds/tuvo/Sprites/rock_0_1.png"}, true,
+     {"Data/Worlds/tuvo/Sprites/rock_5_1.png", "Data/Worlds/tuvo/Sprites/rock_0_1.png"},
+     true,
      {{5, "bank bank bank"}, {0, "bank bank bank"}}},
     {"false_never_reads_the_game_folder",
-     {"Data/Sprites/rock_5_1.png", "Data/Sprites/rock_0_1.png"}, false,
+     {"Data/Sprites/rock_5_1.png", "Data/Sprites/rock_0_1.png"},
+     false,
      {{5, "bank bank bank"}, {0, "bank bank bank"}}},
 };
 
-class DefaultSprites : public TypeSprites, public ::testing::WithParamInterface<DefaultRow>
+class DefaultSprites : public TypeSprites,
+                       public ::testing::WithParamInterface<DefaultRow>
 {
 };
 
@@ -200,11 +210,12 @@ TEST_P(DefaultSprites, EachDirectionFromItsFiles)
     const DefaultRow &row = GetParam();
     for (const std::string &f : row.files)
         picture(f);
-    scripts.run("KS_restoredefaults(" + ScriptFixture::lua_number(handle(unit)) + ", 'rock', " +
-                (row.game_folder ? "true" : "false") + ")");
+    scripts.run("KS_restoredefaults(" + ScriptFixture::lua_number(handle(unit)) +
+                ", 'rock', " + (row.game_folder ? "true" : "false") + ")");
     EXPECT_EQ(frame.fast_loops[LOOP_RESTOREDEFAULTS].index, 32);
     for (const auto &s : row.shown)
-        EXPECT_EQ(shown_files(anim_object000_3, s.first), s.second) << "direction " << s.first;
+        EXPECT_EQ(shown_files(anim_object000_3, s.first), s.second)
+            << "direction " << s.first;
     EXPECT_EQ(scripts.dialog_count(), 0);
 }
 
@@ -218,7 +229,8 @@ TEST_F(TypeSprites, NoObjectRunsNoPassAndHostileNamesReachNoFile)
     picture("Data/Sprites/rock_0_1.png");
     picture("Data/x_0_1.png");
     frame.fast_loops[LOOP_RESTOREDEFAULTS] = LoopState{false, -5};
-    scripts.run("KS_restoredefaults(-1, 'rock', true); KS_restoredefaults(0, 'rock', true)");
+    scripts.run(
+        "KS_restoredefaults(-1, 'rock', true); KS_restoredefaults(0, 'rock', true)");
     EXPECT_EQ(frame.fast_loops[LOOP_RESTOREDEFAULTS].index, -5);
     EXPECT_EQ(shown_files(anim_object000_3, 0), "bank bank bank");
 
@@ -228,9 +240,11 @@ TEST_F(TypeSprites, NoObjectRunsNoPassAndHostileNamesReachNoFile)
         log.clear();
         scripts.run("KS_restoredefaults(" + u + ", " + bad + ", true)");
         const std::string text = log.text();
-        EXPECT_NE(text.find("restoredefaults: refused the name"), std::string::npos) << text;
+        EXPECT_NE(text.find("restoredefaults: refused the name"), std::string::npos)
+            << text;
         // Logged once, and the remaining directions are not tried.
-        EXPECT_EQ(text.find("refused", text.find("refused") + 1), std::string::npos) << text;
+        EXPECT_EQ(text.find("refused", text.find("refused") + 1), std::string::npos)
+            << text;
         EXPECT_FALSE(frame.fast_loops[LOOP_RESTOREDEFAULTS].running);
         EXPECT_EQ(shown_files(anim_object000_3, 0), "bank bank bank");
     }
@@ -283,14 +297,16 @@ TEST_F(TypeSprites, ATypeWithoutAnImageDoesNotBlockTheNext)
     // Left by an earlier change: it is not what decides.
     string(data(TYPE_DATAEDITOR_194), H) = "earlier";
     frame.start_loop(LOOP_CHANGES, 1);
-    EXPECT_EQ(changed_names(), (std::vector<std::string>{"object001", "object000", "object002"}));
+    EXPECT_EQ(changed_names(),
+              (std::vector<std::string>{"object001", "object000", "object002"}));
     EXPECT_EQ(shown_files(anim_object001_21, 0), "bank bank bank");
     EXPECT_EQ(shown_file(anim_object000_3, 0, 0), WORLD_SPRITES + "fixture_0_1.png");
     EXPECT_EQ(shown_file(anim_object002_5, 3, 0), WORLD_SPRITES + "stone_3_1.png");
     EXPECT_EQ(shown_files(anim_object002_5, 0), "bank bank bank");
     // Frames 2 and 3 are loaded without a test: missing ones are logged and
     // keep their picture.
-    EXPECT_TRUE(log.contains("Could not load image " + WORLD_SPRITES + "fixture_0_2.png"));
+    EXPECT_TRUE(
+        log.contains("Could not load image " + WORLD_SPRITES + "fixture_0_2.png"));
     EXPECT_EQ(shown_file(anim_object000_3, 0, 1), "bank");
 }
 
@@ -312,7 +328,8 @@ TEST_F(TypeSprites, AHostileImageNameIsRefusedAndTheTypeKeepsItsPicture)
             EXPECT_EQ(shown_files(anim_object000_3, d), "bank bank bank");
         // The type is still handed over and its object still goes.
         EXPECT_EQ(changed_names(), std::vector<std::string>{"object000"});
-        EXPECT_TRUE(get_object_from_handle(ScriptFixture::raw_arg(1, 1))->flags & DESTROYING);
+        EXPECT_TRUE(get_object_from_handle(ScriptFixture::raw_arg(1, 1))->flags &
+                    DESTROYING);
     }
 }
 
@@ -333,7 +350,8 @@ TEST_F(TypeSprites, ChangingTypesLeavesNoObjectBehind)
     EXPECT_EQ(data(TYPE_EDGE_75), edges);
     frame.clean_instances();
     EXPECT_EQ(object_count(), before);
-    EXPECT_TRUE(log.contains("ctile: \"Data_general\" is not a level object type")) << log.text();
+    EXPECT_TRUE(log.contains("ctile: \"Data_general\" is not a level object type"))
+        << log.text();
     EXPECT_TRUE(log.contains("ctile: no object type is named \"nosuchtype\""));
     // A second load makes no more either.
     frame.start_loop(LOOP_CHANGES, 1);
@@ -352,8 +370,10 @@ TEST_F(TypeSprites, LoadingTheLevelAppliesItsChanges)
 {
     LevelData d = fixtureworld::level_data();
     d.set("tiles", "changed", "object000").set("tiles", "object000_image", "fixture");
-    files.level(fixtureworld::WORLD, fixtureworld::LEVEL, d, fixtureworld::level_layers());
-    static_cast<INI *>(data(TYPE_INISAVE_72))->load_file(scripts.scratch.file("slot.txt"));
+    files.level(fixtureworld::WORLD, fixtureworld::LEVEL, d,
+                fixtureworld::level_layers());
+    static_cast<INI *>(data(TYPE_INISAVE_72))
+        ->load_file(scripts.scratch.file("slot.txt"));
     string(data(TYPE_DATAGENERAL_1), C) = fixtureworld::LEVEL;
     value(data(TYPE_DATAGENERAL_1), J) = 24.0;
     value(data(TYPE_DATASPRITE_252), C) = 1.0;
@@ -381,8 +401,12 @@ void PrintTo(const ListRow &row, std::ostream *out)
 }
 
 const ListRow list_rows[] = {
-    {"one_list", {{"changed", "object000,object001"}}, {"object000", "object001"}, "",
-     "object000,object001", true},
+    {"one_list",
+     {{"changed", "object000,object001"}},
+     {"object000", "object001"},
+     "",
+     "object000,object001",
+     true},
     {"three_lists",
      {{"changed", "object000"},
       {"changed2", "object001"},
@@ -507,24 +531,46 @@ void PrintTo(const LanguageRow &row, std::ostream *out)
 }
 
 const LanguageRow language_rows[] = {
-    {"game_folder", "en", {"Data/Sprites/rock_2_1.png"}, true, GAME_SPRITES + "rock_2_1.png"},
-    {"world_folder", "en", {"Data/Worlds/tuvo/Sprites/rock_2_1.png"}, false,
+    {"game_folder",
+     "en",
+     {"Data/Sprites/rock_2_1.png"},
+     true,
+     GAME_SPRITES + "rock_2_1.png"},
+    {"world_folder",
+     "en",
+     {"Data/Worlds/tuvo/Sprites/rock_2_1.png"},
+     false,
      WORLD_SPRITES + "rock_2_1.png"},
-    {"language_folder_first", "fi",
-     {"Data/Sprites_fi/rock_2_1.png", "Data/Sprites/rock_2_1.png"}, true,
+    {"language_folder_first",
+     "fi",
+     {"Data/Sprites_fi/rock_2_1.png", "Data/Sprites/rock_2_1.png"},
+     true,
      "./Data/Sprites_fi/rock_2_1.png"},
-    {"world_language_folder", "fi",
-     {"Data/Worlds/tuvo/Sprites_fi/rock_2_1.png", "Data/Worlds/tuvo/Sprites/rock_2_1.png"},
-     false, "./Data/Worlds/tuvo/Sprites_fi/rock_2_1.png"},
-    {"en_never_reads_a_language_folder", "en",
-     {"Data/Sprites_en/rock_2_1.png", "Data/Sprites/rock_2_1.png"}, true,
+    {"world_language_folder",
+     "fi",
+     {"Data/Worlds/tuvo/Sprites_fi/rock_2_1.png",
+      "Data/Worlds/tuvo/Sprites/rock_2_1.png"},
+     false,
+     "./Data/Worlds/tuvo/Sprites_fi/rock_2_1.png"},
+    {"en_never_reads_a_language_folder",
+     "en",
+     {"Data/Sprites_en/rock_2_1.png", "Data/Sprites/rock_2_1.png"},
+     true,
      GAME_SPRITES + "rock_2_1.png"},
-    {"no_language_folder_reads_the_plain_one", "fi", {"Data/Sprites/rock_2_1.png"}, true,
+    {"no_language_folder_reads_the_plain_one",
+     "fi",
+     {"Data/Sprites/rock_2_1.png"},
+     true,
      GAME_SPRITES + "rock_2_1.png"},
-    {"a_hostile_language_reads_the_plain_folder", "../fi",
-     {"Data/fi/rock_2_1.png", "Data/Sprites/rock_2_1.png"}, true,
+    {"a_hostile_language_reads_the_plain_folder",
+     "../fi",
+     {"Data/fi/rock_2_1.png", "Data/Sprites/rock_2_1.png"},
+     true,
      GAME_SPRITES + "rock_2_1.png"},
-    {"the_game_folder_only_when_asked", "en", {"Data/Worlds/tuvo/Sprites/rock_2_1.png"}, true,
+    {"the_game_folder_only_when_asked",
+     "en",
+     {"Data/Worlds/tuvo/Sprites/rock_2_1.png"},
+     true,
      "bank"},
 };
 
@@ -538,8 +584,8 @@ TEST_P(ChangeSprite, ReadsTheFolderItNames)
     string(data(TYPE_DATAGENERAL_1), H) = row.language;
     for (const std::string &f : row.files)
         picture(f);
-    scripts.run("KS_changesprite(" + ScriptFixture::lua_number(handle(unit)) + ", 'rock', " +
-                (row.game_folder ? "true" : "false") + ")");
+    scripts.run("KS_changesprite(" + ScriptFixture::lua_number(handle(unit)) +
+                ", 'rock', " + (row.game_folder ? "true" : "false") + ")");
     EXPECT_EQ(shown_file(anim_object000_3, 2, 0), row.shown);
     EXPECT_EQ(shown_files(anim_object000_3, 3), "bank bank bank");
     // The last direction had no file: nothing loaded in it.
