@@ -1682,10 +1682,6 @@ void Frames::loop_wrapper_ctile_image_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_ctile_image_0();
 }
-void Frames::loop_ctile_image_0()
-{
-    quillog_line("loop_ctile_image_0: not built yet");
-}
 void Frames::loop_wrapper_ks_parsestring_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_ks_parsestring_0();
@@ -1709,10 +1705,6 @@ void Frames::loop_objlist_tags_get_0()
 void Frames::loop_wrapper_restoredefaults_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_restoredefaults_0();
-}
-void Frames::loop_restoredefaults_0()
-{
-    quillog_line("loop_restoredefaults_0: not built yet");
 }
 void Frames::loop_wrapper_editor_drawline_0(void *frame)
 {
@@ -2282,10 +2274,6 @@ void Frames::loop_wrapper_changes_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changes_0();
 }
-void Frames::loop_changes_0()
-{
-    quillog_line("loop_changes_0: not built yet");
-}
 void Frames::loop_wrapper_setlevelsizecounters_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_setlevelsizecounters_0();
@@ -2414,10 +2402,6 @@ void Frames::loop_setupglobalmods_0()
 void Frames::loop_wrapper_tuvo_map_hardcoded_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_tuvo_map_hardcoded_0();
-}
-void Frames::loop_tuvo_map_hardcoded_0()
-{
-    quillog_line("loop_tuvo_map_hardcoded_0: not built yet");
 }
 void Frames::loop_wrapper_resetcontrolindicators_0(void *frame)
 {
@@ -2677,10 +2661,6 @@ void Frames::loop_wrapper_changetiles_lists_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changetiles_lists_0();
 }
-void Frames::loop_changetiles_lists_0()
-{
-    quillog_line("loop_changetiles_lists_0: not built yet");
-}
 void Frames::loop_wrapper_idle_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_idle_0();
@@ -2769,10 +2749,6 @@ void Frames::loop_mods_levelpack_0()
 void Frames::loop_wrapper_changetiles_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changetiles_0();
-}
-void Frames::loop_changetiles_0()
-{
-    quillog_line("loop_changetiles_0: not built yet");
 }
 void Frames::loop_wrapper_ending_done_subblob_0(void *frame)
 {
@@ -2877,10 +2853,6 @@ void Frames::loop_wrapper_loadspecials_0(void *frame)
 void Frames::loop_wrapper_ctile_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_ctile_0();
-}
-void Frames::loop_ctile_0()
-{
-    quillog_line("loop_ctile_0: not built yet");
 }
 void Frames::loop_wrapper_createselection_0(void *frame)
 {

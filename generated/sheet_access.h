@@ -207,6 +207,22 @@ inline void select_only(ObjectList &list, FrameObject *obj)
     list.items[obj->list_index].next = 0;
 }
 
+// Selects the living instances of a list that have alterables and pass
+// keep, newest first, as a condition on them narrows the selection.
+template <class Keep> void select_living(ObjectList &list, Keep keep)
+{
+    select_all(list);
+    narrow(list,
+           [&](FrameObject *o) { return alive(o) && has_alterables(o) && keep(o); });
+}
+
+// The same over every member list of a qualifier list.
+template <class Keep> void select_living(QualifierList &group, Keep keep)
+{
+    for (int n = 0; n < group.count; n++)
+        select_living(*group.lists[n], keep);
+}
+
 // Every instance of a type, newest first, as a select-all walks them,
 // without touching the selection. Instances the action creates are not
 // visited.

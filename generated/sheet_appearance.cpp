@@ -124,8 +124,8 @@ void Frames::KS_specialvisible_string_groups()
 // ---- sprites ------------------------------------------------------------------
 
 // Fills the request the tile-change loop reads: the folder below "./Data\",
-// the sprite's name, the object's type name and its handle. The loop stops
-// itself once it has done the change.
+// the sprite's name, the object's type name and its handle. The loop joins
+// the name to the folder through the guard, one direction per pass.
 void Frames::KS_changesprite_groups()
 {
     const int shared = LuaObject::get_bool(3);

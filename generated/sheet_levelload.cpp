@@ -14,6 +14,7 @@
 #include "fileops.h"
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_levelfile.h"
 #include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
@@ -97,6 +98,8 @@ std::string plain_value(const std::string &value, const char *what,
     return def;
 }
 
+} // namespace
+
 // The number of entries of a group that a count key claims, capped by the
 // items the group holds: every entry has at least one key, so a count
 // beyond them names entries the file does not have (a damaged or forged
@@ -112,6 +115,9 @@ int entry_count(INI *ini, const char *group, int claimed, const char *what)
                  "\" holds ", held, " items; reading ", held);
     return held;
 }
+
+namespace
+{
 
 ListObject *debug_list(Frames *f)
 {

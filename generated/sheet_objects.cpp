@@ -45,20 +45,6 @@ FrameObject *add_selected(Frames *f, FrameObject *obj, int layer)
     return obj;
 }
 
-// Selects the living instances of a list that pass keep, newest first.
-template <class Keep> void select_living(ObjectList &list, Keep keep)
-{
-    select_all(list);
-    narrow(list,
-           [&](FrameObject *o) { return alive(o) && has_alterables(o) && keep(o); });
-}
-
-template <class Keep> void select_living(QualifierList &group, Keep keep)
-{
-    for (int n = 0; n < group.count; n++)
-        select_living(*group.lists[n], keep);
-}
-
 // The first living instance of a type that passes test, newest first.
 template <class Test> FrameObject *first_of_type(Frames *f, int type, Test test)
 {

@@ -82,6 +82,8 @@ public:
         "'conversion', 'startblock', 'animate', 'cursorcheck', 'unlocklevels', 'hiddendata', "
         "'mapcursor_hardset', 'closemenu', 'changelevel', 'uplevel', 'handlecustomparent', "
         "'langtext', 'decode_kesh2'";
+        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo'"
+        ", 'addchange', 'handleobjectchanges'";
 
     ScriptFixture()
     {

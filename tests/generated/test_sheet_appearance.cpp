@@ -101,9 +101,21 @@ const Row rows[] = {
          EXPECT_EQ(string(s.data(TYPE_DATAEDITOR_194), H), "rock");
          EXPECT_EQ(string(s.data(TYPE_DATAVARS_55), A), "object000");
          EXPECT_EQ(value(s.data(TYPE_DATAVARS_55), A), handle(s.unit1));
-         // The tile-change loop is started for up to 32 passes.
+         // The tile-change loop walks the 32 directions; the world has no
+         // such files, so none was loaded.
          EXPECT_TRUE(s.frame.fast_loops[LOOP_CTILE_IMAGE].running);
          EXPECT_EQ(s.frame.fast_loops[LOOP_CTILE_IMAGE].index, 32);
+         EXPECT_EQ(value(s.data(TYPE_DATAEDITOR2_241), I), 0.0);
+     }},
+    {"changesprite_hostile_name_stops_the_loop", false,
+     "KS_changesprite(unit1, '../rock', true)", "", "",
+     [](ObjectScene &s) {
+         // Kept as given; the loop refuses it on its first pass.
+         EXPECT_EQ(string(s.data(TYPE_DATAEDITOR_194), H), "../rock");
+         EXPECT_FALSE(s.frame.fast_loops[LOOP_CTILE_IMAGE].running);
+         EXPECT_EQ(s.frame.fast_loops[LOOP_CTILE_IMAGE].index, 0);
+         EXPECT_TRUE(s.log.contains("ctile_image: refused the name \"../rock_0_1.png\""))
+             << s.log.text();
      }},
     {"changesprite_no_object_sets_the_folder_only", false,
      "KS_changesprite(0, 'rock', true)", "", "",

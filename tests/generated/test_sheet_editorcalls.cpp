@@ -658,6 +658,10 @@ TEST_F(EditorCalls, DefaultSpritesRunTheirLoopOncePerDirectionForALiveObject)
         EXPECT_FALSE(loop.running) << none;
         EXPECT_EQ(loop.index, -7);
     }
+    // The world folder exists by name only: every direction is looked
+    // for (a world name that could leave the worlds folder stops the loop
+    // on its first pass).
+    sheet::set_string(sheet::last(&frame, TYPE_DATAGENERAL_1), sheet::B, "mine");
     run("KS_restoredefaults(" + h(unit) + ", 'x.png', false)");
     EXPECT_TRUE(loop.running);
     EXPECT_EQ(loop.index, 32) << "passes 0 to 31";
