@@ -1559,10 +1559,6 @@ void Frames::loop_wrapper_savelastslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_savelastslot_0();
 }
-void Frames::loop_savelastslot_0()
-{
-    quillog_line("loop_savelastslot_0: not built yet");
-}
 void Frames::loop_wrapper_mark_levelwin_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mark_levelwin_0();
@@ -1606,10 +1602,6 @@ void Frames::loop_hotbar_updatequeuecheck_0()
 void Frames::loop_wrapper_checksaveslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_checksaveslot_0();
-}
-void Frames::loop_checksaveslot_0()
-{
-    quillog_line("loop_checksaveslot_0: not built yet");
 }
 void Frames::loop_wrapper_sliderright_0(void *frame)
 {
@@ -1774,10 +1766,6 @@ void Frames::loop_restartnow_0()
 void Frames::loop_wrapper_storeleveltree_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_storeleveltree_0();
-}
-void Frames::loop_storeleveltree_0()
-{
-    quillog_line("loop_storeleveltree_0: not built yet");
 }
 void Frames::loop_wrapper_handlefullsave_0(void *frame)
 {
@@ -2387,10 +2375,6 @@ void Frames::loop_wrapper_storeleveltree_id_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_storeleveltree_id_0();
 }
-void Frames::loop_storeleveltree_id_0()
-{
-    quillog_line("loop_storeleveltree_id_0: not built yet");
-}
 void Frames::loop_wrapper_fixpos_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_fixpos_0();
@@ -2496,10 +2480,6 @@ void Frames::loop_default_gamepad_0()
 void Frames::loop_wrapper_loadgame_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadgame_0();
-}
-void Frames::loop_loadgame_0()
-{
-    quillog_line("loop_loadgame_0: not built yet");
 }
 void Frames::loop_wrapper_hidetitle_0(void *frame)
 {
@@ -2777,10 +2757,6 @@ void Frames::loop_showtitle_0()
 void Frames::loop_wrapper_opensaveslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_opensaveslot_0();
-}
-void Frames::loop_opensaveslot_0()
-{
-    quillog_line("loop_opensaveslot_0: not built yet");
 }
 void Frames::loop_wrapper_swapeditor_0(void *frame)
 {
