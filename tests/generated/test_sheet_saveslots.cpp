@@ -193,6 +193,7 @@ TEST_F(SaveSlots, AStartedSlotOpensLoadsItsGameAndStartsItsLevel)
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), H), 1.0);
     EXPECT_EQ(value(data(TYPE_DATAGENERAL4_259), C), 0.0);
     EXPECT_EQ(ScriptFixture::record(), "") << "no question, no mending";
+    EXPECT_FALSE(log.contains("invalid name")) << "the sounds are the game's";
 
     ScriptFixture::reset();
     answer_transition();
@@ -209,11 +210,17 @@ TEST_F(SaveSlots, AStartedSlotOpensLoadsItsGameAndStartsItsLevel)
     // The level start loads the level the slot named, from the slot's world.
     set_groups(false, true, false);
     value(g, J) = 24.0;
+    LuaObject::push_str("getpath");
+    LuaObject::push_str("Data\\Worlds\\tuvo\\");
+    LuaObject::call_func("script_set_result");
     frame.start_loop(LOOP_LOAD, 1);
     INI *level = static_cast<INI *>(data(TYPE_INILEVELS_159));
     EXPECT_EQ(level->filename, "./Data/Worlds/tuvo/1level.ld");
     EXPECT_EQ(string(g, D), "fixture level");
     EXPECT_EQ(starts_of(LOOP_ROOMSIZE), 1);
+    Image *palette = static_cast<Active *>(data(TYPE_DATACOLOURS_74))->image;
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->width, fixtureworld::PALETTE_W) << "the world's palette";
 }
 
 // A slot file as the title finds it, and what checking it does.
@@ -262,6 +269,7 @@ TEST_F(SaveSlots, CheckingASlotOpensItAsksAboutTheIntroOrNeither)
         EXPECT_EQ(value(editor2, B), row.asks ? 0.0 : 7.0);
         EXPECT_EQ(value(editor2, C), row.asks ? 0.0 : 7.0);
         EXPECT_EQ(value(editor2, H), row.asks || row.opens ? 1.0 : 0.0);
+        EXPECT_FALSE(log.contains("invalid name"));
 
         flush();
         if (row.mended) {
