@@ -123,13 +123,13 @@ void Frames::loop_savelastslot_0()
 {
     event_func_551();
     INI *save = save_file(this);
+    if (save == nullptr)
+        return;
     const double slot = last_value(this, TYPE_DATAGENERAL2_153, W);
-    // The group is the main world's own name, whatever world is current.
-    if (save != nullptr)
-        save->set_value_int("tuvo", "lastslot", to_int(slot));
+    // The global file's group is always "tuvo", whatever the main world.
+    save->set_value_int("tuvo", "lastslot", to_int(slot));
     // Leaving the global file writes it.
-    if (save != nullptr)
-        save->load_file(slot_save_path(slot));
+    save->load_file(slot_save_path(slot));
 }
 
 void Frames::loop_checksaveslot_0()

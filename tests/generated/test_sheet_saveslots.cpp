@@ -226,31 +226,36 @@ TEST_F(SaveSlots, AStartedSlotOpensLoadsItsGameAndStartsItsLevel)
 // A slot file as the title finds it, and what checking it does.
 struct SlotRow {
     const char *what;
-    const char *bytes; // null: no file
+    bool present; // false: no file at all
+    std::string bytes;
     bool opens, asks, mended;
 };
 
 TEST_F(SaveSlots, CheckingASlotOpensItAsksAboutTheIntroOrNeither)
 {
-    const std::string garbage("\x00\xff[[=\n\x01]=3\n[tuvo\n0level=3", 27);
+    // A NUL, bytes that are no text, a group line without its end, and the
+    // started mark below it.
+    const char damaged[] = "\x00\xff[[=\n\x01]=3\n[tuvo\n0level=3\n";
     const std::vector<SlotRow> rows = {
-        {"no file: a new slot", nullptr, false, true, false},
-        {"an empty file", "", false, true, false},
-        {"bytes that are no INI text", garbage.c_str(), false, true, false},
-        {"a first level that is no number", "[tuvo]\n0level=won\n", false, true, false},
-        {"started in another world only", "[levels]\n0level=3\n", false, true, false},
-        {"a negative first level", "[tuvo]\n0level=-1\n", false, false, false},
-        {"started, level tree missing", "[tuvo]\n0level=3\n", true, false, true},
-        {"started, level tree empty", "[tuvo]\n0level=1\nleveltree=\n", true, false, true},
-        {"started with a level tree", "[tuvo]\n0level=3\nleveltree=106level,5level\n", true,
-         false, false},
+        {"no file: a new slot", false, "", false, true, false},
+        {"an empty file", true, "", false, true, false},
+        {"bytes that are no INI text", true, std::string(damaged, sizeof damaged - 1), false,
+         true, false},
+        {"a first level that is no number", true, "[tuvo]\n0level=won\n", false, true, false},
+        {"started in another world only", true, "[levels]\n0level=3\n", false, true, false},
+        {"a negative first level", true, "[tuvo]\n0level=-1\n", false, false, false},
+        {"started, level tree missing", true, "[tuvo]\n0level=3\n", true, false, true},
+        {"started, level tree empty", true, "[tuvo]\n0level=1\nleveltree=\n", true, false,
+         true},
+        {"started with a level tree", true, "[tuvo]\n0level=3\nleveltree=106level,5level\n",
+         true, false, false},
     };
     for (const SlotRow &row : rows) {
         SCOPED_TRACE(row.what);
         TearDown();
         SetUp();
-        if (row.bytes != nullptr)
-            write_file(folder + "/2tu.vo", std::string(row.bytes));
+        if (row.present)
+            write_file(folder + "/2tu.vo", row.bytes);
         choose_slot(2);
         FrameObject *editor2 = data(TYPE_DATAEDITOR2_241);
         set_value(editor2, B, 7.0);
@@ -280,8 +285,8 @@ TEST_F(SaveSlots, CheckingASlotOpensItAsksAboutTheIntroOrNeither)
                       "[tuvo] 0level=" + kept + " leveltree=106level leveltree_id=map")
                 << "written before the world loads";
         } else {
-            EXPECT_EQ(row.bytes == nullptr ? "missing" : file("2tu.vo"),
-                      row.bytes == nullptr ? "missing" : std::string(row.bytes))
+            EXPECT_EQ(row.present ? file("2tu.vo") : "missing",
+                      row.present ? row.bytes : "missing")
                 << "checking alone changes nothing";
         }
     }
