@@ -1562,10 +1562,6 @@ void Frames::loop_wrapper_savelastslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_savelastslot_0();
 }
-void Frames::loop_savelastslot_0()
-{
-    quillog_line("loop_savelastslot_0: not built yet");
-}
 void Frames::loop_wrapper_mark_levelwin_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mark_levelwin_0();
@@ -1609,10 +1605,6 @@ void Frames::loop_hotbar_updatequeuecheck_0()
 void Frames::loop_wrapper_checksaveslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_checksaveslot_0();
-}
-void Frames::loop_checksaveslot_0()
-{
-    quillog_line("loop_checksaveslot_0: not built yet");
 }
 void Frames::loop_wrapper_sliderright_0(void *frame)
 {
@@ -1769,10 +1761,6 @@ void Frames::loop_restartnow_0()
 void Frames::loop_wrapper_storeleveltree_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_storeleveltree_0();
-}
-void Frames::loop_storeleveltree_0()
-{
-    quillog_line("loop_storeleveltree_0: not built yet");
 }
 void Frames::loop_wrapper_handlefullsave_0(void *frame)
 {
@@ -2423,10 +2411,6 @@ void Frames::loop_wrapper_storeleveltree_id_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_storeleveltree_id_0();
 }
-void Frames::loop_storeleveltree_id_0()
-{
-    quillog_line("loop_storeleveltree_id_0: not built yet");
-}
 void Frames::loop_wrapper_fixpos_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_fixpos_0();
@@ -2532,10 +2516,6 @@ void Frames::loop_default_gamepad_0()
 void Frames::loop_wrapper_loadgame_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadgame_0();
-}
-void Frames::loop_loadgame_0()
-{
-    quillog_line("loop_loadgame_0: not built yet");
 }
 void Frames::loop_wrapper_hidetitle_0(void *frame)
 {
@@ -2817,10 +2797,6 @@ void Frames::loop_showtitle_0()
 void Frames::loop_wrapper_opensaveslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_opensaveslot_0();
-}
-void Frames::loop_opensaveslot_0()
-{
-    quillog_line("loop_opensaveslot_0: not built yet");
 }
 void Frames::loop_wrapper_swapeditor_0(void *frame)
 {

@@ -8,6 +8,7 @@
 #include "fileops.h"
 #include "fixedvalue.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_saveslots.h"
 #include "media.h"
 #include "objects/active.h"
 #include "objects/capture.h"
@@ -241,7 +242,7 @@ void Frames::event_func_3640()
 
 void Frames::event_func_551()
 {
-    load_ini(this, TYPE_INISAVE_72, File::get_appdata_directory() + "\\tu.vo");
+    load_ini(this, TYPE_INISAVE_72, global_save_path());
 }
 
 void Frames::event_func_3641()

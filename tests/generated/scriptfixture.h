@@ -84,6 +84,7 @@ public:
         "'langtext', 'decode_kesh2'";
         "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo'"
         ", 'addchange', 'handleobjectchanges'";
+        "'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree'";
 
     ScriptFixture()
     {
