@@ -70,7 +70,8 @@ public:
         "'savecurrobjlist', 'addpath', 'addspecial', 'newid', 'checkmaplevel', 'loadpathgate', "
         "'createcobjectlist', 'loadcustomobjects', 'setfixedrandom', 'overrideundoseeding', "
         "'getpath', 'levelparticles', 'getleveltree', 'getleveltree_id', "
-        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo'";
+        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo', "
+        "'uplevel', 'handlecustomparent', 'timedmessage'";
 
     ScriptFixture()
     {
