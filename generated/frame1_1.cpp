@@ -1566,10 +1566,6 @@ void Frames::loop_wrapper_mark_levelwin_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mark_levelwin_0();
 }
-void Frames::loop_mark_levelwin_0()
-{
-    quillog_line("loop_mark_levelwin_0: not built yet");
-}
 void Frames::loop_wrapper_flower_petallayers_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_flower_petallayers_0();
@@ -1650,10 +1646,6 @@ void Frames::loop_wrapper_mapcompletecheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mapcompletecheck_0();
 }
-void Frames::loop_mapcompletecheck_0()
-{
-    quillog_line("loop_mapcompletecheck_0: not built yet");
-}
 void Frames::loop_wrapper_editorx_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editorx_0();
@@ -1717,10 +1709,6 @@ void Frames::loop_hotbar_updateslot_custom_0()
 void Frames::loop_wrapper_win_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_win_0();
-}
-void Frames::loop_win_0()
-{
-    quillog_line("loop_win_0: not built yet");
 }
 void Frames::loop_wrapper_removelevelnum_hack_0(void *frame)
 {
@@ -1941,10 +1929,6 @@ void Frames::loop_wrapper_gridx_0(void *frame)
 void Frames::loop_wrapper_mark_levelwin_proper_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mark_levelwin_proper_0();
-}
-void Frames::loop_mark_levelwin_proper_0()
-{
-    quillog_line("loop_mark_levelwin_proper_0: not built yet");
 }
 void Frames::loop_wrapper_erase_0(void *frame)
 {
@@ -2197,10 +2181,6 @@ void Frames::loop_removeicons_0()
 void Frames::loop_wrapper_mapachievementcheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mapachievementcheck_0();
-}
-void Frames::loop_mapachievementcheck_0()
-{
-    quillog_line("loop_mapachievementcheck_0: not built yet");
 }
 void Frames::loop_wrapper_transition_0(void *frame)
 {
@@ -2545,10 +2525,6 @@ void Frames::loop_wrapper_win_single_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_win_single_0();
 }
-void Frames::loop_win_single_0()
-{
-    quillog_line("loop_win_single_0: not built yet");
-}
 void Frames::loop_wrapper_hotbar_pickselected_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hotbar_pickselected_0();
@@ -2697,10 +2673,6 @@ void Frames::loop_loadeditor_0()
 void Frames::loop_wrapper_mapclearcheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mapclearcheck_0();
-}
-void Frames::loop_mapclearcheck_0()
-{
-    quillog_line("loop_mapclearcheck_0: not built yet");
 }
 void Frames::loop_wrapper_hideobjects_0(void *frame)
 {

@@ -85,6 +85,7 @@ public:
         "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo'"
         ", 'addchange', 'handleobjectchanges'";
         "'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree'";
+        "'uplevel', 'handlecustomparent', 'timedmessage'";
 
     ScriptFixture()
     {

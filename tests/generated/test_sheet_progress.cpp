@@ -2,7 +2,6 @@
 // from a script as the game's rules call them: the values they latch, the
 // save-slot keys they write, the loops they start, the script globals they
 // call, what they create, and the store achievement of a bonus.
-#include "base/fake_steam_api.h"
 #include "generated/sheettest.h"
 
 #include "generated/loopharness.h"
@@ -12,9 +11,9 @@
 #include "generated/objects.h"
 #include "generated/scriptfixture.h"
 #include "generated/sheet_access.h"
+#include "generated/storestandin.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
-#include "platform_library.h"
 #include "run.h"
 #include "steamimpl.h"
 
@@ -27,6 +26,13 @@ using namespace sheet;
 
 namespace
 {
+
+// The loops that record a win are tested on their own: here their start
+// shows (running, index at the count) and their bodies do not run.
+bool stand_in_for_wins(Frames *, FastLoop loop)
+{
+    return loop == LOOP_WIN || loop == LOOP_WIN_SINGLE || loop == LOOP_MARK_LEVELWIN;
+}
 
 // Public, for the rows of the tables.
 class SheetProgress : public SheetTest
@@ -51,10 +57,10 @@ public:
     void SetUp() override
     {
         SheetTest::SetUp();
-        // The turn and the restart have tests of their own; here only their
-        // start is seen.
-        loop_hook = [](Frames *, FastLoop l) {
-            return l == LOOP_UPDATE || l == LOOP_RESTARTNOW;
+        // The turn, the restart and the wins have tests of their own; here
+        // only their start is seen.
+        loop_hook = [](Frames *f, FastLoop l) {
+            return l == LOOP_UPDATE || l == LOOP_RESTARTNOW || stand_in_for_wins(f, l);
         };
         // The rows set the frame up again: the last row's picture goes.
         std::free(palette_image.pixels);
@@ -513,26 +519,17 @@ TEST_F(SheetProgress, ArgumentsOfTheWrongKindStopTheFunction)
 class SheetStore : public SheetProgress
 {
 protected:
+    StoreStandIn store;
     FakeStore *fake = nullptr;
     void SetUp() override
     {
         SheetProgress::SetUp();
-        void *lib = platform_load_library("libsteam_api.so");
-        ASSERT_NE(lib, nullptr) << "LD_LIBRARY_PATH must lead to the stand-in library";
-        auto state = reinterpret_cast<FakeStore *(*)()>(
-            platform_get_function(lib, "fake_store_state"));
-        auto reset = reinterpret_cast<void (*)()>(platform_get_function(lib, "fake_store_reset"));
-        reset();
-        fake = state();
-        SteamImpl::init();
-        ASSERT_TRUE(SteamImpl::get()->is_enabled());
+        store.start();
+        fake = store.fake;
     }
     void TearDown() override
     {
-        if (fake != nullptr) {
-            fake->init_result = false;
-            SteamImpl::init();
-        }
+        store.stop();
         SheetProgress::TearDown();
     }
 };

@@ -89,8 +89,9 @@ inline std::vector<levelfiles::MapLayer> level_layers()
     return layers;
 }
 
-// Writes the whole world below the data folder of files.
-inline void write(const levelfiles::LevelWriter &files)
+// Writes the whole world below the data folder of files, as the folder of
+// world name (the main world WORLD, or a copy of it under another name).
+inline void write_as(const levelfiles::LevelWriter &files, const std::string &name)
 {
     levelfiles::LevelData world;
     world.set("general", "name", "fixture world")
@@ -98,16 +99,22 @@ inline void write(const levelfiles::LevelWriter &files)
         .set("general", "firstlevel", MAP)
         .set("general", "start", MAP)
         .set("general", "mods", 0);
-    files.raw(std::string("Data/Worlds/") + WORLD + "/world_data.txt", world.text());
-    INI::reset_cache(std::string("./Data\\Worlds\\") + WORLD + "\\world_data.txt");
-    files.level(WORLD, MAP, map_data(), levelfiles::room(12, 8));
-    files.level(WORLD, LEVEL, level_data(), level_layers());
-    for (const char *folder : {"Data/Palettes/", "Data/Worlds/tuvo/Palettes/"}) {
-        files.palette(std::string(folder) + "fixture.png", PALETTE_W, PALETTE_H, palette_cell);
-        files.palette(std::string(folder) + "default.png", PALETTE_W, PALETTE_H, palette_cell);
+    files.raw("Data/Worlds/" + name + "/world_data.txt", world.text());
+    INI::reset_cache("./Data\\Worlds\\" + name + "\\world_data.txt");
+    files.level(name, MAP, map_data(), levelfiles::room(12, 8));
+    files.level(name, LEVEL, level_data(), level_layers());
+    for (const std::string &folder :
+         std::vector<std::string>{"Data/Palettes/", "Data/Worlds/" + name + "/Palettes/"}) {
+        files.palette(folder + "fixture.png", PALETTE_W, PALETTE_H, palette_cell);
+        files.palette(folder + "default.png", PALETTE_W, PALETTE_H, palette_cell);
     }
-    files.palette(std::string("Data/Worlds/") + WORLD + "/Sprites/" + SPRITE, 24, 24,
+    files.palette("Data/Worlds/" + name + "/Sprites/" + SPRITE, 24, 24,
                   [](int, int) { return SPRITE_COLOUR; });
+}
+
+inline void write(const levelfiles::LevelWriter &files)
+{
+    write_as(files, WORLD);
 }
 
 } // namespace fixtureworld
