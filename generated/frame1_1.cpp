@@ -1927,10 +1927,6 @@ void Frames::loop_wrapper_erase_custom_single_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_custom_single_0();
 }
-void Frames::loop_erase_custom_single_0()
-{
-    quillog_line("loop_erase_custom_single_0: not built yet");
-}
 void Frames::loop_wrapper_addlevelpackmods_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_addlevelpackmods_0();
@@ -1967,10 +1963,6 @@ void Frames::loop_wrapper_erase_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_0();
 }
-void Frames::loop_erase_0()
-{
-    quillog_line("loop_erase_0: not built yet");
-}
 void Frames::loop_wrapper_closeobjectsettings_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_closeobjectsettings_0();
@@ -1982,10 +1974,6 @@ void Frames::loop_closeobjectsettings_0()
 void Frames::loop_wrapper_erase_converts_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_converts_0();
-}
-void Frames::loop_erase_converts_0()
-{
-    quillog_line("loop_erase_converts_0: not built yet");
 }
 void Frames::loop_wrapper_ending_done_particle_0(void *frame)
 {
@@ -2192,10 +2180,6 @@ void Frames::loop_wrapper_newplayback_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_newplayback_0();
 }
-void Frames::loop_newplayback_0()
-{
-    quillog_line("loop_newplayback_0: not built yet");
-}
 void Frames::loop_wrapper_changedopairs_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changedopairs_0();
@@ -2379,10 +2363,6 @@ void Frames::loop_wrapper_startplayback_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_startplayback_0();
 }
-void Frames::loop_startplayback_0()
-{
-    quillog_line("loop_startplayback_0: not built yet");
-}
 void Frames::loop_wrapper_storeleveltree_id_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_storeleveltree_id_0();
@@ -2402,10 +2382,6 @@ void Frames::loop_fixpos_0()
 void Frames::loop_wrapper_esc_clean_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_esc_clean_0();
-}
-void Frames::loop_esc_clean_0()
-{
-    quillog_line("loop_esc_clean_0: not built yet");
 }
 void Frames::loop_wrapper_funnyupdate_0(void *frame)
 {
@@ -2553,10 +2529,6 @@ void Frames::loop_wrapper_erase_custom_single_slot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_custom_single_slot_0();
 }
-void Frames::loop_erase_custom_single_slot_0()
-{
-    quillog_line("loop_erase_custom_single_slot_0: not built yet");
-}
 void Frames::loop_wrapper_luasetup_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_luasetup_0();
@@ -2601,10 +2573,6 @@ void Frames::loop_wrapper_erase_converts_custom_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_converts_custom_0();
 }
-void Frames::loop_erase_converts_custom_0()
-{
-    quillog_line("loop_erase_converts_custom_0: not built yet");
-}
 void Frames::loop_wrapper_getcopyname_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_getcopyname_0();
@@ -2641,10 +2609,6 @@ void Frames::loop_idle_0()
 void Frames::loop_wrapper_esc_check_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_esc_check_0();
-}
-void Frames::loop_esc_check_0()
-{
-    quillog_line("loop_esc_check_0: not built yet");
 }
 void Frames::loop_wrapper_returntoeditor_0(void *frame)
 {
@@ -2730,10 +2694,6 @@ void Frames::loop_wrapper_erase_custom_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_custom_0();
 }
-void Frames::loop_erase_custom_0()
-{
-    quillog_line("loop_erase_custom_0: not built yet");
-}
 void Frames::loop_wrapper_changepadinput_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changepadinput_0();
@@ -2794,17 +2754,9 @@ void Frames::loop_wrapper_erase_saveslot_custom_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_saveslot_custom_0();
 }
-void Frames::loop_erase_saveslot_custom_0()
-{
-    quillog_line("loop_erase_saveslot_custom_0: not built yet");
-}
 void Frames::loop_wrapper_logcheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_logcheck_0();
-}
-void Frames::loop_logcheck_0()
-{
-    quillog_line("loop_logcheck_0: not built yet");
 }
 void Frames::loop_wrapper_loadspecials_0(void *frame)
 {
@@ -2915,10 +2867,6 @@ void Frames::loop_updateobjdir_0()
 void Frames::loop_wrapper_esc_list_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_esc_list_0();
-}
-void Frames::loop_esc_list_0()
-{
-    quillog_line("loop_esc_list_0: not built yet");
 }
 void Frames::loop_wrapper_iconchanges_0(void *frame)
 {
