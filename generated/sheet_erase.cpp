@@ -31,7 +31,8 @@ namespace
 // prize, clear, bonus and completion records.
 const char *const WORLD_GROUPS[] = {"", "_prize", "_clears", "_bonus", "_complete"};
 // The per-level records of a custom world, each with its own "total".
-const char *const SINGLE_LEVEL_GROUPS[] = {"_converts_single", "_end_single", "_done_single"};
+const char *const SINGLE_LEVEL_GROUPS[] = {"_converts_single", "_end_single",
+                                           "_done_single"};
 
 INI *save_ini(Frames *f)
 {
@@ -72,12 +73,14 @@ std::string current_slot_file(Frames *f)
 // The slot button whose handle DataGeneral4_259 M holds, while it lives.
 FrameObject *pressed_slot_button(Frames *f)
 {
-    return owner_of_type(last_value(f, TYPE_DATAGENERAL4_259, M), TYPE_EDITOREDITORBUTTON_206);
+    return owner_of_type(last_value(f, TYPE_DATAGENERAL4_259, M),
+                         TYPE_EDITOREDITORBUTTON_206);
 }
 
 void play_burn(Frames *f)
 {
-    media.play_name("burn1", -1, to_int(last_value(f, TYPE_DATAGENERAL3_225, F)), 0, 0, 0);
+    media.play_name("burn1", -1, to_int(last_value(f, TYPE_DATAGENERAL3_225, F)), 0, 0,
+                    0);
 }
 
 // How many names a "_converts" list holds: its "total", a count read from a
@@ -210,7 +213,8 @@ void Frames::loop_erase_custom_single_slot_0()
         const std::string prizes = world + "_prize";
         const int won = save->get_value_int(prizes, level, 0);
         if (won >= 1) {
-            save->set_value_int(prizes, "total", save->get_value_int(prizes, "total", 0) - won);
+            save->set_value_int(prizes, "total",
+                                save->get_value_int(prizes, "total", 0) - won);
             save->set_value_int(prizes, level, 0);
         }
         clear_counted(save, world + "_bonus", level);

@@ -89,7 +89,8 @@ int session_count(INI *log, std::string &why)
     }
     const int groups = log->get_group_count();
     if (text.size() > 9 || fast_atoi(text) > groups) {
-        why = "the log claims " + text + " sessions but holds " + fast_itoa(groups) + " groups";
+        why = "the log claims " + text + " sessions but holds " + fast_itoa(groups) +
+              " groups";
         return -1;
     }
     return fast_atoi(text);

@@ -44,7 +44,8 @@ Groups parse(const std::string &text)
             continue;
         }
         const size_t eq = line.find('=');
-        out[group][line.substr(0, eq)] = eq == std::string::npos ? "" : line.substr(eq + 1);
+        out[group][line.substr(0, eq)] =
+            eq == std::string::npos ? "" : line.substr(eq + 1);
     }
     return out;
 }
@@ -114,19 +115,20 @@ protected:
 
 // Slot 1 of a player who has played the main world, two custom worlds and
 // shared levels.
-const char SLOT[] = "[tuvo]\n0level=3\n1level=3\nleveltree=106level,1level\n"
-                    "[tuvo_prize]\n106level=4\ntotal=4\n"
-                    "[tuvo_clears]\n106level=1\ntotal=1\n"
-                    "[tuvo_bonus]\n1level=1\ntotal=1\n"
-                    "[tuvo_complete]\n106level=1\n"
-                    "[tuvo_converts]\ntotal=2\n0=tuvo_1level_convert\n1=tuvo_5level_convert\n"
-                    "[tuvo_1level_convert]\nconverts=1\n0=keke,baba\n"
-                    "[tuvo_5level_convert]\nconverts=0\n"
-                    "[tuvo_9level_convert]\nconverts=2\n"
-                    "[levels]\nabcd-1234=3\n"
-                    "[levels_won]\ncurrent=1\ntotal=1\n0=abcd-1234\n"
-                    "[pack]\n1level=3\n"
-                    "[pack_prize]\n1level=1\ntotal=1\n";
+const char SLOT[] =
+    "[tuvo]\n0level=3\n1level=3\nleveltree=106level,1level\n"
+    "[tuvo_prize]\n106level=4\ntotal=4\n"
+    "[tuvo_clears]\n106level=1\ntotal=1\n"
+    "[tuvo_bonus]\n1level=1\ntotal=1\n"
+    "[tuvo_complete]\n106level=1\n"
+    "[tuvo_converts]\ntotal=2\n0=tuvo_1level_convert\n1=tuvo_5level_convert\n"
+    "[tuvo_1level_convert]\nconverts=1\n0=keke,baba\n"
+    "[tuvo_5level_convert]\nconverts=0\n"
+    "[tuvo_9level_convert]\nconverts=2\n"
+    "[levels]\nabcd-1234=3\n"
+    "[levels_won]\ncurrent=1\ntotal=1\n0=abcd-1234\n"
+    "[pack]\n1level=3\n"
+    "[pack_prize]\n1level=1\ntotal=1\n";
 
 const Groups SLOT_WITHOUT_MAIN_WORLD = {
     {"tuvo_9level_convert", {{"converts", "2"}}},
@@ -145,7 +147,8 @@ TEST_F(Erase, ASlotLosesTheMainWorldAndWhatItsConvertsListNames)
     EXPECT_EQ(held(), converted("tu.vo"));
     INI::save_pending();
     EXPECT_EQ(on_disk("1tu.vo"), SLOT_WITHOUT_MAIN_WORLD);
-    EXPECT_EQ(on_disk("tu.vo"), (Groups{{"tuvo", {{"lastslot", "1"}, {"firsttime", "1"}}}}));
+    EXPECT_EQ(on_disk("tu.vo"),
+              (Groups{{"tuvo", {{"lastslot", "1"}, {"firsttime", "1"}}}}));
 }
 
 TEST_F(Erase, AnErasedSlotStaysErasedWhenAnotherObjectOnItsFileSaves)
@@ -219,8 +222,10 @@ TEST_F(Erase, AConvertsTotalAboveItsEntriesErasesOnlyWhatIsListed)
                     "[tuvo_1level_convert]\nconverts=1\n"
                     "[levels]\nx=3\n");
     frame.start_loop(LOOP_ERASE, 1);
-    EXPECT_EQ(on_disk("1tu.vo"), (Groups{{"", {{"loose", "1"}}}, {"levels", {{"x", "3"}}}}));
-    EXPECT_LE(frame.fast_loops[LOOP_ERASE_CONVERTS].index, 2) << "one pass per item at most";
+    EXPECT_EQ(on_disk("1tu.vo"),
+              (Groups{{"", {{"loose", "1"}}}, {"levels", {{"x", "3"}}}}));
+    EXPECT_LE(frame.fast_loops[LOOP_ERASE_CONVERTS].index, 2)
+        << "one pass per item at most";
 }
 
 // Slot 1 with the custom world "pack" in every group a world's progress has,
@@ -244,10 +249,8 @@ const char CUSTOM_SLOT[] = "[tuvo]\n0level=3\n"
 TEST_F(Erase, AWorldLosesEveryGroupOfItsProgressInTheCurrentSlot)
 {
     const Groups others = {
-        {"tuvo", {{"0level", "3"}}},
-        {"tuvo_prize", {{"total", "2"}}},
-        {"pack2", {{"1level", "3"}}},
-        {"pack2_prize", {{"total", "7"}}},
+        {"tuvo", {{"0level", "3"}}},      {"tuvo_prize", {{"total", "2"}}},
+        {"pack2", {{"1level", "3"}}},     {"pack2_prize", {{"total", "7"}}},
         {"levels", {{"abcd-1234", "3"}}},
     };
     const struct {
@@ -360,18 +363,19 @@ protected:
     void SetUp() override
     {
         Erase::SetUp();
-        scripts.run("erase_answers = {}\n"
-                    "function checkerasesafety(line)\n"
-                    "    script_calls[#script_calls + 1] = 'checkerasesafety(' .. line .. ')'\n"
-                    "    local a = erase_answers[line]\n"
-                    "    if a then return a[1], a[2] end\n"
-                    "    return false, ''\n"
-                    "end\n"
-                    "erase_answers['[pack]'] = {true, 'pack'}\n"
-                    "erase_answers['[pack_prize]'] = {1, 'pack_prize'}\n"
-                    "erase_answers['[keep]'] = {false, 'levels'}\n"
-                    "erase_answers['[keep2]'] = {2, 'levels'}\n"
-                    "erase_answers['[tuvo]'] = {0, 'tuvo'}\n");
+        scripts.run(
+            "erase_answers = {}\n"
+            "function checkerasesafety(line)\n"
+            "    script_calls[#script_calls + 1] = 'checkerasesafety(' .. line .. ')'\n"
+            "    local a = erase_answers[line]\n"
+            "    if a then return a[1], a[2] end\n"
+            "    return false, ''\n"
+            "end\n"
+            "erase_answers['[pack]'] = {true, 'pack'}\n"
+            "erase_answers['[pack_prize]'] = {1, 'pack_prize'}\n"
+            "erase_answers['[keep]'] = {false, 'levels'}\n"
+            "erase_answers['[keep2]'] = {2, 'levels'}\n"
+            "erase_answers['[tuvo]'] = {0, 'tuvo'}\n");
         ScriptFixture::reset();
     }
     static constexpr const char *slot = "[tuvo]\n0level=3\n"
@@ -392,10 +396,11 @@ TEST_F(EraseSafety, OnlyGroupsTheScriptsDeclareSafeAreErased)
     write("1tu.vo", slot);
     save()->load_file(path("1tu.vo"));
     frame.start_loop(LOOP_ERASE_SAVESLOT_CUSTOM, 1);
-    EXPECT_EQ(ScriptFixture::record(),
-              "checkerasesafety([tuvo]);checkerasesafety([pack]);checkerasesafety([keep]);"
-              "checkerasesafety([pack_prize]);checkerasesafety([keep2]);"
-              "checkerasesafety([levels])");
+    EXPECT_EQ(
+        ScriptFixture::record(),
+        "checkerasesafety([tuvo]);checkerasesafety([pack]);checkerasesafety([keep]);"
+        "checkerasesafety([pack_prize]);checkerasesafety([keep2]);"
+        "checkerasesafety([levels])");
     EXPECT_EQ(held(), converted("1tu.vo"));
     INI::save_pending();
     EXPECT_EQ(on_disk("1tu.vo"), kept);
@@ -431,7 +436,8 @@ TEST_F(EraseSafety, TheSaveObjectIsPointedAtTheSlotWhoseLinesAreOffered)
     frame.start_loop(LOOP_ERASE_SAVESLOT_CUSTOM, 1);
     EXPECT_EQ(held(), converted("1tu.vo"));
     INI::save_pending();
-    EXPECT_EQ(on_disk("tu.vo"), (Groups{{"tuvo", {{"lastslot", "1"}}}, {"pack", {{"x", "1"}}}}));
+    EXPECT_EQ(on_disk("tu.vo"),
+              (Groups{{"tuvo", {{"lastslot", "1"}}}, {"pack", {{"x", "1"}}}}));
     EXPECT_EQ(on_disk("1tu.vo"), kept);
 }
 

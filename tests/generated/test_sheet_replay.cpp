@@ -22,7 +22,7 @@ using namespace sheet;
 namespace
 {
 
-const FastLoop stood_in[] = {LOOP_LOADGAME, LOOP_HIDETITLE, LOOP_CLEAR,
+const FastLoop stood_in[] = {LOOP_LOADGAME, LOOP_HIDETITLE,  LOOP_CLEAR,
                              LOOP_NEW,      LOOP_TRANSITION, LOOP_UNDO};
 const char *const stood_in_names[] = {"loadgame", "hidetitle",  "clear",
                                       "new",      "transition", "undo"};
@@ -49,9 +49,10 @@ std::string joined(const std::vector<std::string> &names)
 
 // Two sessions: the first ends with "end", the second undoes once and ends
 // with "restart".
-const char TWO_SESSIONS[] = "[general]\nsessions=2\n"
-                            "[1logs]\nlevel=3level\n1=right\n2=up\n3=end\n"
-                            "[2logs]\nlevel=5level\n1=left\n2=undo\n3=wait,2\n4=restart\n";
+const char TWO_SESSIONS[] =
+    "[general]\nsessions=2\n"
+    "[1logs]\nlevel=3level\n1=right\n2=up\n3=end\n"
+    "[2logs]\nlevel=5level\n1=left\n2=undo\n3=wait,2\n4=restart\n";
 
 class Replay : public LoopFrame
 {
@@ -115,7 +116,8 @@ TEST_F(Replay, TwoSessionsPlayInOrderAndWrapToTheFirst)
     EXPECT_EQ(state(A), 1.0);
     EXPECT_EQ(state(B), 1.0);
     EXPECT_EQ(state(D), 0.0);
-    EXPECT_EQ(last<INI>(&frame, TYPE_INIMAP_86)->filename, "./Data/Worlds/tuvo/world_data.txt");
+    EXPECT_EQ(last<INI>(&frame, TYPE_INIMAP_86)->filename,
+              "./Data/Worlds/tuvo/world_data.txt");
     ListObject *lines = last<ListObject>(&frame, TYPE_LOGGINGNEW_368);
     ASSERT_GE(lines->get_count(), 2);
     EXPECT_EQ(lines->get_line(lines->get_count() - 1), "4=restart");
@@ -126,7 +128,8 @@ TEST_F(Replay, TwoSessionsPlayInOrderAndWrapToTheFirst)
     EXPECT_EQ(ScriptFixture::record(), "command(right);command(up)");
     EXPECT_EQ(joined(started), "");
     step();
-    EXPECT_EQ(ScriptFixture::record(), "command(right);command(up)") << "end is no command";
+    EXPECT_EQ(ScriptFixture::record(), "command(right);command(up)")
+        << "end is no command";
     EXPECT_EQ(joined(started), "transition");
     EXPECT_EQ(value(general(), S), 1.0);
     EXPECT_EQ(value(general(), T), 12.0);
@@ -146,6 +149,7 @@ TEST_F(Replay, TwoSessionsPlayInOrderAndWrapToTheFirst)
     // Q was 12: the undo key's delay of 9 - min(5, floor(12 / 6)).
     EXPECT_EQ(value(general(), D), 7.0);
     EXPECT_EQ(value(general(), Q), 13.0);
+    EXPECT_FALSE(log.contains("invalid name")) << "the undo sounds are sounds of the bank";
     step();
     step();
     EXPECT_EQ(ScriptFixture::record(), "command(left);command(wait,2)");
@@ -217,7 +221,8 @@ TEST_F(Replay, ADamagedLogStopsTheReplayWithALogLine)
          "the log has no session count"},
         {"fractional count", "run", "[general]\nsessions=1.5\n[1logs]\n1=right\n",
          "the log has no session count"},
-        {"huge count", "run", "[general]\nsessions=18446744073709551617\n[1logs]\n1=right\n",
+        {"huge count", "run",
+         "[general]\nsessions=18446744073709551617\n[1logs]\n1=right\n",
          "the log claims 18446744073709551617 sessions but holds 2 groups"},
         {"count above the groups", "run", "[general]\nsessions=3\n[1logs]\n1=right\n",
          "the log claims 3 sessions but holds 2 groups"},
@@ -225,7 +230,8 @@ TEST_F(Replay, ADamagedLogStopsTheReplayWithALogLine)
          "the log has no session 1"},
         {"no groups at all", "run", "\xff\xfe\x01garbage\nsessions=1\n",
          "the log has no session count"},
-        {"name leaving the folder", "../run", TWO_SESSIONS, "startplayback: refused the name"},
+        {"name leaving the folder", "../run", TWO_SESSIONS,
+         "startplayback: refused the name"},
         {"absolute name", "/tmp/run", TWO_SESSIONS, "startplayback: refused the name"},
     };
     for (const DamagedLog &c : cases) {
