@@ -97,7 +97,7 @@ int session_count(INI *log, std::string &why)
 }
 
 // The session that follows current: 1, 2, ..., sessions, then 1 again (1
-// when there are none). 0 and a log line when the log has no such session.
+// when there are none). 0, with why saying so, when the log cannot give it.
 double next_session(INI *log, double current, std::string &why)
 {
     const int sessions = session_count(log, why);

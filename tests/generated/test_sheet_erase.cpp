@@ -101,6 +101,12 @@ protected:
         std::fputs(text.c_str(), f);
         std::fclose(f);
     }
+    // One round of the deferred saves, as 45 frame updates run it.
+    static void deferred_pass()
+    {
+        for (int i = 0; i < 45; i++)
+            INI::perform_deferred_saves();
+    }
     static Groups on_disk(const std::string &name)
     {
         return parse(read_whole_file(ScriptFixture::save_folder() + "/" + name));
@@ -161,7 +167,8 @@ TEST_F(Erase, AnErasedSlotStaysErasedWhenAnotherObjectOnItsFileSaves)
     other->set_value_int("pack", "2level", 3);
     ASSERT_TRUE(other->needs_save());
     frame.start_loop(LOOP_ERASE, 1);
-    INI::save_pending();
+    deferred_pass();
+    EXPECT_FALSE(other->needs_save());
     Groups expected = SLOT_WITHOUT_MAIN_WORLD;
     expected["pack"]["2level"] = "3";
     EXPECT_EQ(on_disk("1tu.vo"), expected);
@@ -402,7 +409,8 @@ TEST_F(EraseSafety, OnlyGroupsTheScriptsDeclareSafeAreErased)
         "checkerasesafety([pack_prize]);checkerasesafety([keep2]);"
         "checkerasesafety([levels])");
     EXPECT_EQ(held(), converted("1tu.vo"));
-    INI::save_pending();
+    EXPECT_TRUE(save()->needs_save()) << "the erasure waits for the deferred save";
+    deferred_pass();
     EXPECT_EQ(on_disk("1tu.vo"), kept);
     EXPECT_EQ(last<ListObject>(&frame, TYPE_LEVELLIST_32)->get_count(), 0);
     EXPECT_EQ(state(D), 0.0);
@@ -423,7 +431,7 @@ TEST_F(EraseSafety, TheDebugEraseAlsoGoesThroughTheSaveObject)
     expected["tuvo"]["1level"] = "3";
     // Written at once, the items of the erased groups with them.
     EXPECT_EQ(on_disk("1tu.vo"), expected);
-    INI::save_pending();
+    deferred_pass();
     EXPECT_EQ(on_disk("1tu.vo"), expected);
 }
 
