@@ -1898,10 +1898,6 @@ void Frames::loop_wrapper_erase_custom_single_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_custom_single_0();
 }
-void Frames::loop_erase_custom_single_0()
-{
-    quillog_line("loop_erase_custom_single_0: not built yet");
-}
 void Frames::loop_wrapper_addlevelpackmods_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_addlevelpackmods_0();
@@ -1934,10 +1930,6 @@ void Frames::loop_wrapper_erase_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_0();
 }
-void Frames::loop_erase_0()
-{
-    quillog_line("loop_erase_0: not built yet");
-}
 void Frames::loop_wrapper_closeobjectsettings_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_closeobjectsettings_0();
@@ -1949,10 +1941,6 @@ void Frames::loop_closeobjectsettings_0()
 void Frames::loop_wrapper_erase_converts_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_converts_0();
-}
-void Frames::loop_erase_converts_0()
-{
-    quillog_line("loop_erase_converts_0: not built yet");
 }
 void Frames::loop_wrapper_ending_done_particle_0(void *frame)
 {
@@ -2202,10 +2190,6 @@ void Frames::loop_wrapper_newplayback_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_newplayback_0();
 }
-void Frames::loop_newplayback_0()
-{
-    quillog_line("loop_newplayback_0: not built yet");
-}
 void Frames::loop_wrapper_changedopairs_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changedopairs_0();
@@ -2383,10 +2367,6 @@ void Frames::loop_wrapper_startplayback_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_startplayback_0();
 }
-void Frames::loop_startplayback_0()
-{
-    quillog_line("loop_startplayback_0: not built yet");
-}
 void Frames::loop_wrapper_storeleveltree_id_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_storeleveltree_id_0();
@@ -2402,10 +2382,6 @@ void Frames::loop_fixpos_0()
 void Frames::loop_wrapper_esc_clean_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_esc_clean_0();
-}
-void Frames::loop_esc_clean_0()
-{
-    quillog_line("loop_esc_clean_0: not built yet");
 }
 void Frames::loop_wrapper_funnyupdate_0(void *frame)
 {
@@ -2545,10 +2521,6 @@ void Frames::loop_wrapper_erase_custom_single_slot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_custom_single_slot_0();
 }
-void Frames::loop_erase_custom_single_slot_0()
-{
-    quillog_line("loop_erase_custom_single_slot_0: not built yet");
-}
 void Frames::loop_wrapper_luasetup_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_luasetup_0();
@@ -2593,10 +2565,6 @@ void Frames::loop_wrapper_erase_converts_custom_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_converts_custom_0();
 }
-void Frames::loop_erase_converts_custom_0()
-{
-    quillog_line("loop_erase_converts_custom_0: not built yet");
-}
 void Frames::loop_wrapper_getcopyname_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_getcopyname_0();
@@ -2629,10 +2597,6 @@ void Frames::loop_idle_0()
 void Frames::loop_wrapper_esc_check_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_esc_check_0();
-}
-void Frames::loop_esc_check_0()
-{
-    quillog_line("loop_esc_check_0: not built yet");
 }
 void Frames::loop_wrapper_returntoeditor_0(void *frame)
 {
@@ -2722,10 +2686,6 @@ void Frames::loop_wrapper_erase_custom_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_custom_0();
 }
-void Frames::loop_erase_custom_0()
-{
-    quillog_line("loop_erase_custom_0: not built yet");
-}
 void Frames::loop_wrapper_changepadinput_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changepadinput_0();
@@ -2782,17 +2742,9 @@ void Frames::loop_wrapper_erase_saveslot_custom_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_erase_saveslot_custom_0();
 }
-void Frames::loop_erase_saveslot_custom_0()
-{
-    quillog_line("loop_erase_saveslot_custom_0: not built yet");
-}
 void Frames::loop_wrapper_logcheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_logcheck_0();
-}
-void Frames::loop_logcheck_0()
-{
-    quillog_line("loop_logcheck_0: not built yet");
 }
 void Frames::loop_wrapper_loadspecials_0(void *frame)
 {
@@ -2899,10 +2851,6 @@ void Frames::loop_updateobjdir_0()
 void Frames::loop_wrapper_esc_list_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_esc_list_0();
-}
-void Frames::loop_esc_list_0()
-{
-    quillog_line("loop_esc_list_0: not built yet");
 }
 void Frames::loop_wrapper_iconchanges_0(void *frame)
 {
