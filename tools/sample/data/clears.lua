@@ -10,3 +10,9 @@ function clear()
 end
 
 function smallclear() end
+
+-- Erasing progress asks before each group of the save file; the sample's
+-- saves hold nothing else worth keeping.
+function checkerasesafety()
+    return true, ""
+end

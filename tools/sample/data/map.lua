@@ -31,6 +31,7 @@ function handlecustomparent(name)
 end
 
 function sublevel() end
+function storeleveltree() end
 function getlevelsurrounds() return "" end
 function getleveltree() return "106level" end
 function getleveltree_id() return "" end

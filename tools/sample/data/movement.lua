@@ -1,5 +1,8 @@
 -- "command": the game hands over each input of level play.
 
+-- The level's units are placed where the game made them.
+function poscorrect() end
+
 -- The size of one cell on screen: the tile size times the room's scale.
 function sample.cell_size()
     local general = sample.object(sample.objects.general)
@@ -24,7 +27,7 @@ end
 
 local function step(direction)
     local player = sample.unit_of("player")
-    local d = sample_directions[direction]
+    local d = sample_directions[direction] or sample_directions[tonumber(direction) or -1]
     if player == nil or d == nil then return false end
     local x, y = player.x + d[1], player.y + d[2]
     if not sample.free(x, y) then return false end
@@ -41,7 +44,7 @@ function command(what, ...)
         KS_restart(1)
     elseif what == "undo" then
         KS_loop("undo", 1)
-    elseif sample_directions[what] ~= nil then
+    elseif sample_directions[what] ~= nil or sample_directions[tonumber(what) or -1] ~= nil then
         local moved = step(what)
         sample.turnsound = moved and "move1" or "silent"
         if moved then
