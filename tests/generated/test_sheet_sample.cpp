@@ -98,6 +98,7 @@ protected:
     Frames &frame = static_frames;
     std::string settings = ScriptFixture::save_folder() + "/SettingsC.txt";
     bool booted = false;
+    bool gc_held = false;
 
     void SetUp() override
     {
@@ -118,6 +119,8 @@ protected:
         loop_hook = nullptr;
         on_present = nullptr;
         platform_before_swap = nullptr;
+        if (gc_held)
+            LuaObject::start_gc();
         if (booted) {
             GameManager::exit_sequence();
             static_frames.reset();
@@ -125,12 +128,22 @@ protected:
         std::remove(settings.c_str());
         INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
     }
+    // Starts the game and runs it for some ticks; then the test calls the
+    // scripts outside a frame update, so the collector thread is held off
+    // as the update does, until the test ends.
     void boot(int ticks)
     {
         booted = true;
         GameManager::init();
-        for (int i = 0; i < ticks; i++)
-            ASSERT_TRUE(GameManager::update()) << "tick " << i;
+        for (int i = 0; i < ticks; i++) {
+            const bool running = GameManager::update();
+            if (!running) {
+                ADD_FAILURE() << "tick " << i;
+                break;
+            }
+        }
+        LuaObject::stop_gc();
+        gc_held = true;
     }
     std::string lua_text(const std::string &expr)
     {
@@ -342,16 +355,10 @@ protected:
         FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
         set_string(general, B, "tuvo");
         set_string(general, C, "1level");
-        LuaObject::stop_gc();
         frame.start_loop(LOOP_LOAD, 1);
         scripts.run("sample_won = 0\n"
                     "sample_hooks.level_win = function() sample_won = sample_won + 1 end\n");
         started.clear();
-    }
-    void TearDown() override
-    {
-        LuaObject::start_gc();
-        Sample::TearDown();
     }
     void command(const std::string &what)
     {
