@@ -21,7 +21,8 @@ WUVOLO_PACKAGES=(
     # needs the X fonts, which the X server only recommends; X input and
     # window lookup for tests
     xvfb xauth libgl1-mesa-dri xfonts-base xdotool x11-utils
-    # the free TrueType font the Unicode-text tests draw with
+    # the free TrueType font the Unicode-text tests draw with and the sample
+    # copies as its fonts, licence beside them
     fonts-dejavu-core
     # sound fixtures, TLS test server
     sox vorbis-tools openssl

@@ -1,0 +1,454 @@
+// The sample data set of build/sample: every catalogued image id has a
+// picture and every sound slot a sound; the real frame boots on it under
+// Xvfb to the title state without a script error; the drawn title matches
+// the objects the frame shows; and the sample's rules play its first puzzle
+// on the level the game loads from the sample's files.
+#include "base/gametest.h"
+
+#include "assetfile.h"
+#include "datastream.h"
+#include "generated/frame1_1.h"
+#include "generated/scriptfixture.h"
+#include "generated/sheet_access.h"
+#include "image.h"
+#include "objects/active.h"
+#include "objects/ini.h"
+#include "objects/tilemap.h"
+#include "platform.h"
+#include "platform_display.h"
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace sheet;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string SAMPLE = std::string(WUVOLO_BINARY_DIR) + "/sample";
+
+// Every image id of the catalogue's animation tables, read here from the
+// table itself: the images column, "N" or "N*K" words.
+std::set<int> catalogued_images()
+{
+    std::ifstream in(std::string(WUVOLO_SOURCE_DIR) + "/tools/catalogue/animations.tsv");
+    std::set<int> ids;
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        std::string cell;
+        while (std::getline(row, cell, '\t'))
+            cells.push_back(cell);
+        std::stringstream words(cells.at(6));
+        std::string word;
+        while (words >> word)
+            ids.insert(std::stoi(word.substr(0, word.find('*'))));
+    }
+    return ids;
+}
+
+// Every loop started is recorded in order. Loading itself, the room layout
+// and the tile walk run for real; the loops of the turn, of wins and of the
+// other game-flow parts are stood in for.
+const FastLoop run_for_real[] = {LOOP_LOAD,     LOOP_ROOMSIZE, LOOP_GRID,
+                                 LOOP_BORDERCOVER, LOOP_X,    LOOP_Y,
+                                 LOOP_LOADLEVEL, LOOP_LOADPATH, LOOP_LOADSPECIALS,
+                                 LOOP_LOADIMAGES};
+std::vector<FastLoop> started;
+bool stand_in(Frames *, FastLoop loop)
+{
+    started.push_back(loop);
+    for (FastLoop l : run_for_real)
+        if (l == loop)
+            return false;
+    return true;
+}
+int starts_of(FastLoop loop)
+{
+    int n = 0;
+    for (FastLoop l : started)
+        n += l == loop;
+    return n;
+}
+
+// The real game started in a scratch copy of the sample's asset file and
+// data folder. The fixture's recording globals are dropped, so every global
+// the game calls must come from the sample's own scripts.
+class Sample : public ::testing::Test
+{
+protected:
+    ScriptFixture scripts;
+    LogCapture log;
+    Frames &frame = static_frames;
+    std::string settings = ScriptFixture::save_folder() + "/SettingsC.txt";
+    bool booted = false;
+    bool gc_held = false;
+
+    void SetUp() override
+    {
+        fs::copy(SAMPLE + "/Data", scripts.scratch.file("Data"),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy_file(SAMPLE + "/Assets.dat", scripts.scratch.file("Assets.dat"),
+                      fs::copy_options::overwrite_existing);
+        scripts.run(std::string("for _, n in ipairs({") + ScriptFixture::globals +
+                    "}) do _G[n] = nil end\n");
+        std::remove(settings.c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
+        for (const char *level : {"106level", "1level", "2level"})
+            INI::reset_cache(std::string("./Data\\Worlds\\tuvo\\") + level + ".ld");
+        started.clear();
+    }
+    void TearDown() override
+    {
+        loop_hook = nullptr;
+        on_present = nullptr;
+        platform_before_swap = nullptr;
+        if (gc_held)
+            LuaObject::start_gc();
+        if (booted) {
+            GameManager::exit_sequence();
+            static_frames.reset();
+        }
+        std::remove(settings.c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
+    }
+    // Starts the game and runs it for some ticks; then the test calls the
+    // scripts outside a frame update, so the collector thread is held off
+    // as the update does, until the test ends.
+    void boot(int ticks)
+    {
+        booted = true;
+        GameManager::init();
+        for (int i = 0; i < ticks; i++) {
+            const bool running = GameManager::update();
+            if (!running) {
+                ADD_FAILURE() << "tick " << i;
+                break;
+            }
+        }
+        LuaObject::stop_gc();
+        gc_held = true;
+    }
+    std::string lua_text(const std::string &expr)
+    {
+        scripts.run("return tostring(" + expr + ")");
+        return LuaObject::get_str_return(1);
+    }
+};
+
+TEST_F(Sample, EveryCataloguedImageHasAPictureAndEverySoundSlotASound)
+{
+    boot(1);
+    const std::set<int> ids = catalogued_images();
+    ASSERT_GT(ids.size(), 1000u) << "the catalogue was read";
+    for (int id : ids) {
+        Image *img = get_internal_image(unsigned(id));
+        ASSERT_NE(img, nullptr) << id;
+        EXPECT_FALSE(img->flags & Image::EMPTY_SLOT) << "image " << id;
+        EXPECT_GT(img->width, 0) << "image " << id;
+        EXPECT_GT(img->height, 0) << "image " << id;
+    }
+    // The palette in the bank is the sample's 7 x 5 palette, so the start's
+    // colour reads find their cells.
+    Image *palette = get_internal_image(3120);
+    EXPECT_EQ(palette->width, 7);
+    EXPECT_EQ(palette->height, 5);
+
+    AssetFile assets;
+    assets.open();
+    for (unsigned id = 0; id < GAME_ASSET_COUNTS.items[AssetFile::SOUND_DATA]; id++) {
+        assets.set_item(id, AssetFile::SOUND_DATA);
+        FileStream in(assets);
+        ASSERT_GE(in.bytes_left(), 8u) << "sound " << id;
+        const uint32_t type = in.read_uint32();
+        EXPECT_TRUE(type == 1 || type == 2) << "sound " << id << " has audio type " << type;
+        EXPECT_GT(in.read_uint32(), 44u) << "sound " << id << " holds more than a header";
+    }
+}
+
+TEST_F(Sample, TheDataFolderHoldsTheWorldItsLevelsAndTheFonts)
+{
+    // The two puzzles' maps as drawn in their sources: room size, the
+    // player's and the goal's cells, an empty edge ring.
+    const struct {
+        const char *level;
+        int width, height, player_x, player_y, goal_x, goal_y;
+    } levels[] = {{"1level", 9, 7, 1, 1, 7, 2}, {"2level", 8, 6, 1, 1, 6, 1}};
+    for (const auto &l : levels) {
+        SCOPED_TRACE(l.level);
+        TileMap map(0, 0, 2);
+        map.load_file(std::string("./Data\\Worlds\\tuvo\\") + l.level + ".l");
+        ASSERT_EQ(map.get_layer_width(0), l.width);
+        ASSERT_EQ(map.get_layer_height(0), l.height);
+        EXPECT_EQ(map.get_tile_x(0, l.player_x, l.player_y), 2);
+        EXPECT_EQ(map.get_tile_y(0, l.player_x, l.player_y), 0);
+        EXPECT_EQ(map.get_tile_x(0, l.goal_x, l.goal_y), 3);
+        for (int x = 0; x < l.width; x++)
+            for (int y : {0, l.height - 1})
+                EXPECT_EQ(map.get_tile_x(0, x, y), -1) << x << "," << y;
+        INI data(0, 0, 0);
+        data.load_file(std::string("./Data\\Worlds\\tuvo\\") + l.level + ".ld", false, false,
+                       false);
+        EXPECT_EQ(data.get_value_int("general", "leveltype", -1), 0);
+        EXPECT_EQ(data.get_string("general", "palette"), "default.png");
+    }
+    INI map(0, 0, 0);
+    map.load_file("./Data\\Worlds\\tuvo\\106level.ld", false, false, false);
+    EXPECT_EQ(map.get_value_int("general", "leveltype", -1), 1);
+    EXPECT_EQ(map.get_value_int("general", "levels", -1), 2);
+    EXPECT_EQ(map.get_string("levels", "0file"), "1level");
+    EXPECT_EQ(map.get_string("levels", "1file"), "2level");
+
+    for (const char *file : {"Data/Palettes/default.png", "Data/Palettes/contrast.png",
+                             "Data/merged.ttf", "Data/mergedsc.ttf",
+                             "Data/merged.ttf.LICENSE.txt", "Data/Worlds/tuvo/world_data.txt",
+                             "Data/Languages/lang_en.txt", "Data/Sprites/player_1.png"})
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    EXPECT_EQ(read_whole_file("Data/merged.ttf"),
+              read_whole_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+}
+
+TEST_F(Sample, TheGameBootsToTheTitleWithEveryGlobalItCallsDefined)
+{
+    boot(10);
+    EXPECT_EQ(frame.group_editor, 0);
+    EXPECT_EQ(frame.group_play, 0);
+    EXPECT_EQ(frame.group_title, 1);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("Lua error"), std::string::npos) << text;
+    EXPECT_EQ(text.find("is not a function"), std::string::npos) << text;
+
+    // The globals the game calls by name, beyond those the start reached.
+    const char *called[] = {
+        "init", "setupmenu", "getuicolour", "setseedingtype", "introlangtext", "command",
+        "idleblockcheck", "displaybigtext", "submenu", "do_mod_hook", "dolog", "loadtile",
+        "addunit", "updateroomsize", "updatescreen", "levelborder", "specialroomscale",
+        "storechanges", "savecurrobjlist", "addpath", "addspecial", "newid", "checkmaplevel",
+        "loadpathgate", "createcobjectlist", "loadcustomobjects", "setfixedrandom",
+        "overrideundoseeding", "getpath", "levelparticles", "getleveltree", "getleveltree_id",
+        "loadlevelcompletion", "updatecolours", "handleconvertedlevels", "setundo",
+        "mapcursor_tofront", "dochanges", "poscorrect", "setupvision_wall", "removetile",
+        "resetundo_editor", "displaysigntext", "handlespecial", "gateindicatorcheck",
+        "rewritecontrolicontext", "updatebuttoncolour", "updateunitcolour",
+        "customending_win", "hotbar_updatethumbnail",
+        // the turn
+        "doupdate", "smallclear", "setunitmap", "code", "updateeffecthistory", "fallblock",
+        "statusblock", "domaprotation", "reseteffecthistory", "conversion", "levelblock",
+        "block", "dolevelconversions", "mapcursor_setonlevel", "findplayer",
+        "checkturnsound", "effectblock", "diceblock", "cursorcheck", "shorteffectblock",
+        "groupcheck", "destroylevel_do", "update_cleanup", "newundo", "animate", "cleanup",
+        "undo",
+        // entering and leaving levels, intro, tile changes, wins, saves, erasing
+        "dotransition", "getlevelsurrounds", "sublevel", "clearunits", "clear",
+        "resetlogrules", "createobjectpalette", "mapcursor_load", "undostate", "startblock",
+        "unlocklevels", "hiddendata", "mapcursor_hardset", "closemenu", "changelevel",
+        "uplevel", "handlecustomparent", "langtext", "decode_kesh2", "addchange",
+        "handleobjectchanges", "timedmessage", "worldinit", "firstlevel", "storeleveltree",
+        "checkerasesafety",
+        // the built-in start-up script's own
+        "addmod", "addmod_levelpack", "refreshfiles", "sanitycheck"};
+    for (const char *name : called)
+        EXPECT_EQ(lua_text(std::string("type(") + name + ")"), "function") << name;
+}
+
+TEST_F(Sample, TheDrawnTitleShowsTheVisibleObjectsOverTheBackground)
+{
+    boot(10);
+    platform_before_swap = present_hook;
+    const uint32_t background = rgba(frame.background_color.r, frame.background_color.g,
+                                     frame.background_color.b);
+    EXPECT_EQ(background, rgba(0x10, 0x12, 0x1c)) << "palette cell (0, 0)";
+
+    // Boxes on screen of what is drawn, and of what is hidden.
+    struct Box {
+        FrameObject *obj;
+        int b[4];
+    };
+    std::vector<Box> shown, hidden;
+    for (ObjectList &list : frame.instances)
+        for (size_t i = 1; i < list.items.size(); i++) {
+            FrameObject *obj = list.items[i].obj;
+            Active *active = dynamic_cast<Active *>(obj);
+            if (active == nullptr || active->image == nullptr)
+                continue;
+            Box box{obj, {0, 0, 0, 0}};
+            obj->get_screen_aabb(box.b);
+            if (box.b[2] <= 0 || box.b[3] <= 0 || box.b[0] >= 854 || box.b[1] >= 480)
+                continue;
+            const bool drawn = (obj->flags & VISIBLE) && (obj->flags & LAYER_VISIBLE) &&
+                               obj->blend_color.a > 0;
+            (drawn ? shown : hidden).push_back(box);
+        }
+    ASSERT_FALSE(shown.empty()) << "the title state draws something";
+    ASSERT_FALSE(hidden.empty()) << "and hides the title letters";
+    auto inside = [](const Box &box, int x, int y) {
+        return box.b[0] <= x && x < box.b[2] && box.b[1] <= y && y < box.b[3];
+    };
+    auto covered = [&](int x, int y) {
+        for (const Box &box : shown)
+            if (inside(box, x, y))
+                return true;
+        return false;
+    };
+
+    // Each drawn object: some pixel of its box differs from the background.
+    for (const Box &box : shown) {
+        std::vector<std::pair<int, int>> at;
+        for (int y = std::max(box.b[1], 0); y < std::min(box.b[3], 480); y += 2)
+            for (int x = std::max(box.b[0], 0); x < std::min(box.b[2], 854); x += 2)
+                at.push_back({x, y});
+        std::vector<uint32_t> got = draw_frame_and_read(3, nullptr, at);
+        bool differs = false;
+        for (uint32_t c : got)
+            differs = differs || !near_color(c, background, 2);
+        EXPECT_TRUE(differs) << box.obj->get_name() << " at " << box.b[0] << "," << box.b[1];
+    }
+    // Where no drawn object lies, hidden objects included, the background.
+    std::vector<std::pair<int, int>> empty;
+    for (const Box &box : hidden)
+        for (int y = std::max(box.b[1], 0); y < std::min(box.b[3], 480); y += 3)
+            for (int x = std::max(box.b[0], 0); x < std::min(box.b[2], 854); x += 3)
+                if (!covered(x, y))
+                    empty.push_back({x, y});
+    for (int y = 5; y < 480; y += 40)
+        for (int x = 5; x < 854; x += 40)
+            if (!covered(x, y))
+                empty.push_back({x, y});
+    ASSERT_GT(empty.size(), 50u);
+    std::vector<uint32_t> got = draw_frame_and_read(3, nullptr, empty);
+    for (size_t i = 0; i < got.size(); i++)
+        EXPECT_TRUE(near_color(got[i], background, 2))
+            << empty[i].first << "," << empty[i].second << ": " << color_text(got[i]);
+}
+
+// The first puzzle as the game loads it from the sample's files, played
+// through "command" as level play hands moves to the scripts.
+class SamplePlay : public Sample
+{
+protected:
+    void SetUp() override
+    {
+        Sample::SetUp();
+        boot(3);
+        if (HasFatalFailure())
+            return;
+        loop_hook = stand_in;
+        frame.group_title = 0;
+        frame.group_play = 1;
+        FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+        set_string(general, B, "tuvo");
+        set_string(general, C, "1level");
+        frame.start_loop(LOOP_LOAD, 1);
+        scripts.run("sample_won = 0\n"
+                    "sample_hooks.level_win = function() sample_won = sample_won + 1 end\n");
+        started.clear();
+    }
+    void command(const std::string &what)
+    {
+        scripts.run("command('" + what + "')");
+    }
+    // The player unit, type "object002" in the sample's tiles.
+    FrameObject *player() { return last(&frame, TYPE_OBJECT002_5); }
+};
+
+TEST_F(SamplePlay, TheLevelsUnitsComeFromItsMap)
+{
+    ASSERT_NE(player(), nullptr);
+    EXPECT_EQ(lua_text("#sample.units"), "7") << "the player, five walls and the goal";
+    EXPECT_EQ(lua_text("sample.unit_of('player').x .. ',' .. sample.unit_of('player').y"),
+              "1,1");
+    EXPECT_EQ(lua_text("sample.unit_of('goal').x .. ',' .. sample.unit_of('goal').y"), "7,2");
+    EXPECT_EQ(lua_text("sample.room.width .. 'x' .. sample.room.height"), "9x7");
+}
+
+TEST_F(SamplePlay, MovesStopAtWallsAndTheEdgeAndUndoTakesThemBack)
+{
+    FrameObject *top_left = last(&frame, TYPE_GAMETOPLEFT_239);
+    // A cell on screen: the tile size times the room's scale.
+    const int size = to_int(last_value(&frame, TYPE_DATAGENERAL_1, J) *
+                            last_value(&frame, TYPE_DATASPRITE_252, C));
+    ASSERT_GE(size, 24);
+    const struct {
+        const char *what;
+        std::vector<const char *> moves;
+        int x, y, turns;
+    } rows[] = {
+        {"into the edge ring", {"up", "left"}, 1, 1, 0},
+        {"along the top row to the wall", {"right", "right", "right", "right", "right"}, 4, 1, 3},
+        {"down past the low wall", {"down", "down", "down", "right"}, 2, 4, 4},
+        {"numbers are directions", {"3", "0"}, 2, 2, 2},
+        {"an unknown command does nothing", {"jump", "idle-ish"}, 1, 1, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        started.clear();
+        for (const char *m : row.moves)
+            command(m);
+        ASSERT_NE(player(), nullptr);
+        EXPECT_EQ(value(player(), D), row.x);
+        EXPECT_EQ(value(player(), E), row.y);
+        EXPECT_EQ(frame_x(player()), frame_x(top_left) + size * row.x + size / 2);
+        EXPECT_EQ(frame_y(player()), frame_y(top_left) + size * row.y + size / 2);
+        EXPECT_EQ(starts_of(LOOP_UPDATE), row.turns) << "one turn per move made";
+        // Undo as the game's undo loop calls it, until nothing is left.
+        int undone = 0;
+        while (lua_text("undo()") == "1")
+            undone++;
+        EXPECT_EQ(undone, row.turns);
+        EXPECT_EQ(value(player(), D), 1.0);
+        EXPECT_EQ(value(player(), E), 1.0);
+        EXPECT_EQ(frame_x(player()), frame_x(top_left) + size + size / 2);
+    }
+    EXPECT_EQ(lua_text("sample_won"), "0");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+TEST_F(SamplePlay, TheGoalWinsAndRestartAndUndoGoThroughTheGame)
+{
+    started.clear();
+    // Scripts start the undo loop by name, past the stand-ins: its running
+    // flag and index show the one pass.
+    frame.fast_loops[LOOP_UNDO] = LoopState{false, -5};
+    command("undo");
+    EXPECT_TRUE(frame.fast_loops[LOOP_UNDO].running);
+    EXPECT_EQ(frame.fast_loops[LOOP_UNDO].index, 1);
+    command("restart");
+    EXPECT_EQ(starts_of(LOOP_RESTARTNOW), 1);
+    command("idle");
+    EXPECT_EQ(starts_of(LOOP_UPDATE), 1) << "an idle turn";
+
+    for (const char *m : {"down", "down", "down", "right", "right", "right", "right", "right",
+                          "right", "up"})
+        command(m);
+    EXPECT_EQ(lua_text("sample_won"), "0") << "one cell short";
+    command("up");
+    EXPECT_EQ(lua_text("sample_won"), "1");
+    EXPECT_EQ(value(player(), D), 7.0);
+    EXPECT_EQ(value(player(), E), 2.0);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+
+    // A level left or restarted forgets its units; moves then do nothing.
+    scripts.run("clearunits()");
+    started.clear();
+    command("left");
+    EXPECT_TRUE(started.empty());
+}
+
+} // namespace

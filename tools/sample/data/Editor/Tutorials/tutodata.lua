@@ -1,0 +1,2 @@
+-- Tutorial pages: none in the sample.
+tutorials = tutorials or {}

@@ -1,0 +1,19 @@
+-- The level editor's side of the sample: the objects it offers are the
+-- sample's three units.
+
+-- The editor's object list in its order; the game's start-up script builds
+-- its sanity list from it.
+editor_objlist_order = { "wall", "player", "goal", "text_wall", "text_player", "text_goal" }
+
+-- The current level's object list: name to entry.
+editor_currobjlist = editor_currobjlist or {}
+
+function getactualdata_objlist(object, key)
+    if key == "type" then return 0 end
+    return nil
+end
+
+function clearobjlist() editor_currobjlist = {} end
+function formatobjlist() end
+function loadcurrobjlist() end
+function savecurrobjlist() end

@@ -1,0 +1,1 @@
+-- Editor constants: the sample's editor uses the game's defaults.

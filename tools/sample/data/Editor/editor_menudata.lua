@@ -1,0 +1,1 @@
+-- Editor menus: the sample adds none.

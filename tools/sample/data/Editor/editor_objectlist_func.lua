@@ -1,0 +1,4 @@
+-- Editor thumbnails and cursor.
+
+function hotbar_updatethumbnail() end
+function updatecursorthumbnail() end

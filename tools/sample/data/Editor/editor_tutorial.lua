@@ -1,0 +1,1 @@
+-- The editor's tutorial: none in the sample.

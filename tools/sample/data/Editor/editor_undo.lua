@@ -1,0 +1,1 @@
+-- The editor's undo: the sample keeps the game's own.

@@ -1,0 +1,39 @@
+[general]
+name=Sample map
+author=
+subtitle=
+palette=default.png
+paletteroot=0
+music=map
+localmusic=0
+particles=
+leveltype=1
+unlockcount=2
+levels=2
+paths=0
+specials=0
+[levels]
+0X=3
+0Y=3
+0Z=0
+0dir=0
+0state=2
+0number=1
+0style=0
+0file=1level
+0name=Round the wall
+0colour=2,3
+0clearcolour=2,2
+1X=8
+1Y=3
+1Z=0
+1dir=0
+1state=2
+1number=2
+1style=0
+1file=2level
+1name=Under and up
+1colour=2,3
+1clearcolour=2,2
+[tiles]
+changed=

@@ -1,0 +1,1 @@
+-- Block effects: the sample's rules need none.

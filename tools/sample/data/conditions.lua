@@ -1,0 +1,1 @@
+-- Rule conditions: the sample's rules need none.

@@ -1,0 +1,27 @@
+-- The tiles of the sample's levels: the tileset position a level's map
+-- stores, the unit it becomes (an object type's authored name, as the game
+-- creates it by name), the sprite it shows and its palette cell.
+sample_tiles = {
+    ["1,0"] = { kind = "wall", type = "object001", sprite = "wall", colour = { 1, 1 } },
+    ["2,0"] = { kind = "player", type = "object002", sprite = "player", colour = { 3, 1 } },
+    ["3,0"] = { kind = "goal", type = "object000", sprite = "goal", colour = { 3, 2 } },
+}
+
+-- Move commands: the direction words and numbers "command" accepts, as
+-- cell steps (0 right, 1 up, 2 left, 3 down).
+sample_directions = {
+    right = { 1, 0 }, up = { 0, -1 }, left = { -1, 0 }, down = { 0, 1 },
+    [0] = { 1, 0 }, [1] = { 0, -1 }, [2] = { -1, 0 }, [3] = { 0, 1 },
+}
+
+-- The interface colours the game asks for, as palette cells (column, row).
+sample_uicolours = {
+    background = { 0, 0 },
+    backparticles = { 1, 0 },
+    menu_background = { 1, 0 },
+    edge = { 2, 0 },
+    intro = { 4, 0 },
+    dash = { 3, 0 },
+    presents = { 3, 0 },
+    default = { 4, 0 },
+}

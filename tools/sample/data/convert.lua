@@ -1,0 +1,1 @@
+-- Unit conversions: the sample's rules need none.

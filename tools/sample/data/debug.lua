@@ -1,0 +1,3 @@
+-- Debug helpers the game may call.
+
+function debugfunction() end

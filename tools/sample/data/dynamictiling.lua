@@ -1,0 +1,1 @@
+-- Tiles that join their neighbours: the sample's rules need none.

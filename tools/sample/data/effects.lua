@@ -1,0 +1,1 @@
+-- Visual effects: the sample's rules need none.

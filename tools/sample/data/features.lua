@@ -1,0 +1,1 @@
+-- Special features: the sample's rules need none.

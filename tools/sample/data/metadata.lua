@@ -1,0 +1,1 @@
+-- Level metadata: the sample's rules need none.

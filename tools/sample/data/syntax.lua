@@ -1,0 +1,1 @@
+-- Text rules: the sample's rules need none.

@@ -1,0 +1,1 @@
+-- Helpers: the sample's rules need none.

@@ -1,0 +1,28 @@
+-- Undo: each move first remembers every unit's cell; "undo" puts them back.
+
+function sample.remember()
+    local cells = {}
+    for i, unit in ipairs(sample.units) do cells[i] = { unit.x, unit.y } end
+    sample.history[#sample.history + 1] = cells
+end
+
+-- Called by the game's undo loop; 1 when a move was taken back, so the
+-- game plays its undo sound.
+function undo()
+    local cells = table.remove(sample.history)
+    if cells == nil then return 0 end
+    for i, unit in ipairs(sample.units) do
+        if cells[i] ~= nil then sample.place(unit, cells[i][1], cells[i][2]) end
+    end
+    return 1
+end
+
+-- The turn's own undo bookkeeping: the sample remembers before the move.
+function newundo() end
+function setundo() end
+function undostate() end
+function overrideundoseeding() end
+function resetundo_editor() end
+function setundo_editor() end
+function addundo_editor() end
+function updateundo_editor() end

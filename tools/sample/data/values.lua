@@ -1,0 +1,1 @@
+-- Tunable values: the sample's rules need none.

@@ -1,0 +1,451 @@
+#!/usr/bin/env python3
+"""make-sample.py <source folder> <output folder>
+
+Writes the generated part of the sample data set into <output folder>
+(build/sample): the pictures of every image id the object catalogue names
+and the manifests that pack them with every sound slot, the palettes, the
+sprites of the sample's units, the level map files drawn in the level
+sources, and the hand-written data files copied beside them. Python's
+standard library only: PNG and WAV are written here byte by byte.
+"""
+
+import math
+import os
+import shutil
+import struct
+import sys
+import wave
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOLS = os.path.dirname(HERE)
+
+
+# ---------------------------------------------------------------- pictures
+
+def png_bytes(width, height, rows):
+    """rows: height byte strings of width * 4 RGBA bytes."""
+    raw = b"".join(b"\0" + r for r in rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    head = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) +
+            chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+class Canvas:
+    def __init__(self, w, h, fill=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [list(fill) for _ in range(w * h)]
+
+    def put(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y * self.w + x] = list(c)
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                self.px[y * self.w + x] = list(c)
+
+    def png(self):
+        rows = []
+        for y in range(self.h):
+            rows.append(bytes(v for p in self.px[y * self.w:(y + 1) * self.w] for v in p))
+        return png_bytes(self.w, self.h, rows)
+
+
+# A 5 x 7 pixel font for the letters the sample draws.
+GLYPHS = {
+    "a": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "e": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "g": ["01111", "10000", "10000", "10011", "10001", "10001", "01111"],
+    "l": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "o": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "p": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "r": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "s": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "t": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "u": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "v": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+    "w": ["10001", "10001", "10001", "10101", "10101", "10101", "01010"],
+    "y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+}
+
+
+def letter_picture(ch, w, h, colour, frame):
+    """One letter in block pixels; the frames nudge it up and down a pixel."""
+    c = Canvas(w, h)
+    cell = max(1, min(w // 6, h // 8))
+    ox = (w - 5 * cell) // 2
+    oy = (h - 7 * cell) // 2 + (0, -1, 1)[frame % 3]
+    for gy, row in enumerate(GLYPHS[ch]):
+        for gx, bit in enumerate(row):
+            if bit == "1":
+                c.rect(ox + gx * cell, oy + gy * cell, ox + (gx + 1) * cell,
+                       oy + (gy + 1) * cell, colour)
+    return c
+
+
+def type_colour(name):
+    """A colour of the type's own, from its name: bright, fully opaque."""
+    h = zlib.crc32(name.encode()) & 0xFFFFFF
+    r, g, b = h & 0xFF, (h >> 8) & 0xFF, (h >> 16) & 0xFF
+    lo = min(r, g, b)
+    return (96 + (r - lo) * 159 // 255, 96 + (g - lo) * 159 // 255,
+            96 + (b - lo) * 159 // 255, 255)
+
+
+SHAPES = ("square", "circle", "diamond", "triangle", "cross", "ring")
+
+
+def shape_picture(name, w, h, frame):
+    """A type's frame: its shape in its colour, with a dark mark that steps
+    along the top edge from frame to frame."""
+    colour = type_colour(name)
+    shape = SHAPES[zlib.crc32(b"shape" + name.encode()) % len(SHAPES)]
+    c = Canvas(w, h)
+    cx, cy = (w - 1) / 2.0, (h - 1) / 2.0
+    rx, ry = max(w / 2.0 - 1, 0.5), max(h / 2.0 - 1, 0.5)
+    for y in range(h):
+        for x in range(w):
+            u, v = (x - cx) / rx, (y - cy) / ry
+            if shape == "square":
+                inside = abs(u) <= 0.9 and abs(v) <= 0.9
+            elif shape == "circle":
+                inside = u * u + v * v <= 0.9
+            elif shape == "diamond":
+                inside = abs(u) + abs(v) <= 1.0
+            elif shape == "triangle":
+                inside = v >= -0.9 and v <= 0.9 and abs(u) <= (v + 0.9) / 1.8
+            elif shape == "cross":
+                inside = (abs(u) <= 0.3 or abs(v) <= 0.3) and abs(u) <= 0.95 and abs(v) <= 0.95
+            else:
+                d = u * u + v * v
+                inside = 0.35 <= d <= 0.95
+            if inside:
+                c.put(x, y, colour)
+    mark = max(1, w // 6)
+    mx = (frame % 4) * max(1, (w - mark) // 3)
+    c.rect(mx, 0, mx + mark, max(1, h // 8), (32, 32, 32, 255))
+    return c
+
+
+# The palette: 7 columns by 5 rows. The sample's scripts name cells of it.
+PALETTE = [
+    [(0x10, 0x12, 0x1c), (0x2a, 0x2e, 0x44), (0x55, 0x5c, 0x80), (0x9a, 0xa0, 0xc0),
+     (0xf0, 0xf0, 0xf4), (0x00, 0x00, 0x00), (0x80, 0x80, 0x80)],
+    [(0x6a, 0x3a, 0x2a), (0x30, 0x28, 0x40), (0xd0, 0x60, 0x40), (0xf0, 0xa0, 0x50),
+     (0xf8, 0xe0, 0x70), (0x90, 0x50, 0x30), (0x50, 0x30, 0x20)],
+    [(0x20, 0x50, 0x30), (0x30, 0x80, 0x40), (0x60, 0xc0, 0x60), (0xa0, 0xe8, 0x90),
+     (0x40, 0x90, 0xa0), (0x20, 0x60, 0x70), (0x10, 0x30, 0x38)],
+    [(0x30, 0x40, 0x90), (0x40, 0x70, 0xd0), (0x70, 0xa0, 0xf0), (0xb0, 0xd0, 0xff),
+     (0x80, 0x50, 0xc0), (0xc0, 0x70, 0xd0), (0xe8, 0xa0, 0xe0)],
+    [(0x90, 0x20, 0x30), (0xd0, 0x30, 0x40), (0xf0, 0x70, 0x70), (0xe0, 0xc0, 0x40),
+     (0x60, 0x60, 0x20), (0x40, 0x40, 0x40), (0xff, 0xff, 0xff)],
+]
+
+
+def palette_picture(contrast=False):
+    c = Canvas(7, 5)
+    for y, row in enumerate(PALETTE):
+        for x, (r, g, b) in enumerate(row):
+            if contrast:
+                # Stronger: every channel pushed away from the middle.
+                r, g, b = (max(0, min(255, (v - 128) * 3 // 2 + 128)) for v in (r, g, b))
+            c.put(x, y, (r, g, b, 255))
+    return c
+
+
+# Sizes and hotspots of the pictures that are not one tile: (w, h, hotspot
+# at the centre). Every other type's frames are 24 x 24 around the centre.
+SIZES = {
+    "TitleBackground_260": (792, 432, False),
+    "PausemenuBackground_125": (480, 480, False),
+    "GameBordercover_240": (120, 480, False),
+    "GameBordercover2_255": (854, 24, False),
+    "TitleDash_120": (24, 6, False),
+    "TitleKesh2_127": (96, 32, False),
+    "TitleKesh3_264": (96, 32, False),
+    "IntroPresents2_263": (96, 24, False),
+    "IntroGamejam_180": (64, 48, False),
+    "IntroGamejam2_251": (64, 48, False),
+    "IntroWinner_181": (64, 48, False),
+    "IntroVelmar_182": (64, 48, False),
+    "IntroTovi_269": (64, 48, False),
+    "TitleQpxr_234": (96, 96, True),
+    "TitlePressanykey_235": (200, 16, False),
+    "TitleEditorhype_365": (96, 24, False),
+    "ContinueBox_369": (200, 40, False),
+    "DemoThanks_261": (400, 48, False),
+}
+TITLE_LETTER_SIZE = (40, 48)
+
+
+def read_tsv(path):
+    rows = []
+    header = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split("\t")
+            if header is None:
+                header = cells
+                continue
+            rows.append(dict(zip(header, cells)))
+    return rows
+
+
+def catalogue_images():
+    """Every image id the animation tables name, with the first owner that
+    names it and its frame number there."""
+    owners = {}
+    for row in read_tsv(os.path.join(TOOLS, "catalogue", "animations.tsv")):
+        frame = 0
+        for word in row["images"].split():
+            image, _, times = word.partition("*")
+            for _ in range(int(times or 1)):
+                owners.setdefault(int(image), (row["owner"], frame))
+                frame += 1
+    return owners
+
+
+def title_letters():
+    letters = {}
+    for row in read_tsv(os.path.join(TOOLS, "catalogue", "alterables.tsv")):
+        if row["owner"].startswith("TitleLetter") and row["letter"] == "B":
+            letters[row["owner"]] = row["text"]
+    return letters
+
+
+def write_images(out):
+    folder = os.path.join(out, "assets", "images")
+    os.makedirs(folder, exist_ok=True)
+    letters = title_letters()
+    lines = ["# Written by tools/sample/make-sample.py from the object catalogue;"
+             " do not edit."]
+    cache = {}
+    for image, (owner, frame) in sorted(catalogue_images().items()):
+        if owner == "DataColours_74":
+            key = ("palette",)
+            w, h, centre = 7, 5, False
+        elif owner in letters:
+            w, h = TITLE_LETTER_SIZE
+            centre = False
+            key = ("letter", letters[owner], frame % 3)
+        else:
+            w, h, centre = SIZES.get(owner, (24, 24, True))
+            key = (owner, frame % 4, w, h)
+        # Ids that look alike share one file.
+        name = cache.get(key)
+        if name is None:
+            if key[0] == "palette":
+                data = palette_picture().png()
+            elif key[0] == "letter":
+                data = letter_picture(key[1], w, h, (255, 255, 255, 255), key[2]).png()
+            elif owner == "TitleBackground_260":
+                data = background_picture(w, h, frame)
+            else:
+                data = shape_picture(owner, w, h, frame).png()
+            name = "%d.png" % image
+            cache[key] = name
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        hx, hy = (w // 2, h // 2) if centre else (0, 0)
+        lines.append("image %d images/%s %d %d %d %d  # %s" % (image, name, hx, hy, hx, hy,
+                                                                 owner))
+    write_text(os.path.join(out, "assets", "images.manifest"), "\n".join(lines) + "\n")
+
+
+def background_picture(w, h, frame):
+    """The title background: a faint diagonal grid, shifted per frame."""
+    on = bytes((255, 255, 255, 40))
+    off = bytes((0, 0, 0, 0))
+    rows = []
+    for y in range(h):
+        rows.append(b"".join(on if (x + y + frame * 4) % 48 < 2 else off for x in range(w)))
+    return png_bytes(w, h, rows)
+
+
+# ----------------------------------------------------------------- sounds
+
+def sound_names():
+    names = []
+    with open(os.path.join(TOOLS, "sound_names.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                names.append(line)
+    return names
+
+
+def write_sounds(out):
+    """A short tone of its own for every sound slot that the committed
+    sounds.manifest leaves empty."""
+    folder = os.path.join(out, "assets", "sounds")
+    os.makedirs(folder, exist_ok=True)
+    given = set()
+    with open(os.path.join(HERE, "sounds.manifest"), encoding="utf-8") as f:
+        for line in f:
+            words = line.split("#", 1)[0].split()
+            if len(words) == 3 and words[0] == "sound":
+                given.add(int(words[1]))
+    lines = ["# Written by tools/sample/make-sample.py for the slots that"
+             " tools/sample/sounds.manifest leaves empty; do not edit."]
+    for i, name in enumerate(sound_names()):
+        if i in given:
+            continue
+        file = "tone%d.wav" % i
+        write_tone(os.path.join(folder, file), 220.0 * 2 ** ((i % 36) / 12.0))
+        lines.append("sound %d sounds/%s  # %s" % (i, file, name))
+    write_text(os.path.join(out, "assets", "sounds.manifest"), "\n".join(lines) + "\n")
+
+
+def write_tone(path, freq, seconds=0.06, rate=22050):
+    n = int(seconds * rate)
+    samples = bytearray()
+    for k in range(n):
+        env = 1.0 - k / n
+        v = int(6000 * env * math.sin(2 * math.pi * freq * k / rate))
+        samples += struct.pack("<h", v)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(samples))
+
+
+# ----------------------------------------------------------------- levels
+
+def zpack(data):
+    return zlib.compress(bytes(data), 9)
+
+
+def map_file(layers):
+    """The tile map's file: header, then the layer block. layers: list of
+    (width, height, tiles, data) with tiles 2 bytes per cell (255, 255
+    empty) and data one byte per cell or None."""
+    def u8(v):
+        return struct.pack("<B", v)
+
+    def u16(v):
+        return struct.pack("<H", v)
+
+    def u32(v):
+        return struct.pack("<I", v)
+
+    one = struct.pack("<f", 1.0)
+    body = u16(len(layers))
+    for w, h, tiles, data in layers:
+        body += u32(w) + u32(h)
+        body += u16(12) + u16(12) + u8(0) + u8(255) + u32(0) + u32(0) + one + one
+        body += u8(0) + u8(0) + u8(1) + one + u8(255) + u8(255) + u8(255)
+        body += u8(1 if data is None else 2)
+        packed = zpack(tiles)
+        body += b"MAIN" + u32(len(packed)) + packed
+        if data is not None:
+            packed = zpack(data)
+            body += b"DATA" + u8(1) + u32(0) + u32(len(packed)) + packed
+    head = b"ACHTUNG!" + u16(261) + b"MAP " + u32(2) + u16(0)
+    return head + b"LAYR" + u32(len(body)) + body
+
+
+def read_level_map(path):
+    """A level's map drawn as text: one line per row, one character per
+    cell; the legend in the file's own '=' lines says which tileset
+    position a character stands for. '.' is an empty cell."""
+    legend = {".": None}
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            if len(line) > 1 and line[1] == "=":
+                tx, ty = line[2:].split(",")
+                legend[line[0]] = (int(tx), int(ty))
+            else:
+                rows.append(line)
+    width = max(len(r) for r in rows)
+    tiles = bytearray(b"\xff" * (width * len(rows) * 2))
+    for y, row in enumerate(rows):
+        for x, ch in enumerate(row):
+            if legend[ch] is not None:
+                c = (x + y * width) * 2
+                tiles[c], tiles[c + 1] = legend[ch]
+    empty = bytes(b"\xff" * len(tiles))
+    # Layer 0 holds the cells; layers 1 and 2 are empty, as the game expects
+    # three layers of the room's size. Layer 0 carries a data plane (facing).
+    return map_file([(width, len(rows), tiles, bytes(width * len(rows))),
+                     (width, len(rows), empty, None), (width, len(rows), empty, None)])
+
+
+# ------------------------------------------------------------ data folder
+
+def write_text(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def write_bytes(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def write_data(src, out):
+    data = os.path.join(out, "Data")
+    # The hand-written files: scripts, language file, world and level data.
+    for root, _, files in os.walk(os.path.join(src, "data")):
+        rel = os.path.relpath(root, os.path.join(src, "data"))
+        for name in files:
+            target = os.path.normpath(os.path.join(data, rel, name))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copyfile(os.path.join(root, name), target)
+    for root, _, files in os.walk(os.path.join(src, "levels")):
+        for name in files:
+            if name.endswith(".map"):
+                world = os.path.basename(root)
+                write_bytes(os.path.join(data, "Worlds", world, name[:-4] + ".l"),
+                            read_level_map(os.path.join(root, name)))
+    write_bytes(os.path.join(data, "Palettes", "default.png"), palette_picture().png())
+    write_bytes(os.path.join(data, "Palettes", "contrast.png"), palette_picture(True).png())
+    # The sprites of the sample's three units, three frames each.
+    for unit, ch in (("player", "p"), ("wall", None), ("goal", "g")):
+        for frame in range(3):
+            if ch:
+                pic = letter_picture(ch, 24, 24, (255, 255, 255, 255), frame)
+                for i in range(24):
+                    pic.put(i, 0, (255, 255, 255, 255))
+                    pic.put(i, 23, (255, 255, 255, 255))
+            else:
+                pic = Canvas(24, 24, (255, 255, 255, 255))
+                pic.rect(0, 11 + (frame - 1), 24, 13 + (frame - 1), (160, 160, 160, 255))
+            write_bytes(os.path.join(data, "Sprites", "%s_%d.png" % (unit, frame + 1)),
+                        pic.png())
+    # The free font of the Unicode text, under both names the game opens.
+    font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    for name in ("merged.ttf", "mergedsc.ttf"):
+        shutil.copyfile(font, os.path.join(data, name))
+    shutil.copyfile("/usr/share/doc/fonts-dejavu-core/copyright",
+                    os.path.join(data, "merged.ttf.LICENSE.txt"))
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    src, out = sys.argv[1], sys.argv[2]
+    write_images(out)
+    write_sounds(out)
+    write_data(src, out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
