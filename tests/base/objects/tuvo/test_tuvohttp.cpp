@@ -244,7 +244,7 @@ TEST_F(Transfers, BatchesRunOnAtMost16ThreadsAndFetchEachURLOnce)
             // the wait leaves a loaded machine time to open all 16, well
             // inside the transfers' time-out.
             r.wait_for = 16;
-            r.delay = 3.0;
+            r.delay = 8.0;
             routes[res] = r;
             urls.push_back(server.url(res));
         }
