@@ -62,30 +62,25 @@ public:
     static constexpr const char *globals =
         "'mapcursor_tofront', 'dochanges', 'poscorrect', 'setupvision_wall', 'removetile', "
         "'resetundo_editor', 'displaysigntext', 'handlespecial', 'gateindicatorcheck', "
-        "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', "
-        "'updateunitcolour', 'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', "
-        "'idleblockcheck', 'command', 'displaybigtext', 'submenu', 'do_mod_hook', "
-        "'customending_win', 'hotbar_updatethumbnail', 'updatescreen', 'specialroomscale', "
-        "'updateroomsize', 'levelborder', 'loadtile', 'addunit', 'storechanges', "
-        "'savecurrobjlist', 'addpath', 'addspecial', 'newid', 'checkmaplevel', 'loadpathgate', "
-        "'createcobjectlist', 'loadcustomobjects', 'setfixedrandom', 'overrideundoseeding', "
-        "'getpath', 'levelparticles', 'getleveltree', 'getleveltree_id', "
-        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo', "
-        "'doupdate', 'smallclear', 'setunitmap', 'code', 'updateeffecthistory', 'fallblock', "
-        "'statusblock', 'domaprotation', 'reseteffecthistory', 'conversion', 'levelblock', "
-        "'block', 'dolevelconversions', 'mapcursor_setonlevel', 'findplayer', "
-        "'checkturnsound', 'effectblock', 'diceblock', 'cursorcheck', 'shorteffectblock', "
-        "'groupcheck', 'destroylevel_do', 'update_cleanup', 'newundo', 'animate', 'cleanup', "
-        "'undo'";
+        "'getuicolour', 'rewritecontrolicontext', 'updatebuttoncolour', 'updateunitcolour', "
+        "'dolog', 'init', 'setupmenu', 'setseedingtype', 'introlangtext', 'idleblockcheck', "
+        "'command', 'displaybigtext', 'submenu', 'do_mod_hook', 'customending_win', "
+        "'hotbar_updatethumbnail', 'updatescreen', 'specialroomscale', 'updateroomsize', "
+        "'levelborder', 'loadtile', 'addunit', 'storechanges', 'savecurrobjlist', 'addpath', "
+        "'addspecial', 'newid', 'checkmaplevel', 'loadpathgate', 'createcobjectlist', "
+        "'loadcustomobjects', 'setfixedrandom', 'overrideundoseeding', 'getpath', "
+        "'levelparticles', 'getleveltree', 'getleveltree_id', 'loadlevelcompletion', "
+        "'updatecolours', 'handleconvertedlevels', 'setundo', 'doupdate', 'smallclear', "
+        "'setunitmap', 'code', 'updateeffecthistory', 'fallblock', 'statusblock', "
+        "'domaprotation', 'reseteffecthistory', 'conversion', 'levelblock', 'block', "
+        "'dolevelconversions', 'mapcursor_setonlevel', 'findplayer', 'checkturnsound', "
+        "'effectblock', 'diceblock', 'cursorcheck', 'shorteffectblock', 'groupcheck', "
+        "'destroylevel_do', 'update_cleanup', 'newundo', 'animate', 'cleanup', 'undo', "
         "'dotransition', 'getlevelsurrounds', 'sublevel', 'clearunits', 'clear', "
-        "'resetlogrules', 'createobjectpalette', 'code', 'mapcursor_load', 'undostate', "
-        "'conversion', 'startblock', 'animate', 'cursorcheck', 'unlocklevels', 'hiddendata', "
-        "'mapcursor_hardset', 'closemenu', 'changelevel', 'uplevel', 'handlecustomparent', "
-        "'langtext', 'decode_kesh2'";
-        "'loadlevelcompletion', 'updatecolours', 'handleconvertedlevels', 'setundo'"
-        ", 'addchange', 'handleobjectchanges'";
-        "'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree'";
-        "'uplevel', 'handlecustomparent', 'timedmessage'";
+        "'resetlogrules', 'createobjectpalette', 'mapcursor_load', 'undostate', 'startblock', "
+        "'unlocklevels', 'hiddendata', 'mapcursor_hardset', 'closemenu', 'changelevel', "
+        "'uplevel', 'handlecustomparent', 'langtext', 'decode_kesh2', 'addchange', "
+        "'handleobjectchanges', 'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree'";
 
     ScriptFixture()
     {
