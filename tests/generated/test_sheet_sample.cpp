@@ -429,6 +429,8 @@ TEST_F(SamplePlay, TheGoalWinsAndRestartAndUndoGoThroughTheGame)
     command("undo");
     EXPECT_TRUE(frame.fast_loops[LOOP_UNDO].running);
     EXPECT_EQ(frame.fast_loops[LOOP_UNDO].index, 1);
+    EXPECT_EQ(starts_of(LOOP_UPDATE), 1) << "the undo loop's own turn";
+    started.clear();
     command("restart");
     EXPECT_EQ(starts_of(LOOP_RESTARTNOW), 1);
     command("idle");
