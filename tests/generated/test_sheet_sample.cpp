@@ -453,4 +453,39 @@ TEST_F(SamplePlay, TheGoalWinsAndRestartAndUndoGoThroughTheGame)
     EXPECT_TRUE(started.empty());
 }
 
+// A slot chosen as the title's slot buttons choose one, then the level won
+// through the sample's own rules with every loop of the turn and of the win
+// running for real: the slot file on disk records the win once.
+TEST_F(SamplePlay, AWinThroughTheRulesIsStoredInTheSlotFile)
+{
+    const std::string file = ScriptFixture::save_folder() + "/0tu.vo";
+    const std::string path = ScriptFixture::save_folder() + "\\0tu.vo";
+    std::remove(file.c_str());
+    INI::reset_cache(path);
+    loop_hook = nullptr;
+    set_value(last(&frame, TYPE_DATAGENERAL2_153), W, 0.0);
+    frame.start_loop(LOOP_SAVELASTSLOT, 1);
+    FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+    set_value(general, C, 0.0); // a game is being played: progress counts
+    set_value(general, U, 0.0);
+    set_string(general, E, "106level");
+    set_value(last(&frame, TYPE_DATAEDITOR_194), O, 0.0);
+
+    const std::vector<const char *> way{"down", "down",  "down",  "right", "right", "right",
+                                        "right", "right", "right", "up",    "up"};
+    for (const char *m : way)
+        command(m);
+    ASSERT_EQ(lua_text("sample_won"), "1");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+
+    INI::save_pending();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    INI::reset_cache(path);
+    auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+    save->load_file(path);
+    EXPECT_EQ(save->get_value_int("tuvo", "1level", -1), 3) << read_whole_file(file);
+    EXPECT_EQ(save->get_value_int("tuvo_prize", "106level", -1), 1);
+    EXPECT_EQ(save->get_value_int("tuvo_prize", "total", -1), 1);
+}
+
 } // namespace
