@@ -1,8 +1,7 @@
 // The store backend. CTest runs this with LD_LIBRARY_PATH on the complete
 // stand-in store library; the cases that need no library, or a library
 // without one of its entry points, run the probe program with another path.
-#include "fake_steam_api.h"
-#include "platform_library.h"
+#include "fakestoreloader.h"
 #include "steamimpl.h"
 #include "support/testsupport.h"
 
@@ -111,16 +110,8 @@ class StoreBackend : public ::testing::Test
 protected:
     void SetUp() override
     {
-        void *lib = platform_load_library("libsteam_api.so");
-        ASSERT_NE(lib, nullptr) << "LD_LIBRARY_PATH must lead to the stand-in library";
-        auto state = reinterpret_cast<FakeStore *(*)()>(
-            platform_get_function(lib, "fake_store_state"));
-        auto reset =
-            reinterpret_cast<void (*)()>(platform_get_function(lib, "fake_store_reset"));
-        ASSERT_NE(state, nullptr);
-        ASSERT_NE(reset, nullptr);
-        reset();
-        fake = state();
+        fake = load_fake_store();
+        ASSERT_NE(fake, nullptr);
     }
 
     // Chooses the backend; the log of the start.

@@ -5,9 +5,8 @@
 #ifndef WUVOLO_STORESTANDIN_H
 #define WUVOLO_STORESTANDIN_H
 
-#include "base/fake_steam_api.h"
+#include "base/fakestoreloader.h"
 
-#include "platform_library.h"
 #include "steamimpl.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +21,8 @@ public:
     // Call from the test's SetUp.
     void start()
     {
-        void *lib = platform_load_library("libsteam_api.so");
-        ASSERT_NE(lib, nullptr) << "LD_LIBRARY_PATH must lead to the stand-in library";
-        auto state = reinterpret_cast<FakeStore *(*)()>(
-            platform_get_function(lib, "fake_store_state"));
-        auto reset =
-            reinterpret_cast<void (*)()>(platform_get_function(lib, "fake_store_reset"));
-        reset();
-        fake = state();
+        fake = load_fake_store();
+        ASSERT_NE(fake, nullptr);
         SteamImpl::init();
         ASSERT_TRUE(SteamImpl::get()->is_enabled());
     }

@@ -1,14 +1,13 @@
 // The window-control and store objects in a real window under Xvfb: every
 // query and change is read back through the platform layer.
 #include "base/gametest.h"
-#include "base/fake_steam_api.h"
+#include "base/fakestoreloader.h"
 
 #include "generated/frame1_1.h"
 #include "objects/steamext.h"
 #include "objects/windowcontrol.h"
 #include "fbo.h"
 #include "platform_display.h"
-#include "platform_library.h"
 #include "run.h"
 #include "steamimpl.h"
 
@@ -280,15 +279,8 @@ TEST_F(WindowControlGame, StoreObjectUpdateRunsTheBackend)
 {
     // CTest puts the stand-in store library on the search path; its
     // statistics notification only arrives through the client's callbacks.
-    void *lib = platform_load_library("libsteam_api.so");
-    ASSERT_NE(lib, nullptr) << "LD_LIBRARY_PATH must lead to the stand-in library";
-    auto state =
-        reinterpret_cast<FakeStore *(*)()>(platform_get_function(lib, "fake_store_state"));
-    auto reset = reinterpret_cast<void (*)()>(platform_get_function(lib, "fake_store_reset"));
-    ASSERT_NE(state, nullptr);
-    ASSERT_NE(reset, nullptr);
-    reset();
-    FakeStore *fake = state();
+    FakeStore *fake = load_fake_store();
+    ASSERT_NE(fake, nullptr);
     SteamImpl::init();
     EXPECT_TRUE(folder.log.contains("Initialized Steam API\n")) << folder.log.text();
     SteamImpl::Impl *backend = SteamImpl::get();
