@@ -118,7 +118,10 @@ TEST_F(Proxy, NewObjectCachesOneTablePerObject)
         {"return kesh.newObject('abc')", "nil"},
         {"return kesh.newObject(2.0)", "nil"}, // 62 low bits zero
         {"return kesh.newObject(12345.678)", "nil"},
-        {"return kesh.newObject(tostring(h)) == nil", "true"},
+        // A handle's text names the object only when it reads back as the
+        // handle; tostring keeps 14 digits, so that depends on the address.
+        {"local t = tostring(h); return (kesh.newObject(t) == nil) == (tonumber(t) ~= h)",
+         "true"},
         {"return kesh.newObject(h + 0.0) == p", "true"},
     };
     RUN_STEPS(steps);
