@@ -13,6 +13,9 @@
 #include <boost/unordered_map.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 ObjectPool<512, alignof(std::max_align_t)> INI::pool;
 boost::unordered_map<std::string, SectionMap> INI::global_data;
@@ -64,8 +67,176 @@ bool queue_save(INI *obj)
     return true;
 }
 
+void create_parent_folder(const std::string &path)
+{
+    size_t sep = path.find_last_of("/\\");
+    if (sep != std::string::npos && sep > 0)
+        platform_create_directories(path.substr(0, sep));
+}
+
 // Every INI object alive, for the cache drops.
 std::vector<INI *> live_objects;
+
+// Changes whose object moved on to another file (or was destroyed) while
+// their write failed: written again by every pass and at exit, for the file
+// they belong to, until a write of that content succeeds or the file is
+// dropped. One entry per file.
+struct PendingWrite {
+    std::string filename;
+    SectionMap *content;
+    std::string key;
+    bool compression;
+};
+std::vector<PendingWrite> pending_writes;
+
+void drop_pending_writes(const SectionMap &content)
+{
+    pending_writes.erase(std::remove_if(pending_writes.begin(), pending_writes.end(),
+                                        [&](const PendingWrite &w) {
+                                            return w.content == &content;
+                                        }),
+                         pending_writes.end());
+}
+
+// Files (by cache key) whose text did not read cleanly: the reading is
+// damaged, and until the first write replaces the file its old bytes are
+// still to be copied aside.
+struct DamagedFile {
+    bool damaged = false;
+    bool copy_pending = false;
+};
+boost::unordered_map<std::string, DamagedFile> damaged_files;
+
+const char *skip_reason(INISkipReason reason)
+{
+    switch (reason) {
+    case INI_SKIP_ERROR:
+        return "not a group or item line";
+    case INI_SKIP_BEFORE_GROUP:
+        return "above the first group";
+    case INI_SKIP_AFTER_NUL:
+        return "cut at a zero byte";
+    }
+    return "";
+}
+
+// The skipped lines of one read, logged up to a bound.
+struct SkipLog {
+    const std::string *filename;
+    int count = 0;
+    static const int LOGGED = 16;
+
+    static void on_skip(void *user, int line, const char *text, size_t size,
+                        INISkipReason reason)
+    {
+        SkipLog &log = *static_cast<SkipLog *>(user);
+        if (++log.count > LOGGED)
+            return;
+        std::string shown;
+        for (size_t i = 0; i < size && i < 80; i++) {
+            const unsigned char c = (unsigned char)text[i];
+            if (c >= 0x20 && c < 0x7F) {
+                shown += char(c);
+            } else {
+                static const char digits[] = "0123456789abcdef";
+                shown += "\\x";
+                shown += digits[c >> 4];
+                shown += digits[c & 15];
+            }
+        }
+        if (size > 80)
+            shown += "...";
+        quillog_line("INI ", *log.filename, ": skipped line ", line, " (",
+                     skip_reason(reason), "): ", shown);
+    }
+};
+
+// Copies the file's present bytes to "<file>.damaged-<n>", the first n from
+// 1 that names no file yet; false when that could not be done whole.
+bool keep_damaged_copy(const std::string &filename)
+{
+    std::string old;
+    if (access(filename.c_str(), F_OK) != 0)
+        return true;
+    if (!read_file(filename.c_str(), old, true))
+        return false;
+    for (int n = 1; n <= 1000; n++) {
+        const std::string copy = filename + ".damaged-" + std::to_string(n);
+        int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        size_t done = 0;
+        while (done < old.size()) {
+            ssize_t w = write(fd, old.data() + done, old.size() - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                break;
+            done += size_t(w);
+        }
+        bool ok = done == old.size() && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        if (!ok) {
+            unlink(copy.c_str());
+            break;
+        }
+        quillog_line("INI ", filename, " did not read cleanly; kept it as ", copy);
+        return true;
+    }
+    quillog_line("Could not keep a copy of damaged INI file ", filename);
+    return false;
+}
+
+// Writes a content to its file; the one writer of INI files.
+bool write_content(const std::string &filename, const SectionMap &content,
+                   const std::string &key, bool compression)
+{
+    quillog_line("Saving: ", filename);
+    create_parent_folder(filename);
+    auto damaged = damaged_files.find(ini_cache_key(filename));
+    if (damaged != damaged_files.end() && damaged->second.copy_pending) {
+        if (!keep_damaged_copy(filename)) {
+            quillog_line("Could not save INI file: ", filename);
+            return false;
+        }
+        damaged->second.copy_pending = false;
+    }
+    std::string text;
+    ini_write_content(content, text);
+    encrypt_ini_data(text, key);
+    bool written;
+    if (compression) {
+        written = compress_huffman(text, filename);
+    } else {
+        written = File::replace_file(filename, text);
+        if (!written)
+            quillog_line("Could not save INI file: ", filename);
+    }
+    if (written)
+        drop_pending_writes(content);
+    return written;
+}
+
+// The object could not write its changes before leaving their content.
+void keep_pending(INI *obj)
+{
+    drop_pending_writes(*obj->data);
+    pending_writes.push_back(
+        PendingWrite{obj->filename, obj->data, obj->encrypt_key, obj->use_compression});
+}
+
+void retry_pending_writes()
+{
+    std::vector<PendingWrite> retry;
+    retry.swap(pending_writes);
+    for (const PendingWrite &w : retry) {
+        if (!write_content(w.filename, *w.content, w.key, w.compression))
+            pending_writes.push_back(w);
+    }
+}
 
 // The file of a dropped content was replaced, removed or is to be read
 // again: saving the objects' changes now would write the emptied content
@@ -75,6 +246,13 @@ void forget_changes(const SectionMap &content)
     for (INI *obj : live_objects) {
         if (obj->data == &content)
             obj->changed = false;
+    }
+    drop_pending_writes(content);
+    // The next read of the file decides afresh; a file replaced through
+    // File is the one the player chose to keep.
+    for (const INICache::value_type &entry : ini_cache) {
+        if (&entry.second == &content)
+            damaged_files.erase(entry.first);
     }
 }
 
@@ -97,12 +275,6 @@ double value_to_double(const std::string &value)
     return fast_atof(value.data(), value.data() + value.size());
 }
 
-void create_parent_folder(const std::string &path)
-{
-    size_t sep = path.find_last_of("/\\");
-    if (sep != std::string::npos && sep > 0)
-        platform_create_directories(path.substr(0, sep));
-}
 
 template <bool icase> inline bool same_char(char a, char b)
 {
@@ -206,8 +378,8 @@ INI::INI(int x, int y, int type_id) : FrameObject(x, y, type_id)
 INI::~INI()
 {
     live_objects.erase(std::find(live_objects.begin(), live_objects.end(), this));
-    if (needs_save())
-        write_file(filename, false);
+    if (needs_save() && write_file(filename, false) == SAVE_FAILED && shared)
+        keep_pending(this);
     unqueue(this);
     drop_own_content();
 }
@@ -274,11 +446,12 @@ void INI::load_file(const std::string &path, bool read_only, bool, bool)
     if (converted == filename && data != nullptr && !data->empty())
         return;
     // The unsaved changes belong to the file this object leaves; a write that
-    // failed is only logged. The changed flag speaks of the attached content,
-    // so the object starts unchanged on the new file, whether its old changes
-    // were written, failed, or could not be (read-only, no file).
-    if (needs_save())
-        write_file(filename, false);
+    // failed keeps them pending for that file. The changed flag speaks of the
+    // attached content, so the object starts unchanged on the new file,
+    // whether its old changes were written, are pending, or could not be
+    // (read-only, no file).
+    if (needs_save() && write_file(filename, false) == SAVE_FAILED && shared)
+        keep_pending(this);
     changed = false;
     this->read_only = read_only;
     filename = converted;
@@ -298,9 +471,29 @@ void INI::load_file(const std::string &path, bool read_only, bool, bool)
     if (!unpacked && !read_file(filename.c_str(), text, true))
         return;
     encrypt_ini_data(text, encrypt_key);
-    int result = ini_load_content(text, entry);
+    SkipLog skips;
+    skips.filename = &filename;
+    int result = ini_load_content(text, entry, SkipLog::on_skip, &skips);
+    if (skips.count > SkipLog::LOGGED)
+        quillog_line("INI ", filename, ": ", skips.count - SkipLog::LOGGED,
+                     " more lines skipped");
     if (result != 0)
         quillog_line("INI load failed (", filename, ") with code ", result);
+    const std::string key = ini_cache_key(filename);
+    if (skips.count > 0) {
+        // Not overwritten with less: the first write keeps the old bytes.
+        DamagedFile &state = damaged_files[key];
+        state.damaged = true;
+        state.copy_pending = true;
+    } else {
+        damaged_files.erase(key);
+    }
+}
+
+bool INI::file_damaged() const
+{
+    auto it = damaged_files.find(ini_cache_key(filename));
+    return it != damaged_files.end() && it->second.damaged;
 }
 
 void INI::load_file(TempPath path)
@@ -333,20 +526,7 @@ INI::SaveResult INI::write_file(const std::string &path, bool force)
     if (read_only && !force)
         return SAVE_SKIPPED;
     filename = convert_path(path);
-    quillog_line("Saving: ", filename);
-    create_parent_folder(filename);
-    std::string text;
-    ini_write_content(content(), text);
-    encrypt_ini_data(text, encrypt_key);
-    bool written;
-    if (use_compression) {
-        written = compress_huffman(text, filename);
-    } else {
-        written = File::replace_file(filename, text);
-        if (!written)
-            quillog_line("Could not save INI file: ", filename);
-    }
-    if (!written)
+    if (!write_content(filename, content(), encrypt_key, use_compression))
         return SAVE_FAILED;
     changed = false;
     return SAVE_WRITTEN;
@@ -842,6 +1022,7 @@ void INI::perform_deferred_saves()
         if (obj->needs_save())
             obj->save_file(obj->filename, false);
     }
+    retry_pending_writes();
 }
 
 void INI::save_pending()
@@ -860,6 +1041,12 @@ void INI::save_pending()
             obj->write_file(obj->filename, false);
     }
     deferred_saves_count = 0;
+    retry_pending_writes();
+}
+
+int INI::get_pending_write_count()
+{
+    return int(pending_writes.size());
 }
 
 int INI::get_deferred_save_count()

@@ -11,7 +11,9 @@
 // it over, and only a write that succeeded marks the object unchanged, so a
 // failed write leaves it changed and queued for the next pass. The changed
 // flag speaks of the attached content: attaching to another file starts the
-// object unchanged, after its old changes were written where they could be. When the cached
+// object unchanged, after its old changes were written; when that write
+// fails (or one at destruction does), they stay pending for their file and
+// are written by the next pass or at exit. When the cached
 // content of a file is dropped (the file was replaced or removed through
 // File, or reset_cache), the objects on it forget their unsaved changes, so
 // no pending save writes the emptied content over the file.
@@ -181,6 +183,15 @@ public:
 
     // Entries in the deferred-save queue.
     static int get_deferred_save_count();
+    // Files whose changes wait for a write that failed after their object
+    // moved on.
+    static int get_pending_write_count();
+
+    // Whether the attached file's text did not read cleanly (a line was
+    // skipped): what it held may be more than the content shows. Such a
+    // file's old bytes are copied to "<file>.damaged-<n>" (a name not taken
+    // yet) before the first write replaces it.
+    bool file_damaged() const;
 
 private:
     enum SaveResult { SAVE_SKIPPED, SAVE_WRITTEN, SAVE_FAILED };

@@ -41,14 +41,30 @@ const std::string *ini_find_value(const SectionMap &content, const std::string &
 
 // The line callback that stores parsed text in a content (user is the
 // SectionMap): a group line creates its group, an item line adds its value
-// unless the group already has that item. It always accepts the line.
+// unless the group already has that item. Names and values are decoded
+// (below). It always accepts the line.
 int ini_store_line(void *user, const INIParseData &data);
 // Parses text into content (which is not emptied first) with ini_store_line;
-// returns the parser's result.
-int ini_load_content(const std::string &text, SectionMap &content);
+// returns the parser's result. skipped, when given, is told of every line
+// the parser drops, with user as its first argument.
+int ini_load_content(const std::string &text, SectionMap &content,
+                     INISkipCallback skipped = nullptr, void *user = nullptr);
 
 // Appends the written layout: per group "[name]\n", then "name=value\n" per
-// item, then "\n". Names and values raw, no byte-order mark.
+// item, then "\n". No byte-order mark. A byte that would end or cut the line
+// or change what it says (CR, LF, NUL; "]" in a group name, "=" in an item
+// name, and the other cases of ini_encode_text) is written as the byte 0x10
+// followed by its value in two upper-case hexadecimal digits, and so is the
+// byte 0x10 itself; every other byte is written raw, so a text without
+// those reads the same to any reader.
 void ini_write_content(const SectionMap &content, std::string &out);
+
+// What a name or value is written as; kind tells which rules apply.
+enum INITextKind { INI_GROUP, INI_ITEM, INI_VALUE };
+void ini_encode_text(const std::string &text, INITextKind kind, std::string &out);
+// The text an encoded name or value stands for: 0x10 and two upper-case
+// hexadecimal digits give that byte; any other byte, a lone 0x10 included,
+// stays.
+std::string ini_decode_text(const char *text, size_t size);
 
 #endif

@@ -26,7 +26,8 @@ static size_t find_char(const char *s, size_t end, char c)
     return p != nullptr ? size_t(static_cast<const char *>(p) - s) : end;
 }
 
-int ini_parse_string_impl(const std::string &text, INIParseCallback callback, void *user)
+int ini_parse_string_impl(const std::string &text, INIParseCallback callback, void *user,
+                          INISkipCallback skipped)
 {
     const char *start = text.data();
     const char *text_end = start + text.size();
@@ -40,15 +41,22 @@ int ini_parse_string_impl(const std::string &text, INIParseCallback callback, vo
     std::string line;
     int line_number = 0;
 
+    const char *line_start = start;
+    const char *eol = start;
+    auto skip = [&](INISkipReason reason) {
+        if (skipped != nullptr)
+            skipped(user, line_number, line_start, size_t(eol - line_start), reason);
+    };
     auto fail = [&]() {
         if (error == 0)
             error = line_number;
+        skip(INI_SKIP_ERROR);
     };
 
     while (p < text_end) {
         line_number++;
-        const char *line_start = p;
-        const char *eol = p;
+        line_start = p;
+        eol = p;
         while (eol < text_end && *eol != '\n' && *eol != '\r')
             eol++;
         p = eol;
@@ -65,8 +73,16 @@ int ini_parse_string_impl(const std::string &text, INIParseCallback callback, vo
             content += 3;
         size_t len = size_t(eol - content);
         const void *nul = std::memchr(content, '\0', len);
-        if (nul != nullptr)
+        if (nul != nullptr) {
             len = size_t(static_cast<const char *>(nul) - content);
+            // A torn write leaves zero bytes; what follows one is lost.
+            for (size_t i = len; i < size_t(eol - content); i++) {
+                if (content[i] != '\0' && !is_ini_space(content[i])) {
+                    skip(INI_SKIP_AFTER_NUL);
+                    break;
+                }
+            }
+        }
         while (len > 0 && is_ini_space(content[len - 1]))
             len--;
         size_t lead = 0;
@@ -98,8 +114,10 @@ int ini_parse_string_impl(const std::string &text, INIParseCallback callback, vo
             continue;
         }
 
-        if (!group_seen)
+        if (!group_seen) {
+            skip(INI_SKIP_BEFORE_GROUP);
             continue;
+        }
 
         size_t comment = find_inline_comment(s, 0, n);
         size_t sep = find_char(s, comment, '=');
@@ -131,13 +149,14 @@ int ini_parse_string_impl(const std::string &text, INIParseCallback callback, vo
     return error;
 }
 
-int ini_parse_string(const std::string &text, INIParseCallback callback, void *user)
+int ini_parse_string(const std::string &text, INIParseCallback callback, void *user,
+                     INISkipCallback skipped)
 {
     if (text.size() >= 2 && (unsigned char)text[0] == 0xFF &&
         (unsigned char)text[1] == 0xFE) {
         std::string utf8;
         convert_utf16_to_utf8(text, utf8);
-        return ini_parse_string_impl(utf8, callback, user);
+        return ini_parse_string_impl(utf8, callback, user, skipped);
     }
-    return ini_parse_string_impl(text, callback, user);
+    return ini_parse_string_impl(text, callback, user, skipped);
 }

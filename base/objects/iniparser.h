@@ -30,12 +30,25 @@ struct INIParseData {
 // Non-zero accepts the line, 0 marks it in error.
 typedef int (*INIParseCallback)(void *user, const INIParseData &data);
 
+// Why text of a line was not handed to the line callback.
+enum INISkipReason {
+    INI_SKIP_ERROR,        // a line in error (it also sets the result)
+    INI_SKIP_BEFORE_GROUP, // an item line above the first group line
+    INI_SKIP_AFTER_NUL,    // the bytes after a zero byte of the line
+};
+// Told about every line the scan drops wholly or in part; text and size are
+// the whole line as it stands in the text, without its line end.
+typedef void (*INISkipCallback)(void *user, int line, const char *text, size_t size,
+                                INISkipReason reason);
+
 // 0 when every line was accepted, else the number of the first line that was
 // not (lines count from 1). A text that begins with FF FE is read as UTF-16LE.
-int ini_parse_string(const std::string &text, INIParseCallback callback, void *user);
+int ini_parse_string(const std::string &text, INIParseCallback callback, void *user,
+                     INISkipCallback skipped = nullptr);
 
 // The scanner proper, on UTF-8 text; a UTF-8 byte-order mark on line 1 is
 // skipped.
-int ini_parse_string_impl(const std::string &text, INIParseCallback callback, void *user);
+int ini_parse_string_impl(const std::string &text, INIParseCallback callback, void *user,
+                          INISkipCallback skipped = nullptr);
 
 #endif

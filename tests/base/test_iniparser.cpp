@@ -272,6 +272,178 @@ TEST(IniContent, ValuesLoseOuterBlanksAndInlineCommentsOnReload)
     EXPECT_EQ(back["g"]["b"], "x");
 }
 
+namespace
+{
+// Every line the parser drops, as "line:reason:text".
+std::vector<std::string> skipped_lines(const std::string &text, int *result = nullptr)
+{
+    std::vector<std::string> skipped;
+    SectionMap content;
+    int r = ini_load_content(
+        text, content,
+        [](void *user, int line, const char *t, size_t size, INISkipReason reason) {
+            static const char *names[] = {"error", "before", "nul"};
+            std::string shown;
+            for (size_t i = 0; i < size; i++)
+                shown += t[i] == '\0' ? '0' : t[i];
+            static_cast<std::vector<std::string> *>(user)->push_back(
+                std::to_string(line) + ":" + names[reason] + ":" + shown);
+        },
+        &skipped);
+    if (result != nullptr)
+        *result = r;
+    return skipped;
+}
+} // namespace
+
+TEST(IniParser, ReportsEveryLineItDrops)
+{
+    using Lines = std::vector<std::string>;
+    const std::string nuls(16, '\0');
+    struct Case {
+        const char *what;
+        std::string text;
+        int result;
+        Lines skipped;
+    } cases[] = {
+        {"a clean file", "; c\n[g]\na=1\n\n[h]\nb=\n", 0, {}},
+        {"a zero-length file", "", 0, {}},
+        {"items above the first group", "a=1\n\n[g]\nb=2", 0, {"1:before:a=1"}},
+        {"a group line without its bracket", "[tuvo\n0level=3\n1level=3\n", 1,
+         {"1:error:[tuvo", "2:before:0level=3", "3:before:1level=3"}},
+        {"a brace for the bracket", "{tuvo]\n0level=3\n", 0,
+         {"1:before:{tuvo]", "2:before:0level=3"}},
+        {"a zero byte in the group name", std::string("[tu\0vo]\nx=1\n", 12), 1,
+         {"1:nul:[tu0vo]", "1:error:[tu0vo]", "2:before:x=1"}},
+        {"zero bytes of a torn write", nuls + "[tuvo]\n0level=3\n", 0,
+         {"1:nul:" + std::string(16, '0') + "[tuvo]", "2:before:0level=3"}},
+        {"a zero byte in a value", std::string("[g]\na=b\0c\n", 10), 0, {"2:nul:a=b0c"}},
+        {"zero bytes and blanks at a line's end", std::string("[g]\na=b\0 \0\n", 11), 0,
+         {}},
+        {"a line with no separator", "[g]\nx\ny=1\n", 2, {"2:error:x"}},
+        {"CR LF line ends are not part of the text", "[g\r\nx=1\r\n", 1,
+         {"1:error:[g", "2:before:x=1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int result = -1;
+        EXPECT_EQ(skipped_lines(c.text, &result), c.skipped);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST(IniContent, TextsThatWouldBreakALineReadBackTheSame)
+{
+    const std::string breakers[] = {
+        "a\rb", "a\nb", "a\r\nb", "\r\n", "v\r\n[zzz]\nlast=0", "x=y", "=", "[z]", "]",
+        "a]b", std::string("a\0b", 3), std::string(1, '\0'), "\x10", "\x10" "41",
+        "#x", ";x", "//x", "/x", "[", "k:v", "\xC3\xA9\xFF\xFE",
+    };
+    SectionMap content;
+    int n = 0;
+    for (const std::string &t : breakers) {
+        const std::string i = std::to_string(n++);
+        content["values"][i] = t;
+        content["names"][t] = i;
+        content[t]["item"] = i;
+        content["g" + t + "h"]["k" + t + "l"] = "v" + t + "w";
+    }
+    // A ";" after whitespace starts a comment: values lose the rest by the
+    // format's rule, names keep it.
+    for (const std::string t : {"x ;y", "a\t;b"}) {
+        content["names"][t] = "1";
+        content[t]["item"] = "1";
+    }
+    // Item names keep their outer blanks; values keep the format's rule.
+    content["names"][" lead"] = "1";
+    content["names"]["trail\t"] = "2";
+    std::string text;
+    ini_write_content(content, text);
+    SectionMap back;
+    int result = -1;
+    EXPECT_EQ(skipped_lines(text, &result), std::vector<std::string>{});
+    EXPECT_EQ(result, 0);
+    ini_load_content(text, back);
+    EXPECT_EQ(back, content);
+    // Every line of the text is one group, item or blank line.
+    size_t lines = 1;
+    for (char c : text)
+        lines += c == '\n' || c == '\r';
+    size_t expected = 1;
+    for (const auto &g : content)
+        expected += 2 + g.second.size();
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(IniContent, EscapesOnlyWhatWouldBreakTheLine)
+{
+    struct Case {
+        std::string group, item, value, written;
+    } cases[] = {
+        // Texts that never broke a line are written raw, as before.
+        {"tuvo", "0level", "3", "[tuvo]\n0level=3\n\n"},
+        {"a=b", "x]y", "p]q=r[s", "[a=b]\nx]y=p]q=r[s\n\n"},
+        {"g", "k", "v;w ;c", "[g]\nk=v;w ;c\n\n"},
+        {"g", "k", " padded ", "[g]\nk= padded \n\n"},
+        // Line breaks and zero bytes anywhere, the escape byte itself.
+        {"g", "k", "a\r\nb", "[g]\nk=a\x10" "0D\x10" "0Ab\n\n"},
+        {std::string("g\0", 2), "k", "\x10", "[g\x10" "00]\nk=\x10" "10\n\n"},
+        // What would end a group name or an item name early.
+        {"a]b", "k=v", "1", "[a\x10" "5Db]\nk\x10" "3Dv=1\n\n"},
+        {"a ;b", "x ;y", "1", "[a \x10" "3Bb]\nx \x10" "3By=1\n\n"},
+        // What would make an item line a group or a comment, or lose blanks.
+        {"g", "[x]", "1", "[g]\n\x10" "5Bx]=1\n\n"},
+        {"g", "#x", "1", "[g]\n\x10" "23x=1\n\n"},
+        {"g", "//x", "1", "[g]\n\x10" "2F/x=1\n\n"},
+        {"g", " x ", "1", "[g]\n\x10" "20x\x10" "20=1\n\n"},
+    };
+    for (const Case &c : cases) {
+        SectionMap content;
+        content[c.group][c.item] = c.value;
+        std::string text;
+        ini_write_content(content, text);
+        EXPECT_EQ(text, c.written) << c.item;
+    }
+    // Bytes that do not form an escape read as they are.
+    EXPECT_EQ(ini_decode_text("\x10", 1), "\x10");
+    EXPECT_EQ(ini_decode_text("a\x10" "4", 3), "a\x10" "4");
+    EXPECT_EQ(ini_decode_text("\x10" "4a", 3), "\x10" "4a");
+    EXPECT_EQ(ini_decode_text("\x10" "4G\x10" "41", 6), "\x10" "4GA");
+}
+
+TEST(IniContent, RandomTextsReadBackTheSame)
+{
+    static const char alphabet[] = "[]=:;#/ \t\r\n\v\0\x10" "0A3Dab\xEF\xBB\xBF\xFF\xFE";
+    std::mt19937 rng(7);
+    auto random_text = [&](size_t max) {
+        std::string t(rng() % max, '\0');
+        for (char &c : t)
+            c = alphabet[rng() % (sizeof(alphabet) - 1)];
+        return t;
+    };
+    for (int i = 0; i < 500; i++) {
+        SectionMap content;
+        for (int g = 0; g < 3; g++) {
+            ItemMap &items = content[random_text(12)];
+            for (int k = 0; k < 3; k++) {
+                // A value read back loses its outer whitespace and the rest
+                // from a ";" after whitespace: keep to values that have none.
+                std::string v = "<" + random_text(12) + ">";
+                for (size_t j = 1; j < v.size(); j++) {
+                    if (v[j] == ';' && (v[j - 1] == ' ' || (v[j - 1] >= 9 && v[j - 1] <= 13)))
+                        v[j] = 'x';
+                }
+                items[random_text(12)] = v;
+            }
+        }
+        std::string text;
+        ini_write_content(content, text);
+        SectionMap back;
+        ASSERT_EQ(ini_load_content(text, back), 0) << i;
+        ASSERT_EQ(back, content) << i;
+    }
+}
+
 TEST(IniCache, KeysLowerCaseOnlyAsciiLetters)
 {
     EXPECT_EQ(ini_cache_key("./Data/Save\xC3\x84.INI"), "./data/save\xC3\x84.ini");
