@@ -7,7 +7,9 @@
 //
 // Every file goes through the save INI object, which writes a whole file
 // beside the old one and renames it over, so a failed or cut-off write
-// leaves the previous file as it was.
+// leaves the previous file as it was, and which copies a file that did not
+// read cleanly aside before replacing it. A damaged slot opens (its level
+// tree mended) and says so, rather than asking about the intro of a new one.
 #include "generated/frame1_1.h"
 #include "generated/sheet_saveslots.h"
 
@@ -79,6 +81,16 @@ int slot_started(Frames *f)
     return saved_int(f, main_world(f), "0level");
 }
 
+// A slot file that did not read cleanly may hold progress the content
+// lacks: it is never taken for a new slot, whose intro question would
+// clear the main world's group. Its old bytes are kept beside it by the
+// first write.
+bool slot_damaged(Frames *f)
+{
+    INI *save = save_file(f);
+    return save != nullptr && save->file_damaged();
+}
+
 void play_sound(Frames *f, const char *name)
 {
     media.play_name(name, -1, to_int(last_value(f, TYPE_DATAGENERAL3_225, F)), 0, 0, 0);
@@ -136,10 +148,10 @@ void Frames::loop_checksaveslot_0()
 {
     if (!group_title)
         return;
-    if (slot_started(this) > 0)
+    if (slot_started(this) > 0 || slot_damaged(this))
         start_loop(LOOP_OPENSAVESLOT, 1);
 
-    if (!group_title || slot_started(this) != 0)
+    if (!group_title || slot_started(this) != 0 || slot_damaged(this))
         return;
     play_sound(this, "confirm_short");
     FrameObject *editor2 = last(this, TYPE_DATAEDITOR2_241);
@@ -157,10 +169,19 @@ void Frames::loop_opensaveslot_0()
         return;
     INI *save = save_file(this);
     const std::string &main = main_world(this);
-    if (save != nullptr && slot_started(this) > 0 && saved_text(this, main, "leveltree").empty()) {
+    const bool damaged = slot_damaged(this);
+    if (save != nullptr && (slot_started(this) > 0 || damaged) &&
+        saved_text(this, main, "leveltree").empty()) {
         save->set_string(main, "leveltree", DEFAULT_TREE);
         save->set_string(main, "leveltree_id", DEFAULT_TREE_ID);
-        LuaObject::push_str("error: leveltree broken. using default level.");
+        if (!damaged) {
+            LuaObject::push_str("error: leveltree broken. using default level.");
+            call_script("timedmessage");
+        }
+    }
+    if (damaged) {
+        quillog_line("Save slot ", save->filename, " is damaged; its old file is kept");
+        LuaObject::push_str("error: save file damaged. a copy was kept beside it.");
         call_script("timedmessage");
     }
 

@@ -229,6 +229,7 @@ struct SlotRow {
     bool present; // false: no file at all
     std::string bytes;
     bool opens, asks, mended;
+    bool damaged = false; // lines of it did not read
 };
 
 TEST_F(SaveSlots, CheckingASlotOpensItAsksAboutTheIntroOrNeither)
@@ -239,8 +240,9 @@ TEST_F(SaveSlots, CheckingASlotOpensItAsksAboutTheIntroOrNeither)
     const std::vector<SlotRow> rows = {
         {"no file: a new slot", false, "", false, true, false},
         {"an empty file", true, "", false, true, false},
-        {"bytes that are no INI text", true, std::string(damaged, sizeof damaged - 1), false,
-         true, false},
+        // Not taken for a new slot: it opens, mended, and is kept aside.
+        {"bytes that are no INI text", true, std::string(damaged, sizeof damaged - 1), true,
+         false, true, true},
         {"a first level that is no number", true, "[tuvo]\n0level=won\n", false, true, false},
         {"started in another world only", true, "[levels]\n0level=3\n", false, true, false},
         {"a negative first level", true, "[tuvo]\n0level=-1\n", false, false, false},
@@ -269,6 +271,8 @@ TEST_F(SaveSlots, CheckingASlotOpensItAsksAboutTheIntroOrNeither)
             record = "submenu(watchintro)";
         if (row.mended)
             record = "timedmessage(error: leveltree broken. using default level.)";
+        if (row.damaged)
+            record = "timedmessage(error: save file damaged. a copy was kept beside it.)";
         EXPECT_EQ(ScriptFixture::record(), record);
         EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), row.asks ? "yes" : "");
         EXPECT_EQ(value(editor2, B), row.asks ? 0.0 : 7.0);
@@ -277,7 +281,11 @@ TEST_F(SaveSlots, CheckingASlotOpensItAsksAboutTheIntroOrNeither)
         EXPECT_FALSE(log.contains("invalid name"));
 
         flush();
-        if (row.mended) {
+        if (row.damaged) {
+            EXPECT_EQ(content("2tu.vo"), "[tuvo] leveltree=106level leveltree_id=map");
+            EXPECT_EQ(file("2tu.vo.damaged-1"), row.bytes) << "the old bytes, kept";
+            EXPECT_TRUE(log.contains("INI " + folder + "/2tu.vo: skipped line 3"));
+        } else if (row.mended) {
             EXPECT_EQ(save()->get_string("tuvo", "leveltree"), "106level");
             EXPECT_EQ(save()->get_string("tuvo", "leveltree_id"), "map");
             const std::string kept = save()->get_string("tuvo", "0level");

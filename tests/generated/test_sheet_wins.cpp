@@ -188,6 +188,83 @@ TEST_F(Wins, AWonLevelIsStoredInTheSlotFileAndCountedOnce)
     }
 }
 
+// A slot file damaged as torn writes and stray bytes leave it: one more
+// win and the pending saves never leave less than there was. Every item of
+// the old file is in the file or, byte for byte, in the copy kept aside,
+// and the log names the file.
+TEST_F(Wins, ADamagedSlotFileIsNeverOverwrittenWithLess)
+{
+    const std::string items = "0level=3\n2level=3\n5level=1\ntime=50\n"
+                              "leveltree=106level,2level\n[tuvo_prize]\n106level=2\ntotal=5\n";
+    std::string noise(300, '\0');
+    unsigned seed = 12345;
+    for (char &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    struct Row {
+        const char *what;
+        std::string bytes;
+        bool damaged;
+        bool copy_taken; // a copy of an earlier damage is there already
+    } rows[] = {
+        {"the first group line without its bracket", "[tuvo\n" + items, true, false},
+        {"a zero byte in the group name", std::string("[tu\0vo]\n", 8) + items, true, false},
+        {"a brace for the bracket", "{tuvo]\n" + items, true, false},
+        {"zero bytes of a torn write at the front", std::string(16, '\0') + "[tuvo]\n" + items,
+         true, false},
+        {"damaged again, an earlier copy beside it", "[tuvo\n" + items, true, true},
+        {"a zero-length file", "", false, false},
+        {"random bytes", noise, true, false},
+        {"a valid file", "[tuvo]\n" + items, false, false},
+    };
+    const std::string copy1 = slot_file() + ".damaged-1";
+    const std::string copy2 = slot_file() + ".damaged-2";
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::remove(copy1.c_str());
+        std::remove(copy2.c_str());
+        if (row.copy_taken)
+            File::replace_file(copy1, "an earlier copy");
+        File::replace_file(slot_file(), row.bytes);
+        INI::reset_cache(slot_path());
+        log.clear();
+        save()->load_file(slot_path());
+        EXPECT_EQ(save()->file_damaged(), row.damaged);
+        at("tuvo", fixtureworld::LEVEL, fixtureworld::MAP);
+        play_to_win(12.0, 0.0);
+        INI::save_pending();
+
+        const std::string copy = row.copy_taken ? copy2 : copy1;
+        if (row.damaged) {
+            EXPECT_EQ(read_whole_file(copy), row.bytes) << "the old file, byte for byte";
+            EXPECT_TRUE(log.contains("INI " + slot_file() + ": skipped line 1 ("));
+            EXPECT_TRUE(log.contains("INI " + slot_file() +
+                                     " did not read cleanly; kept it as " + copy + "\n"));
+        } else {
+            EXPECT_FALSE(File::file_exists(copy1));
+            EXPECT_FALSE(log.contains("skipped line"));
+        }
+        if (row.copy_taken)
+            EXPECT_EQ(read_whole_file(copy1), "an earlier copy") << "never overwritten";
+        reread_slot();
+        EXPECT_EQ(key("tuvo", "1level"), 3) << "the new win";
+        if (row.what == std::string("a valid file")) {
+            EXPECT_EQ(key("tuvo", "0level"), 3);
+            EXPECT_EQ(key("tuvo", "2level"), 3);
+            EXPECT_EQ(key("tuvo", "5level"), 1);
+            EXPECT_EQ(text("tuvo", "leveltree"), "106level,2level");
+            EXPECT_EQ(key("tuvo_prize", "total"), 6);
+        }
+        // The file written from what was read is clean, and no further copy
+        // is taken of it.
+        EXPECT_FALSE(save()->file_damaged());
+        EXPECT_FALSE(File::file_exists(row.copy_taken ? slot_file() + ".damaged-3" : copy2));
+    }
+    std::remove(copy1.c_str());
+    std::remove(copy2.c_str());
+}
+
 TEST_F(Wins, TheScriptsSayWhereLeavingTheWonLevelLeads)
 {
     struct Case {
