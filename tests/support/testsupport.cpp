@@ -8,6 +8,9 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 
@@ -142,4 +145,39 @@ void record_runtime_threads_at_exit(const std::string &path)
 {
     threads_at_exit_path = path;
     std::atexit(write_threads_at_exit);
+}
+
+SmallDisk::SmallDisk(size_t kilobytes)
+{
+    dir = scratch.file("disk");
+    mkdir(dir.c_str(), 0755);
+    const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
+    is_mounted = mount("wuvolo-test", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                       options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (is_mounted && umount2(dir.c_str(), 0) != 0)
+        umount2(dir.c_str(), MNT_DETACH);
+}
+
+void SmallDisk::fill()
+{
+    const std::string filler = file(".filler");
+    int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    // Page by page, then byte by byte, so not even a small file fits.
+    static const char block[4096] = {};
+    for (size_t size : {sizeof block, size_t(1)}) {
+        while (write(fd, block, size) == ssize_t(size)) {
+        }
+    }
+    close(fd);
+}
+
+void SmallDisk::make_room()
+{
+    unlink(file(".filler").c_str());
 }

@@ -109,4 +109,25 @@ private:
     void (*old_handler)(int);
 };
 
+// A file system of its own, small enough to fill: a tmpfs of the given
+// size mounted on a scratch folder (mounting needs root or CAP_SYS_ADMIN;
+// mounted() tells whether it worked). fill() writes a filler file until the
+// disk is full, make_room() removes it again.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(size_t kilobytes);
+    ~SmallDisk();
+    bool mounted() const { return is_mounted; }
+    const std::string &path() const { return dir; }
+    std::string file(const std::string &name) const { return dir + "/" + name; }
+    void fill();
+    void make_room();
+
+private:
+    ScratchDir scratch;
+    std::string dir;
+    bool is_mounted = false;
+};
+
 #endif

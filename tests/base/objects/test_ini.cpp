@@ -983,7 +983,7 @@ TEST_F(IniTest, FailedWriteKeepsTheOldFileAndTriesAgain)
     }
 }
 
-TEST_F(IniTest, FailedWriteAtLoadOrDestructionIsOnlyLogged)
+TEST_F(IniTest, FailedWriteAtLoadOrDestructionStaysPendingForItsFile)
 {
     std::string first = scratch.write("first.ini", "[g]\na=old\n");
     std::string second = scratch.write("second.ini", "[h]\nb=1\n");
@@ -994,18 +994,121 @@ TEST_F(IniTest, FailedWriteAtLoadOrDestructionIsOnlyLogged)
     EXPECT_TRUE(log.contains("Could not save INI file: " + first + "\n"));
     EXPECT_EQ(read_whole_file(first), "[g]\na=old\n");
     EXPECT_EQ(ini->get_string("h", "b"), "1");
-    EXPECT_FALSE(ini->changed);
+    EXPECT_FALSE(ini->changed) << "unchanged on the new file";
+    EXPECT_EQ(INI::get_pending_write_count(), 1);
     // A change to the new file queues it again.
     ini->set_string("h", "b", "2");
     EXPECT_TRUE(ini->changed);
     log.clear();
     destroy(ini);
     EXPECT_TRUE(log.contains("Could not save INI file: " + second + "\n"));
-    limit.reset();
-    EXPECT_EQ(read_whole_file(second), "[h]\nb=1\n");
     EXPECT_EQ(INI::get_deferred_save_count(), 0);
-    for (int i = 0; i < 45; i++)
-        INI::perform_deferred_saves();
+    EXPECT_EQ(INI::get_pending_write_count(), 2);
+    // A pass while nothing can be written keeps both.
+    EXPECT_NE(calls_until_saved(first, 45), 0);
+    EXPECT_EQ(read_whole_file(first), "[g]\na=old\n");
+    EXPECT_EQ(INI::get_pending_write_count(), 2);
+
+    // With room again the next pass writes each file's own changes.
+    limit.reset();
+    EXPECT_EQ(calls_until_saved(first, 45), 45);
+    EXPECT_EQ(read_whole_file(first), "[g]\na=new\n\n");
+    EXPECT_EQ(read_whole_file(second), "[h]\nb=2\n\n");
+    EXPECT_EQ(INI::get_pending_write_count(), 0);
+    EXPECT_EQ(calls_until_saved(first, 45), 0) << "written once";
+}
+
+TEST_F(IniTest, ChangesLeftOnAFullDiskReachItOnceThereIsRoom)
+{
+    SmallDisk disk(256);
+    if (!disk.mounted())
+        SKIP_OR_FAIL_WHEN_MISSING("mounting a tmpfs needs root");
+    const std::string slot = disk.file("0tu.vo"), global = disk.file("tu.vo");
+    File::replace_file(slot, "[tuvo]\n0level=3\n");
+    File::replace_file(global, "[tuvo]\nlastslot=0\n");
+    const std::string old_slot = read_whole_file(slot);
+
+    // The switch to the global file cannot write the slot's win.
+    INI *ini = load(slot);
+    ini->set_string("tuvo", "1level", "3");
+    disk.fill();
+    ini->load_file(global);
+    EXPECT_TRUE(log.contains("Could not save INI file: " + slot + "\n"));
+    ini->set_string("tuvo", "lastslot", "1");
+    // Another object's change at exit fails too.
+    INI *other = load(disk.file("settings.ini"));
+    other->set_string("audio", "music", "80");
+    destroy(other);
+    INI::save_pending();
+    EXPECT_EQ(read_whole_file(slot), old_slot) << "the old file stays whole";
+    EXPECT_EQ(read_whole_file(global), "[tuvo]\nlastslot=0\n");
+    EXPECT_FALSE(File::file_exists(disk.file("settings.ini")));
+
+    disk.make_room();
+    INI::save_pending();
+    INI::reset_cache(slot);
+    INI::reset_cache(global);
+    INI::reset_cache(disk.file("settings.ini"));
+    INI *reader = load(slot);
+    EXPECT_EQ(reader->get_string("tuvo", "1level"), "3");
+    EXPECT_EQ(reader->get_string("tuvo", "0level"), "3");
+    reader->load_file(global);
+    EXPECT_EQ(reader->get_string("tuvo", "lastslot"), "1");
+    reader->load_file(disk.file("settings.ini"));
+    EXPECT_EQ(reader->get_string("audio", "music"), "80");
+    EXPECT_EQ(INI::get_pending_write_count(), 0);
+    destroy(ini);
+    destroy(reader);
+}
+
+TEST_F(IniTest, AFileThatDidNotReadCleanlyIsCopiedAsideBeforeItIsReplaced)
+{
+    const std::string bytes = "[g\nkept=1\n[h]\nb=2\n";
+    const std::string path = scratch.write("slot.ini", bytes);
+    scratch.write("slot.ini.damaged-1", "taken");
+    INI *ini = load(path);
+    EXPECT_TRUE(ini->file_damaged());
+    EXPECT_TRUE(log.contains("INI " + path + ": skipped line 1 (not a group or item line): [g\n"));
+    EXPECT_TRUE(log.contains("INI " + path + ": skipped line 2 (above the first group): kept=1\n"));
+    EXPECT_EQ(read_whole_file(path), bytes) << "reading changes nothing";
+
+    // A copy that cannot be made keeps the file and the change pending.
+    ini->set_string("h", "b", "3");
+    {
+        FileSizeLimit limit(4);
+        ini->save_file(false);
+    }
+    EXPECT_EQ(read_whole_file(path), bytes);
+    EXPECT_TRUE(log.contains("Could not keep a copy of damaged INI file " + path + "\n"));
+    EXPECT_TRUE(ini->changed);
+
+    ini->save_file(false);
+    EXPECT_EQ(read_whole_file(scratch.file("slot.ini.damaged-2")), bytes);
+    EXPECT_EQ(read_whole_file(scratch.file("slot.ini.damaged-1")), "taken");
+    EXPECT_TRUE(log.contains("INI " + path + " did not read cleanly; kept it as " + path +
+                             ".damaged-2\n"));
+    EXPECT_EQ(read_whole_file(path), "[h]\nb=3\n\n");
+    // Only the first write keeps a copy.
+    ini->set_string("h", "b", "4");
+    ini->save_file(false);
+    EXPECT_FALSE(File::file_exists(scratch.file("slot.ini.damaged-3")));
+
+    // Hundreds of bad lines: each is logged up to a bound, then counted.
+    std::string noise;
+    for (int i = 0; i < 100; i++)
+        noise += "bad line " + std::to_string(i) + "\n";
+    const std::string many = scratch.write("many.ini", noise + "\x01\xff\n");
+    log.clear();
+    INI *reader = load(many);
+    EXPECT_TRUE(log.contains(": skipped line 16 (above the first group): bad line 15\n"));
+    EXPECT_FALSE(log.contains(": skipped line 17 "));
+    EXPECT_TRUE(log.contains("INI " + many + ": 85 more lines skipped\n"));
+    EXPECT_TRUE(reader->file_damaged());
+    // A clean file is not damaged, nor an empty one.
+    reader->load_file(scratch.write("clean.ini", "[g]\na=1\n"));
+    EXPECT_FALSE(reader->file_damaged());
+    reader->load_file(scratch.write("empty.ini", ""));
+    EXPECT_FALSE(reader->file_damaged());
 }
 
 TEST_F(IniTest, ReplacedOrDeletedFileIsNotOverwrittenByPendingChanges)
