@@ -174,10 +174,24 @@ void TouchCallback::on_item(FilesystemItem &item)
         File::touch(join_path(folder, item.name));
 }
 
-namespace File
+namespace
 {
 
-bool replace_file(const std::string &path, const std::string &data)
+// A file to be replaced: the folder it lies in (held open) and its name.
+struct Replacement {
+    const std::string *data;
+    int dirfd = -1;
+    std::string name;
+    int mode = -1;
+    std::string temp;   // the whole new file, once written
+    std::string backup; // a second name of the old file, while others follow
+    bool existed = false;
+    bool renamed = false;
+};
+
+// Opens the folder of the end of path's links; false when the file may not
+// be written.
+bool prepare_replacement(const std::string &path, Replacement &r)
 {
     std::string target;
     if (!resolve_links(convert_path(path), target))
@@ -188,31 +202,107 @@ bool replace_file(const std::string &path, const std::string &data)
         return false;
     size_t sep = target.find_last_of('/');
     std::string folder = sep == std::string::npos ? "." : target.substr(0, sep + 1);
-    std::string name = sep == std::string::npos ? target : target.substr(sep + 1);
-    int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0)
+    r.name = sep == std::string::npos ? target : target.substr(sep + 1);
+    r.dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (r.dirfd < 0)
         return false;
     struct stat st;
-    int mode = -1;
-    if (fstatat(dirfd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
-        mode = int(st.st_mode & 07777);
-    std::string temp;
-    TempResult result = write_temporary(dirfd, name, data, mode, true, temp);
+    if (fstatat(r.dirfd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        r.existed = true;
+        if (S_ISREG(st.st_mode))
+            r.mode = int(st.st_mode & 07777);
+    }
+    return true;
+}
+
+bool write_replacement(Replacement &r)
+{
+    TempResult result = write_temporary(r.dirfd, r.name, *r.data, r.mode, true, r.temp);
     if (result == TEMP_UNSUPPORTED)
-        result = write_temporary(dirfd, name, data, mode, false, temp);
-    bool ok = result == TEMP_WRITTEN;
-    if (ok && renameat(dirfd, temp.c_str(), dirfd, name.c_str()) != 0) {
+        result = write_temporary(r.dirfd, r.name, *r.data, r.mode, false, r.temp);
+    if (result != TEMP_WRITTEN)
+        r.temp.clear();
+    return result == TEMP_WRITTEN;
+}
+
+// A second name for the old file, so a group whose later rename fails can
+// put it back.
+bool keep_backup(Replacement &r)
+{
+    for (int tries = 0; tries < 100; tries++) {
+        r.backup = temporary_name(r.name);
+        if (linkat(r.dirfd, r.name.c_str(), r.dirfd, r.backup.c_str(), 0) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    r.backup.clear();
+    return false;
+}
+
+} // namespace
+
+namespace File
+{
+
+bool replace_file(const std::string &path, const std::string &data)
+{
+    Replacement r;
+    r.data = &data;
+    if (!prepare_replacement(path, r)) {
+        if (r.dirfd >= 0)
+            close(r.dirfd);
+        return false;
+    }
+    bool ok = write_replacement(r);
+    if (ok && renameat(r.dirfd, r.temp.c_str(), r.dirfd, r.name.c_str()) != 0) {
         // Only the temporary this call made; another writer's stays.
-        unlinkat(dirfd, temp.c_str(), 0);
+        unlinkat(r.dirfd, r.temp.c_str(), 0);
         ok = false;
     }
     // The rename itself reaches the disk only with the folder.
     if (ok)
-        fsync(dirfd);
-    close(dirfd);
+        fsync(r.dirfd);
+    close(r.dirfd);
     return ok;
 }
 
+bool replace_files(const std::vector<std::pair<std::string, std::string>> &files)
+{
+    std::vector<Replacement> group(files.size());
+    bool ok = true;
+    for (size_t i = 0; i < files.size() && ok; i++) {
+        group[i].data = &files[i].second;
+        ok = prepare_replacement(files[i].first, group[i]) && write_replacement(group[i]);
+    }
+    for (size_t i = 0; i < group.size() && ok; i++) {
+        if (group[i].existed)
+            ok = keep_backup(group[i]);
+    }
+    for (size_t i = 0; i < group.size() && ok; i++) {
+        Replacement &r = group[i];
+        r.renamed = renameat(r.dirfd, r.temp.c_str(), r.dirfd, r.name.c_str()) == 0;
+        ok = r.renamed;
+    }
+    for (Replacement &r : group) {
+        if (r.dirfd < 0)
+            continue;
+        if (!ok && r.renamed) {
+            // Undone: the old file under its name again, or no file.
+            if (!r.backup.empty())
+                renameat(r.dirfd, r.backup.c_str(), r.dirfd, r.name.c_str());
+            else
+                unlinkat(r.dirfd, r.name.c_str(), 0);
+        } else if (!r.backup.empty()) {
+            unlinkat(r.dirfd, r.backup.c_str(), 0);
+        }
+        if (!r.renamed && !r.temp.empty())
+            unlinkat(r.dirfd, r.temp.c_str(), 0);
+        fsync(r.dirfd);
+        close(r.dirfd);
+    }
+    return ok;
+}
 
 std::string get_appdata_directory_for(const std::string &home, const char *xdg_data_home)
 {

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace File
 {
@@ -42,6 +44,13 @@ bool touch(const std::string &path);
 // written, also when that file does not exist yet; an existing file that is
 // not writable fails. Drops no cache.
 bool replace_file(const std::string &path, const std::string &data);
+// Replaces several files as one: every file is first written whole to its
+// temporary (as replace_file does), and only when all were written are they
+// renamed over their paths. When any step fails, every path keeps the file
+// it had (a replaced one is put back from a second name the old file was
+// given), no temporary stays and false is returned. Needs hard links where
+// a file is replaced. Drops no cache.
+bool replace_files(const std::vector<std::pair<std::string, std::string>> &files);
 
 // After a successful removal, drops the path's INI content.
 void delete_file(const std::string &path);

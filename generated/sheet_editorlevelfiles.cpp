@@ -10,12 +10,14 @@
 // the one being edited (DataEditor_194 string 4), so it can never replace
 // another level's data file. World and level names come from level files
 // and scripts, so each passes the path guard before it becomes part of a
-// path; the INI, the map and the capture all write a temporary that is
-// renamed over the old file, so a failed save leaves the old level whole.
+// path. The data file and the map are saved whole or not at all, and the
+// capture writes a temporary renamed over the old thumbnail, so a failed
+// save leaves the old level whole.
 #include "generated/frame1_1.h"
 
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
+#include "fileops.h"
 #include "objects/active.h"
 #include "objects/capture.h"
 #include "objects/ini.h"
@@ -27,6 +29,8 @@
 #include "stringcommon.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace sheet;
 
@@ -104,15 +108,42 @@ void place_half_size(Frames *f, FrameObject *obj, double cell)
     a->set_y_scale(0.5f, scale_quality(f));
 }
 
-// Opens the data file in the level INI, writes the map, then "save" fills
-// the data file.
+// Opens the data file in the level INI, takes the map as it is, lets
+// "save" fill the data file, then writes both as one: each to a temporary
+// first, renamed over the old files only when both were written. On a
+// failure the old pair stays, the data file's unsaved keys are dropped (read
+// again from disk, so no later deferred save writes them beside the old
+// map), and the scripts are told; the editor still holds the level.
 void save_level_files(Frames *f, const std::string &data, const std::string &map_path)
 {
-    if (INI *ini = level_file(f))
+    INI *ini = level_file(f);
+    if (ini != nullptr)
         ini->load_file(data);
-    if (TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0))
-        map->save_file(map_path);
+    std::vector<std::pair<std::string, std::string>> map_file;
+    bool ok = true;
+    if (TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0)) {
+        quillog_line("Save Tilemap: ", map_path);
+        map_file.emplace_back(map_path, std::string());
+        ok = map->build_file(map_file.back().second);
+    }
     f->start_loop(LOOP_SAVE, 1);
+    ini = level_file(f);
+    const bool paired = ini != nullptr && ini->filename == convert_path(data);
+    if (!paired) {
+        // The scripts of "save" opened another file, which wrote the data
+        // file as it left it: the map follows alone.
+        if (!ok || (!map_file.empty() && !File::replace_file(map_path, map_file[0].second)))
+            quillog_line("Could not save map ", map_path);
+        return;
+    }
+    if (ok && ini->save_with(map_file))
+        return;
+    quillog_line("Could not save level ", data, " with its map ", map_path,
+                 "; the old files are kept");
+    INI::reset_cache(data);
+    ini->load_file(data);
+    LuaObject::push_str("error: level could not be saved.");
+    f->call_script("timedmessage");
 }
 
 struct Field {

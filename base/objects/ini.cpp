@@ -190,9 +190,11 @@ bool keep_damaged_copy(const std::string &filename)
     return false;
 }
 
-// Writes a content to its file; the one writer of INI files.
+// Writes a content to its file, together with the other files given (all
+// or none of them replaced); the one writer of INI files.
 bool write_content(const std::string &filename, const SectionMap &content,
-                   const std::string &key, bool compression)
+                   const std::string &key, bool compression,
+                   std::vector<std::pair<std::string, std::string>> *others = nullptr)
 {
     quillog_line("Saving: ", filename);
     create_parent_folder(filename);
@@ -207,14 +209,22 @@ bool write_content(const std::string &filename, const SectionMap &content,
     std::string text;
     ini_write_content(content, text);
     encrypt_ini_data(text, key);
-    bool written;
     if (compression) {
-        written = compress_huffman(text, filename);
-    } else {
-        written = File::replace_file(filename, text);
-        if (!written)
-            quillog_line("Could not save INI file: ", filename);
+        std::string packed;
+        pack_huffman(text, packed);
+        text.swap(packed);
     }
+    bool written;
+    if (others == nullptr) {
+        written = File::replace_file(filename, text);
+    } else {
+        others->emplace_back(filename, std::move(text));
+        written = File::replace_files(*others);
+        others->pop_back();
+    }
+    if (!written)
+        quillog_line(compression ? "Could not open Huffman file " : "Could not save INI file: ",
+                     filename);
     if (written)
         drop_pending_writes(content);
     return written;
@@ -537,6 +547,15 @@ void INI::save_file(const std::string &path, bool force)
     // A changed object whose write failed tries again in the next pass.
     if (write_file(path, force) == SAVE_FAILED)
         keep_queue_rule();
+}
+
+bool INI::save_with(std::vector<std::pair<std::string, std::string>> &others)
+{
+    if (filename.empty() || read_only ||
+        !write_content(filename, content(), encrypt_key, use_compression, &others))
+        return false;
+    changed = false;
+    return true;
 }
 
 void INI::save_file(bool force)

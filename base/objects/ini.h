@@ -28,6 +28,7 @@
 #include "objects/inicontent.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TempPath;
@@ -89,6 +90,11 @@ public:
     void merge_file(const std::string &path, bool overwrite);
     void save_file(const std::string &path, bool force = false);
     void save_file(bool force = false);
+    // Writes the content to its file and the other files (path, bytes) as
+    // one: all are replaced or none (File::replace_files). On success the
+    // object is unchanged; on failure nothing changes and false is returned.
+    // A read-only object or one without a file writes nothing.
+    bool save_with(std::vector<std::pair<std::string, std::string>> &others);
     void close();
     void reset(bool save = true);
 

@@ -342,6 +342,15 @@ void TileMap::set_tile_size(int width, int height)
 void TileMap::save_file(const std::string &path)
 {
     quillog_line("Save Tilemap: ", path);
+    std::string bytes;
+    // Written beside the old file and renamed over it, so a failed save
+    // keeps the level that was there.
+    if (!build_file(bytes) || !File::replace_file(path, bytes))
+        quillog_line("Could not save map ", path);
+}
+
+bool TileMap::build_file(std::string &bytes)
+{
     WriteStream out;
     out.write("ACHTUNG!", 8);
     out.write_uint16(261);
@@ -381,19 +390,15 @@ void TileMap::save_file(const std::string &path)
             out.write_uint32(0);
             ok = write_block(out, layer.data, layer.cell_count());
         }
-        if (!ok) {
-            quillog_line("Could not save map ", path);
-            return;
-        }
+        if (!ok)
+            return false;
     }
     size_t end = out.tell();
     out.seek(size_at);
     out.write_uint32(uint32_t(end - size_at - 4));
     out.seek(end);
-    // Written beside the old file and renamed over it, so a failed save
-    // keeps the level that was there.
-    if (!File::replace_file(path, out.get_data()))
-        quillog_line("Could not save map ", path);
+    bytes = out.get_data();
+    return true;
 }
 
 void TileMap::load_file(const std::string &path)

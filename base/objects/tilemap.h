@@ -86,6 +86,8 @@ public:
 
     void load_file(const std::string &path);
     void save_file(const std::string &path);
+    // The map file's bytes; false when a plane could not be compressed.
+    bool build_file(std::string &bytes);
 
 private:
     bool read_layers(FileStream &in, const std::string &path);

@@ -478,6 +478,40 @@ TEST(ReplaceFile, LateWriteErrorsFailAndKeepTheOldFile)
     }
 }
 
+// Several files replaced as one: all or none, whichever of them fails.
+TEST(ReplaceFiles, AllOrNoneOfTheGroupIsReplaced)
+{
+    ScratchDir scratch;
+    const std::string a = scratch.write("a.ld", "old a");
+    const std::string b = scratch.file("b.l"); // no file yet
+    const std::string small = "new a", large(4000, 'b');
+    struct {
+        const char *what;
+        rlim_t limit; // files may not grow past this
+        std::vector<std::pair<std::string, std::string>> files;
+    } rows[] = {
+        {"the second does not fit", 100, {{a, small}, {b, large}}},
+        {"the first does not fit", 100, {{b, large}, {a, small}}},
+        {"the folder of one is missing", RLIM_INFINITY,
+         {{a, small}, {scratch.file("missing/c"), small}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            FileSizeLimit limit(row.limit);
+            EXPECT_FALSE(File::replace_files(row.files));
+        }
+        EXPECT_EQ(read_whole_file(a), "old a");
+        EXPECT_EQ(access(b.c_str(), F_OK), -1);
+        EXPECT_EQ(list_all(scratch.path()), std::vector<std::string>{"a.ld"})
+            << "no temporary and no second name is left";
+    }
+    ASSERT_TRUE(File::replace_files({{a, small}, {b, large}}));
+    EXPECT_EQ(read_whole_file(a), small);
+    EXPECT_EQ(read_whole_file(b), large);
+    EXPECT_EQ(list_all(scratch.path()), (std::vector<std::string>{"a.ld", "b.l"}));
+}
+
 TEST_F(FileCache, CopyKeepsModeOfReplacedFile)
 {
     std::string src = scratch.write("src", "new");

@@ -11,6 +11,8 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -380,8 +382,114 @@ TEST_F(EditorFiles, ASaveThatCannotWriteLeavesTheOldLevelWhole)
     EXPECT_EQ(read_whole_file(file("Data/Worlds/w/3level.l")), old_map);
     EXPECT_EQ(folder_names(folder),
               (std::vector<std::string>{"1level.ld", "3level.l", "3level.ld"}));
-    EXPECT_TRUE(log.contains("Could not save map " + MAP));
     EXPECT_TRUE(log.contains("Could not save INI file: "));
+    EXPECT_TRUE(log.contains("Could not save level " + LEVEL + " with its map " + MAP));
+    EXPECT_EQ(ScriptFixture::record(),
+              "storechanges();savecurrobjlist();timedmessage(error: level could not be saved.)");
+    // The unsaved keys were dropped: the level INI reads the old file.
+    EXPECT_EQ(ini->get_string("general", "name"), "Old");
+    EXPECT_FALSE(ini->changed);
+}
+
+namespace
+{
+// A map that compresses badly, so its file is many times the data file's.
+void make_large_map(TileMap *map)
+{
+    map->delete_all_layers();
+    map->add_layer(120, 100);
+    unsigned seed = 99;
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 120; x++) {
+            seed = seed * 1103515245u + 12345u;
+            map->set_tile(x, y, int(seed >> 16) & 255, int(seed >> 24) & 255);
+        }
+}
+} // namespace
+
+// A disk with room for the data file but not for the map (the map is
+// written first, then the data file; either may be the one that does not
+// fit): the old pair stays byte for byte, and the save works once there is
+// room again.
+TEST_F(EditorFiles, ALevelIsSavedWholeOrNotAtAll)
+{
+    make_level();
+    make_large_map(map);
+    struct {
+        const char *what;
+        std::function<std::unique_ptr<FileSizeLimit>(size_t data, size_t map)> limit;
+    } rows[] = {
+        {"files may not grow past the data file's size",
+         [](size_t d, size_t) { return std::make_unique<FileSizeLimit>(d + 64); }},
+        {"files may not grow past the map's size",
+         [](size_t, size_t m) { return std::make_unique<FileSizeLimit>(m - 64); }},
+    };
+    const std::string folder = file("Data/Worlds/w");
+    frame.start_loop(LOOP_FULLSAVE, 1);
+    const size_t data_size = read_whole_file(file("Data/Worlds/w/3level.ld")).size();
+    const size_t map_size = read_whole_file(file("Data/Worlds/w/3level.l")).size();
+    ASSERT_GT(map_size, data_size * 4);
+    for (auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        scripts.scratch.write("Data/Worlds/w/3level.ld", "[general]\nname=Old\n");
+        scripts.scratch.write("Data/Worlds/w/3level.l", "old map bytes");
+        INI::reset_cache(LEVEL);
+        ScriptFixture::reset();
+        {
+            auto limit = row.limit(data_size, map_size);
+            frame.start_loop(LOOP_FULLSAVE, 1);
+            INI::save_pending();
+            for (int i = 0; i < 45; i++)
+                INI::perform_deferred_saves();
+        }
+        EXPECT_EQ(read_whole_file(file("Data/Worlds/w/3level.ld")), "[general]\nname=Old\n");
+        EXPECT_EQ(read_whole_file(file("Data/Worlds/w/3level.l")), "old map bytes");
+        EXPECT_EQ(folder_names(folder),
+                  (std::vector<std::string>{"1level.ld", "3level.l", "3level.ld"}))
+            << "no temporary is left";
+        EXPECT_NE(ScriptFixture::record().find("timedmessage(error: level could not be saved.)"),
+                  std::string::npos);
+    }
+    // With room again: both new.
+    ScriptFixture::reset();
+    frame.start_loop(LOOP_FULLSAVE, 1);
+    EXPECT_EQ(ScriptFixture::record(), "storechanges();savecurrobjlist()");
+    EXPECT_EQ(read_whole_file(file("Data/Worlds/w/3level.l")).size(), map_size);
+    reopen(LEVEL);
+    EXPECT_EQ(ini->get_string("general", "name"), "Third");
+}
+
+TEST_F(EditorFiles, ALevelSavedOnAFullDiskKeepsTheOldOneUntilThereIsRoom)
+{
+    make_level();
+    make_large_map(map);
+    // The world folder on a disk of its own; its files written anew.
+    SmallDisk disk(256, file("Data/Worlds/w"));
+    if (!disk.mounted())
+        SKIP_OR_FAIL_WHEN_MISSING("mounting a tmpfs needs root");
+    scripts.scratch.write("Data/Worlds/w/1level.ld", "[general]\nname=First level\n");
+    scripts.scratch.write("Data/Worlds/w/3level.ld", "[general]\nname=Old\n");
+    scripts.scratch.write("Data/Worlds/w/3level.l", "old map bytes");
+    INI::reset_cache(LEVEL);
+    // Room for a small file, not for the map.
+    disk.fill(8192);
+    for (FastLoop loop : {LOOP_FULLSAVE, LOOP_HANDLEFULLSAVE}) {
+        frame.start_loop(loop, 1);
+        INI::save_pending();
+        EXPECT_EQ(read_whole_file(disk.file("3level.ld")), "[general]\nname=Old\n");
+        EXPECT_EQ(read_whole_file(disk.file("3level.l")), "old map bytes");
+    }
+    EXPECT_EQ(folder_names(disk.path()),
+              (std::vector<std::string>{".filler", "1level.ld", "3level.l", "3level.ld"}));
+    disk.make_room();
+    frame.start_loop(LOOP_FULLSAVE, 1);
+    reopen(LEVEL);
+    EXPECT_EQ(ini->get_string("general", "name"), "Third");
+    map->delete_all_layers();
+    map->load_file(MAP);
+    EXPECT_EQ(map->get_layer_count(), 1);
+    EXPECT_EQ(map->get_layer_width(0), 120);
+    INI::reset_cache(LEVEL);
 }
 
 TEST_F(EditorFiles, BackgroundImageNamesAreWrittenOnePerPass)

@@ -147,9 +147,9 @@ void record_runtime_threads_at_exit(const std::string &path)
     std::atexit(write_threads_at_exit);
 }
 
-SmallDisk::SmallDisk(size_t kilobytes)
+SmallDisk::SmallDisk(size_t kilobytes, const std::string &on)
 {
-    dir = scratch.file("disk");
+    dir = on.empty() ? scratch.file("disk") : on;
     mkdir(dir.c_str(), 0755);
     const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
     is_mounted = mount("wuvolo-test", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
@@ -162,7 +162,7 @@ SmallDisk::~SmallDisk()
         umount2(dir.c_str(), MNT_DETACH);
 }
 
-void SmallDisk::fill()
+void SmallDisk::fill(size_t leave)
 {
     const std::string filler = file(".filler");
     int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -174,6 +174,10 @@ void SmallDisk::fill()
         while (write(fd, block, size) == ssize_t(size)) {
         }
     }
+    struct stat st;
+    if (leave > 0 && fstat(fd, &st) == 0 && st.st_size > off_t(leave) &&
+        ftruncate(fd, st.st_size - off_t(leave)) != 0)
+        ADD_FAILURE() << "could not make room on the small disk";
     close(fd);
 }
 

@@ -110,18 +110,19 @@ private:
 };
 
 // A file system of its own, small enough to fill: a tmpfs of the given
-// size mounted on a scratch folder (mounting needs root or CAP_SYS_ADMIN;
-// mounted() tells whether it worked). fill() writes a filler file until the
-// disk is full, make_room() removes it again.
+// size mounted on a scratch folder, or on the folder given, which it hides
+// while mounted (mounting needs root or CAP_SYS_ADMIN; mounted() tells
+// whether it worked). fill() writes a filler file until the disk is full
+// but for leave bytes, make_room() removes it again.
 class SmallDisk
 {
 public:
-    explicit SmallDisk(size_t kilobytes);
+    explicit SmallDisk(size_t kilobytes, const std::string &on = std::string());
     ~SmallDisk();
     bool mounted() const { return is_mounted; }
     const std::string &path() const { return dir; }
     std::string file(const std::string &name) const { return dir + "/" + name; }
-    void fill();
+    void fill(size_t leave = 0);
     void make_room();
 
 private:
