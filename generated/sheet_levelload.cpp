@@ -165,8 +165,10 @@ void open_level(Frames *f, bool working_copy)
     const bool named = working_copy || (world_path(f, b + ".l", map_path, "load") &&
                                         world_path(f, b + ".ld", level_path, "load"));
     if (named) {
-        if (TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0))
-            map->load_file(map_path);
+        TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0);
+        if (map != nullptr && !map->load_file(map_path))
+            quillog_line("Level ", level_path, " is damaged: its map ", map_path,
+                         " did not read whole");
         if (INI *ini = level_file(f))
             ini->load_file(level_path);
     }

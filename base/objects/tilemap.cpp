@@ -62,18 +62,21 @@ void free_planes(TileMap::Layer &layer)
 
 // Inflates into the plane, never past its size; a stream that is corrupt or
 // too long leaves what it decoded so far.
-void inflate_into(const std::string &block, uint8_t *plane, size_t size)
+// The number of plane bytes the block gave.
+size_t inflate_into(const std::string &block, uint8_t *plane, size_t size)
 {
     z_stream z;
     std::memset(&z, 0, sizeof(z));
     if (inflateInit(&z) != Z_OK)
-        return;
+        return 0;
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block.data()));
     z.avail_in = uInt(block.size());
     z.next_out = plane;
     z.avail_out = uInt(size);
     inflate(&z, Z_FINISH);
+    size_t produced = size - z.avail_out;
     inflateEnd(&z);
+    return produced;
 }
 
 bool write_block(WriteStream &out, uint8_t *plane, size_t size)
@@ -401,45 +404,78 @@ bool TileMap::build_file(std::string &bytes)
     return true;
 }
 
-void TileMap::load_file(const std::string &path)
+bool TileMap::load_file(const std::string &path)
 {
     quillog_line("Load Tilemap: ", path);
     BaseFile fp;
     if (!fp.open(path.c_str(), "r")) {
         quillog_line("Could not read map ", path);
-        return;
+        return false;
     }
     long file_size = fp.get_size();
     if (file_size < 0 || file_size > INT_MAX) {
         quillog_line("Invalid map ", path, ": file too large");
-        return;
+        return false;
     }
     FileStream in(fp);
+    bool whole = true;
+    if (in.bytes_left() < 10) {
+        quillog_line("Invalid map ", path, ": cut short in its header");
+        whole = false;
+    }
     std::string magic;
     in.read_string(magic, 8);
     in.read_uint16();
     delete_all_layers();
+    bool layers_seen = false;
     while (!in.at_end()) {
+        if (in.bytes_left() < 8) {
+            quillog_line("Invalid map ", path, ": cut short in a chunk header");
+            whole = false;
+            break;
+        }
         uint32_t id = in.read_uint32();
         uint32_t size = in.read_uint32();
         if (id == ID_MAP) {
+            if (size > in.bytes_left()) {
+                quillog_line("Invalid map ", path, ": cut short in its MAP chunk");
+                whole = false;
+            }
             in.seek(int(in.tell() + std::min(uint64_t(size), in.bytes_left())));
         } else if (id == ID_DATA || id == ID_TILE || id == ID_MAIN) {
             // Only the header is passed over.
         } else if (id == ID_LAYR) {
-            if (!read_layers(in, path)) {
+            layers_seen = true;
+            if (!read_layers(in, path, whole)) {
                 delete_all_layers();
-                return;
+                return false;
             }
         } else {
             quillog_line("Invalid tile ID: ", id);
         }
     }
+    if (!layers_seen && whole) {
+        quillog_line("Invalid map ", path, ": no layers");
+        whole = false;
+    }
     current_layer = nullptr;
+    return whole;
 }
 
-bool TileMap::read_layers(FileStream &in, const std::string &path)
+// A layer whose size was read is kept, its cells as far as they were read;
+// the first thing that could not be read is logged and makes the map not
+// whole. False (nothing kept) for a map no layer of this game can hold.
+bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
 {
+    // Nothing after a cut can be read.
+    auto cut = [&](int layer, const char *where) {
+        quillog_line("Invalid map ", path, ": layer ", layer, " cut short ", where);
+        whole = false;
+        in.seek(0, SEEK_END);
+        return true;
+    };
+    if (in.bytes_left() < 2)
+        return cut(layer_count, "before the layer count");
     int count = in.read_uint16();
     if (layer_count + count > MAX_LAYERS) {
         quillog_line("Invalid map ", path, ": ", layer_count + count,
@@ -447,6 +483,9 @@ bool TileMap::read_layers(FileStream &in, const std::string &path)
         return false;
     }
     for (int i = 0; i < count; i++) {
+        const int index = layer_count;
+        if (in.bytes_left() < 8)
+            return cut(index, "before its size");
         int width = in.read_int32();
         int height = in.read_int32();
         if (!valid_size(width, height)) {
@@ -456,9 +495,17 @@ bool TileMap::read_layers(FileStream &in, const std::string &path)
         if (!add_layer(width, height))
             return false;
         Layer &layer = layers[layer_count - 1];
+        if (in.bytes_left() < 33)
+            return cut(index, "in its settings");
         in.seek(32, SEEK_CUR);
         int blocks = in.read_uint8();
+        if (blocks == 0) {
+            quillog_line("Invalid map ", path, ": layer ", index, " has no tiles");
+            whole = false;
+        }
         for (int b = 0; b < blocks; b++) {
+            if (in.bytes_left() < 4)
+                return cut(index, "before a block");
             uint32_t id = in.read_uint32();
             uint8_t *plane;
             size_t plane_size;
@@ -473,6 +520,8 @@ bool TileMap::read_layers(FileStream &in, const std::string &path)
                         return false;
                     }
                 }
+                if (in.bytes_left() < 5)
+                    return cut(index, "in a block header");
                 in.seek(5, SEEK_CUR);
                 plane = layer.data;
                 plane_size = layer.cell_count();
@@ -480,16 +529,26 @@ bool TileMap::read_layers(FileStream &in, const std::string &path)
                 quillog_line("Invalid map ", path, ": unknown layer block ", id);
                 return false;
             }
+            if (in.bytes_left() < 4)
+                return cut(index, "in a block header");
             // A block cut by the end of the file still gives what it
             // holds; the plane keeps its initial cells beyond that.
             std::string block;
             uint32_t stored = 0;
             uint32_t length = in.read_length(&stored);
-            if (length != stored)
-                quillog_line("Invalid map ", path, ": block of ", stored,
+            if (length != stored) {
+                quillog_line("Invalid map ", path, ": layer ", index, " block of ", stored,
                              " bytes past the end of the file; reading ", length);
+                whole = false;
+            }
             in.read_string(block, length);
-            inflate_into(block, plane, plane_size);
+            const size_t produced = inflate_into(block, plane, plane_size);
+            if (produced < plane_size) {
+                quillog_line("Invalid map ", path, ": layer ", index, " ",
+                             id == ID_MAIN ? "tiles" : "data", " decode to ", produced,
+                             " of ", plane_size, " bytes");
+                whole = false;
+            }
         }
     }
     return true;

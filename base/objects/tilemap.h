@@ -84,13 +84,16 @@ public:
     void delete_all_tilesets();
     void set_tile_size(int width, int height);
 
-    void load_file(const std::string &path);
+    // False when the file could not be read whole (each problem logged):
+    // the layers it held are loaded, a layer cut short with the cells it
+    // held; a missing file keeps the old layers.
+    bool load_file(const std::string &path);
     void save_file(const std::string &path);
     // The map file's bytes; false when a plane could not be compressed.
     bool build_file(std::string &bytes);
 
 private:
-    bool read_layers(FileStream &in, const std::string &path);
+    bool read_layers(FileStream &in, const std::string &path, bool &whole);
 };
 
 #endif

@@ -737,7 +737,15 @@ TEST_F(LevelLoad, DamagedAndHostileLevelFilesLoadWhatTheyCanInsideTheirFolders)
          }},
         {"a truncated map file", LevelData().set("general", "name", "Cut"),
          good_map.substr(0, 60),
-         [&] { EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), "Cut"); }},
+         [&] {
+             EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), "Cut");
+             EXPECT_TRUE(log.contains("Level ./Data\\Worlds\\pack\\0level.ld is damaged: "
+                                      "its map ./Data\\Worlds\\pack\\0level.l did not "
+                                      "read whole\n"))
+                 << log.text();
+             for (int i = 0; i < map()->get_layer_count(); i++)
+                 EXPECT_GT(map()->get_layer_width(i), 0);
+         }},
         {"a map of another size than the room",
          LevelData().set("general", "name", "Small"), map_file(small),
          [&] {
@@ -746,7 +754,10 @@ TEST_F(LevelLoad, DamagedAndHostileLevelFilesLoadWhatTheyCanInsideTheirFolders)
              EXPECT_EQ(map()->get_tile(1, 1, 1), 6007);
          }},
         {"no map file", LevelData().set("general", "name", "Bare"), "",
-         [&] { EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), "Bare"); }},
+         [&] {
+             EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), "Bare");
+             EXPECT_TRUE(log.contains(" is damaged: its map ")) << log.text();
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -390,16 +390,17 @@ TEST_F(TileMapTest, DamagedFiles)
          layr(1, small_layer(2, 2, "").replace(8 + 33, 4, "WHAT") + std::string(8, '\0')),
          "unknown layer block", 0, -1},
         {"corrupt stream",
-         layr(1, small_layer(2, 2, Bytes().block("\x78\x9c garbage").s)), nullptr, 1, -1},
+         layr(1, small_layer(2, 2, Bytes().block("\x78\x9c garbage").s)),
+         "layer 0 tiles decode to 0 of 8 bytes", 1, -1},
         {"stream longer than the plane",
          layr(1, small_layer(2, 2, Bytes().block(stb_pack(std::string(5000, '\x02'))).s)),
          nullptr, 1, 2002},
         // The five bytes cut are the end of the deflate data and its checksum.
         {"cut inside a block", good.substr(0, good.size() - 5), "past the end", 1, 1001},
-        {"cut inside the layer settings", good.substr(0, 20 + 8 + 2 + 8 + 10), nullptr, 1,
-         -1},
-        {"cut inside the header", good.substr(0, 12), nullptr, 0, -1},
-        {"empty file", "", nullptr, 0, -1},
+        {"cut inside the layer settings", good.substr(0, 20 + 8 + 2 + 8 + 10),
+         "layer 0 cut short in its settings", 1, -1},
+        {"cut inside the header", good.substr(0, 12), "cut short in a chunk header", 0, -1},
+        {"empty file", "", "cut short in its header", 0, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,7 +408,7 @@ TEST_F(TileMapTest, DamagedFiles)
         map.delete_all_layers();
         map.add_layer(1, 1);
         std::string path = dir.write("bad.l", c.bytes);
-        map.load_file(path);
+        EXPECT_EQ(map.load_file(path), c.logged == nullptr) << "whole";
         if (c.logged != nullptr)
             EXPECT_TRUE(log.contains("Invalid map " + path + ": ") &&
                         log.contains(c.logged))
@@ -424,6 +425,62 @@ TEST_F(TileMapTest, DamagedFiles)
 
 namespace
 {
+
+// Every cut of a map file: the layers it holds load, the first one it could
+// not read whole is named in the log, and the load says it was not whole;
+// no layer comes back 0 wide or with cells lost unsaid.
+TEST_F(TileMapTest, EveryCutOfAMapIsLoggedAndKeepsWhatItHolds)
+{
+    TileMap source{0, 0, 7};
+    source.add_layer(6, 5);
+    source.add_layer(3, 4);
+    source.add_sublayer();
+    source.add_layer(5, 2);
+    for (int l = 0; l < 3; l++) {
+        source.set_current_layer(l);
+        for (int y = 0; y < source.get_layer_height(l); y++)
+            for (int x = 0; x < source.get_layer_width(l); x++) {
+                if ((x + y + l) % 3 != 0)
+                    source.set_tile(x, y, x + l, y * 7);
+                source.set_sublayer_int(0, x, y, x * 10 + y);
+            }
+    }
+    std::string bytes;
+    ASSERT_TRUE(source.build_file(bytes));
+    auto data_plane = [](const TileMap &m, int i) {
+        const TileMap::Layer &l = m.layers[i];
+        return l.data == nullptr ? std::string("none")
+                                 : std::string(reinterpret_cast<const char *>(l.data),
+                                               l.cell_count());
+    };
+    const std::string path = dir.file("cut.l");
+    for (size_t n = 0; n <= bytes.size(); n++) {
+        SCOPED_TRACE(testing::Message() << "cut at " << n << " of " << bytes.size());
+        dir.write("cut.l", bytes.substr(0, n));
+        log.clear();
+        map.delete_all_layers();
+        map.add_layer(1, 1);
+        const bool whole = map.load_file(path);
+        const std::string text = log.text();
+        EXPECT_EQ(whole, n == bytes.size());
+        EXPECT_EQ(text.find("Invalid map " + path + ": ") != std::string::npos, !whole) << text;
+        ASSERT_LE(map.get_layer_count(), 3);
+        for (int i = 0; i < map.get_layer_count(); i++) {
+            EXPECT_EQ(map.get_layer_width(i), source.get_layer_width(i)) << i;
+            EXPECT_EQ(map.get_layer_height(i), source.get_layer_height(i)) << i;
+            const bool same = plane(map, i) == plane(source, i) &&
+                              data_plane(map, i) == data_plane(source, i);
+            // A layer that lost cells is the one the log names, the last read.
+            if (!same) {
+                EXPECT_NE(text.find(": layer " + std::to_string(i) + " "), std::string::npos)
+                    << text;
+                EXPECT_EQ(i, map.get_layer_count() - 1) << text;
+            }
+        }
+        if (!whole && map.get_layer_count() == 3)
+            EXPECT_NE(text.find(": layer 2 "), std::string::npos) << text;
+    }
+}
 
 // A side beyond the cell limit belongs to no layer, even when the other side
 // is 0 and the product is small.
@@ -477,7 +534,7 @@ TEST_F(TileMapTest, BlockPastTheEndKeepsTheLayersAndWhatItHolds)
     std::string file = layr(2, good_layer() + small_layer(4, 1, cut_block));
     std::string path = dir.write("cut.l", file);
     map.load_file(path);
-    EXPECT_TRUE(log.contains("Invalid map " + path + ": block of " +
+    EXPECT_TRUE(log.contains("Invalid map " + path + ": layer 1 block of " +
                              std::to_string(packed.size()) +
                              " bytes past the end of the file; reading 11\n"))
         << log.text();
