@@ -492,6 +492,27 @@ TEST_F(EditorFiles, ALevelSavedOnAFullDiskKeepsTheOldOneUntilThereIsRoom)
     INI::reset_cache(LEVEL);
 }
 
+// A sign's text, a level name or an author with line breaks, "=", "[",
+// "]" or a zero byte: the saved level reads back with exactly its keys.
+TEST_F(EditorFiles, TextsThatWouldBreakALineSaveAndLoadUnchanged)
+{
+    make_level();
+    const std::string sign = std::string("sign,hi\r\n[general]\nname=Taken\0!", 32);
+    set_string(special, F, sign);
+    set_string(data(TYPE_DATAGENERAL_1), E, "Two\nlines");
+    set_string(data(TYPE_DATAEDITOR2_241), E, "A=B [c]");
+    set_string(path, F, "door]\r");
+    frame.start_loop(LOOP_FULLSAVE, 1);
+    reopen(LEVEL);
+    EXPECT_EQ(text("specials", "0data"), sign);
+    EXPECT_EQ(text("general", "name"), "Two\nlines");
+    EXPECT_EQ(text("general", "author"), "A=B [c]");
+    EXPECT_EQ(text("paths", "0object"), "door]\r");
+    EXPECT_EQ(ini->get_group_count(), 7) << "general, images, levels, paths, specials, "
+                                            "tiles and hotbar, and no other";
+    EXPECT_FALSE(ini->file_damaged());
+}
+
 TEST_F(EditorFiles, BackgroundImageNamesAreWrittenOnePerPass)
 {
     FrameObject *general5 = data(TYPE_DATAGENERAL5_348);

@@ -137,6 +137,57 @@ TEST_F(SheetFiles, KeysOfTheFiveIniFiles)
     });
 }
 
+// Texts that hold line breaks, "=", "[", "]" or zero bytes, stored by the
+// scripts as values, item names and group names, written to disk and read
+// back from there: each reads the same, and none adds or loses an item.
+TEST_F(SheetFiles, TextsOfAnyBytesReadBackTheSameFromTheSaveFile)
+{
+    const std::string path = save_folder + "/texts.vo";
+    std::remove(path.c_str());
+    INI::reset_cache(path);
+    scripts.run("KS_setfile('save', 'texts.vo')");
+    ASSERT_EQ(ini(TYPE_INISAVE_72)->filename, path);
+    const char *texts = "{'v\\r\\n[zzz]\\nlast=0', 'a\\rb', 'a\\nb', 'a\\r\\nb', 'x=y', '=',"
+                        " '[z]', ']', 'a]b', 'a\\0b', '\\0', '\\16', '#c', ';c', '//c',"
+                        " '[', 'p:q', 'caf\\195\\169'}";
+    scripts.run(std::string("texts = ") + texts + R"(
+        KS_store('save', 'aaa', 'first', '1')
+        KS_store('save', 'aaa', 'crlf', texts[1])
+        KS_store('save', 'aaa', 'last', '2')
+        for i, t in ipairs(texts) do
+            KS_store('save', 'values', 'k' .. i, t)
+            KS_store('save', 'names', t, i)
+            KS_store('save', t, 'item', i)
+        end)");
+    INI::save_pending();
+    INI::reset_cache(path);
+    scripts.run("KS_setfile('save', 'texts.vo')");
+    ASSERT_FALSE(ini(TYPE_INISAVE_72)->get_string("aaa", "first").empty()) << "read again";
+    scripts.run(R"(
+        local bad = {}
+        local function check(what, got, want)
+            if got ~= want then bad[#bad + 1] = what end
+        end
+        check('aaa.first', KS_read('save', 'aaa', 'first'), '1')
+        check('aaa.crlf', KS_read('save', 'aaa', 'crlf'), texts[1])
+        check('aaa.last', KS_read('save', 'aaa', 'last'), '2')
+        for i, t in ipairs(texts) do
+            check('value ' .. i, KS_read('save', 'values', 'k' .. i), t)
+            check('name ' .. i, KS_read('save', 'names', t), tostring(i))
+            check('group ' .. i, KS_read('save', t, 'item'), tostring(i))
+        end
+        return table.concat(bad, ', '))");
+    EXPECT_EQ(LuaObject::get_str_return(1), "");
+    INI *save = ini(TYPE_INISAVE_72);
+    EXPECT_FALSE(save->has_group("zzz"));
+    EXPECT_EQ(save->get_item_count("aaa"), 3);
+    EXPECT_EQ(save->get_group_count(), 3 + 18) << "aaa, values, names and one per text";
+    EXPECT_FALSE(save->file_damaged());
+    EXPECT_FALSE(log.contains("skipped line"));
+    std::remove(path.c_str());
+    INI::reset_cache(path);
+}
+
 TEST_F(SheetFiles, SetFilePointsTheIniObjectsAtOtherFiles)
 {
     write_whole_file(save_folder + "/1tu.vo", "[pack]\nlevel=7\n");
