@@ -225,8 +225,18 @@ bool write_content(const std::string &filename, const SectionMap &content,
     if (!written)
         quillog_line(compression ? "Could not open Huffman file " : "Could not save INI file: ",
                      filename);
-    if (written)
-        drop_pending_writes(content);
+    if (written) {
+        // This content is now on disk under this name; pending writes of it
+        // to another name stay.
+        const std::string written_key = ini_cache_key(filename);
+        pending_writes.erase(std::remove_if(pending_writes.begin(), pending_writes.end(),
+                                            [&](const PendingWrite &w) {
+                                                return w.content == &content &&
+                                                       ini_cache_key(w.filename) ==
+                                                           written_key;
+                                            }),
+                             pending_writes.end());
+    }
     return written;
 }
 
@@ -284,7 +294,6 @@ double value_to_double(const std::string &value)
         return 0.0;
     return fast_atof(value.data(), value.data() + value.size());
 }
-
 
 template <bool icase> inline bool same_char(char a, char b)
 {
@@ -1013,8 +1022,11 @@ void INI::set_global_data(const std::string &name)
 
 void INI::reset_global_data()
 {
-    for (auto &entry : global_data)
+    for (auto &entry : global_data) {
         entry.second.clear();
+        // No pending write may put the emptied content over a file.
+        drop_pending_writes(entry.second);
+    }
 }
 
 void INI::reset_cache(const std::string &path)
