@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/random.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -174,10 +175,18 @@ void TouchCallback::on_item(FilesystemItem &item)
         File::touch(join_path(folder, item.name));
 }
 
-namespace File
+namespace
 {
 
-bool replace_file(const std::string &path, const std::string &data)
+// A file written beside its target, waiting for its rename.
+struct Staged {
+    int dirfd;
+    std::string name, temp;
+};
+
+// Writes the temporary of one file; false (and nothing left behind) when it
+// could not be written whole.
+bool stage_file(const std::string &path, const std::string &data, Staged &out)
 {
     std::string target;
     if (!resolve_links(convert_path(path), target))
@@ -188,28 +197,62 @@ bool replace_file(const std::string &path, const std::string &data)
         return false;
     size_t sep = target.find_last_of('/');
     std::string folder = sep == std::string::npos ? "." : target.substr(0, sep + 1);
-    std::string name = sep == std::string::npos ? target : target.substr(sep + 1);
-    int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0)
+    out.name = sep == std::string::npos ? target : target.substr(sep + 1);
+    out.dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (out.dirfd < 0)
         return false;
     struct stat st;
     int mode = -1;
-    if (fstatat(dirfd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+    if (fstatat(out.dirfd, out.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
         mode = int(st.st_mode & 07777);
-    std::string temp;
-    TempResult result = write_temporary(dirfd, name, data, mode, true, temp);
+    TempResult result = write_temporary(out.dirfd, out.name, data, mode, true, out.temp);
     if (result == TEMP_UNSUPPORTED)
-        result = write_temporary(dirfd, name, data, mode, false, temp);
-    bool ok = result == TEMP_WRITTEN;
-    if (ok && renameat(dirfd, temp.c_str(), dirfd, name.c_str()) != 0) {
-        // Only the temporary this call made; another writer's stays.
-        unlinkat(dirfd, temp.c_str(), 0);
-        ok = false;
+        result = write_temporary(out.dirfd, out.name, data, mode, false, out.temp);
+    if (result != TEMP_WRITTEN) {
+        close(out.dirfd);
+        return false;
     }
-    // The rename itself reaches the disk only with the folder.
-    if (ok)
-        fsync(dirfd);
-    close(dirfd);
+    return true;
+}
+
+} // namespace
+
+namespace File
+{
+
+bool replace_file(const std::string &path, const std::string &data)
+{
+    FileContent file = {&path, &data};
+    return replace_files(&file, 1);
+}
+
+bool replace_files(const FileContent *files, size_t n)
+{
+    std::vector<Staged> staged;
+    staged.reserve(n);
+    bool ok = true;
+    for (size_t i = 0; i < n && ok; i++) {
+        Staged s;
+        ok = stage_file(*files[i].path, *files[i].data, s);
+        if (ok)
+            staged.push_back(s);
+    }
+    // Only once every file is whole on disk does the first one replace its
+    // target. A rename within one folder does not need space, so a failure
+    // after the first rename is not expected; the rest are then dropped.
+    for (Staged &s : staged) {
+        if (ok && renameat(s.dirfd, s.temp.c_str(), s.dirfd, s.name.c_str()) != 0)
+            ok = false;
+        // Only the temporaries this call made; another writer's stay.
+        if (!ok)
+            unlinkat(s.dirfd, s.temp.c_str(), 0);
+    }
+    // The renames reach the disk only with their folders.
+    for (Staged &s : staged) {
+        if (ok)
+            fsync(s.dirfd);
+        close(s.dirfd);
+    }
     return ok;
 }
 

@@ -43,6 +43,15 @@ bool touch(const std::string &path);
 // not writable fails. Drops no cache.
 bool replace_file(const std::string &path, const std::string &data);
 
+// Replaces n files together, each as replace_file does, but renames none of
+// them until all were written whole: on a failure every target stays as it
+// was. Drops no cache.
+struct FileContent {
+    const std::string *path;
+    const std::string *data;
+};
+bool replace_files(const FileContent *files, size_t n);
+
 // After a successful removal, drops the path's INI content.
 void delete_file(const std::string &path);
 // Writes the copy beside the destination and renames it over, so on failure
