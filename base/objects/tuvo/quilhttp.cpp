@@ -1039,8 +1039,7 @@ bool HttpSocket::_Redirect(const std::string &location, bool drop_body)
     // the body, so they are not followed.
     bool body = !curRequest.post_body.empty();
     if (body && !drop_body &&
-        (!same_host(r.host, curRequest.host) || r.port != curRequest.port ||
-         r.useSSL != curRequest.useSSL)) {
+        (!same_host(r.host, curRequest.host) || r.port != curRequest.port)) {
         if (status == 307 || status == 308)
             return false;
         drop_body = true;

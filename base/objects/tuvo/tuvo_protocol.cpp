@@ -1,6 +1,7 @@
 #include "tuvo_protocol.h"
 
 #include "fileops.h"
+#include "pathguard.h"
 #include "platform.h"
 #include "quillog.h"
 #include "tuvo_profanity.h"
@@ -567,21 +568,21 @@ void process_list_levels(ListCommand &cmd)
     // Thumbnails live in a folder of their own, named only by plain ids, so
     // no id can reach another file.
     std::string folder = cmd.thumb_folder + "/" + TUVO_THUMB_SUBFOLDER;
+    if (prefix_ok && !cmd.levels.empty())
+        platform_create_directories(folder);
     std::vector<TuvoFile> files;
     for (LevelInfo &info : cmd.levels) {
-        if (!prefix_ok || !tuvo_valid_thumbnail_id(info.id))
+        std::string file;
+        if (!prefix_ok || !tuvo_valid_thumbnail_id(info.id) ||
+            !guarded_join(folder, info.id + ".png", file, "Level sharing thumbnail"))
             continue;
-        std::string file = folder + "/" + info.id + ".png";
         std::string url = prefix + info.id + ".png";
         if (file.size() > MAX_THUMB_PATH || url.size() > MAX_FILE_URL)
             continue;
         info.thumbnail = file;
         files.push_back({url, file, false, nullptr, TUVO_MAX_THUMBNAIL_BYTES});
     }
-    if (!files.empty()) {
-        platform_create_directories(folder);
-        download_files(files, false);
-    }
+    download_files(files, false);
     cmd.finish(true);
 }
 

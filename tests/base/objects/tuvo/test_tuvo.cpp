@@ -20,7 +20,9 @@
 #include <functional>
 #include <iostream>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -234,6 +236,9 @@ TEST_F(Sharing, ListStoresThumbnailsOnlyUnderPlainIdsInTheirOwnFolder)
     routes["/prod/list_levels2?category=featured+%26x&page=2"] = ok(body);
     server.set_routes(routes);
     dir.write("temp.png", "downloaded level");
+    // A link in the thumbnail folder that leads out of it is not written.
+    ASSERT_EQ(mkdir((dir.path() + "/thumbs").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("../temp.png", (dir.path() + "/thumbs/lvl0.png").c_str()), 0);
     LogCapture log;
     tuvo().ListLevels("featured &x", 2, dir.path() + "/");
     tick_until_reported();
@@ -242,12 +247,13 @@ TEST_F(Sharing, ListStoresThumbnailsOnlyUnderPlainIdsInTheirOwnFolder)
     // One page: the 8 records past 32 are dropped, and the log says so.
     ASSERT_EQ(tuvo().GetLevelListCount(), 32);
     EXPECT_TRUE(log.contains("held 8 records past a page of 32")) << log.text();
-    std::set<std::string> want = {"temp.png"};
+    EXPECT_TRUE(log.contains("Level sharing thumbnail: refused the name \"lvl0.png\""));
+    std::set<std::string> want = {"temp.png", "thumbs/lvl0.png"};
     for (int i = 0; i < 32; i++) {
         const std::string &id = ids[static_cast<size_t>(i)];
         EXPECT_EQ(tuvo().GetLevelListID(i), id);
         EXPECT_EQ(tuvo().GetLevelListTagline(i), "fuck") << "the list is not filtered";
-        bool plain = i >= 5 && i != 6;
+        bool plain = i >= 5 && i != 6 && id != "lvl0";
         EXPECT_EQ(tuvo().GetLevelListThumbnail(i),
                   plain ? dir.path() + "/thumbs/" + id + ".png" : "")
             << id;
@@ -264,7 +270,7 @@ TEST_F(Sharing, ListStoresThumbnailsOnlyUnderPlainIdsInTheirOwnFolder)
         fetched += s.resource.rfind("/files/", 0) == 0;
         EXPECT_LE(s.active, 16);
     }
-    EXPECT_EQ(fetched, 26) << "the plain ids of the page, none past it";
+    EXPECT_EQ(fetched, 25) << "the plain ids of the page, none past it";
     obj->update();
     EXPECT_EQ(tuvo().GetLevelListCount(), 0) << "the tick after";
     EXPECT_EQ(tuvo().GetLevelListID(0), "");
