@@ -11,6 +11,7 @@
 #ifndef QUILLRUN_TUVO_PROTOCOL_H
 #define QUILLRUN_TUVO_PROTOCOL_H
 
+#include "quilhttp.h"
 #include "tuvo_commands.h"
 
 #include <cstddef>
@@ -52,7 +53,7 @@ struct TuvoFile {
     std::string url, path;
     bool inflate = false;
     TuvoFileFilter filter = nullptr;
-    uint64_t max_bytes = 16 * 1024 * 1024; // of the body as it comes
+    uint64_t max_bytes = quilhttp::MAX_BODY_BYTES; // of the body as it comes
 };
 // One batch; true when every file was stored. Each file replaces its target
 // whole or not at all. together: the files are one level, stored only when

@@ -217,9 +217,10 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
         return;
     }
     result.status = s.status;
+    // One item, so the lines of parallel transfers do not interleave.
     if (s.TooBig())
-        quillog_line("tuvohttp_download: refused a body over ", s.max_body, " bytes from ",
-                     url);
+        _quillog::log("tuvohttp_download: refused a body over " + std::to_string(s.max_body) +
+                      " bytes from " + url + "\n");
     bool ok = s.done && !s.error && !s.BadReply() && s.IsSuccess() && s.size > 0;
     if (!ok)
         return;
