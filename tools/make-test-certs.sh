@@ -10,6 +10,8 @@
 #   notyet      valid from 2090
 #   clientauth  localhost, for client authentication only
 #   rsa1024     localhost with a 1024-bit RSA key
+#   untrusted   localhost, signed by another CA whose certificate the server
+#               sends along (a whole chain, to a root nobody trusts)
 set -euo pipefail
 dir="$1"
 mkdir -p "$dir/newcerts"
@@ -62,3 +64,13 @@ leaf clientauth localhost 2048 clientAuth -days 30
 leaf rsa1024 localhost 1024 serverAuth -days 30
 q openssl req -x509 -newkey rsa:2048 -nodes -keyout selfsigned.key -out selfsigned.crt \
     -days 30 -subj "/CN=localhost" -addext "subjectAltName=DNS:localhost"
+
+q openssl req -x509 -newkey rsa:2048 -nodes -keyout otherca.key -out otherca.crt -days 30 \
+    -subj "/CN=Wuvolo Other CA" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign"
+q openssl req -newkey rsa:2048 -nodes -keyout untrusted.key -out untrusted.csr -subj "/CN=localhost"
+printf 'basicConstraints=CA:FALSE\nsubjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n' \
+    > untrusted.ext
+q openssl x509 -req -in untrusted.csr -CA otherca.crt -CAkey otherca.key -CAcreateserial \
+    -days 30 -sha256 -extfile untrusted.ext -out untrusted.leaf
+cat untrusted.leaf otherca.crt > untrusted.crt

@@ -10,11 +10,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quilhttp
@@ -73,6 +77,13 @@ int hex_digit(char c)
     return -1;
 }
 
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 bool starts_with_nocase(const std::string &s, const char *prefix)
 {
     size_t n = strlen(prefix);
@@ -85,9 +96,10 @@ bool starts_with_nocase(const std::string &s, const char *prefix)
     return true;
 }
 
-// A decimal length of at most MAX_BODY_BYTES; false for anything else,
-// negative, empty or with trailing text.
-bool parse_length(const std::string &s, long long &out)
+// A decimal length of at most max; false for anything else, negative, empty
+// or with trailing text.
+bool parse_length(const std::string &s, long long &out,
+                  uint64_t max = MAX_BODY_BYTES)
 {
     size_t i = 0, n = s.size();
     while (i < n && (s[i] == ' ' || s[i] == '\t'))
@@ -101,7 +113,7 @@ bool parse_length(const std::string &s, long long &out)
         if (s[i] < '0' || s[i] > '9')
             return false;
         v = v * 10 + (s[i] - '0');
-        if (v > static_cast<long long>(MAX_BODY_BYTES))
+        if (static_cast<uint64_t>(v) > max)
             return false;
     }
     out = v;
@@ -119,7 +131,34 @@ bool clean_url_part(const std::string &s)
     return true;
 }
 
+bool same_host(const std::string &a, const std::string &b)
+{
+    return lower(a) == lower(b);
+}
+
+std::atomic<Resolver> resolver{nullptr};
+
+// One name lookup, shared by the socket waiting for it and the helper thread
+// doing it; whoever lets go last frees it.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool done = false;
+    int result = EAI_AGAIN;
+    addrinfo *list = nullptr;
+    ~Lookup()
+    {
+        if (list != nullptr)
+            freeaddrinfo(list);
+    }
+};
+
 } // namespace
+
+void SetResolver(Resolver r)
+{
+    resolver = r;
+}
 
 // ---- SSLCtx ----------------------------------------------------------------
 
@@ -159,6 +198,11 @@ bool SSLCtx::init()
     mbedtls_ssl_conf_rng(&conf, mbedtls_ctr_drbg_random, &ctr_drbg);
     mbedtls_ssl_conf_dbg(&conf, traceprint_ssl, nullptr);
     return mbedtls_ssl_setup(&ssl, &conf) == 0;
+}
+
+void SSLCtx::use_ca_chain(mbedtls_x509_crt *chain)
+{
+    mbedtls_ssl_conf_ca_chain(&conf, chain, nullptr);
 }
 
 // ---- TcpSocket -------------------------------------------------------------
@@ -226,7 +270,7 @@ int TcpSocket::wait_fd(short events)
     }
 }
 
-bool TcpSocket::connect_tcp(const std::string &h, unsigned p)
+addrinfo *TcpSocket::resolve(const std::string &h, const std::string &service)
 {
     addrinfo hints;
     memset(&hints, 0, sizeof(hints));
@@ -234,8 +278,57 @@ bool TcpSocket::connect_tcp(const std::string &h, unsigned p)
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo *list = nullptr;
-    std::string service = std::to_string(p);
-    if (getaddrinfo(h.c_str(), service.c_str(), &hints, &list) != 0)
+    // An address needs no resolver.
+    addrinfo numeric = hints;
+    numeric.ai_flags = AI_NUMERICHOST;
+    if (getaddrinfo(h.c_str(), service.c_str(), &numeric, &list) == 0)
+        return list;
+    Resolver fn = resolver.load();
+    if (fn == nullptr)
+        fn = getaddrinfo;
+    std::shared_ptr<Lookup> lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, fn, h, service, hints] {
+            addrinfo *got = nullptr;
+            int r = fn(h.c_str(), service.c_str(), &hints, &got);
+            std::lock_guard<std::mutex> lock(lookup->mutex);
+            lookup->result = r;
+            lookup->list = r == 0 ? got : nullptr;
+            if (r != 0 && got != nullptr)
+                freeaddrinfo(got);
+            lookup->done = true;
+            lookup->cond.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        return nullptr;
+    }
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    while (!lookup->done) {
+        if (cancel != nullptr && cancel->load())
+            return nullptr;
+        // Short slices, so a cancel is seen soon.
+        double slice = 0.1;
+        if (deadline > 0.0) {
+            double left = deadline - now();
+            if (left <= 0.0) {
+                timed_out = true;
+                return nullptr;
+            }
+            slice = std::min(slice, left);
+        }
+        lookup->cond.wait_for(lock, std::chrono::duration<double>(slice));
+    }
+    if (lookup->result != 0)
+        return nullptr;
+    list = lookup->list;
+    lookup->list = nullptr;
+    return list;
+}
+
+bool TcpSocket::connect_tcp(const std::string &h, unsigned p)
+{
+    addrinfo *list = resolve(h, std::to_string(p));
+    if (list == nullptr)
         return false;
     bool ok = false;
     for (addrinfo *ai = list; ai != nullptr && !ok && !timed_out; ai = ai->ai_next) {
@@ -771,6 +864,7 @@ bool HttpSocket::_OpenRequest(const Request &req)
     remaining = 0;
     chunked = false;
     bad_reply = false;
+    too_big = false;
     chunk_state = CHUNK_SIZE;
     chunk_line.clear();
     return true;
@@ -899,14 +993,17 @@ void HttpSocket::_HandleStatus()
         chunk_line.clear();
     } else if (const char *cl = Hdr("content-length")) {
         long long v;
-        if (!parse_length(cl, v)) {
+        if (!parse_length(cl, v, std::min<uint64_t>(max_body, MAX_BODY_BYTES))) {
+            too_big = parse_length(cl, v);
             _Fail();
             return;
         }
         content_length = remaining = v;
     }
     const char *conn = Hdr("connection");
-    mustClose = conn == nullptr || !starts_with_nocase(conn, "keep-alive");
+    // A request that said "Connection: close" closes after its reply, even
+    // when the peer offers to keep it open: nothing would come on it.
+    mustClose = keep_alive == 0 || conn == nullptr || !starts_with_nocase(conn, "keep-alive");
     if (IsRedirecting() && followRedirects) {
         if (const char *loc = Hdr("location"))
             _Redirect(loc, status == 303);
@@ -937,6 +1034,16 @@ bool HttpSocket::_Redirect(const std::string &location, bool drop_body)
     // An https location stays https, even when the first request was not.
     r.useSSL = curRequest.useSSL || tls;
     r.extraheaders = curRequest.extraheaders;
+    // A body goes only to the host it was meant for. Elsewhere 301 and 302
+    // follow as a GET, as 303 always does; 307 and 308 would have to keep
+    // the body, so they are not followed.
+    bool body = !curRequest.post_body.empty();
+    if (body && !drop_body &&
+        (!same_host(r.host, curRequest.host) || r.port != curRequest.port)) {
+        if (status == 307 || status == 308)
+            return false;
+        drop_body = true;
+    }
     if (!drop_body) {
         r.post_content_type = curRequest.post_content_type;
         r.post_body = curRequest.post_body;
@@ -992,7 +1099,8 @@ void HttpSocket::_ProcessChunk(const char *p, size_t n)
                 if (d < 0)
                     break;
                 size = size * 16 + d;
-                if (size > static_cast<long long>(MAX_BODY_BYTES)) {
+                if (static_cast<uint64_t>(size) > std::min<uint64_t>(max_body, MAX_BODY_BYTES)) {
+                    too_big = true;
                     _Fail();
                     return;
                 }
@@ -1035,29 +1143,39 @@ void HttpSocket::_OnData()
         // Bytes after a finished body are cut off.
         if (status != 0)
             return;
-        size_t old = header_text.size();
         header_text.append(p, n);
-        if (header_text.size() >= 5 && header_text.compare(0, 5, "HTTP/") != 0) {
-            _Fail();
-            return;
-        }
-        size_t end = header_text.find("\r\n\r\n");
-        if (end == std::string::npos) {
-            if (header_text.size() > MAX_HEADER_BYTES)
+        size_t end;
+        for (;;) {
+            if (header_text.size() >= 5 && header_text.compare(0, 5, "HTTP/") != 0) {
                 _Fail();
-            return;
+                return;
+            }
+            end = header_text.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                if (header_text.size() > MAX_HEADER_BYTES)
+                    _Fail();
+                return;
+            }
+            if (end + 4 > MAX_HEADER_BYTES || !_ParseHeader()) {
+                _Fail();
+                return;
+            }
+            // An interim reply ("100 Continue"): the real one follows it.
+            // 101 would switch protocols, which is never asked for.
+            if (status >= 200 || status == 101)
+                break;
+            header_text.erase(0, end + 4);
+            status = 0;
+            hdrs.clear();
         }
-        if (end + 4 > MAX_HEADER_BYTES || !_ParseHeader()) {
-            _Fail();
-            return;
-        }
-        size_t body_at = end + 4 - old;
+        // Whatever follows the blank line came with this block.
+        size_t body_bytes = header_text.size() - (end + 4);
         header_text.clear();
         _HandleStatus();
         if (!isOpen() || bad_reply)
             return;
-        p += body_at;
-        n -= body_at;
+        p += n - body_bytes;
+        n = body_bytes;
         if (chunked) {
             _ProcessChunk(p, n);
             return;
@@ -1087,8 +1205,9 @@ void DLSocket::_OnRecv(void *data, unsigned n)
 {
     if (n == 0 || !IsSuccess() || error)
         return;
-    if (size + n > MAX_BODY_BYTES) {
+    if (size + n > std::min<uint64_t>(max_body, MAX_BODY_BYTES)) {
         error = true;
+        too_big = true;
         close();
         return;
     }
@@ -1129,8 +1248,9 @@ char *Download(const char *url, unsigned long *size, const POST *post)
     s.SetDeadline(now() + 15.0);
     if (!s.Download(url, nullptr, nullptr, post))
         return nullptr;
-    // Closed with nothing queued: no more bytes can come.
-    while (s.isOpen() || !s.requestQueue.empty()) {
+    // Until the reply is whole (whatever the peer does with the connection
+    // afterwards) or the connection ends, and nothing is queued.
+    while ((s.isOpen() && s.InProgress()) || !s.requestQueue.empty()) {
         s.update();
         if (s.TimedOut())
             s.close();

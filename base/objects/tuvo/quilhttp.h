@@ -22,6 +22,8 @@
 #include <map>
 #include <string>
 
+struct addrinfo;
+
 namespace quilhttp
 {
 
@@ -40,6 +42,15 @@ void traceprint_ssl(void *, int level, const char *file, int line, const char *t
 // Seconds on a monotonic clock; deadlines are given on it.
 double now();
 
+// The name resolver sockets use, getaddrinfo's signature; null restores
+// getaddrinfo. A name is resolved on a helper thread and waited for only up
+// to the socket's deadline, so a slow resolver cannot hold a transfer past
+// it (the helper finishes on its own and frees what it got). Tests replace
+// it with a slow one.
+typedef int (*Resolver)(const char *host, const char *service, const addrinfo *hints,
+                        addrinfo **out);
+void SetResolver(Resolver r);
+
 class SSLCtx
 {
 public:
@@ -55,8 +66,13 @@ public:
     SSLCtx &operator=(const SSLCtx &) = delete;
 
     // False at the first step that fails. The owner parses the trusted
-    // certificates into cacert before the first connection.
+    // certificates into cacert before the first connection, or gives a
+    // chain of its own.
     bool init();
+    // Trusts chain instead of cacert; it must outlive the context and stay
+    // unchanged while connections use it (it is only read, so contexts on
+    // several threads may share one).
+    void use_ca_chain(mbedtls_x509_crt *chain);
 };
 
 class TcpSocket
@@ -117,6 +133,8 @@ public:
     int _netRecv(unsigned char *data, size_t n);
 
 private:
+    // The addresses of host, or null (failed, cancelled or past the deadline).
+    addrinfo *resolve(const std::string &host, const std::string &service);
     bool connect_tcp(const std::string &host, unsigned port);
     // 1 ready, 0 deadline or cancel (or would block in non-blocking mode),
     // -1 error.
@@ -211,6 +229,9 @@ public:
     bool mustClose = true;
     bool followRedirects = true;
     bool alwaysHandle = false;
+    // The most body bytes a reply may declare or send (chunk sizes and
+    // Content-Length past it break the reply); at most MAX_BODY_BYTES.
+    uint64_t max_body = MAX_BODY_BYTES;
 
 protected:
     Request _SameHostRequest(const std::string &resource, const char *extra_headers,
@@ -230,11 +251,16 @@ protected:
     ChunkState chunk_state = CHUNK_SIZE;
     std::string chunk_line;
     bool bad_reply = false;
+    bool too_big = false;
     int redirects = 0;
+
+public:
+    // The reply was refused for a body longer than max_body.
+    bool TooBig() const { return too_big; }
 };
 
 // The blocking one-call download's socket: keeps the body of a 200..205
-// reply, up to MAX_BODY_BYTES.
+// reply, up to max_body.
 class DLSocket : public HttpSocket
 {
 public:

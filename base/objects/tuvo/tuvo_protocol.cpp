@@ -1,5 +1,7 @@
 #include "tuvo_protocol.h"
 
+#include "fileops.h"
+#include "pathguard.h"
 #include "platform.h"
 #include "quillog.h"
 #include "tuvo_profanity.h"
@@ -311,16 +313,22 @@ bool tuvo_inflate(const char *data, size_t size, std::string &out)
     return true;
 }
 
-bool download_files(const std::vector<TuvoFile> &files)
+bool download_files(const std::vector<TuvoFile> &files, bool together)
 {
     size_t n = files.size();
     if (n == 0)
         return true;
     std::vector<const char *> urls;
-    for (const TuvoFile &f : files)
+    std::vector<uint64_t> limits;
+    for (const TuvoFile &f : files) {
         urls.push_back(f.url.c_str());
+        limits.push_back(f.max_bytes);
+    }
     std::vector<HTTPResult> results(n);
-    tuvohttp_download(static_cast<unsigned>(n), urls.data(), results.data(), nullptr);
+    tuvohttp_download(static_cast<unsigned>(n), urls.data(), results.data(), nullptr,
+                      limits.data());
+    // The checked contents, in file order; a failed file's stays empty.
+    std::vector<std::string> data(n);
     bool all = true;
     for (size_t i = 0; i < n; i++) {
         HTTPResult &r = results[i];
@@ -331,31 +339,48 @@ bool download_files(const std::vector<TuvoFile> &files)
             all = false;
             continue;
         }
-        std::string data;
         bool ok = true;
         if (f.inflate) {
-            ok = tuvo_inflate(r.body, r.size, data);
+            ok = tuvo_inflate(r.body, r.size, data[i]);
             if (!ok)
                 quillog_line("Level sharing: could not inflate ", f.url);
         } else {
-            data.assign(r.body, r.size);
+            data[i].assign(r.body, r.size);
         }
         free(r.body);
-        if (!ok || data.empty()) {
+        if (!ok || data[i].empty()) {
+            data[i].clear();
             all = false;
             continue;
         }
         if (f.filter != nullptr)
-            f.filter(&data[0], data.size());
-        BaseFile out(f.path.c_str(), "wb");
-        if (!out.is_open() || out.write(data.data(), data.size()) != data.size()) {
-            quillog_line("Level sharing: could not write ", f.path);
-            all = false;
-            continue;
-        }
-        out.close();
-        tuvo_add_cache_clear(f.path);
+            f.filter(&data[i][0], data[i].size());
     }
+    if (together && !all) {
+        quillog_line("Level sharing: the download failed; the files on disk are kept");
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> writes;
+    std::vector<const TuvoFile *> written;
+    for (size_t i = 0; i < n; i++) {
+        if (data[i].empty())
+            continue;
+        writes.emplace_back(files[i].path, std::move(data[i]));
+        written.push_back(&files[i]);
+        if (together)
+            continue;
+        if (!File::replace_file(writes.back().first, writes.back().second)) {
+            quillog_line("Level sharing: could not write ", files[i].path);
+            written.pop_back();
+            all = false;
+        }
+    }
+    if (together && !File::replace_files(writes)) {
+        quillog_line("Level sharing: could not write the level; the files on disk are kept");
+        return false;
+    }
+    for (const TuvoFile *f : written)
+        tuvo_add_cache_clear(f->path);
     return all;
 }
 
@@ -502,8 +527,10 @@ void process_download(DownloadCommand &cmd)
     std::vector<TuvoFile> files(3);
     files[0] = {prefix + cmd.code + ".l", cmd.map_path, true, nullptr};
     files[1] = {prefix + cmd.code + ".ld", cmd.data_path, true, ld_filter};
-    files[2] = {prefix + cmd.code + ".png", cmd.thumb_path, false, nullptr};
-    if (download_files(files))
+    files[2] = {prefix + cmd.code + ".png", cmd.thumb_path, false, nullptr,
+                TUVO_MAX_THUMBNAIL_BYTES};
+    // All three or none: a level is never left half new.
+    if (download_files(files, true))
         cmd.finish(true);
     else
         cmd.finish(false, last_http_error);
@@ -521,35 +548,41 @@ void process_list_levels(ListCommand &cmd)
     size_t pos = 0;
     std::string prefix = line_at(body, pos);
     cmd.page_count = page_count_of(line_at(body, pos));
+    size_t dropped = 0;
     while (pos < body.size()) {
-        if (cmd.levels.size() == TUVO_MAX_LIST_RECORDS) {
-            quillog_line("Level sharing: list cut at ", TUVO_MAX_LIST_RECORDS, " records");
-            break;
+        if (cmd.levels.size() < TUVO_MAX_LIST_RECORDS) {
+            cmd.levels.emplace_back();
+            pos = parse_meta_single(body, pos, cmd.levels.back());
+        } else {
+            LevelInfo past;
+            pos = parse_meta_single(body, pos, past);
+            dropped++;
         }
-        cmd.levels.emplace_back();
-        pos = parse_meta_single(body, pos, cmd.levels.back());
     }
+    if (dropped > 0)
+        quillog_line("Level sharing: a list reply held ", dropped, " records past a page of ",
+                     TUVO_MAX_LIST_RECORDS, "; they were dropped");
     bool prefix_ok = own_prefix(prefix);
     if (!prefix_ok)
         quillog_line("Level sharing: refused a thumbnail prefix from the server");
     // Thumbnails live in a folder of their own, named only by plain ids, so
     // no id can reach another file.
     std::string folder = cmd.thumb_folder + "/" + TUVO_THUMB_SUBFOLDER;
+    if (prefix_ok && !cmd.levels.empty())
+        platform_create_directories(folder);
     std::vector<TuvoFile> files;
     for (LevelInfo &info : cmd.levels) {
-        if (!prefix_ok || !tuvo_valid_thumbnail_id(info.id))
+        std::string file;
+        if (!prefix_ok || !tuvo_valid_thumbnail_id(info.id) ||
+            !guarded_join(folder, info.id + ".png", file, "Level sharing thumbnail"))
             continue;
-        std::string file = folder + "/" + info.id + ".png";
         std::string url = prefix + info.id + ".png";
         if (file.size() > MAX_THUMB_PATH || url.size() > MAX_FILE_URL)
             continue;
         info.thumbnail = file;
-        files.push_back({url, file, false, nullptr});
+        files.push_back({url, file, false, nullptr, TUVO_MAX_THUMBNAIL_BYTES});
     }
-    if (!files.empty()) {
-        platform_create_directories(folder);
-        download_files(files);
-    }
+    download_files(files, false);
     cmd.finish(true);
 }
 

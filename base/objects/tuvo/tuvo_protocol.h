@@ -11,9 +11,11 @@
 #ifndef QUILLRUN_TUVO_PROTOCOL_H
 #define QUILLRUN_TUVO_PROTOCOL_H
 
+#include "quilhttp.h"
 #include "tuvo_commands.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,11 @@ std::string tuvo_service_host();
 
 // The folder under a list's thumbnail folder that holds its thumbnails.
 extern const char *const TUVO_THUMB_SUBFOLDER;
-// At most this many records of a list reply are kept.
-const size_t TUVO_MAX_LIST_RECORDS = 256;
+// At most this many records of a list reply are kept: one page.
+const size_t TUVO_MAX_LIST_RECORDS = 32;
+// The most bytes a thumbnail may have (the game's are about 20 KB); a longer
+// one is refused as soon as it shows and nothing of it is written.
+const size_t TUVO_MAX_THUMBNAIL_BYTES = 256 * 1024;
 
 const std::string &tuvo_error_key(int status);
 // The key of the latest failed transfer; "networkerror" at first.
@@ -48,9 +53,13 @@ struct TuvoFile {
     std::string url, path;
     bool inflate = false;
     TuvoFileFilter filter = nullptr;
+    uint64_t max_bytes = quilhttp::MAX_BODY_BYTES; // of the body as it comes
 };
-// One batch; true when every file was stored.
-bool download_files(const std::vector<TuvoFile> &files);
+// One batch; true when every file was stored. Each file replaces its target
+// whole or not at all. together: the files are one level, stored only when
+// every one of them came and checked out, and then all at once; a failure
+// leaves every target as it was.
+bool download_files(const std::vector<TuvoFile> &files, bool together);
 
 // Parses one record from text at pos into info; returns the position after it.
 size_t parse_meta_single(const std::string &text, size_t pos, LevelInfo &info);

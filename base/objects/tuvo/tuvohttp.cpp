@@ -2,6 +2,7 @@
 
 #include "quillog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -25,6 +26,10 @@ std::string useragent = "quilhttp";
 std::string ca_bundle_pem;
 std::atomic<int> init_count{0};
 std::atomic<bool> cancel_flag{false};
+// The trusted roots, parsed once and only read by every context's handshakes
+// (parsing the system's bundle costs more than a handshake).
+mbedtls_x509_crt trusted;
+bool trusted_parsed = false;
 
 void drop_contexts()
 {
@@ -32,6 +37,29 @@ void drop_contexts()
         delete c;
         c = nullptr;
     }
+    if (trusted_parsed)
+        mbedtls_x509_crt_free(&trusted);
+    trusted_parsed = false;
+}
+
+// Under batch_mutex, before a batch's threads start.
+void parse_trusted()
+{
+    if (trusted_parsed)
+        return;
+    mbedtls_x509_crt_init(&trusted);
+    trusted_parsed = true;
+    int r;
+    if (ca_bundle_pem.empty()) {
+        r = mbedtls_x509_crt_parse_file(&trusted, SYSTEM_CA_BUNDLE);
+    } else {
+        r = mbedtls_x509_crt_parse(
+            &trusted, reinterpret_cast<const unsigned char *>(ca_bundle_pem.c_str()),
+            ca_bundle_pem.size() + 1);
+    }
+    // With nothing trusted every handshake fails, which is the safe outcome.
+    if (r != 0)
+        quillog_line("Failed to parse certs: ", static_cast<unsigned>(r));
 }
 
 // Frees the contexts at exit, after every batch has ended.
@@ -50,35 +78,27 @@ quilhttp::SSLCtx *get_context(unsigned slot)
         delete ctx;
         return nullptr;
     }
-    int r;
-    if (ca_bundle_pem.empty()) {
-        r = mbedtls_x509_crt_parse_file(&ctx->cacert, SYSTEM_CA_BUNDLE);
-    } else {
-        r = mbedtls_x509_crt_parse(
-            &ctx->cacert, reinterpret_cast<const unsigned char *>(ca_bundle_pem.c_str()),
-            ca_bundle_pem.size() + 1);
-    }
-    // With nothing trusted every handshake fails, which is the safe outcome.
-    if (r != 0)
-        quillog_line("Failed to parse certs: ", static_cast<unsigned>(r));
+    ctx->use_ca_chain(&trusted);
     c = ctx;
     return c;
 }
 
-void run_batch(unsigned n, const char *const *urls, HTTPResult *results, POSTData *posts)
+void run_batch(unsigned n, const char *const *urls, HTTPResult *results, POSTData *posts,
+               const uint64_t *limits)
 {
     std::atomic<bool> claimed[MAX_SLOTS];
     for (unsigned i = 0; i < n; i++)
         claimed[i] = false;
     if (n == 1) {
-        download_worker_single(0, urls[0], results[0], posts);
+        download_worker_single(0, urls[0], results[0], posts,
+                               limits ? limits[0] : quilhttp::MAX_BODY_BYTES);
         return;
     }
     unsigned threads = std::min(n, MAX_THREADS);
     std::vector<std::thread> pool;
     pool.reserve(threads);
     for (unsigned t = 0; t < threads; t++)
-        pool.emplace_back(download_worker, n, claimed, urls, results, posts);
+        pool.emplace_back(download_worker, n, claimed, urls, results, posts, limits);
     for (std::thread &t : pool)
         t.join();
 }
@@ -87,7 +107,8 @@ void run_batch(unsigned n, const char *const *urls, HTTPResult *results, POSTDat
 
 uint64_t DLSocket::_NextCapacity(unsigned added)
 {
-    return 2 * (size + added) + 2;
+    // Doubling, but never past the most a reply may send (and its NUL).
+    return std::min<uint64_t>(2 * (size + added) + 2, max_body + 1);
 }
 
 bool DLSocket::_OnOpen()
@@ -133,16 +154,17 @@ bool tuvohttp_ensure_network_available()
 }
 
 void download_worker(unsigned n, std::atomic<bool> *claimed, const char *const *urls,
-                     HTTPResult *results, POSTData *posts)
+                     HTTPResult *results, POSTData *posts, const uint64_t *limits)
 {
     for (unsigned j = 0; j < n; j++) {
         if (!claimed[j].exchange(true))
-            download_worker_single(j, urls[j], results[j], posts ? &posts[j] : nullptr);
+            download_worker_single(j, urls[j], results[j], posts ? &posts[j] : nullptr,
+                                   limits ? limits[j] : quilhttp::MAX_BODY_BYTES);
     }
 }
 
 void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
-                            POSTData *post)
+                            POSTData *post, uint64_t max_body)
 {
     result.status = 0;
     result.body = nullptr;
@@ -155,6 +177,7 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
     s.followRedirects = false;
     s.keep_alive = 0;
     s.user_agent = useragent;
+    s.max_body = std::min<uint64_t>(max_body, quilhttp::MAX_BODY_BYTES);
     s.SetCancelFlag(&cancel_flag);
     s.sslctx = get_context(slot % MAX_SLOTS);
     if (s.sslctx == nullptr)
@@ -175,7 +198,9 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
         return;
     }
     bool timed_out = false;
-    while (s.isOpen() || !s.requestQueue.empty()) {
+    // Until the reply is whole, whatever the peer then does with the
+    // connection, or the connection ends.
+    while ((s.isOpen() && s.InProgress()) || !s.requestQueue.empty()) {
         if (cancel_flag) {
             s.close();
             return;
@@ -192,6 +217,10 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
         return;
     }
     result.status = s.status;
+    // One item, so the lines of parallel transfers do not interleave.
+    if (s.TooBig())
+        _quillog::log("tuvohttp_download: refused a body over " + std::to_string(s.max_body) +
+                      " bytes from " + url + "\n");
     bool ok = s.done && !s.error && !s.BadReply() && s.IsSuccess() && s.size > 0;
     if (!ok)
         return;
@@ -202,12 +231,14 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
 }
 
 void tuvohttp_download(unsigned n, const char *const *urls, HTTPResult *results,
-                       POSTData *posts)
+                       POSTData *posts, const uint64_t *limits)
 {
     std::lock_guard<std::mutex> lock(batch_mutex);
+    parse_trusted();
     for (unsigned start = 0; start < n; start += MAX_SLOTS) {
         unsigned count = std::min(n - start, MAX_SLOTS);
-        run_batch(count, urls + start, results + start, posts ? posts + start : nullptr);
+        run_batch(count, urls + start, results + start, posts ? posts + start : nullptr,
+                  limits ? limits + start : nullptr);
     }
 }
 

@@ -26,20 +26,22 @@ struct POSTData {
 // Seconds allowed for one transfer, from its connect to its last byte.
 extern std::atomic<int> tuvohttp_timeout;
 
-// Transfers n URLs into results[0..n-1]; posts is null or n bodies. Returns
-// when all have ended. Batches of more than 32 run 32 at a time; batches from
+// Transfers n URLs into results[0..n-1]; posts is null or n bodies; limits is
+// null or the most body bytes each reply may have (a longer one fails as soon
+// as it shows, and is logged; at most quilhttp::MAX_BODY_BYTES). Returns when
+// all have ended. Batches of more than 32 run 32 at a time; batches from
 // different threads run one after the other.
 void tuvohttp_download(unsigned n, const char *const *urls, HTTPResult *results,
-                       POSTData *posts);
+                       POSTData *posts, const uint64_t *limits = nullptr);
 HTTPResult tuvohttp_download(const char *url, POSTData *post);
 void tuvohttp_set_useragent(const char *text);
 void tuvohttp_init();
 void tuvohttp_deinit();
 bool tuvohttp_ensure_network_available();
 void download_worker(unsigned n, std::atomic<bool> *claimed, const char *const *urls,
-                     HTTPResult *results, POSTData *posts);
+                     HTTPResult *results, POSTData *posts, const uint64_t *limits = nullptr);
 void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
-                            POSTData *post);
+                            POSTData *post, uint64_t max_body = quilhttp::MAX_BODY_BYTES);
 
 // Makes running and later transfers give up at their next wait (used at exit).
 void tuvohttp_cancel_all(bool value);
@@ -47,7 +49,8 @@ void tuvohttp_cancel_all(bool value);
 // The trusted root certificates: the system's bundle
 // ("/etc/ssl/certs/ca-certificates.crt") unless replaced. Tests replace it
 // with their own CA (PEM text); an empty text goes back to the system's.
-// The TLS contexts made so far are dropped.
+// The TLS contexts made so far are dropped. The bundle is parsed once, at the
+// next batch, and shared by every context.
 void tuvohttp_set_ca_bundle(const std::string &pem);
 
 // The game's download socket: the blocking download's body handling with a

@@ -18,8 +18,11 @@
 #include <chrono>
 #include <dirent.h>
 #include <functional>
+#include <iostream>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -233,17 +236,24 @@ TEST_F(Sharing, ListStoresThumbnailsOnlyUnderPlainIdsInTheirOwnFolder)
     routes["/prod/list_levels2?category=featured+%26x&page=2"] = ok(body);
     server.set_routes(routes);
     dir.write("temp.png", "downloaded level");
+    // A link in the thumbnail folder that leads out of it is not written.
+    ASSERT_EQ(mkdir((dir.path() + "/thumbs").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("../temp.png", (dir.path() + "/thumbs/lvl0.png").c_str()), 0);
+    LogCapture log;
     tuvo().ListLevels("featured &x", 2, dir.path() + "/");
     tick_until_reported();
     ASSERT_TRUE(tuvo().LevelListRetrieved());
     EXPECT_EQ(tuvo().GetLevelListPageCount(), 7);
-    ASSERT_EQ(tuvo().GetLevelListCount(), 40);
-    std::set<std::string> want = {"temp.png"};
-    for (int i = 0; i < 40; i++) {
+    // One page: the 8 records past 32 are dropped, and the log says so.
+    ASSERT_EQ(tuvo().GetLevelListCount(), 32);
+    EXPECT_TRUE(log.contains("held 8 records past a page of 32")) << log.text();
+    EXPECT_TRUE(log.contains("Level sharing thumbnail: refused the name \"lvl0.png\""));
+    std::set<std::string> want = {"temp.png", "thumbs/lvl0.png"};
+    for (int i = 0; i < 32; i++) {
         const std::string &id = ids[static_cast<size_t>(i)];
         EXPECT_EQ(tuvo().GetLevelListID(i), id);
         EXPECT_EQ(tuvo().GetLevelListTagline(i), "fuck") << "the list is not filtered";
-        bool plain = i >= 5 && i != 6;
+        bool plain = i >= 5 && i != 6 && id != "lvl0";
         EXPECT_EQ(tuvo().GetLevelListThumbnail(i),
                   plain ? dir.path() + "/thumbs/" + id + ".png" : "")
             << id;
@@ -252,7 +262,7 @@ TEST_F(Sharing, ListStoresThumbnailsOnlyUnderPlainIdsInTheirOwnFolder)
             EXPECT_EQ(read_whole_file(dir.path() + "/thumbs/" + id + ".png"), "png " + id);
         }
     }
-    EXPECT_EQ(tuvo().GetLevelListID(40), "");
+    EXPECT_EQ(tuvo().GetLevelListID(32), "");
     EXPECT_EQ(files_in(dir.path()), want) << "nothing written outside the thumbnail folder";
     EXPECT_EQ(read_whole_file(dir.file("temp.png")), "downloaded level");
     int fetched = 0;
@@ -260,7 +270,7 @@ TEST_F(Sharing, ListStoresThumbnailsOnlyUnderPlainIdsInTheirOwnFolder)
         fetched += s.resource.rfind("/files/", 0) == 0;
         EXPECT_LE(s.active, 16);
     }
-    EXPECT_EQ(fetched, 34);
+    EXPECT_EQ(fetched, 25) << "the plain ids of the page, none past it";
     obj->update();
     EXPECT_EQ(tuvo().GetLevelListCount(), 0) << "the tick after";
     EXPECT_EQ(tuvo().GetLevelListID(0), "");
@@ -277,32 +287,31 @@ TEST_F(Sharing, HostileServerReplies)
         const char *name;
         std::map<std::string, Reply> routes;
         const char *error;
-        const char *written; // the files that were stored
     } cases[] = {
-        {"foreign prefix", {{level, ok("https://evil.example/\n" + record)}}, "invalid", ""},
+        {"foreign prefix", {{level, ok("https://evil.example/\n" + record)}}, "invalid"},
         {"prefix of another port",
          {{level, ok(server.url("/files/", "plain") + "\n" + record)}},
-         "invalid", ""},
-        {"no author", {{level, ok(prefix() + "\nid\x01x\x01name\x01N\n")}}, "invalid", ""},
+         "invalid"},
+        {"no author", {{level, ok(prefix() + "\nid\x01x\x01name\x01N\n")}}, "invalid"},
         {"map file not zlib",
          {{level, ok(prefix() + "\n" + record)},
           {files + ".l", ok("plain text")},
           {files + ".ld", ok(zlib_compress("[general]\n"))},
           {files + ".png", ok("png")}},
-         "networkerror", "t.ld t.png "},
+         "networkerror"},
         {"zlib bomb",
          {{level, ok(prefix() + "\n" + record)},
           {files + ".l", ok(zlib_compress("m"))},
           {files + ".ld", ok(bomb)},
           {files + ".png", ok("png")}},
-         "networkerror", "t.l t.png "},
+         "networkerror"},
         {"thumbnail 429",
          {{level, ok(prefix() + "\n" + record)},
           {files + ".l", ok(zlib_compress("m"))},
           {files + ".ld", ok(zlib_compress("d"))},
           {files + ".png", status(429)}},
-         "usagelimit", "t.l t.ld "},
-        {"500", {{level, status(500)}}, "invalid", ""},
+         "usagelimit"},
+        {"500", {{level, status(500)}}, "invalid"},
     };
     for (const auto &c : cases) {
         ScratchDir out;
@@ -311,10 +320,8 @@ TEST_F(Sharing, HostileServerReplies)
         tick_until_reported();
         EXPECT_TRUE(tuvo().LevelDownloadFailed()) << c.name;
         EXPECT_EQ(tuvo().GetError(), c.error) << c.name;
-        std::string listing;
-        for (const std::string &f : files_in(out.path()))
-            listing += f + " ";
-        EXPECT_EQ(listing, c.written) << c.name << ": nothing else is written";
+        // A level is stored whole or not at all.
+        EXPECT_TRUE(files_in(out.path()).empty()) << c.name << ": nothing is written";
         obj->update();
     }
 
@@ -427,4 +434,172 @@ TEST_F(Sharing, WithoutWorkerOrHostCommandsFail)
     TuvoObject *second = new (TuvoObject::pool.alloc()) TuvoObject(0, 0, 318);
     EXPECT_TRUE(tuvo_worker_running());
     second->dealloc();
+}
+
+TEST_F(Sharing, AFailedDownloadKeepsTheOldLevelByteForByte)
+{
+    const std::string code = "ABCDE-123";
+    const std::string files = "/files/" + code;
+    const std::string old_map = "OLD MAP\x01", old_data = "[general]\nname=Old\n",
+                      old_png = "OLD PNG";
+    std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" +
+                      zlib_compress("new map").substr(0, 5);
+    Reply big_png;
+    big_png.fill = TUVO_MAX_THUMBNAIL_BYTES + 1;
+    auto routes = [&](Reply map, Reply data, Reply png) {
+        return std::map<std::string, Reply>{
+            {"/prod/get_level?level=" + code,
+             ok(prefix() + "\nid\x01" + code + "\x01name\x01N\x01" "author\x01" "A\n")},
+            {files + ".l", map},
+            {files + ".ld", data},
+            {files + ".png", png}};
+    };
+    const Reply map = ok(zlib_compress("new map")), data = ok(zlib_compress("[general]\nname=New\n")),
+                png = ok("new png");
+    const struct {
+        const char *name;
+        std::map<std::string, Reply> routes;
+        bool unwritable_png; // the thumbnail's folder does not exist
+    } cases[] = {
+        {"the data file answers 404", routes(map, status(404), png), false},
+        {"the map file is cut short", routes(raw_reply({cut}), data, png), false},
+        {"the data file is not zlib", routes(map, ok("plain"), png), false},
+        {"the thumbnail is over its cap", routes(map, data, big_png), false},
+        {"the thumbnail cannot be written", routes(map, data, png), true},
+    };
+    for (const auto &c : cases) {
+        ScratchDir out;
+        out.write("t.l", old_map);
+        out.write("t.ld", old_data);
+        out.write("t.png", old_png);
+        server.set_routes(c.routes);
+        DownloadCommand cmd;
+        cmd.code = code;
+        cmd.map_path = out.file("t.l");
+        cmd.data_path = out.file("t.ld");
+        cmd.thumb_path = c.unwritable_png ? out.file("missing/t.png") : out.file("t.png");
+        process_download(cmd);
+        EXPECT_EQ(cmd.state, TUVO_FAILED) << c.name;
+        EXPECT_EQ(cmd.error, "networkerror") << c.name;
+        EXPECT_EQ(read_whole_file(out.file("t.l")), old_map) << c.name;
+        EXPECT_EQ(read_whole_file(out.file("t.ld")), old_data) << c.name;
+        EXPECT_EQ(read_whole_file(out.file("t.png")), old_png) << c.name;
+        EXPECT_EQ(files_in(out.path()), (std::set<std::string>{"t.l", "t.ld", "t.png"}))
+            << c.name << ": no temporary is left";
+        EXPECT_TRUE(tuvo_take_cache_clears().empty()) << c.name << ": caches stay";
+    }
+
+    // The same level whole: all three replaced, and their caches dropped.
+    ScratchDir out;
+    out.write("t.l", old_map);
+    out.write("t.ld", old_data);
+    server.set_routes(routes(map, data, png));
+    DownloadCommand cmd;
+    cmd.code = code;
+    cmd.map_path = out.file("t.l");
+    cmd.data_path = out.file("t.ld");
+    cmd.thumb_path = out.file("t.png");
+    process_download(cmd);
+    EXPECT_EQ(cmd.state, TUVO_SUCCEEDED);
+    EXPECT_EQ(read_whole_file(out.file("t.l")), "new map");
+    EXPECT_EQ(read_whole_file(out.file("t.ld")), "[general]\nname=New\n");
+    EXPECT_EQ(read_whole_file(out.file("t.png")), "new png");
+    EXPECT_EQ(files_in(out.path()), (std::set<std::string>{"t.l", "t.ld", "t.png"}));
+    EXPECT_EQ(tuvo_take_cache_clears(),
+              (std::vector<std::string>{cmd.map_path, cmd.data_path, cmd.thumb_path}));
+}
+
+namespace
+{
+
+// A field of /proc/self/status in KiB, or of /proc/self/io in bytes.
+long long proc_field(const char *file, const std::string &name)
+{
+    std::string text = read_whole_file(file);
+    size_t at = text.find("\n" + name + ":");
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + name.size() + 2);
+}
+
+// Makes the kernel's peak resident size start again from the current one.
+bool reset_peak_memory()
+{
+    FILE *f = fopen("/proc/self/clear_refs", "w");
+    if (f == nullptr)
+        return false;
+    bool ok = fputs("5", f) >= 0;
+    return fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+TEST_F(Sharing, AListPageOfOversizedThumbnailsStaysWithinItsCaps)
+{
+    // 40 records: 32 make the page, 8 are dropped unfetched. Of the page,
+    // t0 is exactly at the cap, t1..t15 are 20 KiB, t16..t23 declare 16 MiB
+    // and t24..t31 stream 16 MiB in chunks without declaring it.
+    const long long cap = TUVO_MAX_THUMBNAIL_BYTES;
+    std::string body = prefix() + "\n1\n";
+    std::map<std::string, Reply> routes;
+    long long allowed = 0; // bytes of the thumbnails that may be stored
+    for (int i = 0; i < 40; i++) {
+        std::string id = "t" + std::to_string(i);
+        body += "id\x01" + id + "\x01name\x01N\n";
+        Reply r;
+        r.fill = i == 0 ? cap : i < 16 || i >= 32 ? 20 * 1024 : 16 * 1024 * 1024;
+        r.chunked = i >= 24;
+        routes["/files/" + id + ".png"] = r;
+        if (i < 16)
+            allowed += r.fill;
+    }
+    routes["/prod/list_levels2?category=big&page=0"] = ok(body);
+    server.set_routes(routes);
+    // Warm up the TLS contexts, so the figures below hold only the list.
+    const char *warm = "/files/t1.png";
+    std::string warm_url = server.url(warm);
+    std::vector<const char *> urls(32, warm_url.c_str());
+    std::vector<HTTPResult> results(32);
+    tuvohttp_download(32, urls.data(), results.data(), nullptr);
+    for (HTTPResult &r : results)
+        free(r.body);
+    server.set_routes(routes);
+
+    LogCapture log;
+    bool peak_known = reset_peak_memory();
+    long long rss_before = proc_field("/proc/self/status", "VmRSS");
+    long long written_before = proc_field("/proc/self/io", "wchar");
+    tuvo().ListLevels("big", 0, dir.path());
+    tick_until_reported();
+    long long written = proc_field("/proc/self/io", "wchar") - written_before;
+    long long peak_growth_kib = proc_field("/proc/self/status", "VmHWM") - rss_before;
+
+    ASSERT_TRUE(tuvo().LevelListRetrieved());
+    ASSERT_EQ(tuvo().GetLevelListCount(), 32);
+    std::set<std::string> want;
+    for (int i = 0; i < 16; i++)
+        want.insert("thumbs/t" + std::to_string(i) + ".png");
+    EXPECT_EQ(files_in(dir.path()), want) << "a refused thumbnail writes nothing";
+    EXPECT_EQ(read_whole_file(dir.path() + "/thumbs/t0.png"), std::string(cap, 'x'));
+    for (int i = 16; i < 32; i++)
+        EXPECT_TRUE(log.contains("refused a body over 262144 bytes from " +
+                                 server.url("/files/t" + std::to_string(i) + ".png")))
+            << i;
+    EXPECT_TRUE(log.contains("held 8 records past a page of 32"));
+
+    // All this process wrote (files, sockets, logs): the stored thumbnails
+    // and a little besides. Without the caps it was hundreds of MiB.
+    EXPECT_GE(written, allowed);
+    EXPECT_LT(written, allowed + 256 * 1024);
+    // 16 transfers at a time each hold at most a 64 KiB receive buffer and a
+    // body of the cap (its buffer doubling to twice that): about 13 MiB.
+    // Sanitizers keep freed memory and shadow what is used, so they get more.
+    long long bound_kib = 48 * 1024;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    bound_kib *= 4;
+#endif
+    std::cout << "thumbnail page: wrote " << written << " bytes, peak memory grew by "
+              << peak_growth_kib << " KiB\n";
+    if (peak_known) {
+        EXPECT_GT(peak_growth_kib, 0);
+        EXPECT_LT(peak_growth_kib, bound_kib);
+    }
 }

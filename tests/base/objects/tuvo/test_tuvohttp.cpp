@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <netdb.h>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -43,9 +46,24 @@ Reply ok(const std::string &body)
 class Transfers : public ::testing::Test
 {
 protected:
+    ~Transfers() override { quilhttp::SetResolver(nullptr); }
     TlsTestServer &server = TlsTestServer::get();
     TrustTestCA trust;
 };
+
+// A resolver that takes 6 s for any name, then finds 127.0.0.1.
+int slow_resolver(const char *, const char *service, const addrinfo *hints, addrinfo **out)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    return getaddrinfo("127.0.0.1", service, hints, out);
+}
+
+Reply keep_alive(Reply r)
+{
+    r.headers.push_back({"Connection", "keep-alive"});
+    r.hold = 30;
+    return r;
+}
 
 } // namespace
 
@@ -132,8 +150,13 @@ TEST_F(Transfers, GoodCertificateAndTheRequestText)
 
 TEST_F(Transfers, BadCertificatesAreRefusedBeforeAnyRequest)
 {
-    for (const char *listener :
-         {"wrongname", "selfsigned", "expired", "notyet", "clientauth", "rsa1024"}) {
+    // Each fails in its handshake, long before this time-out (408).
+    tuvohttp_timeout = 10;
+    // tls11: the good certificate, but a protocol older than TLS 1.2.
+    // plaintext: an HTTP reply in clear where TLS was asked for.
+    // cutshake: the server closes in the middle of the handshake.
+    for (const char *listener : {"wrongname", "selfsigned", "expired", "notyet", "clientauth",
+                                 "rsa1024", "untrusted", "tls11", "plaintext", "cutshake"}) {
         server.set_routes({{"*", ok("secret")}});
         Got g = fetch(server.url("/x", listener));
         EXPECT_EQ(g.status, 0) << listener;
@@ -146,6 +169,10 @@ TEST_F(Transfers, BadCertificatesAreRefusedBeforeAnyRequest)
     server.set_routes({{"*", ok("secret")}});
     EXPECT_EQ(fetch(server.url("/x")).status, 0);
     EXPECT_TRUE(server.requests().empty());
+    // The untrusted chain is refused for its root alone: trusting that root
+    // makes the same listener answer.
+    tuvohttp_set_ca_bundle(read_whole_file(server.cert_dir() + "/otherca.crt"));
+    EXPECT_EQ(fetch(server.url("/x", "untrusted")).body, "secret");
 }
 
 TEST_F(Transfers, HostileReplies)
@@ -206,6 +233,16 @@ TEST_F(Transfers, HostileReplies)
          200, nullptr},
         {"1 MiB header",
          raw_reply({"HTTP/1.1 200 OK\r\nX-Big: " + big_header + "\r\n\r\nhello"}), 0, nullptr},
+        {"100 Continue, then the reply",
+         raw_reply({"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n"
+                    "\r\nhello"}),
+         200, "hello"},
+        {"100 Continue and the reply in two reads",
+         raw_reply({"HTTP/1.1 100 Continue\r\nX: y\r\n\r\nHTTP/1.1 2",
+                    "01 Created\r\nContent-Length: 2\r\n\r\nok"}),
+         201, "ok"},
+        {"101 is a final status", raw_reply({"HTTP/1.1 101 Switching\r\n\r\nhello"}), 101,
+         nullptr},
     };
     for (const auto &c : cases) {
         server.set_routes({{"/r", c.reply}, {"/hello", ok("followed")}});
@@ -217,19 +254,81 @@ TEST_F(Transfers, HostileReplies)
     }
 }
 
+TEST_F(Transfers, CompleteRepliesEndTheTransferWhateverTheConnectionSays)
+{
+    // The server keeps each connection open for 30 s after its reply; a
+    // client that waited for the close would report this time-out (408).
+    tuvohttp_timeout = 5;
+    Reply chunked = raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
+                               "Connection: keep-alive\r\n\r\n5\r\nhello\r\n0\r\n\r\n"});
+    chunked.hold = 30;
+    Reply interim = raw_reply({"HTTP/1.1 100 Continue\r\n\r\n",
+                               "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n"
+                               "Connection: Keep-Alive\r\n\r\nhello"});
+    interim.hold = 30;
+    const struct {
+        const char *name;
+        Reply reply;
+    } cases[] = {
+        {"Content-Length", keep_alive(ok("hello"))},
+        {"chunked", chunked},
+        {"100 Continue", interim},
+    };
+    for (const auto &c : cases) {
+        server.set_routes({{"/r", c.reply}});
+        Got g = fetch(server.url("/r"));
+        EXPECT_EQ(g.status, 200) << c.name;
+        EXPECT_EQ(g.body, "hello") << c.name;
+    }
+}
+
 TEST_F(Transfers, SilentPeersTimeOut)
 {
-    tuvohttp_timeout = 1;
-    server.set_routes({{"*", silent_reply()}});
+    const int timeout = 2;
+    tuvohttp_timeout = timeout;
+    std::vector<std::string> trickle = {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n"};
+    for (char c = 'a'; c < 'k'; c++)
+        trickle.push_back(std::string(1, c));
+    const struct {
+        const char *name, *listener;
+        Reply reply;
+    } cases[] = {
+        {"silence after the request", "good", silent_reply()},
+        {"a listener that never answers the handshake", "mute", silent_reply()},
+        // Every read gets a byte within a second: only a deadline for the
+        // whole transfer ends it.
+        {"a body trickled a byte a second", "good", raw_reply(trickle, 1.0)},
+    };
+    for (const auto &c : cases) {
+        server.set_routes({{"*", c.reply}});
+        double t0 = quilhttp::now();
+        Got g = fetch(server.url("/x", c.listener));
+        double took = quilhttp::now() - t0;
+        EXPECT_EQ(g.status, 408) << c.name;
+        EXPECT_TRUE(g.error) << c.name;
+        // Ended by the setting's deadline: not before it, and not by the
+        // default of 15 s or the server giving up.
+        EXPECT_GE(took, timeout - 0.05) << c.name;
+        EXPECT_LT(took, timeout + 3.0) << c.name;
+    }
+}
+
+TEST_F(Transfers, NameResolutionIsInsideTheDeadline)
+{
+    // The resolver would find the server after 6 s, past the 1 s allowed.
+    const int timeout = 1;
+    tuvohttp_timeout = timeout;
+    quilhttp::SetResolver(slow_resolver);
+    server.set_routes({{"*", ok("late")}});
     double t0 = quilhttp::now();
     Got g = fetch(server.url("/x"));
-    EXPECT_EQ(g.status, 408) << "silence after the request";
-    EXPECT_TRUE(g.error);
-    g = fetch(server.url("/x", "mute"));
-    EXPECT_EQ(g.status, 408) << "a listener that never answers the handshake";
-    EXPECT_TRUE(g.error);
-    // Both ended by the one-second deadline, not by the server giving up.
-    EXPECT_LT(quilhttp::now() - t0, 30.0);
+    EXPECT_LT(quilhttp::now() - t0, timeout + 3.0) << "not held by the resolver";
+    EXPECT_EQ(g.status, 408);
+    EXPECT_EQ(g.body, "");
+    EXPECT_TRUE(server.requests().empty());
+    // Addresses need no resolver.
+    g = fetch("https://127.0.0.1:" + std::to_string(server.port("good")) + "/x");
+    EXPECT_EQ(g.status, 0) << "reached, and refused for the certificate's name";
 }
 
 TEST_F(Transfers, BatchesRunOnAtMost16ThreadsAndFetchEachURLOnce)
@@ -294,6 +393,45 @@ TEST_F(Transfers, PlainDownloadFollowsRedirectsButNeverSendsHttpsInClear)
     server.set_routes({{"/loop", redirect("/loop")}});
     EXPECT_EQ(quilhttp::Download(server.url("/loop", "plain").c_str(), &size), nullptr);
     EXPECT_EQ(server.requests().size(), 1u + quilhttp::MAX_REDIRECTS);
+
+    // A body follows a redirect on its own host only.
+    const std::string elsewhere =
+        "http://127.0.0.1:" + std::to_string(server.port("plain")) + "/b";
+    auto redirect_with = [&](int code, const std::string &location) {
+        Reply r = redirect(location);
+        r.status = code;
+        return r;
+    };
+    const struct {
+        int code;
+        std::string location;
+        const char *follow_up; // null: not followed
+    } posts[] = {
+        {302, "/b", "POST /b HTTP/1.1\r\nHost: "},
+        {307, "/b", "POST /b HTTP/1.1\r\nHost: "},
+        {302, elsewhere, "GET /b HTTP/1.1\r\nHost: 127.0.0.1:"},
+        {301, elsewhere, "GET /b HTTP/1.1\r\nHost: 127.0.0.1:"},
+        {303, "/b", "GET /b HTTP/1.1\r\nHost: "},
+        {307, elsewhere, nullptr},
+        {308, elsewhere, nullptr},
+    };
+    quilhttp::POST form;
+    form.add("secret", "s3cr3t");
+    for (const auto &c : posts) {
+        server.set_routes({{"/a", redirect_with(c.code, c.location)}, {"/b", ok("bee")}});
+        body = quilhttp::Download(server.url("/a", "plain").c_str(), &size, &form);
+        EXPECT_EQ(body != nullptr, c.follow_up != nullptr) << c.code << " " << c.location;
+        free(body);
+        seen = server.requests();
+        ASSERT_EQ(seen.size(), c.follow_up ? 2u : 1u) << c.code << " " << c.location;
+        EXPECT_NE(seen[0].raw.find("secret=s3cr3t"), std::string::npos);
+        if (!c.follow_up)
+            continue;
+        EXPECT_EQ(seen[1].raw.rfind(c.follow_up, 0), 0u) << c.code << " " << c.location;
+        bool kept = seen[1].method == "POST";
+        EXPECT_EQ(seen[1].raw.find("secret=s3cr3t") != std::string::npos, kept)
+            << c.code << " " << c.location;
+    }
 
     server.set_routes({{"/tls", redirect(server.url("/b"))}, {"/b", ok("bee")}});
     EXPECT_EQ(quilhttp::Download(server.url("/tls", "plain").c_str(), &size), nullptr);

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """A scripted HTTPS server on 127.0.0.1 for the level-sharing client's tests.
 
-tls_server.py <work dir> <name>=<cert>:<key>|plain|mute ...
+tls_server.py <work dir> <name>=<cert>:<key>[:tls1.1]|plain|mute|plaintext|cutshake ...
 
 Each listener prints "<name> <port>" on standard output, then "ready". A
-"plain" listener serves HTTP without TLS; a "mute" one accepts TCP
-connections and never says anything (a peer that never answers the TLS
-handshake). The server ends when its standard input closes.
+"<cert>:<key>:tls1.1" listener speaks TLS 1.1 and nothing newer. A "plain"
+listener serves HTTP without TLS; a "mute" one accepts TCP connections and
+never says anything (a peer that never answers the TLS handshake); a
+"plaintext" one sends a whole HTTP reply in clear as soon as a client
+connects; a "cutshake" one reads the client's first handshake bytes, sends
+the start of a handshake record and closes. The server ends when its
+standard input closes.
 
 Replies come from <work dir>/routes.json, read again for every request: an
 object from the request's resource ("/path?query", or "*" for any other) to
@@ -15,7 +19,11 @@ a reply:
       Content-Length and "Connection: close"; bodies are latin-1 text
   {"parts": ["...", ...], "gap": 0.05}  raw bytes, each part written on its
       own (one TLS record each), with a pause between them
+  {"fill": n, "chunked": false}  a 200 reply whose body is n bytes of "x",
+      streamed in pieces of 64 KiB, with Content-Length or, chunked, in
+      chunks of 64 KiB
   {"silent": true}  reads the request and never answers
+  "hold": seconds to keep the connection open after the reply (any reply)
   "delay": seconds to wait before answering (any reply)
   "wait_for": answer as soon as that many requests are being answered at
       once, or after "delay" seconds
@@ -30,6 +38,10 @@ import ssl
 import sys
 import threading
 import time
+import warnings
+
+# TLS 1.1 is deprecated, which is why one listener offers only that.
+warnings.simplefilter("ignore", DeprecationWarning)
 
 work = sys.argv[1]
 lock = threading.Lock()
@@ -95,6 +107,44 @@ def reply_bytes(reply):
     return out.encode("latin-1") + b"\r\n" + body
 
 
+def send_fill(conn, reply):
+    n = reply["fill"]
+    piece = b"x" * 65536
+    chunked = reply.get("chunked", False)
+    head = "HTTP/1.1 200 OK\r\nConnection: close\r\n"
+    head += "Transfer-Encoding: chunked\r\n" if chunked else "Content-Length: %d\r\n" % n
+    conn.sendall(head.encode("latin-1") + b"\r\n")
+    while n > 0:
+        part = piece[:min(n, len(piece))]
+        n -= len(part)
+        if chunked:
+            conn.sendall(b"%x\r\n" % len(part) + part + b"\r\n")
+        else:
+            conn.sendall(part)
+    if chunked:
+        conn.sendall(b"0\r\n\r\n")
+
+
+def plaintext(conn):
+    try:
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n"
+                     b"Connection: close\r\n\r\nsecret")
+        stop.wait(2)
+    except OSError:
+        pass
+    conn.close()
+
+
+def cutshake(conn):
+    try:
+        conn.recv(65536)
+        # A handshake record header and one byte of a ServerHello, then EOF.
+        conn.sendall(b"\x16\x03\x03\x00\x4a\x02")
+    except OSError:
+        pass
+    conn.close()
+
+
 def serve(conn, context):
     global active
     answering = False
@@ -129,14 +179,16 @@ def serve(conn, context):
         if reply.get("silent"):
             stop.wait(60)
             return
-        if "parts" in reply:
+        if "fill" in reply:
+            send_fill(conn, reply)
+        elif "parts" in reply:
             for i, part in enumerate(reply["parts"]):
                 if i:
                     time.sleep(reply.get("gap", 0.05))
                 conn.sendall(part.encode("latin-1"))
         else:
             conn.sendall(reply_bytes(reply))
-        time.sleep(0.01)
+        time.sleep(reply.get("hold", 0.01))
     except OSError:
         pass
     finally:
@@ -160,11 +212,16 @@ def listen(name, spec):
     sock.bind(("127.0.0.1", 0))
     sock.listen(64)
     context = None
-    if spec not in ("mute", "plain"):
-        cert, key = spec.split(":")
+    handlers = {"mute": mute, "plaintext": plaintext, "cutshake": cutshake}
+    if spec not in handlers and spec != "plain":
+        cert, key, *options = spec.split(":")
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        # Weak test keys (the 1024-bit case) must load; the client refuses them.
+        # Weak test keys (the 1024-bit case) and old versions must load; the
+        # client refuses them.
         context.set_ciphers("DEFAULT:@SECLEVEL=0")
+        if "tls1.1" in options:
+            context.minimum_version = ssl.TLSVersion.TLSv1_1
+            context.maximum_version = ssl.TLSVersion.TLSv1_1
         context.load_cert_chain(cert, key)
 
     def loop():
@@ -173,8 +230,8 @@ def listen(name, spec):
                 conn, _ = sock.accept()
             except OSError:
                 return
-            if spec == "mute":
-                threading.Thread(target=mute, args=(conn,), daemon=True).start()
+            if spec in handlers:
+                threading.Thread(target=handlers[spec], args=(conn,), daemon=True).start()
             else:
                 threading.Thread(target=serve, args=(conn, context), daemon=True).start()
 

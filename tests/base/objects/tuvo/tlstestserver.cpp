@@ -16,8 +16,10 @@
 namespace
 {
 
-const char *const tls_listeners[] = {"good", "wrongname", "selfsigned", "expired",
-                                     "notyet", "clientauth", "rsa1024"};
+const char *const tls_listeners[] = {"good",       "wrongname", "selfsigned", "expired",
+                                     "notyet",     "clientauth", "rsa1024",   "untrusted"};
+// Listeners of other kinds than one certificate each.
+const char *const other_listeners[] = {"plain", "mute", "plaintext", "cutshake", "tls11"};
 
 std::string json_text(const std::string &s)
 {
@@ -47,6 +49,10 @@ std::string json_reply(const Reply &r)
         o << (i ? ", " : "") << json_text(r.headers[i].first) << ": "
           << json_text(r.headers[i].second);
     o << "}";
+    if (r.hold > 0)
+        o << ", \"hold\": " << r.hold;
+    if (r.fill > 0)
+        o << ", \"fill\": " << r.fill << ", \"chunked\": " << (r.chunked ? "true" : "false");
     if (!r.parts.empty()) {
         o << ", \"parts\": [";
         for (size_t i = 0; i < r.parts.size(); i++)
@@ -95,8 +101,9 @@ TlsTestServer::TlsTestServer()
     for (const char *name : tls_listeners)
         args.push_back(std::string(name) + "=" + certs + "/" + name + ".crt:" + certs + "/" +
                        name + ".key");
-    args.push_back("plain=plain");
-    args.push_back("mute=mute");
+    for (const char *kind : {"plain", "mute", "plaintext", "cutshake"})
+        args.push_back(std::string(kind) + "=" + kind);
+    args.push_back("tls11=" + certs + "/good.crt:" + certs + "/good.key:tls1.1");
 
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0)
@@ -128,7 +135,8 @@ TlsTestServer::TlsTestServer()
             break;
     }
     fclose(from);
-    if (ports.size() != sizeof(tls_listeners) / sizeof(tls_listeners[0]) + 2)
+    if (ports.size() != sizeof(tls_listeners) / sizeof(tls_listeners[0]) +
+                            sizeof(other_listeners) / sizeof(other_listeners[0]))
         ADD_FAILURE() << "the test server did not start";
 }
 

@@ -27,6 +27,9 @@ struct Reply {
     int wait_for = 0; // answer once that many are being answered, or after delay
     double gap = 0.05;
     bool silent = false;
+    double hold = 0.0;  // seconds the connection stays open after the reply
+    long long fill = 0; // a 200 reply of that many bytes of "x", streamed
+    bool chunked = false; // the fill in chunks instead of with Content-Length
 };
 Reply raw_reply(std::vector<std::string> parts, double gap = 0.05);
 Reply silent_reply();
@@ -35,8 +38,10 @@ class TlsTestServer
 {
 public:
     // Listeners: "good", "wrongname", "selfsigned", "expired", "notyet",
-    // "clientauth", "rsa1024" (TLS with that certificate), "plain" (HTTP),
-    // "mute" (never answers).
+    // "clientauth", "rsa1024", "untrusted" (TLS with that certificate),
+    // "tls11" (the good certificate over TLS 1.1 only), "plain" (HTTP),
+    // "mute" (never answers), "plaintext" (an HTTP reply in clear at once),
+    // "cutshake" (closes in the middle of the handshake).
     static TlsTestServer &get();
     ~TlsTestServer();
 
@@ -45,6 +50,8 @@ public:
     std::string host(const std::string &listener = "good") const;
     std::string url(const std::string &resource, const std::string &listener = "good") const;
     const std::string &ca_pem() const { return ca; }
+    // The folder of the certificates tools/make-test-certs.sh made.
+    std::string cert_dir() const { return dir.file("certs"); }
 
     // Replaces the whole table and forgets the requests seen so far.
     void set_routes(const std::map<std::string, Reply> &routes);
