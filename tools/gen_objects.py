@@ -329,6 +329,8 @@ def measure(ts):
         "called_directly": str(sum(1 for t in ts if t["calls"] > 0)),
         "direct_call_places": str(sum(t["calls"] for t in ts)),
         "image_ids": "%d %d" % (min(imgs), max(imgs)) if imgs else "",
+        "no_initial_alterables": str(sum(1 for t in active
+                                         if not t["values"] and not t["strings"])),
     }
 
 
