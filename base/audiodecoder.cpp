@@ -2,6 +2,7 @@
 
 #include "platform.h"
 #include "quillog.h"
+#include "saturate.h"
 #include "vorbisheader.h"
 
 #include <algorithm>
@@ -275,6 +276,7 @@ public:
             if (frames <= 0)
                 break;
             count += size_t(frames) * channels;
+            position += uint64_t(frames);
         }
         return count;
     }
@@ -283,18 +285,17 @@ public:
     {
         if (seconds < 0.0)
             seconds = 0.0;
-        int ret = stb_vorbis_seek(ogg, (unsigned int)(rate * seconds));
+        int ret = seek_frame(saturate_cast<uint32_t>(double(rate) * seconds));
         if (ret != 1)
-            quillog_line("Seek failed: ", ret, " ", stb_vorbis_get_error(ogg),
-                         " with time ", seconds);
+            quillog_line("Seek failed: ", ret, " ", error_code(), " with time ", seconds);
     }
 
     void seek_samples(uint64_t n) override
     {
-        int ret = stb_vorbis_seek(ogg, (unsigned int)(n / channels));
+        int ret = seek_frame(uint32_t(std::min<uint64_t>(n / channels, 0xFFFFFFFFu)));
         if (ret != 1)
-            quillog_line("Seek samples failed: ", ret, " ", stb_vorbis_get_error(ogg),
-                         " with time ", (unsigned long long)n);
+            quillog_line("Seek samples failed: ", ret, " ", error_code(), " with time ",
+                         (unsigned long long)n);
     }
 
     void init_samples() override
@@ -303,6 +304,48 @@ public:
     }
 
 private:
+    // stb_vorbis's own seek bisects the file by the pages' granule
+    // positions and asserts that they, and the packets, agree with what it
+    // then decodes: a damaged stream aborts the process there. So a seek
+    // decodes forward instead, from where the reader stands or, to go back,
+    // from the first audio packet; 1 when it lands on the frame, 0 when the
+    // stream ends (or says it ends) before it.
+    int seek_frame(uint32_t frame)
+    {
+        const unsigned length = stb_vorbis_stream_length_in_samples(ogg);
+        if (length != 0 && length != 0xFFFFFFFFu && frame > length) {
+            stb_vorbis_get_error(ogg); // the length's search leaves its own
+            refused = VORBIS_seek_invalid;
+            return 0;
+        }
+        if (frame < position) {
+            stb_vorbis_seek_start(ogg);
+            position = 0;
+        }
+        int16_t scratch[4096];
+        while (position < frame) {
+            const uint64_t left = std::min<uint64_t>(frame - position, 4096 / channels);
+            const int got = stb_vorbis_get_samples_short_interleaved(
+                ogg, channels, scratch, int(left * channels));
+            if (got <= 0) {
+                refused = VORBIS_seek_failed;
+                return 0;
+            }
+            position += uint64_t(got);
+        }
+        return 1;
+    }
+
+    // The code a refused seek logs: stb_vorbis's pending one, which is reset,
+    // else why the forward seek stopped.
+    int error_code()
+    {
+        const int pending = stb_vorbis_get_error(ogg);
+        const int code = pending != VORBIS__no_error ? pending : refused;
+        refused = VORBIS__no_error;
+        return code;
+    }
+
     void start()
     {
         stb_vorbis_info info = stb_vorbis_get_info(ogg);
@@ -314,6 +357,8 @@ private:
     }
 
     stb_vorbis *ogg = nullptr;
+    uint64_t position = 0; // sample frames delivered since the first audio packet
+    int refused = VORBIS__no_error;
 };
 
 // ---- WAV ---------------------------------------------------------------------

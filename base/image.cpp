@@ -183,14 +183,20 @@ void Image::load()
     }
 
     const size_t size = size_t(width) * size_t(height) * 4;
+    // A record cut short of its data size is as bad as a broken chunk, and
+    // one whose chunks cannot fill width x height x 4 (up to 4 GB a header
+    // may claim) is refused before its pixels are allocated.
+    if (data == nullptr || data_size < h.data_size ||
+        lz4_chunks_capacity(data, data_size) < size) {
+        quillog_line("Could not load image ", (unsigned int)id);
+        return;
+    }
     pixels = (unsigned char *)malloc(size ? size : 1);
     if (pixels == nullptr) {
         _quillog::log("Could not alloc image\n");
         return;
     }
-    // A record cut short of its data size is as bad as a broken chunk.
-    if (data == nullptr || data_size < h.data_size ||
-        decompress_internal(pixels, size, data, data_size) != 0) {
+    if (decompress_internal(pixels, size, data, data_size) != 0) {
         quillog_line("Could not load image ", (unsigned int)id);
         free(pixels);
         pixels = nullptr;

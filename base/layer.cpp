@@ -215,8 +215,11 @@ void Layer::draw(int off_x, int off_y)
     bool text_input = tuvo_has_textinput();
     for (; i < draw_list.size(); i++) {
         FrameObject *obj = draw_list[i];
-        if (text_input && obj->type_id != 252)
+        if (text_input && obj->type_id != 252) {
+            if (TuvoObject *extension = dynamic_cast<TuvoObject *>(obj))
+                extension->skip_draw();
             continue;
+        }
         obj->draw();
     }
 

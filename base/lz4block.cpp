@@ -1,5 +1,6 @@
 #include "lz4block.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -154,19 +155,46 @@ long lz4_decode_block(const uint8_t *src, size_t src_size, uint8_t *dst, size_t 
     }
 }
 
+namespace
+{
+// The next chunk's length at `in`, moving `in` past it; 0 when the length
+// is missing, not positive, above the limit or past the source.
+size_t next_chunk(const uint8_t *src, size_t src_size, size_t &in)
+{
+    if (src_size - in < 4)
+        return 0;
+    const int32_t length = int32_t(uint32_t(src[in]) | uint32_t(src[in + 1]) << 8 |
+                                   uint32_t(src[in + 2]) << 16 | uint32_t(src[in + 3]) << 24);
+    in += 4;
+    if (length <= 0 || size_t(length) > LZ4_CHUNK_LIMIT || size_t(length) > src_size - in)
+        return 0;
+    return size_t(length);
+}
+} // namespace
+
+uint64_t lz4_chunks_capacity(const uint8_t *src, size_t src_size)
+{
+    uint64_t most = 0;
+    size_t in = 0;
+    while (in < src_size) {
+        const size_t length = next_chunk(src, src_size, in);
+        if (length == 0)
+            return 0;
+        // A sequence of k bytes yields at most 255 k: a length byte adds 255,
+        // a literal 1, and the 34 of a token's nibbles fit in its 3 bytes.
+        most += std::min<uint64_t>(LZ4_CHUNK_LIMIT, uint64_t(length) * 255);
+        in += length;
+    }
+    return most;
+}
+
 bool lz4_decode_chunks(const uint8_t *src, size_t src_size, uint8_t *dst, size_t dst_size)
 {
     size_t in = 0;
     size_t out = 0;
     while (in < src_size) {
-        if (src_size - in < 4)
-            return false;
-        const int32_t length =
-            int32_t(uint32_t(src[in]) | uint32_t(src[in + 1]) << 8 |
-                    uint32_t(src[in + 2]) << 16 | uint32_t(src[in + 3]) << 24);
-        in += 4;
-        if (length <= 0 || size_t(length) > LZ4_CHUNK_LIMIT ||
-            size_t(length) > src_size - in)
+        const size_t length = next_chunk(src, src_size, in);
+        if (length == 0)
             return false;
         size_t room = dst_size - out;
         if (room > LZ4_CHUNK_LIMIT)

@@ -19,6 +19,11 @@ long lz4_decode_block(const uint8_t *src, size_t src_size, uint8_t *dst, size_t 
 // and one block each, filling `dst` exactly. False when a chunk length is
 // negative, above the limit or past the source, a block decodes to more than
 // the limit or fails, or the blocks do not give exactly `dst_size` bytes.
+// The most bytes the chunks of an image record's pixel data can decode to,
+// from their lengths alone; 0 when a chunk length is bad as above. Cheap, so
+// a record is checked against it before its pixels are allocated.
+uint64_t lz4_chunks_capacity(const uint8_t *src, size_t src_size);
+
 bool lz4_decode_chunks(const uint8_t *src, size_t src_size, uint8_t *dst,
                        size_t dst_size);
 

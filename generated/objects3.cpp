@@ -2,6 +2,9 @@
 #include "generated/objects.h"
 
 #include "fonts.h"
+#include "generated/intern0.h"
+#include "generated/intern1.h"
+#include "generated/intern2.h"
 
 // EditorSelector_209 "Editor_selector", type id 202, base Active
 static const uint16_t ids_editorselector_209_0[3] = {1336, 1355, 1357};
@@ -22,7 +25,7 @@ Animations anim_editorselector_209 = {1, anim_array_editorselector_209};
 unsigned char anim_editorselector_209_initialized = 0;
 static const ImageFill fill_editorselector_209[1] = {{images_editorselector_209_0_0, ids_editorselector_209_0, 3}};
 static const InitialValue values_editorselector_209[3] = {{3, -1.0}, {4, -1.0}, {20, -1.0}};
-static const InitialString strings_editorselector_209[3] = {{0, "cursor", 6}, {1, "special", 7}, {2, "cursor", 6}};
+static const InitialString strings_editorselector_209[3] = {{0, &str_cursor_33}, {1, &str_special_34}, {2, &str_cursor_33}};
 static const ActiveType type_editorselector_209 = {&editor_selector_200_cbn_name, &anim_editorselector_209, &anim_editorselector_209_initialized, fill_editorselector_209, 1, TYPE_HIDDEN | TYPE_MASK_COLLISION, 0xFFFFFFFFu, 0, values_editorselector_209, 3, strings_editorselector_209, 3};
 EditorSelector_209::EditorSelector_209(int x, int y) : Active(x, y, 202)
 {
@@ -181,7 +184,7 @@ Animation *anim_array_path_213[1] = {&anim_path_213_0};
 Animations anim_path_213 = {1, anim_array_path_213};
 unsigned char anim_path_213_initialized = 0;
 static const ImageFill fill_path_213[4] = {{images_path_213_0_0, ids_path_213_0, 3}, {images_path_213_0_1, ids_path_213_1, 3}, {images_path_213_0_2, ids_path_213_2, 3}, {images_path_213_0_3, ids_path_213_3, 3}};
-static const InitialString strings_path_213[4] = {{0, "path", 4}, {1, "block", 5}, {2, "path", 4}, {3, "a", 1}};
+static const InitialString strings_path_213[4] = {{0, &str_path_35}, {1, &str_block_12}, {2, &str_path_35}, {3, &str_a_17}};
 static const ActiveType type_path_213 = {&path_204_cbn_name, &anim_path_213, &anim_path_213_initialized, fill_path_213, 4, 0, 0xFFFFFFFFu, 0, nullptr, 0, strings_path_213, 4};
 Path_213::Path_213(int x, int y) : Active(x, y, 206)
 {
@@ -246,7 +249,7 @@ Animation *anim_array_editorspritebutton_215[1] = {&anim_editorspritebutton_215_
 Animations anim_editorspritebutton_215 = {1, anim_array_editorspritebutton_215};
 unsigned char anim_editorspritebutton_215_initialized = 0;
 static const ImageFill fill_editorspritebutton_215[3] = {{images_editorspritebutton_215_0_0, ids_editorspritebutton_215_0, 3}, {images_editorspritebutton_215_0_1, ids_editorspritebutton_215_1, 3}, {images_editorspritebutton_215_0_2, ids_editorspritebutton_215_2, 3}};
-static const InitialString strings_editorspritebutton_215[1] = {{1, "SpriteButton", 12}};
+static const InitialString strings_editorspritebutton_215[1] = {{1, &str_spritebutton_36}};
 static const ActiveType type_editorspritebutton_215 = {&editor_spritebutton_206_cbn_name, &anim_editorspritebutton_215, &anim_editorspritebutton_215_initialized, fill_editorspritebutton_215, 3, 0, 0xFFFFFFFFu, 0, nullptr, 0, strings_editorspritebutton_215, 1};
 EditorSpritebutton_215::EditorSpritebutton_215(int x, int y) : Active(x, y, 208)
 {
@@ -401,7 +404,7 @@ Animations anim_object125_218 = {1, anim_array_object125_218};
 unsigned char anim_object125_218_initialized = 0;
 static const ImageFill fill_object125_218[32] = {{images_object125_218_0_0, ids_object125_218_0, 3}, {images_object125_218_0_1, ids_object125_218_0, 3}, {images_object125_218_0_2, ids_object125_218_0, 3}, {images_object125_218_0_3, ids_object125_218_0, 3}, {images_object125_218_0_4, ids_object125_218_0, 3}, {images_object125_218_0_5, ids_object125_218_0, 3}, {images_object125_218_0_6, ids_object125_218_0, 3}, {images_object125_218_0_7, ids_object125_218_0, 3}, {images_object125_218_0_8, ids_object125_218_0, 3}, {images_object125_218_0_9, ids_object125_218_0, 3}, {images_object125_218_0_10, ids_object125_218_0, 3}, {images_object125_218_0_11, ids_object125_218_0, 3}, {images_object125_218_0_12, ids_object125_218_0, 3}, {images_object125_218_0_13, ids_object125_218_0, 3}, {images_object125_218_0_14, ids_object125_218_0, 3}, {images_object125_218_0_15, ids_object125_218_0, 3}, {images_object125_218_0_16, ids_object125_218_0, 3}, {images_object125_218_0_17, ids_object125_218_0, 3}, {images_object125_218_0_18, ids_object125_218_0, 3}, {images_object125_218_0_19, ids_object125_218_0, 3}, {images_object125_218_0_20, ids_object125_218_0, 3}, {images_object125_218_0_21, ids_object125_218_0, 3}, {images_object125_218_0_22, ids_object125_218_0, 3}, {images_object125_218_0_23, ids_object125_218_0, 3}, {images_object125_218_0_24, ids_object125_218_0, 3}, {images_object125_218_0_25, ids_object125_218_0, 3}, {images_object125_218_0_26, ids_object125_218_0, 3}, {images_object125_218_0_27, ids_object125_218_0, 3}, {images_object125_218_0_28, ids_object125_218_0, 3}, {images_object125_218_0_29, ids_object125_218_0, 3}, {images_object125_218_0_30, ids_object125_218_0, 3}, {images_object125_218_0_31, ids_object125_218_0, 3}};
 static const InitialValue values_object125_218[6] = {{2, -1.0}, {5, 4.0}, {12, -1.0}, {14, 10.0}, {18, 4.0}, {20, -1.0}};
-static const InitialString strings_object125_218[3] = {{0, "undefined", 9}, {1, "undefined", 9}, {2, "undefined", 9}};
+static const InitialString strings_object125_218[3] = {{0, &str_undefined_5}, {1, &str_undefined_5}, {2, &str_undefined_5}};
 static const ActiveType type_object125_218 = {&object125_209_cbn_name, &anim_object125_218, &anim_object125_218_initialized, fill_object125_218, 32, 0, 0xFFFFFFFFu, 0, values_object125_218, 6, strings_object125_218, 3};
 Object125_218::Object125_218(int x, int y) : Active(x, y, 211)
 {
@@ -431,7 +434,7 @@ Animation *anim_array_editorchangedtile_219[1] = {&anim_editorchangedtile_219_0}
 Animations anim_editorchangedtile_219 = {1, anim_array_editorchangedtile_219};
 unsigned char anim_editorchangedtile_219_initialized = 0;
 static const ImageFill fill_editorchangedtile_219[1] = {{images_editorchangedtile_219_0_0, ids_editorchangedtile_219_0, 3}};
-static const InitialString strings_editorchangedtile_219[1] = {{1, "ChangedTile", 11}};
+static const InitialString strings_editorchangedtile_219[1] = {{1, &str_changedtile_37}};
 static const ActiveType type_editorchangedtile_219 = {&editor_changedtile_210_cbn_name, &anim_editorchangedtile_219, &anim_editorchangedtile_219_initialized, fill_editorchangedtile_219, 1, TYPE_HIDDEN | TYPE_MASK_COLLISION, 0xFFFFFFFFu, 0, nullptr, 0, strings_editorchangedtile_219, 1};
 EditorChangedtile_219::EditorChangedtile_219(int x, int y) : Active(x, y, 212)
 {
@@ -524,7 +527,7 @@ Animations anim_object118_220 = {1, anim_array_object118_220};
 unsigned char anim_object118_220_initialized = 0;
 static const ImageFill fill_object118_220[32] = {{images_object118_220_0_0, ids_object118_220_0, 3}, {images_object118_220_0_1, ids_object118_220_0, 3}, {images_object118_220_0_2, ids_object118_220_0, 3}, {images_object118_220_0_3, ids_object118_220_0, 3}, {images_object118_220_0_4, ids_object118_220_0, 3}, {images_object118_220_0_5, ids_object118_220_0, 3}, {images_object118_220_0_6, ids_object118_220_0, 3}, {images_object118_220_0_7, ids_object118_220_0, 3}, {images_object118_220_0_8, ids_object118_220_0, 3}, {images_object118_220_0_9, ids_object118_220_0, 3}, {images_object118_220_0_10, ids_object118_220_0, 3}, {images_object118_220_0_11, ids_object118_220_0, 3}, {images_object118_220_0_12, ids_object118_220_0, 3}, {images_object118_220_0_13, ids_object118_220_0, 3}, {images_object118_220_0_14, ids_object118_220_0, 3}, {images_object118_220_0_15, ids_object118_220_0, 3}, {images_object118_220_0_16, ids_object118_220_0, 3}, {images_object118_220_0_17, ids_object118_220_0, 3}, {images_object118_220_0_18, ids_object118_220_0, 3}, {images_object118_220_0_19, ids_object118_220_0, 3}, {images_object118_220_0_20, ids_object118_220_0, 3}, {images_object118_220_0_21, ids_object118_220_0, 3}, {images_object118_220_0_22, ids_object118_220_0, 3}, {images_object118_220_0_23, ids_object118_220_0, 3}, {images_object118_220_0_24, ids_object118_220_0, 3}, {images_object118_220_0_25, ids_object118_220_0, 3}, {images_object118_220_0_26, ids_object118_220_0, 3}, {images_object118_220_0_27, ids_object118_220_0, 3}, {images_object118_220_0_28, ids_object118_220_0, 3}, {images_object118_220_0_29, ids_object118_220_0, 3}, {images_object118_220_0_30, ids_object118_220_0, 3}, {images_object118_220_0_31, ids_object118_220_0, 3}};
 static const InitialValue values_object118_220[6] = {{2, -1.0}, {5, 4.0}, {12, -1.0}, {14, 10.0}, {18, 4.0}, {20, -1.0}};
-static const InitialString strings_object118_220[3] = {{0, "undefined", 9}, {1, "undefined", 9}, {2, "undefined", 9}};
+static const InitialString strings_object118_220[3] = {{0, &str_undefined_5}, {1, &str_undefined_5}, {2, &str_undefined_5}};
 static const ActiveType type_object118_220 = {&object118_211_cbn_name, &anim_object118_220, &anim_object118_220_initialized, fill_object118_220, 32, 0, 0xFFFFFFFFu, 0, values_object118_220, 6, strings_object118_220, 3};
 Object118_220::Object118_220(int x, int y) : Active(x, y, 213)
 {
@@ -617,7 +620,7 @@ Animations anim_object117_221 = {1, anim_array_object117_221};
 unsigned char anim_object117_221_initialized = 0;
 static const ImageFill fill_object117_221[32] = {{images_object117_221_0_0, ids_object117_221_0, 3}, {images_object117_221_0_1, ids_object117_221_0, 3}, {images_object117_221_0_2, ids_object117_221_0, 3}, {images_object117_221_0_3, ids_object117_221_0, 3}, {images_object117_221_0_4, ids_object117_221_0, 3}, {images_object117_221_0_5, ids_object117_221_0, 3}, {images_object117_221_0_6, ids_object117_221_0, 3}, {images_object117_221_0_7, ids_object117_221_0, 3}, {images_object117_221_0_8, ids_object117_221_0, 3}, {images_object117_221_0_9, ids_object117_221_0, 3}, {images_object117_221_0_10, ids_object117_221_0, 3}, {images_object117_221_0_11, ids_object117_221_0, 3}, {images_object117_221_0_12, ids_object117_221_0, 3}, {images_object117_221_0_13, ids_object117_221_0, 3}, {images_object117_221_0_14, ids_object117_221_0, 3}, {images_object117_221_0_15, ids_object117_221_0, 3}, {images_object117_221_0_16, ids_object117_221_0, 3}, {images_object117_221_0_17, ids_object117_221_0, 3}, {images_object117_221_0_18, ids_object117_221_0, 3}, {images_object117_221_0_19, ids_object117_221_0, 3}, {images_object117_221_0_20, ids_object117_221_0, 3}, {images_object117_221_0_21, ids_object117_221_0, 3}, {images_object117_221_0_22, ids_object117_221_0, 3}, {images_object117_221_0_23, ids_object117_221_0, 3}, {images_object117_221_0_24, ids_object117_221_0, 3}, {images_object117_221_0_25, ids_object117_221_0, 3}, {images_object117_221_0_26, ids_object117_221_0, 3}, {images_object117_221_0_27, ids_object117_221_0, 3}, {images_object117_221_0_28, ids_object117_221_0, 3}, {images_object117_221_0_29, ids_object117_221_0, 3}, {images_object117_221_0_30, ids_object117_221_0, 3}, {images_object117_221_0_31, ids_object117_221_0, 3}};
 static const InitialValue values_object117_221[6] = {{2, -1.0}, {5, 4.0}, {12, -1.0}, {14, 10.0}, {18, 4.0}, {20, -1.0}};
-static const InitialString strings_object117_221[3] = {{0, "undefined", 9}, {1, "undefined", 9}, {2, "undefined", 9}};
+static const InitialString strings_object117_221[3] = {{0, &str_undefined_5}, {1, &str_undefined_5}, {2, &str_undefined_5}};
 static const ActiveType type_object117_221 = {&object117_212_cbn_name, &anim_object117_221, &anim_object117_221_initialized, fill_object117_221, 32, 0, 0xFFFFFFFFu, 0, values_object117_221, 6, strings_object117_221, 3};
 Object117_221::Object117_221(int x, int y) : Active(x, y, 214)
 {
@@ -1993,7 +1996,7 @@ Animations anim_editorsliderknob_227 = {1, anim_array_editorsliderknob_227};
 unsigned char anim_editorsliderknob_227_initialized = 0;
 static const ImageFill fill_editorsliderknob_227[3] = {{images_editorsliderknob_227_0_0, ids_editorsliderknob_227_0, 1}, {images_editorsliderknob_227_0_1, ids_editorsliderknob_227_1, 1}, {images_editorsliderknob_227_0_2, ids_editorsliderknob_227_2, 1}};
 static const InitialValue values_editorsliderknob_227[1] = {{10, -1.0}};
-static const InitialString strings_editorsliderknob_227[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorsliderknob_227[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorsliderknob_227 = {&editor_sliderknob_217_cbn_name, &anim_editorsliderknob_227, &anim_editorsliderknob_227_initialized, fill_editorsliderknob_227, 3, 0, 0xFFFFFFFFu, 0, values_editorsliderknob_227, 1, strings_editorsliderknob_227, 2};
 EditorSliderknob_227::EditorSliderknob_227(int x, int y) : Active(x, y, 219)
 {
@@ -2279,7 +2282,7 @@ Animation *anim_array_titleqpxr_234[6] = {&anim_titleqpxr_234_0, nullptr, nullpt
 Animations anim_titleqpxr_234 = {6, anim_array_titleqpxr_234};
 unsigned char anim_titleqpxr_234_initialized = 0;
 static const ImageFill fill_titleqpxr_234[5] = {{images_titleqpxr_234_0_0, ids_titleqpxr_234_0, 3}, {images_titleqpxr_234_0_1, ids_titleqpxr_234_1, 3}, {images_titleqpxr_234_3_0, ids_titleqpxr_234_2, 8}, {images_titleqpxr_234_3_1, ids_titleqpxr_234_3, 8}, {images_titleqpxr_234_5_0, ids_titleqpxr_234_4, 8}};
-static const InitialString strings_titleqpxr_234[2] = {{0, "intro", 5}, {1, "r", 1}};
+static const InitialString strings_titleqpxr_234[2] = {{0, &str_intro_15}, {1, &str_r_18}};
 static const ActiveType type_titleqpxr_234 = {&title_qpxr_224_cbn_name, &anim_titleqpxr_234, &anim_titleqpxr_234_initialized, fill_titleqpxr_234, 5, TYPE_FORCED_START | TYPE_MASK_COLLISION, 0xFFFFFFFFu, 0, nullptr, 0, strings_titleqpxr_234, 2};
 TitleQpxr_234::TitleQpxr_234(int x, int y) : Active(x, y, 226)
 {
@@ -2565,7 +2568,7 @@ Animations anim_editorbuttonuledge_243 = {1, anim_array_editorbuttonuledge_243};
 unsigned char anim_editorbuttonuledge_243_initialized = 0;
 static const ImageFill fill_editorbuttonuledge_243[3] = {{images_editorbuttonuledge_243_0_0, ids_editorbuttonuledge_243_0, 1}, {images_editorbuttonuledge_243_0_1, ids_editorbuttonuledge_243_1, 1}, {images_editorbuttonuledge_243_0_2, ids_editorbuttonuledge_243_2, 1}};
 static const InitialValue values_editorbuttonuledge_243[1] = {{10, -1.0}};
-static const InitialString strings_editorbuttonuledge_243[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorbuttonuledge_243[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorbuttonuledge_243 = {&editor_button_ul_edge_233_cbn_name, &anim_editorbuttonuledge_243, &anim_editorbuttonuledge_243_initialized, fill_editorbuttonuledge_243, 3, 0, 0xFFFFFFFFu, 0, values_editorbuttonuledge_243, 1, strings_editorbuttonuledge_243, 2};
 EditorButtonUlEdge_243::EditorButtonUlEdge_243(int x, int y) : Active(x, y, 235)
 {
@@ -2602,7 +2605,7 @@ Animations anim_editorbuttonuedge_244 = {1, anim_array_editorbuttonuedge_244};
 unsigned char anim_editorbuttonuedge_244_initialized = 0;
 static const ImageFill fill_editorbuttonuedge_244[3] = {{images_editorbuttonuedge_244_0_0, ids_editorbuttonuedge_244_0, 1}, {images_editorbuttonuedge_244_0_1, ids_editorbuttonuedge_244_1, 1}, {images_editorbuttonuedge_244_0_2, ids_editorbuttonuedge_244_2, 1}};
 static const InitialValue values_editorbuttonuedge_244[1] = {{10, -1.0}};
-static const InitialString strings_editorbuttonuedge_244[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorbuttonuedge_244[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorbuttonuedge_244 = {&editor_button_u_edge_234_cbn_name, &anim_editorbuttonuedge_244, &anim_editorbuttonuedge_244_initialized, fill_editorbuttonuedge_244, 3, 0, 0xFFFFFFFFu, 0, values_editorbuttonuedge_244, 1, strings_editorbuttonuedge_244, 2};
 EditorButtonUEdge_244::EditorButtonUEdge_244(int x, int y) : Active(x, y, 236)
 {
@@ -2638,7 +2641,7 @@ Animations anim_editorbuttonuredge_245 = {1, anim_array_editorbuttonuredge_245};
 unsigned char anim_editorbuttonuredge_245_initialized = 0;
 static const ImageFill fill_editorbuttonuredge_245[3] = {{images_editorbuttonuredge_245_0_0, ids_editorbuttonuredge_245_0, 1}, {images_editorbuttonuredge_245_0_1, ids_editorbuttonuredge_245_0, 1}, {images_editorbuttonuredge_245_0_2, ids_editorbuttonuredge_245_1, 1}};
 static const InitialValue values_editorbuttonuredge_245[1] = {{10, -1.0}};
-static const InitialString strings_editorbuttonuredge_245[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorbuttonuredge_245[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorbuttonuredge_245 = {&editor_button_ur_edge_235_cbn_name, &anim_editorbuttonuredge_245, &anim_editorbuttonuredge_245_initialized, fill_editorbuttonuredge_245, 3, 0, 0xFFFFFFFFu, 0, values_editorbuttonuredge_245, 1, strings_editorbuttonuredge_245, 2};
 EditorButtonUrEdge_245::EditorButtonUrEdge_245(int x, int y) : Active(x, y, 237)
 {
@@ -2675,7 +2678,7 @@ Animations anim_editorbuttonledge_246 = {1, anim_array_editorbuttonledge_246};
 unsigned char anim_editorbuttonledge_246_initialized = 0;
 static const ImageFill fill_editorbuttonledge_246[3] = {{images_editorbuttonledge_246_0_0, ids_editorbuttonledge_246_0, 1}, {images_editorbuttonledge_246_0_1, ids_editorbuttonledge_246_1, 1}, {images_editorbuttonledge_246_0_2, ids_editorbuttonledge_246_2, 1}};
 static const InitialValue values_editorbuttonledge_246[1] = {{10, -1.0}};
-static const InitialString strings_editorbuttonledge_246[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorbuttonledge_246[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorbuttonledge_246 = {&editor_button_l_edge_236_cbn_name, &anim_editorbuttonledge_246, &anim_editorbuttonledge_246_initialized, fill_editorbuttonledge_246, 3, 0, 0xFFFFFFFFu, 0, values_editorbuttonledge_246, 1, strings_editorbuttonledge_246, 2};
 EditorButtonLEdge_246::EditorButtonLEdge_246(int x, int y) : Active(x, y, 238)
 {
@@ -2712,7 +2715,7 @@ Animations anim_editorbuttonredge_247 = {1, anim_array_editorbuttonredge_247};
 unsigned char anim_editorbuttonredge_247_initialized = 0;
 static const ImageFill fill_editorbuttonredge_247[3] = {{images_editorbuttonredge_247_0_0, ids_editorbuttonredge_247_0, 1}, {images_editorbuttonredge_247_0_1, ids_editorbuttonredge_247_1, 1}, {images_editorbuttonredge_247_0_2, ids_editorbuttonredge_247_2, 1}};
 static const InitialValue values_editorbuttonredge_247[1] = {{10, -1.0}};
-static const InitialString strings_editorbuttonredge_247[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorbuttonredge_247[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorbuttonredge_247 = {&editor_button_r_edge_237_cbn_name, &anim_editorbuttonredge_247, &anim_editorbuttonredge_247_initialized, fill_editorbuttonredge_247, 3, 0, 0xFFFFFFFFu, 0, values_editorbuttonredge_247, 1, strings_editorbuttonredge_247, 2};
 EditorButtonREdge_247::EditorButtonREdge_247(int x, int y) : Active(x, y, 239)
 {
@@ -2748,7 +2751,7 @@ Animations anim_editorbuttondledge_248 = {1, anim_array_editorbuttondledge_248};
 unsigned char anim_editorbuttondledge_248_initialized = 0;
 static const ImageFill fill_editorbuttondledge_248[3] = {{images_editorbuttondledge_248_0_0, ids_editorbuttondledge_248_0, 1}, {images_editorbuttondledge_248_0_1, ids_editorbuttondledge_248_0, 1}, {images_editorbuttondledge_248_0_2, ids_editorbuttondledge_248_1, 1}};
 static const InitialValue values_editorbuttondledge_248[1] = {{10, -1.0}};
-static const InitialString strings_editorbuttondledge_248[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorbuttondledge_248[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorbuttondledge_248 = {&editor_button_dl_edge_238_cbn_name, &anim_editorbuttondledge_248, &anim_editorbuttondledge_248_initialized, fill_editorbuttondledge_248, 3, 0, 0xFFFFFFFFu, 0, values_editorbuttondledge_248, 1, strings_editorbuttondledge_248, 2};
 EditorButtonDlEdge_248::EditorButtonDlEdge_248(int x, int y) : Active(x, y, 240)
 {
@@ -2785,7 +2788,7 @@ Animations anim_editorbuttondedge_249 = {1, anim_array_editorbuttondedge_249};
 unsigned char anim_editorbuttondedge_249_initialized = 0;
 static const ImageFill fill_editorbuttondedge_249[3] = {{images_editorbuttondedge_249_0_0, ids_editorbuttondedge_249_0, 1}, {images_editorbuttondedge_249_0_1, ids_editorbuttondedge_249_1, 1}, {images_editorbuttondedge_249_0_2, ids_editorbuttondedge_249_2, 1}};
 static const InitialValue values_editorbuttondedge_249[1] = {{10, -1.0}};
-static const InitialString strings_editorbuttondedge_249[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorbuttondedge_249[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorbuttondedge_249 = {&editor_button_d_edge_239_cbn_name, &anim_editorbuttondedge_249, &anim_editorbuttondedge_249_initialized, fill_editorbuttondedge_249, 3, 0, 0xFFFFFFFFu, 0, values_editorbuttondedge_249, 1, strings_editorbuttondedge_249, 2};
 EditorButtonDEdge_249::EditorButtonDEdge_249(int x, int y) : Active(x, y, 241)
 {
@@ -2821,7 +2824,7 @@ Animations anim_editorbuttondredge_250 = {1, anim_array_editorbuttondredge_250};
 unsigned char anim_editorbuttondredge_250_initialized = 0;
 static const ImageFill fill_editorbuttondredge_250[3] = {{images_editorbuttondredge_250_0_0, ids_editorbuttondredge_250_0, 1}, {images_editorbuttondredge_250_0_1, ids_editorbuttondredge_250_0, 1}, {images_editorbuttondredge_250_0_2, ids_editorbuttondredge_250_1, 1}};
 static const InitialValue values_editorbuttondredge_250[1] = {{10, -1.0}};
-static const InitialString strings_editorbuttondredge_250[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorbuttondredge_250[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorbuttondredge_250 = {&editor_button_dr_edge_240_cbn_name, &anim_editorbuttondredge_250, &anim_editorbuttondredge_250_initialized, fill_editorbuttondredge_250, 3, 0, 0xFFFFFFFFu, 0, values_editorbuttondredge_250, 1, strings_editorbuttondredge_250, 2};
 EditorButtonDrEdge_250::EditorButtonDrEdge_250(int x, int y) : Active(x, y, 242)
 {
@@ -2877,7 +2880,7 @@ Animation *anim_array_introgamejam2_251[6] = {&anim_introgamejam2_251_0, nullptr
 Animations anim_introgamejam2_251 = {6, anim_array_introgamejam2_251};
 unsigned char anim_introgamejam2_251_initialized = 0;
 static const ImageFill fill_introgamejam2_251[3] = {{images_introgamejam2_251_0_0, ids_introgamejam2_251_0, 3}, {images_introgamejam2_251_3_0, ids_introgamejam2_251_1, 11}, {images_introgamejam2_251_5_0, ids_introgamejam2_251_2, 11}};
-static const InitialString strings_introgamejam2_251[2] = {{0, "intro", 5}, {1, "presents", 8}};
+static const InitialString strings_introgamejam2_251[2] = {{0, &str_intro_15}, {1, &str_presents_24}};
 static const ActiveType type_introgamejam2_251 = {&intro_gamejam_2_241_cbn_name, &anim_introgamejam2_251, &anim_introgamejam2_251_initialized, fill_introgamejam2_251, 3, TYPE_FORCED_START | TYPE_MASK_COLLISION, 0xFFFFFFFFu, 0, nullptr, 0, strings_introgamejam2_251, 2};
 IntroGamejam2_251::IntroGamejam2_251(int x, int y) : Active(x, y, 243)
 {
@@ -3223,7 +3226,7 @@ Animations anim_controlicon_254 = {12, anim_array_controlicon_254};
 unsigned char anim_controlicon_254_initialized = 0;
 static const ImageFill fill_controlicon_254[93] = {{images_controlicon_254_0_0, ids_controlicon_254_0, 1}, {images_controlicon_254_0_1, ids_controlicon_254_1, 1}, {images_controlicon_254_0_2, ids_controlicon_254_2, 1}, {images_controlicon_254_0_3, ids_controlicon_254_3, 1}, {images_controlicon_254_0_4, ids_controlicon_254_3, 1}, {images_controlicon_254_0_5, ids_controlicon_254_3, 1}, {images_controlicon_254_0_6, ids_controlicon_254_3, 1}, {images_controlicon_254_0_7, ids_controlicon_254_3, 1}, {images_controlicon_254_0_8, ids_controlicon_254_3, 1}, {images_controlicon_254_0_9, ids_controlicon_254_3, 1}, {images_controlicon_254_0_10, ids_controlicon_254_3, 1}, {images_controlicon_254_0_11, ids_controlicon_254_3, 1}, {images_controlicon_254_0_12, ids_controlicon_254_3, 1}, {images_controlicon_254_0_13, ids_controlicon_254_3, 1}, {images_controlicon_254_0_14, ids_controlicon_254_3, 1}, {images_controlicon_254_0_15, ids_controlicon_254_3, 1}, {images_controlicon_254_0_16, ids_controlicon_254_3, 1}, {images_controlicon_254_0_17, ids_controlicon_254_3, 1}, {images_controlicon_254_0_18, ids_controlicon_254_3, 1}, {images_controlicon_254_0_19, ids_controlicon_254_3, 1}, {images_controlicon_254_0_20, ids_controlicon_254_3, 1}, {images_controlicon_254_0_21, ids_controlicon_254_3, 1}, {images_controlicon_254_0_22, ids_controlicon_254_3, 1}, {images_controlicon_254_0_23, ids_controlicon_254_3, 1}, {images_controlicon_254_0_24, ids_controlicon_254_3, 1}, {images_controlicon_254_0_25, ids_controlicon_254_3, 1}, {images_controlicon_254_0_26, ids_controlicon_254_4, 1}, {images_controlicon_254_0_27, ids_controlicon_254_3, 1}, {images_controlicon_254_0_28, ids_controlicon_254_3, 1}, {images_controlicon_254_0_29, ids_controlicon_254_3, 1}, {images_controlicon_254_0_30, ids_controlicon_254_3, 1}, {images_controlicon_254_0_31, ids_controlicon_254_5, 3}, {images_controlicon_254_1_0, ids_controlicon_254_6, 1}, {images_controlicon_254_1_1, ids_controlicon_254_7, 1}, {images_controlicon_254_1_2, ids_controlicon_254_8, 1}, {images_controlicon_254_1_3, ids_controlicon_254_9, 1}, {images_controlicon_254_1_4, ids_controlicon_254_10, 1}, {images_controlicon_254_1_5, ids_controlicon_254_11, 1}, {images_controlicon_254_1_6, ids_controlicon_254_12, 1}, {images_controlicon_254_1_7, ids_controlicon_254_13, 1}, {images_controlicon_254_1_8, ids_controlicon_254_14, 1}, {images_controlicon_254_1_9, ids_controlicon_254_12, 1}, {images_controlicon_254_1_10, ids_controlicon_254_12, 1}, {images_controlicon_254_1_11, ids_controlicon_254_15, 1}, {images_controlicon_254_1_12, ids_controlicon_254_12, 1}, {images_controlicon_254_1_13, ids_controlicon_254_16, 1}, {images_controlicon_254_1_31, ids_controlicon_254_5, 3}, {images_controlicon_254_2_0, ids_controlicon_254_17, 1}, {images_controlicon_254_2_1, ids_controlicon_254_18, 1}, {images_controlicon_254_2_2, ids_controlicon_254_19, 1}, {images_controlicon_254_2_3, ids_controlicon_254_9, 1}, {images_controlicon_254_2_4, ids_controlicon_254_9, 1}, {images_controlicon_254_2_5, ids_controlicon_254_9, 1}, {images_controlicon_254_2_6, ids_controlicon_254_9, 1}, {images_controlicon_254_2_7, ids_controlicon_254_9, 1}, {images_controlicon_254_2_8, ids_controlicon_254_9, 1}, {images_controlicon_254_2_9, ids_controlicon_254_9, 1}, {images_controlicon_254_2_10, ids_controlicon_254_9, 1}, {images_controlicon_254_2_11, ids_controlicon_254_9, 1}, {images_controlicon_254_2_12, ids_controlicon_254_9, 1}, {images_controlicon_254_2_13, ids_controlicon_254_9, 1}, {images_controlicon_254_2_14, ids_controlicon_254_9, 1}, {images_controlicon_254_2_15, ids_controlicon_254_9, 1}, {images_controlicon_254_2_16, ids_controlicon_254_20, 3}, {images_controlicon_254_2_17, ids_controlicon_254_9, 1}, {images_controlicon_254_2_18, ids_controlicon_254_9, 1}, {images_controlicon_254_2_19, ids_controlicon_254_9, 1}, {images_controlicon_254_2_20, ids_controlicon_254_21, 3}, {images_controlicon_254_2_21, ids_controlicon_254_9, 1}, {images_controlicon_254_2_22, ids_controlicon_254_9, 1}, {images_controlicon_254_2_23, ids_controlicon_254_9, 1}, {images_controlicon_254_2_24, ids_controlicon_254_9, 1}, {images_controlicon_254_2_25, ids_controlicon_254_9, 1}, {images_controlicon_254_2_26, ids_controlicon_254_9, 1}, {images_controlicon_254_2_27, ids_controlicon_254_9, 1}, {images_controlicon_254_2_28, ids_controlicon_254_9, 1}, {images_controlicon_254_2_29, ids_controlicon_254_9, 1}, {images_controlicon_254_2_30, ids_controlicon_254_9, 1}, {images_controlicon_254_2_31, ids_controlicon_254_5, 3}, {images_controlicon_254_5_0, ids_controlicon_254_22, 56}, {images_controlicon_254_5_1, ids_controlicon_254_23, 1}, {images_controlicon_254_5_2, ids_controlicon_254_24, 1}, {images_controlicon_254_11_0, ids_controlicon_254_20, 3}, {images_controlicon_254_11_1, ids_controlicon_254_21, 3}, {images_controlicon_254_11_2, ids_controlicon_254_25, 3}, {images_controlicon_254_11_3, ids_controlicon_254_26, 3}, {images_controlicon_254_11_4, ids_controlicon_254_27, 3}, {images_controlicon_254_11_5, ids_controlicon_254_28, 3}, {images_controlicon_254_11_6, ids_controlicon_254_29, 3}, {images_controlicon_254_11_7, ids_controlicon_254_30, 3}, {images_controlicon_254_11_8, ids_controlicon_254_31, 3}, {images_controlicon_254_11_9, ids_controlicon_254_32, 3}, {images_controlicon_254_11_31, ids_controlicon_254_5, 3}};
 static const InitialValue values_controlicon_254[1] = {{6, -1.0}};
-static const InitialString strings_controlicon_254[1] = {{3, "default", 7}};
+static const InitialString strings_controlicon_254[1] = {{3, &str_default_38}};
 static const ActiveType type_controlicon_254 = {&controlicon_244_cbn_name, &anim_controlicon_254, &anim_controlicon_254_initialized, fill_controlicon_254, 93, TYPE_START_DIRECTION, 0xFFFFFFFFu, 31, values_controlicon_254, 1, strings_controlicon_254, 1};
 ControlIcon_254::ControlIcon_254(int x, int y) : Active(x, y, 246)
 {
@@ -3443,7 +3446,7 @@ Animation *anim_array_titlebigtuvo_262[1] = {&anim_titlebigtuvo_262_0};
 Animations anim_titlebigtuvo_262 = {1, anim_array_titlebigtuvo_262};
 unsigned char anim_titlebigtuvo_262_initialized = 0;
 static const ImageFill fill_titlebigtuvo_262[1] = {{images_titlebigtuvo_262_0_0, ids_titlebigtuvo_262_0, 3}};
-static const InitialString strings_titlebigtuvo_262[2] = {{0, "intro", 5}, {1, "dash", 4}};
+static const InitialString strings_titlebigtuvo_262[2] = {{0, &str_intro_15}, {1, &str_dash_23}};
 static const ActiveType type_titlebigtuvo_262 = {&title_bigtuvo_252_cbn_name, &anim_titlebigtuvo_262, &anim_titlebigtuvo_262_initialized, fill_titlebigtuvo_262, 1, TYPE_HIDDEN | TYPE_MASK_COLLISION, 0xFFFFFFFFu, 0, nullptr, 0, strings_titlebigtuvo_262, 2};
 TitleBigtuvo_262::TitleBigtuvo_262(int x, int y) : Active(x, y, 254)
 {
@@ -3473,7 +3476,7 @@ Animation *anim_array_intropresents2_263[1] = {&anim_intropresents2_263_0};
 Animations anim_intropresents2_263 = {1, anim_array_intropresents2_263};
 unsigned char anim_intropresents2_263_initialized = 0;
 static const ImageFill fill_intropresents2_263[1] = {{images_intropresents2_263_0_0, ids_intropresents2_263_0, 3}};
-static const InitialString strings_intropresents2_263[2] = {{0, "intro", 5}, {1, "dash", 4}};
+static const InitialString strings_intropresents2_263[2] = {{0, &str_intro_15}, {1, &str_dash_23}};
 static const ActiveType type_intropresents2_263 = {&intro_presents_2_253_cbn_name, &anim_intropresents2_263, &anim_intropresents2_263_initialized, fill_intropresents2_263, 1, TYPE_HIDDEN | TYPE_MASK_COLLISION, 0xFFFFFFFFu, 0, nullptr, 0, strings_intropresents2_263, 2};
 IntroPresents2_263::IntroPresents2_263(int x, int y) : Active(x, y, 255)
 {
@@ -3529,7 +3532,7 @@ Animation *anim_array_titlekesh3_264[6] = {&anim_titlekesh3_264_0, nullptr, null
 Animations anim_titlekesh3_264 = {6, anim_array_titlekesh3_264};
 unsigned char anim_titlekesh3_264_initialized = 0;
 static const ImageFill fill_titlekesh3_264[3] = {{images_titlekesh3_264_0_0, ids_titlekesh3_264_0, 3}, {images_titlekesh3_264_3_0, ids_titlekesh3_264_1, 8}, {images_titlekesh3_264_5_0, ids_titlekesh3_264_2, 8}};
-static const InitialString strings_titlekesh3_264[2] = {{0, "intro", 5}, {1, "dash", 4}};
+static const InitialString strings_titlekesh3_264[2] = {{0, &str_intro_15}, {1, &str_dash_23}};
 static const ActiveType type_titlekesh3_264 = {&title_kesh_3_254_cbn_name, &anim_titlekesh3_264, &anim_titlekesh3_264_initialized, fill_titlekesh3_264, 3, TYPE_FORCED_START | TYPE_MASK_COLLISION, 0xFFFFFFFFu, 0, nullptr, 0, strings_titlekesh3_264, 2};
 TitleKesh3_264::TitleKesh3_264(int x, int y) : Active(x, y, 256)
 {
@@ -3559,7 +3562,7 @@ Animation *anim_array_specialobject_265[1] = {&anim_specialobject_265_0};
 Animations anim_specialobject_265 = {1, anim_array_specialobject_265};
 unsigned char anim_specialobject_265_initialized = 0;
 static const ImageFill fill_specialobject_265[1] = {{images_specialobject_265_0_0, ids_specialobject_265_0, 1}};
-static const InitialString strings_specialobject_265[4] = {{0, "specialobject", 13}, {1, "blocka", 6}, {2, "specialobject", 13}, {3, "a", 1}};
+static const InitialString strings_specialobject_265[4] = {{0, &str_specialobject_39}, {1, &str_blocka_40}, {2, &str_specialobject_39}, {3, &str_a_17}};
 static const ActiveType type_specialobject_265 = {&specialobject_255_cbn_name, &anim_specialobject_265, &anim_specialobject_265_initialized, fill_specialobject_265, 1, 0, 0xFFFFFFFFu, 0, nullptr, 0, strings_specialobject_265, 4};
 Specialobject_265::Specialobject_265(int x, int y) : Active(x, y, 257)
 {
@@ -3671,7 +3674,7 @@ Animations anim_flowercenter_267 = {4, anim_array_flowercenter_267};
 unsigned char anim_flowercenter_267_initialized = 0;
 static const ImageFill fill_flowercenter_267[2] = {{images_flowercenter_267_0_0, ids_flowercenter_267_0, 3}, {images_flowercenter_267_3_0, ids_flowercenter_267_1, 3}};
 static const InitialValue values_flowercenter_267[1] = {{7, 1.0}};
-static const InitialString strings_flowercenter_267[1] = {{0, "1,4", 3}};
+static const InitialString strings_flowercenter_267[1] = {{0, &str_1_4_41}};
 static const ActiveType type_flowercenter_267 = {&flower_center_257_cbn_name, &anim_flowercenter_267, &anim_flowercenter_267_initialized, fill_flowercenter_267, 2, TYPE_HIDDEN | TYPE_FORCED_START, 0xFFFFFFFFu, 0, values_flowercenter_267, 1, strings_flowercenter_267, 1};
 FlowerCenter_267::FlowerCenter_267(int x, int y) : Active(x, y, 259)
 {
@@ -3757,7 +3760,7 @@ Animation *anim_array_introtovi_269[6] = {&anim_introtovi_269_0, nullptr, nullpt
 Animations anim_introtovi_269 = {6, anim_array_introtovi_269};
 unsigned char anim_introtovi_269_initialized = 0;
 static const ImageFill fill_introtovi_269[3] = {{images_introtovi_269_0_0, ids_introtovi_269_0, 3}, {images_introtovi_269_3_0, ids_introtovi_269_1, 11}, {images_introtovi_269_5_0, ids_introtovi_269_2, 11}};
-static const InitialString strings_introtovi_269[2] = {{0, "intro", 5}, {1, "dash", 4}};
+static const InitialString strings_introtovi_269[2] = {{0, &str_intro_15}, {1, &str_dash_23}};
 static const ActiveType type_introtovi_269 = {&intro_tovi_259_cbn_name, &anim_introtovi_269, &anim_introtovi_269_initialized, fill_introtovi_269, 3, TYPE_FORCED_START | TYPE_MASK_COLLISION, 0xFFFFFFFFu, 0, nullptr, 0, strings_introtovi_269, 2};
 IntroTovi_269::IntroTovi_269(int x, int y) : Active(x, y, 261)
 {
@@ -3801,7 +3804,7 @@ Animation *anim_array_hudgateindicator_271[1] = {&anim_hudgateindicator_271_0};
 Animations anim_hudgateindicator_271 = {1, anim_array_hudgateindicator_271};
 unsigned char anim_hudgateindicator_271_initialized = 0;
 static const ImageFill fill_hudgateindicator_271[1] = {{images_hudgateindicator_271_0_0, ids_hudgateindicator_271_0, 3}};
-static const InitialString strings_hudgateindicator_271[3] = {{0, "gateindicator", 13}, {1, "GateIndicator", 13}, {3, "editorui", 8}};
+static const InitialString strings_hudgateindicator_271[3] = {{0, &str_gateindicator_42}, {1, &str_gateindicator_43}, {3, &str_editorui_44}};
 static const ActiveType type_hudgateindicator_271 = {&hud_gateindicator_261_cbn_name, &anim_hudgateindicator_271, &anim_hudgateindicator_271_initialized, fill_hudgateindicator_271, 1, 0, 0xFFFFFFFFu, 0, nullptr, 0, strings_hudgateindicator_271, 3};
 HudGateindicator_271::HudGateindicator_271(int x, int y) : Active(x, y, 263)
 {
@@ -4043,7 +4046,7 @@ Animation *anim_array_endingtheend_279[13] = {&anim_endingtheend_279_0, nullptr,
 Animations anim_endingtheend_279 = {13, anim_array_endingtheend_279};
 unsigned char anim_endingtheend_279_initialized = 0;
 static const ImageFill fill_endingtheend_279[2] = {{images_endingtheend_279_0_0, ids_endingtheend_279_0, 16}, {images_endingtheend_279_12_0, ids_endingtheend_279_1, 3}};
-static const InitialString strings_endingtheend_279[2] = {{0, "intro", 5}, {1, "r", 1}};
+static const InitialString strings_endingtheend_279[2] = {{0, &str_intro_15}, {1, &str_r_18}};
 static const ActiveType type_endingtheend_279 = {&ending_theend_269_cbn_name, &anim_endingtheend_279, &anim_endingtheend_279_initialized, fill_endingtheend_279, 2, 0, 0xFFFFFFFFu, 0, nullptr, 0, strings_endingtheend_279, 2};
 EndingTheend_279::EndingTheend_279(int x, int y) : Active(x, y, 271)
 {
@@ -4115,7 +4118,7 @@ Animation *anim_array_endingtheendback_281[13] = {&anim_endingtheendback_281_0, 
 Animations anim_endingtheendback_281 = {13, anim_array_endingtheendback_281};
 unsigned char anim_endingtheendback_281_initialized = 0;
 static const ImageFill fill_endingtheendback_281[2] = {{images_endingtheendback_281_0_0, ids_endingtheendback_281_0, 13}, {images_endingtheendback_281_12_0, ids_endingtheendback_281_1, 3}};
-static const InitialString strings_endingtheendback_281[2] = {{0, "intro", 5}, {1, "r", 1}};
+static const InitialString strings_endingtheendback_281[2] = {{0, &str_intro_15}, {1, &str_r_18}};
 static const ActiveType type_endingtheendback_281 = {&ending_theend_back_271_cbn_name, &anim_endingtheendback_281, &anim_endingtheendback_281_initialized, fill_endingtheendback_281, 2, 0, 0xFFFFFFFFu, 0, nullptr, 0, strings_endingtheendback_281, 2};
 EndingTheendBack_281::EndingTheendBack_281(int x, int y) : Active(x, y, 273)
 {
@@ -4150,7 +4153,7 @@ Animations anim_editorbuttonsedge_282 = {1, anim_array_editorbuttonsedge_282};
 unsigned char anim_editorbuttonsedge_282_initialized = 0;
 static const ImageFill fill_editorbuttonsedge_282[3] = {{images_editorbuttonsedge_282_0_0, ids_editorbuttonsedge_282_0, 1}, {images_editorbuttonsedge_282_0_1, ids_editorbuttonsedge_282_0, 1}, {images_editorbuttonsedge_282_0_2, ids_editorbuttonsedge_282_0, 1}};
 static const InitialValue values_editorbuttonsedge_282[1] = {{10, -1.0}};
-static const InitialString strings_editorbuttonsedge_282[2] = {{0, "level", 5}, {1, "EditorButton", 12}};
+static const InitialString strings_editorbuttonsedge_282[2] = {{0, &str_level_11}, {1, &str_editorbutton_31}};
 static const ActiveType type_editorbuttonsedge_282 = {&editor_button_s_edge_272_cbn_name, &anim_editorbuttonsedge_282, &anim_editorbuttonsedge_282_initialized, fill_editorbuttonsedge_282, 3, 0, 0xFFFFFFFFu, 0, values_editorbuttonsedge_282, 1, strings_editorbuttonsedge_282, 2};
 EditorButtonSEdge_282::EditorButtonSEdge_282(int x, int y) : Active(x, y, 274)
 {

@@ -2,8 +2,10 @@
 // objects they work on: alterables by letter, single data objects as their
 // type's last instance, objects named by a handle in an alterable value,
 // frame positions and the truth of a script's first result. A missing object
-// (or one without alterables) reads NaN and the empty text, so every
-// comparison with it fails, and a write to it goes nowhere.
+// reads NaN and the empty text, so every comparison with it fails; an object
+// without alterables (the INI, parser, array and extension types) reads 0,
+// the empty text and false, as the scripts read it. A write to either goes
+// nowhere.
 #ifndef WUVOLO_SHEET_ACCESS_H
 #define WUVOLO_SHEET_ACCESS_H
 
@@ -51,7 +53,7 @@ inline double &value(FrameObject *obj, Letter letter)
 {
     if (!has_alterables(obj)) {
         static double nowhere;
-        nowhere = NO_VALUE;
+        nowhere = obj == nullptr ? NO_VALUE : 0.0;
         return nowhere;
     }
     return obj->alterables->values[letter];
@@ -67,7 +69,8 @@ inline double value(Frames *f, int type, Letter letter)
     return value(last(f, type), letter);
 }
 
-// A value of a type's last instance; NaN without one.
+// A value of a type's last instance; NaN without one, 0 when it has no
+// alterables.
 inline double last_value(Frames *f, int type, Letter letter)
 {
     return value(last(f, type), letter);

@@ -9,7 +9,7 @@ import re
 import sys
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
-from gencommon import sanitise, write as write_file
+from gencommon import interned_name, read_interned, write as write_file
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 source = os.path.join(root, "tools", "intern", "strings.tsv")
@@ -39,34 +39,6 @@ EXAMPLES = {
 errors = []
 
 
-def decode(text, what):
-    """The bytes of a quoted text of the data file."""
-    if len(text) < 2 or text[0] != '"' or text[-1] != '"':
-        errors.append("%s: the text must stand in double quotes" % what)
-        return b""
-    out = bytearray()
-    body, i = text[1:-1], 0
-    while i < len(body):
-        c = body[i]
-        if c == "\\":
-            m = re.match(r"\\x([0-9A-F]{2})", body[i:])
-            if body[i:i + 2] == "\\\\":
-                out.append(0x5C)
-                i += 2
-            elif m:
-                out.append(int(m.group(1), 16))
-                i += 4
-            else:
-                errors.append("%s: unknown escape at %r" % (what, body[i:i + 4]))
-                i += 1
-            continue
-        if not 32 <= ord(c) < 127:
-            errors.append("%s: byte %r must be written as an escape" % (what, c))
-        out.append(ord(c) & 0xFF)
-        i += 1
-    return bytes(out)
-
-
 def c_literal(data):
     """A C++ literal of the bytes: printable ASCII as itself, backslash and
     quote escaped, '?' escaped so no trigraph can form, every other byte a
@@ -84,21 +56,10 @@ def c_literal(data):
 
 
 rows = []
-for n, line in enumerate(open(source, encoding="ascii", newline=""), 1):
-    line = line.rstrip("\n")
-    what = "strings.tsv line %d" % n
-    if line.endswith("\r"):
-        errors.append("%s: line ends in CR" % what)
-    if not line or line.startswith("#") or line == "number\tuse\ttext":
-        continue
-    cells = line.split("\t")
-    if len(cells) != 3 or not re.fullmatch(r"[0-9]+", cells[0]):
-        errors.append("%s: expected number, use and text" % what)
-        continue
-    number, use = int(cells[0]), cells[1]
+for number, use, data, what in read_interned(source, errors):
     if use not in USE_COUNTS:
         errors.append("%s: unknown use %s" % (what, use))
-    rows.append((number, use, decode(cells[2], what)))
+    rows.append((number, use, data))
 
 numbers = [r[0] for r in rows]
 if numbers != sorted(set(numbers)):
@@ -124,7 +85,7 @@ for number, use, data in rows:
     elif high or any(b < 32 for b in data):
         errors.append("string %d: only string 0 has bytes outside printable ASCII" % number)
 
-names = {number: "str_%s_%d" % (sanitise(data), number) for number, _, data in rows}
+names = {number: interned_name(number, data) for number, _, data in rows}
 for number, expected in EXAMPLES.items():
     if names.get(number) != expected:
         errors.append("string %d: the rule gives %s, expected %s" %

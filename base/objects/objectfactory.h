@@ -42,8 +42,7 @@ struct InitialValue {
 
 struct InitialString {
     uint8_t index; // 0 is string A
-    const char *text;
-    uint16_t length;
+    const std::string *text; // an interned constant
 };
 
 enum ActiveTypeOptions : uint8_t {

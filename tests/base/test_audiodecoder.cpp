@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -540,4 +541,173 @@ TEST(Decoder, OggHeaderPagesAreCheckedBeforeTheDecoderSeesThem)
         std::vector<int16_t> out(4096);
         EXPECT_EQ(dec->read(out.data(), out.size()), out.size());
     }
+}
+
+namespace
+{
+// The sample's own music: 8 seconds of stereo at 44,100 Hz.
+std::string sample_music(const char *name)
+{
+    return read_bytes(std::string(WUVOLO_BINARY_DIR) + "/sample/Data/Music/" + name);
+}
+
+void store_granule(std::string &ogg, const OggPage &page, uint64_t granule)
+{
+    for (int i = 0; i < 8; i++)
+        ogg[page.at + 6 + i] = char((granule >> (8 * i)) & 0xFF);
+    store_crc(ogg, page);
+}
+
+std::vector<int16_t> decode_all(SoundDecoder &dec)
+{
+    std::vector<int16_t> all, part(8192);
+    for (;;) {
+        size_t got = dec.read(part.data(), part.size());
+        all.insert(all.end(), part.begin(), part.begin() + got);
+        if (got < part.size())
+            return all;
+    }
+}
+} // namespace
+
+TEST(Decoder, OggSeeksLandOnTheFrameTheyName)
+{
+    const std::string ogg = sample_music("burn.ogg");
+    auto whole = from_memory(ogg, AUDIO_OGG);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->rate, 44100u);
+    ASSERT_EQ(whole->channels, 2u);
+    const std::vector<int16_t> all = decode_all(*whole);
+    ASSERT_GT(all.size(), size_t(7 * 44100 * 2));
+    struct Case {
+        double seconds;
+        uint64_t samples; // seek_samples instead, when seconds < 0
+        size_t frame;
+    } cases[] = {
+        {0.5, 0, 22050},    {2.0, 0, 88200},     {7.25, 0, 319725}, {0.0, 0, 0},
+        {-3.0, 0, 0},       {-1.0, 88200, 44100}, {-1.0, 7, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s, " << c.samples << " samples");
+        auto dec = from_memory(ogg, AUDIO_OGG);
+        ASSERT_TRUE(dec);
+        // Somewhere else first, so the seek has to move back as well.
+        std::vector<int16_t> out(1000);
+        dec->read(out.data(), 50000 % out.size());
+        LogCapture log;
+        if (c.seconds >= 0.0 || c.samples == 0)
+            dec->seek(c.seconds);
+        else
+            dec->seek_samples(c.samples);
+        EXPECT_EQ(log.text(), "");
+        ASSERT_EQ(dec->read(out.data(), out.size()), out.size());
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), all.begin() + 2 * c.frame));
+    }
+}
+
+// Damage the seeker meets only once the stream is open: the page checksums
+// are mended, so every page reaches the decoder as written. Whatever a seek
+// finds, the process goes on, a refused seek says so, and reading goes on
+// from wherever the decoder stands.
+TEST(Decoder, DamagedOggSeeksLogAndDecodingGoesOn)
+{
+    const std::string good = sample_music("burn.ogg");
+    const std::vector<OggPage> pages = ogg_pages(good);
+    const size_t headers = header_bytes(good);
+    std::vector<OggPage> audio;
+    for (const OggPage &p : pages)
+        if (p.at >= headers)
+            audio.push_back(p);
+    ASSERT_GE(audio.size(), 4u);
+    const OggPage &middle = audio[audio.size() / 2];
+    const OggPage &last = audio.back();
+
+    auto granule = [&](const OggPage &p, uint64_t g) {
+        std::string s = good;
+        store_granule(s, p, g);
+        return s;
+    };
+    auto body = [&](const OggPage &p, unsigned step) {
+        std::string s = good;
+        size_t data = p.at + 27 + (unsigned char)good[p.at + 26];
+        for (size_t at = data; at < p.at + p.size; at += step)
+            s[at] = char(s[at] ^ 0xA5);
+        store_crc(s, p);
+        return s;
+    };
+    std::string reversed = good;
+    for (size_t i = 0; i < audio.size(); i++)
+        store_granule(reversed, audio[i], audio[audio.size() - 1 - i].granule);
+    std::string unmarked = good; // no page says where a packet ends
+    for (const OggPage &p : audio)
+        store_granule(unmarked, p, ~0ull);
+    std::string lost_page = good;
+    lost_page.erase(middle.at, middle.size);
+    std::string broken_capture = good;
+    broken_capture[middle.at + 3] = 'X';
+
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"a middle page far in the future", granule(middle, 0xFFFFFFF0ull)},
+        {"a middle page before the first", granule(middle, 1)},
+        {"a middle page with no packet end", granule(middle, ~0ull)},
+        {"the last page at 0", granule(last, 0)},
+        {"the last page short of the others", granule(last, audio[0].granule)},
+        {"the last page with no packet end", granule(last, ~0ull)},
+        {"granules in reverse", reversed},
+        {"no granules at all", unmarked},
+        {"a middle page's packets damaged", body(middle, 3)},
+        {"the last page's packets damaged", body(last, 2)},
+        {"every audio page's packets damaged", body(audio[1], 1)},
+        {"a page missing", lost_page},
+        {"a capture pattern broken", broken_capture},
+        {"cut inside the last page", good.substr(0, last.at + last.size / 2)},
+    };
+    const double nan = std::nan("");
+    const double targets[] = {0.5,  1.0,  4.0,   7.9,  100.0, 1e300, -1e300,
+                              nan, HUGE_VAL, 0.0, 3.0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dec = from_memory(c.bytes, AUDIO_OGG);
+        ASSERT_TRUE(dec) << "the headers are whole";
+        dec->init_samples();
+        std::vector<int16_t> out(4096);
+        for (double t : targets) {
+            SCOPED_TRACE(t);
+            LogCapture log;
+            dec->seek(t);
+            if (!log.text().empty()) {
+                EXPECT_EQ(log.text().rfind("Seek failed: ", 0), 0u) << log.text();
+            }
+            dec->read(out.data(), out.size());
+        }
+        for (uint64_t n : {uint64_t(88200), uint64_t(1) << 40, ~uint64_t(0)}) {
+            LogCapture log;
+            dec->seek_samples(n);
+            if (!log.text().empty()) {
+                EXPECT_EQ(log.text().rfind("Seek samples failed: ", 0), 0u) << log.text();
+            }
+            dec->read(out.data(), out.size());
+        }
+    }
+
+    // Past the end of a whole stream is refused and said so; decoding goes on.
+    auto dec = from_memory(good, AUDIO_OGG);
+    ASSERT_TRUE(dec);
+    std::vector<int16_t> out(4096);
+    for (double t : {100.0, 1e300, HUGE_VAL, nan}) {
+        SCOPED_TRACE(t);
+        LogCapture log;
+        dec->seek(t);
+        if (t == t) {
+            EXPECT_TRUE(log.contains("Seek failed: ")) << log.text();
+        }
+        dec->read(out.data(), out.size());
+    }
+    LogCapture log;
+    dec->seek(1.0);
+    EXPECT_EQ(log.text(), "") << "a later seek inside the stream";
+    EXPECT_EQ(dec->read(out.data(), out.size()), out.size());
 }

@@ -12,6 +12,9 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 
 namespace
@@ -207,6 +210,58 @@ TEST_F(ImageRecord, BadRecordsFailWithoutTouchingMemory)
     img->load();
     ASSERT_NE(img->pixels, nullptr);
     EXPECT_EQ(memcmp(img->pixels, px.data(), px.size()), 0);
+}
+
+// A header may claim up to 32,767 x 32,767 pixels, 4 GB, over a few bytes of
+// data: the claim is checked against what the chunks can decode to before
+// anything is allocated. The load runs in a child whose address space is
+// capped below the claim (not under ASan, which needs its shadow mappings),
+// so an allocation of it would fail and say so.
+TEST_F(ImageRecord, AClaimTheDataCannotFillIsRefusedBeforeAllocating)
+{
+    const std::vector<uint8_t> px = gradient(64, 64);
+    const std::string good = packer::compress_pixels(px.data(), px.size());
+    // One colour compresses as far as LZ4 goes: the check must still let it in.
+    const std::vector<uint8_t> flat(size_t(256) * 256 * 4, 7);
+    const std::string runs = packer::compress_pixels(flat.data(), flat.size());
+    ASSERT_LT(runs.size() * 200, flat.size());
+    struct Case {
+        const char *name;
+        std::string rec;
+        const char *log;
+    } cases[] = {
+        {"4 GB over 16 KB", record(32767, 32767, 0, good), "Could not load image 0\n"},
+        {"single colour, 4 GB", record(32767, 32767, 1, good), "Could not load image 0\n"},
+        {"one row too many", record(64, 65, 0, good), "Could not load image 0\n"},
+        {"the data's own size", record(64, 64, 0, good), ""},
+        {"one colour, 256 x 256", record(256, 256, 1, runs), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_asset_counts(ONE_IMAGE);
+        dir.write("Assets.dat", one_image_file(c.rec));
+        reset_image_file();
+        fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__
+            const rlimit cap = {rlim_t(1) << 30, rlim_t(1) << 30};
+            setrlimit(RLIMIT_AS, &cap);
+#endif
+            Image *img = get_internal_image_direct(0);
+            img->unload();
+            LogCapture log;
+            img->load();
+            const bool loaded = img->pixels != nullptr;
+            const bool expected = log.text() == c.log && loaded == (*c.log == '\0');
+            _exit(expected ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        reset_assets();
+    }
 }
 
 // External images.

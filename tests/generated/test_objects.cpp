@@ -5,6 +5,9 @@
 // pools' blocks, reuse order and failed constructions.
 #include "objecttest.h"
 
+#include "generated/createbyname.h"
+#include "generated/intern0.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -302,7 +305,11 @@ const std::string charset =
 const std::map<char, std::string> intro_dash = {{'A', "intro"}, {'B', "dash"}};
 const std::map<char, std::string> intro_presents = {{'A', "intro"}, {'B', "presents"}};
 
-const StartRow start_rows[] = {
+// Built on first use: the rows name interned constants, which another
+// module builds before main.
+const std::vector<StartRow> &start_rows()
+{
+    static const std::vector<StartRow> rows = {
     {"level object", create_object000_3, true, true, 0, -1, 0, white, level_values,
      undefined3},
     {"level object, last", create_object124_200, true, true, 0, -1, 0, white,
@@ -504,7 +511,7 @@ const StartRow start_rows[] = {
      0,
      white,
      {{'K', -1}},
-     {{'A', "level"}, {'B', "EditorButton"}, {'F', "Hello i like to stream a lot heh"}}},
+     {{'A', "level"}, {'B', "EditorButton"}, {'F', str_hello_i_like_to_stream_a_lot_heh_32}}},
     {"start selector, hidden",
      create_editorstartselector_207,
      false,
@@ -619,11 +626,13 @@ const StartRow start_rows[] = {
      white,
      {},
      intro_dash},
-};
+    };
+    return rows;
+}
 
 TEST_F(ObjectTypes, StartStateAndExactInitialAlterables)
 {
-    for (const StartRow &row : start_rows) {
+    for (const StartRow &row : start_rows()) {
         SCOPED_TRACE(row.what);
         Active *a = make<Active>(row.create);
         EXPECT_EQ(bool(a->flags & VISIBLE), row.visible);
@@ -640,6 +649,44 @@ TEST_F(ObjectTypes, StartStateAndExactInitialAlterables)
         EXPECT_EQ(a->blend_color.a, row.blend.a);
         expect_alterables(a->alterables, row.values, row.strings);
     }
+}
+
+// The constructors take every initial string from an interned string: these
+// are the ones they take (numbers 0 to 47 but 25). A new instance of each of
+// the 362 types holds in each of its strings that is not empty one of them.
+TEST_F(ObjectTypes, EveryInitialStringIsAnInternedConstant)
+{
+    const std::string *const constants[] = {
+        &str_abcdefghijklmnopqrstuvwxyz0123456789_0, &str_release_1, &str_hmhmh_2, &str_en_3,
+        &str_tuvo_4, &str_undefined_5, &str_error_6, &str_object_7, &str_default_png_8,
+        &str_edge_9, &str_1_0_10, &str_level_11, &str_block_12, &str_0_2_13, &str_0_3_14,
+        &str_intro_15, &str_s_16, &str_a_17, &str_r_18, &str_e_19, &str_t_20, &str_o_21,
+        &str_y_22, &str_dash_23, &str_presents_24, &str_data_music_26, &str_object117_27,
+        &str_tilepicker_28, &str_letterbutton_29, &str_levelbutton_30, &str_editorbutton_31,
+        &str_hello_i_like_to_stream_a_lot_heh_32, &str_cursor_33, &str_special_34,
+        &str_path_35, &str_spritebutton_36, &str_changedtile_37, &str_default_38,
+        &str_specialobject_39, &str_blocka_40, &str_1_4_41, &str_gateindicator_42,
+        &str_gateindicator_43, &str_editorui_44, &str_currentobjectlist_45,
+        &str_hotbarbutton_46, &str_editorhype_47};
+    EXPECT_EQ(str_hello_i_like_to_stream_a_lot_heh_32, "Hello I like to stream a lot heh");
+    std::set<std::string> texts;
+    for (const std::string *c : constants)
+        texts.insert(*c);
+    std::set<std::string> used;
+    for (int k = 0; k < OBJECT_CREATOR_COUNT; k++) {
+        FrameObject *obj = make(object_creators[k]);
+        if (obj->alterables == nullptr)
+            continue;
+        for (int i = 0; i < 10; i++) {
+            const std::string &text = obj->alterables->strings.values[i];
+            if (text.empty())
+                continue;
+            used.insert(text);
+            EXPECT_EQ(texts.count(text), 1u)
+                << "type id " << k + 2 << ", string " << char('A' + i) << ": " << text;
+        }
+    }
+    EXPECT_EQ(used.size(), texts.size()) << "each of them is some type's";
 }
 
 TEST_F(ObjectTypes, GeneralHolderStringAIsSixtyNineBytesUnconverted)

@@ -30,6 +30,43 @@ protected:
     FrameObject *one(int type) { return last(&frame, type); }
 };
 
+// The types without an alterable record read alike from the sheet and from
+// a script's proxy: 0, the empty text and false; a write goes nowhere. Only
+// a missing object reads NaN.
+TEST_F(SheetLoops, RecordLessTypesReadZeroEmptyAndFalseEverywhere)
+{
+    const int types[] = {TYPE_INISAVE_72,           TYPE_STRINGPARSERCOMMA_33,
+                         TYPE_INISETTINGS_122,      TYPE_ARRAY_257,
+                         TYPE_STRINGPARSEREQUALS_350, TYPE_TUVOEXTENSION_318};
+    for (int type : types) {
+        SCOPED_TRACE(type);
+        FrameObject *obj = one(type);
+        ASSERT_NE(obj, nullptr);
+        ASSERT_EQ(obj->alterables, nullptr);
+        set_value(obj, C, 5.0);
+        value(obj, D) = 6.0;
+        set_string(obj, B, "x");
+        set_flag(obj, 3, true);
+        for (Letter l : {A, C, D, Z}) {
+            EXPECT_EQ(value(obj, l), 0.0);
+            EXPECT_EQ(value(&frame, type, l), 0.0);
+            EXPECT_EQ(last_value(&frame, type, l), 0.0);
+        }
+        EXPECT_EQ(string(obj, B), "");
+        EXPECT_FALSE(flag(obj, 3));
+        scripts.run("local p = kesh.newObject(" + ScriptFixture::lua_number(handle(obj)) +
+                    ")\n"
+                    "p.values[3] = 5; p.strings[2] = 'x'; p.flags[3] = true\n"
+                    "return tostring(p.values[1] == 0 and p.values[3] == 0 and p.values[26] == 0)"
+                    " .. ',' .. p.strings[2] .. ',' .. tostring(p.flags[3])");
+        EXPECT_EQ(LuaObject::get_str_return(1), "true,,false");
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0);
+    // No object at all: NaN, which no comparison matches.
+    const double none = value(static_cast<FrameObject *>(nullptr), A);
+    EXPECT_NE(none, none);
+}
+
 TEST_F(SheetLoops, TheIdleTurnRunsOnlyInPlayAndWhenNothingBlocksIt)
 {
     const struct {

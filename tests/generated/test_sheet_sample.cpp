@@ -14,6 +14,9 @@
 #include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/tilemap.h"
+#include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_text.h"
+#include "objects/tuvo/tuvo_textinput.h"
 #include "platform.h"
 #include "platform_display.h"
 #include "run.h"
@@ -266,6 +269,36 @@ TEST_F(Sample, TheGameBootsToTheTitleWithEveryGlobalItCallsDefined)
         "addmod", "addmod_levelpack", "refreshfiles", "sanitycheck"};
     for (const char *name : called)
         EXPECT_EQ(lua_text(std::string("type(") + name + ")"), "function") << name;
+}
+
+// The extension object's draw empties the Unicode text queue; while the
+// text input is open the layers skip that draw, and the queue is emptied
+// all the same, so text queued each tick never piles up.
+TEST_F(Sample, TheTextQueueStaysEmptyWhileTheTextInputIsOpen)
+{
+    boot(10);
+    ASSERT_EQ(frame.instances[TYPE_TUVOEXTENSION_318].size(), 1u);
+    TuvoImpl tuvo;
+    LuaObject::start_gc();
+    gc_held = false;
+    auto tick_with_text = [&] {
+        tuvo.DrawUnicodeText("Wuvolo", 20, 100, 100, 0, 0);
+        ASSERT_TRUE(GameManager::update());
+    };
+    for (int i = 0; i < 3; i++)
+        tick_with_text();
+    EXPECT_TRUE(draw_commands.empty()) << "drawn and emptied";
+
+    tuvo.SetTextInputTitle("Name");
+    tuvo.StartTextInput("");
+    ASSERT_TRUE(tuvo_has_textinput());
+    for (int i = 0; i < 600; i++)
+        tick_with_text();
+    EXPECT_TRUE(tuvo_has_textinput()) << "still open";
+    EXPECT_EQ(draw_commands.size(), 0u) << "600 ticks of text while the input was open";
+    reset_text_input();
+    LuaObject::stop_gc();
+    gc_held = true;
 }
 
 TEST_F(Sample, TheDrawnTitleShowsTheVisibleObjectsOverTheBackground)

@@ -330,6 +330,11 @@ void TuvoObject::draw()
     tuvo.draw();
 }
 
+void TuvoObject::skip_draw()
+{
+    tuvo.skip_draw();
+}
+
 void TuvoObject::update()
 {
     tuvo.update();

@@ -109,6 +109,9 @@ public:
     // Once per tick, before the event pass.
     void update();
     void draw();
+    // Empties the queue undrawn: the layer skips the extension object's draw
+    // while the text input is open, and nothing else would empty it.
+    void skip_draw();
 };
 
 class TuvoObject : public FrameObject
@@ -120,6 +123,7 @@ public:
     ~TuvoObject() override;
     void dealloc() override;
     void draw() override;
+    void skip_draw();
     void update();
 
     TuvoImpl tuvo;

@@ -39,6 +39,33 @@ unsigned be16(const unsigned char *p)
     return unsigned(p[0]) << 8 | p[1];
 }
 
+// The largest glyph bitmap rasterised, per side: twice the view's width,
+// which no text of the game comes near; anything larger is a hostile font
+// or size, and stb_truetype's own size arithmetic overflows not far above.
+constexpr double MAX_GLYPH_SIDE = 2048.0;
+// Doubled text sizes are told apart by 8 bits, so 127 is the largest text
+// size with a font of its own: its doubled size, in pixels per em.
+constexpr double LARGEST_EM = 254.0;
+
+int16_t be16s(const unsigned char *p)
+{
+    return int16_t(uint16_t(p[0] << 8 | p[1]));
+}
+
+// The font header's units per em (16 to 16,384 in a valid font) and its
+// bounding box of all glyphs: at the largest text size that box must fit a
+// glyph bitmap, so a header changed to claim 1 unit per em is refused here.
+bool glyph_boxes_fit(const unsigned char *head)
+{
+    const unsigned em = be16(head + 18);
+    if (em < 16 || em > 16384)
+        return false;
+    const int x0 = be16s(head + 36), y0 = be16s(head + 38);
+    const int x1 = be16s(head + 40), y1 = be16s(head + 42);
+    return x0 <= x1 && y0 <= y1 && double(x1 - x0) * LARGEST_EM / em <= MAX_GLYPH_SIDE &&
+           double(y1 - y0) * LARGEST_EM / em <= MAX_GLYPH_SIDE;
+}
+
 struct Table
 {
     uint32_t offset = 0, length = 0;
@@ -85,7 +112,7 @@ bool font_is_sane(const unsigned char *d, size_t n)
     if (head.length < 54 || hhea.length < 36 || maxp.length < 6 || cmap.length < 4 ||
         glyf.offset == 0 || loca.offset == 0 || hmtx.offset == 0)
         return false;
-    if (be16(d + head.offset + 18) == 0) // units per em
+    if (!glyph_boxes_fit(d + head.offset))
         return false;
     const unsigned loc_format = be16(d + head.offset + 50);
     const unsigned glyphs = be16(d + maxp.offset + 4);
@@ -205,6 +232,27 @@ const std::vector<unsigned char> &icon_pixels(Icon icon, int w, int h)
             }
         }
     return px;
+}
+
+// Every rasterising call goes through here. The glyph's own box, which the
+// file states and stb_truetype sizes its bitmap by, is scaled in double
+// first: a box that is inverted or beyond the cap at this scale (a hostile
+// glyph, or a size no text asks for) is not rasterised; the glyph keeps its
+// advance and draws nothing.
+unsigned char *glyph_bitmap(int index, float scale, int *w, int *h, int *xoff, int *yoff)
+{
+    int x0, y0, x1, y1;
+    if (!stbtt_GetGlyphBox(&font, index, &x0, &y0, &x1, &y1))
+        return nullptr; // no outline
+    const double s = scale;
+    const double width = std::ceil(x1 * s) - std::floor(x0 * s);
+    const double height = std::ceil(-y0 * s) - std::floor(-y1 * s);
+    if (!(width >= 0.0 && width <= MAX_GLYPH_SIDE && height >= 0.0 &&
+          height <= MAX_GLYPH_SIDE)) {
+        quillog_line("Glyph ", index, " too large to draw at scale ", scale);
+        return nullptr;
+    }
+    return stbtt_GetGlyphBitmap(&font, scale, scale, index, w, h, xoff, yoff);
 }
 
 } // namespace
@@ -334,7 +382,7 @@ Glyph &get_glyph(TuvoFont &f, long c)
     if (f.scale == 0.0f)
         return g; // size 0: an empty box
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char *bitmap = stbtt_GetGlyphBitmap(&font, f.scale, f.scale, index, &w, &h, &xoff, &yoff);
+    unsigned char *bitmap = glyph_bitmap(index, f.scale, &w, &h, &xoff, &yoff);
     if (bitmap == nullptr) {
         w = h = xoff = yoff = 0;
     }

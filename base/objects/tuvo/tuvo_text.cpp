@@ -301,5 +301,10 @@ void TuvoImpl::draw()
     if (tuvo_can_draw())
         for (DrawCommand &c : draw_commands)
             perform_draw_command_impl<false>(c, unused);
+    skip_draw();
+}
+
+void TuvoImpl::skip_draw()
+{
     draw_commands.clear();
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stb_truetype.h>
+
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -242,6 +245,124 @@ TEST_F(FontFiles, BadFilesTurnDrawingOffWithOneLogLine)
     dir.write("Data/merged.ttf", good);
     tuvo_set_font_path("./Data/merged.ttf");
     EXPECT_TRUE(tuvo_can_draw());
+}
+
+// ---- hostile values in a font that loads -----------------------------------
+
+// The sample's own font, as tools/sample copies it into the data folder.
+std::string sample_font()
+{
+    return whole_file((std::string(WUVOLO_BINARY_DIR) + "/sample/Data/merged.ttf").c_str());
+}
+
+// Where a table starts, by its directory entry.
+size_t table_at(const std::string &ttf, const char *tag)
+{
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(ttf.data());
+    const unsigned count = unsigned(d[4]) << 8 | d[5];
+    for (unsigned i = 0; i < count; i++) {
+        const unsigned char *r = d + 12 + 16 * i;
+        if (std::memcmp(r, tag, 4) == 0)
+            return size_t(r[8]) << 24 | size_t(r[9]) << 16 | size_t(r[10]) << 8 | r[11];
+    }
+    ADD_FAILURE() << "no table " << tag;
+    return 0;
+}
+
+void put_be16(std::string &ttf, size_t at, int v)
+{
+    ttf[at] = char((v >> 8) & 0xFF);
+    ttf[at + 1] = char(v & 0xFF);
+}
+
+// Glyph boxes the header or a glyph states beyond any text's size: refused
+// when the font loads, or left undrawn, never rasterised (a bitmap of 1 unit
+// per em overruns the rasteriser's buffer; 2 units per em take gigabytes).
+TEST_F(FontFiles, GlyphBoxesBeyondASaneSizeAreNeverRasterised)
+{
+    const std::string good = sample_font();
+    ASSERT_GT(good.size(), 100000u);
+    const size_t head = table_at(good, "head");
+    ASSERT_EQ(good.compare(head + 12, 4, "\x5F\x0F\x3C\xF5"), 0) << "the header's magic";
+    auto header = [&](size_t offset, int value) {
+        std::string s = good;
+        put_be16(s, head + offset, value);
+        return s;
+    };
+    const struct {
+        const char *what;
+        std::string data;
+    } refused[] = {
+        {"1 unit per em", header(18, 1)},
+        {"2 units per em", header(18, 2)},
+        {"15 units per em", header(18, 15)},
+        {"more units per em than a font may have", header(18, 16385)},
+        {"a glyph box far wider than the em", header(40, 32767)},
+        {"a glyph box far taller than the em", header(38, -32768)},
+        {"an inverted glyph box", header(36, 4000)},
+    };
+    int n = 0;
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "./Data/hostile" + std::to_string(n++) + ".ttf";
+        dir.write(path.substr(2), c.data);
+        log.clear();
+        tuvo_set_font_path(path);
+        EXPECT_FALSE(tuvo_can_draw());
+        EXPECT_EQ(log.text(), "Could not use font " + path + "\n");
+        EXPECT_EQ(tuvo_text_width("Wuvolo", 20), 0);
+    }
+    // The header's bounds themselves are a font: 16 units per em with a
+    // small box loads.
+    std::string smallest = header(18, 16);
+    for (size_t at : {36, 38})
+        put_be16(smallest, head + at, 0);
+    for (size_t at : {40, 42})
+        put_be16(smallest, head + at, 16);
+    dir.write("Data/smallest.ttf", smallest);
+    tuvo_set_font_path("./Data/smallest.ttf");
+    EXPECT_TRUE(tuvo_can_draw());
+
+    // One glyph whose own box claims the whole coordinate range, the header
+    // left whole: the font loads and that glyph is not rasterised.
+    stbtt_fontinfo info;
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(good.data());
+    ASSERT_TRUE(stbtt_InitFont(&info, d, 0));
+    const int w = stbtt_FindGlyphIndex(&info, 'W');
+    ASSERT_GT(w, 0);
+    const size_t loca = size_t(info.loca), glyf = size_t(info.glyf);
+    const size_t entry = info.indexToLocFormat ? loca + 4 * w : loca + 2 * w;
+    const size_t at = glyf + (info.indexToLocFormat
+                                  ? size_t(d[entry]) << 24 | size_t(d[entry + 1]) << 16 |
+                                        size_t(d[entry + 2]) << 8 | d[entry + 3]
+                                  : 2 * (size_t(d[entry]) << 8 | d[entry + 1]));
+    std::string wide = good;
+    put_be16(wide, at + 2, -32768);
+    put_be16(wide, at + 6, 32767);
+    dir.write("Data/wide.ttf", wide);
+    log.clear();
+    tuvo_set_font_path("./Data/wide.ttf");
+    ASSERT_TRUE(tuvo_can_draw());
+    // 65,535 units at 80 pixels per em: 2,560 pixels wide.
+    const Glyph &g = get_glyph(get_tuvo_font(40), 'W');
+    EXPECT_FALSE(g.has_texture);
+    EXPECT_EQ(g.x1 - g.x0, 0);
+    EXPECT_EQ(g.y1 - g.y0, 0);
+    EXPECT_GT(g.advance, 0.0f) << "it still moves the pen";
+    EXPECT_EQ(count_of(log.text(), "too large to draw"), 1) << log.text();
+
+    // Sizes no text asks for, on the whole font: the cap holds for every
+    // rasterising call, inverted boxes of negative sizes included.
+    dir.write("Data/merged.ttf", good);
+    tuvo_set_font_path("./Data/merged.ttf");
+    ASSERT_TRUE(tuvo_can_draw());
+    for (int size : {100000, 5000, -20}) {
+        SCOPED_TRACE(size);
+        log.clear();
+        const Glyph &big = get_glyph(get_tuvo_font(size), 'H');
+        EXPECT_FALSE(big.has_texture);
+        EXPECT_TRUE(log.contains("too large to draw")) << log.text();
+    }
 }
 
 } // namespace
