@@ -166,6 +166,48 @@ void UniformGrid::update_dirty()
     }
 }
 
+bool UniformGrid::unlist_later(int index)
+{
+    const bool first = pending_cells.empty();
+    update_dirty();
+    GridItem &item = store[index];
+    for (int cy = item.range_y1; cy < item.range_y2; cy++) {
+        for (int cx = item.range_x1; cx < item.range_x2; cx++) {
+            int c = cx + cy * width;
+            if (!cells[c].pending) {
+                cells[c].pending = true;
+                pending_cells.push_back(c);
+            }
+        }
+    }
+    // A null owner marks the item for the sweep; listed items always have one.
+    item.data = nullptr;
+    item.link = free_list;
+    free_list = index;
+    return first;
+}
+
+void UniformGrid::sweep_unlisted()
+{
+    for (int32_t c : pending_cells) {
+        GridCell &cell = cells[c];
+        cell.pending = false;
+        size_t out = 0;
+        int32_t statics = 0;
+        for (size_t i = 0; i < cell.items.size(); i++) {
+            int32_t index = cell.items[i];
+            if (store[index].data == nullptr)
+                continue;
+            if (int32_t(i) < cell.static_count)
+                statics++;
+            cell.items[out++] = index;
+        }
+        cell.items.resize(out);
+        cell.static_count = statics;
+    }
+    pending_cells.clear();
+}
+
 void UniformGrid::remove(int index)
 {
     update_dirty();

@@ -18,6 +18,7 @@ struct GridItem {
 
 struct GridCell {
     int32_t static_count = 0;
+    bool pending = false;
     std::vector<int32_t> items;
 };
 
@@ -28,6 +29,8 @@ public:
     int32_t height = 0;
     int32_t dirty = -1;
     GridCell *cells = nullptr;
+    // The cells unlist_later touched, each once (GridCell::pending).
+    std::vector<int32_t> pending_cells;
     uint32_t query_id = 0;
 
     // Never destroyed, so grids torn down at exit can still release items.
@@ -45,6 +48,13 @@ public:
     int add(void *data, int *box);
     int add_static(void *data, int *box);
     void remove(int item);
+    // Removal of many items at once: each unlisted item is dropped from its
+    // cells by one sweep per touched cell in sweep_unlisted, instead of a
+    // search per item and cell. No query may come between the two.
+    // True when it is the first since the last sweep: the caller keeps the
+    // grid to sweep then.
+    bool unlist_later(int item);
+    void sweep_unlisted();
     void move(int item, int *box);
     void update_dirty();
 

@@ -177,23 +177,53 @@ void Frame::clean_instances()
 {
     if (destroyed_instances.empty())
         return;
-    for (FrameObject *obj : destroyed_instances) {
+    // One pass over the queue, then one sweep per touched grid cell,
+    // background list and instance list: removing n objects at once costs
+    // O(n), never a search per object. Nothing below reads a released
+    // object; background objects are released after their list is swept.
+    const size_t n = destroyed_instances.size();
+    for (size_t q = 0; q < n; q++) {
+        FrameObject *obj = destroyed_instances[q];
+        // Many objects at once are far apart in memory: fetch the next ones
+        // and their alterables while this one is released.
+        if (q + 16 < n)
+            __builtin_prefetch(destroyed_instances[q + 16]);
+        if (q + 8 < n)
+            __builtin_prefetch(destroyed_instances[q + 8]->alterables);
         ObjectList &list = instances[obj->type_id];
         list.dirty = true;
         list.items[obj->list_index].obj = nullptr;
         Layer *layer = obj->layer;
-        if (obj->flags & BACKGROUND) {
-            auto &bg = layer->background_objects;
-            auto it = std::find(bg.begin(), bg.end(), obj);
-            if (it != bg.end())
-                bg.erase(it);
-        } else {
-            layer->unlink(obj);
-            layer->count--;
+        int item = obj->get_grid_item();
+        if (item != -1) {
+            if (layer->grid.unlist_later(item))
+                grids_to_sweep.push_back(&layer->grid);
+            obj->set_grid_item(-1);
         }
+        if (obj->flags & BACKGROUND) {
+            backgrounds_to_release.push_back(obj);
+            continue;
+        }
+        layer->unlink(obj);
+        layer->count--;
+        obj->dealloc();
     }
-    for (FrameObject *obj : destroyed_instances) {
-        ObjectList &list = instances[obj->type_id];
+    destroyed_instances.clear();
+    for (UniformGrid *grid : grids_to_sweep)
+        grid->sweep_unlisted();
+    grids_to_sweep.clear();
+    if (!backgrounds_to_release.empty()) {
+        for (size_t i = 0; i < layers.size(); i++) {
+            auto &bg = layers[i].background_objects;
+            bg.erase(std::remove_if(bg.begin(), bg.end(),
+                                    [](FrameObject *o) { return (o->flags & DESTROYING) != 0; }),
+                     bg.end());
+        }
+        for (FrameObject *obj : backgrounds_to_release)
+            obj->dealloc();
+        backgrounds_to_release.clear();
+    }
+    for (ObjectList &list : instances) {
         if (!list.dirty)
             continue;
         list.dirty = false;
@@ -211,9 +241,6 @@ void Frame::clean_instances()
         list.items[0].next = 0;
         list.back = out > 1 ? list.items[out - 1].obj : nullptr;
     }
-    for (FrameObject *obj : destroyed_instances)
-        obj->dealloc();
-    destroyed_instances.clear();
 }
 
 int Frame::get_mouse_x()

@@ -65,6 +65,10 @@ public:
     FrameData *data = nullptr;
     ObjectList instances[MAX_OBJECT_ID];
     std::vector<FrameObject *> destroyed_instances;
+    // The clean-up's grids with items to sweep out and background objects
+    // to release after their list; empty between ticks.
+    std::vector<UniformGrid *> grids_to_sweep;
+    std::vector<FrameObject *> backgrounds_to_release;
     LayerList layers;
     GlobalValues *global_values = nullptr;
     GlobalStrings *global_strings = nullptr;

@@ -188,12 +188,37 @@ void GameManager::on_key(int code, bool down)
     }
 }
 
+namespace
+{
+
+// Buttons that went down and up within one poll, as a fast click or a
+// synthetic one sends them: each is seen pressed for the tick of its press
+// and released in the next, so whatever reads the press this tick (the
+// on-screen keyboard, a script asking whether the button is down) gets the
+// click.
+int clicks_to_release[16];
+int click_count = 0;
+
+} // namespace
+
 void GameManager::on_mouse(int button, bool down)
 {
-    if (down)
+    if (down) {
         mouse.add(button);
-    else
-        mouse.remove(button);
+        return;
+    }
+    if (mouse.is_pressed_once(button) && click_count < 16) {
+        clicks_to_release[click_count++] = button;
+        return;
+    }
+    mouse.remove(button);
+}
+
+static void release_clicks()
+{
+    for (int i = 0; i < click_count; i++)
+        GameManager::mouse.remove(clicks_to_release[i]);
+    click_count = 0;
 }
 
 // ---- start-up and shut-down ----------------------------------------------------
@@ -281,6 +306,7 @@ void GameManager::exit_sequence()
     fullscreen = false;
     keyboard.clear();
     mouse.clear();
+    click_count = 0;
     last_keyboard = 0;
     input.clear();
 }
@@ -351,6 +377,7 @@ bool GameManager::update()
 {
     keyboard.update();
     mouse.update();
+    release_clicks();
     last_keyboard = keyboard.last;
     JoyToKey::early_update();
     platform_poll_events();

@@ -226,6 +226,17 @@ template <class Keep> void select_living(QualifierList &group, Keep keep)
         select_living(*group.lists[n], keep);
 }
 
+// Selects the instances of every member list of a qualifier list that have
+// alterables and pass keep, newest first; instances destroyed earlier in the
+// tick are still in their lists and are selected too.
+template <class Keep> void select_listed(QualifierList &group, Keep keep)
+{
+    for (int n = 0; n < group.count; n++) {
+        select_all(*group.lists[n]);
+        narrow(*group.lists[n], [&](FrameObject *o) { return has_alterables(o) && keep(o); });
+    }
+}
+
 // Every instance of a type, newest first, as a select-all walks them,
 // without touching the selection. Instances the action creates are not
 // visited.
@@ -292,15 +303,23 @@ template <class Act> void each_holding(Frames *f, int type, Letter letter, doubl
         f, type, [=](FrameObject *o) { return val(o, letter) == v; }, act);
 }
 
-// The object a handle in an alterable value names, when it lives, is not
-// being destroyed and its type passes is_type; else null (also for -1, 0
-// and NaN).
-template <class IsType> FrameObject *owner(double h, IsType is_type)
+// The object a handle in an alterable value names while it is in its
+// type's list, when its type passes is_type; else null (also for -1, 0 and
+// NaN). An instance destroyed earlier in the tick stays in its list until
+// the clean-up, so a selection by handle still finds it.
+template <class IsType> FrameObject *listed_owner(double h, IsType is_type)
 {
     FrameObject *obj = get_object_from_handle(h);
-    if (!alive(obj) || !is_type(obj->type_id))
+    if (obj == nullptr || !is_type(obj->type_id))
         return nullptr;
     return obj;
+}
+
+// The same, leaving out an object being destroyed.
+template <class IsType> FrameObject *owner(double h, IsType is_type)
+{
+    FrameObject *obj = listed_owner(h, is_type);
+    return alive(obj) ? obj : nullptr;
 }
 
 inline FrameObject *owner_of_type(double h, int type)
@@ -308,9 +327,14 @@ inline FrameObject *owner_of_type(double h, int type)
     return owner(h, [type](int id) { return id == type; });
 }
 
-inline FrameObject *owner_in_qualifier(double h, int list)
+inline FrameObject *listed_owner_of_type(double h, int type)
 {
-    return owner(h, [list](int id) { return in_qualifier(list, id); });
+    return listed_owner(h, [type](int id) { return id == type; });
+}
+
+inline FrameObject *listed_owner_in_qualifier(double h, int list)
+{
+    return listed_owner(h, [list](int id) { return in_qualifier(list, id); });
 }
 
 // The living instances of a type whose value letter holds owner's handle:
@@ -323,19 +347,26 @@ void each_part(Frames *f, int type, Letter letter, FrameObject *owner, Act act)
         f, type, [&](FrameObject *o) { return value(o, letter) == h; }, act);
 }
 
-// The first living instance of qualifier list n, in its walk order (member
-// types in list order, each newest first), that passes test; null when none.
-template <class Test> FrameObject *first_in_qualifier(Frames *f, int n, Test test)
+// The first instance of qualifier list n, in its walk order (member types
+// in list order, each newest first), that passes test; null when none.
+// Instances destroyed earlier in the tick are still in their lists.
+template <class Test> FrameObject *first_listed_in_qualifier(Frames *f, int n, Test test)
 {
     for (ObjectList **l = f->qualifiers[n].lists; l != nullptr && *l != nullptr; l++) {
         ObjectList &list = **l;
         for (size_t i = list.items.size() - 1; i >= 1; i--) {
             FrameObject *obj = list.items[i].obj;
-            if (alive(obj) && test(obj))
+            if (test(obj))
                 return obj;
         }
     }
     return nullptr;
+}
+
+// The same, leaving out instances being destroyed.
+template <class Test> FrameObject *first_in_qualifier(Frames *f, int n, Test test)
+{
+    return first_listed_in_qualifier(f, n, [&](FrameObject *o) { return alive(o) && test(o); });
 }
 
 // The living object of the frame that a handle names, through the
@@ -357,6 +388,17 @@ inline FrameObject *qualifier_by_handle(Frames *f, int n, double h)
 {
     FrameObject *obj = object_by_handle(f, h);
     if (obj == nullptr || !in_qualifier(n, obj->type_id))
+        return nullptr;
+    return obj;
+}
+
+// The instance of qualifier list n that a handle names while it is in its
+// list, also when it was destroyed earlier in the tick; null for -1, 0, a
+// number that names no object, one of another frame or outside the list.
+inline FrameObject *listed_in_qualifier(Frames *f, int n, double h)
+{
+    FrameObject *obj = get_object_from_handle(h);
+    if (obj == nullptr || obj->frame != f || !in_qualifier(n, obj->type_id))
         return nullptr;
     return obj;
 }

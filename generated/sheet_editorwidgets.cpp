@@ -3,7 +3,8 @@
 // belong to, hotbar slots are emptied on a script's request, the
 // current-object selector finds its button, and slider knobs turn drags into
 // values. A part names its owner by handle (or shares a slot number) in an
-// alterable value; an owner that is gone or being destroyed moves nothing.
+// alterable value; an owner that is gone moves nothing, one destroyed
+// earlier in the tick is still in its list and still leads its parts.
 #include "generated/frame1_1.h"
 
 #include "generated/sheet_access.h"
@@ -34,14 +35,14 @@ void move_onto(FrameObject *obj, FrameObject *owner, double dx, double dy)
 void Frames::foreach_thumbnails_level_339_2_0()
 {
     FrameObject *thumb = foreach_instance_thumbnails_level;
-    if (FrameObject *button = owner_in_qualifier(val(thumb, A), EDITOR_BUTTONS))
+    if (FrameObject *button = listed_owner_in_qualifier(val(thumb, A), EDITOR_BUTTONS))
         move_onto(thumb, button, 0.0, 0.0);
 }
 
 void Frames::foreach_thumbnails_321_2_0()
 {
     FrameObject *thumb = foreach_instance_thumbnails;
-    if (FrameObject *button = owner_in_qualifier(val(thumb, A), EDITOR_BUTTONS))
+    if (FrameObject *button = listed_owner_in_qualifier(val(thumb, A), EDITOR_BUTTONS))
         move_onto(thumb, button, val(thumb, B), val(thumb, C));
 }
 
@@ -50,7 +51,7 @@ void Frames::foreach_sprite_thumbnail_340_2_0()
     if (!group_editor)
         return;
     FrameObject *thumb = foreach_instance_sprite_thumbnail;
-    FrameObject *button = owner_of_type(val(thumb, A), TYPE_EDITORSPRITEBUTTON_215);
+    FrameObject *button = listed_owner_of_type(val(thumb, A), TYPE_EDITORSPRITEBUTTON_215);
     if (button == nullptr)
         return;
     thumb->set_global_position(frame_x(button), frame_y(button));
@@ -171,7 +172,7 @@ void Frames::foreach_sliders_227_2_0()
 {
     FrameObject *knob = foreach_instance_sliders;
     const double width_unit = value(this, TYPE_DATASPRITE_252, I);
-    FrameObject *slider = owner_of_type(val(knob, B), TYPE_EDITORSLIDER_226);
+    FrameObject *slider = listed_owner_of_type(val(knob, B), TYPE_EDITORSLIDER_226);
     if (slider == nullptr)
         return;
     if (flag(knob, 1)) {

@@ -38,7 +38,7 @@ void Frames::foreach_particles_visible_32774_2_0()
         effect->alterables->flags |= 1u << 15;
     if (!group_play)
         return;
-    FrameObject *unit = owner_in_qualifier(val(effect, W), UNITS);
+    FrameObject *unit = listed_owner_in_qualifier(val(effect, W), UNITS);
     if (unit == nullptr || shown(unit))
         return;
     effect->set_visible(false);

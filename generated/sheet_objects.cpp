@@ -247,7 +247,7 @@ void Frames::KS_removeblockeffect_groups()
 
 void Frames::KS_removecounter_groups()
 {
-    select_living(qualifiers[COUNTERS],
+    select_listed(qualifiers[COUNTERS],
                   [](FrameObject *o) { return str(o, A) == LuaObject::get_str(1); });
     for_each(qualifiers[COUNTERS], foreach_instance_removecounter,
              &Frames::foreach_removecounter_32828_2_0);

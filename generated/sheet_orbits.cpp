@@ -106,7 +106,7 @@ void Frames::foreach_flower_owner_267_2_0()
     FrameObject *centre = foreach_instance_flower_owner;
     const double id = value(centre, N);
     FrameObject *owner =
-        first_in_qualifier(this, 1, [&](FrameObject *o) { return value(o, U) == id; });
+        first_listed_in_qualifier(this, 1, [&](FrameObject *o) { return value(o, U) == id; });
     if (owner == nullptr)
         return;
     const int x = frame_x(owner), y = frame_y(owner);
@@ -140,7 +140,7 @@ void Frames::foreach_gateeffect_210_2_0()
     const double g = value(prize, G);
     if (g == -1.0 || g == 0.0)
         return;
-    FrameObject *owner = qualifier_by_handle(this, 1, g);
+    FrameObject *owner = listed_in_qualifier(this, 1, g);
     FrameObject *topleft = last(this, TYPE_GAMETOPLEFT_239);
     if (owner == nullptr || topleft == nullptr)
         return;

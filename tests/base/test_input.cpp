@@ -241,13 +241,17 @@ TEST_F(InputGame, MouseButtonsHaveTheThreeStates)
     push_button(SDL_BUTTON_RIGHT, false);
     tick();
     EXPECT_TRUE(is_mouse_pressed_once(1));
-    EXPECT_TRUE(is_mouse_released_once(3));
-    EXPECT_FALSE(is_mouse_pressed(3));
+    // A click inside one tick is pressed for that tick, released the next.
+    EXPECT_TRUE(is_mouse_pressed_once(3));
+    EXPECT_TRUE(is_mouse_pressed(3));
+    EXPECT_FALSE(is_mouse_released_once(3));
     EXPECT_EQ(GameManager::mouse.last, 3);
     push_button(SDL_BUTTON_LEFT, false);
     tick();
     EXPECT_FALSE(is_mouse_pressed(1));
     EXPECT_TRUE(is_mouse_released_once(1));
+    EXPECT_FALSE(is_mouse_pressed(3));
+    EXPECT_TRUE(is_mouse_released_once(3));
     tick();
     EXPECT_EQ(GameManager::mouse.count, 0);
     // Keys and buttons keep separate lists.

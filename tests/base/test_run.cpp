@@ -6,6 +6,7 @@
 #include "fpslimit.h"
 #include "platform_display.h"
 #include "generated/frame1_1.h"
+#include "generated/scriptfixture.h"
 #include "objects/ini.h"
 #include "objects/luaext.h"
 #include "run.h"
@@ -46,6 +47,18 @@ std::string mask_transcript(const std::string &log)
     }
     return out;
 }
+
+// For the tests that run the game's own frame, which runs the game's
+// scripts: the stand-in scripts beside the asset file, and the log.
+struct ScriptedGameFolder {
+    ScriptFixture scripts;
+    LogCapture log;
+    ScriptedGameFolder()
+    {
+        scripts.write_game_scripts();
+        write_test_assets(scripts.scratch.path());
+    }
+};
 
 std::vector<std::string> exit_calls;
 RecordingFrameData *recorder = nullptr;
@@ -178,7 +191,7 @@ TEST(Run, SigtermAndSigintCloseTheWindowAndSave)
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            GameFolder folder;
+            ScriptedGameFolder folder;
             GameManager::init();
             // Changed in the last tick: still queued when the signal comes.
             INI *ini = INI::create(0, 0, 72);
@@ -201,7 +214,8 @@ TEST(Run, SigtermAndSigintCloseTheWindowAndSave)
 
 TEST(Run, RestartEndsTheFrameAndGivesFreshGlobals)
 {
-    GameFolder folder;
+    // The restarted frame is the game's own.
+    ScriptedGameFolder folder;
     GameManager::init();
     RecordingFrameData rec;
     static_frames.data = &rec;
@@ -579,7 +593,7 @@ TEST(InputListTest, AgeingAndTheSixteenthKey)
 
 TEST(Run, PlayerWordFromTheKeyboardControls)
 {
-    GameFolder folder;
+    ScriptedGameFolder folder;
     GameManager::init();
     GameManager::on_key(GameManager::left, true);
     GameManager::on_key(GameManager::button1, true);

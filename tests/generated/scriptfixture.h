@@ -1,7 +1,7 @@
 // Stand-in game scripts for the sheet's calls into them: a scratch data
 // folder with one Lua script that defines every global the sheet calls,
 // records each call with its arguments and returns what a test set for it.
-// Dialogs go to a log instead of the screen.
+// Dialogs go to the test's log instead of the screen.
 #ifndef WUVOLO_SCRIPTFIXTURE_H
 #define WUVOLO_SCRIPTFIXTURE_H
 
@@ -52,11 +52,8 @@ public:
     ScratchDir scratch;
     // Script paths are relative to the working folder, as in the game.
     ChangeDir cd{scratch.path()};
-    std::string dialogs = scratch.file("dialogs.log");
-    EnvVar path{"PATH", (std::string(WUVOLO_SOURCE_DIR) + "/tests/fakebin:" +
-                         (getenv("PATH") ? getenv("PATH") : ""))
-                            .c_str()};
-    EnvVar dialog_log{"WUVOLO_FAKE_DIALOG_LOG", dialogs.c_str()};
+    // The test's dialog log (the test main checks it after the test).
+    std::string dialogs = dialog_log_path();
 
     // The globals of the game's scripts that the sheet calls.
     static constexpr const char *globals =
@@ -345,14 +342,7 @@ end
     {
         LuaObject::get_str_func("script_set_error", name);
     }
-    int dialog_count() const
-    {
-        std::string text = read_whole_file(dialogs);
-        int n = 0;
-        for (size_t p = text.find("--- "); p != std::string::npos; p = text.find("--- ", p + 1))
-            n++;
-        return n;
-    }
+    int dialog_count() const { return dialogs_shown(); }
 };
 
 // Runs a table of rows, each on the test's fixture set up afresh: the row's

@@ -597,6 +597,7 @@ TEST_F(SheetScripts, AScriptErrorIsReportedOnceAndThePassGoesOn)
 {
     cursor_flag(1.0);
     ScriptFixture::set_error("mapcursor_tofront");
+    expect_dialog("mapcursor_tofront failed");
     std::vector<int> got = pass();
     EXPECT_EQ(scripts.dialog_count(), 1) << read_whole_file(scripts.dialogs);
     EXPECT_TRUE(log.contains("mapcursor_tofront failed")) << log.text();
@@ -612,6 +613,7 @@ TEST_F(SheetScripts, AMissingGlobalCalledEveryTickIsReportedOnce)
 {
     cursor_flag(1.0);
     LuaObject::call_func("script_forget");
+    expect_dialog("mapcursor_tofront");
     for (int tick = 0; tick < 3; tick++)
         pass();
     EXPECT_EQ(scripts.dialog_count(), 1) << read_whole_file(scripts.dialogs);

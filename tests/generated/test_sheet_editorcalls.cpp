@@ -533,6 +533,7 @@ TEST_F(SaveFile, AnArgumentErrorEndsTheCallBeforeAnythingIsStored)
               "bad argument #1 to 'KS_savepath' (number expected, got string)");
     EXPECT_EQ(save->get_item_count("lake"), 0);
     // Unprotected, the script ends with the dialog.
+    expect_dialog("bad argument #2 to 'KS_savelevel' (number expected, got table)");
     run("KS_savelevel(" + h(level) + ", {}) KS_addtolist('after')");
     EXPECT_EQ(scripts.dialog_count(), 1);
     EXPECT_NE(read_whole_file(scripts.dialogs)

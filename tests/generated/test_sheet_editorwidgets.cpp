@@ -41,21 +41,26 @@ protected:
 TEST_F(EditorWidgets, ThumbnailsSitOnTheirButtonPlusTheirTruncatedOffset)
 {
     FrameObject *button = make(create_editorlevelbutton_203, -40, 70);
-    FrameObject *gone = make(create_editorlevelbutton_203, 300, 300);
+    FrameObject *going = make(create_editorlevelbutton_203, 300, 300);
+    FrameObject *gone = make(create_editorlevelbutton_203, 400, 400);
     FrameObject *not_a_button = make(create_letter_49, 500, 500);
     struct Case {
         const char *what;
         double a;
         int x, y;
     };
-    // Frame position of the button: (-10, 50).
+    // Frame positions of the buttons: (-10, 50) and (330, 280).
     const Case level_cases[] = {{"its button", handle(button), -10, 50},
                                 {"no object", -1.0, 7, 8},
                                 {"zero", 0.0, 7, 8},
-                                {"a destroyed button", handle(gone), 7, 8},
+                                // Still in its list until the clean-up.
+                                {"a button destroyed this tick", handle(going), 330, 280},
+                                {"a button cleaned up", handle(gone), 7, 8},
                                 {"no editor button", handle(not_a_button), 7, 8},
                                 {"a made-up number", 12345.0, 7, 8}};
     gone->destroy();
+    frame.clean_instances();
+    going->destroy();
     for (const Case &c : level_cases) {
         SCOPED_TRACE(c.what);
         FrameObject *thumb = make(create_editorthumbnaillevel_339, 7, 8, 0);
@@ -74,11 +79,15 @@ TEST_F(EditorWidgets, ThumbnailsSitOnTheirButtonPlusTheirTruncatedOffset)
     val(thumb, C) = -2.0;
     FrameObject *stray = make(create_editorthumbnailactive_321, 9, 9, 0);
     val(stray, A) = handle(gone);
+    FrameObject *late = make(create_editorthumbnailactive_321, 9, 9, 0);
+    val(late, A) = handle(going);
     run_over_all(TYPE_EDITORTHUMBNAILACTIVE_321, frame.foreach_instance_thumbnails,
                  &Frames::foreach_thumbnails_321_2_0);
     EXPECT_EQ(thumb->x, -6);
     EXPECT_EQ(thumb->y, 48);
     EXPECT_EQ(stray->x, 9);
+    EXPECT_EQ(late->x, 330) << "its button was destroyed earlier in the tick";
+    EXPECT_EQ(late->y, 280);
 }
 
 TEST_F(EditorWidgets, ASpriteThumbnailComesToTheFrontOfItsButtonOnlyInTheEditor)
@@ -458,11 +467,17 @@ TEST_F(Sliders, AKnobWithoutItsSliderIsNeitherDraggedNorPlaced)
         EXPECT_EQ(frame_x(knob), 3) << b;
         EXPECT_EQ(val(slider, F), 0.0) << b;
     }
+    // A slider destroyed earlier in the tick is in its list until the
+    // clean-up: it still takes the drag and places its knob.
     val(knob, B) = handle(slider);
     slider->destroy();
     run();
-    EXPECT_EQ(frame_x(knob), 3);
-    EXPECT_EQ(val(slider, F), 0.0);
+    EXPECT_EQ(val(slider, F), 50.0);
+    EXPECT_EQ(frame_x(knob), frame_x(slider) + 50);
+    frame.clean_instances();
+    knob->set_global_position(3, 4);
+    run();
+    EXPECT_EQ(frame_x(knob), 3) << "the slider is gone";
 }
 
 TEST_F(Sliders, KnobsFollowTheirSliderWhenTheMenuScrolls)

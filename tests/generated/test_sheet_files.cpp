@@ -402,6 +402,7 @@ TEST_F(SheetFiles, ArgumentsOfTheWrongKindStopTheFunction)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.call);
         log.clear();
+        expect_dialog(c.expected);
         EXPECT_EQ(scripts.describe(c.call), "");
         EXPECT_EQ(scripts.dialog_count(), ++dialogs);
         EXPECT_TRUE(log.contains(c.expected)) << log.text();

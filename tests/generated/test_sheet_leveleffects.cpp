@@ -86,6 +86,23 @@ TEST_F(LevelEffects, AnEffectOfAHiddenUnitGoesAndEveryOtherIsOnlyMarked)
     }
 }
 
+TEST_F(LevelEffects, AnEffectOfAHiddenUnitDestroyedEarlierInTheTickGoesToo)
+{
+    // The unit stays in its list until the clean-up, so the effect still
+    // finds it hidden.
+    FrameObject *hidden = unit(false);
+    FrameObject *shown = unit(true);
+    FrameObject *of_hidden = effect(handle(hidden));
+    FrameObject *of_shown = effect(handle(shown));
+    hidden->destroy();
+    shown->destroy();
+    ASSERT_TRUE(hidden->flags & DESTROYING);
+    run_particles();
+    EXPECT_TRUE(of_hidden->flags & DESTROYING);
+    EXPECT_FALSE(of_hidden->flags & VISIBLE);
+    EXPECT_FALSE(of_shown->flags & DESTROYING) << "its unit is still shown";
+}
+
 TEST_F(LevelEffects, EightDistortionParametersComeFromTheUnitsText)
 {
     const char *names[8] = {"w1", "w2", "h1", "h2", "wc1", "wc2", "hc1", "hc2"};

@@ -77,6 +77,7 @@ TEST_F(SheetMods, AFailingModIsReportedAndTheNextOneStillRuns)
 {
     scripts.scratch.write("Data/Lua/a.lua", "error('broken mod')\n");
     scripts.scratch.write("Data/Lua/b.lua", mod_body("b.lua"));
+    expect_dialog("broken mod");
     frame.loop_setupglobalmods_0();
     EXPECT_EQ(ran(), (std::set<std::string>{"mod(b.lua)"}));
     EXPECT_EQ(scripts.dialog_count(), 1);

@@ -313,10 +313,25 @@ TEST_F(Objects, CountersGoWithTheirDigits)
     EXPECT_FALSE(going(other));
 }
 
+TEST_F(Objects, ACounterDestroyedEarlierInTheTickStillTakesItsDigitsAlong)
+{
+    // Destroyed, a counter stays in its list until the clean-up, so the
+    // selection by name still finds it.
+    FrameObject *counter = make(create_hudprizecount_212);
+    set_string(counter, A, "prizes");
+    FrameObject *digit = make(create_hudcounter_285);
+    set_value(digit, A, handle(counter));
+    counter->destroy();
+    ASSERT_TRUE(counter->flags & DESTROYING);
+    returns("KS_removecounter('prizes')");
+    EXPECT_TRUE(going(digit));
+}
+
 TEST_F(Objects, WrongArgumentKindsRaiseTheScriptError)
 {
     for (const char *code : {"KS_findfixed('x')", "KS_remove({})", "KS_specialcreate()",
                              "KS_findpaths(1)"}) {
+        expect_dialog("expected");
         const int before = scripts.dialog_count();
         returns(code);
         EXPECT_EQ(scripts.dialog_count(), before + 1) << code;

@@ -497,6 +497,9 @@ TEST_F(SheetProgress, InitAgainHandsTheEditorObjectsToTheMenuSetUp)
 TEST_F(SheetProgress, ArgumentsOfTheWrongKindStopTheFunction)
 {
     // KS_end sets the state code before it reads its arguments.
+    expect_dialog("KS_end");
+    expect_dialog("KS_bonus");
+    expect_dialog("KS_debug");
     scripts.describe("KS_end('five', 7)");
     EXPECT_EQ(scripts.dialog_count(), 1);
     EXPECT_TRUE(log.contains("number expected")) << log.text();

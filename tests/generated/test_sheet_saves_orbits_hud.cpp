@@ -483,7 +483,14 @@ TEST_F(Orbits, AFlowerFollowsTheFirstUnitWithItsOwnerId)
     val(newer, U) = 7;
     FrameObject *gone = make(create_level_85, 90, 90);
     val(gone, U) = 7;
+    // Destroyed earlier in the tick, the newest icon is still in its list
+    // and still the first; after the clean-up the next one is.
     gone->destroy();
+    start(TYPE_FLOWERCENTER_267, frame.foreach_instance_flower_owner,
+          &Frames::foreach_flower_owner_267_2_0);
+    EXPECT_EQ(c->x + frame.layers[1].x, 95);
+    EXPECT_EQ(c->y + frame.layers[1].y, 87);
+    frame.clean_instances();
     start(TYPE_FLOWERCENTER_267, frame.foreach_instance_flower_owner,
           &Frames::foreach_flower_owner_267_2_0);
     EXPECT_EQ(c->x + frame.layers[1].x, 35);
@@ -549,23 +556,26 @@ TEST_F(GatePrizes, APrizeCirclesTheCentreOfItsOwnersCell)
     EXPECT_NEAR(val(down_left, E), 272.0 + r, 1e-9);
 }
 
-TEST_F(GatePrizes, APrizeWithoutALivingOwnerInTheUnitsStaysPut)
+TEST_F(GatePrizes, APrizeWithoutAnOwnerInTheUnitsStaysPut)
 {
     FrameObject *gate = make(create_path_213);
+    FrameObject *dying = make(create_level_85);
+    FrameObject *not_unit = make(create_hudcounter_285);
+    // Cleaned up after the units are made, so that no unit takes its slot.
     FrameObject *cleaned = make(create_path_213);
     const double cleaned_handle = handle_of(cleaned);
     cleaned->destroy();
     frame.clean_instances();
-    FrameObject *dying = make(create_level_85);
-    FrameObject *not_unit = make(create_hudcounter_285);
     std::vector<FrameObject *> idle = {
         prize(0, 90, 5),
         prize(-1, 90, 5),
         prize(cleaned_handle, 90, 5),
-        prize(handle_of(dying), 90, 5),
         prize(handle_of(not_unit), 90, 5),
         prize(12345.0, 90, 5),
     };
+    // Destroyed earlier in the tick, an owner is still in its list until
+    // the clean-up, and its prize still circles it.
+    FrameObject *of_dying = prize(handle_of(dying), 90, 5);
     dying->destroy();
     FrameObject *live = prize(handle_of(gate), 90, 5);
     run();
@@ -574,6 +584,8 @@ TEST_F(GatePrizes, APrizeWithoutALivingOwnerInTheUnitsStaysPut)
         EXPECT_EQ(val(p, E), -99.0);
     }
     EXPECT_EQ(val(live, D), 136.0);
+    EXPECT_EQ(val(of_dying, D), 136.0);
+    EXPECT_EQ(val(of_dying, E), val(live, E));
 
     frame.group_play = 0;
     val(live, D) = -99;

@@ -491,6 +491,7 @@ after_error = false
 function outer() KS_getprint(1, 'two') after_error = true end
 )");
     const int depth = LuaObject::get_func_depth();
+    expect_dialog("bad argument #2 to 'KS_getprint' (number expected, got string)");
     frame.call_script("outer");
     EXPECT_FALSE(ran_past) << "no later action of the group";
     EXPECT_EQ(unwound, 1) << "the group's own frames are unwound";
@@ -641,6 +642,7 @@ TEST_F(KsLoop, ABadCountRaisesTheErrorAfterTheLoopIsMarkedRunning)
     EXPECT_EQ(*undo.index, 4) << "the error comes before the index is reset";
     EXPECT_TRUE(Pass::seen.empty());
     // Unprotected, the script ends with the "Lua error" dialog.
+    expect_dialog("bad argument #2 to 'KS_loop'");
     scripts.run("KS_loop('undo')");
     EXPECT_EQ(scripts.dialog_count(), 1);
     EXPECT_NE(read_whole_file(scripts.dialogs).find("bad argument #2 to 'KS_loop'"),

@@ -215,6 +215,8 @@ TEST_F(Turn, AnUndoCallsItsShorterListAndPlaysOneUndoSound)
         row.result();
         cross_seed = seed;
         const int dialogs = scripts.dialog_count();
+        for (int n = 0; n < row.dialogs; n++)
+            expect_dialog("undo failed");
         undo();
         const std::string cursor =
             std::string(row.world) == "tuvo" ? "" : "cursorcheck();";

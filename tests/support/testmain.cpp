@@ -26,6 +26,74 @@ std::vector<TestHook> &end_hooks()
     return hooks;
 }
 
+std::string &dialog_log()
+{
+    static std::string path;
+    return path;
+}
+
+std::vector<std::string> &expected_dialogs()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// The dialogs of a log: each begins with a "--- <program>" line.
+std::vector<std::string> split_dialogs(const std::string &log)
+{
+    std::vector<std::string> dialogs;
+    size_t p = log.rfind("--- ", 0) == 0 ? 0 : log.find("\n--- ");
+    while (p != std::string::npos) {
+        size_t start = log[p] == '\n' ? p + 1 : p;
+        size_t next = log.find("\n--- ", start);
+        dialogs.push_back(log.substr(start, next == std::string::npos ? std::string::npos
+                                                                        : next + 1 - start));
+        p = next;
+    }
+    return dialogs;
+}
+
+// Sets the dialog program and log up for the next test, also when an
+// earlier test left either changed.
+void prepare_dialogs()
+{
+    if (dialog_log().empty()) {
+        const char *tmp = getenv("TMPDIR");
+        dialog_log() = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                       "/wuvolo-dialogs." + std::to_string(getpid()) + ".log";
+    }
+    const std::string fakebin = std::string(WUVOLO_SOURCE_DIR) + "/tests/fakebin";
+    const char *path = getenv("PATH");
+    const std::string current = path != nullptr ? path : "";
+    if (current.rfind(fakebin + ":", 0) != 0)
+        setenv("PATH", (fakebin + ":" + current).c_str(), 1);
+    setenv("WUVOLO_FAKE_DIALOG_LOG", dialog_log().c_str(), 1);
+    int fd = open(dialog_log().c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        close(fd);
+    expected_dialogs().clear();
+}
+
+void check_dialogs()
+{
+    const std::vector<std::string> shown = split_dialogs(read_whole_file(dialog_log()));
+    const std::vector<std::string> &expected = expected_dialogs();
+    bool ok = shown.size() == expected.size();
+    for (size_t i = 0; ok && i < shown.size(); i++)
+        ok = shown[i].find(expected[i]) != std::string::npos;
+    if (ok)
+        return;
+    std::string said;
+    for (const std::string &e : expected)
+        said += "\n  \"" + e + "\"";
+    std::string opened;
+    for (const std::string &d : shown)
+        opened += d;
+    ADD_FAILURE() << shown.size() << " dialog(s) opened where the test announced "
+                  << expected.size() << ":" << said << "\nopened:\n"
+                  << opened;
+}
+
 class HarnessListener : public ::testing::EmptyTestEventListener
 {
     std::string skip_reason;
@@ -33,6 +101,7 @@ class HarnessListener : public ::testing::EmptyTestEventListener
     void OnTestStart(const ::testing::TestInfo &) override
     {
         skip_reason.clear();
+        prepare_dialogs();
         for (TestHook hook : start_hooks())
             hook();
     }
@@ -45,6 +114,8 @@ class HarnessListener : public ::testing::EmptyTestEventListener
     {
         for (TestHook hook : end_hooks())
             hook();
+        // Still inside the test: a failure here is the test's.
+        check_dialogs();
         if (info.result()->Skipped())
             record_skip(std::string(info.test_suite_name()) + "." + info.name());
     }
@@ -71,6 +142,21 @@ class HarnessListener : public ::testing::EmptyTestEventListener
 
 } // namespace
 
+void expect_dialog(const std::string &text)
+{
+    expected_dialogs().push_back(text);
+}
+
+std::string dialog_log_path()
+{
+    return dialog_log();
+}
+
+int dialogs_shown()
+{
+    return int(split_dialogs(read_whole_file(dialog_log())).size());
+}
+
 void add_test_start_hook(TestHook hook)
 {
     start_hooks().push_back(hook);
@@ -90,6 +176,11 @@ bool missing_prerequisite_fails()
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // After the printer: gtest calls the end of a test in reverse order, so
+    // the dialog check runs before the printer reports the test.
     ::testing::UnitTest::GetInstance()->listeners().Append(new HarnessListener);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    if (!dialog_log().empty())
+        unlink(dialog_log().c_str());
+    return status;
 }

@@ -13,6 +13,18 @@ using TestHook = void (*)();
 void add_test_start_hook(TestHook hook);
 void add_test_end_hook(TestHook hook);
 
+// Every test runs with the stand-in dialog program first on PATH and its log
+// (WUVOLO_FAKE_DIALOG_LOG) emptied, and fails when a dialog opened that it
+// did not announce: the game shows errors in dialogs, so a test that passes
+// while one opens hides a fault. A test that means to show dialogs says
+// which, one call per dialog in the order they open: text is a piece of its
+// arguments (its title or message). Tests that point the log elsewhere
+// check their dialogs themselves.
+void expect_dialog(const std::string &text);
+// The log of this test's dialogs, and how many opened so far.
+std::string dialog_log_path();
+int dialogs_shown();
+
 // True when CI asks for it (WUVOLO_MISSING_FAILS set and not 0): a test
 // whose program, package or device is missing then fails instead of
 // skipping. Skips that depend on what the X server can do stay skips.

@@ -217,6 +217,25 @@ TEST_F(TextInputGame, WithACaseFilterShiftCannotBeReached)
     pad.detach();
 }
 
+TEST_F(TextInputGame, AClickWhosePressAndReleaseArriveInOneTickPressesTheKey)
+{
+    write_keyboards();
+    open("upper,maxlen9", "");
+    tick();
+    int vx, vy;
+    view_of(36, 110, &vx, &vy); // the Q key
+    ASSERT_TRUE(warp(vx, vy));
+    tick();
+    ASSERT_EQ(get_cur_key(*cur_kb)->code, 'Q');
+    // Both halves before the next poll, as a fast click or xdotool sends them.
+    push_button(SDL_BUTTON_LEFT, true);
+    push_button(SDL_BUTTON_LEFT, false);
+    tick();
+    EXPECT_EQ(input_text, "Q");
+    tick();
+    EXPECT_EQ(input_text, "Q") << "one click, one key";
+}
+
 TEST_F(TextInputGame, AMissingKeyboardImageKeepsTheKeyTable)
 {
     open("", "");
