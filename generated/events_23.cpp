@@ -2,8 +2,6 @@
 // Events 1651 to 1725 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1651() {}
-void Frames::event_func_1652() {}
 void Frames::event_func_1653() {}
 void Frames::event_func_1654() {}
 void Frames::event_func_1655() {}

@@ -2,10 +2,6 @@
 // Events 1801 to 1875 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1801() {}
-void Frames::event_func_1802() {}
-void Frames::event_func_1803() {}
-void Frames::event_func_1804() {}
 void Frames::event_func_1805() {}
 void Frames::event_func_1806() {}
 void Frames::event_func_1807() {}
