@@ -2,18 +2,3 @@
 // Events 1586 to 1650 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1586() {}
-void Frames::event_func_1587() {}
-void Frames::event_func_1588() {}
-void Frames::event_func_1589() {}
-void Frames::event_func_1590() {}
-void Frames::event_func_1591() {}
-void Frames::event_func_1592() {}
-void Frames::event_func_1593() {}
-void Frames::event_func_1594() {}
-void Frames::event_func_1595() {}
-void Frames::event_func_1596() {}
-void Frames::event_func_1597() {}
-void Frames::event_func_1598() {}
-void Frames::event_func_1599() {}
-void Frames::event_func_1600() {}

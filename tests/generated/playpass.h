@@ -28,11 +28,14 @@ struct LoopStandIns {
         static std::vector<std::string> s;
         return s;
     }
+    // Noted in the scripts' record too, so calls and starts keep their order.
     static bool hook(Frames *, FastLoop loop)
     {
         if (std::find(loops().begin(), loops().end(), loop) == loops().end())
             return false;
         starts().push_back(std::string("loop ") + loop_rows[loop].name);
+        LuaObject::push_str(starts().back());
+        LuaObject::call_func("script_note");
         return true;
     }
 };
@@ -73,6 +76,7 @@ protected:
         LoopStandIns::starts().clear();
         loop_hook = LoopStandIns::hook;
         ScriptFixture::reset();
+        scripts.run("function script_note(s) script_calls[#script_calls + 1] = s end");
         frame.update_count = 100;
         tick_number = 0;
         timeline.clear();
@@ -103,10 +107,8 @@ protected:
         frame.handle_frame_1_events();
         std::stringstream calls(ScriptFixture::record());
         for (std::string call; std::getline(calls, call, ';');)
-            if (heard.count(call.substr(0, call.find('('))) != 0)
+            if (call.compare(0, 5, "loop ") == 0 || heard.count(call.substr(0, call.find('('))) != 0)
                 timeline.push_back(std::to_string(tick_number) + ":" + call);
-        for (const std::string &s : LoopStandIns::starts())
-            timeline.push_back(std::to_string(tick_number) + ":" + s);
         frame.clean_instances();
         frame.update_count++;
         tick_number++;
