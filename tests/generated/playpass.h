@@ -76,7 +76,8 @@ protected:
         LoopStandIns::starts().clear();
         loop_hook = LoopStandIns::hook;
         ScriptFixture::reset();
-        scripts.run("function script_note(s) script_calls[#script_calls + 1] = s end");
+        scripts.run("function script_note(s) script_calls[#script_calls + 1] = s end\n"
+                    "function script_forget_calls() script_calls, script_args = {}, {} end");
         frame.update_count = 100;
         tick_number = 0;
         timeline.clear();
@@ -102,7 +103,7 @@ protected:
         GameManager::keyboard.clear();
         for (int k : keys)
             GameManager::keyboard.add(k);
-        ScriptFixture::reset();
+        forget_calls();
         LoopStandIns::starts().clear();
         frame.handle_frame_1_events();
         std::stringstream calls(ScriptFixture::record());
@@ -114,6 +115,8 @@ protected:
         tick_number++;
         GameManager::keyboard.clear();
     }
+    // Forgets the calls so far; the results set for the scripts stay.
+    static void forget_calls() { LuaObject::call_func("script_forget_calls"); }
     // The timeline so far joined by spaces, and forgotten.
     std::string heard_so_far()
     {
