@@ -1,7 +1,7 @@
 // One pass of the level-play events (the play block of the event pass) over
 // levels of 0, 500, 1,000 and 2,000 placed units in the flat view, with
 // no-op scripts for every global the pass calls; and one call of the
-// per-tick "effects" global as the effect timer makes it. Allocations per
+// per-tick "effects" global as the effect timer makes it (with its wrap). Allocations per
 // pass are counted too.
 #include "frame.h"
 #include "generated/frame1_1.h"
@@ -21,7 +21,7 @@
 namespace
 {
 
-enum Letter { A = 0, C = 2, D = 3, E = 4, J = 9, K = 10, O = 14, V = 21 };
+enum Letter { A = 0, C = 2, D = 3, E = 4, J = 9, K = 10, O = 14, S = 18, V = 21, W = 22 };
 
 double &value(int type, Letter l)
 {
@@ -42,7 +42,7 @@ void setup_frame()
     frame.on_frame_1_init();
     const char *script = R"(
 for _, name in ipairs({'command', 'command_auto', 'dolog', 'effects', 'unitcoloureffect',
-                       'extrarender', 'updateanimations', 'idleblockcheck'}) do
+                       'extrarender', 'updateanimations', 'idleblockcheck', 'poscorrect'}) do
     _G[name] = function() end
 end
 )";
@@ -72,6 +72,7 @@ void set_units(int n)
         u->alterables->values[E] = i / 35;
         u->alterables->values[K] = 0.0;
         u->alterables->values[O] = 30.0;
+        u->alterables->values[V] = 20.0;
     }
 }
 
@@ -94,9 +95,12 @@ void BM_EffectsCall(benchmark::State &state)
 {
     setup_frame();
     Frames &frame = static_frames;
-    value(TYPE_DATAGENERAL_1, V) = 0.0;
-    for (auto _ : state)
+    for (Letter l : {S, W, O, V})
+        value(TYPE_DATAGENERAL_1, l) = 0.0;
+    for (auto _ : state) {
         frame.event_func_1821();
+        frame.event_func_1822();
+    }
 }
 BENCHMARK(BM_EffectsCall)->Unit(benchmark::kNanosecond);
 
