@@ -1,6 +1,6 @@
 // Written by hand: what the per-tick events of level play share: the data
 // holders they read as their type's last instance, the tests of being in
-// game and free to move, the trigger-once rule, the event arithmetic of
+// game and free to move, the event arithmetic of
 // degrees and the sound of a menu click.
 #ifndef WUVOLO_SHEET_PLAY_H
 #define WUVOLO_SHEET_PLAY_H
@@ -80,18 +80,6 @@ inline bool play_free(Frames *f)
 inline bool any_instance(Frames *f, int type)
 {
     return !f->instances[type].empty();
-}
-
-// The trigger-once rule: the caller's other conditions hold at this tick;
-// acts unless they also held on the tick before. The word is rewritten
-// either way.
-inline bool acts_once(Frames *f, int word)
-{
-    uint32_t &stamp = f->trigger_once[word];
-    const uint32_t now = uint32_t(f->update_count);
-    const bool acts = stamp <= now;
-    stamp = now + 2;
-    return acts;
 }
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
