@@ -74,6 +74,3 @@ void Frames::event_func_1794() {}
 void Frames::event_func_1795() {}
 void Frames::event_func_1796() {}
 void Frames::event_func_1797() {}
-void Frames::event_func_1798() {}
-void Frames::event_func_1799() {}
-void Frames::event_func_1800() {}

@@ -2,33 +2,6 @@
 // Events 1801 to 1875 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1801() {}
-void Frames::event_func_1802() {}
-void Frames::event_func_1803() {}
-void Frames::event_func_1804() {}
-void Frames::event_func_1805() {}
-void Frames::event_func_1806() {}
-void Frames::event_func_1807() {}
-void Frames::event_func_1808() {}
-void Frames::event_func_1809() {}
-void Frames::event_func_1810() {}
-void Frames::event_func_1811() {}
-void Frames::event_func_1812() {}
-void Frames::event_func_1813() {}
-void Frames::event_func_1814() {}
-void Frames::event_func_1815() {}
-void Frames::event_func_1816() {}
-void Frames::event_func_1817() {}
-void Frames::event_func_1818() {}
-void Frames::event_func_1819() {}
-void Frames::event_func_1820() {}
-void Frames::event_func_1821() {}
-void Frames::event_func_1822() {}
-void Frames::event_func_1823() {}
-void Frames::event_func_1824() {}
-void Frames::event_func_1825() {}
-void Frames::event_func_1826() {}
-void Frames::event_func_1827() {}
 void Frames::event_func_1828() {}
 void Frames::event_func_1829() {}
 void Frames::event_func_1830() {}

@@ -2926,7 +2926,13 @@ void Frames::loop_wrapper_checkcreditend_0(void *frame)
 }
 void Frames::loop_checkcreditend_0()
 {
-    quillog_line("loop_checkcreditend_0: not built yet");
+    event_func_1069();
+    event_func_1070();
+    event_func_1071();
+    event_func_1072();
+    event_func_1073();
+    event_func_1074();
+    event_func_1075();
 }
 void Frames::loop_wrapper_customparent_0(void *frame)
 {

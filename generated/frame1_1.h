@@ -2986,6 +2986,13 @@ public:
     void event_func_572();
     void event_func_573();
     void event_func_574();
+    void event_func_1069();
+    void event_func_1070();
+    void event_func_1071();
+    void event_func_1072();
+    void event_func_1073();
+    void event_func_1074();
+    void event_func_1075();
     void event_func_3632();
     void event_func_3633();
     void event_func_3634();

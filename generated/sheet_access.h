@@ -435,6 +435,18 @@ inline int cell_colour(Frames *f, const std::string &cell)
     return palette_colour(f, element_int(parser, 1), element_int(parser, 2));
 }
 
+// The trigger-once rule, for an event whose other conditions hold at this
+// tick: it acts unless they also held on the tick before. Its word
+// (triggers.tsv) is rewritten either way.
+inline bool acts_once(Frames *f, int word)
+{
+    uint32_t &stamp = f->trigger_once[word];
+    const uint32_t now = uint32_t(f->update_count);
+    const bool acts = stamp <= now;
+    stamp = now + 2;
+    return acts;
+}
+
 // The first result of the most recent script call as the events test it:
 // only a boolean or the number 1 is true, only a boolean false, the number
 // 0 or no result is false; any other number is neither.

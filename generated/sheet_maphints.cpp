@@ -20,15 +20,10 @@ constexpr const char *MAP_LEVEL = "106level";
 // The trigger-once words of the loop's six removals, one each.
 constexpr int FIRST_WORD = 31;
 
-// The trigger-once rule of a removal whose conditions hold now: it acts
-// unless it also held on the tick before.
+// The trigger-once rule of a removal whose conditions hold now.
 bool first_tick(Frames *f, int removal)
 {
-    uint32_t &word = f->trigger_once[FIRST_WORD + removal];
-    const uint32_t now = uint32_t(f->update_count);
-    const bool acts = word <= now;
-    word = now + 2;
-    return acts;
+    return acts_once(f, FIRST_WORD + removal);
 }
 
 // The main world's map, started before: the save slot's "_intro" key,

@@ -77,7 +77,10 @@ public:
         "'resetlogrules', 'createobjectpalette', 'mapcursor_load', 'undostate', 'startblock', "
         "'unlocklevels', 'hiddendata', 'mapcursor_hardset', 'closemenu', 'changelevel', "
         "'uplevel', 'handlecustomparent', 'langtext', 'decode_kesh2', 'addchange', "
-        "'handleobjectchanges', 'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree'";
+        "'handleobjectchanges', 'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree', "
+        "'command_auto', 'dynamictiling', 'openlevels', 'visionblock', 'extrarender', "
+        "'updateanimations', 'effects', 'unitcoloureffect', 'changemenu', 'setbackcolour', "
+        "'convertlevel', 'genflowercolour'";
 
     ScriptFixture()
     {

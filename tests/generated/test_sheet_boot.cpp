@@ -78,7 +78,11 @@ TEST_F(Boot, AFirstRunBootsToTheTitleAndWritesTheDefaultSettings)
                                 "getuicolour(menu_background)";
     const size_t at = all.find(colours);
     ASSERT_NE(at, std::string::npos) << all;
-    const std::string mods = all.substr(at + colours.size());
+    // Then the title's first-run intro of the first event pass: the save
+    // has no "firsttime" yet and the intro's objects are there.
+    const size_t intro = all.find(";levelparticles(soot);levelborder();", at);
+    ASSERT_NE(intro, std::string::npos) << all;
+    const std::string mods = all.substr(at + colours.size(), intro - at - colours.size());
     EXPECT_TRUE(mods == ";ran(a);ran(b)" || mods == ";ran(b);ran(a)") << all;
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 

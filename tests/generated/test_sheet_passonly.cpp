@@ -182,6 +182,10 @@ TEST_F(PassOnly, PathsHideAtStateZeroAndComeForwardAtFive)
     value(TYPE_DATAGENERAL_1, C) = 5.0;
     // Keeps the object-list selector, which shares the layer, where it is.
     value(TYPE_DATAGENERAL3_225, S) = 1.0;
+    // With the editor and play groups already on, neither mode switch acts
+    // (the switch into play would clear the level, path and all).
+    frame.group_editor = 1;
+    frame.group_play = 1;
     pass();
     EXPECT_TRUE(shown(path));
     EXPECT_EQ(frontmost(path), path);

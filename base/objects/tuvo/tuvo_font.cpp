@@ -7,6 +7,7 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -24,9 +25,11 @@ int ascent = 0, descent = 0, units_per_em = 0;
 
 // Never destroyed at exit: glyph textures need the GL context, which is gone
 // by then.
-std::map<uint8_t, TuvoFont> &fonts()
+constexpr int MAX_FONT_SIZE = 1024;
+
+std::map<int, TuvoFont> &fonts()
 {
-    static auto *f = new std::map<uint8_t, TuvoFont>;
+    static auto *f = new std::map<int, TuvoFont>;
     return *f;
 }
 
@@ -311,10 +314,13 @@ int tuvo_font_units_per_em()
 
 TuvoFont &get_tuvo_font(int size)
 {
-    TuvoFont &f = fonts()[uint8_t(2 * size)];
+    // One font per size; sizes come from scripts too, so they are bounded
+    // (no text is drawn taller than the view anyway).
+    const int key = std::min(std::max(size, 0), MAX_FONT_SIZE);
+    TuvoFont &f = fonts()[key];
     if (f.scale == 0.0f) {
-        f.size = size;
-        f.scale = units_per_em == 0 ? 0.0f : float(2 * size) / float(units_per_em);
+        f.size = key;
+        f.scale = units_per_em == 0 ? 0.0f : float(2 * key) / float(units_per_em);
     }
     return f;
 }

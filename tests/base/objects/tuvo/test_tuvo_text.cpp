@@ -128,6 +128,27 @@ TEST_F(TextDraw, MeasuredWidthIsTheDrawnBox)
     EXPECT_EQ(impl.GetTextWidth("ab\x80zzzz", 40), impl.GetTextWidth("ab", 40));
 }
 
+TEST_F(TextDraw, SizesOf128AndMoreDrawAtTheirOwnSize)
+{
+    impl.SetFontPath("./Data/merged.ttf");
+    // Size 4 in use first: a font shared by sizes that differ by 128 would
+    // draw 132 at its scale.
+    impl.DrawCenterText("H", 4, 427, 240);
+    ASSERT_TRUE(draw_queue().any());
+    impl.DrawCenterText("H", 127, 427, 240);
+    const Ink small = draw_queue();
+    impl.DrawCenterText("H", 132, 427, 240);
+    const Ink big = draw_queue();
+    ASSERT_TRUE(small.any());
+    ASSERT_TRUE(big.any());
+    const int small_height = small.bottom - small.top + 1;
+    const int big_height = big.bottom - big.top + 1;
+    // DejaVu's capital height is 1493 of 2048 units: about 92 and 96 pixels.
+    EXPECT_NEAR(small_height, 1493.0 * 127 / 2048, 2.0);
+    EXPECT_NEAR(big_height, 1493.0 * 132 / 2048, 2.0);
+    EXPECT_GT(big_height, small_height);
+}
+
 // The clip-space corners the drawn quad (l, t, r, b in doubled units) gets
 // with the scale halved and no offset, against the last drawn glyph's.
 void expect_last_quad(float l, float t, float r, float b, int k)

@@ -187,11 +187,15 @@ TEST_F(FontFiles, DejaVuLoadsWithItsMetrics)
     EXPECT_EQ(height(20), 23); // 2384 x 20 / 2048 = 23.28
     EXPECT_EQ(height(0), 0);
     EXPECT_EQ(get_tuvo_font(20).scale, 40.0f / 2048.0f);
-    // Doubled sizes 2 and 258 share a font; the first use set its size.
+    // Every size has a font of its own, 128 and more too (a big victory
+    // word must not draw at the scale of a small text).
     TuvoFont *one = &get_tuvo_font(1);
-    EXPECT_EQ(&get_tuvo_font(129), one);
+    TuvoFont *big = &get_tuvo_font(129);
+    EXPECT_NE(big, one);
     EXPECT_EQ(one->size, 1);
     EXPECT_EQ(one->scale, 2.0f / 2048.0f);
+    EXPECT_EQ(big->size, 129);
+    EXPECT_EQ(big->scale, 258.0f / 2048.0f);
 }
 
 TEST_F(FontFiles, BadFilesTurnDrawingOffWithOneLogLine)
