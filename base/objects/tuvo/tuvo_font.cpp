@@ -46,8 +46,9 @@ unsigned be16(const unsigned char *p)
 // which no text of the game comes near; anything larger is a hostile font
 // or size, and stb_truetype's own size arithmetic overflows not far above.
 constexpr double MAX_GLYPH_SIDE = 2048.0;
-// Doubled text sizes are told apart by 8 bits, so 127 is the largest text
-// size with a font of its own: its doubled size, in pixels per em.
+// The pixels per em at which a font's header box is checked when it loads:
+// twice a text size of 127, larger than the game's own texts draw. Larger
+// sizes, which only scripts ask for, are caught glyph by glyph by the cap.
 constexpr double LARGEST_EM = 254.0;
 
 int16_t be16s(const unsigned char *p)
