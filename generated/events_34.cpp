@@ -37,10 +37,7 @@ void Frames::event_func_2507() {}
 void Frames::event_func_2508() {}
 void Frames::event_func_2509() {}
 void Frames::event_func_2510() {}
-void Frames::event_func_2511() {}
 void Frames::event_func_2512() {}
-void Frames::event_func_2513() {}
-void Frames::event_func_2514() {}
 void Frames::event_func_2515() {}
 void Frames::event_func_2516() {}
 void Frames::event_func_2517() {}

@@ -35,8 +35,6 @@ void Frames::event_func_2655() {}
 void Frames::event_func_2656() {}
 void Frames::event_func_2657() {}
 void Frames::event_func_2658() {}
-void Frames::event_func_2659() {}
-void Frames::event_func_2660() {}
 void Frames::event_func_2661() {}
 void Frames::event_func_2662() {}
 void Frames::event_func_2663() {}

@@ -1580,7 +1580,7 @@ void Frames::loop_wrapper_csetup_keys_editor_0(void *frame)
 }
 void Frames::loop_csetup_keys_editor_0()
 {
-    quillog_line("loop_csetup_keys_editor_0: not built yet");
+    event_func_623();
 }
 void Frames::loop_wrapper_createselectionrect_y_0(void *frame)
 {
@@ -1608,7 +1608,10 @@ void Frames::loop_wrapper_sliderright_0(void *frame)
 }
 void Frames::loop_sliderright_0()
 {
-    quillog_line("loop_sliderright_0: not built yet");
+    event_func_1();
+    event_func_2();
+    event_func_3();
+    event_func_4();
 }
 void Frames::loop_wrapper_copytile_eraser_0(void *frame)
 {
@@ -1760,7 +1763,7 @@ void Frames::loop_wrapper_default_keyboard_0(void *frame)
 }
 void Frames::loop_default_keyboard_0()
 {
-    quillog_line("loop_default_keyboard_0: not built yet");
+    event_func_550();
 }
 void Frames::loop_wrapper_default_gamepad_editor_0(void *frame)
 {
@@ -1768,7 +1771,10 @@ void Frames::loop_wrapper_default_gamepad_editor_0(void *frame)
 }
 void Frames::loop_default_gamepad_editor_0()
 {
-    quillog_line("loop_default_gamepad_editor_0: not built yet");
+    event_func_624();
+    event_func_625();
+    event_func_626();
+    event_func_627();
 }
 void Frames::loop_wrapper_levelsize_delete_0(void *frame)
 {
@@ -1912,7 +1918,10 @@ void Frames::loop_wrapper_sliderleft_0(void *frame)
 }
 void Frames::loop_sliderleft_0()
 {
-    quillog_line("loop_sliderleft_0: not built yet");
+    event_func_30();
+    event_func_31();
+    event_func_32();
+    event_func_33();
 }
 void Frames::loop_wrapper_gridy_0(void *frame)
 {
@@ -1966,7 +1975,10 @@ void Frames::loop_wrapper_csetup_input_0(void *frame)
 }
 void Frames::loop_csetup_input_0()
 {
-    quillog_line("loop_csetup_input_0: not built yet");
+    event_func_466();
+    event_func_467();
+    event_func_468();
+    event_func_469();
 }
 void Frames::loop_wrapper_savetheme_0(void *frame)
 {
@@ -2136,7 +2148,7 @@ void Frames::loop_wrapper_csetup_keys_0(void *frame)
 }
 void Frames::loop_csetup_keys_0()
 {
-    quillog_line("loop_csetup_keys_0: not built yet");
+    event_func_465();
 }
 void Frames::loop_wrapper_x_0(void *frame)
 {
@@ -2361,7 +2373,13 @@ void Frames::loop_wrapper_resetcontrolindicators_0(void *frame)
 }
 void Frames::loop_resetcontrolindicators_0()
 {
-    quillog_line("loop_resetcontrolindicators_0: not built yet");
+    event_func_574();
+    event_func_575();
+    event_func_214();
+    event_func_576();
+    event_func_577();
+    event_func_578();
+    event_func_579();
 }
 void Frames::loop_wrapper_startplayback_0(void *frame)
 {
@@ -2467,7 +2485,9 @@ void Frames::loop_wrapper_default_gamepad_0(void *frame)
 }
 void Frames::loop_default_gamepad_0()
 {
-    quillog_line("loop_default_gamepad_0: not built yet");
+    event_func_604();
+    event_func_605();
+    event_func_606();
 }
 void Frames::loop_wrapper_loadgame_0(void *frame)
 {
@@ -2579,7 +2599,9 @@ void Frames::loop_wrapper_defaultpad_editor_0(void *frame)
 }
 void Frames::loop_defaultpad_editor_0()
 {
-    quillog_line("loop_defaultpad_editor_0: not built yet");
+    event_func_628();
+    event_func_629();
+    event_func_630();
 }
 void Frames::loop_wrapper_changetiles_lists_0(void *frame)
 {
@@ -2692,7 +2714,9 @@ void Frames::loop_wrapper_changepadinput_0(void *frame)
 }
 void Frames::loop_changepadinput_0()
 {
-    quillog_line("loop_changepadinput_0: not built yet");
+    event_func_80();
+    event_func_81();
+    event_func_82();
 }
 void Frames::loop_wrapper_changepalette_0(void *frame)
 {
@@ -2708,7 +2732,7 @@ void Frames::loop_wrapper_cmdline_0(void *frame)
 }
 void Frames::loop_cmdline_0()
 {
-    quillog_line("loop_cmdline_0: not built yet");
+    event_func_87();
 }
 void Frames::loop_wrapper_removecredits_0(void *frame)
 {
@@ -2812,7 +2836,8 @@ void Frames::loop_wrapper_settings_particle_0(void *frame)
 }
 void Frames::loop_settings_particle_0()
 {
-    quillog_line("loop_settings_particle_0: not built yet");
+    event_func_596();
+    event_func_597();
 }
 void Frames::loop_wrapper_blobsy_0(void *frame)
 {
@@ -2890,7 +2915,10 @@ void Frames::loop_wrapper_controlsetup_0(void *frame)
 }
 void Frames::loop_controlsetup_0()
 {
-    quillog_line("loop_controlsetup_0: not built yet");
+    event_func_607();
+    event_func_608();
+    event_func_609();
+    event_func_610();
 }
 void Frames::loop_wrapper_y_0(void *frame)
 {
@@ -2902,7 +2930,8 @@ void Frames::loop_wrapper_setkey_0(void *frame)
 }
 void Frames::loop_setkey_0()
 {
-    quillog_line("loop_setkey_0: not built yet");
+    event_func_56();
+    event_func_57();
 }
 void Frames::loop_wrapper_updatecursor_0(void *frame)
 {

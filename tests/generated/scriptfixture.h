@@ -80,7 +80,10 @@ public:
         "'resetlogrules', 'createobjectpalette', 'mapcursor_load', 'undostate', 'startblock', "
         "'unlocklevels', 'hiddendata', 'mapcursor_hardset', 'closemenu', 'changelevel', "
         "'uplevel', 'handlecustomparent', 'langtext', 'decode_kesh2', 'addchange', "
-        "'handleobjectchanges', 'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree'";
+        "'handleobjectchanges', 'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree', "
+        "'getinputcount', 'getcontrolname', 'getcontrolid', 'updatecontrolicons', 'changemenu', "
+        "'makeselection', 'scrollarea', 'findfreelevelslot', 'storelevelcode', "
+        "'addcodetohistory', 'sanitycheck', 'updatebuttontext'";
 
     ScriptFixture()
     {
