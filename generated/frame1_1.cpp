@@ -1994,7 +1994,7 @@ void Frames::loop_wrapper_resetobjectpos_0(void *frame)
 }
 void Frames::loop_resetobjectpos_0()
 {
-    quillog_line("loop_resetobjectpos_0: not built yet");
+    event_func_564();
 }
 void Frames::loop_wrapper_checkvictorytexthide_0(void *frame)
 {
@@ -2306,7 +2306,9 @@ void Frames::loop_wrapper_scrollarea_0(void *frame)
 }
 void Frames::loop_scrollarea_0()
 {
-    quillog_line("loop_scrollarea_0: not built yet");
+    event_func_63();
+    event_func_64();
+    event_func_65();
 }
 void Frames::loop_wrapper_loadpath_0(void *frame)
 {
@@ -2395,7 +2397,21 @@ void Frames::loop_wrapper_fixpos_0(void *frame)
 }
 void Frames::loop_fixpos_0()
 {
-    quillog_line("loop_fixpos_0: not built yet");
+    event_func_37();
+    event_func_38();
+    event_func_39();
+    event_func_40();
+    event_func_41();
+    event_func_42();
+    event_func_43();
+    event_func_44();
+    event_func_45();
+    event_func_46();
+    event_func_47();
+    event_func_48();
+    event_func_49();
+    event_func_50();
+    event_func_51();
 }
 void Frames::loop_wrapper_esc_clean_0(void *frame)
 {
@@ -2499,7 +2515,7 @@ void Frames::loop_wrapper_hidetitle_0(void *frame)
 }
 void Frames::loop_hidetitle_0()
 {
-    quillog_line("loop_hidetitle_0: not built yet");
+    event_func_409();
 }
 void Frames::loop_wrapper_editor_objectgrid_check_0(void *frame)
 {
@@ -2535,7 +2551,7 @@ void Frames::loop_wrapper_disablebuttons_0(void *frame)
 }
 void Frames::loop_disablebuttons_0()
 {
-    quillog_line("loop_disablebuttons_0: not built yet");
+    event_func_636();
 }
 void Frames::loop_wrapper_erase_custom_single_slot_0(void *frame)
 {
@@ -2748,7 +2764,7 @@ void Frames::loop_wrapper_showtitle_0(void *frame)
 }
 void Frames::loop_showtitle_0()
 {
-    quillog_line("loop_showtitle_0: not built yet");
+    event_func_613();
 }
 void Frames::loop_wrapper_opensaveslot_0(void *frame)
 {
@@ -3015,7 +3031,8 @@ void Frames::loop_wrapper_entergetmenu_0(void *frame)
 }
 void Frames::loop_entergetmenu_0()
 {
-    quillog_line("loop_entergetmenu_0: not built yet");
+    event_func_632();
+    event_func_633();
 }
 void Frames::loop_wrapper_hotbar_updateslot_0(void *frame)
 {
