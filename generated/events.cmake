@@ -9,6 +9,7 @@ set(WUVOLO_EVENT_SOURCES
     events_7.cpp
     events_8.cpp
     events_9.cpp
+    events_10.cpp
     events_22.cpp
     events_23.cpp
     events_24.cpp
