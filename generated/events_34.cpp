@@ -55,9 +55,6 @@ void Frames::event_func_2528() {}
 void Frames::event_func_2529() {}
 void Frames::event_func_2530() {}
 void Frames::event_func_2531() {}
-void Frames::event_func_2532() {}
-void Frames::event_func_2533() {}
-void Frames::event_func_2534() {}
 void Frames::event_func_2535() {}
 void Frames::event_func_2536() {}
 void Frames::event_func_2537() {}
