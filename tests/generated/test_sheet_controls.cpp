@@ -10,6 +10,7 @@
 #include "objects/ini.h"
 #include "objects/stringparser.h"
 #include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -328,6 +329,25 @@ TEST_F(Controls, TheIndicatorsLoseTheirLevelTextsAndAskForIconTexts)
     EXPECT_EQ(ScriptFixture::record(), "rewritecontrolicontext(" +
                                            ScriptFixture::shown(handle(binding_icon)) +
                                            ")");
+}
+
+TEST_F(Controls, TheIndicatorsTakeTheFontOfTheLanguage)
+{
+    const struct {
+        const char *language, *font;
+    } rows[] = {{"zhcn", "Data/mergedsc.ttf"},
+                {"en", "Data/merged.ttf"},
+                {"zhcn", "Data/mergedsc.ttf"},
+                {"fi", "Data/merged.ttf"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.language);
+        log.clear();
+        set_string(data(TYPE_DATAGENERAL_1), H, r.language);
+        run(LOOP_RESETCONTROLINDICATORS);
+        EXPECT_TRUE(log.contains(r.font)) << log.text();
+        EXPECT_EQ(log.contains("mergedsc.ttf"), std::string(r.language) == "zhcn");
+    }
+    tuvo_reset_text();
 }
 
 // ---- sliders -------------------------------------------------------------------------

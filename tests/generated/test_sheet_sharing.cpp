@@ -204,6 +204,14 @@ TEST_F(SharingMenus, AReportEndsInItsResultMenuOnce)
     tick();
     EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,1)");
 
+    // A refused report ends in the same menu with 0.
+    ScriptFixture::reset();
+    server.set_routes({{"/prod/report_level?level=ABCDE-123", status(500)}});
+    obj->tuvo.ReportLevel("ABCDE-123");
+    tick_until_reported();
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,0)");
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 5.0);
+
     // With the menu already free, the menu gives up waiting at once.
     ScriptFixture::reset();
     set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
