@@ -75,14 +75,19 @@ public:
     void tick()
     {
         obj->update();
-        for (void (Frames::*e)() : {&Frames::event_func_1971, &Frames::event_func_1972,
-                                    &Frames::event_func_2416, &Frames::event_func_2417,
-                                    &Frames::event_func_2533, &Frames::event_func_2534,
-                                    &Frames::event_func_1970, &Frames::event_func_2413,
-                                    &Frames::event_func_2414, &Frames::event_func_2415,
-                                    &Frames::event_func_2418, &Frames::event_func_2419,
-                                    &Frames::event_func_2532})
-            (frame.*e)();
+        frame.event_func_1971();
+        frame.event_func_1972();
+        frame.event_func_2416();
+        frame.event_func_2417();
+        frame.event_func_2533();
+        frame.event_func_2534();
+        frame.event_func_1970();
+        frame.event_func_2413();
+        frame.event_func_2414();
+        frame.event_func_2415();
+        frame.event_func_2418();
+        frame.event_func_2419();
+        frame.event_func_2532();
     }
     // Ticks until a result was reported, for at most ~20 s.
     void tick_until_reported()
