@@ -8,6 +8,8 @@ set(WUVOLO_EVENT_SOURCES
     events_6.cpp
     events_7.cpp
     events_8.cpp
+    events_9.cpp
+    events_10.cpp
     events_15.cpp
     events_22.cpp
     events_23.cpp

@@ -21,9 +21,6 @@ void Frames::event_func_1966() {}
 void Frames::event_func_1967() {}
 void Frames::event_func_1968() {}
 void Frames::event_func_1969() {}
-void Frames::event_func_1970() {}
-void Frames::event_func_1971() {}
-void Frames::event_func_1972() {}
 void Frames::event_func_1973() {}
 void Frames::event_func_1974() {}
 void Frames::event_func_1975() {}

@@ -14,13 +14,6 @@ void Frames::event_func_2409() {}
 void Frames::event_func_2410() {}
 void Frames::event_func_2411() {}
 void Frames::event_func_2412() {}
-void Frames::event_func_2413() {}
-void Frames::event_func_2414() {}
-void Frames::event_func_2415() {}
-void Frames::event_func_2416() {}
-void Frames::event_func_2417() {}
-void Frames::event_func_2418() {}
-void Frames::event_func_2419() {}
 void Frames::event_func_2420() {}
 void Frames::event_func_2421() {}
 void Frames::event_func_2422() {}

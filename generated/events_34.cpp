@@ -37,10 +37,7 @@ void Frames::event_func_2507() {}
 void Frames::event_func_2508() {}
 void Frames::event_func_2509() {}
 void Frames::event_func_2510() {}
-void Frames::event_func_2511() {}
 void Frames::event_func_2512() {}
-void Frames::event_func_2513() {}
-void Frames::event_func_2514() {}
 void Frames::event_func_2515() {}
 void Frames::event_func_2516() {}
 void Frames::event_func_2517() {}
@@ -58,9 +55,6 @@ void Frames::event_func_2528() {}
 void Frames::event_func_2529() {}
 void Frames::event_func_2530() {}
 void Frames::event_func_2531() {}
-void Frames::event_func_2532() {}
-void Frames::event_func_2533() {}
-void Frames::event_func_2534() {}
 void Frames::event_func_2535() {}
 void Frames::event_func_2536() {}
 void Frames::event_func_2537() {}

@@ -35,11 +35,6 @@ void Frames::event_func_2655() {}
 void Frames::event_func_2656() {}
 void Frames::event_func_2657() {}
 void Frames::event_func_2658() {}
-void Frames::event_func_2659() {}
-void Frames::event_func_2660() {}
-void Frames::event_func_2661() {}
-void Frames::event_func_2662() {}
-void Frames::event_func_2663() {}
 void Frames::event_func_2664() {}
 void Frames::event_func_2665() {}
 void Frames::event_func_2666() {}
@@ -55,8 +50,6 @@ void Frames::event_func_2675() {}
 void Frames::event_func_2676() {}
 void Frames::event_func_2677() {}
 void Frames::event_func_2678() {}
-void Frames::event_func_2679() {}
-void Frames::event_func_2680() {}
 void Frames::event_func_2681() {}
 void Frames::event_func_2682() {}
 void Frames::event_func_2683() {}

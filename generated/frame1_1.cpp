@@ -1580,7 +1580,7 @@ void Frames::loop_wrapper_csetup_keys_editor_0(void *frame)
 }
 void Frames::loop_csetup_keys_editor_0()
 {
-    quillog_line("loop_csetup_keys_editor_0: not built yet");
+    event_func_623();
 }
 void Frames::loop_wrapper_createselectionrect_y_0(void *frame)
 {
@@ -1608,7 +1608,10 @@ void Frames::loop_wrapper_sliderright_0(void *frame)
 }
 void Frames::loop_sliderright_0()
 {
-    quillog_line("loop_sliderright_0: not built yet");
+    event_func_1();
+    event_func_2();
+    event_func_3();
+    event_func_4();
 }
 void Frames::loop_wrapper_copytile_eraser_0(void *frame)
 {
@@ -1760,7 +1763,7 @@ void Frames::loop_wrapper_default_keyboard_0(void *frame)
 }
 void Frames::loop_default_keyboard_0()
 {
-    quillog_line("loop_default_keyboard_0: not built yet");
+    event_func_550();
 }
 void Frames::loop_wrapper_default_gamepad_editor_0(void *frame)
 {
@@ -1768,7 +1771,10 @@ void Frames::loop_wrapper_default_gamepad_editor_0(void *frame)
 }
 void Frames::loop_default_gamepad_editor_0()
 {
-    quillog_line("loop_default_gamepad_editor_0: not built yet");
+    event_func_624();
+    event_func_625();
+    event_func_626();
+    event_func_627();
 }
 void Frames::loop_wrapper_levelsize_delete_0(void *frame)
 {
@@ -1912,7 +1918,10 @@ void Frames::loop_wrapper_sliderleft_0(void *frame)
 }
 void Frames::loop_sliderleft_0()
 {
-    quillog_line("loop_sliderleft_0: not built yet");
+    event_func_30();
+    event_func_31();
+    event_func_32();
+    event_func_33();
 }
 void Frames::loop_wrapper_gridy_0(void *frame)
 {
@@ -1966,7 +1975,10 @@ void Frames::loop_wrapper_csetup_input_0(void *frame)
 }
 void Frames::loop_csetup_input_0()
 {
-    quillog_line("loop_csetup_input_0: not built yet");
+    event_func_466();
+    event_func_467();
+    event_func_468();
+    event_func_469();
 }
 void Frames::loop_wrapper_savetheme_0(void *frame)
 {
@@ -1982,7 +1994,7 @@ void Frames::loop_wrapper_resetobjectpos_0(void *frame)
 }
 void Frames::loop_resetobjectpos_0()
 {
-    quillog_line("loop_resetobjectpos_0: not built yet");
+    event_func_564();
 }
 void Frames::loop_wrapper_checkvictorytexthide_0(void *frame)
 {
@@ -2136,7 +2148,7 @@ void Frames::loop_wrapper_csetup_keys_0(void *frame)
 }
 void Frames::loop_csetup_keys_0()
 {
-    quillog_line("loop_csetup_keys_0: not built yet");
+    event_func_465();
 }
 void Frames::loop_wrapper_x_0(void *frame)
 {
@@ -2294,7 +2306,9 @@ void Frames::loop_wrapper_scrollarea_0(void *frame)
 }
 void Frames::loop_scrollarea_0()
 {
-    quillog_line("loop_scrollarea_0: not built yet");
+    event_func_63();
+    event_func_64();
+    event_func_65();
 }
 void Frames::loop_wrapper_loadpath_0(void *frame)
 {
@@ -2361,7 +2375,13 @@ void Frames::loop_wrapper_resetcontrolindicators_0(void *frame)
 }
 void Frames::loop_resetcontrolindicators_0()
 {
-    quillog_line("loop_resetcontrolindicators_0: not built yet");
+    event_func_574();
+    event_func_575();
+    event_func_214();
+    event_func_576();
+    event_func_577();
+    event_func_578();
+    event_func_579();
 }
 void Frames::loop_wrapper_startplayback_0(void *frame)
 {
@@ -2377,7 +2397,21 @@ void Frames::loop_wrapper_fixpos_0(void *frame)
 }
 void Frames::loop_fixpos_0()
 {
-    quillog_line("loop_fixpos_0: not built yet");
+    event_func_37();
+    event_func_38();
+    event_func_39();
+    event_func_40();
+    event_func_41();
+    event_func_42();
+    event_func_43();
+    event_func_44();
+    event_func_45();
+    event_func_46();
+    event_func_47();
+    event_func_48();
+    event_func_49();
+    event_func_50();
+    event_func_51();
 }
 void Frames::loop_wrapper_esc_clean_0(void *frame)
 {
@@ -2459,7 +2493,84 @@ void Frames::loop_wrapper_buttonpress_0(void *frame)
 }
 void Frames::loop_buttonpress_0()
 {
-    quillog_line("loop_buttonpress_0: not built yet");
+    event_func_637();
+    event_func_638();
+    event_func_639();
+    event_func_640();
+    event_func_641();
+    event_func_642();
+    event_func_643();
+    event_func_644();
+    event_func_645();
+    event_func_646();
+    event_func_647();
+    event_func_648();
+    event_func_649();
+    event_func_650();
+    event_func_651();
+    event_func_652();
+    event_func_653();
+    event_func_654();
+    event_func_655();
+    event_func_656();
+    event_func_657();
+    event_func_658();
+    event_func_659();
+    event_func_660();
+    event_func_661();
+    event_func_662();
+    event_func_663();
+    event_func_664();
+    event_func_665();
+    event_func_666();
+    event_func_667();
+    event_func_668();
+    event_func_669();
+    event_func_670();
+    event_func_671();
+    event_func_672();
+    event_func_673();
+    event_func_674();
+    event_func_675();
+    event_func_676();
+    event_func_677();
+    event_func_678();
+    event_func_679();
+    event_func_680();
+    event_func_681();
+    event_func_682();
+    event_func_683();
+    event_func_684();
+    event_func_685();
+    event_func_686();
+    event_func_687();
+    event_func_688();
+    event_func_689();
+    event_func_690();
+    event_func_691();
+    event_func_692();
+    event_func_693();
+    event_func_694();
+    event_func_695();
+    event_func_696();
+    event_func_697();
+    event_func_698();
+    event_func_699();
+    event_func_700();
+    event_func_701();
+    event_func_702();
+    event_func_703();
+    event_func_704();
+    event_func_705();
+    event_func_706();
+    event_func_707();
+    event_func_708();
+    event_func_709();
+    event_func_710();
+    event_func_711();
+    event_func_712();
+    event_func_713();
+    event_func_714();
 }
 void Frames::loop_wrapper_default_gamepad_0(void *frame)
 {
@@ -2467,7 +2578,9 @@ void Frames::loop_wrapper_default_gamepad_0(void *frame)
 }
 void Frames::loop_default_gamepad_0()
 {
-    quillog_line("loop_default_gamepad_0: not built yet");
+    event_func_604();
+    event_func_605();
+    event_func_606();
 }
 void Frames::loop_wrapper_loadgame_0(void *frame)
 {
@@ -2479,7 +2592,7 @@ void Frames::loop_wrapper_hidetitle_0(void *frame)
 }
 void Frames::loop_hidetitle_0()
 {
-    quillog_line("loop_hidetitle_0: not built yet");
+    event_func_409();
 }
 void Frames::loop_wrapper_editor_objectgrid_check_0(void *frame)
 {
@@ -2515,7 +2628,7 @@ void Frames::loop_wrapper_disablebuttons_0(void *frame)
 }
 void Frames::loop_disablebuttons_0()
 {
-    quillog_line("loop_disablebuttons_0: not built yet");
+    event_func_636();
 }
 void Frames::loop_wrapper_erase_custom_single_slot_0(void *frame)
 {
@@ -2579,7 +2692,9 @@ void Frames::loop_wrapper_defaultpad_editor_0(void *frame)
 }
 void Frames::loop_defaultpad_editor_0()
 {
-    quillog_line("loop_defaultpad_editor_0: not built yet");
+    event_func_628();
+    event_func_629();
+    event_func_630();
 }
 void Frames::loop_wrapper_changetiles_lists_0(void *frame)
 {
@@ -2692,7 +2807,9 @@ void Frames::loop_wrapper_changepadinput_0(void *frame)
 }
 void Frames::loop_changepadinput_0()
 {
-    quillog_line("loop_changepadinput_0: not built yet");
+    event_func_80();
+    event_func_81();
+    event_func_82();
 }
 void Frames::loop_wrapper_changepalette_0(void *frame)
 {
@@ -2708,7 +2825,7 @@ void Frames::loop_wrapper_cmdline_0(void *frame)
 }
 void Frames::loop_cmdline_0()
 {
-    quillog_line("loop_cmdline_0: not built yet");
+    event_func_87();
 }
 void Frames::loop_wrapper_removecredits_0(void *frame)
 {
@@ -2724,7 +2841,7 @@ void Frames::loop_wrapper_showtitle_0(void *frame)
 }
 void Frames::loop_showtitle_0()
 {
-    quillog_line("loop_showtitle_0: not built yet");
+    event_func_613();
 }
 void Frames::loop_wrapper_opensaveslot_0(void *frame)
 {
@@ -2812,7 +2929,8 @@ void Frames::loop_wrapper_settings_particle_0(void *frame)
 }
 void Frames::loop_settings_particle_0()
 {
-    quillog_line("loop_settings_particle_0: not built yet");
+    event_func_596();
+    event_func_597();
 }
 void Frames::loop_wrapper_blobsy_0(void *frame)
 {
@@ -2890,7 +3008,10 @@ void Frames::loop_wrapper_controlsetup_0(void *frame)
 }
 void Frames::loop_controlsetup_0()
 {
-    quillog_line("loop_controlsetup_0: not built yet");
+    event_func_607();
+    event_func_608();
+    event_func_609();
+    event_func_610();
 }
 void Frames::loop_wrapper_y_0(void *frame)
 {
@@ -2902,7 +3023,8 @@ void Frames::loop_wrapper_setkey_0(void *frame)
 }
 void Frames::loop_setkey_0()
 {
-    quillog_line("loop_setkey_0: not built yet");
+    event_func_56();
+    event_func_57();
 }
 void Frames::loop_wrapper_updatecursor_0(void *frame)
 {
@@ -2992,7 +3114,8 @@ void Frames::loop_wrapper_entergetmenu_0(void *frame)
 }
 void Frames::loop_entergetmenu_0()
 {
-    quillog_line("loop_entergetmenu_0: not built yet");
+    event_func_632();
+    event_func_633();
 }
 void Frames::loop_wrapper_hotbar_updateslot_0(void *frame)
 {

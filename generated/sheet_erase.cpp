@@ -17,6 +17,7 @@
 #include "objects/listext.h"
 #include "objects/luaext.h"
 #include "pathguard.h"
+#include "quillog.h"
 #include "stringcommon.h"
 
 #include <algorithm>
@@ -172,7 +173,10 @@ void Frames::loop_erase_custom_0()
         return;
     const std::string name = string(this, TYPE_DATAEDITOR3_323, C);
     const std::string slot = current_slot_file(this);
-    if (!name.empty() && name != "levels") {
+    // The main world's progress is no pack's to erase.
+    if (name == main_world(this))
+        quillog_line("Erase: the main world \"", name, "\" is no level pack, kept");
+    if (!name.empty() && name != "levels" && name != main_world(this)) {
         save->load_file(slot);
         delete_groups(save, name, WORLD_GROUPS);
         delete_groups(save, name, SINGLE_LEVEL_GROUPS);

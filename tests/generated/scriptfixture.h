@@ -80,7 +80,10 @@ public:
         "'handleobjectchanges', 'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree', "
         "'command_auto', 'dynamictiling', 'openlevels', 'visionblock', 'extrarender', "
         "'updateanimations', 'effects', 'unitcoloureffect', 'changemenu', 'setbackcolour', "
-        "'convertlevel', 'genflowercolour'";
+        "'convertlevel', 'genflowercolour', "
+        "'getinputcount', 'getcontrolname', 'getcontrolid', 'updatecontrolicons', "
+        "'makeselection', 'scrollarea', 'findfreelevelslot', 'storelevelcode', "
+        "'addcodetohistory', 'sanitycheck', 'updatebuttontext'";
 
     ScriptFixture()
     {

@@ -74,8 +74,10 @@ TEST_F(Boot, AFirstRunBootsToTheTitleAndWritesTheDefaultSettings)
     const std::string all = ScriptFixture::record();
     EXPECT_EQ(all.find("init("), 0u) << all;
     EXPECT_NE(all.find(",854,480);setupmenu("), std::string::npos) << all;
+    // The colours, then the controls array asks for each group's count.
     const std::string colours = "getuicolour(background);getuicolour(backparticles);"
-                                "getuicolour(menu_background)";
+                                "getuicolour(menu_background);getinputcount(1);"
+                                "getinputcount(2);getinputcount(3);getinputcount(4)";
     const size_t at = all.find(colours);
     ASSERT_NE(at, std::string::npos) << all;
     // Then the title's first-run intro of the first event pass: the save

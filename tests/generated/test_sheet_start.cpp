@@ -111,10 +111,12 @@ TEST_F(SheetStart, AFirstRunWritesTheDefaultsAndEndsInTheTitleGroup)
     EXPECT_EQ(value(one(TYPE_DATAGENERAL_1), D), 5.0);
     EXPECT_EQ(string(one(TYPE_DATAGENERAL_1), F), "release");
     EXPECT_EQ(settings()->get_string("log", "file"), "logfile");
-    // The three default-binding loops ran once each (they log until built).
-    for (const char *loop : {"loop_default_keyboard_0", "loop_default_gamepad_0",
-                             "loop_default_gamepad_editor_0", "loop_controlsetup_0"})
-        EXPECT_TRUE(log.contains(loop)) << loop;
+    // The default bindings of all four groups, those of no gamepad; then the
+    // controls array was filled, one count asked per group.
+    EXPECT_EQ(settings()->get_string("keyboard", "right"), "1073741903");
+    EXPECT_EQ(settings()->get_string("gamepad", "confirm2"), "2");
+    EXPECT_EQ(settings()->get_string("gamepad_editor", "copy"), "b1");
+    EXPECT_EQ(settings()->get_string("gamepad_currobjlist", "menu"), "b5");
 }
 
 TEST_F(SheetStart, TheScriptsGetTheirSetUpCallsInOrder)
@@ -123,7 +125,8 @@ TEST_F(SheetStart, TheScriptsGetTheirSetUpCallsInOrder)
     boot();
     EXPECT_EQ(call_names(),
               (std::vector<std::string>{"init", "setupmenu", "setseedingtype", "getuicolour",
-                                        "getuicolour", "getuicolour"}));
+                                        "getuicolour", "getuicolour", "getinputcount",
+                                        "getinputcount", "getinputcount", "getinputcount"}));
     const std::string all = ScriptFixture::record();
     EXPECT_NE(all.find(";getuicolour(background);getuicolour(backparticles);"
                        "getuicolour(menu_background)"),

@@ -1,0 +1,46 @@
+// Written by hand: what the menu and settings bodies share: the menu sounds
+// at the player's sound volume, the settings file, the controls array and
+// the menu state the scripts keep in the data holders.
+#ifndef WUVOLO_SHEET_MENUS_H
+#define WUVOLO_SHEET_MENUS_H
+
+#include "generated/frame1_1.h"
+
+#include <string>
+
+class ArrayObject;
+class INI;
+
+namespace sheet
+{
+
+// Plays a sound on the first free channel at the sound volume.
+void menu_sound(Frames *f, const std::string &name);
+// One of "click_1" to "click_5", drawn from the menus' random generator.
+void menu_click(Frames *f);
+
+INI *settings_ini(Frames *f);
+INI *save_ini(Frames *f);
+ArrayObject *controls_array(Frames *f);
+
+// The controls array's size: one column per control group, one row per
+// action of the longest group.
+constexpr int CONTROL_COLUMNS = 4;
+constexpr int CONTROL_ROWS = 26;
+// The stick a movement cell names: 0, 2 or 4 for "a0", "a2", "a4"; -1 for
+// "dpad" and for anything else.
+int movement_stick(const std::string &cell);
+
+// Calls a script global with one text argument.
+void call_with(Frames *f, const char *global, const std::string &text);
+
+// The open menu and the button under the cursor.
+const std::string &current_menu(Frames *f);
+const std::string &pressed_button(Frames *f);
+
+// Shows or hides the menu cursor (the newest IntroSelector_193).
+void show_cursor(Frames *f, bool on);
+
+} // namespace sheet
+
+#endif
