@@ -513,12 +513,12 @@ int LuaObject::get_ret_count()
     return ret_count;
 }
 
-int LuaObject::get_int_return(int i)
+double LuaObject::get_int_return(int i)
 {
     int idx = result_index(i);
     if (idx == 0)
-        return 0;
-    return static_cast<int>(lua_tointegerx(global_state, idx, nullptr));
+        return 0.0;
+    return double(lua_tointegerx(global_state, idx, nullptr));
 }
 
 double LuaObject::get_float_return(int i)

@@ -87,7 +87,10 @@ public:
     // process (log line and dialog) and the call is dropped with its staged
     // arguments; a script error is reported once, like call_func's.
     static void call_event_func(const std::string &name);
-    static int get_int_return(int i);
+    // Result i as a whole number, never narrowed: a number or numeric text
+    // with an integer value, 0 for anything else or no result. A value
+    // outside int stays outside it, so it equals no int the events test for.
+    static double get_int_return(int i);
     static double get_float_return(int i);
     static std::string get_str_return(int i);
     static bool get_bool_return(int i);

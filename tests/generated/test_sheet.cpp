@@ -6,6 +6,7 @@
 #include "generated/frame1_1.h"
 #include "generated/createbyname.h"
 #include "generated/objects.h"
+#include "generated/sheet_access.h"
 #include "generated/sheet_foreach.h"
 #include "generated/scriptfixture.h"
 #include "objects/active.h"
@@ -580,6 +581,27 @@ TEST_F(SheetScripts, TheStagedArgumentsReachTheScriptAndItsResultsComeBack)
     EXPECT_EQ(LuaObject::get_int_return(1), 0);
     EXPECT_EQ(ScriptFixture::record(), "displaysigntext(4,9,true);getuicolour(red)");
     EXPECT_EQ(scripts.dialog_count(), 0);
+}
+
+TEST_F(SheetScripts, AWholeNumberOutsideIntIsNeitherTrueNorFalse)
+{
+    struct Case {
+        double result;
+        sheet::Truth truth;
+    } cases[] = {
+        {1, sheet::Truth::TRUE},
+        {2, sheet::Truth::NEITHER},
+        {-1, sheet::Truth::NEITHER},
+        // 2^32 + 1 and 2^32 would read as 1 and 0 if cut to 32 bits.
+        {4294967297.0, sheet::Truth::NEITHER},
+        {4294967296.0, sheet::Truth::NEITHER},
+        {-4294967295.0, sheet::Truth::NEITHER},
+    };
+    for (const Case &c : cases) {
+        ScriptFixture::set_numbers("gateindicatorcheck", {c.result});
+        frame.call_script("gateindicatorcheck");
+        EXPECT_EQ(int(sheet::script_truth()), int(c.truth)) << c.result;
+    }
 }
 
 TEST_F(SheetScripts, TheMapCursorEventCallsItsGlobalOnlyWhileJIsOne)
