@@ -81,7 +81,13 @@ public:
     static void push_return_table_start();
     static void push_return_table_end();
 
+    // Calls a global with the staged arguments. A global whose call fails
+    // with the error text of its last failed call is not reported again
+    // (no dialog, no log line) until a call of it succeeds.
     static void call_func(const std::string &name);
+    // Forgets which globals are failing, so the next failure of each is
+    // reported; the scripts' start does it.
+    static void forget_failing_calls();
     // call_func for the sheet's calls, many of them made every tick: a
     // global that is not a function is reported once per name for the
     // process (log line and dialog) and the call is dropped with its staged

@@ -630,6 +630,40 @@ TEST_F(SheetScripts, AScriptErrorIsReportedOnceAndThePassGoesOn)
     EXPECT_TRUE(LuaObject::get_bool_return(1));
 }
 
+TEST_F(SheetScripts, AGlobalFailingEveryTickIsReportedOnceUntilItSucceeds)
+{
+    cursor_flag(1.0);
+    ScriptFixture::set_error("mapcursor_tofront");
+    for (int tick = 0; tick < 5; tick++)
+        pass();
+    EXPECT_EQ(scripts.dialog_count(), 1) << read_whole_file(scripts.dialogs);
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("mapcursor_tofront failed"), text.rfind("mapcursor_tofront failed"))
+        << text;
+    // Another global failing the same ticks has a report of its own.
+    ScriptFixture::set_error("gateindicatorcheck");
+    frame.call_script("gateindicatorcheck");
+    frame.call_script("gateindicatorcheck");
+    EXPECT_EQ(scripts.dialog_count(), 2);
+    // Once it has succeeded, its next failure is reported again.
+    ScriptFixture::set_result("mapcursor_tofront", true, 0);
+    pass();
+    EXPECT_EQ(scripts.dialog_count(), 2);
+    ScriptFixture::set_error("mapcursor_tofront");
+    pass();
+    pass();
+    EXPECT_EQ(scripts.dialog_count(), 3) << read_whole_file(scripts.dialogs);
+    // A new error text is a new report.
+    scripts.run("function flaky() error(flaky_text, 0) end flaky_text = 'one'");
+    LuaObject::call_func("flaky");
+    LuaObject::call_func("flaky");
+    scripts.run("flaky_text = 'two'");
+    LuaObject::call_func("flaky");
+    LuaObject::call_func("flaky");
+    EXPECT_EQ(scripts.dialog_count(), 5) << read_whole_file(scripts.dialogs);
+    scripts.run("flaky = nil");
+}
+
 TEST_F(SheetScripts, AMissingGlobalCalledEveryTickIsReportedOnce)
 {
     cursor_flag(1.0);
