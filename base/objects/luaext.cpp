@@ -339,6 +339,7 @@ struct LuaInit {
             lua_pop(L, 1);
         }
         lua_install_file_loaders(L);
+        lua_restrict_debug_library(L);
         lua_register(L, "platformtime", platformtime);
         open_library(L, "TileMap", tilemap_libf);
         open_library(L, "kesh", kesh_libf);
