@@ -177,10 +177,10 @@ void TouchCallback::on_item(FilesystemItem &item)
 namespace File
 {
 
-bool replace_file(const std::string &path, const std::string &data)
+bool replace_file(const std::string &path, const std::string &data, Links links)
 {
-    std::string target;
-    if (!resolve_links(convert_path(path), target))
+    std::string target = convert_path(path);
+    if (links == Links::FOLLOW && !resolve_links(target, target))
         return false;
     // An existing file that may not be written stays unwritable, even though
     // the folder would let the rename replace it.
@@ -194,6 +194,12 @@ bool replace_file(const std::string &path, const std::string &data)
         return false;
     struct stat st;
     int mode = -1;
+    if (links == Links::REFUSE && fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode)) {
+        quillog_line("Not writing ", path, ": it is a link");
+        close(dirfd);
+        return false;
+    }
     if (fstatat(dirfd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
         mode = int(st.st_mode & 07777);
     std::string temp;

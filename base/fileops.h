@@ -40,8 +40,13 @@ bool touch(const std::string &path);
 // folder, so a failed write leaves the old file as it was and two writers of
 // one file never mix their bytes. A link is kept and the end of its chain
 // written, also when that file does not exist yet; an existing file that is
-// not writable fails. Drops no cache.
-bool replace_file(const std::string &path, const std::string &data);
+// not writable fails. Drops no cache. With Links::REFUSE (for names from
+// scripts, level files and servers, which the path guard checked) the path
+// is written as it is: a link there is refused and never followed, and the
+// rename replaces the name itself.
+enum class Links { FOLLOW, REFUSE };
+bool replace_file(const std::string &path, const std::string &data,
+                  Links links = Links::FOLLOW);
 
 // After a successful removal, drops the path's INI content.
 void delete_file(const std::string &path);

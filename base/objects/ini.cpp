@@ -342,7 +342,8 @@ INI::SaveResult INI::write_file(const std::string &path, bool force)
     if (use_compression) {
         written = compress_huffman(text, filename);
     } else {
-        written = File::replace_file(filename, text);
+        written = File::replace_file(filename, text,
+                                     links_refused ? File::Links::REFUSE : File::Links::FOLLOW);
         if (!written)
             quillog_line("Could not save INI file: ", filename);
     }

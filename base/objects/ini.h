@@ -62,6 +62,9 @@ public:
     bool use_compression = false;
     // The converted path of the attached file.
     std::string filename;
+    // Set for files that scripts choose: a link where the file is written is
+    // refused, never followed.
+    bool links_refused = false;
     // Empty: not enciphered.
     std::string encrypt_key;
     int search_time = 0;
