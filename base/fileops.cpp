@@ -191,10 +191,10 @@ struct Replacement {
 
 // Opens the folder of the end of path's links; false when the file may not
 // be written.
-bool prepare_replacement(const std::string &path, Replacement &r)
+bool prepare_replacement(const std::string &path, Replacement &r, File::Links links)
 {
-    std::string target;
-    if (!resolve_links(convert_path(path), target))
+    std::string target = convert_path(path);
+    if (links == File::Links::FOLLOW && !resolve_links(target, target))
         return false;
     // An existing file that may not be written stays unwritable, even though
     // the folder would let the rename replace it.
@@ -208,6 +208,10 @@ bool prepare_replacement(const std::string &path, Replacement &r)
         return false;
     struct stat st;
     if (fstatat(r.dirfd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (links == File::Links::REFUSE && S_ISLNK(st.st_mode)) {
+            quillog_line("Not writing ", path, ": it is a link");
+            return false;
+        }
         r.existed = true;
         if (S_ISREG(st.st_mode))
             r.mode = int(st.st_mode & 07777);
@@ -245,11 +249,11 @@ bool keep_backup(Replacement &r)
 namespace File
 {
 
-bool replace_file(const std::string &path, const std::string &data)
+bool replace_file(const std::string &path, const std::string &data, Links links)
 {
     Replacement r;
     r.data = &data;
-    if (!prepare_replacement(path, r)) {
+    if (!prepare_replacement(path, r, links)) {
         if (r.dirfd >= 0)
             close(r.dirfd);
         return false;
@@ -267,13 +271,14 @@ bool replace_file(const std::string &path, const std::string &data)
     return ok;
 }
 
-bool replace_files(const std::vector<std::pair<std::string, std::string>> &files)
+bool replace_files(const std::vector<std::pair<std::string, std::string>> &files, Links links)
 {
     std::vector<Replacement> group(files.size());
     bool ok = true;
     for (size_t i = 0; i < files.size() && ok; i++) {
         group[i].data = &files[i].second;
-        ok = prepare_replacement(files[i].first, group[i]) && write_replacement(group[i]);
+        ok = prepare_replacement(files[i].first, group[i], links) &&
+             write_replacement(group[i]);
     }
     for (size_t i = 0; i < group.size() && ok; i++) {
         if (group[i].existed)

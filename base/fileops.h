@@ -42,15 +42,21 @@ bool touch(const std::string &path);
 // folder, so a failed write leaves the old file as it was and two writers of
 // one file never mix their bytes. A link is kept and the end of its chain
 // written, also when that file does not exist yet; an existing file that is
-// not writable fails. Drops no cache.
-bool replace_file(const std::string &path, const std::string &data);
+// not writable fails. Drops no cache. With Links::REFUSE (for names from
+// scripts, level files and servers, which the path guard checked) the path
+// is written as it is: a link there is refused and never followed, and the
+// rename replaces the name itself.
+enum class Links { FOLLOW, REFUSE };
+bool replace_file(const std::string &path, const std::string &data,
+                  Links links = Links::FOLLOW);
 // Replaces several files as one: every file is first written whole to its
 // temporary (as replace_file does), and only when all were written are they
 // renamed over their paths. When any step fails, every path keeps the file
 // it had (a replaced one is put back from a second name the old file was
 // given), no temporary stays and false is returned. Needs hard links where
 // a file is replaced. Drops no cache.
-bool replace_files(const std::vector<std::pair<std::string, std::string>> &files);
+bool replace_files(const std::vector<std::pair<std::string, std::string>> &files,
+                   Links links = Links::FOLLOW);
 
 // After a successful removal, drops the path's INI content.
 void delete_file(const std::string &path);

@@ -12,10 +12,18 @@
 bool is_plain_relative_name(const std::string &name);
 
 // Joins root (a game path such as "./Data\Sprites\") and name into out when
-// name is plain and the joined path, once links that exist are followed,
-// still lies below root. Otherwise logs one line naming what asked (what)
-// and the name, leaves out as it was and returns false.
+// name is plain, the joined path, once every link on it is followed
+// (dangling ones too), still lies below root, and its last component is no
+// link of any kind. Otherwise logs one line naming what asked (what) and the
+// name, leaves out as it was and returns false. A file so named is written
+// with File::replace_file(..., File::Links::REFUSE), which never follows a
+// link planted there since.
 bool guarded_join(const std::string &root, const std::string &name, std::string &out,
                   const char *what);
+
+// guarded_join for files that are run (mods): no component of name is a
+// link either.
+bool guarded_join_without_links(const std::string &root, const std::string &name,
+                                std::string &out, const char *what);
 
 #endif

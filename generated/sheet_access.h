@@ -19,6 +19,7 @@
 #include "selection.h"
 #include "stringcommon.h"
 
+#include <climits>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -177,6 +178,12 @@ inline int frame_y(const FrameObject *obj)
 inline bool shown(const FrameObject *obj)
 {
     return (obj->flags & (VISIBLE | LAYER_VISIBLE)) == (VISIBLE | LAYER_VISIBLE);
+}
+
+// Whether a whole number fits an int, so converting it narrows nothing.
+inline bool in_int_range(double v)
+{
+    return v >= double(INT_MIN) && v <= double(INT_MAX);
 }
 
 // The truncated int of a value, the one conversion the events use.
@@ -447,6 +454,16 @@ inline bool acts_once(Frames *f, int word)
     return acts;
 }
 
+// The palette colour of the cell (x, y) the most recent script call returned
+// as its first two results; a coordinate outside int names no cell.
+inline int returned_palette_colour(Frames *f)
+{
+    const double x = LuaObject::get_int_return(1), y = LuaObject::get_int_return(2);
+    if (!in_int_range(x) || !in_int_range(y))
+        return 0;
+    return palette_colour(f, int(x), int(y));
+}
+
 // The first result of the most recent script call as the events test it:
 // only a boolean or the number 1 is true, only a boolean false, the number
 // 0 or no result is false; any other number is neither.
@@ -455,7 +472,7 @@ inline Truth script_truth()
 {
     // A boolean reads as 0 through the integer getter, a number as itself.
     bool truth = LuaObject::get_bool_return(1);
-    int number = LuaObject::get_int_return(1);
+    const double number = LuaObject::get_int_return(1);
     if (!truth)
         return Truth::FALSE;
     return number == 0 || number == 1 ? Truth::TRUE : Truth::NEITHER;

@@ -22,13 +22,16 @@ const char LOG_FOLDER[] = "./Logs\\";
 const char FALLBACK_LOG_NAME[] = "playlog";
 
 // The log's name comes from the settings and the log INI, which scripts can
-// also write: a name that would leave the folder keeps only its letters,
-// digits, "_" and "-", and one left with none of them gets a fixed name.
-std::string log_file_name(const std::string &name)
+// also write: a name that would leave the folder (through a link too) keeps
+// only its letters, digits, "_" and "-", and one left with none of them, or
+// made only of dots, gets a fixed name. The path, or empty when even that
+// one is refused.
+std::string log_file_path(const std::string &name)
 {
-    const std::string file = name + ".txt";
-    if (is_plain_relative_name(file))
-        return file;
+    std::string path;
+    const bool dots_only = !name.empty() && name.find_first_not_of('.') == std::string::npos;
+    if (!dots_only && guarded_join(LOG_FOLDER, name + ".txt", path, "play log"))
+        return path;
     std::string kept;
     for (unsigned char c : name)
         if (std::isalnum(c) || c == '_' || c == '-')
@@ -36,7 +39,9 @@ std::string log_file_name(const std::string &name)
     if (kept.empty())
         kept = FALLBACK_LOG_NAME;
     quillog_line("Play log name \"", name, "\" leaves the log folder; saving as ", kept, ".txt");
-    return kept + ".txt";
+    if (!guarded_join(LOG_FOLDER, kept + ".txt", path, "play log"))
+        path.clear();
+    return path;
 }
 
 void save_play_log(Frames *frame)
@@ -54,7 +59,9 @@ void sheet::write_play_log(Frames *frame)
     if (log == nullptr)
         return;
     // A failed save is the list's to handle; play goes on as usual.
-    log->save_file(LOG_FOLDER + log_file_name(string(frame, TYPE_DATALOG_230, A)));
+    const std::string path = log_file_path(string(frame, TYPE_DATALOG_230, A));
+    if (!path.empty())
+        log->save_file(path, File::Links::REFUSE);
 }
 
 void Frames::on_app_1_end()

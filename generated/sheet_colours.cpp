@@ -32,7 +32,7 @@ int role_colour(Frames *f, const char *role)
 {
     LuaObject::push_str(role);
     f->call_script("getuicolour");
-    return palette_colour(f, LuaObject::get_int_return(1), LuaObject::get_int_return(2));
+    return returned_palette_colour(f);
 }
 
 template <class Act> void each_instance(Frames *f, int type, Act act)

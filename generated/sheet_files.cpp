@@ -23,6 +23,7 @@
 #include "quillog.h"
 #include "run.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -48,6 +49,27 @@ bool in_data_folder(const std::string &name, std::string &out, const char *what)
     if (starts_with_folder(name, "Temp"))
         return guarded_join(TEMP_FOLDER, name.substr(5), out, what);
     return guarded_join(DATA_FOLDER, name, out, what);
+}
+
+// Whether a name KS_savelist is given would write a script the game runs:
+// one ending in ".lua" in any letter case, or one inside a "Lua" folder (a
+// mod folder), whatever the file. Logged when so.
+bool names_a_script(const std::string &name, const char *what)
+{
+    std::string lower = name;
+    for (char &c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    bool script = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".lua") == 0;
+    size_t start = 0;
+    for (size_t i = 0; i < lower.size() && !script; i++) {
+        if (lower[i] != '/' && lower[i] != '\\')
+            continue;
+        script = lower.compare(start, i - start, "lua") == 0;
+        start = i + 1;
+    }
+    if (script)
+        quillog_line(what, ": refused the name \"", name, "\": scripts are not written");
+    return script;
 }
 
 // A name relative to the game's folder, as the scripts give paths to files
@@ -150,8 +172,10 @@ void Frames::KS_setfile_groups()
     std::string path;
     if (!ini_path(file->root, LuaObject::get_str(2), path))
         return;
-    if (INI *ini = last<INI>(this, file->type))
+    if (INI *ini = last<INI>(this, file->type)) {
+        ini->links_refused = true;
         ini->load_file(path, false);
+    }
 }
 
 void Frames::KS_filelist_groups()
@@ -198,9 +222,11 @@ void Frames::KS_findfile_groups()
 void Frames::KS_savelist_groups()
 {
     ListObject *list = level_list(this);
+    const std::string name = LuaObject::get_str(1);
     std::string path;
-    if (list != nullptr && in_data_folder(LuaObject::get_str(1), path, "KS_savelist"))
-        list->save_file(path);
+    if (list != nullptr && !names_a_script(name, "KS_savelist") &&
+        in_data_folder(name, path, "KS_savelist"))
+        list->save_file(path, File::Links::REFUSE);
 }
 
 void Frames::KS_resetlist_groups()

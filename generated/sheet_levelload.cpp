@@ -698,7 +698,7 @@ void Frames::event_func_130()
     FrameObject *icon = pass_icon(this);
     if (!group_play || icon == nullptr)
         return;
-    const int id = LuaObject::get_int_return(1);
+    const double id = LuaObject::get_int_return(1);
     set_string(icon, E,
                icon_level_open(icon) ? general_string(this, "name") : std::string());
     set_value(icon, U, id);

@@ -26,8 +26,10 @@ ListObject *file_list(Frames *f)
 }
 
 // Line i of the list when it names a mod: it ends in ".lua", compared case
-// by case, and it is a plain file name.
-bool mod_line(Frames *f, int i, std::string &name)
+// by case, it is a plain file name, and neither it nor a folder on the way
+// from folder (below root) is a link.
+bool mod_line(Frames *f, int i, const std::string &root, const std::string &folder,
+              std::string &name)
 {
     ListObject *list = file_list(f);
     if (list == nullptr || i < 0 || i >= list->get_count())
@@ -41,8 +43,16 @@ bool mod_line(Frames *f, int i, std::string &name)
         quillog_line("Skipping mod whose name is no file name: ", name);
         return false;
     }
+    std::string path;
+    if (!guarded_join_without_links(root, folder + name, path, "mod")) {
+        quillog_line("Skipping mod that is reached through a link: ", name);
+        return false;
+    }
     return true;
 }
+
+const char DATA_FOLDER[] = "./Data\\";
+const char WORLDS_FOLDER[] = "./Data\\Worlds\\";
 
 const std::string &world(Frames *f)
 {
@@ -63,10 +73,18 @@ bool safe_world(const std::string &name)
 {
     if (!levelpack_world(name))
         return false;
-    if (is_plain_relative_name(name))
-        return true;
-    quillog_line("No level-pack mods for a world name that is no folder name: ", name);
-    return false;
+    if (!is_plain_relative_name(name)) {
+        quillog_line("No level-pack mods for a world name that is no folder name: ", name);
+        return false;
+    }
+    // The world folder and its Lua folder are no links (into the
+    // downloaded-level folder, say).
+    std::string path;
+    if (!guarded_join_without_links(WORLDS_FOLDER, name + "\\Lua", path, "mod")) {
+        quillog_line("No level-pack mods for a world reached through a link: ", name);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -92,7 +110,7 @@ void Frames::event_func_285()
 void Frames::event_func_283()
 {
     std::string name;
-    if (!mod_line(this, fast_loops[LOOP_MODS].index, name))
+    if (!mod_line(this, fast_loops[LOOP_MODS].index, DATA_FOLDER, "Lua\\", name))
         return;
     LuaObject::push_str(name);
     call_script("addmod");
@@ -134,7 +152,9 @@ void Frames::event_func_397()
 {
     std::string name;
     const std::string &pack = world(this);
-    if (!mod_line(this, fast_loops[LOOP_MODS_LEVELPACK].index, name) || !safe_world(pack))
+    if (!safe_world(pack) ||
+        !mod_line(this, fast_loops[LOOP_MODS_LEVELPACK].index, WORLDS_FOLDER, pack + "\\Lua\\",
+                  name))
         return;
     LuaObject::push_str(name);
     LuaObject::push_str(pack);

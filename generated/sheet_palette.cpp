@@ -14,7 +14,7 @@ namespace
 // The palette colour of the cell the most recent script call returned.
 int answered_colour(Frames *frame)
 {
-    return palette_colour(frame, LuaObject::get_int_return(1), LuaObject::get_int_return(2));
+    return returned_palette_colour(frame);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "objects/luaext.h"
 #include "objects/mtrandom.h"
 #include "pathguard.h"
+#include "quillog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,13 +164,19 @@ void many_particles(Frames *f, bool for_unit)
         return;
     set_value(last(f, TYPE_DATAVARS_55), G, for_unit ? LuaObject::get_int(9) : 0.0);
     const double n = asked * last_value(f, TYPE_DATAGENERAL2_153, A);
-    f->start_loop(LOOP_PARTICLES, Frames::loop_count(std::max(1.0, n)));
+    // A pass makes at most one particle: more passes than the budget has
+    // room for could make nothing more, however large the count.
+    const double room = double(EFFECT_BUDGET - effect_count(f));
+    f->start_loop(LOOP_PARTICLES, Frames::loop_count(std::min(std::max(1.0, n), room)));
 }
 
 // Script channels count from 1, and 0 asks for a free channel; numbers
 // beyond the channels are refused.
 bool media_channel(double script_channel, int &channel)
 {
+    // NaN is no number at all: not the free channel 0 would ask for.
+    if (std::isnan(script_channel))
+        return false;
     const int n = to_int(script_channel);
     if (n < 0 || n > Media::CHANNEL_COUNT)
         return false;
@@ -229,11 +236,14 @@ void Frames::loop_particles_0()
         placed = grid_cell(this, c, r, x, y);
     else if (placement == 1.0)
         placed = rotated_cell(this, c, r, x, y);
-    if (!placed)
+    // Every pass has the same arguments: a pass that makes nothing means
+    // none will, so the loop ends there with one log line.
+    FrameObject *obj = placed ? make_particle(this, name, x, y, LuaObject::get_int(7)) : nullptr;
+    if (obj == nullptr) {
+        quillog_line("KS_particles: no particle \"", name, "\" with placement ", placement);
+        fast_loops[LOOP_PARTICLES].running = false;
         return;
-    FrameObject *obj = make_particle(this, name, x, y, LuaObject::get_int(7));
-    if (obj == nullptr)
-        return;
+    }
     finish_particle(this, obj, LuaObject::get_int(5), LuaObject::get_int(6));
     set_value(obj, W, last_value(this, TYPE_DATAVARS_55, G));
 }
@@ -242,7 +252,9 @@ void Frames::KS_gateeffect_groups()
 {
     if (!group_play)
         return;
-    const int count = loop_count(LuaObject::get_int(2));
+    // Bounded by the effects that could still be made, as the particles are.
+    const int count = std::min(loop_count(LuaObject::get_int(2)),
+                               EFFECT_BUDGET - effect_count(this));
     if (count > 0)
         start_loop(LOOP_GATEEFFECT, count);
 }

@@ -342,8 +342,7 @@ void Frames::event_func_3646()
     auto ui_colour = [this](const char *name) {
         LuaObject::push_str(name);
         call_script("getuicolour");
-        return uint32_t(palette_colour(this, LuaObject::get_int_return(1),
-                                       LuaObject::get_int_return(2)));
+        return uint32_t(returned_palette_colour(this));
     };
     const uint32_t background = ui_colour("background");
     set_background_color(BaseColor(background & 0xFF, (background >> 8) & 0xFF,

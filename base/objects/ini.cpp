@@ -86,6 +86,7 @@ struct PendingWrite {
     SectionMap *content;
     std::string key;
     bool compression;
+    File::Links links;
 };
 std::vector<PendingWrite> pending_writes;
 
@@ -194,7 +195,8 @@ bool keep_damaged_copy(const std::string &filename)
 // or none of them replaced); the one writer of INI files.
 bool write_content(const std::string &filename, const SectionMap &content,
                    const std::string &key, bool compression,
-                   std::vector<std::pair<std::string, std::string>> *others = nullptr)
+                   std::vector<std::pair<std::string, std::string>> *others = nullptr,
+                   File::Links links = File::Links::FOLLOW)
 {
     quillog_line("Saving: ", filename);
     create_parent_folder(filename);
@@ -216,10 +218,10 @@ bool write_content(const std::string &filename, const SectionMap &content,
     }
     bool written;
     if (others == nullptr) {
-        written = File::replace_file(filename, text);
+        written = File::replace_file(filename, text, links);
     } else {
         others->emplace_back(filename, std::move(text));
-        written = File::replace_files(*others);
+        written = File::replace_files(*others, links);
         others->pop_back();
     }
     if (!written)
@@ -245,7 +247,8 @@ void keep_pending(INI *obj)
 {
     drop_pending_writes(*obj->data);
     pending_writes.push_back(
-        PendingWrite{obj->filename, obj->data, obj->encrypt_key, obj->use_compression});
+        PendingWrite{obj->filename, obj->data, obj->encrypt_key, obj->use_compression,
+                     obj->links()});
 }
 
 void retry_pending_writes()
@@ -253,7 +256,7 @@ void retry_pending_writes()
     std::vector<PendingWrite> retry;
     retry.swap(pending_writes);
     for (const PendingWrite &w : retry) {
-        if (!write_content(w.filename, *w.content, w.key, w.compression))
+        if (!write_content(w.filename, *w.content, w.key, w.compression, nullptr, w.links))
             pending_writes.push_back(w);
     }
 }
@@ -545,7 +548,7 @@ INI::SaveResult INI::write_file(const std::string &path, bool force)
     if (read_only && !force)
         return SAVE_SKIPPED;
     filename = convert_path(path);
-    if (!write_content(filename, content(), encrypt_key, use_compression))
+    if (!write_content(filename, content(), encrypt_key, use_compression, nullptr, links()))
         return SAVE_FAILED;
     changed = false;
     return SAVE_WRITTEN;
@@ -561,7 +564,7 @@ void INI::save_file(const std::string &path, bool force)
 bool INI::save_with(std::vector<std::pair<std::string, std::string>> &others)
 {
     if (filename.empty() || read_only ||
-        !write_content(filename, content(), encrypt_key, use_compression, &others))
+        !write_content(filename, content(), encrypt_key, use_compression, &others, links()))
         return false;
     changed = false;
     return true;

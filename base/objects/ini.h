@@ -24,6 +24,7 @@
 #ifndef QUILLRUN_INI_H
 #define QUILLRUN_INI_H
 
+#include "fileops.h"
 #include "frameobject.h"
 #include "objects/inicontent.h"
 
@@ -65,6 +66,13 @@ public:
     bool use_compression = false;
     // The converted path of the attached file.
     std::string filename;
+    // Set for files that scripts choose: a link where the file is written is
+    // refused, never followed.
+    bool links_refused = false;
+    File::Links links() const
+    {
+        return links_refused ? File::Links::REFUSE : File::Links::FOLLOW;
+    }
     // Empty: not enciphered.
     std::string encrypt_key;
     int search_time = 0;

@@ -195,14 +195,14 @@ void ListObject::load_file(const std::string &path)
     sort_lines();
 }
 
-bool ListObject::save_file(const std::string &path)
+bool ListObject::save_file(const std::string &path, File::Links links)
 {
     WriteStream out;
     for (const std::string &line : lines) {
         out.write_string(line);
         out.write("\r\n", 2);
     }
-    return File::replace_file(path, out.get_data());
+    return File::replace_file(path, out.get_data(), links);
 }
 
 void ListObject::load_file_list(const std::string &pattern)

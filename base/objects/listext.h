@@ -4,6 +4,7 @@
 #ifndef QUILLRUN_LISTEXT_H
 #define QUILLRUN_LISTEXT_H
 
+#include "fileops.h"
 #include "frameobject.h"
 
 #include <string>
@@ -45,8 +46,8 @@ public:
     // line's end dropped; the list is not cleared first.
     void load_file(const std::string &path);
     // Every line followed by CR LF. The old file stays whole when the write
-    // fails.
-    bool save_file(const std::string &path);
+    // fails. Links::REFUSE for a path the path guard gave.
+    bool save_file(const std::string &path, File::Links links = File::Links::FOLLOW);
     // pattern is folder + "*" + suffix: appends the names of the folder's
     // files that end with suffix.
     void load_file_list(const std::string &pattern);

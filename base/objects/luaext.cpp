@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
@@ -230,6 +231,23 @@ void check_lua_error(lua_State *L, int code)
     lua_pop(L, 1);
 }
 
+// The last error of each global whose last call failed. Many globals are
+// called every tick, and each report opens a dialog that waits: a global
+// that keeps failing the same way is reported once, until it succeeds again.
+std::unordered_map<std::string, std::string> failing_calls;
+
+void report_call_error(lua_State *L, const std::string &name, int code)
+{
+    const char *msg = error_text(L, -1);
+    auto it = failing_calls.find(name);
+    if (it != failing_calls.end() && it->second == msg) {
+        lua_pop(L, 1);
+        return;
+    }
+    failing_calls[name] = msg;
+    check_lua_error(L, code);
+}
+
 void report_nil_function()
 {
     platform_show_dialog("Lua error",
@@ -321,6 +339,7 @@ struct LuaInit {
             lua_pop(L, 1);
         }
         lua_install_file_loaders(L);
+        lua_restrict_debug_library(L);
         lua_register(L, "platformtime", platformtime);
         open_library(L, "TileMap", tilemap_libf);
         open_library(L, "kesh", kesh_libf);
@@ -385,9 +404,16 @@ std::string str_func(const std::string &name, int nargs, Push push)
 
 } // namespace
 
+void LuaObject::forget_failing_calls()
+{
+    failing_calls.clear();
+}
+
 void LuaObject::run_script(const std::string &)
 {
     lua_State *L = global_state;
+    // The scripts start afresh: so do their reports.
+    forget_failing_calls();
     int code = luaL_loadbufferx(L, reinterpret_cast<const char *>(lua_script_embed),
                                 lua_script_embed_size, "Main", nullptr);
     if (code != LUA_OK) {
@@ -476,11 +502,13 @@ void LuaObject::call_func(const std::string &name)
     int n = push_commands(L, commands);
     int code = lua_pcall(L, n, LUA_MULTRET, 0);
     if (code != LUA_OK) {
-        check_lua_error(L, code);
+        report_call_error(L, name, code);
         lua_settop(L, base);
         ret_count = 0;
         return;
     }
+    if (!failing_calls.empty())
+        failing_calls.erase(name);
     ret_count = lua_gettop(L) - base;
 }
 
@@ -513,12 +541,12 @@ int LuaObject::get_ret_count()
     return ret_count;
 }
 
-int LuaObject::get_int_return(int i)
+double LuaObject::get_int_return(int i)
 {
     int idx = result_index(i);
     if (idx == 0)
-        return 0;
-    return static_cast<int>(lua_tointegerx(global_state, idx, nullptr));
+        return 0.0;
+    return double(lua_tointegerx(global_state, idx, nullptr));
 }
 
 double LuaObject::get_float_return(int i)

@@ -81,13 +81,22 @@ public:
     static void push_return_table_start();
     static void push_return_table_end();
 
+    // Calls a global with the staged arguments. A global whose call fails
+    // with the error text of its last failed call is not reported again
+    // (no dialog, no log line) until a call of it succeeds.
     static void call_func(const std::string &name);
+    // Forgets which globals are failing, so the next failure of each is
+    // reported; the scripts' start does it.
+    static void forget_failing_calls();
     // call_func for the sheet's calls, many of them made every tick: a
     // global that is not a function is reported once per name for the
     // process (log line and dialog) and the call is dropped with its staged
     // arguments; a script error is reported once, like call_func's.
     static void call_event_func(const std::string &name);
-    static int get_int_return(int i);
+    // Result i as a whole number, never narrowed: a number or numeric text
+    // with an integer value, 0 for anything else or no result. A value
+    // outside int stays outside it, so it equals no int the events test for.
+    static double get_int_return(int i);
     static double get_float_return(int i);
     static std::string get_str_return(int i);
     static bool get_bool_return(int i);

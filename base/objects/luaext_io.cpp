@@ -168,22 +168,56 @@ int lua_searcher_nx(lua_State *L)
     return 1;
 }
 
-// The base library's load with the mode forced to text; the original is
-// upvalue 1. The argument count is kept, since load tells a missing
-// environment from a nil one.
+// Slot that keeps the piece a reader function returned from collection.
+const int READER_SLOT = 5;
+
+const char *read_function(lua_State *L, void *, size_t *size)
+{
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1))
+        luaL_error(L, "reader function must return a string");
+    lua_replace(L, READER_SLOT);
+    return lua_tolstring(L, READER_SLOT, size);
+}
+
+// The base library's load, built here with text chunks only (whatever mode
+// is asked for) rather than wrapping the original: a wrapper would keep the
+// original where scripts can reach it (as an upvalue, say), and the
+// original takes binary chunks.
 int lua_load_text(lua_State *L)
 {
-    int n = lua_gettop(L);
-    if (n < 3) {
-        lua_settop(L, 3);
-        n = 3;
+    size_t length;
+    const char *text = lua_tolstring(L, 1, &length);
+    luaL_optstring(L, 3, nullptr); // checked as before; text is the only mode taken
+    int env = lua_isnone(L, 4) ? 0 : 4;
+    int status;
+    if (text != nullptr) {
+        const char *chunkname = luaL_optstring(L, 2, text);
+        status = luaL_loadbufferx(L, text, length, chunkname, "t");
+    } else {
+        const char *chunkname = luaL_optstring(L, 2, "=(load)");
+        luaL_checktype(L, 1, LUA_TFUNCTION);
+        lua_settop(L, READER_SLOT);
+        status = lua_load(L, read_function, nullptr, chunkname, "t");
     }
-    lua_pushliteral(L, "t");
-    lua_replace(L, 3);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, n, LUA_MULTRET);
-    return lua_gettop(L);
+    if (status != LUA_OK) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (env != 0) {
+        lua_pushvalue(L, env);
+        if (lua_setupvalue(L, -2, 1) == nullptr)
+            lua_pop(L, 1);
+    }
+    return 1;
 }
 
 } // namespace
@@ -194,8 +228,7 @@ void lua_install_file_loaders(lua_State *L)
     lua_setglobal(L, "dofile");
     lua_pushcfunction(L, lua_loadfile_nx);
     lua_setglobal(L, "loadfile");
-    lua_getglobal(L, "load");
-    lua_pushcclosure(L, lua_load_text, 1);
+    lua_pushcfunction(L, lua_load_text);
     lua_setglobal(L, "load");
     lua_getglobal(L, "package");
     // C libraries: package.loadlib opens any shared object, io and os
@@ -212,6 +245,40 @@ void lua_install_file_loaders(lua_State *L)
     for (lua_Integer i = luaL_len(L, -1); i > 2; i--) {
         lua_pushnil(L);
         lua_rawseti(L, -2, i);
+    }
+    lua_pop(L, 2);
+}
+
+void lua_restrict_debug_library(lua_State *L)
+{
+    // Only what reads the stack stays: the rest reaches upvalues, locals,
+    // the registry and metatables, and with them values scripts must not
+    // hold (the state's internals, the light userdata of the proxies) or
+    // replace.
+    const char *kept[] = {"getinfo", "traceback"};
+    lua_getglobal(L, "debug");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_newtable(L);
+    for (const char *name : kept) {
+        lua_getfield(L, -2, name);
+        lua_setfield(L, -2, name);
+    }
+    // Emptied in place, so package.loaded.debug, the same table, is too.
+    lua_pushnil(L);
+    while (lua_next(L, -3) != 0) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_pushnil(L);
+        lua_rawset(L, -5);
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -5);
     }
     lua_pop(L, 2);
 }

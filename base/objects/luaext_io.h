@@ -13,5 +13,7 @@ FILE *fopen_nx(const char *path, const char *mode);
 // open files through fopen_nx and load text chunks only; load takes text
 // only too. Removes package.loadlib, package.cpath and the C searchers.
 void lua_install_file_loaders(lua_State *L);
+// Leaves the debug library only getinfo and traceback.
+void lua_restrict_debug_library(lua_State *L);
 
 #endif

@@ -594,10 +594,13 @@ int lua_dummy_index(lua_State *L)
 int lua_tilemap_index(lua_State *L)
 {
     lua_Integer i = luaL_checkinteger(L, 2);
-    FrameObject *obj = upvalue<FrameObject>(L);
-    // Not cached, so never cut loose: check the map is still there.
-    TileMap *map =
-        obj != nullptr && fixed_is_live(obj) ? dynamic_cast<TileMap *>(obj) : nullptr;
+    // Not cached, so never cut loose: the proxy keeps the map's handle, which
+    // names nothing once the map is gone, even when another object is made
+    // in its place.
+    uint64_t bits = reinterpret_cast<uintptr_t>(lua_touserdata(L, lua_upvalueindex(1)));
+    double handle;
+    std::memcpy(&handle, &bits, sizeof(handle));
+    TileMap *map = dynamic_cast<TileMap *>(get_object_from_handle(handle));
     if (map != nullptr && i >= 0 && i < map->layer_count) {
         TileMap::Layer *layer = &map->layers[i];
         create_userdata(L, lua_layer_index, lua_layer_newindex, layer,
@@ -628,8 +631,13 @@ int lua_tilemap_new(lua_State *L)
     TileMap *map = dynamic_cast<TileMap *>(obj);
     if (map == nullptr && handle != 0.0 && handle != -1.0)
         quillog_line("TileMap.new: not a tile map");
-    create_userdata(L, lua_tilemap_index, lua_nothing, static_cast<FrameObject *>(map),
-                    nullptr);
+    uint64_t bits = 0;
+    if (map != nullptr) {
+        double live_handle = FixedValue(map);
+        std::memcpy(&bits, &live_handle, sizeof(bits));
+    }
+    create_userdata(L, lua_tilemap_index, lua_nothing,
+                    reinterpret_cast<void *>(static_cast<uintptr_t>(bits)), nullptr);
     return 1;
 }
 

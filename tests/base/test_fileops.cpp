@@ -536,6 +536,28 @@ TEST_F(FileCache, CopyThroughLinkWritesLinkedFile)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+TEST_F(FileCache, AReplaceThatRefusesLinksNeverFollowsOne)
+{
+    ScratchDir outside;
+    outside.write("live.txt", "outside");
+    ASSERT_EQ(symlink(outside.file("live.txt").c_str(), scratch.file("live").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("new.txt").c_str(), scratch.file("dangling").c_str()), 0);
+    for (const char *name : {"live", "dangling"}) {
+        EXPECT_FALSE(File::replace_file(scratch.file(name), "new", File::Links::REFUSE)) << name;
+        struct stat st;
+        ASSERT_EQ(lstat(scratch.file(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+    }
+    EXPECT_EQ(read_whole_file(outside.file("live.txt")), "outside");
+    EXPECT_FALSE(File::name_exists(outside.file("new.txt")));
+    EXPECT_TRUE(log.contains("it is a link")) << log.text();
+    // A plain file, or none yet, is written as usual.
+    EXPECT_TRUE(File::replace_file(scratch.file("plain"), "new", File::Links::REFUSE));
+    EXPECT_EQ(read_whole_file(scratch.file("plain")), "new");
+    EXPECT_TRUE(File::replace_file(scratch.file("plain"), "newer", File::Links::REFUSE));
+    EXPECT_EQ(read_whole_file(scratch.file("plain")), "newer");
+}
+
 TEST_F(FileCache, CopyThroughDanglingLinkCreatesItsTarget)
 {
     std::string src = scratch.write("src", "new");

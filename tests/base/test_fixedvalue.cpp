@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <set>
@@ -41,20 +42,69 @@ TEST(FixedValue, BitLayout)
     } cases[] = {
         {0x10, 0x4000000000000010ull},
         {0x7ffc12345670ull, 0x40007ffc12345670ull},
-        {0x000FFFFFFFFFFFFCull, 0x400FFFFFFFFFFFFCull},
-        // Exponent bits set: no bit 62; the top two bits go to the bottom.
-        {0xC010000000000000ull, 0x0010000000000003ull},
+        {0x0000FFFFFFFFFFF0ull, 0x4000FFFFFFFFFFF0ull},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(fixed_bits(fake(c.pointer)), c.handle) << std::hex << c.pointer;
         EXPECT_EQ(fixed_pointer(c.handle), fake(c.pointer)) << std::hex << c.pointer;
         EXPECT_EQ(bits_of(FixedValue(fake(c.pointer))), c.handle);
     }
+    // The generation sits in bits 48..61; once it reaches the exponent bits
+    // 52..61, bit 62 is no longer set.
+    EXPECT_EQ(fixed_bits(fake(0x10), 1), 0x4001000000000010ull);
+    EXPECT_EQ(fixed_bits(fake(0x10), 15), 0x400F000000000010ull);
+    EXPECT_EQ(fixed_bits(fake(0x10), 16), 0x0010000000000010ull);
+    EXPECT_EQ(fixed_bits(fake(0x10), 0x3FFF), 0x3FFF000000000010ull);
+    EXPECT_EQ(fixed_pointer(0x3FFF000000000010ull), fake(0x10));
+}
+
+TEST(FixedValue, EveryGenerationGivesAFiniteNumberOtherThanNoObject)
+{
+    for (uint32_t g = 0; g <= 0x3FFF; g++) {
+        double h = from_bits(fixed_bits(fake(0x7ffc12345670ull), g));
+        ASSERT_TRUE(std::isfinite(h)) << g;
+        ASSERT_NE(h, -1.0) << g;
+        ASSERT_NE(h, 0.0) << g;
+    }
+}
+
+TEST(FixedValue, ARemovedObjectsHandleNeverNamesTheNextObjectInItsPlace)
+{
+    // The pool hands the slot released last out next: the same address.
+    FrameObject *a = new (FrameObject::pool.alloc()) FrameObject(0, 0, 0);
+    double old_handle = FixedValue(a);
+    std::string old_text = fixed_to_text(a);
+    int old_small = get_int_cache(a);
+    a->dealloc();
+    std::vector<double> handles{old_handle};
+    for (int round = 0; round < 100; round++) {
+        FrameObject *b = new (FrameObject::pool.alloc()) FrameObject(0, 0, 0);
+        ASSERT_EQ(b, a) << "the address is reused";
+        double h = FixedValue(b);
+        for (double earlier : handles) {
+            ASSERT_NE(h, earlier) << round;
+            ASSERT_EQ(get_object_from_handle(earlier), nullptr) << round;
+        }
+        EXPECT_EQ(get_object_from_text(old_text), nullptr);
+        EXPECT_EQ(get_object_from_fixed(old_small), nullptr);
+        EXPECT_EQ(get_object_from_handle(h), b);
+        EXPECT_EQ(get_object_from_text(fixed_to_text(b)), b);
+        handles.push_back(h);
+        b->dealloc();
+    }
+    // Bits that decode to a living object's address with its generation but
+    // differ elsewhere (the sign, bit 62) name nothing.
+    FrameObject *c = new (FrameObject::pool.alloc()) FrameObject(0, 0, 0);
+    uint64_t bits = bits_of(FixedValue(c));
+    EXPECT_EQ(get_object_from_handle(from_bits(bits)), c);
+    EXPECT_EQ(get_object_from_handle(from_bits(bits ^ 0x8000000000000000ull)), nullptr);
+    EXPECT_EQ(get_object_from_handle(from_bits(bits ^ 0x4000000000000000ull)), nullptr);
+    c->dealloc();
 }
 
 TEST(FixedValue, AlignedUserAddressesGiveNormalNumbersInTwoToFour)
 {
-    for (uint64_t p = 4; p < (1ull << 52); p = p * 3 + 4) {
+    for (uint64_t p = 4; p < (1ull << 48); p = p * 3 + 4) {
         p &= ~3ull;
         double h = FixedValue(fake(p));
         EXPECT_GE(h, 2.0);

@@ -74,9 +74,84 @@ function sandbox()
     return table.concat({type(package.loadlib), type(package.cpath), #package.searchers,
         tostring(opened), type(io), type(os), type(chunk)}, " ")
 end
+-- Walks everything a script can reach from the globals, package.loaded and
+-- string values (through tables, keys, metatables, and upvalues, locals and
+-- the registry while the debug library offers them), then calls every C
+-- function found with a binary chunk: the paths of those that load it.
+function binary_routes()
+    local bin = string.dump(function() return 42 end)
+    local waits_for_input = debug.debug
+    -- The probe's own tables, reachable through its locals, are left out.
+    local seen, values, paths, functions, routes = {}, {}, {}, {}, {}
+    for _, own in ipairs({seen, values, paths, functions, routes}) do seen[own] = true end
+    local function add(v, path)
+        local t = type(v)
+        if (t == "table" or t == "function" or t == "userdata") and not seen[v] then
+            seen[v] = true
+            values[#values + 1] = v
+            paths[#paths + 1] = path
+        end
+    end
+    add(_G, "_G")
+    add(package.loaded, "package.loaded")
+    add(getmetatable(""), "string<mt>")
+    if debug.getregistry then add(debug.getregistry(), "registry") end
+    if debug.getlocal then
+        for level = 1, 30 do
+            for n = 1, 60 do
+                local ok, name, v = pcall(debug.getlocal, level, n)
+                if ok and name then add(v, "local" .. level .. "." .. n) end
+            end
+        end
+    end
+    local i = 1
+    while i <= #values do
+        local v, path = values[i], paths[i]
+        i = i + 1
+        add((debug.getmetatable or getmetatable)(v), path .. "<mt>")
+        if debug.getuservalue then add(debug.getuservalue(v), path .. "<uv>") end
+        if type(v) == "table" then
+            for k, x in pairs(v) do
+                add(k, path .. "[key]")
+                add(x, path .. "." .. tostring(k))
+            end
+        elseif type(v) == "function" then
+            functions[#functions + 1] = i - 1
+            for n = 1, 255 do
+                if not debug.getupvalue then break end
+                local name, x = debug.getupvalue(v, n)
+                if name == nil then break end
+                add(x, path .. "^" .. n)
+            end
+        end
+    end
+    for _, k in ipairs(functions) do
+        local f, path = values[k], paths[k]
+        if debug.getinfo(f, "S").what == "C" and f ~= waits_for_input then
+            local ok, chunk = pcall(f, bin, "=probe", "b")
+            if ok and type(chunk) == "function" and select(2, pcall(chunk)) == 42 then
+                routes[#routes + 1] = path
+            end
+        end
+    end
+    table.sort(routes)
+    local debug_names = {}
+    for k in pairs(debug) do debug_names[#debug_names + 1] = k end
+    table.sort(debug_names)
+    return tostring(seen[load] and #functions > 100) .. " [" .. table.concat(routes, " ") ..
+        "] " .. table.concat(debug_names, ",")
+end
 function text_chunks()
     return load("return 6 * 7")() .. " " .. load("return x", "n", "t", {x = 5})() .. " " ..
         load("return 1 + 1", "n", "bt")()
+end
+function reader_chunks()
+    local pieces = {"return ", "6 * ", "7"}
+    local function reader() return table.remove(pieces, 1) end
+    local bin = string.dump(function() return 1 end)
+    local once = bin
+    local function binary_reader() local b = once; once = nil; return b end
+    return tostring(load(reader)()) .. " " .. tostring(load(binary_reader, "b", "b"))
 end
 function dumped() return string.dump(function() return "bytecode ran" end) end
 function try_dofile(name) return tostring(select(2, pcall(dofile, name))) end
@@ -417,6 +492,9 @@ TEST_F(Lua, ScriptsReachNoNativeCode)
     // the io library; a forged binary chunk reaches anything.
     EXPECT_EQ(LuaObject::get_str_func("sandbox"), "nil nil 2 false nil nil nil");
     EXPECT_EQ(LuaObject::get_str_func("text_chunks"), "42 5 2");
+    EXPECT_EQ(LuaObject::get_str_func("reader_chunks"), "42 nil");
+    // debug.getupvalue(load, 1) once handed scripts the unrestricted load.
+    EXPECT_EQ(LuaObject::get_str_func("binary_routes"), "true [] getinfo,traceback");
 
     scratch.write("Data/Lua/binary.lua", LuaObject::get_str_func("dumped"));
     for (const char *loader : {"try_dofile", "try_loadfile", "try_require"}) {

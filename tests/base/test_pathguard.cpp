@@ -89,4 +89,60 @@ TEST_F(PathGuardFiles, ALinkThatLeadsOutOfTheRootIsRefused)
         << "a link that stays inside";
 }
 
+TEST_F(PathGuardFiles, LinksAreFollowedEvenDanglingAndAFinalLinkIsRefused)
+{
+    ScratchDir outside;
+    outside.write("dir/there.txt", "s");
+    dir.write("Data/own/a.png", "x");
+    const std::string data = dir.path() + "/Data/";
+    // Dangling and live links, to files and folders, out and in, and a link
+    // whose target is itself a dangling link out.
+    ASSERT_EQ(symlink(outside.file("none.txt").c_str(), (data + "dangle.txt").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("nodir").c_str(), (data + "ddir").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("dir").c_str(), (data + "ldir").c_str()), 0);
+    ASSERT_EQ(symlink("own/a.png", (data + "inside.png").c_str()), 0);
+    ASSERT_EQ(symlink("own/none.png", (data + "inside_dangle.png").c_str()), 0);
+    ASSERT_EQ(symlink("ddir/deeper", (data + "chain").c_str()), 0);
+    ASSERT_EQ(symlink("loop_b", (data + "loop_a").c_str()), 0);
+    ASSERT_EQ(symlink("loop_a", (data + "loop_b").c_str()), 0);
+    struct Case {
+        const char *name;
+        bool allowed;
+    } cases[] = {
+        {"own/a.png", true},
+        {"own/new.png", true},
+        {"inside/new.png", true}, // no such folder: taken as it is
+        {"dangle.txt", false},
+        {"ddir/x.txt", false},
+        {"ddir/x/y.txt", false},
+        {"ldir/there.txt", false},
+        {"ldir/new.txt", false},
+        {"inside.png", false},        // a link, though it stays inside
+        {"inside_dangle.png", false}, // likewise
+        {"chain/x", false},
+        {"loop_a", false},
+        {"loop_a/x", false},
+    };
+    for (const Case &c : cases) {
+        std::string out = "untouched";
+        EXPECT_EQ(guarded_join("./Data\\", c.name, out, "t"), c.allowed) << c.name;
+        EXPECT_EQ(out == "untouched", !c.allowed) << c.name;
+    }
+    EXPECT_TRUE(log.contains("t: refused the name \"dangle.txt\": it leads out of")) << log.text();
+    EXPECT_TRUE(log.contains("t: refused the name \"inside.png\": it is a link")) << log.text();
+}
+
+TEST_F(PathGuardFiles, FilesThatAreRunHaveNoLinkOnTheWay)
+{
+    dir.write("Data/Worlds/real/Lua/m.lua", "x");
+    ASSERT_EQ(symlink("real", (dir.path() + "/Data/Worlds/alias").c_str()), 0);
+    std::string out;
+    EXPECT_TRUE(guarded_join_without_links("./Data\\Worlds\\", "real\\Lua\\m.lua", out, "mod"));
+    EXPECT_TRUE(guarded_join("./Data\\Worlds\\", "alias\\Lua\\m.lua", out, "mod"));
+    EXPECT_FALSE(
+        guarded_join_without_links("./Data\\Worlds\\", "alias\\Lua\\m.lua", out, "mod"));
+    EXPECT_TRUE(log.contains("mod: refused the name \"alias\\Lua\\m.lua\": alias is a link"))
+        << log.text();
+}
+
 } // namespace

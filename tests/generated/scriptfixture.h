@@ -215,7 +215,11 @@ end
         scratch.write("Data/debug.lua",
                       "dofile('Data/recorder.lua')\neditor_objlist_order = {}\n");
     }
-    ~ScriptFixture() { LuaObject::call_func("script_forget"); }
+    ~ScriptFixture()
+    {
+        LuaObject::call_func("script_forget");
+        LuaObject::forget_failing_calls();
+    }
 
     // Runs a chunk the way the game runs its scripts, a failure going to
     // the "Lua error" dialog; its results are the bridge's last results.

@@ -6,6 +6,7 @@
 #include "generated/frame1_1.h"
 #include "generated/createbyname.h"
 #include "generated/objects.h"
+#include "generated/sheet_access.h"
 #include "generated/sheet_foreach.h"
 #include "generated/scriptfixture.h"
 #include "objects/active.h"
@@ -582,6 +583,27 @@ TEST_F(SheetScripts, TheStagedArgumentsReachTheScriptAndItsResultsComeBack)
     EXPECT_EQ(scripts.dialog_count(), 0);
 }
 
+TEST_F(SheetScripts, AWholeNumberOutsideIntIsNeitherTrueNorFalse)
+{
+    struct Case {
+        double result;
+        sheet::Truth truth;
+    } cases[] = {
+        {1, sheet::Truth::TRUE},
+        {2, sheet::Truth::NEITHER},
+        {-1, sheet::Truth::NEITHER},
+        // 2^32 + 1 and 2^32 would read as 1 and 0 if cut to 32 bits.
+        {4294967297.0, sheet::Truth::NEITHER},
+        {4294967296.0, sheet::Truth::NEITHER},
+        {-4294967295.0, sheet::Truth::NEITHER},
+    };
+    for (const Case &c : cases) {
+        ScriptFixture::set_numbers("gateindicatorcheck", {c.result});
+        frame.call_script("gateindicatorcheck");
+        EXPECT_EQ(int(sheet::script_truth()), int(c.truth)) << c.result;
+    }
+}
+
 TEST_F(SheetScripts, TheMapCursorEventCallsItsGlobalOnlyWhileJIsOne)
 {
     cursor_flag(0.0);
@@ -607,6 +629,40 @@ TEST_F(SheetScripts, AScriptErrorIsReportedOnceAndThePassGoesOn)
     ScriptFixture::set_result("gateindicatorcheck", true, 0);
     frame.call_script("gateindicatorcheck");
     EXPECT_TRUE(LuaObject::get_bool_return(1));
+}
+
+TEST_F(SheetScripts, AGlobalFailingEveryTickIsReportedOnceUntilItSucceeds)
+{
+    cursor_flag(1.0);
+    ScriptFixture::set_error("mapcursor_tofront");
+    for (int tick = 0; tick < 5; tick++)
+        pass();
+    EXPECT_EQ(scripts.dialog_count(), 1) << read_whole_file(scripts.dialogs);
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("mapcursor_tofront failed"), text.rfind("mapcursor_tofront failed"))
+        << text;
+    // Another global failing the same ticks has a report of its own.
+    ScriptFixture::set_error("gateindicatorcheck");
+    frame.call_script("gateindicatorcheck");
+    frame.call_script("gateindicatorcheck");
+    EXPECT_EQ(scripts.dialog_count(), 2);
+    // Once it has succeeded, its next failure is reported again.
+    ScriptFixture::set_result("mapcursor_tofront", true, 0);
+    pass();
+    EXPECT_EQ(scripts.dialog_count(), 2);
+    ScriptFixture::set_error("mapcursor_tofront");
+    pass();
+    pass();
+    EXPECT_EQ(scripts.dialog_count(), 3) << read_whole_file(scripts.dialogs);
+    // A new error text is a new report.
+    scripts.run("function flaky() error(flaky_text, 0) end flaky_text = 'one'");
+    LuaObject::call_func("flaky");
+    LuaObject::call_func("flaky");
+    scripts.run("flaky_text = 'two'");
+    LuaObject::call_func("flaky");
+    LuaObject::call_func("flaky");
+    EXPECT_EQ(scripts.dialog_count(), 5) << read_whole_file(scripts.dialogs);
+    scripts.run("flaky = nil");
 }
 
 TEST_F(SheetScripts, AMissingGlobalCalledEveryTickIsReportedOnce)

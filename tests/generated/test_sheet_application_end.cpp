@@ -17,6 +17,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace sheet;
@@ -116,7 +117,10 @@ TEST_F(ApplicationEnd, ALogNameNeverLeavesTheLogFolder)
         {"", "Logs/.txt"},
         {"id_4", "Logs/id_4.txt"},
         {"sub\\x", "Logs/sub/x.txt"}, // a folder inside is still inside
-        {"..", "Logs/...txt"},        // one name, not a step up
+        // Names of dots only: a fixed name, not "...txt" and the like.
+        {".", "Logs/playlog.txt"},
+        {"..", "Logs/playlog.txt"},
+        {"...", "Logs/playlog.txt"},
         {"../x", "Logs/x.txt"},
         {"sub\\..\\..\\y", "Logs/suby.txt"},
         {"sub/../../z", "Logs/subz.txt"},
@@ -136,6 +140,40 @@ TEST_F(ApplicationEnd, ALogNameNeverLeavesTheLogFolder)
     for (const char *outside : {"x.txt", "y.txt", "z.txt"})
         EXPECT_EQ(saved(outside), "(none)") << outside;
     EXPECT_TRUE(captured.contains("leaves the log folder")) << captured.text();
+}
+
+TEST_F(ApplicationEnd, ALogNameNeverLeavesTheLogFolderThroughALink)
+{
+    ScratchDir outside;
+    mkdir(scripts.scratch.file("Logs").c_str(), 0755);
+    // A folder link out, a dangling file link out, and a link inside.
+    ASSERT_EQ(symlink(outside.path().c_str(), scripts.scratch.file("Logs/esc").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("planted.txt").c_str(),
+                      scripts.scratch.file("Logs/dangle.txt").c_str()),
+              0);
+    ASSERT_EQ(symlink(outside.file("gone").c_str(), scripts.scratch.file("Logs/gone").c_str()),
+              0);
+    const std::string lines = "ID,Global timestamp\r\n7,0:0:1:50,level\r\n";
+    struct Case {
+        std::string name, file;
+    } cases[] = {
+        {"esc\\x", "Logs/escx.txt"},
+        {"esc/x", "Logs/escx.txt"},
+        {"dangle", "Logs/dangle.txt"}, // refused twice: nothing written
+        {"gone\\y", "Logs/goney.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recording(c.name, 1.0, 0.0);
+        frame.on_app_1_end();
+        if (c.name != "dangle") {
+            EXPECT_EQ(saved(c.file), lines);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << "nothing written outside";
+    struct stat st;
+    ASSERT_EQ(lstat(scripts.scratch.file("Logs/dangle.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is left as it was";
 }
 
 } // namespace

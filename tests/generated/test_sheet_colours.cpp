@@ -280,6 +280,22 @@ TEST_F(Colours, SecretArtAndTheDimOverlay)
     EXPECT_EQ(value(overlay, A), 33.0);
 }
 
+TEST_F(Colours, ACellOutsideIntIsNoCell)
+{
+    // (2, 5) is known; 2^32 + 2 would pick column 2 if cut to 32 bits.
+    const double cells[][2] = {{4294967298.0, 5}, {2, 4294967301.0}, {-4294967294.0, 5}};
+    for (const auto &cell : cells) {
+        ScriptFixture::set_numbers_for("getuicolour", "background", {2, 5});
+        call("KS_setbackcolour()");
+        ASSERT_EQ(frame.background_color.r, 33);
+        ScriptFixture::set_numbers_for("getuicolour", "background", {cell[0], cell[1]});
+        call("KS_setbackcolour()");
+        EXPECT_EQ(frame.background_color.r, 0) << cell[0] << "," << cell[1];
+        EXPECT_EQ(frame.background_color.g, 0) << cell[0] << "," << cell[1];
+        EXPECT_EQ(frame.background_color.b, 0) << cell[0] << "," << cell[1];
+    }
+}
+
 TEST_F(Colours, BackgroundAndInterfaceColoursComeFromTheScriptsRoles)
 {
     ScriptFixture::set_numbers_for("getuicolour", "background", {2, 5});

@@ -15,9 +15,11 @@
 #include "platform.h"
 #include "run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -498,6 +500,123 @@ TEST_F(SheetFiles, HostileNamesReachNothingOutsideTheirFolders)
     // Refused names are logged; the save folder and the data folder are
     // left alone.
     EXPECT_TRUE(log.contains("KS_loadtilemap: refused the name")) << log.text();
+}
+
+// Every file below a folder, with its text, "->" and the target for a link.
+std::string listing(const std::string &folder)
+{
+    std::vector<std::string> entries;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string path = it->path().string();
+        if (it->is_symlink())
+            entries.push_back(path + " -> " + std::filesystem::read_symlink(it->path()).string());
+        else if (it->is_regular_file())
+            entries.push_back(path + " = " + read_whole_file(path));
+        else
+            entries.push_back(path + "/");
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string out;
+    for (const std::string &e : entries)
+        out += e + "\n";
+    return out;
+}
+
+TEST_F(SheetFiles, PlantedLinksLetNoWriteOutOfItsFolder)
+{
+    ScratchDir outside;
+    outside.write("live.txt", "outside\n");
+    outside.write("dir/keep.txt", "outside\n");
+    const std::string data = scripts.scratch.file("Data");
+    const std::string languages = scripts.scratch.file("Data/Languages");
+    const std::string temp = scripts.scratch.file("temp");
+    std::filesystem::create_directories(temp);
+    // In every folder a writer reaches: a dangling file link, a live file
+    // link, a live and a dangling folder link, all leading out.
+    for (const std::string &folder : {data, languages, temp, save_folder}) {
+        ASSERT_EQ(symlink(outside.file("dangle.txt").c_str(), (folder + "/dangle.txt").c_str()), 0);
+        ASSERT_EQ(symlink(outside.file("live.txt").c_str(), (folder + "/live.txt").c_str()), 0);
+        ASSERT_EQ(symlink(outside.file("dir").c_str(), (folder + "/dir").c_str()), 0);
+        ASSERT_EQ(symlink(outside.file("nodir").c_str(), (folder + "/ddir").c_str()), 0);
+    }
+    // A link that stays inside is still a link: refused as a final name.
+    ASSERT_EQ(symlink("Worlds/pack/a.ld", (data + "/inside.ld").c_str()), 0);
+    const std::string before = listing(outside.path());
+    const std::string inside_before = read_whole_file(scripts.scratch.file("Data/Worlds/pack/a.ld"));
+
+    const std::vector<std::string> names = {"dangle.txt", "live.txt", "dir/x.txt", "ddir/x.txt",
+                                            "dir/keep.txt"};
+    struct Writer {
+        const char *key, *prefix, *other;
+    } writers[] = {
+        {"level", "Data/", "Data/Worlds/pack/b.ld"},
+        {"save", "", "1tu.vo"},
+        {"settings", "", "SettingsX.txt"},
+        {"lang", "", "lang_fr.txt"},
+    };
+    for (const Writer &w : writers)
+        for (const std::string &name : names) {
+            SCOPED_TRACE(std::string(w.key) + " " + name);
+            const std::string k = std::string("'") + w.key + "'";
+            scripts.describe("KS_setfile(" + k + ", '" + w.prefix + name + "')");
+            scripts.describe("KS_store(" + k + ", 'general', 'name', 'written')");
+            scripts.describe("KS_setfile(" + k + ", '" + w.other + "')");
+        }
+    scripts.describe("KS_setfile('level', 'Data/inside.ld')");
+    scripts.describe("KS_store('level', 'general', 'name', 'written')");
+    scripts.describe("KS_setfile('level', 'Data/Worlds/pack/b.ld')");
+    for (const std::string &name : names)
+        for (const std::string &n : {name, "Temp/" + name}) {
+            SCOPED_TRACE("KS_savelist " + n);
+            list()->add_line("written");
+            scripts.describe("KS_savelist('" + n + "')");
+        }
+    list()->add_line("written");
+    scripts.describe("KS_savelist('inside.ld')");
+
+    EXPECT_EQ(listing(outside.path()), before);
+    EXPECT_EQ(read_whole_file(scripts.scratch.file("Data/Worlds/pack/a.ld")), inside_before);
+    for (const std::string &folder : {data, languages, temp, save_folder})
+        for (const char *link : {"dangle.txt", "live.txt", "dir", "ddir"}) {
+            struct stat st;
+            ASSERT_EQ(lstat((folder + "/" + link).c_str(), &st), 0) << folder << "/" << link;
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << folder << "/" << link << " is kept as a link";
+        }
+    EXPECT_TRUE(log.contains("it is a link")) << log.text();
+    EXPECT_TRUE(log.contains("it leads out of")) << log.text();
+}
+
+TEST_F(SheetFiles, TheListIsNeverSavedAsAScript)
+{
+    scripts.scratch.write("Data/Lua/keep.txt", "");
+    scripts.scratch.write("Data/Worlds/pack/Lua/keep.txt", "");
+    scripts.scratch.write("Data/Worlds/pack/lua/keep.txt", "");
+    const char *refused[] = {
+        "evil.lua", "Lua/evil.lua", "Lua/notes.txt", "x.LUA", "x.Lua",
+        "Worlds/pack/Lua/mod.txt", "Worlds/pack/lua/mod.txt", "Lua\\\\x.txt",
+    };
+    const std::string load_before = file("Data/load.lua");
+    for (const char *name : refused) {
+        SCOPED_TRACE(name);
+        list()->add_line("written");
+        scripts.describe(std::string("KS_savelist('") + name + "')");
+        EXPECT_FALSE(File::name_exists(scripts.scratch.file(std::string("Data/") + name)));
+    }
+    list()->add_line("written");
+    scripts.describe("KS_savelist('Temp/x.lua')");
+    EXPECT_FALSE(File::name_exists(scripts.scratch.file("temp/x.lua")));
+    scripts.describe("KS_savelist('load.lua')");
+    EXPECT_EQ(file("Data/load.lua"), load_before);
+    EXPECT_TRUE(log.contains("KS_savelist: refused the name \"evil.lua\"")) << log.text();
+    // Names that only look alike are still written.
+    for (const char *name : {"lua.txt", "Worlds/pack/Luau.txt", "x.lua.txt", "xlua"}) {
+        SCOPED_TRACE(name);
+        list()->add_line("kept");
+        scripts.describe(std::string("KS_savelist('") + name + "')");
+        EXPECT_NE(file(std::string("Data/") + name), "");
+    }
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include "objects/ini.h"
 #include "objects/listext.h"
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 using namespace sheet;
 
@@ -142,6 +145,58 @@ TEST_F(SheetMods, NoModRunsFromOutsideTheWorldsFolder)
         EXPECT_EQ(ScriptFixture::record(), "");
         EXPECT_EQ(last<ListObject>(&frame, TYPE_LEVELLIST_32)->get_count(), 0);
     }
+}
+
+TEST_F(SheetMods, NoModRunsThroughALink)
+{
+    ScratchDir outside;
+    outside.write("Lua/m.lua", mod_body("outside"));
+    outside.write("m.lua", mod_body("outside"));
+    scripts.scratch.write("temp/dl/Lua/m.lua", mod_body("download"));
+    scripts.scratch.write("Data/Worlds/real/Lua/m.lua", mod_body("real"));
+    const std::string worlds = scripts.scratch.file("Data/Worlds");
+    // A world folder that is a link (to the downloaded levels, outside, or
+    // another world), a world whose Lua folder is a link, and one whose mod
+    // file is one.
+    ASSERT_EQ(symlink(scripts.scratch.file("temp/dl").c_str(), (worlds + "/todl").c_str()), 0);
+    ASSERT_EQ(symlink(outside.path().c_str(), (worlds + "/out").c_str()), 0);
+    ASSERT_EQ(symlink("real", (worlds + "/alias").c_str()), 0);
+    scripts.scratch.write("Data/Worlds/luadir/world_data.txt", "");
+    ASSERT_EQ(symlink(outside.file("Lua").c_str(), (worlds + "/luadir/Lua").c_str()), 0);
+    scripts.scratch.write("Data/Worlds/modfile/Lua/own.lua", mod_body("own"));
+    ASSERT_EQ(symlink(outside.file("m.lua").c_str(), (worlds + "/modfile/Lua/m.lua").c_str()),
+              0);
+    const struct {
+        const char *world, *runs;
+    } cases[] = {
+        {"real", "mod(real)"}, {"todl", ""}, {"out", ""}, {"alias", ""},
+        {"luadir", ""},        {"modfile", "mod(own)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.world);
+        LuaObject::call_func("script_reset");
+        level_pack(c.world, 1);
+        frame.loop_addlevelpackmods_0();
+        EXPECT_EQ(ScriptFixture::record(), c.runs);
+    }
+    EXPECT_TRUE(log.contains("reached through a link")) << log.text();
+
+    // Global mods: a mod file that is a link, and the Lua folder as one.
+    scripts.scratch.write("Data/Lua/own.lua", mod_body("global"));
+    ASSERT_EQ(symlink(outside.file("m.lua").c_str(), scripts.scratch.file("Data/Lua/m.lua").c_str()),
+              0);
+    ASSERT_EQ(symlink(scripts.scratch.file("temp/dl/Lua/m.lua").c_str(),
+                      scripts.scratch.file("Data/Lua/dl.lua").c_str()),
+              0);
+    LuaObject::call_func("script_reset");
+    frame.loop_setupglobalmods_0();
+    EXPECT_EQ(ScriptFixture::record(), "mod(global)");
+    std::filesystem::remove_all(scripts.scratch.file("Data/Lua"));
+    ASSERT_EQ(symlink(outside.file("Lua").c_str(), scripts.scratch.file("Data/Lua").c_str()), 0);
+    LuaObject::call_func("script_reset");
+    frame.loop_setupglobalmods_0();
+    EXPECT_EQ(ScriptFixture::record(), "");
+    EXPECT_EQ(scripts.dialog_count(), 0);
 }
 
 TEST_F(SheetMods, ScriptsHaveNoWayToNativeCode)

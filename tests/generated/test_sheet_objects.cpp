@@ -225,6 +225,25 @@ return describe(KS_findfixed(made[1])) .. ' | ' .. describe(KS_findunit_fixed(ma
               "made1 nil {0,0} {-1,-1}");
 }
 
+TEST_F(Objects, ARemovedObjectsHandleNamesNothingOnceAnotherIsMadeInItsPlace)
+{
+    returns("old = KS_specialcreate('object000')");
+    ObjectList &list = frame.instances[TYPE_OBJECT000_3];
+    FrameObject *removed = list.items[list.size()].obj;
+    returns("KS_remove(old)");
+    frame.clean_instances();
+    const std::string got = returns(R"(
+new = KS_specialcreate('object000')
+obj_names[new] = 'new'
+return describe(new ~= old, KS_findfixed(old), KS_findunit_fixed(old), KS_cleanremove(old),
+    kesh.newObject(old)) .. ' | ' .. describe(KS_findfixed(new)) .. ' | ' ..
+    describe(KS_findunit_fixed(new), kesh.newObject(new) ~= nil)
+)");
+    // The pool hands the freed slot out again: the same address.
+    ASSERT_EQ(list.items[list.size()].obj, removed);
+    EXPECT_EQ(got, "true nil false nil nil | new nil {0,0} {-1,-1} | true true");
+}
+
 TEST_F(Objects, EmptyCreateStandsTheObjectInTheMiddleOfItsCell)
 {
     set_grid(100, 50, 24.0, 1.0);

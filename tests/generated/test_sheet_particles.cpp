@@ -219,7 +219,7 @@ TEST_F(Particles, TheBudgetOfEffectsHoldsWhenScriptsAskForMore)
     call("KS_particles('win', 1, 1, 100000, 0, 0, 1, 0)");
     EXPECT_EQ(count(TYPE_EFFECTWIN_96), 40u);
     EXPECT_EQ(effects(), 1500u);
-    EXPECT_FALSE(frame.fast_loops[LOOP_PARTICLES].running) << "stopped once full";
+    EXPECT_EQ(frame.fast_loops[LOOP_PARTICLES].index, 40) << "no more passes than room";
     call("KS_particles_for_unit('win', 1, 1, 5, 0, 0, 1, 0, 0)");
     EXPECT_EQ(effects(), 1500u);
 }
@@ -238,6 +238,45 @@ TEST_F(Particles, GateEffectsRunTheirLoopOncePerCount)
         EXPECT_EQ(frame.fast_loops[LOOP_GATEEFFECT].running, c.started);
         EXPECT_EQ(frame.fast_loops[LOOP_GATEEFFECT].index, c.index);
     }
+}
+
+size_t occurrences(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        n++;
+    return n;
+}
+
+TEST_F(Particles, EveryCountAScriptPassesIsBoundedByTheBudget)
+{
+    const size_t room = 1500 - effects();
+    const char *counts[] = {"0", "1", "1e6", "2147483647", "0/0", "math.huge"};
+    for (const char *count : counts) {
+        SCOPED_TRACE(count);
+        // An unknown effect and a placement that is neither 0 nor 1 make
+        // nothing: the loop ends at once with one line, not a line a pass.
+        for (const char *args : {"'nosuch', 1, 1, %s, 0, 0, 1, 0", "'win', 1, 1, %s, 0, 0, 1, 2"}) {
+            std::string code = std::string("KS_particles(") + args + ")";
+            code.replace(code.find("%s"), 2, count);
+            LogCapture log;
+            call(code);
+            EXPECT_FALSE(frame.fast_loops[LOOP_PARTICLES].running) << code;
+            EXPECT_LE(frame.fast_loops[LOOP_PARTICLES].index, 1) << code;
+            EXPECT_EQ(occurrences(log.text(), "KS_particles: no particle"), 1u) << code;
+        }
+        // Gate effects: never more passes than effects could still be made.
+        frame.fast_loops[LOOP_GATEEFFECT] = LoopState{false, 0};
+        call(std::string("KS_gateeffect(0, ") + count + ", 1)");
+        EXPECT_LE(size_t(frame.fast_loops[LOOP_GATEEFFECT].index), room);
+    }
+    // A count beyond the room makes as many as fit, then stops.
+    call("KS_particles('win', 1, 1, 2147483647, 0, 0, 1, 0)");
+    EXPECT_EQ(effects(), 1500u);
+    EXPECT_EQ(count(TYPE_EFFECTWIN_96), room);
+    frame.fast_loops[LOOP_GATEEFFECT] = LoopState{false, 0};
+    call("KS_gateeffect(0, 1e6, 1)");
+    EXPECT_EQ(frame.fast_loops[LOOP_GATEEFFECT].index, 0) << "no room left";
 }
 
 } // namespace

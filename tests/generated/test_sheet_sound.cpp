@@ -115,7 +115,8 @@ TEST_F(Sound, SamplesGoToTheirChannelsAtTheSoundOrMusicVolume)
 
 TEST_F(Sound, ChannelNumbersOutsideTheChannelsDoNothing)
 {
-    for (const char *n : {"33", "-1", "-7", "1e10", "-1e10", "100"}) {
+    for (const char *n : {"33", "-1", "-7", "1e10", "-1e10", "100", "0/0", "math.huge",
+                          "-math.huge"}) {
         SCOPED_TRACE(n);
         call(std::string("KS_playsound_channel('click_1', ") + n + ")");
         call(std::string("KS_playsound_musicvolume('click_1', ") + n + ")");

@@ -45,6 +45,16 @@ unsigned char *utf8_decode(unsigned char *p, long *code_point)
 namespace
 {
 
+// Sizes come from scripts: each glyph is rasterised at twice the size, so a
+// size of thousands takes seconds and hundreds of megabytes per glyph. No
+// text of the game is taller than its window.
+constexpr int MAX_TEXT_SIZE = 512;
+
+int bounded_text_size(int size)
+{
+    return std::min(size, MAX_TEXT_SIZE);
+}
+
 bool is_thai_mark(long c)
 {
     return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
@@ -213,7 +223,7 @@ void queue(const std::string &text, int size, int x, int y, bool centred)
     draw_commands.emplace_back();
     DrawCommand &c = draw_commands.back();
     c.text = text;
-    c.size = size;
+    c.size = bounded_text_size(size);
     c.x = x;
     c.y = y;
     c.r = current_r;
@@ -248,7 +258,7 @@ int tuvo_text_width(const std::string &text, int size)
         return 0;
     DrawCommand cmd;
     cmd.text = text;
-    cmd.size = size;
+    cmd.size = bounded_text_size(size);
     DrawCommandOutput out;
     perform_draw_command_impl<true>(cmd, out);
     return out.width;
@@ -292,7 +302,8 @@ int tuvo_font_height(int size)
     const int em = tuvo_font_units_per_em();
     if (!tuvo_can_draw() || em == 0)
         return 0;
-    return int(float(tuvo_font_ascent() - tuvo_font_descent()) * (float(size) / float(em)));
+    return int(float(tuvo_font_ascent() - tuvo_font_descent()) *
+               (float(bounded_text_size(size)) / float(em)));
 }
 
 void TuvoImpl::draw()

@@ -15,6 +15,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -161,6 +163,24 @@ void expect_last_quad(float l, float t, float r, float b, int k)
                           drawn_positions[5]};
     for (int i = 0; i < 4; i++)
         EXPECT_NEAR(got[i], want[i], 1e-5) << "tick " << k << " corner value " << i;
+}
+
+TEST_F(TextDraw, ATextSizeFromAScriptIsCapped)
+{
+    impl.SetFontPath("./Data/merged.ttf");
+    // One "W" at 6000 once took seconds and hundreds of megabytes.
+    const int capped = impl.GetTextWidth("W", 512);
+    ASSERT_GT(capped, impl.GetTextWidth("W", 200));
+    for (int size : {513, 6000, 12000, INT_MAX}) {
+        EXPECT_EQ(impl.GetTextWidth("W", size), capped) << size;
+        EXPECT_EQ(impl.GetFontHeight(size), impl.GetFontHeight(512)) << size;
+    }
+    impl.DrawUnicodeText("W", 6000, 0, 0, 0, 0);
+    impl.DrawCenterText("W", 12000, 0, 0);
+    ASSERT_EQ(draw_commands.size(), 2u);
+    EXPECT_EQ(draw_commands[0].size, 512);
+    EXPECT_EQ(draw_commands[1].size, 512);
+    draw_commands.clear();
 }
 
 TEST_F(TextDraw, WaveMovesAndScalesTheGlyphByItsFormula)
