@@ -214,7 +214,8 @@ void fill_column(Frames *f, int column)
     set_string(vars(f), A, CONTROL_GROUPS[column]);
     LuaObject::push_int(column + 1);
     f->call_script("getinputcount");
-    const int n = std::min(LuaObject::get_int_return(1), CONTROL_ROWS);
+    const double count = LuaObject::get_int_return(1);
+    const int n = count >= 1.0 ? int(std::min(count, double(CONTROL_ROWS))) : 0;
     if (n > 0)
         f->start_loop(LOOP_CSETUP_KEYS, n);
 }
@@ -270,15 +271,15 @@ int store_binding(Frames *f, const char *group, const std::string &action,
     LuaObject::push_str(group);
     LuaObject::push_str(action);
     f->call_script("getcontrolid");
-    const int x = LuaObject::get_int_return(1);
-    const int y = LuaObject::get_int_return(2);
-    if (x < 0 || x >= CONTROL_COLUMNS || y < 0 || y >= CONTROL_ROWS) {
+    const double x = LuaObject::get_int_return(1);
+    const double y = LuaObject::get_int_return(2);
+    if (!(x >= 0.0 && x < CONTROL_COLUMNS && y >= 0.0 && y < CONTROL_ROWS)) {
         quillog_line("Controls: no cell (", x, ", ", y, ") for ", group, " ", action);
         return -1;
     }
     if (ArrayObject *array = controls_array(f))
-        array->set_string(binding, x, y, -1);
-    return y;
+        array->set_string(binding, int(x), int(y), -1);
+    return int(y);
 }
 
 void remap_key(Frames *f, bool escape)

@@ -81,8 +81,9 @@ FrameObject *new_particle(Frames *f)
 // The colour the script named: result 1 kept, results 2 and 3 the pixel.
 void colour_from_script(Frames *f, FrameObject *p)
 {
+    const double x = LuaObject::get_int_return(2), y = LuaObject::get_int_return(3);
     p->set_blend_color(
-        palette_colour(f, LuaObject::get_int_return(2), LuaObject::get_int_return(3)));
+        in_int_range(x) && in_int_range(y) ? palette_colour(f, int(x), int(y)) : 0);
     set_string(p, J, LuaObject::get_str_return(1));
 }
 
