@@ -635,6 +635,9 @@ TEST_F(SheetScripts, AGlobalFailingEveryTickIsReportedOnceUntilItSucceeds)
 {
     cursor_flag(1.0);
     ScriptFixture::set_error("mapcursor_tofront");
+    for (const char *text : {"mapcursor_tofront", "gateindicatorcheck", "mapcursor_tofront",
+                             "one", "two"})
+        expect_dialog(text);
     for (int tick = 0; tick < 5; tick++)
         pass();
     EXPECT_EQ(scripts.dialog_count(), 1) << read_whole_file(scripts.dialogs);

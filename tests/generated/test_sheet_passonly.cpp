@@ -204,6 +204,9 @@ TEST_F(PassOnly, DepthBucketsSendLowLevelMarkersBack)
     low->alterables->values[O] = 10.0;
     nan_marker->alterables->values[O] = std::nan("");
     high->alterables->values[O] = 10.5;
+    // Depth-bucket mode is also the 3-D view, whose play events would call
+    // the rules; this frame has none.
+    frame.group_play = 0;
     value(TYPE_DATASPRITE_252, Q) = 0.0;
     pass();
     EXPECT_NE(backmost(low), low) << "only in depth-bucket mode";

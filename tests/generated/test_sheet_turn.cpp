@@ -310,7 +310,8 @@ TEST_F(Turn, PendingSoundsPlayOnceAndTheirSlotsEmpty)
     const std::string holder =
         "kesh.newObject(" +
         ScriptFixture::lua_number(handle(data(TYPE_DATAGENERAL2_153))) + ")";
-    run_script("local check, effects = checkturnsound, effectblock\n"
+    run_script("saved_check, saved_effects = checkturnsound, effectblock\n"
+               "local check, effects = checkturnsound, effectblock\n"
                "checkturnsound = function(...) check(...); " +
                holder + ".strings[3] = 'move2' end\n" +
                "effectblock = function(...) effects(...); slot_at_effects = " + holder +
@@ -319,6 +320,9 @@ TEST_F(Turn, PendingSoundsPlayOnceAndTheirSlotsEmpty)
     EXPECT_EQ(sounds.played(), "move2");
     scripts.run("return slot_at_effects");
     EXPECT_EQ(LuaObject::get_str_return(1), "");
+    // The wrappers hold this frame's handle, which names nothing once the
+    // frame is made again.
+    scripts.run("checkturnsound, effectblock = saved_check, saved_effects");
     // One sound: on the first free channel at the sound setting's volume.
     TearDown();
     SetUp();

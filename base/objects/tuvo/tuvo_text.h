@@ -42,7 +42,7 @@ struct TuvoFont
 void tuvo_set_font_path(const std::string &path);
 // Whether a font was set and accepted: the draw draws only then.
 bool tuvo_can_draw();
-// The font of a text size, created on first use (key: 2 x size, low 8 bits).
+// The font of a text size, created on first use; one per size from 0 to 1024.
 TuvoFont &get_tuvo_font(int size);
 // The glyph of a code point at the font's size, rasterised on first request.
 Glyph &get_glyph(TuvoFont &font, long code_point);

@@ -360,10 +360,15 @@ TEST_F(FontFiles, GlyphBoxesBeyondASaneSizeAreNeverRasterised)
     dir.write("Data/merged.ttf", good);
     tuvo_set_font_path("./Data/merged.ttf");
     ASSERT_TRUE(tuvo_can_draw());
+    // Text sizes are bounded before they reach a font, so these scales are
+    // set on fonts of their own.
     for (int size : {100000, 5000, -20}) {
         SCOPED_TRACE(size);
         log.clear();
-        const Glyph &big = get_glyph(get_tuvo_font(size), 'H');
+        TuvoFont font;
+        font.size = size;
+        font.scale = float(2 * size) / float(tuvo_font_units_per_em());
+        const Glyph &big = get_glyph(font, 'H');
         EXPECT_FALSE(big.has_texture);
         EXPECT_TRUE(log.contains("too large to draw")) << log.text();
     }
