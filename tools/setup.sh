@@ -6,6 +6,8 @@
 WUVOLO_PACKAGES=(
     # toolchain
     g++ cmake ninja-build pkg-config ccache python3 git
+    # nm, for the check that the shipped game carries no test hooks
+    binutils
     # libraries the game links
     libsdl2-dev liblua5.3-dev libmbedtls-dev libstb-dev libboost-dev zlib1g-dev
     libgl-dev libx11-dev
