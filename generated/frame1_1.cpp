@@ -1572,7 +1572,9 @@ void Frames::loop_wrapper_flower_petallayers_0(void *frame)
 }
 void Frames::loop_flower_petallayers_0()
 {
-    quillog_line("loop_flower_petallayers_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_FLOWER_PETALLAYERS].index == 0)
+        quillog_line("loop_flower_petallayers_0: not built yet");
 }
 void Frames::loop_wrapper_csetup_keys_editor_0(void *frame)
 {
@@ -1588,7 +1590,9 @@ void Frames::loop_wrapper_createselectionrect_y_0(void *frame)
 }
 void Frames::loop_createselectionrect_y_0()
 {
-    quillog_line("loop_createselectionrect_y_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CREATESELECTIONRECT_Y].index == 0)
+        quillog_line("loop_createselectionrect_y_0: not built yet");
 }
 void Frames::loop_wrapper_hotbar_updatequeuecheck_0(void *frame)
 {
@@ -1596,7 +1600,9 @@ void Frames::loop_wrapper_hotbar_updatequeuecheck_0(void *frame)
 }
 void Frames::loop_hotbar_updatequeuecheck_0()
 {
-    quillog_line("loop_hotbar_updatequeuecheck_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_HOTBAR_UPDATEQUEUECHECK].index == 0)
+        quillog_line("loop_hotbar_updatequeuecheck_0: not built yet");
 }
 void Frames::loop_wrapper_checksaveslot_0(void *frame)
 {
@@ -1619,7 +1625,9 @@ void Frames::loop_wrapper_copytile_eraser_0(void *frame)
 }
 void Frames::loop_copytile_eraser_0()
 {
-    quillog_line("loop_copytile_eraser_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_COPYTILE_ERASER].index == 0)
+        quillog_line("loop_copytile_eraser_0: not built yet");
 }
 void Frames::loop_wrapper_hotbar_updatequeue_0(void *frame)
 {
@@ -1627,7 +1635,9 @@ void Frames::loop_wrapper_hotbar_updatequeue_0(void *frame)
 }
 void Frames::loop_hotbar_updatequeue_0()
 {
-    quillog_line("loop_hotbar_updatequeue_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_HOTBAR_UPDATEQUEUE].index == 0)
+        quillog_line("loop_hotbar_updatequeue_0: not built yet");
 }
 void Frames::loop_wrapper_load_hotbar_default_0(void *frame)
 {
@@ -1635,7 +1645,9 @@ void Frames::loop_wrapper_load_hotbar_default_0(void *frame)
 }
 void Frames::loop_load_hotbar_default_0()
 {
-    quillog_line("loop_load_hotbar_default_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_LOAD_HOTBAR_DEFAULT].index == 0)
+        quillog_line("loop_load_hotbar_default_0: not built yet");
 }
 void Frames::loop_wrapper_editorz_0(void *frame)
 {
@@ -1643,7 +1655,9 @@ void Frames::loop_wrapper_editorz_0(void *frame)
 }
 void Frames::loop_editorz_0()
 {
-    quillog_line("loop_editorz_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EDITORZ].index == 0)
+        quillog_line("loop_editorz_0: not built yet");
 }
 void Frames::loop_wrapper_mapcompletecheck_0(void *frame)
 {
@@ -1655,7 +1669,9 @@ void Frames::loop_wrapper_editorx_0(void *frame)
 }
 void Frames::loop_editorx_0()
 {
-    quillog_line("loop_editorx_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EDITORX].index == 0)
+        quillog_line("loop_editorx_0: not built yet");
 }
 void Frames::loop_wrapper_editory_0(void *frame)
 {
@@ -1663,7 +1679,9 @@ void Frames::loop_wrapper_editory_0(void *frame)
 }
 void Frames::loop_editory_0()
 {
-    quillog_line("loop_editory_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EDITORY].index == 0)
+        quillog_line("loop_editory_0: not built yet");
 }
 void Frames::loop_wrapper_ctile_image_0(void *frame)
 {
@@ -1679,7 +1697,9 @@ void Frames::loop_wrapper_currobjlist_oldtile_0(void *frame)
 }
 void Frames::loop_currobjlist_oldtile_0()
 {
-    quillog_line("loop_currobjlist_oldtile_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CURROBJLIST_OLDTILE].index == 0)
+        quillog_line("loop_currobjlist_oldtile_0: not built yet");
 }
 void Frames::loop_wrapper_objlist_tags_get_0(void *frame)
 {
@@ -1687,7 +1707,9 @@ void Frames::loop_wrapper_objlist_tags_get_0(void *frame)
 }
 void Frames::loop_objlist_tags_get_0()
 {
-    quillog_line("loop_objlist_tags_get_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_OBJLIST_TAGS_GET].index == 0)
+        quillog_line("loop_objlist_tags_get_0: not built yet");
 }
 void Frames::loop_wrapper_restoredefaults_0(void *frame)
 {
@@ -1699,7 +1721,9 @@ void Frames::loop_wrapper_editor_drawline_0(void *frame)
 }
 void Frames::loop_editor_drawline_0()
 {
-    quillog_line("loop_editor_drawline_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EDITOR_DRAWLINE].index == 0)
+        quillog_line("loop_editor_drawline_0: not built yet");
 }
 void Frames::loop_wrapper_hotbar_updateslot_custom_0(void *frame)
 {
@@ -1707,7 +1731,9 @@ void Frames::loop_wrapper_hotbar_updateslot_custom_0(void *frame)
 }
 void Frames::loop_hotbar_updateslot_custom_0()
 {
-    quillog_line("loop_hotbar_updateslot_custom_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_HOTBAR_UPDATESLOT_CUSTOM].index == 0)
+        quillog_line("loop_hotbar_updateslot_custom_0: not built yet");
 }
 void Frames::loop_wrapper_win_0(void *frame)
 {
@@ -1719,7 +1745,9 @@ void Frames::loop_wrapper_removelevelnum_hack_0(void *frame)
 }
 void Frames::loop_removelevelnum_hack_0()
 {
-    quillog_line("loop_removelevelnum_hack_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_REMOVELEVELNUM_HACK].index == 0)
+        quillog_line("loop_removelevelnum_hack_0: not built yet");
 }
 void Frames::loop_wrapper_changelevelsize_0(void *frame)
 {
@@ -1727,7 +1755,9 @@ void Frames::loop_wrapper_changelevelsize_0(void *frame)
 }
 void Frames::loop_changelevelsize_0()
 {
-    quillog_line("loop_changelevelsize_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CHANGELEVELSIZE].index == 0)
+        quillog_line("loop_changelevelsize_0: not built yet");
 }
 void Frames::loop_wrapper_save_0(void *frame)
 {
@@ -1739,7 +1769,9 @@ void Frames::loop_wrapper_spawnparticles_0(void *frame)
 }
 void Frames::loop_spawnparticles_0()
 {
-    quillog_line("loop_spawnparticles_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_SPAWNPARTICLES].index == 0)
+        quillog_line("loop_spawnparticles_0: not built yet");
 }
 void Frames::loop_wrapper_restartnow_0(void *frame)
 {
@@ -1782,7 +1814,9 @@ void Frames::loop_wrapper_levelsize_delete_0(void *frame)
 }
 void Frames::loop_levelsize_delete_0()
 {
-    quillog_line("loop_levelsize_delete_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_LEVELSIZE_DELETE].index == 0)
+        quillog_line("loop_levelsize_delete_0: not built yet");
 }
 void Frames::loop_wrapper_defaultpad_editor_n_0(void *frame)
 {
@@ -1790,7 +1824,9 @@ void Frames::loop_wrapper_defaultpad_editor_n_0(void *frame)
 }
 void Frames::loop_defaultpad_editor_n_0()
 {
-    quillog_line("loop_defaultpad_editor_n_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_DEFAULTPAD_EDITOR_N].index == 0)
+        quillog_line("loop_defaultpad_editor_n_0: not built yet");
 }
 void Frames::loop_wrapper_grid_0(void *frame)
 {
@@ -1822,7 +1858,9 @@ void Frames::loop_wrapper_newlevel_init_0(void *frame)
 }
 void Frames::loop_newlevel_init_0()
 {
-    quillog_line("loop_newlevel_init_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_NEWLEVEL_INIT].index == 0)
+        quillog_line("loop_newlevel_init_0: not built yet");
 }
 void Frames::loop_wrapper_mods_0(void *frame)
 {
@@ -1838,7 +1876,9 @@ void Frames::loop_wrapper_name_0(void *frame)
 }
 void Frames::loop_name_0()
 {
-    quillog_line("loop_name_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_NAME].index == 0)
+        quillog_line("loop_name_0: not built yet");
 }
 void Frames::loop_wrapper_unlockworlds_0(void *frame)
 {
@@ -1846,7 +1886,9 @@ void Frames::loop_wrapper_unlockworlds_0(void *frame)
 }
 void Frames::loop_unlockworlds_0()
 {
-    quillog_line("loop_unlockworlds_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_UNLOCKWORLDS].index == 0)
+        quillog_line("loop_unlockworlds_0: not built yet");
 }
 void Frames::loop_wrapper_flower_petals_0(void *frame)
 {
@@ -1854,7 +1896,9 @@ void Frames::loop_wrapper_flower_petals_0(void *frame)
 }
 void Frames::loop_flower_petals_0()
 {
-    quillog_line("loop_flower_petals_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_FLOWER_PETALS].index == 0)
+        quillog_line("loop_flower_petals_0: not built yet");
 }
 void Frames::loop_wrapper_copylevel_0(void *frame)
 {
@@ -1862,7 +1906,9 @@ void Frames::loop_wrapper_copylevel_0(void *frame)
 }
 void Frames::loop_copylevel_0()
 {
-    quillog_line("loop_copylevel_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_COPYLEVEL].index == 0)
+        quillog_line("loop_copylevel_0: not built yet");
 }
 void Frames::loop_wrapper_editor_objectgrid_dragend_0(void *frame)
 {
@@ -1870,7 +1916,9 @@ void Frames::loop_wrapper_editor_objectgrid_dragend_0(void *frame)
 }
 void Frames::loop_editor_objectgrid_dragend_0()
 {
-    quillog_line("loop_editor_objectgrid_dragend_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EDITOR_OBJECTGRID_DRAGEND].index == 0)
+        quillog_line("loop_editor_objectgrid_dragend_0: not built yet");
 }
 void Frames::loop_wrapper_loadp_0(void *frame)
 {
@@ -1882,7 +1930,9 @@ void Frames::loop_wrapper_gateeffect_0(void *frame)
 }
 void Frames::loop_gateeffect_0()
 {
-    quillog_line("loop_gateeffect_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_GATEEFFECT].index == 0)
+        quillog_line("loop_gateeffect_0: not built yet");
 }
 void Frames::loop_wrapper_spritereturn_0(void *frame)
 {
@@ -1890,7 +1940,9 @@ void Frames::loop_wrapper_spritereturn_0(void *frame)
 }
 void Frames::loop_spritereturn_0()
 {
-    quillog_line("loop_spritereturn_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_SPRITERETURN].index == 0)
+        quillog_line("loop_spritereturn_0: not built yet");
 }
 void Frames::loop_wrapper_levelname_0(void *frame)
 {
@@ -1945,7 +1997,9 @@ void Frames::loop_wrapper_closeobjectsettings_0(void *frame)
 }
 void Frames::loop_closeobjectsettings_0()
 {
-    quillog_line("loop_closeobjectsettings_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CLOSEOBJECTSETTINGS].index == 0)
+        quillog_line("loop_closeobjectsettings_0: not built yet");
 }
 void Frames::loop_wrapper_erase_converts_0(void *frame)
 {
@@ -1957,7 +2011,9 @@ void Frames::loop_wrapper_ending_done_particle_0(void *frame)
 }
 void Frames::loop_ending_done_particle_0()
 {
-    quillog_line("loop_ending_done_particle_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_ENDING_DONE_PARTICLE].index == 0)
+        quillog_line("loop_ending_done_particle_0: not built yet");
 }
 void Frames::loop_wrapper_returntomap_0(void *frame)
 {
@@ -1986,7 +2042,9 @@ void Frames::loop_wrapper_savetheme_0(void *frame)
 }
 void Frames::loop_savetheme_0()
 {
-    quillog_line("loop_savetheme_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_SAVETHEME].index == 0)
+        quillog_line("loop_savetheme_0: not built yet");
 }
 void Frames::loop_wrapper_resetobjectpos_0(void *frame)
 {
@@ -2023,7 +2081,9 @@ void Frames::loop_wrapper_loadtheme_init_0(void *frame)
 }
 void Frames::loop_loadtheme_init_0()
 {
-    quillog_line("loop_loadtheme_init_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_LOADTHEME_INIT].index == 0)
+        quillog_line("loop_loadtheme_init_0: not built yet");
 }
 void Frames::loop_wrapper_new_0(void *frame)
 {
@@ -2059,7 +2119,9 @@ void Frames::loop_wrapper_currobjlist_click_0(void *frame)
 }
 void Frames::loop_currobjlist_click_0()
 {
-    quillog_line("loop_currobjlist_click_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CURROBJLIST_CLICK].index == 0)
+        quillog_line("loop_currobjlist_click_0: not built yet");
 }
 void Frames::loop_wrapper_palettepreview_0(void *frame)
 {
@@ -2067,7 +2129,9 @@ void Frames::loop_wrapper_palettepreview_0(void *frame)
 }
 void Frames::loop_palettepreview_0()
 {
-    quillog_line("loop_palettepreview_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_PALETTEPREVIEW].index == 0)
+        quillog_line("loop_palettepreview_0: not built yet");
 }
 void Frames::loop_wrapper_getlevelslot_0(void *frame)
 {
@@ -2075,7 +2139,9 @@ void Frames::loop_wrapper_getlevelslot_0(void *frame)
 }
 void Frames::loop_getlevelslot_0()
 {
-    quillog_line("loop_getlevelslot_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_GETLEVELSLOT].index == 0)
+        quillog_line("loop_getlevelslot_0: not built yet");
 }
 void Frames::loop_wrapper_clearselection_0(void *frame)
 {
@@ -2083,7 +2149,9 @@ void Frames::loop_wrapper_clearselection_0(void *frame)
 }
 void Frames::loop_clearselection_0()
 {
-    quillog_line("loop_clearselection_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CLEARSELECTION].index == 0)
+        quillog_line("loop_clearselection_0: not built yet");
 }
 void Frames::loop_wrapper_backtolevellist_0(void *frame)
 {
@@ -2091,7 +2159,9 @@ void Frames::loop_wrapper_backtolevellist_0(void *frame)
 }
 void Frames::loop_backtolevellist_0()
 {
-    quillog_line("loop_backtolevellist_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_BACKTOLEVELLIST].index == 0)
+        quillog_line("loop_backtolevellist_0: not built yet");
 }
 void Frames::loop_wrapper_dirlist_0(void *frame)
 {
@@ -2160,7 +2230,9 @@ void Frames::loop_wrapper_backtoplaylevels_0(void *frame)
 }
 void Frames::loop_backtoplaylevels_0()
 {
-    quillog_line("loop_backtoplaylevels_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_BACKTOPLAYLEVELS].index == 0)
+        quillog_line("loop_backtoplaylevels_0: not built yet");
 }
 void Frames::loop_wrapper_setmusicpath_0(void *frame)
 {
@@ -2168,7 +2240,9 @@ void Frames::loop_wrapper_setmusicpath_0(void *frame)
 }
 void Frames::loop_setmusicpath_0()
 {
-    quillog_line("loop_setmusicpath_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_SETMUSICPATH].index == 0)
+        quillog_line("loop_setmusicpath_0: not built yet");
 }
 void Frames::loop_wrapper_removeicons_0(void *frame)
 {
@@ -2176,7 +2250,9 @@ void Frames::loop_wrapper_removeicons_0(void *frame)
 }
 void Frames::loop_removeicons_0()
 {
-    quillog_line("loop_removeicons_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_REMOVEICONS].index == 0)
+        quillog_line("loop_removeicons_0: not built yet");
 }
 void Frames::loop_wrapper_mapachievementcheck_0(void *frame)
 {
@@ -2196,7 +2272,9 @@ void Frames::loop_wrapper_clear_editor_0(void *frame)
 }
 void Frames::loop_clear_editor_0()
 {
-    quillog_line("loop_clear_editor_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CLEAR_EDITOR].index == 0)
+        quillog_line("loop_clear_editor_0: not built yet");
 }
 void Frames::loop_wrapper_newplayback_0(void *frame)
 {
@@ -2208,7 +2286,9 @@ void Frames::loop_wrapper_changedopairs_0(void *frame)
 }
 void Frames::loop_changedopairs_0()
 {
-    quillog_line("loop_changedopairs_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CHANGEDOPAIRS].index == 0)
+        quillog_line("loop_changedopairs_0: not built yet");
 }
 void Frames::loop_wrapper_editor_clearmap_0(void *frame)
 {
@@ -2216,7 +2296,9 @@ void Frames::loop_wrapper_editor_clearmap_0(void *frame)
 }
 void Frames::loop_editor_clearmap_0()
 {
-    quillog_line("loop_editor_clearmap_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EDITOR_CLEARMAP].index == 0)
+        quillog_line("loop_editor_clearmap_0: not built yet");
 }
 void Frames::loop_wrapper_handleconvertedlevels_0(void *frame)
 {
@@ -2232,7 +2314,9 @@ void Frames::loop_wrapper_filltest_0(void *frame)
 }
 void Frames::loop_filltest_0()
 {
-    quillog_line("loop_filltest_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_FILLTEST].index == 0)
+        quillog_line("loop_filltest_0: not built yet");
 }
 void Frames::loop_wrapper_changes_0(void *frame)
 {
@@ -2244,7 +2328,9 @@ void Frames::loop_wrapper_setlevelsizecounters_0(void *frame)
 }
 void Frames::loop_setlevelsizecounters_0()
 {
-    quillog_line("loop_setlevelsizecounters_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_SETLEVELSIZECOUNTERS].index == 0)
+        quillog_line("loop_setlevelsizecounters_0: not built yet");
 }
 void Frames::loop_wrapper_hotbar_updatetile_0(void *frame)
 {
@@ -2252,7 +2338,9 @@ void Frames::loop_wrapper_hotbar_updatetile_0(void *frame)
 }
 void Frames::loop_hotbar_updatetile_0()
 {
-    quillog_line("loop_hotbar_updatetile_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_HOTBAR_UPDATETILE].index == 0)
+        quillog_line("loop_hotbar_updatetile_0: not built yet");
 }
 void Frames::loop_wrapper_load_0(void *frame)
 {
@@ -2320,7 +2408,9 @@ void Frames::loop_wrapper_playlevel_0(void *frame)
 }
 void Frames::loop_playlevel_0()
 {
-    quillog_line("loop_playlevel_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_PLAYLEVEL].index == 0)
+        quillog_line("loop_playlevel_0: not built yet");
 }
 void Frames::loop_wrapper_levelconversion_single_0(void *frame)
 {
@@ -2346,7 +2436,9 @@ void Frames::loop_wrapper_keys_editor_n_0(void *frame)
 }
 void Frames::loop_keys_editor_n_0()
 {
-    quillog_line("loop_keys_editor_n_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_KEYS_EDITOR_N].index == 0)
+        quillog_line("loop_keys_editor_n_0: not built yet");
 }
 void Frames::loop_wrapper_updatefloodfill_0(void *frame)
 {
@@ -2354,7 +2446,9 @@ void Frames::loop_wrapper_updatefloodfill_0(void *frame)
 }
 void Frames::loop_updatefloodfill_0()
 {
-    quillog_line("loop_updatefloodfill_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_UPDATEFLOODFILL].index == 0)
+        quillog_line("loop_updatefloodfill_0: not built yet");
 }
 void Frames::loop_wrapper_setupglobalmods_0(void *frame)
 {
@@ -2431,7 +2525,9 @@ void Frames::loop_wrapper_recreaterect_0(void *frame)
 }
 void Frames::loop_recreaterect_0()
 {
-    quillog_line("loop_recreaterect_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_RECREATERECT].index == 0)
+        quillog_line("loop_recreaterect_0: not built yet");
 }
 void Frames::loop_wrapper_clear_hotbar_0(void *frame)
 {
@@ -2439,7 +2535,9 @@ void Frames::loop_wrapper_clear_hotbar_0(void *frame)
 }
 void Frames::loop_clear_hotbar_0()
 {
-    quillog_line("loop_clear_hotbar_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CLEAR_HOTBAR].index == 0)
+        quillog_line("loop_clear_hotbar_0: not built yet");
 }
 void Frames::loop_wrapper_tempsave_0(void *frame)
 {
@@ -2451,7 +2549,9 @@ void Frames::loop_wrapper_testlevel_0(void *frame)
 }
 void Frames::loop_testlevel_0()
 {
-    quillog_line("loop_testlevel_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_TESTLEVEL].index == 0)
+        quillog_line("loop_testlevel_0: not built yet");
 }
 void Frames::loop_wrapper_infinityparts_0(void *frame)
 {
@@ -2459,7 +2559,9 @@ void Frames::loop_wrapper_infinityparts_0(void *frame)
 }
 void Frames::loop_infinityparts_0()
 {
-    quillog_line("loop_infinityparts_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_INFINITYPARTS].index == 0)
+        quillog_line("loop_infinityparts_0: not built yet");
 }
 void Frames::loop_wrapper_basicworlddata_0(void *frame)
 {
@@ -2467,7 +2569,9 @@ void Frames::loop_wrapper_basicworlddata_0(void *frame)
 }
 void Frames::loop_basicworlddata_0()
 {
-    quillog_line("loop_basicworlddata_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_BASICWORLDDATA].index == 0)
+        quillog_line("loop_basicworlddata_0: not built yet");
 }
 void Frames::loop_wrapper_emptytile_0(void *frame)
 {
@@ -2475,7 +2579,9 @@ void Frames::loop_wrapper_emptytile_0(void *frame)
 }
 void Frames::loop_emptytile_0()
 {
-    quillog_line("loop_emptytile_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EMPTYTILE].index == 0)
+        quillog_line("loop_emptytile_0: not built yet");
 }
 void Frames::loop_wrapper_loadimages_0(void *frame)
 {
@@ -2600,7 +2706,9 @@ void Frames::loop_wrapper_editor_objectgrid_check_0(void *frame)
 }
 void Frames::loop_editor_objectgrid_check_0()
 {
-    quillog_line("loop_editor_objectgrid_check_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EDITOR_OBJECTGRID_CHECK].index == 0)
+        quillog_line("loop_editor_objectgrid_check_0: not built yet");
 }
 void Frames::loop_wrapper_clearedges_0(void *frame)
 {
@@ -2620,7 +2728,9 @@ void Frames::loop_wrapper_hotbar_pickselected_0(void *frame)
 }
 void Frames::loop_hotbar_pickselected_0()
 {
-    quillog_line("loop_hotbar_pickselected_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_HOTBAR_PICKSELECTED].index == 0)
+        quillog_line("loop_hotbar_pickselected_0: not built yet");
 }
 void Frames::loop_wrapper_disablebuttons_0(void *frame)
 {
@@ -2664,7 +2774,9 @@ void Frames::loop_wrapper_enter_objectedit_0(void *frame)
 }
 void Frames::loop_enter_objectedit_0()
 {
-    quillog_line("loop_enter_objectedit_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_ENTER_OBJECTEDIT].index == 0)
+        quillog_line("loop_enter_objectedit_0: not built yet");
 }
 void Frames::loop_wrapper_currobjlist_removalcheck_0(void *frame)
 {
@@ -2672,7 +2784,9 @@ void Frames::loop_wrapper_currobjlist_removalcheck_0(void *frame)
 }
 void Frames::loop_currobjlist_removalcheck_0()
 {
-    quillog_line("loop_currobjlist_removalcheck_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CURROBJLIST_REMOVALCHECK].index == 0)
+        quillog_line("loop_currobjlist_removalcheck_0: not built yet");
 }
 void Frames::loop_wrapper_erase_converts_custom_0(void *frame)
 {
@@ -2684,7 +2798,9 @@ void Frames::loop_wrapper_getcopyname_0(void *frame)
 }
 void Frames::loop_getcopyname_0()
 {
-    quillog_line("loop_getcopyname_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_GETCOPYNAME].index == 0)
+        quillog_line("loop_getcopyname_0: not built yet");
 }
 void Frames::loop_wrapper_defaultpad_editor_0(void *frame)
 {
@@ -2719,7 +2835,9 @@ void Frames::loop_wrapper_returntoeditor_0(void *frame)
 }
 void Frames::loop_returntoeditor_0()
 {
-    quillog_line("loop_returntoeditor_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_RETURNTOEDITOR].index == 0)
+        quillog_line("loop_returntoeditor_0: not built yet");
 }
 void Frames::loop_wrapper_levelintro_0(void *frame)
 {
@@ -2747,7 +2865,9 @@ void Frames::loop_wrapper_loadeditor_0(void *frame)
 }
 void Frames::loop_loadeditor_0()
 {
-    quillog_line("loop_loadeditor_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_LOADEDITOR].index == 0)
+        quillog_line("loop_loadeditor_0: not built yet");
 }
 void Frames::loop_wrapper_mapclearcheck_0(void *frame)
 {
@@ -2759,7 +2879,9 @@ void Frames::loop_wrapper_hideobjects_0(void *frame)
 }
 void Frames::loop_hideobjects_0()
 {
-    quillog_line("loop_hideobjects_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_HIDEOBJECTS].index == 0)
+        quillog_line("loop_hideobjects_0: not built yet");
 }
 void Frames::loop_wrapper_returntolevellist_0(void *frame)
 {
@@ -2767,7 +2889,9 @@ void Frames::loop_wrapper_returntolevellist_0(void *frame)
 }
 void Frames::loop_returntolevellist_0()
 {
-    quillog_line("loop_returntolevellist_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_RETURNTOLEVELLIST].index == 0)
+        quillog_line("loop_returntolevellist_0: not built yet");
 }
 void Frames::loop_wrapper_mods_levelpack_0(void *frame)
 {
@@ -2787,7 +2911,9 @@ void Frames::loop_wrapper_ending_done_subblob_0(void *frame)
 }
 void Frames::loop_ending_done_subblob_0()
 {
-    quillog_line("loop_ending_done_subblob_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_ENDING_DONE_SUBBLOB].index == 0)
+        quillog_line("loop_ending_done_subblob_0: not built yet");
 }
 void Frames::loop_wrapper_handleconvlevels_0(void *frame)
 {
@@ -2817,7 +2943,9 @@ void Frames::loop_wrapper_changepalette_0(void *frame)
 }
 void Frames::loop_changepalette_0()
 {
-    quillog_line("loop_changepalette_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CHANGEPALETTE].index == 0)
+        quillog_line("loop_changepalette_0: not built yet");
 }
 void Frames::loop_wrapper_cmdline_0(void *frame)
 {
@@ -2833,7 +2961,9 @@ void Frames::loop_wrapper_removecredits_0(void *frame)
 }
 void Frames::loop_removecredits_0()
 {
-    quillog_line("loop_removecredits_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_REMOVECREDITS].index == 0)
+        quillog_line("loop_removecredits_0: not built yet");
 }
 void Frames::loop_wrapper_showtitle_0(void *frame)
 {
@@ -2853,7 +2983,9 @@ void Frames::loop_wrapper_swapeditor_0(void *frame)
 }
 void Frames::loop_swapeditor_0()
 {
-    quillog_line("loop_swapeditor_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_SWAPEDITOR].index == 0)
+        quillog_line("loop_swapeditor_0: not built yet");
 }
 void Frames::loop_wrapper_erase_saveslot_custom_0(void *frame)
 {
@@ -2877,7 +3009,9 @@ void Frames::loop_wrapper_createselection_0(void *frame)
 }
 void Frames::loop_createselection_0()
 {
-    quillog_line("loop_createselection_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CREATESELECTION].index == 0)
+        quillog_line("loop_createselection_0: not built yet");
 }
 void Frames::loop_wrapper_levelnumber_0(void *frame)
 {
@@ -2897,7 +3031,9 @@ void Frames::loop_wrapper_givename_0(void *frame)
 }
 void Frames::loop_givename_0()
 {
-    quillog_line("loop_givename_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_GIVENAME].index == 0)
+        quillog_line("loop_givename_0: not built yet");
 }
 void Frames::loop_wrapper_editor_drawrect_x_0(void *frame)
 {
@@ -2905,7 +3041,9 @@ void Frames::loop_wrapper_editor_drawrect_x_0(void *frame)
 }
 void Frames::loop_editor_drawrect_x_0()
 {
-    quillog_line("loop_editor_drawrect_x_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EDITOR_DRAWRECT_X].index == 0)
+        quillog_line("loop_editor_drawrect_x_0: not built yet");
 }
 void Frames::loop_wrapper_editor_drawrect_y_0(void *frame)
 {
@@ -2913,7 +3051,9 @@ void Frames::loop_wrapper_editor_drawrect_y_0(void *frame)
 }
 void Frames::loop_editor_drawrect_y_0()
 {
-    quillog_line("loop_editor_drawrect_y_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_EDITOR_DRAWRECT_Y].index == 0)
+        quillog_line("loop_editor_drawrect_y_0: not built yet");
 }
 void Frames::loop_wrapper_changepalette_hotbar_0(void *frame)
 {
@@ -2921,7 +3061,9 @@ void Frames::loop_wrapper_changepalette_hotbar_0(void *frame)
 }
 void Frames::loop_changepalette_hotbar_0()
 {
-    quillog_line("loop_changepalette_hotbar_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CHANGEPALETTE_HOTBAR].index == 0)
+        quillog_line("loop_changepalette_hotbar_0: not built yet");
 }
 void Frames::loop_wrapper_settings_particle_0(void *frame)
 {
@@ -2938,7 +3080,9 @@ void Frames::loop_wrapper_blobsy_0(void *frame)
 }
 void Frames::loop_blobsy_0()
 {
-    quillog_line("loop_blobsy_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_BLOBSY].index == 0)
+        quillog_line("loop_blobsy_0: not built yet");
 }
 void Frames::loop_wrapper_roomsize_0(void *frame)
 {
@@ -2964,7 +3108,9 @@ void Frames::loop_wrapper_updateobjdir_0(void *frame)
 }
 void Frames::loop_updateobjdir_0()
 {
-    quillog_line("loop_updateobjdir_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_UPDATEOBJDIR].index == 0)
+        quillog_line("loop_updateobjdir_0: not built yet");
 }
 void Frames::loop_wrapper_esc_list_0(void *frame)
 {
@@ -2976,7 +3122,9 @@ void Frames::loop_wrapper_iconchanges_0(void *frame)
 }
 void Frames::loop_iconchanges_0()
 {
-    quillog_line("loop_iconchanges_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_ICONCHANGES].index == 0)
+        quillog_line("loop_iconchanges_0: not built yet");
 }
 void Frames::loop_wrapper_hideicons_0(void *frame)
 {
@@ -2984,7 +3132,9 @@ void Frames::loop_wrapper_hideicons_0(void *frame)
 }
 void Frames::loop_hideicons_0()
 {
-    quillog_line("loop_hideicons_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_HIDEICONS].index == 0)
+        quillog_line("loop_hideicons_0: not built yet");
 }
 void Frames::loop_wrapper_testforsearch_0(void *frame)
 {
@@ -2992,7 +3142,9 @@ void Frames::loop_wrapper_testforsearch_0(void *frame)
 }
 void Frames::loop_testforsearch_0()
 {
-    quillog_line("loop_testforsearch_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_TESTFORSEARCH].index == 0)
+        quillog_line("loop_testforsearch_0: not built yet");
 }
 void Frames::loop_wrapper_endingflowers_0(void *frame)
 {
@@ -3000,7 +3152,9 @@ void Frames::loop_wrapper_endingflowers_0(void *frame)
 }
 void Frames::loop_endingflowers_0()
 {
-    quillog_line("loop_endingflowers_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_ENDINGFLOWERS].index == 0)
+        quillog_line("loop_endingflowers_0: not built yet");
 }
 void Frames::loop_wrapper_controlsetup_0(void *frame)
 {
@@ -3032,7 +3186,9 @@ void Frames::loop_wrapper_updatecursor_0(void *frame)
 }
 void Frames::loop_updatecursor_0()
 {
-    quillog_line("loop_updatecursor_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_UPDATECURSOR].index == 0)
+        quillog_line("loop_updatecursor_0: not built yet");
 }
 void Frames::loop_wrapper_savehotbar_0(void *frame)
 {
@@ -3040,7 +3196,9 @@ void Frames::loop_wrapper_savehotbar_0(void *frame)
 }
 void Frames::loop_savehotbar_0()
 {
-    quillog_line("loop_savehotbar_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_SAVEHOTBAR].index == 0)
+        quillog_line("loop_savehotbar_0: not built yet");
 }
 void Frames::loop_wrapper_checkcreditend_0(void *frame)
 {
@@ -3066,7 +3224,9 @@ void Frames::loop_wrapper_loadhotbar_0(void *frame)
 }
 void Frames::loop_loadhotbar_0()
 {
-    quillog_line("loop_loadhotbar_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_LOADHOTBAR].index == 0)
+        quillog_line("loop_loadhotbar_0: not built yet");
 }
 void Frames::loop_wrapper_loadtheme_0(void *frame)
 {
@@ -3074,7 +3234,9 @@ void Frames::loop_wrapper_loadtheme_0(void *frame)
 }
 void Frames::loop_loadtheme_0()
 {
-    quillog_line("loop_loadtheme_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_LOADTHEME].index == 0)
+        quillog_line("loop_loadtheme_0: not built yet");
 }
 void Frames::loop_wrapper_levelsubtitle_0(void *frame)
 {
@@ -3098,7 +3260,9 @@ void Frames::loop_wrapper_createselectionrect_x_0(void *frame)
 }
 void Frames::loop_createselectionrect_x_0()
 {
-    quillog_line("loop_createselectionrect_x_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_CREATESELECTIONRECT_X].index == 0)
+        quillog_line("loop_createselectionrect_x_0: not built yet");
 }
 void Frames::loop_wrapper_name2_0(void *frame)
 {
@@ -3106,7 +3270,9 @@ void Frames::loop_wrapper_name2_0(void *frame)
 }
 void Frames::loop_name2_0()
 {
-    quillog_line("loop_name2_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_NAME2].index == 0)
+        quillog_line("loop_name2_0: not built yet");
 }
 void Frames::loop_wrapper_entergetmenu_0(void *frame)
 {
@@ -3123,7 +3289,9 @@ void Frames::loop_wrapper_hotbar_updateslot_0(void *frame)
 }
 void Frames::loop_hotbar_updateslot_0()
 {
-    quillog_line("loop_hotbar_updateslot_0: not built yet");
+    // Once per run of the loop, not once per pass.
+    if (fast_loops[LOOP_HOTBAR_UPDATESLOT].index == 0)
+        quillog_line("loop_hotbar_updateslot_0: not built yet");
 }
 
 int Frames::_lua_KS_getsublayer(lua_State *state)

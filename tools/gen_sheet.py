@@ -696,7 +696,9 @@ for l in loops:
     elif l not in built["loop"]:
         c += ["void Frames::loop_%s_0()" % l,
               "{",
-              '    quillog_line("loop_%s_0: not built yet");' % l,
+              "    // Once per run of the loop, not once per pass.",
+              "    if (fast_loops[LOOP_%s].index == 0)" % l.upper(),
+              '        quillog_line("loop_%s_0: not built yet");' % l,
               "}"]
 c.append("")
 # Script-callable functions

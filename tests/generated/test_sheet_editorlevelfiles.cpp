@@ -249,8 +249,9 @@ TEST_F(EditorFiles, AFullSaveWritesTheEditedLevelsDataAndMap)
     };
     for (const Key &k : keys)
         EXPECT_EQ(text(k.group, k.key), k.value) << k.group << " " << k.key;
-    // The hotbar's own loop is started for each of its ten slots.
-    EXPECT_EQ(count_of(log.text(), "loop_savehotbar_0: not built yet"), 10);
+    // The hotbar's own loop runs once over its ten slots.
+    EXPECT_EQ(count_of(log.text(), "loop_savehotbar_0: not built yet"), 1);
+    EXPECT_EQ(frame.fast_loops[LOOP_SAVEHOTBAR].index, 10);
 
     // The map on disk holds the same cells.
     map->delete_all_layers();

@@ -267,8 +267,11 @@ TEST_F(Particles, EveryCountAScriptPassesIsBoundedByTheBudget)
         }
         // Gate effects: never more passes than effects could still be made.
         frame.fast_loops[LOOP_GATEEFFECT] = LoopState{false, 0};
+        LogCapture gate_log;
         call(std::string("KS_gateeffect(0, ") + count + ", 1)");
         EXPECT_LE(size_t(frame.fast_loops[LOOP_GATEEFFECT].index), room);
+        // Whatever the loop's passes log, they log it once per call.
+        EXPECT_LE(occurrences(gate_log.text(), "loop_gateeffect_0"), 1u) << gate_log.text();
     }
     // A count beyond the room makes as many as fit, then stops.
     call("KS_particles('win', 1, 1, 2147483647, 0, 0, 1, 0)");
