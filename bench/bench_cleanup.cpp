@@ -2,6 +2,7 @@
 // clears a big level with KS_cleanremove leaves it: n units spread over the
 // view on one layer, each with its broadphase item, all destroyed in one
 // pass; only the clean-up is timed. Building the units is not.
+#include "benchframe.h"
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -12,22 +13,9 @@
 namespace
 {
 
-void setup()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    Frames &frame = static_frames;
-    GameManager::frame = &frame;
-    frame.layers.resize(3);
-    for (int i = 0; i < 3; i++)
-        frame.layers[i].init(i, 1.0, 1.0, true, false, false);
-}
-
 void BM_CleanUpOfObjectsRemovedAtOnce(benchmark::State &state)
 {
-    setup();
+    bench_frame();
     Frames &frame = static_frames;
     const int n = int(state.range(0));
     static const ObjectCreator creators[] = {create_object000_3, create_object010_12,

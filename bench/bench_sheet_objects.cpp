@@ -5,6 +5,7 @@
 // answer has no tables, for the share of the two result tables. The Lua
 // garbage of a turn is collected untimed after it, as the collector thread
 // does between frames; allocations per turn are counted too.
+#include "benchframe.h"
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -31,11 +32,7 @@ void setup()
     if (done)
         return;
     done = true;
-    Frames &frame = static_frames;
-    GameManager::frame = &frame;
-    frame.layers.resize(3);
-    for (int i = 0; i < 3; i++)
-        frame.layers[i].init(i, 1.0, 1.0, true, false, false);
+    Frames &frame = bench_frame();
     // Registers the script-callable functions, as the first frame start does.
     frame.on_frame_1_init();
     static const ObjectCreator creators[] = {create_object000_3, create_object010_12,

@@ -3,6 +3,7 @@
 // no-op scripts for every global the pass calls; and one call of the
 // per-tick "effects" global as the effect timer makes it (with its wrap). Allocations per
 // pass are counted too.
+#include "benchframe.h"
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -34,11 +35,7 @@ void setup_frame()
     if (done)
         return;
     done = true;
-    Frames &frame = static_frames;
-    GameManager::frame = &frame;
-    frame.layers.resize(3);
-    for (int i = 0; i < 3; i++)
-        frame.layers[i].init(i, 1.0, 1.0, true, false, false);
+    Frames &frame = bench_frame();
     frame.on_frame_1_init();
     const char *script = R"(
 for _, name in ipairs({'command', 'command_auto', 'dolog', 'effects', 'unitcoloureffect',
