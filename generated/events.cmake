@@ -10,6 +10,10 @@ set(WUVOLO_EVENT_SOURCES
     events_8.cpp
     events_9.cpp
     events_10.cpp
+    events_11.cpp
+    events_12.cpp
+    events_13.cpp
+    events_14.cpp
     events_15.cpp
     events_22.cpp
     events_23.cpp

@@ -2,14 +2,6 @@
 // Events 1951 to 2025 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1951() {}
-void Frames::event_func_1952() {}
-void Frames::event_func_1953() {}
-void Frames::event_func_1954() {}
-void Frames::event_func_1955() {}
-void Frames::event_func_1956() {}
-void Frames::event_func_1957() {}
-void Frames::event_func_1958() {}
 void Frames::event_func_1959() {}
 void Frames::event_func_1960() {}
 void Frames::event_func_1961() {}
@@ -19,8 +11,6 @@ void Frames::event_func_1964() {}
 void Frames::event_func_1965() {}
 void Frames::event_func_1966() {}
 void Frames::event_func_1967() {}
-void Frames::event_func_1968() {}
-void Frames::event_func_1969() {}
 void Frames::event_func_1973() {}
 void Frames::event_func_1974() {}
 void Frames::event_func_1975() {}

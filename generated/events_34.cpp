@@ -55,8 +55,6 @@ void Frames::event_func_2528() {}
 void Frames::event_func_2529() {}
 void Frames::event_func_2530() {}
 void Frames::event_func_2531() {}
-void Frames::event_func_2535() {}
-void Frames::event_func_2536() {}
 void Frames::event_func_2537() {}
 void Frames::event_func_2538() {}
 void Frames::event_func_2539() {}

@@ -2,33 +2,6 @@
 // Events 2701 to 2775 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2701() {}
-void Frames::event_func_2702() {}
-void Frames::event_func_2703() {}
-void Frames::event_func_2704() {}
-void Frames::event_func_2705() {}
-void Frames::event_func_2706() {}
-void Frames::event_func_2707() {}
-void Frames::event_func_2708() {}
-void Frames::event_func_2709() {}
-void Frames::event_func_2710() {}
-void Frames::event_func_2711() {}
-void Frames::event_func_2712() {}
-void Frames::event_func_2713() {}
-void Frames::event_func_2714() {}
-void Frames::event_func_2715() {}
-void Frames::event_func_2716() {}
-void Frames::event_func_2717() {}
-void Frames::event_func_2718() {}
-void Frames::event_func_2719() {}
-void Frames::event_func_2720() {}
-void Frames::event_func_2721() {}
-void Frames::event_func_2722() {}
-void Frames::event_func_2723() {}
-void Frames::event_func_2724() {}
-void Frames::event_func_2725() {}
-void Frames::event_func_2726() {}
-void Frames::event_func_2727() {}
 void Frames::event_func_2728() {}
 void Frames::event_func_2729() {}
 void Frames::event_func_2730() {}

@@ -27,12 +27,6 @@ void Frames::event_func_2947() {}
 void Frames::event_func_2948() {}
 void Frames::event_func_2949() {}
 void Frames::event_func_2950() {}
-void Frames::event_func_2951() {}
-void Frames::event_func_2952() {}
-void Frames::event_func_2953() {}
-void Frames::event_func_2954() {}
-void Frames::event_func_2955() {}
-void Frames::event_func_2956() {}
 void Frames::event_func_2957() {}
 void Frames::event_func_2958() {}
 void Frames::event_func_2959() {}

@@ -2,7 +2,6 @@
 // Events 3151 to 3225 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_3151() {}
 void Frames::event_func_3152() {}
 void Frames::event_func_3153() {}
 void Frames::event_func_3154() {}

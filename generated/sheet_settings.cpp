@@ -74,36 +74,6 @@ void slider_step(Frames *f, const SliderRow &row, bool right)
         set_value(last(f, TYPE_DATAEDITOR_194), H, 4.0);
 }
 
-// Whether the held direction may step the slider under the cursor this
-// tick: the menu takes cursor input, nothing else holds it, and the
-// direction points the loop's way.
-bool slider_may_step(Frames *f, bool right)
-{
-    if (value(last(f, TYPE_DATAGENERAL2_153), F) != 1.0)
-        return false;
-    const std::string &button = pressed_button(f);
-    bool named = false;
-    each_alive(
-        f, TYPE_EDITORSLIDER_226,
-        [&](FrameObject *o) { return names_pressed(o, button); },
-        [&](FrameObject *) { named = true; });
-    const double direction = value(last(f, TYPE_DATACONTROLS_202), S);
-    return named && value(last(f, TYPE_DATAGENERAL_1), O) == 0.0 &&
-           value(last(f, TYPE_DATAEDITOR_194), H) == 0.0 &&
-           value(last(f, TYPE_DATAEDITOR2_241), W) == 0.0 &&
-           (right ? direction > 0.0 : direction < 0.0) &&
-           string(f, TYPE_DATAEDITOR3_323, F) != "custom" &&
-           value(last(f, TYPE_DATAEDITOR4_352), W) == 0.0;
-}
-
-void start_slider(Frames *f, bool right)
-{
-    if (!slider_may_step(f, right))
-        return;
-    set_value(last(f, TYPE_DATAGENERAL_1), O, 1.0);
-    f->start_loop(right ? LOOP_SLIDERRIGHT : LOOP_SLIDERLEFT, 1);
-}
-
 } // namespace
 
 void Frames::event_func_1()
@@ -146,15 +116,7 @@ void Frames::event_func_33()
     slider_step(this, DELAY, false);
 }
 
-void Frames::event_func_2659()
-{
-    start_slider(this, true);
-}
 
-void Frames::event_func_2660()
-{
-    start_slider(this, false);
-}
 
 void Frames::event_func_596()
 {

@@ -188,12 +188,23 @@ for r in rows("owned.tsv"):
         fail("owned.tsv: %s is neither start nor a fast loop" % r["owner"])
     if r["owner"] in owned:
         fail("owned.tsv: %s is listed twice" % r["owner"])
-    evs = r["events"].split(" ")
-    if any(not re.fullmatch(r"[0-9]+", e) for e in evs):
-        fail("owned.tsv %s: events must be numbers" % r["owner"])
-        continue
-    owned[r["owner"]] = [int(e) for e in evs]
-owned_events = sorted({e for evs in owned.values() for e in evs})
+    # A loop's body may be split into steps by "?group" words: the events
+    # after one run only while that group flag is on, read once where the
+    # step begins; "?-" ends the gating. Ranges a-b stand for their events.
+    items = []
+    for e in r["events"].split(" "):
+        m = re.fullmatch(r"([0-9]+)-([0-9]+)", e)
+        if re.fullmatch(r"[0-9]+", e):
+            items.append(int(e))
+        elif m and int(m.group(1)) <= int(m.group(2)):
+            items += list(range(int(m.group(1)), int(m.group(2)) + 1))
+        elif r["owner"] != "start" and re.fullmatch(r"\?(-|[a-z0-9]+)", e) and \
+                (e == "?-" or e[1:] in group_names):
+            items.append(e[1:])
+        else:
+            fail("owned.tsv %s: %s is no event, range or group gate" % (r["owner"], e))
+    owned[r["owner"]] = items
+owned_events = sorted({e for evs in owned.values() for e in evs if isinstance(e, int)})
 outside_events = [e for e in owned_events if not FIRST_EVENT <= e <= LAST_EVENT]
 if "start" not in owned:
     fail("owned.tsv: the start callback has no row")
@@ -691,7 +702,18 @@ for l in loops:
           "}"]
     if l in owned:
         c += ["void Frames::loop_%s_0()" % l, "{"]
-        c += ["    event_func_%d();" % e for e in owned[l]]
+        gated = False
+        for e in owned[l]:
+            if isinstance(e, int):
+                c.append("%sevent_func_%d();" % ("        " if gated else "    ", e))
+                continue
+            if gated:
+                c.append("    }")
+            gated = e != "-"
+            if gated:
+                c.append("    if (group_%s) {" % e)
+        if gated:
+            c.append("    }")
         c += ["}"]
     elif l not in built["loop"]:
         c += ["void Frames::loop_%s_0()" % l,

@@ -207,27 +207,47 @@ std::string JoyToKey::get_name(int id)
 
 int JoyToKey::name_to_id(const std::string &name)
 {
-    if (name.empty())
+    bool unknown = false;
+    const int id = find_id(name, unknown);
+    if (unknown)
+        quillog_line("JoyToKey::name_to_id not found: ", name);
+    return id;
+}
+
+// Read in place, without building the names to compare: the bindings
+// look names up on every tick.
+int JoyToKey::find_id(const std::string &name, bool &unknown)
+{
+    unknown = false;
+    const size_t n = name.size();
+    if (n == 0)
         return -1;
-    for (int id = 0; id <= 9; id++)
-        if (name == get_name(id))
-            return id;
-    for (int a = 0; a < 6; a++) {
-        std::string axis = "a" + std::to_string(a);
-        if (name == axis || name == axis + "+")
+    const char c = name[0];
+    const bool digit1 = n >= 2 && name[1] >= '0' && name[1] <= '9';
+    if (c == 'b' && n == 2 && digit1)
+        return name[1] - '0';
+    if (c == 'a' && digit1 && name[1] <= '5') {
+        const int a = name[1] - '0';
+        if (n == 2 || (n == 3 && name[2] == '+'))
             return 128 + 2 * a;
-        if (name == axis + "-")
+        if (n == 3 && name[2] == '-')
             return 129 + 2 * a;
     }
-    for (int id = 144; id <= 147; id++)
-        if (name == get_name(id))
-            return id;
+    if (c == 'h' && n == 4 && name[1] == '0' && name[2] == '.') {
+        switch (name[3]) {
+        case '1': return 144;
+        case '2': return 145;
+        case '4': return 146;
+        case '8': return 147;
+        default: break;
+        }
+    }
     // Keyboard-style axis names ("1+", "-1-") are not ours; no complaint.
-    size_t p = name[0] == '-' ? 1 : 0;
-    if (name.size() == p + 2 && name[p] >= '0' && name[p] <= '9' &&
+    size_t p = c == '-' ? 1 : 0;
+    if (n == p + 2 && name[p] >= '0' && name[p] <= '9' &&
         (name[p + 1] == '+' || name[p + 1] == '-'))
         return -1;
-    quillog_line("JoyToKey::name_to_id not found: ", name);
+    unknown = true;
     return -1;
 }
 

@@ -33,6 +33,9 @@ public:
     // "b0", "a1-", "h0.4" ...
     static std::string get_name(int id);
     static int name_to_id(const std::string &name);
+    // name_to_id without its log line: unknown tells a name that
+    // name_to_id would log from one it passes over quietly.
+    static int find_id(const std::string &name, bool &unknown);
     // SDL controller names: "a", "leftx-", "dpup" ...
     static int name2_to_id(const std::string &name);
     static const std::string &get_mapping(int id);

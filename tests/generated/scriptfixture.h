@@ -83,7 +83,9 @@ public:
         "'convertlevel', 'genflowercolour', "
         "'getinputcount', 'getcontrolname', 'getcontrolid', 'updatecontrolicons', "
         "'makeselection', 'scrollarea', 'findfreelevelslot', 'storelevelcode', "
-        "'addcodetohistory', 'sanitycheck', 'updatebuttontext'";
+        "'addcodetohistory', 'sanitycheck', 'updatebuttontext', "
+        "'menu_position', 'tutomenu_position', 'menusetx', 'findmenupos', "
+        "'buttonclicked', 'hidecursor'";
 
     ScriptFixture()
     {

@@ -604,15 +604,26 @@ TEST_F(SheetScripts, AWholeNumberOutsideIntIsNeitherTrueNorFalse)
     }
 }
 
+// The calls of a pass but the per-tick "always" hook of the mods.
+std::string without_hook(std::string record)
+{
+    const std::string hook = "do_mod_hook(always,{0})";
+    for (size_t p; (p = record.find(hook)) != std::string::npos;)
+        record.erase(p, hook.size() + (p + hook.size() < record.size() ? 1 : 0));
+    if (!record.empty() && record.back() == ';')
+        record.pop_back();
+    return record;
+}
+
 TEST_F(SheetScripts, TheMapCursorEventCallsItsGlobalOnlyWhileJIsOne)
 {
     cursor_flag(0.0);
     pass();
-    EXPECT_EQ(ScriptFixture::record(), "");
+    EXPECT_EQ(without_hook(ScriptFixture::record()), "");
     frame.instances[TYPE_DATAEDITOR2_241].back->alterables->values[9] = 1.0;
     pass();
     pass();
-    EXPECT_EQ(ScriptFixture::record(), "mapcursor_tofront();mapcursor_tofront()");
+    EXPECT_EQ(without_hook(ScriptFixture::record()), "mapcursor_tofront();mapcursor_tofront()");
 }
 
 TEST_F(SheetScripts, AScriptErrorIsReportedOnceAndThePassGoesOn)
@@ -675,7 +686,8 @@ TEST_F(SheetScripts, AMissingGlobalCalledEveryTickIsReportedOnce)
     expect_dialog("mapcursor_tofront");
     for (int tick = 0; tick < 3; tick++)
         pass();
-    EXPECT_EQ(scripts.dialog_count(), 1) << read_whole_file(scripts.dialogs);
+    // Two globals are gone: the map cursor's and the mods' per-tick hook.
+    EXPECT_EQ(scripts.dialog_count(), 2) << read_whole_file(scripts.dialogs);
 }
 
 // ---- for-each runner ------------------------------------------------------

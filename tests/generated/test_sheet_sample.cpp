@@ -4,6 +4,8 @@
 // the objects the frame shows; and the sample's rules play its first puzzle
 // on the level the game loads from the sample's files.
 #include "base/gametest.h"
+#include "base/sdlevents.h"
+#include "base/virtualpad.h"
 
 #include "assetfile.h"
 #include "datastream.h"
@@ -12,6 +14,7 @@
 #include "generated/sheet_access.h"
 #include "image.h"
 #include "objects/active.h"
+#include "objects/arrayext.h"
 #include "objects/ini.h"
 #include "objects/tilemap.h"
 #include "objects/tuvo/tuvo.h"
@@ -25,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -147,6 +151,12 @@ protected:
         }
         LuaObject::stop_gc();
         gc_held = true;
+    }
+    // Settings of a player who has run the game before, in a window.
+    void windowed_settings()
+    {
+        std::ofstream(settings, std::ios::binary)
+            << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n";
     }
     std::string lua_text(const std::string &expr)
     {
@@ -303,6 +313,9 @@ TEST_F(Sample, TheTextQueueStaysEmptyWhileTheTextInputIsOpen)
 
 TEST_F(Sample, TheDrawnTitleShowsTheVisibleObjectsOverTheBackground)
 {
+    // A first run asks for the full screen, which the game takes; the
+    // picture is read back from the 854 x 480 window of a windowed player.
+    windowed_settings();
     boot(10);
     platform_before_swap = present_hook;
     const uint32_t background = rgba(frame.background_color.r, frame.background_color.g,
@@ -519,6 +532,213 @@ TEST_F(SamplePlay, AWinThroughTheRulesIsStoredInTheSlotFile)
     EXPECT_EQ(save->get_value_int("tuvo", "1level", -1), 3) << read_whole_file(file);
     EXPECT_EQ(save->get_value_int("tuvo_prize", "106level", -1), 1);
     EXPECT_EQ(save->get_value_int("tuvo_prize", "total", -1), 1);
+}
+
+// The menus driven the way a player drives them: keys, clicks, the mouse and
+// a gamepad pushed through the game's own poll, from the intro to the
+// sample's "main" menu. The controls set-up, which fills the controls array
+// from the settings, belongs to the settings menus and is not built yet: a
+// stand-in fills it with the default bindings for the sample's rows.
+std::map<std::string, std::string> default_bindings[2] = {
+    {{"right", "1073741903"}, {"up", "1073741906"}, {"left", "1073741904"},
+     {"down", "1073741905"}, {"right2", "100"}, {"up2", "119"}, {"left2", "97"},
+     {"down2", "115"}, {"idle", "32"}, {"idle2", "13"}, {"confirm", "32"},
+     {"confirm2", "13"}, {"undo", "122"}, {"undo2", "8"}, {"restart", "114"},
+     {"restart2", "114"}, {"pause", "112"}},
+    {{"move", "a0"}, {"move2", "dpad"}, {"confirm", "0"}, {"confirm2", "2"}, {"idle", "0"},
+     {"idle2", "2"}, {"undo", "1"}, {"undo2", "3"}, {"restart", "5"}, {"restart2", "4"},
+     {"pause", "9"}},
+};
+
+bool controls_stand_in(Frames *f, FastLoop loop)
+{
+    if (loop != LOOP_CONTROLSETUP)
+        return false;
+    ArrayObject *array = last<ArrayObject>(f, TYPE_ARRAY_257);
+    for (int group = 0; group < 2; group++) {
+        LuaObject::push_int(group + 1);
+        f->call_script("getinputcount");
+        const int rows = LuaObject::get_int_return(1);
+        for (int row = 0; row < rows; row++) {
+            LuaObject::push_int(group);
+            LuaObject::push_int(row);
+            f->call_script("getcontrolname");
+            array->set_string(default_bindings[group][LuaObject::get_str_return(1)], group, row,
+                              0);
+        }
+    }
+    set_value(last(f, TYPE_DATACONTROLS_202), Q, 0.0);
+    set_value(last(f, TYPE_DATACONTROLS_202), R, -1.0);
+    return true;
+}
+
+class SampleMenu : public Sample
+{
+protected:
+    VirtualPad pad;
+    bool pad_open = false;
+    FrameObject *editor2 = nullptr;
+
+    void SetUp() override
+    {
+        Sample::SetUp();
+        windowed_settings();
+        // A returning player: the intro leads to the menu.
+        const std::string save = ScriptFixture::save_folder() + "/tu.vo";
+        std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
+        INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
+        loop_hook = controls_stand_in;
+        boot(1);
+        if (HasFatalFailure())
+            return;
+        editor2 = last(&frame, TYPE_DATAEDITOR2_241);
+        SDL_Window *win = SDL_GL_GetCurrentWindow();
+        SDL_SetWindowInputFocus(win);
+        for (int i = 0; i < 50 && !platform_has_focus(); i++) {
+            SDL_PumpEvents();
+            SDL_Delay(20);
+        }
+        if (!platform_has_focus())
+            GTEST_SKIP() << "the game window never got input focus";
+    }
+    void TearDown() override
+    {
+        if (pad_open)
+            pad.close();
+        std::remove((ScriptFixture::save_folder() + "/tu.vo").c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
+        Sample::TearDown();
+    }
+    void tick(int n = 1)
+    {
+        for (int i = 0; i < n; i++) {
+            LuaObject::start_gc();
+            const bool running = GameManager::update();
+            LuaObject::stop_gc();
+            ASSERT_TRUE(running);
+        }
+    }
+    // Ticks until the test holds, at most limit ticks; false when it never did.
+    template <class Test> bool tick_until(Test test, int limit)
+    {
+        for (int i = 0; i < limit; i++) {
+            if (test())
+                return true;
+            tick();
+            if (HasFatalFailure())
+                return false;
+        }
+        return test();
+    }
+    void tap(int key)
+    {
+        push_key(key, true);
+        tick();
+        push_key(key, false);
+        tick();
+    }
+    const std::string &selected() { return string(editor2, C); }
+    const std::string &menu() { return string(last(&frame, TYPE_DATAEDITOR_194), C); }
+    FrameObject *button(const std::string &name)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == name)
+                found = o;
+        });
+        return found;
+    }
+    bool in_menu() { return menu() == "main" && value(last(&frame, TYPE_DATAGENERAL_1), C) == 4.0; }
+    // The intro runs until a confirm or a click; the input cool-down of the
+    // start goes first.
+    void wait_in_intro()
+    {
+        tick(25);
+        ASSERT_EQ(frame.group_title, 1);
+        ASSERT_GT(frame.instances[TYPE_INTROGAMEJAM_180].size(), 0u) << "the intro runs";
+        EXPECT_FALSE(in_menu());
+    }
+};
+
+TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tick(30);
+    EXPECT_FALSE(in_menu()) << "the intro waits for the player";
+    tap(32);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), T), 7.0) << "leaving the intro";
+    EXPECT_GT(frame.instances[TYPE_TRANSITIONBLOB_89].size(), 0u) << "dotransition's blobs";
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+    tick();
+    EXPECT_EQ(frame.instances[TYPE_INTROGAMEJAM_180].size(), 0u) << "the logos are gone";
+    for (const char *name : {"start", "settings", "credits", "exit"})
+        EXPECT_NE(button(name), nullptr) << name;
+    ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
+
+    // The cursor stands left of the selected button.
+    tick(2);
+    FrameObject *cursor = last(&frame, TYPE_INTROSELECTOR_193);
+    EXPECT_TRUE(cursor->flags & VISIBLE);
+    EXPECT_EQ(frame_y(cursor), frame_y(button("start")));
+    EXPECT_LT(frame_x(cursor), button("start")->get_box_index(0));
+
+    tap(1073741905); // down arrow
+    ASSERT_TRUE(tick_until([&] { return selected() == "settings"; }, 15));
+    tick(12);
+    tap('s');
+    ASSERT_TRUE(tick_until([&] { return selected() == "credits"; }, 15));
+    tick(12);
+    tap(1073741906); // up arrow
+    ASSERT_TRUE(tick_until([&] { return selected() == "settings"; }, 15));
+    tick(12);
+    tap('w');
+    ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 15));
+    EXPECT_EQ(frame_y(cursor), frame_y(button("start")));
+
+    // Escape presses the menu's back button, which the press selects.
+    tick(12);
+    tap(27);
+    ASSERT_TRUE(tick_until(
+        [&] { return value(last(&frame, TYPE_DATAGENERAL4_259), L) == handle(button("exit")); },
+        5));
+
+    // A gamepad's d-pad moves the cursor too.
+    pad = VirtualPad::controller("Pad");
+    tick();
+    pad.open();
+    pad_open = true;
+    tick(15);
+    const std::string before = selected();
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    tick(2);
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    EXPECT_TRUE(tick_until([&] { return selected() != before; }, 15)) << before;
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+TEST_F(SampleMenu, AClickSkipsTheIntroAndTheMouseHoversAButton)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    push_button(1, true);
+    tick();
+    push_button(1, false);
+    tick();
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), T), 7.0);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+    tick(3);
+    FrameObject *start = button("credits");
+    ASSERT_NE(start, nullptr);
+    int box[4];
+    start->get_screen_aabb(box);
+    ASSERT_TRUE(warp((box[0] + box[2]) / 2, (box[1] + box[3]) / 2));
+    tick(2);
+    EXPECT_EQ(start->get_direction(), 1) << "the hovered look";
+    EXPECT_TRUE(flag(start, 6)) << "its hover click played";
+    EXPECT_EQ(button("start")->get_direction(), 0);
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+// Written by hand: what the menu events share: a number pushed to a script
+// as an integer when it is whole, the effect volume, and the random click
+// that a cursor move or a hover plays.
+#ifndef WUVOLO_SHEET_MENU_H
+#define WUVOLO_SHEET_MENU_H
+
+class Frames;
+
+namespace sheet
+{
+
+void push_number(double v);
+// The sound volume of DataGeneral3_225, as an int.
+int sound_volume(Frames *f);
+// "click_1" to "click_5", drawn from the shared seed.
+void play_cross_click(Frames *f);
+
+} // namespace sheet
+
+#endif
