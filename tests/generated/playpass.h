@@ -52,6 +52,8 @@ protected:
     std::set<std::string> heard;
     std::vector<std::string> timeline;
     int tick_number = 0;
+    // The mods' per-tick hook is heard only by a test that asks for it.
+    bool hear_always_hook = false;
 
     void SetUp() override
     {
@@ -107,9 +109,12 @@ protected:
         LoopStandIns::starts().clear();
         frame.handle_frame_1_events();
         std::stringstream calls(ScriptFixture::record());
-        for (std::string call; std::getline(calls, call, ';');)
+        for (std::string call; std::getline(calls, call, ';');) {
+            if (!hear_always_hook && call.compare(0, 19, "do_mod_hook(always,") == 0)
+                continue;
             if (call.compare(0, 5, "loop ") == 0 || heard.count(call.substr(0, call.find('('))) != 0)
                 timeline.push_back(std::to_string(tick_number) + ":" + call);
+        }
         frame.clean_instances();
         frame.update_count++;
         tick_number++;

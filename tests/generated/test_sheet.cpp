@@ -395,6 +395,8 @@ void record(Frames *f, int event)
 class SheetPass : public Sheet
 {
 protected:
+    // Every global the pass calls is there, so no pass opens an error dialog.
+    ScriptFixture scripts;
     std::vector<int> calls;
     void SetUp() override
     {
@@ -555,7 +557,6 @@ TEST_F(Sheet, TheWalkVisitsTheTableInOrderAndEachListInCreationOrder)
 class SheetScripts : public SheetPass
 {
 protected:
-    ScriptFixture scripts;
     LogCapture log;
 
     // The map cursor's event calls its script while the editor holder's J is 1.
@@ -683,6 +684,7 @@ TEST_F(SheetScripts, AMissingGlobalCalledEveryTickIsReportedOnce)
 {
     cursor_flag(1.0);
     LuaObject::call_func("script_forget");
+    expect_dialog("do_mod_hook");
     expect_dialog("mapcursor_tofront");
     for (int tick = 0; tick < 3; tick++)
         pass();

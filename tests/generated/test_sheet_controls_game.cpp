@@ -174,7 +174,8 @@ TEST_F(ControlsGame, AKeyInTheKeyboardMenuIsTheBindingAtOnce)
                 "getcontrolid(keyboard,undo);updatecontrolicons(false);closemenu()"),
             std::string::npos)
             << calls;
-        EXPECT_EQ(value(data(TYPE_DATAGENERAL2_153), V), 20.0);
+        EXPECT_EQ(value(data(TYPE_DATAGENERAL2_153), V), 19.0)
+            << "the repeat delay of 20, counted down once by the end of the pass";
         push_key(r.key, false);
         tick();
     }

@@ -120,13 +120,17 @@ TEST_F(Modes, TheTitleComesBackWithItsPaletteMapAndBackgrounds)
     auto *map = static_cast<TileMap *>(data(TYPE_TILEMAP_0));
     if (map->get_layer_count() == 0)
         map->add_layer(10, 10);
+    // In the cursor mode of keys and pad the reselect name reaches the scripts.
+    value(data(TYPE_DATAGENERAL2_153), F) = 1.0;
+    heard.insert("findmenupos");
     tick();
     EXPECT_EQ(map->get_layer_width(0), 35);
     EXPECT_EQ(map->get_layer_height(0), 20);
     EXPECT_EQ(string(data(TYPE_DATACOLOURS_74), A), "default.png");
     EXPECT_EQ(value(data(TYPE_DATACOLOURS_74), A), 1.0);
     EXPECT_TRUE(shown(background));
-    EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), "editor") << "the editor was on";
+    EXPECT_NE(heard_so_far().find("0:findmenupos(editor)"), std::string::npos)
+        << "the editor was on: the cursor comes back to its button";
 }
 
 TEST_F(Modes, PlayStartsWithTheToolbarAwayAndTheThankYouScreenShowsItsText)
@@ -225,7 +229,7 @@ TEST_F(Modes, TheCreditsTakeTheTextOfTheWorldsFolder)
         tick();
         EXPECT_EQ(credits_lines(), row.lines);
         EXPECT_EQ(groups(), "play ");
-        EXPECT_EQ(value(gen(), O), 20.0);
+        EXPECT_EQ(value(gen(), O), 19.0) << "20, counted down once by the end of the pass";
         EXPECT_EQ(value(data(TYPE_DATAGENERAL3_225), O), 1.0);
         EXPECT_FALSE(shown(data(TYPE_TITLEBACKGROUND_260)));
         static_cast<ListObject *>(data(TYPE_LEVELLIST_32))->clear();

@@ -6,6 +6,7 @@
 
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
+#include "generated/scriptfixture.h"
 #include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
@@ -26,6 +27,8 @@ class PassOnly : public SceneTest
 {
 protected:
     SavedGroups saved_groups;
+    // Every global the pass calls is there, so no pass opens an error dialog.
+    ScriptFixture scripts;
 
     void SetUp() override
     {

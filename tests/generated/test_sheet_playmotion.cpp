@@ -235,8 +235,9 @@ TEST_F(PlayMotion, TheShakeJittersWithinItsShrinkingAmplitudeUnlessTurnedOff)
         EXPECT_LE(std::fabs(value(g3(), B)), amplitude) << "tick " << n;
         EXPECT_LE(std::fabs(value(g3(), C)), amplitude) << "tick " << n;
         EXPECT_EQ(value(u, V), 1.0) << "every unit follows the offset";
-        if (amplitude <= 1)
+        if (amplitude <= 1) {
             EXPECT_EQ(value(g3(), B), 0.0);
+        }
     }
     struct Row {
         const char *what;

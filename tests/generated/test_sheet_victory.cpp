@@ -9,6 +9,7 @@
 #include "objects/tuvo/tuvo_text.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,8 +157,12 @@ TEST_F(Victory, AClearThrowsConfettiEverySecondTickInThePalettesColour)
               "5:genflowercolour()");
     const std::vector<FrameObject *> c = particles("confetti");
     ASSERT_EQ(c.size(), 3u);
+    // Thrown from the top edge in ticks 1, 3 and 5, each has since moved a
+    // fifth of its speed per tick, the tick it was thrown in included.
+    std::multiset<long> moved;
     for (FrameObject *p : c) {
-        EXPECT_EQ(frame_y(p), 0);
+        moved.insert(std::lround(value(p, E) / (value(p, C) * 0.2)));
+        EXPECT_EQ(frame_y(p), int(value(p, E)));
         EXPECT_GE(frame_x(p), 0);
         EXPECT_LE(frame_x(p), 854);
         EXPECT_GE(value(p, C), 5.0);
@@ -169,6 +174,7 @@ TEST_F(Victory, AClearThrowsConfettiEverySecondTickInThePalettesColour)
         EXPECT_EQ(int(p->blend_color.g), 82);
         EXPECT_EQ(int(p->blend_color.b), 207);
     }
+    EXPECT_EQ(moved, (std::multiset<long>{1, 3, 5}));
     value(data(TYPE_DATAGENERAL_1), W) = 1.0;
     tick();
     tick();
@@ -189,8 +195,12 @@ TEST_F(Victory, ACompletionThrowsFlowersOnlyFromStageTwoToFourteen)
     ASSERT_FALSE(f.empty());
     FrameObject *p = f[0];
     // At time 0 the point on the circle is 24 pixels right of the centre,
-    // thrown straight right.
-    EXPECT_EQ(frame_x(p), 451);
+    // thrown straight right; since then it has moved a fifth of its speed
+    // per tick, a whole number of ticks.
+    const double steps = (value(p, D) - 451.0) / (value(p, B) * 0.2);
+    EXPECT_GE(steps, 0.999);
+    EXPECT_NEAR(steps, std::round(steps), 1e-9);
+    EXPECT_EQ(frame_x(p), int(value(p, D)));
     EXPECT_EQ(frame_y(p), 240);
     EXPECT_EQ(p->get_direction(), 4);
     EXPECT_FLOAT_EQ(static_cast<Active *>(p)->x_scale, 0.1f);
