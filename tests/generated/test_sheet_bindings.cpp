@@ -160,6 +160,35 @@ TEST_F(Bindings, AConfirmKeyIsSeenOnTheNextTickAPadPressOnTheSameTick)
     tick();
 }
 
+// The last input device: a pad button makes it the pad in the tick it went
+// down unless the pad switch is on, a key makes it the keyboard again.
+TEST_F(Bindings, APadPressMakesThePadTheLastInputDeviceAndAKeyTheKeyboard)
+{
+    attach_pad();
+    if (HasFatalFailure())
+        return;
+    FrameObject *device = last(&frame, TYPE_DATAGENERAL2_153);
+    FrameObject *pad_switch = last(&frame, TYPE_DATAGENERAL4_259);
+    value(device, Y) = 0.0;
+    value(pad_switch, X) = 1.0;
+    pad.button(SDL_CONTROLLER_BUTTON_B, true);
+    tick();
+    EXPECT_EQ(value(device, Y), 0.0) << "the pad switch keeps the keyboard";
+    pad.button(SDL_CONTROLLER_BUTTON_B, false);
+    tick();
+    value(pad_switch, X) = 0.0;
+    pad.button(SDL_CONTROLLER_BUTTON_B, true);
+    tick();
+    EXPECT_EQ(value(device, Y), 1.0);
+    pad.button(SDL_CONTROLLER_BUTTON_B, false);
+    tick();
+    push_key(SPACE, true);
+    tick();
+    EXPECT_EQ(value(device, Y), 0.0);
+    push_key(SPACE, false);
+    tick();
+}
+
 TEST_F(Bindings, CellsReadAsNumbersAndOutOfRangeBindsNothing)
 {
     struct Row {
