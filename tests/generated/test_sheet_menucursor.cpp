@@ -1,7 +1,8 @@
 // The menu's per-tick looks on the generated frame: the cursor by kind
 // beside or over the selected button, the pointer looks and the pressed
 // look, the hover click rules without focus, the disabled tint, the slide's
-// snap, the free-moving motion, the reselect call and the "always" hook.
+// snap, the free-moving motion, the reselect call and the "always" hook;
+// the button pieces and the level icons' number labels.
 #include "generated/loopharness.h"
 #include "run.h"
 
@@ -221,6 +222,156 @@ TEST_F(MenuLooks, TheReselectNameLivesOneTickAndTheAlwaysHookRunsEveryTick)
     tick();
     EXPECT_EQ(ScriptFixture::record(), "do_mod_hook(always,{1250})");
     EXPECT_EQ(string(editor4, I), "") << "dropped while the pointer drives the menus";
+}
+
+} // namespace
+
+namespace
+{
+
+// Tints, button pieces and level labels of one tick, in sheet order.
+class MenuPieces : public MenuLooks
+{
+protected:
+    void pieces_tick()
+    {
+        frame.update_count++;
+        for (int n = 2711; n <= 2727; n++)
+            call_event(n);
+        frame.clean_instances();
+    }
+    void call_event(int n)
+    {
+        static void (Frames::*const events[])() = {
+            &Frames::event_func_2711, &Frames::event_func_2712, &Frames::event_func_2713,
+            &Frames::event_func_2714, &Frames::event_func_2715, &Frames::event_func_2716,
+            &Frames::event_func_2717, &Frames::event_func_2718, &Frames::event_func_2719,
+            &Frames::event_func_2720, &Frames::event_func_2721, &Frames::event_func_2722,
+            &Frames::event_func_2723, &Frames::event_func_2724, &Frames::event_func_2725,
+            &Frames::event_func_2726, &Frames::event_func_2727,
+        };
+        (frame.*events[n - 2711])();
+    }
+    FrameObject *icon(int x, int y, double status, double number, double style)
+    {
+        FrameObject *o = make(create_level_85, x, y);
+        set_value(o, L, status);
+        set_value(o, M, number);
+        set_value(o, N, style);
+        set_string(o, I, "5,6");
+        return o;
+    }
+    std::vector<FrameObject *> labels()
+    {
+        std::vector<FrameObject *> out;
+        each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) { out.push_back(o); });
+        return out;
+    }
+    FrameObject *label_of(FrameObject *owner)
+    {
+        for (FrameObject *l : labels())
+            if (value(l, A) == double(FixedValue(owner)))
+                return l;
+        return nullptr;
+    }
+    static bool same_colour(FrameObject *o, BaseColor c)
+    {
+        return o->blend_color.r == c.r && o->blend_color.g == c.g && o->blend_color.b == c.b;
+    }
+};
+
+TEST_F(MenuPieces, EachLevelIconGetsOneLabelThatFollowsItsStatusAndDiesWithIt)
+{
+    FrameObject *general = data(TYPE_DATAGENERAL_1);
+    set_value(general, C, 0.0);
+    FrameObject *done = icon(100, 60, 3, 4, 2);
+    FrameObject *locked = icon(200, 60, 1, 7, 0);
+    FrameObject *open = icon(300, 60, 2, 9, -2);
+    pieces_tick();
+    pieces_tick();
+    ASSERT_EQ(labels().size(), 3u) << "one label per icon, made once";
+    FrameObject *l_done = label_of(done), *l_locked = label_of(locked), *l_open = label_of(open);
+    ASSERT_TRUE(l_done && l_locked && l_open);
+    EXPECT_EQ(done->get_direction(), 16);
+    EXPECT_EQ(locked->get_direction(), 0);
+    EXPECT_EQ(frame_x(l_done), 100);
+    EXPECT_EQ(frame_y(l_done), 60);
+    EXPECT_EQ(value(l_done, B), 4.0);
+    EXPECT_EQ(value(l_done, F), 5.0);
+    EXPECT_EQ(value(l_done, G), 6.0);
+    EXPECT_TRUE(same_colour(l_done, palette_pixel(5, 6))) << "status 3: the icon's own cell";
+    EXPECT_TRUE(same_colour(l_open, palette_pixel(0, 3))) << "status 2: cell (0, 3)";
+    EXPECT_TRUE(l_done->flags & VISIBLE);
+    EXPECT_FALSE(l_locked->flags & VISIBLE) << "status 1 hides the label on the map";
+    EXPECT_FALSE(l_open->flags & VISIBLE) << "style -2 shows no label";
+
+    // In the level editor every label but style -2 shows.
+    set_value(general, C, 5.0);
+    pieces_tick();
+    EXPECT_TRUE(l_locked->flags & VISIBLE);
+    EXPECT_FALSE(l_open->flags & VISIBLE);
+
+    // The label follows its icon, and the sweep after the icon is gone ends it.
+    set_value(general, C, 0.0);
+    done->set_x(140);
+    pieces_tick();
+    EXPECT_EQ(frame_x(l_done), 140);
+    locked->destroy();
+    frame.clean_instances();
+    pieces_tick();
+    EXPECT_EQ(labels().size(), 2u);
+    EXPECT_EQ(label_of(locked), nullptr);
+}
+
+TEST_F(MenuPieces, AnUnownedLabelIsLeftToTheMapRulesOnly)
+{
+    set_value(data(TYPE_DATAGENERAL_1), C, 0.0);
+    FrameObject *free = make(create_editorlevelnum_152, 50, 50);
+    set_value(free, A, 0.0);
+    set_value(free, C, -2.0);
+    set_value(free, E, 1.0);
+    free->set_visible(true);
+    pieces_tick();
+    ASSERT_EQ(labels().size(), 1u) << "never swept";
+    EXPECT_FALSE(free->flags & VISIBLE) << "status 1 or less hides it on the map";
+    set_value(free, C, 0.0);
+    set_value(free, E, 2.0);
+    pieces_tick();
+    EXPECT_TRUE(free->flags & VISIBLE);
+    set_value(free, C, -2.0);
+    pieces_tick();
+    EXPECT_TRUE(free->flags & VISIBLE) << "the style rules leave an unowned label alone";
+}
+
+TEST_F(MenuPieces, ButtonEdgesStandAroundTheirButtonAndTheSEdgeFollowsItsButton)
+{
+    set_value(data(TYPE_DATASPRITE_252), I, 24.0);
+    FrameObject *b = button("play", 300, 200);
+    b->set_direction(3, true);
+    FrameObject *corner = make(create_editorbuttonuledge_243, 0, 0);
+    set_value(corner, A, double(FixedValue(b)));
+    set_value(corner, B, -1.0);
+    set_value(corner, C, -1.0);
+    set_value(corner, D, 3.0);
+    set_value(corner, E, 2.0);
+    FrameObject *s = make(create_editorbuttonsedge_282, 0, 0);
+    set_value(s, A, double(FixedValue(b)));
+    set_value(b, Q, 1.0);
+    pieces_tick();
+    EXPECT_EQ(frame_x(corner), 300 - 36) << "B x I x 0.5 x D";
+    EXPECT_EQ(frame_y(corner), 200 - 24);
+    EXPECT_EQ(corner->get_direction(), 3);
+    EXPECT_TRUE(same_colour(s, palette_pixel(0, 3)));
+    EXPECT_EQ(value(s, P), 1.0);
+    EXPECT_TRUE(s->flags & VISIBLE);
+    set_value(b, Q, 0.0);
+    pieces_tick();
+    EXPECT_FALSE(s->flags & VISIBLE) << "the button no longer asks for it";
+    set_value(b, Q, 1.0);
+    b->set_visible(false);
+    pieces_tick();
+    EXPECT_EQ(value(s, C), 1.0);
+    EXPECT_FALSE(s->flags & VISIBLE) << "a hidden button hides its piece";
 }
 
 } // namespace
