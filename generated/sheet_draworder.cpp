@@ -40,10 +40,13 @@ void move_selected_front(QualifierList &group)
     each_selected(group, [](FrameObject *o) { o->move_front(); });
 }
 
-// Taking part in the layer-value passes: value A above 0 and not 2.
-bool takes_part(FrameObject *o)
+// Taking part in the layer-value passes (value A above 0 and not 2) with
+// this layer value and sublayer. The comparisons have no effects, so the
+// rarest match, the layer value, is tested first.
+inline bool in_layer(FrameObject *o, double sublayer, double layer_value)
 {
-    return val(o, A) > 0.0 && val(o, A) != 2.0;
+    const double *v = o->alterables->values;
+    return v[O] == layer_value && v[K] == sublayer && v[A] > 0.0 && v[A] != 2.0;
 }
 
 bool depth_mode(Frames *f)
@@ -92,9 +95,7 @@ namespace draworder
 void layer_level(Frames *f, double sublayer, double layer_value)
 {
     ObjectList &list = f->instances[TYPE_LEVEL_85];
-    if (!select(list, [=](FrameObject *o) {
-            return takes_part(o) && val(o, O) == layer_value && val(o, K) == sublayer;
-        }))
+    if (!select(list, [=](FrameObject *o) { return in_layer(o, sublayer, layer_value); }))
         return;
     // Read only once something matched; a missing holder reads NaN.
     if (value(f, TYPE_DATASPRITE_252, Q) != 0.0)
@@ -111,9 +112,7 @@ void layer_decor(Frames *f, double sublayer, double layer_value)
 
 void layer_tiles(Frames *f, double sublayer, double layer_value)
 {
-    back_of_tiles(f, [=](FrameObject *o) {
-        return takes_part(o) && val(o, O) == layer_value && val(o, K) == sublayer;
-    });
+    back_of_tiles(f, [=](FrameObject *o) { return in_layer(o, sublayer, layer_value); });
 }
 
 void petals_to_front(Frames *f, double petal_layer)

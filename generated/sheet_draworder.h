@@ -14,12 +14,21 @@ namespace draworder
 {
 
 // Selects every instance of list that has alterables and passes keep, newest
-// first; true when any is left.
+// first; true when any is left. The chain is what selecting all and then
+// narrowing leaves, linked in one walk.
 template <class Keep> bool select(ObjectList &list, Keep keep)
 {
-    select_all(list);
-    narrow(list, [&](FrameObject *o) { return o->alterables != nullptr && keep(o); });
-    return list.items[0].next != 0;
+    ObjectListItem *items = list.items.data();
+    int prev = 0;
+    for (int i = int(list.items.size()) - 1; i >= 1; i--) {
+        FrameObject *o = items[i].obj;
+        if (o->alterables != nullptr && keep(o)) {
+            items[prev].next = i;
+            prev = i;
+        }
+    }
+    items[prev].next = 0;
+    return items[0].next != 0;
 }
 
 // The same over every list of a qualifier list.
