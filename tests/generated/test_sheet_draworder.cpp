@@ -391,6 +391,111 @@ protected:
     }
 };
 
+// A random mix against the buckets' rank: after the mode, unmoved objects in
+// front in their old order, then those only the chosen objects' event moved,
+// then bucket 0 to 9 with their rows 1 to 10, then the level markers and the
+// tile objects of O 10 or less; within one place lower type ids and newer
+// instances in front.
+TEST_F(Buckets, RandomLayersEndInTheOrderOfTheBucketRank)
+{
+    FrameObject *(*const kinds[])(int, int) = {
+        create_object000_3,         create_object002_5,    create_edge_75,
+        create_backgroundimage_242, create_effectpet_371,  create_level_85,
+        create_leveldecor_328,      create_debugsymbol_157, create_editorselector_209};
+    std::mt19937 random(3483);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const double rs[] = {5, 0, NaN, 5, 5, 0};
+    for (int round = 0; round < 12; round++) {
+        const double r = rs[round % 6];
+        sprite(R) = r;
+        std::vector<FrameObject *> made;
+        for (int i = 0; i < 160; i++) {
+            FrameObject *o = make(kinds[pick(0, 8)], 0, 0, pick(0, 2));
+            const double odd_o[] = {10, 10.5, 20.5, 21, NaN};
+            const double odd_y[] = {-1, 10, 10.5, NaN, -0.5, 9.999};
+            val(o, O) = pick(0, 3) == 0 ? odd_o[pick(0, 4)] : double(pick(-5, 25));
+            val(o, Y) = pick(0, 4) == 0 ? odd_y[pick(0, 5)] : double(pick(0, 199)) * 0.05;
+            val(o, U) = pick(0, 3) == 0 ? 5.0 : 0.0;
+            val(o, K) = 2; // no layer-value pass moves it
+            set_flag(o, 22, pick(0, 3) == 0);
+            made.push_back(o);
+        }
+        for (int n = 0; n < 100; n++)
+            made[pick(0, int(made.size()) - 1)]->move_front();
+
+        struct Ranked {
+            FrameObject *obj;
+            std::tuple<int, int, int> key;
+        };
+        auto rank = [&](FrameObject *o, int serial, Ranked *out) {
+            const bool level = o->type_id == TYPE_LEVEL_85;
+            const bool edge = o->type_id == TYPE_EDGE_75;
+            const bool tile = in_qualifier(10, o->type_id);
+            const double ov = val(o, O);
+            double y = val(o, Y);
+            const bool chosen = in_qualifier(0, o->type_id) && val(o, U) == r && r != 0 && ov < 21;
+            if (chosen)
+                y = -1;
+            int place = chosen ? -1 : -2;
+            if ((level || tile) && ov <= 10)
+                place = level ? 1000 : 1001;
+            else if ((level || tile) && ov < 21 && y >= 0 && y < 10) {
+                const int n = int(std::floor(y));
+                const double part = y - n;
+                int row;
+                if (flag(o, 22))
+                    row = level ? 1 : edge ? 3 : 2;
+                else if (level)
+                    row = part < 0.5 ? 4 : 9;
+                else if (edge)
+                    row = part < 0.5 ? 8 : 10;
+                else
+                    row = part < 0.25 ? 7 : part < 0.5 ? 5 : 6;
+                place = n * 10 + row;
+            }
+            if (place == -2)
+                return false;
+            out->obj = o;
+            out->key = std::make_tuple(place, o->type_id, -serial);
+            return true;
+        };
+        std::vector<std::vector<FrameObject *>> want(3);
+        for (int layer = 0; layer < 3; layer++) {
+            std::vector<Ranked> moved;
+            for (FrameObject *o : front_to_back(layer)) {
+                Ranked k;
+                int serial = int(std::find(made.begin(), made.end(), o) - made.begin());
+                if (o->alterables != nullptr && rank(o, serial, &k))
+                    moved.push_back(k);
+                else
+                    want[layer].push_back(o);
+            }
+            std::stable_sort(moved.begin(), moved.end(),
+                             [](const Ranked &a, const Ranked &b) { return a.key < b.key; });
+            for (const Ranked &k : moved)
+                want[layer].push_back(k.obj);
+        }
+        run_buckets();
+        for (int layer = 0; layer < 3; layer++)
+            EXPECT_EQ(front_to_back(layer), want[layer]) << "round " << round << " layer " << layer;
+        for (FrameObject *o : made)
+            remove(o);
+        frame.clean_instances();
+    }
+}
+
+TEST_F(DrawOrder, SingleInstanceStepsWithTheirInstanceGoneDoNothing)
+{
+    for (int type : {TYPE_TITLEPRESSANYKEY_235, TYPE_TUVOEXTENSION_318,
+                     TYPE_HUDPRIZECOUNTSLASH_217, TYPE_EDITORDIRECTION_238})
+        remove(holder(type));
+    frame.clean_instances();
+    FrameObject *decor_obj = decor(1, 5);
+    FrameObject *other = make(create_debugsymbol_157, 0, 0);
+    run(3595, 3598);
+    EXPECT_EQ(order_of({decor_obj, other}), (std::vector<FrameObject *>{decor_obj, other}));
+}
+
 TEST_F(Buckets, QuartersOfABucketRunUpperThenLowerQuarterLast)
 {
     FrameObject *a = with_y(make(create_object000_3, 0, 0), 2.1, 15);
