@@ -114,8 +114,11 @@ void Layer::unlink(FrameObject *obj)
     obj->prev = obj->next = nullptr;
 }
 
+uint64_t Layer::renumber_count = 0;
+
 void Layer::renumber()
 {
+    renumber_count++;
     uint32_t key = FIRST_KEY;
     for (FrameObject *obj = instances.back(); obj != instances.end(); obj = obj->next) {
         obj->depth = key;

@@ -75,6 +75,8 @@ public:
     void add_back(FrameObject *obj);
     // Keys from the back: 0x7FFFFFFF, + 100000, ... wrapping.
     void renumber();
+    // Renumberings of every layer so far, for the benchmarks.
+    static uint64_t renumber_count;
     void set_rectangles();
 
     static Layer default_layer;

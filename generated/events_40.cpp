@@ -66,8 +66,3 @@ void Frames::event_func_2992() {}
 void Frames::event_func_2993() {}
 void Frames::event_func_2994() {}
 void Frames::event_func_2995() {}
-void Frames::event_func_2996() {}
-void Frames::event_func_2997() {}
-void Frames::event_func_2998() {}
-void Frames::event_func_2999() {}
-void Frames::event_func_3000() {}

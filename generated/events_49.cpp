@@ -2,29 +2,6 @@
 // Events 3601 to 3674 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_3604() {}
-void Frames::event_func_3607() {}
-void Frames::event_func_3608() {}
-void Frames::event_func_3609() {}
-void Frames::event_func_3611() {}
-void Frames::event_func_3612() {}
-void Frames::event_func_3613() {}
-void Frames::event_func_3614() {}
-void Frames::event_func_3615() {}
-void Frames::event_func_3617() {}
-void Frames::event_func_3618() {}
-void Frames::event_func_3619() {}
-void Frames::event_func_3621() {}
-void Frames::event_func_3622() {}
-void Frames::event_func_3623() {}
-void Frames::event_func_3624() {}
-void Frames::event_func_3625() {}
-void Frames::event_func_3626() {}
-void Frames::event_func_3627() {}
-void Frames::event_func_3628() {}
-void Frames::event_func_3629() {}
-void Frames::event_func_3630() {}
-void Frames::event_func_3631() {}
 void Frames::event_func_3649() {}
 void Frames::event_func_3651() {}
 void Frames::event_func_3652() {}

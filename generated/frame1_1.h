@@ -637,6 +637,9 @@ inline bool in_qualifier(int list, int type_id)
 // The passes' calls, for tests and the recording build.
 extern const uint16_t event_pass_order[2015];
 extern const uint16_t sysevent_pass_order[32];
+// The sheet's events by number, from FIRST_SHEET_EVENT on, for tests.
+constexpr int FIRST_SHEET_EVENT = 1586, LAST_SHEET_EVENT = 3631;
+extern void (Frames::*const sheet_events[2046])();
 
 // The script-callable functions in registration order.
 struct ScriptFunctionRow {

@@ -5,6 +5,7 @@
 // nothing.
 #include "generated/frame1_1.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_draworder.h"
 
 #include "objects/active.h"
 #include "objects/ini.h"
@@ -37,11 +38,7 @@ void toggle_debug_list(Frames *f, int key)
 
 void Frames::event_func_3586()
 {
-    if (value(this, TYPE_DATASPRITE_252, Q) != 1.0)
-        return;
-    each(this, TYPE_LEVEL_85,
-         [](FrameObject *o) { return alive(o) && has_alterables(o) && val(o, O) <= 10.0; },
-         [](FrameObject *o) { o->move_back(); });
+    draworder::close_level(this);
 }
 
 void Frames::event_func_3588()

@@ -3,7 +3,8 @@
 generated/frame1_1.h and frame1_1.cpp (the frame's state, its set-up, the
 two passes, the update-variant table, the fast-loop wrappers and stubs, the
 script-callable entry points and group stubs), generated/events_N.cpp (the
-sheet's events, 75 numbers per file, empty until built) and
+sheet's events, 75 numbers per file, empty until built, the draw order's
+table-driven events as calls of their step) and
 generated/events.cmake (the list of event files).
 
 Tables (tab-separated, '#' lines are comments):
@@ -20,6 +21,8 @@ Tables (tab-separated, '#' lines are comments):
   owned.tsv       events outside the passes: the start callback's and the
                   on-loop events of fast loops
   built.tsv       entries whose bodies are written by hand
+  draworder.tsv   the layer-value passes' and the petals' events
+  buckets.tsv     the depth buckets' events
 
 Class names resolve to type ids through tools/catalogue/types.tsv; a class
 missing there is an error. Any problem ends the generation with a message."""
@@ -229,6 +232,94 @@ for n in built["ks"] - set(ks_groups):
 for n in built["foreach"] - set(foreach_bodies):
     fail("built.tsv: no for-each body %s" % n)
 
+# ---- draw-order events -----------------------------------------------------------
+# The layer-value passes, the petals and the depth buckets are written as
+# calls of one step per family (generated/sheet_draworder.h), one table row
+# per event. The rules below are the passes' own numbering; the tables must
+# follow them row for row.
+
+
+def layer_rule():
+    out = []
+    e = 3152
+    # (sublayer, families per layer value, whether layer value 0 has events,
+    # a layer value without decor event)
+    for sub, fams, zero, no_decor in ((1, ("level", "decor", "tile"), True, None),
+                                      (0, ("decor", "level", "tile"), False, None),
+                                      (3, ("decor", "tile"), False, 3)):
+        for z in range(30, -11, -1):
+            if z == 0 and not zero:
+                continue
+            for fam in fams:
+                if (fam == "level" and z > 19) or (fam == "decor" and z == no_decor):
+                    continue
+                out.append((e, fam, float(z), float(sub)))
+                e += 1
+    for p in range(30, -1, -1):
+        out.append((e, "petal", float(p), None))
+        e += 1
+    return out
+
+
+BUCKET_ROWS = [("level", 0, 1, "on"), ("tile", 0, 1, "on"), ("edge", 0, 1, "on"),
+               ("level", 0, 0.5, "off"), ("tile", 0.25, 0.5, "off"), ("tile", 0.5, 1, "off"),
+               ("tile", 0, 0.25, "off"), ("edge", 0, 0.5, "off"), ("level", 0.5, 1, "off"),
+               ("edge", 0.5, 1, "off")]
+
+
+def bucket_rule():
+    out = [(3484, "level", 0.0, 1.0, "off"), (3485, "tile", 0.0, 1.0, "off")]
+    for n in range(10):
+        for r, (fam, lo, hi, fl) in enumerate(BUCKET_ROWS, 1):
+            out.append((3485 + 10 * n + r, fam, float(n + lo), float(n + hi), fl))
+    return out
+
+
+def as_number(text, what):
+    try:
+        return float(text)
+    except ValueError:
+        fail("%s: %r is not a number" % (what, text))
+        return 0.0
+
+
+drawn = {}
+got = []
+for n, r in enumerate(rows("draworder.tsv"), 2):
+    what = "draworder.tsv row %d" % n
+    sub = None if r["sublayer"] == "-" else as_number(r["sublayer"], what)
+    got.append((int(r["event"]), r["family"], as_number(r["value"], what), sub))
+want = layer_rule()
+count("draworder.tsv", len(got), len(want))
+for g, w in zip(got, want):
+    if g != w:
+        fail("draworder.tsv: row %s, the passes have %s" % (g, w))
+        break
+STEP = {"level": "layer_level", "decor": "layer_decor", "tile": "layer_tiles"}
+for e, fam, v, sub in got:
+    if fam == "petal":
+        drawn[e] = "draworder::petals_to_front(this, %r);" % v
+    else:
+        drawn[e] = "draworder::%s(this, %r, %r);" % (STEP.get(fam, "?"), sub, v)
+got = []
+for n, r in enumerate(rows("buckets.tsv"), 2):
+    what = "buckets.tsv row %d" % n
+    got.append((int(r["event"]), r["family"], as_number(r["from"], what),
+                as_number(r["to"], what), r["flag22"]))
+want = bucket_rule()
+count("buckets.tsv", len(got), len(want))
+for g, w in zip(got, want):
+    if g != w:
+        fail("buckets.tsv: row %s, the buckets have %s" % (g, w))
+        break
+for e, fam, lo, hi, fl in got:
+    drawn[e] = "draworder::bucket_%s(this, %r, %r, %s);" % (
+        {"level": "level", "tile": "tiles", "edge": "edges"}.get(fam, "?"), lo, hi,
+        "true" if fl == "on" else "false")
+for n in sorted(built["event"]):
+    if int(n) in drawn:
+        fail("built.tsv: event %s is a generated draw-order event" % n)
+
 # ---- the two passes --------------------------------------------------------------
 
 
@@ -408,7 +499,10 @@ h += ["};",
       "}", "",
       "// The passes' calls, for tests and the recording build.",
       "extern const uint16_t event_pass_order[%d];" % len(pass_calls),
-      "extern const uint16_t sysevent_pass_order[%d];" % len(sys_calls), "",
+      "extern const uint16_t sysevent_pass_order[%d];" % len(sys_calls),
+      "// The sheet's events by number, from FIRST_SHEET_EVENT on, for tests.",
+      "constexpr int FIRST_SHEET_EVENT = %d, LAST_SHEET_EVENT = %d;" % (FIRST_EVENT, LAST_EVENT),
+      "extern void (Frames::*const sheet_events[%d])();" % (LAST_EVENT - FIRST_EVENT + 1), "",
       "// The script-callable functions in registration order.",
       "struct ScriptFunctionRow {",
       "    const char *name;",
@@ -548,6 +642,11 @@ for i in range(0, len(pass_calls), 12):
 c += ["};", "const uint16_t sysevent_pass_order[%d] = {" % len(sys_calls)]
 for i in range(0, len(sys_calls), 12):
     c.append("    " + ", ".join(str(e) for e in sys_calls[i:i + 12]) + ",")
+c += ["};", ""]
+c.append("void (Frames::*const sheet_events[%d])() = {" % (LAST_EVENT - FIRST_EVENT + 1))
+evs = list(range(FIRST_EVENT, LAST_EVENT + 1))
+for i in range(0, len(evs), 4):
+    c.append("    " + " ".join("&Frames::event_func_%d," % e for e in evs[i:i + 4]))
 c += ["};", ""]
 c += ["using EventFunc = void (Frames::*)();",
       "// A run of calls behind one gate (null: ungated).",
@@ -762,9 +861,14 @@ for n, evs in sorted(files.items()):
     out = [HEADER,
            "// Events %d to %d of the sheet; an event not built yet does nothing." %
            (evs[0], evs[-1]),
-           '#include "generated/frame1_1.h"', ""]
+           '#include "generated/frame1_1.h"']
+    if any(e in drawn for e in evs):
+        out.append('#include "generated/sheet_draworder.h"')
+    out.append("")
     for e in evs:
-        if str(e) not in built["event"]:
+        if e in drawn:
+            out += ["void Frames::event_func_%d()" % e, "{", "    " + drawn[e], "}"]
+        elif str(e) not in built["event"]:
             out.append("void Frames::event_func_%d() {}" % e)
     write("generated/events_%d.cpp" % n, out)
     names.append("events_%d.cpp" % n)

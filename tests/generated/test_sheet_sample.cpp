@@ -499,6 +499,34 @@ TEST_F(SamplePlay, TheGoalWinsAndRestartAndUndoGoThroughTheGame)
     EXPECT_TRUE(started.empty());
 }
 
+// The sample's units carry layer values, so the draw order of the event
+// pass puts the player over the goal it stands on and the walls behind both.
+TEST_F(SamplePlay, ThePlayerIsDrawnOverTheGoalItStandsOnAndTheWallsBehind)
+{
+    for (const char *m : {"down", "down", "down", "right", "right", "right", "right", "right",
+                          "right", "up", "up"})
+        command(m);
+    ASSERT_EQ(lua_text("sample_won"), "1");
+    FrameObject *goal = last(&frame, TYPE_OBJECT000_3);
+    ASSERT_NE(goal, nullptr);
+    ASSERT_EQ(goal->layer, player()->layer);
+    EXPECT_EQ(frame_x(goal), frame_x(player()));
+    EXPECT_EQ(frame_y(goal), frame_y(player()));
+    for (int e = 3152; e <= 3598; e++)
+        (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
+    // Front to back: the player, the goal, then every wall.
+    std::vector<int> types;
+    LayerInstances &ring = player()->layer->instances;
+    for (FrameObject *o = ring.front(); o != ring.end(); o = o->prev)
+        if (o->type_id == TYPE_OBJECT000_3 || o->type_id == TYPE_OBJECT001_21 ||
+            o->type_id == TYPE_OBJECT002_5)
+            types.push_back(o->type_id);
+    std::vector<int> want = {TYPE_OBJECT002_5, TYPE_OBJECT000_3};
+    want.insert(want.end(), 5, TYPE_OBJECT001_21);
+    EXPECT_EQ(types, want);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 // A slot chosen as the title's slot buttons choose one, then the level won
 // through the sample's own rules with every loop of the turn and of the win
 // running for real: the slot file on disk records the win once.

@@ -1,10 +1,11 @@
 -- The tiles of the sample's levels: the tileset position a level's map
 -- stores, the unit it becomes (an object type's authored name, as the game
--- creates it by name), the sprite it shows and its palette cell.
+-- creates it by name), the sprite it shows, its palette cell and its layer
+-- value (a higher one is drawn in front).
 sample_tiles = {
-    ["1,0"] = { kind = "wall", type = "object001", sprite = "wall", colour = { 1, 1 } },
-    ["2,0"] = { kind = "player", type = "object002", sprite = "player", colour = { 3, 1 } },
-    ["3,0"] = { kind = "goal", type = "object000", sprite = "goal", colour = { 3, 2 } },
+    ["1,0"] = { kind = "wall", type = "object001", sprite = "wall", colour = { 1, 1 }, layer = 1 },
+    ["2,0"] = { kind = "player", type = "object002", sprite = "player", colour = { 3, 1 }, layer = 3 },
+    ["3,0"] = { kind = "goal", type = "object000", sprite = "goal", colour = { 3, 2 }, layer = 2 },
 }
 
 -- Move commands: the direction words and numbers "command" accepts, as

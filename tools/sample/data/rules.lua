@@ -15,7 +15,8 @@ local function kind_of(obj)
 end
 
 -- A unit made from a tile (or by the level's loader): remember its kind and
--- its cell, values D and E of the unit.
+-- its cell, values D and E of the unit, and give it its place in the draw
+-- order: value A 1 (it takes part), sublayer K 1, layer value O.
 function addunit(handle)
     local obj = sample.object(handle)
     if obj == nil then return end
@@ -24,6 +25,7 @@ function addunit(handle)
     local unit = { handle = handle, kind = tile.kind, x = obj.values[4], y = obj.values[5] }
     sample.units[#sample.units + 1] = unit
     sample.byhandle[handle] = unit
+    obj.values[1], obj.values[11], obj.values[15] = 1, 1, tile.layer
     KS_loadsprite(handle, tile.sprite, 0, false)
     KS_setcolour(handle, tile.colour[1], tile.colour[2])
 end

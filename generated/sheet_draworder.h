@@ -1,0 +1,75 @@
+// Written by hand: the steps of the draw order's table-driven events
+// (tools/sheet/draworder.tsv, tools/sheet/buckets.tsv). Each step selects
+// every instance of one family, keeps those its test passes and moves them,
+// in selection order (newest first, qualifier lists list after list), to the
+// back or the front of their layer, so the order of the calls is the order
+// of the sort. Nothing is allocated: selections are the lists' own chains.
+#ifndef WUVOLO_SHEET_DRAWORDER_H
+#define WUVOLO_SHEET_DRAWORDER_H
+
+#include "generated/frame1_1.h"
+#include "selection.h"
+
+namespace draworder
+{
+
+// Selects every instance of list that has alterables and passes keep, newest
+// first; true when any is left. The chain is what selecting all and then
+// narrowing leaves, linked in one walk.
+template <class Keep> bool select(ObjectList &list, Keep keep)
+{
+    ObjectListItem *items = list.items.data();
+    int prev = 0;
+    for (int i = int(list.items.size()) - 1; i >= 1; i--) {
+        FrameObject *o = items[i].obj;
+        if (o->alterables != nullptr && keep(o)) {
+            items[prev].next = i;
+            prev = i;
+        }
+    }
+    items[prev].next = 0;
+    return items[0].next != 0;
+}
+
+// The same over every list of a qualifier list.
+template <class Keep> bool select(QualifierList &group, Keep keep)
+{
+    bool any = false;
+    for (int n = 0; n < group.count; n++)
+        any = select(*group.lists[n], keep) || any;
+    return any;
+}
+
+// Acts on the current selection, in selection order.
+template <class Act> void each_selected(ObjectList &list, Act act)
+{
+    for (int i = list.items[0].next; i != 0; i = list.items[i].next)
+        act(list.items[i].obj);
+}
+
+template <class Act> void each_selected(QualifierList &group, Act act)
+{
+    for (int n = 0; n < group.count; n++)
+        each_selected(*group.lists[n], act);
+}
+
+// Layer-value passes: the matches of one layer value and sublayer value to
+// the back. Level_85 objects take part only while Q of DataSprite_252 is 0.
+void layer_level(Frames *f, double sublayer, double layer_value);
+void layer_decor(Frames *f, double sublayer, double layer_value);
+void layer_tiles(Frames *f, double sublayer, double layer_value);
+// The petals of one petal layer to the front.
+void petals_to_front(Frames *f, double petal_layer);
+// Depth buckets, while Q of DataSprite_252 is 1: the instances with Y in
+// [from, to), O below 21 and alterable flag 22 as flag22 to the back.
+void bucket_level(Frames *f, double from, double to, bool flag22);
+void bucket_tiles(Frames *f, double from, double to, bool flag22);
+void bucket_edges(Frames *f, double from, double to, bool flag22);
+// After the buckets: Level_85 objects, then tile objects, of O 10 or less
+// to the back.
+void close_level(Frames *f);
+void close_tiles(Frames *f);
+
+} // namespace draworder
+
+#endif
