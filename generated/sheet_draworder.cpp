@@ -35,11 +35,6 @@ void move_selected_back(QualifierList &group)
     each_selected(group, [](FrameObject *o) { o->move_back(); });
 }
 
-void move_selected_front(QualifierList &group)
-{
-    each_selected(group, [](FrameObject *o) { o->move_front(); });
-}
-
 // Taking part in the layer-value passes (value A above 0 and not 2) with
 // this layer value and sublayer. The comparisons have no effects, so the
 // rarest match, the layer value, is tested first.

@@ -245,8 +245,9 @@ TEST_F(Wins, ADamagedSlotFileIsNeverOverwrittenWithLess)
             EXPECT_FALSE(File::file_exists(copy1));
             EXPECT_FALSE(log.contains("skipped line"));
         }
-        if (row.copy_taken)
+        if (row.copy_taken) {
             EXPECT_EQ(read_whole_file(copy1), "an earlier copy") << "never overwritten";
+        }
         reread_slot();
         EXPECT_EQ(key("tuvo", "1level"), 3) << "the new win";
         if (row.what == std::string("a valid file")) {
