@@ -44,9 +44,3 @@ void Frames::event_func_2766() {}
 void Frames::event_func_2767() {}
 void Frames::event_func_2768() {}
 void Frames::event_func_2769() {}
-void Frames::event_func_2770() {}
-void Frames::event_func_2771() {}
-void Frames::event_func_2772() {}
-void Frames::event_func_2773() {}
-void Frames::event_func_2774() {}
-void Frames::event_func_2775() {}

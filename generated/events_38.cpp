@@ -2,35 +2,6 @@
 // Events 2776 to 2850 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2776() {}
-void Frames::event_func_2777() {}
-void Frames::event_func_2778() {}
-void Frames::event_func_2779() {}
-void Frames::event_func_2780() {}
-void Frames::event_func_2781() {}
-void Frames::event_func_2782() {}
-void Frames::event_func_2783() {}
-void Frames::event_func_2784() {}
-void Frames::event_func_2785() {}
-void Frames::event_func_2786() {}
-void Frames::event_func_2787() {}
-void Frames::event_func_2788() {}
-void Frames::event_func_2789() {}
-void Frames::event_func_2790() {}
-void Frames::event_func_2791() {}
-void Frames::event_func_2792() {}
-void Frames::event_func_2793() {}
-void Frames::event_func_2794() {}
-void Frames::event_func_2795() {}
-void Frames::event_func_2796() {}
-void Frames::event_func_2797() {}
-void Frames::event_func_2798() {}
-void Frames::event_func_2799() {}
-void Frames::event_func_2800() {}
-void Frames::event_func_2801() {}
-void Frames::event_func_2802() {}
-void Frames::event_func_2803() {}
-void Frames::event_func_2804() {}
 void Frames::event_func_2805() {}
 void Frames::event_func_2806() {}
 void Frames::event_func_2807() {}

@@ -1570,12 +1570,6 @@ void Frames::loop_wrapper_flower_petallayers_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_flower_petallayers_0();
 }
-void Frames::loop_flower_petallayers_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_FLOWER_PETALLAYERS].index == 0)
-        quillog_line("loop_flower_petallayers_0: not built yet");
-}
 void Frames::loop_wrapper_csetup_keys_editor_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_csetup_keys_editor_0();
@@ -1887,12 +1881,6 @@ void Frames::loop_unlockworlds_0()
 void Frames::loop_wrapper_flower_petals_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_flower_petals_0();
-}
-void Frames::loop_flower_petals_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_FLOWER_PETALS].index == 0)
-        quillog_line("loop_flower_petals_0: not built yet");
 }
 void Frames::loop_wrapper_copylevel_0(void *frame)
 {
