@@ -2,25 +2,6 @@
 // Events 2851 to 2925 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2897() {}
-void Frames::event_func_2898() {}
-void Frames::event_func_2899() {}
-void Frames::event_func_2900() {}
-void Frames::event_func_2901() {}
-void Frames::event_func_2902() {}
-void Frames::event_func_2903() {}
-void Frames::event_func_2904() {}
-void Frames::event_func_2905() {}
-void Frames::event_func_2906() {}
-void Frames::event_func_2907() {}
-void Frames::event_func_2908() {}
-void Frames::event_func_2909() {}
-void Frames::event_func_2910() {}
-void Frames::event_func_2911() {}
-void Frames::event_func_2912() {}
-void Frames::event_func_2913() {}
-void Frames::event_func_2914() {}
-void Frames::event_func_2915() {}
 void Frames::event_func_2916() {}
 void Frames::event_func_2917() {}
 void Frames::event_func_2918() {}
