@@ -2,21 +2,4 @@
 // Events 2701 to 2775 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2728() {}
-void Frames::event_func_2729() {}
-void Frames::event_func_2730() {}
-void Frames::event_func_2731() {}
-void Frames::event_func_2732() {}
-void Frames::event_func_2733() {}
 void Frames::event_func_2734() {}
-void Frames::event_func_2735() {}
-void Frames::event_func_2736() {}
-void Frames::event_func_2737() {}
-void Frames::event_func_2738() {}
-void Frames::event_func_2739() {}
-void Frames::event_func_2740() {}
-void Frames::event_func_2741() {}
-void Frames::event_func_2742() {}
-void Frames::event_func_2743() {}
-void Frames::event_func_2744() {}
-void Frames::event_func_2745() {}
