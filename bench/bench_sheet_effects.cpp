@@ -16,7 +16,34 @@
 namespace
 {
 
-enum Letter { A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z };
+enum Letter {
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z
+};
 
 double &val(FrameObject *obj, Letter letter)
 {
@@ -117,7 +144,8 @@ void BM_Flowers(benchmark::State &state)
     for (auto _ : state) {
         run({&Frames::event_func_2779, &Frames::event_func_2780, &Frames::event_func_2785,
              &Frames::event_func_2787, &Frames::event_func_2789, &Frames::event_func_2790,
-             &Frames::event_func_2791, &Frames::event_func_2794, &Frames::event_func_2795});
+             &Frames::event_func_2791, &Frames::event_func_2794,
+             &Frames::event_func_2795});
         motion();
     }
     state.counters["petals"] = double(frame.instances[TYPE_FLOWERPETAL_266].size());

@@ -116,11 +116,13 @@ template <class Act> void timed_messages(Frames *f, int type, Letter marker, Act
 
 } // namespace
 
-// ---- replay steps and the idle counter --------------------------------------------------
+// ---- replay steps and the idle counter
+// --------------------------------------------------
 
 void Frames::event_func_2932()
 {
-    if ((replaying(this) && !transition_running(this)) || value(log_state(this), C) == 1.0)
+    if ((replaying(this) && !transition_running(this)) ||
+        value(log_state(this), C) == 1.0)
         start_loop(LOOP_LOGCHECK, 1);
 }
 
@@ -166,12 +168,13 @@ void Frames::event_func_2938()
         reset_idle(this);
 }
 
-// ---- starting and switching a replay ----------------------------------------------------
+// ---- starting and switching a replay
+// ----------------------------------------------------
 
 void Frames::event_func_2939()
 {
-    if (!debug_setting(this) || replaying(this) || !ctrl() || !is_key_pressed_once(KEY_F5) ||
-        value(general(this), C) != 0.0)
+    if (!debug_setting(this) || replaying(this) || !ctrl() ||
+        !is_key_pressed_once(KEY_F5) || value(general(this), C) != 0.0)
         return;
     reset_idle(this);
     cover_for(this, 12.0);
@@ -216,7 +219,8 @@ void Frames::event_func_2947()
     if (!is_key_pressed_once(KEY_KP_PLUS) || !replaying(this) || transition_running(this))
         return;
     INI *log = last<INI>(this, TYPE_INILOG_121);
-    const double sessions = log == nullptr ? 0.0 : log->get_value_int("general", "sessions", 0);
+    const double sessions =
+        log == nullptr ? 0.0 : log->get_value_int("general", "sessions", 0);
     FrameObject *l = log_state(this);
     // The switch adds one: at most the last session.
     set_value(l, A, std::min(value(l, A), sessions - 1.0));
@@ -225,7 +229,8 @@ void Frames::event_func_2947()
 
 void Frames::event_func_2948()
 {
-    if (!is_key_pressed_once(KEY_KP_MINUS) || !replaying(this) || transition_running(this))
+    if (!is_key_pressed_once(KEY_KP_MINUS) || !replaying(this) ||
+        transition_running(this))
         return;
     FrameObject *l = log_state(this);
     // The switch adds one: at least the first session.
@@ -233,7 +238,8 @@ void Frames::event_func_2948()
     cover_for(this, 12.0);
 }
 
-// ---- ending a replay in the exhibition editions -------------------------------------------
+// ---- ending a replay in the exhibition editions
+// -------------------------------------------
 
 void Frames::event_func_2942()
 {
@@ -266,7 +272,8 @@ void Frames::event_func_2945()
     next_frame = 0;
 }
 
-// ---- saving the log -------------------------------------------------------------------------
+// ---- saving the log
+// -------------------------------------------------------------------------
 
 void Frames::event_func_2949()
 {
@@ -285,7 +292,8 @@ void Frames::event_func_2950()
         write_play_log(this);
 }
 
-// ---- debug keys and timed messages ------------------------------------------------------------
+// ---- debug keys and timed messages
+// ------------------------------------------------------------
 
 void Frames::event_func_2728()
 {
@@ -311,7 +319,8 @@ void Frames::event_func_2731()
     if (!ctrl() || !is_key_pressed_once('j'))
         return;
     Text *version = last<Text>(this, TYPE_VERSIONSTRING_129);
-    LuaObject::push_str("version: " + (version == nullptr ? std::string() : version->text));
+    LuaObject::push_str("version: " +
+                        (version == nullptr ? std::string() : version->text));
     call_script("timedmessage");
 }
 
@@ -369,7 +378,8 @@ void Frames::event_func_2737()
 {
     FrameObject *g = general(this);
     if (value(g, C) != 5.0 || string(this, TYPE_DATAEDITOR_194, C) != "editor" ||
-        !debug_switch(this) || !is_key_pressed_once('i') || !ctrl() || !platform_has_focus())
+        !debug_switch(this) || !is_key_pressed_once('i') || !ctrl() ||
+        !platform_has_focus())
         return;
     start_loop(LOOP_CLEAREDGES, 1);
     set_value(g, K, 17.0);
@@ -384,7 +394,8 @@ void Frames::event_func_2737()
 
 void Frames::event_func_2738()
 {
-    timed_messages(this, TYPE_HUDCUSTOMTEXT_319, B, [](FrameObject *o) { val(o, O) += 1.0; });
+    timed_messages(this, TYPE_HUDCUSTOMTEXT_319, B,
+                   [](FrameObject *o) { val(o, O) += 1.0; });
 }
 
 void Frames::event_func_2739()
@@ -397,8 +408,8 @@ void Frames::event_func_2739()
 
 void Frames::event_func_2740()
 {
-    if (!debug_setting(this) || !is_key_pressed_once('v') || value(general(this), C) == 0.0 ||
-        !platform_has_focus())
+    if (!debug_setting(this) || !is_key_pressed_once('v') ||
+        value(general(this), C) == 0.0 || !platform_has_focus())
         return;
     if (ListObject *debug = last<ListObject>(this, TYPE_DEBUGLIST_11))
         debug->clear();

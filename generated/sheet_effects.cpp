@@ -112,7 +112,8 @@ void rise(Frames *f, int type, int b_lo, int b_hi, int c_lo, int c_hi, int f_lo,
 
 template <class Act> void running(Frames *f, int type, Act act)
 {
-    each_effect(f, type, [](FrameObject *o) { return state(o, 2.0); }, act);
+    each_effect(
+        f, type, [](FrameObject *o) { return state(o, 2.0); }, act);
 }
 
 void damp(FrameObject *o, double by)
@@ -208,7 +209,8 @@ void ending_flower(Frames *f, bool mobile)
         return;
     FrameObject *target = nullptr;
     each_effect(
-        f, TYPE_FLOWERCENTER_267, [](FrameObject *o) { return str(o, B) == "endingflower"; },
+        f, TYPE_FLOWERCENTER_267,
+        [](FrameObject *o) { return str(o, B) == "endingflower"; },
         [&](FrameObject *o) {
             if (target == nullptr)
                 target = o;
@@ -216,7 +218,8 @@ void ending_flower(Frames *f, bool mobile)
     ListObject *lines = last<ListObject>(f, TYPE_LEVELLIST_32);
     StringParser *parser = comma_parser(f);
     double gx, gy;
-    if (target == nullptr || lines == nullptr || parser == nullptr || !grid_origin(f, gx, gy))
+    if (target == nullptr || lines == nullptr || parser == nullptr ||
+        !grid_origin(f, gx, gy))
         return;
     FrameObject *sprout = spawn(f, create_endingsprout_280, 0, 0, 0);
     parser->set(lines->get_line(loop_index(f, LOOP_ENDINGFLOWERS)));
@@ -237,7 +240,8 @@ void ending_flower(Frames *f, bool mobile)
     const int row = MTRandom::get_int(1, 2);
     s->set_blend_color(palette_colour(f, 4, row));
     s->move_back();
-    const double dx = frame_x(sprout) - frame_x(target), dy = frame_y(sprout) - frame_y(target);
+    const double dx = frame_x(sprout) - frame_x(target),
+                 dy = frame_y(sprout) - frame_y(target);
     val(sprout, B) = std::sqrt(dy * dy + dx * dx);
     s->set_visible(false);
 }
@@ -294,12 +298,13 @@ void Frames::event_func_2834()
 
 void Frames::event_func_2835()
 {
-    burst(this, TYPE_EFFECTSMOKE_101, Burst{10, 80, 0.05, false, 0, 0}, [](FrameObject *o) {
-        o->set_angle(float(90.0 * roll(0, 3)), 0);
-        // Playback goes on from the drawn frame.
-        active(o)->force_frame(MTRandom::get_int(0, 1));
-        active(o)->restore_frame();
-    });
+    burst(this, TYPE_EFFECTSMOKE_101, Burst{10, 80, 0.05, false, 0, 0},
+          [](FrameObject *o) {
+              o->set_angle(float(90.0 * roll(0, 3)), 0);
+              // Playback goes on from the drawn frame.
+              active(o)->force_frame(MTRandom::get_int(0, 1));
+              active(o)->restore_frame();
+          });
 }
 
 void Frames::event_func_2836()
@@ -409,7 +414,8 @@ void Frames::event_func_2856()
 
 void Frames::event_func_2857()
 {
-    burst(this, TYPE_EFFECTTEAR_164, Burst{30, 60, 0.1, true, -5, 10}, point_along_velocity);
+    burst(this, TYPE_EFFECTTEAR_164, Burst{30, 60, 0.1, true, -5, 10},
+          point_along_velocity);
 }
 
 void Frames::event_func_2858()
@@ -526,10 +532,11 @@ void Frames::event_func_2874()
 void Frames::event_func_2875()
 {
     const int smooth = scale_quality(this);
-    burst(this, TYPE_EFFECTINFINITY_291, Burst{5, 30, 0.1, true, -80, 10}, [&](FrameObject *o) {
-        o->set_visible(true);
-        o->set_angle(float(roll(-30, 30)), smooth);
-    });
+    burst(this, TYPE_EFFECTINFINITY_291, Burst{5, 30, 0.1, true, -80, 10},
+          [&](FrameObject *o) {
+              o->set_visible(true);
+              o->set_angle(float(roll(-30, 30)), smooth);
+          });
 }
 
 void Frames::event_func_2876()

@@ -63,7 +63,8 @@ void for_each_kept(Frames *f, QualifierList &group, Keep keep, FrameObject *&slo
 }
 
 template <class Keep>
-void for_each_kept(Frames *f, int type, Keep keep, FrameObject *&slot, void (Frames::*body)())
+void for_each_kept(Frames *f, int type, Keep keep, FrameObject *&slot,
+                   void (Frames::*body)())
 {
     ObjectList &list = f->instances[type];
     select_living(list, keep);
@@ -112,7 +113,8 @@ void make_petal(Frames *f, double kind)
     val(p, K) = val(c, K);
     const double ring = val(c, L);
     val(p, I) = ring;
-    val(p, N) = (2.0 * std::fmod(ring, 2.0) - 1.0) * (2.0 * cosd(ring * 90.0) + 3.0) * 0.2;
+    val(p, N) =
+        (2.0 * std::fmod(ring, 2.0) - 1.0) * (2.0 * cosd(ring * 90.0) + 3.0) * 0.2;
     rescale(f, p, ring * 0.05 + (kind == 2.0 ? 0.55 : 0.8));
     p->set_visible(true);
     val(p, Z) = val(c, Z);
@@ -133,8 +135,8 @@ void celebrate(Frames *f, double mode)
     s->set_y(f->height + 24);
     val(s, C) = 0.0 - roll(20, 55) * 0.1;
     s->set_angle(float(roll(0, 359)), scale_quality(f));
-    s->set_direction(pick_random(17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16),
-                     true);
+    s->set_direction(
+        pick_random(17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16), true);
     // Faster sprites take later palette rows.
     const double row = std::min(3.0, std::max(0.0, (std::fabs(val(s, C)) - 2.0) / 1.3));
     s->set_blend_color(palette_colour(f, 0, to_int(row)));
@@ -146,7 +148,8 @@ void celebrate(Frames *f, double mode)
 
 } // namespace
 
-// ---- flower building loops -------------------------------------------------------------
+// ---- flower building loops
+// -------------------------------------------------------------
 
 void Frames::loop_flower_petallayers_0()
 {
@@ -166,7 +169,8 @@ void Frames::loop_flower_petals_0()
     make_petal(this, 2.0);
 }
 
-// ---- title background, names, indicators, music fade, grid countdown --------------------
+// ---- title background, names, indicators, music fade, grid countdown
+// --------------------
 
 void Frames::event_func_2770()
 {
@@ -236,7 +240,8 @@ void Frames::event_func_2777()
         value(d3, K) -= 1.0;
 }
 
-// ---- flowers, every tick -------------------------------------------------------------------
+// ---- flowers, every tick
+// -------------------------------------------------------------------
 
 void Frames::event_func_2778()
 {
@@ -344,7 +349,8 @@ void Frames::event_func_2790()
 void Frames::event_func_2791()
 {
     petals(
-        this, [](FrameObject *o) { return opening(o) && val(o, P) < 0.0 && val(o, Q) == 0.0; },
+        this,
+        [](FrameObject *o) { return opening(o) && val(o, P) < 0.0 && val(o, Q) == 0.0; },
         [](FrameObject *o) {
             const double i = val(o, I);
             val(o, L) += ((i + 2.0) * (i * 18.0) * 0.16 + 8.0 - val(o, L)) * 0.05;
@@ -355,7 +361,9 @@ void Frames::event_func_2792()
 {
     petals(
         this,
-        [](FrameObject *o) { return val(o, J) == 1.0 && val(o, P) < 0.0 && val(o, Q) == 1.0; },
+        [](FrameObject *o) {
+            return val(o, J) == 1.0 && val(o, P) < 0.0 && val(o, Q) == 1.0;
+        },
         [](FrameObject *o) {
             const double i = val(o, I);
             val(o, L) += ((i + 2.0) * (i * 24.0) * 0.16 + 12.0 - val(o, L)) * 0.05;
@@ -372,12 +380,14 @@ void Frames::event_func_2793()
 void Frames::event_func_2794()
 {
     ObjectList &list = instances[TYPE_FLOWERCENTER_267];
-    select_living(list, [](FrameObject *o) { return val(o, P) == 16.0 && val(o, F) == 1.0; });
+    select_living(list,
+                  [](FrameObject *o) { return val(o, P) == 16.0 && val(o, F) == 1.0; });
     if (list.items[0].next == 0)
         return;
     for (int i = list.items[0].next; i != 0; i = list.items[i].next)
         val(list.items[i].obj, P) = 0.0;
-    for_each(list, foreach_instance_newpetallayer, &Frames::foreach_newpetallayer_267_2_0);
+    for_each(list, foreach_instance_newpetallayer,
+             &Frames::foreach_newpetallayer_267_2_0);
 }
 
 void Frames::event_func_2795()
@@ -387,7 +397,8 @@ void Frames::event_func_2795()
         [](FrameObject *o) { o->set_visible(false); });
 }
 
-// ---- HUD counters, celebration sprites, intro text -------------------------------------
+// ---- HUD counters, celebration sprites, intro text
+// -------------------------------------
 
 void Frames::event_func_2796()
 {
@@ -445,7 +456,8 @@ void Frames::event_func_2802()
 void Frames::event_func_2803()
 {
     each_alive(
-        this, TYPE_CUSTOMSPRITE_222, [](FrameObject *o) { return str(o, A) == "AllDone"; },
+        this, TYPE_CUSTOMSPRITE_222,
+        [](FrameObject *o) { return str(o, A) == "AllDone"; },
         [](FrameObject *o) { o->move_back(); });
 }
 

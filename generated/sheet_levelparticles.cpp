@@ -63,7 +63,8 @@ template <class Act> void of_kind(Frames *f, const char *k, Act act)
         f, [k](FrameObject *o) { return kind(o, k); }, act);
 }
 
-template <class Test, class Act> void of_kind(Frames *f, const char *k, Test test, Act act)
+template <class Test, class Act>
+void of_kind(Frames *f, const char *k, Test test, Act act)
 {
     particles(
         f, [&](FrameObject *o) { return kind(o, k) && test(o); }, act);
@@ -86,7 +87,8 @@ void turn_by(Frames *f, FrameObject *o, double by)
 
 } // namespace
 
-// ---- edge wrap ---------------------------------------------------------------------------
+// ---- edge wrap
+// ---------------------------------------------------------------------------
 
 void Frames::event_func_2957()
 {
@@ -182,7 +184,8 @@ void Frames::event_func_2969()
 {
     // No phase: all snow shares one wind.
     of_kind(this, "snow", [this](FrameObject *o) {
-        val(o, B) = std::min(20.0, std::max(-1.0, cosd(ms(this) * 0.002) * 10.05 + 15.01));
+        val(o, B) =
+            std::min(20.0, std::max(-1.0, cosd(ms(this) * 0.002) * 10.05 + 15.01));
     });
 }
 
@@ -204,8 +207,9 @@ void Frames::event_func_2971()
 
 void Frames::event_func_2972()
 {
-    of_kind(this, "confetti",
-            [this](FrameObject *o) { val(o, B) = 5.0 * cosd(ms(this) * 0.3 + val(o, F)); });
+    of_kind(this, "confetti", [this](FrameObject *o) {
+        val(o, B) = 5.0 * cosd(ms(this) * 0.3 + val(o, F));
+    });
 }
 
 void Frames::event_func_2973()
@@ -228,7 +232,8 @@ void Frames::event_func_2974()
     });
 }
 
-// ---- removal and fading ---------------------------------------------------------------------
+// ---- removal and fading
+// ---------------------------------------------------------------------
 
 void Frames::event_func_2975()
 {
@@ -254,7 +259,8 @@ void Frames::event_func_2977()
         [](FrameObject *o) { o->destroy(); });
 }
 
-// ---- stars -----------------------------------------------------------------------------------
+// ---- stars
+// -----------------------------------------------------------------------------------
 
 void Frames::event_func_2978()
 {
@@ -296,7 +302,8 @@ void Frames::event_func_2982()
         [](FrameObject *o) { active(o)->restore_animation(); });
 }
 
-// ---- glitter ---------------------------------------------------------------------------------
+// ---- glitter
+// ---------------------------------------------------------------------------------
 
 void Frames::event_func_2983()
 {
@@ -339,7 +346,8 @@ void Frames::event_func_2986()
 void Frames::event_func_2987()
 {
     of_kind(
-        this, "glitter", [](FrameObject *o) { return active(o)->finished_animation == 12; },
+        this, "glitter",
+        [](FrameObject *o) { return active(o)->finished_animation == 12; },
         [this](FrameObject *o) {
             active(o)->restore_animation();
             o->set_visible(false);
@@ -348,7 +356,8 @@ void Frames::event_func_2987()
         });
 }
 
-// ---- leaves, rain, world motes -----------------------------------------------------------
+// ---- leaves, rain, world motes
+// -----------------------------------------------------------
 
 void Frames::event_func_2988()
 {

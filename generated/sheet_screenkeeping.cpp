@@ -130,7 +130,9 @@ void exchange_picture(Frames *f, int from, int to)
         return;
     each_alive(
         f, TYPE_CONTROLICON_254,
-        [=](FrameObject *o) { return active(o)->test_animation(2) && o->get_direction() == from; },
+        [=](FrameObject *o) {
+            return active(o)->test_animation(2) && o->get_direction() == from;
+        },
         [=](FrameObject *o) { o->set_direction(to, true); });
 }
 
@@ -145,7 +147,8 @@ void Frames::event_func_1923()
     FrameObject *corner = last(this, TYPE_GAMETOPLEFT_239);
     if (corner == nullptr)
         return;
-    const double j = value(general(this), J), c = last_value(this, TYPE_DATASPRITE_252, C);
+    const double j = value(general(this), J),
+                 c = last_value(this, TYPE_DATASPRITE_252, C);
     const double gx = frame_x(corner), gy = frame_y(corner);
     const int smooth = scale_quality(this);
     each_holding(this, TYPE_CONTROLICON_254, G, 1.0, [&](FrameObject *o) {
@@ -206,7 +209,8 @@ void Frames::event_func_1929()
         return;
     ObjectList &blocked = instances[TYPE_INGAMEBLOCKED_237];
     if (kept(blocked, [](FrameObject *o) { return val(o, B) != 0.0; }))
-        for_each(blocked, foreach_instance_blockeffect, &Frames::foreach_blockeffect_237_2_0);
+        for_each(blocked, foreach_instance_blockeffect,
+                 &Frames::foreach_blockeffect_237_2_0);
 }
 
 void Frames::event_func_1930()
@@ -253,7 +257,8 @@ void Frames::event_func_1935()
                                    uint8_t(to_int(val(s, O))), 255));
 }
 
-// ---- grid lines and title layout ----------------------------------------------------------
+// ---- grid lines and title layout
+// ----------------------------------------------------------
 
 void Frames::event_func_2746()
 {
@@ -275,12 +280,14 @@ void Frames::event_func_2748()
 
 void Frames::event_func_2749()
 {
-    each_holding(this, TYPE_GRIDHORIZONTAL_228, A, 1.0, [](FrameObject *o) { o->destroy(); });
+    each_holding(this, TYPE_GRIDHORIZONTAL_228, A, 1.0,
+                 [](FrameObject *o) { o->destroy(); });
 }
 
 void Frames::event_func_2750()
 {
-    each_holding(this, TYPE_GRIDVERTICAL_258, A, 1.0, [](FrameObject *o) { o->destroy(); });
+    each_holding(this, TYPE_GRIDVERTICAL_258, A, 1.0,
+                 [](FrameObject *o) { o->destroy(); });
 }
 
 void Frames::event_func_2751()
@@ -294,7 +301,8 @@ void Frames::event_func_2751()
 void Frames::event_func_2752()
 {
     FrameObject *d3 = last(this, TYPE_DATA3D_366);
-    if (grid_on(this) && last_value(this, TYPE_DATASPRITE_252, Q) == 1.0 && value(d3, I) == 0.0) {
+    if (grid_on(this) && last_value(this, TYPE_DATASPRITE_252, Q) == 1.0 &&
+        value(d3, I) == 0.0) {
         call_script("grid_3d");
         set_value(d3, I, 1.0);
     }
@@ -303,7 +311,8 @@ void Frames::event_func_2752()
 void Frames::event_func_2753()
 {
     FrameObject *d3 = last(this, TYPE_DATA3D_366);
-    if (grid_on(this) && last_value(this, TYPE_DATASPRITE_252, Q) == 0.0 && value(d3, I) == 1.0) {
+    if (grid_on(this) && last_value(this, TYPE_DATASPRITE_252, Q) == 0.0 &&
+        value(d3, I) == 1.0) {
         set_value(d3, I, 0.0);
         start_loop(LOOP_GRID, 1);
     }
@@ -343,7 +352,8 @@ void Frames::event_func_2756()
         return;
     FrameObject *g3 = last(this, TYPE_DATAGENERAL3_225);
     const double j = value(general(this), J);
-    const double x = frame_x(corner) + j + value(g3, B), y = frame_y(corner) + j + value(g3, C);
+    const double x = frame_x(corner) + j + value(g3, B),
+                 y = frame_y(corner) + j + value(g3, C);
     each(this, TYPE_BACKGROUNDIMAGE_242, [=](FrameObject *o) {
         o->set_x(to_int(x + value(o, D)));
         o->set_y(to_int(y + value(o, E)));
@@ -377,7 +387,8 @@ void Frames::event_func_2769()
         [](FrameObject *o) { val(o, A) += 1.0; });
 }
 
-// ---- animation freeze ------------------------------------------------------------------
+// ---- animation freeze
+// ------------------------------------------------------------------
 
 void Frames::event_func_2759()
 {
@@ -431,7 +442,8 @@ void Frames::event_func_2767()
     hold(this, MARKERS);
 }
 
-// ---- control hints, object-list looks, tutorial pointers, menu timer -------------------
+// ---- control hints, object-list looks, tutorial pointers, menu timer
+// -------------------
 
 void Frames::event_func_2897()
 {
@@ -440,23 +452,57 @@ void Frames::event_func_2897()
         set_value(e3, S, 0.0);
 }
 
-void Frames::event_func_2898() { exchange_picture(this, 4, 24); }
-void Frames::event_func_2899() { exchange_picture(this, 5, 21); }
-void Frames::event_func_2900() { exchange_picture(this, 7, 25); }
-void Frames::event_func_2901() { exchange_picture(this, 8, 26); }
-void Frames::event_func_2902() { exchange_picture(this, 9, 27); }
-void Frames::event_func_2903() { exchange_picture(this, 10, 28); }
-void Frames::event_func_2904() { exchange_picture(this, 13, 16); }
-void Frames::event_func_2905() { exchange_picture(this, 15, 22); }
-void Frames::event_func_2906() { exchange_picture(this, 17, 23); }
-void Frames::event_func_2907() { exchange_picture(this, 18, 29); }
-void Frames::event_func_2908() { exchange_picture(this, 19, 30); }
+void Frames::event_func_2898()
+{
+    exchange_picture(this, 4, 24);
+}
+void Frames::event_func_2899()
+{
+    exchange_picture(this, 5, 21);
+}
+void Frames::event_func_2900()
+{
+    exchange_picture(this, 7, 25);
+}
+void Frames::event_func_2901()
+{
+    exchange_picture(this, 8, 26);
+}
+void Frames::event_func_2902()
+{
+    exchange_picture(this, 9, 27);
+}
+void Frames::event_func_2903()
+{
+    exchange_picture(this, 10, 28);
+}
+void Frames::event_func_2904()
+{
+    exchange_picture(this, 13, 16);
+}
+void Frames::event_func_2905()
+{
+    exchange_picture(this, 15, 22);
+}
+void Frames::event_func_2906()
+{
+    exchange_picture(this, 17, 23);
+}
+void Frames::event_func_2907()
+{
+    exchange_picture(this, 18, 29);
+}
+void Frames::event_func_2908()
+{
+    exchange_picture(this, 19, 30);
+}
 
 void Frames::event_func_2909()
 {
     ObjectList &icons = instances[TYPE_CONTROLICON_254];
     if (!kept(icons, [](FrameObject *o) { return val(o, J) == 1.0; }) ||
-        menu(this) != "currobjlist" || last_value(this, TYPE_DATACONTROLSEDITOR_343, C) != 0.0)
+        menu(this) != "currobjlist" ||
+        last_value(this, TYPE_DATACONTROLSEDITOR_343, C) != 0.0)
         return;
     for (int i = icons.items[0].next; i != 0; i = icons.items[i].next)
         icons.items[i].obj->set_visible(false);
@@ -495,7 +541,8 @@ void Frames::event_func_2914()
 {
     ObjectList &bases = instances[TYPE_TUTORIALARROWBASE_361];
     if (kept(bases, [](FrameObject *) { return true; }))
-        for_each(bases, foreach_instance_tuto_pointer, &Frames::foreach_tuto_pointer_361_2_0);
+        for_each(bases, foreach_instance_tuto_pointer,
+                 &Frames::foreach_tuto_pointer_361_2_0);
 }
 
 void Frames::event_func_2915()

@@ -89,7 +89,8 @@ protected:
     }
     void replay_steps()
     {
-        run({&Frames::event_func_2932, &Frames::event_func_2933, &Frames::event_func_2934});
+        run({&Frames::event_func_2932, &Frames::event_func_2933,
+             &Frames::event_func_2934});
     }
     void debug_keys()
     {
@@ -100,7 +101,10 @@ protected:
              &Frames::event_func_2741, &Frames::event_func_2742, &Frames::event_func_2743,
              &Frames::event_func_2744, &Frames::event_func_2745});
     }
-    ListObject *play_log() { return static_cast<ListObject *>(data(TYPE_LOGGINGNEW_368)); }
+    ListObject *play_log()
+    {
+        return static_cast<ListObject *>(data(TYPE_LOGGINGNEW_368));
+    }
 };
 
 TEST_F(DebugKeys, AReplayStepsOncePerTickAndTwelveWithCtrlAndSpace)

@@ -108,7 +108,8 @@ TEST_F(DigitsOnScreen, NumbersShowWithoutLeadingZerosAndAThousandShowsItsLastThr
         double number;
         int shown[3]; // ones, tens, hundreds; -1 hidden
     };
-    const Row rows[] = {{7, {7, -1, -1}}, {70, {0, 7, -1}}, {700, {0, 0, 7}}, {1234, {4, 3, 2}}};
+    const Row rows[] = {
+        {7, {7, -1, -1}}, {70, {0, 7, -1}}, {700, {0, 0, 7}}, {1234, {4, 3, 2}}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.number);
         value(counter, A) = row.number;
@@ -118,8 +119,8 @@ TEST_F(DigitsOnScreen, NumbersShowWithoutLeadingZerosAndAThousandShowsItsLastThr
             at.push_back({frame_x(d) + 4, frame_y(d) + 4});
         const std::vector<uint32_t> got = draw_frame_and_read(3, nullptr, at);
         for (int place = 0; place < 3; place++) {
-            const uint32_t want = row.shown[place] < 0 ? rgba(8, 8, 8)
-                                                       : digit_colour(row.shown[place]);
+            const uint32_t want =
+                row.shown[place] < 0 ? rgba(8, 8, 8) : digit_colour(row.shown[place]);
             EXPECT_TRUE(near_color(got[place], want))
                 << "place " << place << ": " << color_text(got[place]) << " not "
                 << color_text(want);

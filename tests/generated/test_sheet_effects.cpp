@@ -60,22 +60,91 @@ protected:
         static const std::vector<Event> events = [] {
             std::vector<Event> v(3000 - 2800);
 #define EV(n) v[n - 2800] = &Frames::event_func_##n
-            EV(2827); EV(2828); EV(2829); EV(2830); EV(2831); EV(2832); EV(2833); EV(2834);
-            EV(2835); EV(2836); EV(2837); EV(2838); EV(2839); EV(2840); EV(2841); EV(2842);
-            EV(2843); EV(2844); EV(2845); EV(2846); EV(2847); EV(2848); EV(2849); EV(2850);
-            EV(2851); EV(2852); EV(2853); EV(2854); EV(2855); EV(2856); EV(2857); EV(2858);
-            EV(2859); EV(2860); EV(2861); EV(2862); EV(2863); EV(2864); EV(2865); EV(2866);
-            EV(2867); EV(2868); EV(2869); EV(2870); EV(2871); EV(2872); EV(2873); EV(2874);
-            EV(2875); EV(2876); EV(2877); EV(2878); EV(2879); EV(2880); EV(2881); EV(2882);
-            EV(2883); EV(2884); EV(2885); EV(2886); EV(2887); EV(2888); EV(2889); EV(2890);
-            EV(2891); EV(2892); EV(2893); EV(2894); EV(2895); EV(2896); EV(2951); EV(2952);
-            EV(2953); EV(2954); EV(2955); EV(2956);
+            EV(2827);
+            EV(2828);
+            EV(2829);
+            EV(2830);
+            EV(2831);
+            EV(2832);
+            EV(2833);
+            EV(2834);
+            EV(2835);
+            EV(2836);
+            EV(2837);
+            EV(2838);
+            EV(2839);
+            EV(2840);
+            EV(2841);
+            EV(2842);
+            EV(2843);
+            EV(2844);
+            EV(2845);
+            EV(2846);
+            EV(2847);
+            EV(2848);
+            EV(2849);
+            EV(2850);
+            EV(2851);
+            EV(2852);
+            EV(2853);
+            EV(2854);
+            EV(2855);
+            EV(2856);
+            EV(2857);
+            EV(2858);
+            EV(2859);
+            EV(2860);
+            EV(2861);
+            EV(2862);
+            EV(2863);
+            EV(2864);
+            EV(2865);
+            EV(2866);
+            EV(2867);
+            EV(2868);
+            EV(2869);
+            EV(2870);
+            EV(2871);
+            EV(2872);
+            EV(2873);
+            EV(2874);
+            EV(2875);
+            EV(2876);
+            EV(2877);
+            EV(2878);
+            EV(2879);
+            EV(2880);
+            EV(2881);
+            EV(2882);
+            EV(2883);
+            EV(2884);
+            EV(2885);
+            EV(2886);
+            EV(2887);
+            EV(2888);
+            EV(2889);
+            EV(2890);
+            EV(2891);
+            EV(2892);
+            EV(2893);
+            EV(2894);
+            EV(2895);
+            EV(2896);
+            EV(2951);
+            EV(2952);
+            EV(2953);
+            EV(2954);
+            EV(2955);
+            EV(2956);
 #undef EV
             return v;
         }();
         (frame.*events[e - 2800])();
     }
-    bool gone(FrameObject *o) { return frame.instances[o->type_id].size() == 0; }
+    bool gone(FrameObject *o)
+    {
+        return frame.instances[o->type_id].size() == 0;
+    }
 };
 
 // A burst type: its draw range, factor, age at start, damping, ageing step,
@@ -102,7 +171,8 @@ const BurstRow bursts[] = {
     {"poof", create_effectpoof_154, 20, 40, 0.05, false, 0, 0, 1, 0, 0, -1},
     {"eat", create_effecteat_163, 20, 40, 0.05, false, 0, 0, 1, 0, 0, -1},
     {"bling", create_effectbling_171, 10, 60, 0.1, false, 0, 0, 0.95, 0, 0, -1},
-    {"electricity", create_effectelectricity_289, 26, 60, 0.1, true, -5, 10, 1, 1, 15, 11},
+    {"electricity", create_effectelectricity_289, 26, 60, 0.1, true, -5, 10, 1, 1, 15,
+     11},
     {"infinity", create_effectinfinity_291, 5, 30, 0.1, true, -80, 10, 1, 1, 30, 11},
 };
 
@@ -141,7 +211,8 @@ TEST_F(Effects, EveryBurstStartsDampsAgesClosesAndIsDestroyedWhenItsAnimationEnd
             // The infinity mote closes only while animation 0 plays, which
             // a sprite without pictures never does.
             if (row.create != create_effectinfinity_291)
-                EXPECT_EQ(a->forced_animation, row.closing) << "forced on the tick it reaches the age";
+                EXPECT_EQ(a->forced_animation, row.closing)
+                    << "forced on the tick it reaches the age";
         }
         // The objects' update marks the animation that ended in the tick;
         // the sprites of this test have no pictures to play, so the mark is
@@ -171,7 +242,8 @@ TEST_F(Effects, QuarterTurnsGiveExactZerosAndRisingEffectsGoUp)
         double g;
         bool b_zero, c_zero;
     };
-    for (const Row &row : {Row{90, true, false}, Row{180, false, true}, Row{270, true, false}}) {
+    for (const Row &row :
+         {Row{90, true, false}, Row{180, false, true}, Row{270, true, false}}) {
         SCOPED_TRACE(row.g);
         FrameObject *e = make(create_effectglow_95, 100, 100);
         value(e, A) = 1;
@@ -199,7 +271,8 @@ TEST_F(Effects, QuarterTurnsGiveExactZerosAndRisingEffectsGoUp)
     tick();
     EXPECT_DOUBLE_EQ(value(z, B), -rb * 0.1 * 0.98);
     EXPECT_DOUBLE_EQ(value(z, C), -rc * 0.1) << "sleep keeps its upward speed";
-    EXPECT_DOUBLE_EQ(value(z, E), 120 + value(z, C) * 0.2) << "clamped to the spawn point, then moved";
+    EXPECT_DOUBLE_EQ(value(z, E), 120 + value(z, C) * 0.2)
+        << "clamped to the spawn point, then moved";
     EXPECT_TRUE(z->flags & VISIBLE);
 }
 
@@ -271,7 +344,8 @@ TEST_F(Effects, BlobsStartOutsideTheFrameAndTheSecondKindRampsFromZero)
     ASSERT_EQ(blobs.size(), 8u);
     const double second_n[] = {0, 0, 0, 64};
     for (int i = 0; i < 4; i++) {
-        FrameObject *first = blobs.items[1 + 2 * i].obj, *second = blobs.items[2 + 2 * i].obj;
+        FrameObject *first = blobs.items[1 + 2 * i].obj,
+                    *second = blobs.items[2 + 2 * i].obj;
         EXPECT_EQ(value(first, M), -80.0);
         EXPECT_EQ(value(first, N), 64.0 * i - 80);
         EXPECT_EQ(value(second, M), 0.0);

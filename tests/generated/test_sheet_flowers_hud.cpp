@@ -91,7 +91,8 @@ TEST_F(FlowersHud, EightRingsBuildFiveThenOneEverySixteenTicksOfGrowth)
 {
     FrameObject *c = flower(8, 1);
     flower_tick();
-    EXPECT_EQ(rings_of(c), (std::map<int, int>{{0, 9}, {1, 17}, {2, 25}, {3, 33}, {4, 41}}));
+    EXPECT_EQ(rings_of(c),
+              (std::map<int, int>{{0, 9}, {1, 17}, {2, 25}, {3, 33}, {4, 41}}));
     std::vector<int> added_on;
     size_t rings = 5;
     for (int growth = 1; growth <= 60; growth++) {
@@ -182,8 +183,10 @@ TEST_F(FlowersHud, CountersShowTheirDigitsWithoutLeadingZeros)
         bool ones, tens, hundreds;
         int shown_ones, shown_tens, shown_hundreds;
     };
-    const Row rows[] = {{7, true, false, false, 7, 0, 0},   {70, true, true, false, 0, 7, 0},
-                        {700, true, true, true, 0, 0, 7},   {1234, true, true, true, 4, 3, 2},
+    const Row rows[] = {{7, true, false, false, 7, 0, 0},
+                        {70, true, true, false, 0, 7, 0},
+                        {700, true, true, true, 0, 0, 7},
+                        {1234, true, true, true, 4, 3, 2},
                         {105, true, true, true, 5, 0, 1}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.number);

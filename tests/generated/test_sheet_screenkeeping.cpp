@@ -60,7 +60,8 @@ protected:
     {
         run({&Frames::event_func_2759, &Frames::event_func_2760, &Frames::event_func_2761,
              &Frames::event_func_2762, &Frames::event_func_2763, &Frames::event_func_2764,
-             &Frames::event_func_2765, &Frames::event_func_2766, &Frames::event_func_2767});
+             &Frames::event_func_2765, &Frames::event_func_2766,
+             &Frames::event_func_2767});
     }
     void play_tick()
     {
@@ -106,7 +107,8 @@ TEST_F(Screen, DepthModeSwapsTheFlatGridForTheScriptsOneAndBack)
     value(sprite, Q) = 1;
     grid_tick();
     EXPECT_EQ(value(h, A), 1.0) << "marked";
-    EXPECT_EQ(frame.instances[TYPE_GRIDHORIZONTAL_228].size(), 1u) << "removed a tick later";
+    EXPECT_EQ(frame.instances[TYPE_GRIDHORIZONTAL_228].size(), 1u)
+        << "removed a tick later";
     EXPECT_EQ(ScriptFixture::record(), "grid_3d()");
     EXPECT_EQ(value(d3, I), 1.0);
     grid_tick();
@@ -170,7 +172,8 @@ TEST_F(Screen, TheWobbleSettingHoldsSpritesOnFrameZeroAndReleasesThem)
     freeze_tick();
     EXPECT_TRUE(frozen(unit)) << "the unit hold keeps the units";
     EXPECT_FALSE(flag(marker, 12));
-    EXPECT_EQ(marker->forced_frame, -1) << "released: the forced frame becomes the current";
+    EXPECT_EQ(marker->forced_frame, -1)
+        << "released: the forced frame becomes the current";
     EXPECT_FALSE(flag(title, 12));
     value(g2, H) = 0;
     freeze_tick();
@@ -215,7 +218,8 @@ TEST_F(Screen, DecorationsFollowTheirObjectsAndLeaveWithThem)
     // A kind the decoration loop keeps (0 is removed by it).
     value(decor, B) = 1;
     play_tick();
-    EXPECT_EQ(frame.instances[TYPE_LEVELDECOR_328].size(), 1u) << "A = 0 goes on its first tick";
+    EXPECT_EQ(frame.instances[TYPE_LEVELDECOR_328].size(), 1u)
+        << "A = 0 goes on its first tick";
     EXPECT_EQ(value(decor, C), 1.0);
     EXPECT_EQ(frame_x(decor), 60) << "on its object";
     (void)orphan;
