@@ -49,16 +49,3 @@ void Frames::event_func_1919() {}
 void Frames::event_func_1920() {}
 void Frames::event_func_1921() {}
 void Frames::event_func_1922() {}
-void Frames::event_func_1923() {}
-void Frames::event_func_1924() {}
-void Frames::event_func_1925() {}
-void Frames::event_func_1926() {}
-void Frames::event_func_1927() {}
-void Frames::event_func_1928() {}
-void Frames::event_func_1929() {}
-void Frames::event_func_1930() {}
-void Frames::event_func_1931() {}
-void Frames::event_func_1932() {}
-void Frames::event_func_1933() {}
-void Frames::event_func_1934() {}
-void Frames::event_func_1935() {}

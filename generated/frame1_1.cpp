@@ -2085,12 +2085,6 @@ void Frames::loop_wrapper_flower_petallayers_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_flower_petallayers_0();
 }
-void Frames::loop_flower_petallayers_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_FLOWER_PETALLAYERS].index == 0)
-        quillog_line("loop_flower_petallayers_0: not built yet");
-}
 void Frames::loop_wrapper_csetup_keys_editor_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_csetup_keys_editor_0();
@@ -2282,12 +2276,6 @@ void Frames::loop_wrapper_spawnparticles_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_spawnparticles_0();
 }
-void Frames::loop_spawnparticles_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SPAWNPARTICLES].index == 0)
-        quillog_line("loop_spawnparticles_0: not built yet");
-}
 void Frames::loop_wrapper_restartnow_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_restartnow_0();
@@ -2409,12 +2397,6 @@ void Frames::loop_wrapper_flower_petals_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_flower_petals_0();
 }
-void Frames::loop_flower_petals_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_FLOWER_PETALS].index == 0)
-        quillog_line("loop_flower_petals_0: not built yet");
-}
 void Frames::loop_wrapper_copylevel_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_copylevel_0();
@@ -2442,12 +2424,6 @@ void Frames::loop_wrapper_loadp_0(void *frame)
 void Frames::loop_wrapper_gateeffect_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_gateeffect_0();
-}
-void Frames::loop_gateeffect_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_GATEEFFECT].index == 0)
-        quillog_line("loop_gateeffect_0: not built yet");
 }
 void Frames::loop_wrapper_spritereturn_0(void *frame)
 {
@@ -2523,12 +2499,6 @@ void Frames::loop_wrapper_erase_converts_0(void *frame)
 void Frames::loop_wrapper_ending_done_particle_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_ending_done_particle_0();
-}
-void Frames::loop_ending_done_particle_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_ENDING_DONE_PARTICLE].index == 0)
-        quillog_line("loop_ending_done_particle_0: not built yet");
 }
 void Frames::loop_wrapper_returntomap_0(void *frame)
 {
@@ -3071,12 +3041,6 @@ void Frames::loop_testlevel_0()
 void Frames::loop_wrapper_infinityparts_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_infinityparts_0();
-}
-void Frames::loop_infinityparts_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_INFINITYPARTS].index == 0)
-        quillog_line("loop_infinityparts_0: not built yet");
 }
 void Frames::loop_wrapper_basicworlddata_0(void *frame)
 {
@@ -3765,12 +3729,6 @@ void Frames::loop_wrapper_ending_done_subblob_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_ending_done_subblob_0();
 }
-void Frames::loop_ending_done_subblob_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_ENDING_DONE_SUBBLOB].index == 0)
-        quillog_line("loop_ending_done_subblob_0: not built yet");
-}
 void Frames::loop_wrapper_handleconvlevels_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_handleconvlevels_0();
@@ -3814,12 +3772,6 @@ void Frames::loop_cmdline_0()
 void Frames::loop_wrapper_removecredits_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_removecredits_0();
-}
-void Frames::loop_removecredits_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_REMOVECREDITS].index == 0)
-        quillog_line("loop_removecredits_0: not built yet");
 }
 void Frames::loop_wrapper_showtitle_0(void *frame)
 {
@@ -3934,12 +3886,6 @@ void Frames::loop_wrapper_blobsy_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_blobsy_0();
 }
-void Frames::loop_blobsy_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_BLOBSY].index == 0)
-        quillog_line("loop_blobsy_0: not built yet");
-}
 void Frames::loop_wrapper_roomsize_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_roomsize_0();
@@ -4005,12 +3951,6 @@ void Frames::loop_testforsearch_0()
 void Frames::loop_wrapper_endingflowers_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_endingflowers_0();
-}
-void Frames::loop_endingflowers_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_ENDINGFLOWERS].index == 0)
-        quillog_line("loop_endingflowers_0: not built yet");
 }
 void Frames::loop_wrapper_controlsetup_0(void *frame)
 {

@@ -58,10 +58,21 @@ void sheet::write_play_log(Frames *frame)
     auto *log = static_cast<ListObject *>(frame->instances[TYPE_LOGGINGNEW_368].back);
     if (log == nullptr)
         return;
-    // A failed save is the list's to handle; play goes on as usual.
-    const std::string path = log_file_path(string(frame, TYPE_DATALOG_230, A));
-    if (!path.empty())
-        log->save_file(path, File::Links::REFUSE);
+    const std::string &name = string(frame, TYPE_DATALOG_230, A);
+    // No name is no log to keep: a file called ".txt" would hide among the
+    // others and be overwritten by every unnamed session.
+    if (name.empty()) {
+        quillog_line("Play log has no name; not saved");
+        return;
+    }
+    const std::string path = log_file_path(name);
+    if (path.empty())
+        return;
+    if (!File::directory_exists("./Logs"))
+        File::create_directory("./Logs");
+    // Play goes on as usual whether or not the log could be written.
+    if (!log->save_file(path, File::Links::REFUSE))
+        quillog_line("Could not save the play log to ", path);
 }
 
 void Frames::on_app_1_end()

@@ -44,18 +44,17 @@ template <class Act> void each_petal(Frames *f, FrameObject *centre, Act act)
     each_part(f, TYPE_FLOWERPETAL_266, F, centre, act);
 }
 
-void copy_state_to_petals(Frames *f, FrameObject *centre)
+// Each petal takes the centre's state, turns about it and, while the flower
+// withers, shrinks and spreads; at M 30 they all go. Petals do not read each
+// other, so one walk does it all.
+void tend_petals(Frames *f, FrameObject *centre)
 {
+    const int smooth = smoothing(f);
+    const bool withering = value(centre, F) == 2.0;
+    const bool dropping = withering && value(centre, M) >= 30.0;
     each_petal(f, centre, [&](FrameObject *petal) {
         set_value(petal, J, value(centre, F));
         set_value(petal, O, value(centre, I));
-    });
-}
-
-void orbit_petals(Frames *f, FrameObject *centre)
-{
-    const int smooth = smoothing(f);
-    each_petal(f, centre, [&](FrameObject *petal) {
         const double k = value(petal, K);
         const double step = k == 0.0 ? 0.0 : 360.0 / k;
         const double angle = step * value(petal, G) + value(petal, M);
@@ -64,41 +63,21 @@ void orbit_petals(Frames *f, FrameObject *centre)
         set_value(petal, E, value(centre, E) - sin_degrees(angle) * value(petal, L));
         petal->set_angle(float(angle), smooth);
         set_value(petal, M, std::fmod(value(petal, M) + value(petal, N), 360.0));
+        if (withering) {
+            Active *sprite = static_cast<Active *>(petal);
+            sprite->set_scale(float(double(sprite->x_scale) - 0.03), smooth);
+            set_value(petal, L, value(petal, L) + (value(petal, I) + 3.0) * 2.5);
+        }
+        if (dropping)
+            petal->destroy();
     });
-}
-
-void wilt_petals(Frames *f, FrameObject *centre)
-{
-    if (value(centre, F) != 2.0)
-        return;
-    const int smooth = smoothing(f);
-    each_petal(f, centre, [&](FrameObject *petal) {
-        Active *sprite = static_cast<Active *>(petal);
-        sprite->set_scale(float(double(sprite->x_scale) - 0.03), smooth);
-        set_value(petal, L, value(petal, L) + (value(petal, I) + 3.0) * 2.5);
-    });
-}
-
-void drop_petals(Frames *f, FrameObject *centre)
-{
-    if (value(centre, F) != 2.0)
-        return;
-    bool any = false;
-    each_petal(f, centre, [&](FrameObject *) { any = true; });
-    if (!any || !(value(centre, M) >= 30.0))
-        return;
-    each_petal(f, centre, [](FrameObject *petal) { petal->destroy(); });
 }
 
 } // namespace
 
 void Frames::foreach_doflower_267_2_0()
 {
-    FrameObject *centre = foreach_instance_doflower;
-    copy_state_to_petals(this, centre);
-    orbit_petals(this, centre);
-    wilt_petals(this, centre);
-    drop_petals(this, centre);
+    tend_petals(this, foreach_instance_doflower);
 }
 
 void Frames::foreach_flower_owner_267_2_0()

@@ -10,7 +10,8 @@ namespace sheet
 
 // Writes LoggingNew_368 to "./Logs\" + DataLog_230 string 1 + ".txt", CR LF
 // lines, over an existing file; a name that would leave the folder is cut
-// down to a plain one. A failed write is not reported.
+// down to a plain one, an empty name saves nothing, the folder is made when
+// missing and a failed write is logged.
 void write_play_log(Frames *frame);
 
 } // namespace sheet

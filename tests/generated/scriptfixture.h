@@ -85,7 +85,7 @@ public:
         "'makeselection', 'scrollarea', 'findfreelevelslot', 'storelevelcode', "
         "'addcodetohistory', 'sanitycheck', 'updatebuttontext', "
         "'menu_position', 'tutomenu_position', 'menusetx', 'findmenupos', "
-        "'buttonclicked', 'hidecursor'";
+        "'buttonclicked', 'hidecursor', 'grid_3d', 'restoredefaults', 'debugfunction', 'menudebug'";
 
     ScriptFixture()
     {

@@ -99,12 +99,12 @@ TEST_F(ApplicationEnd, OnlyARecordedLogIsSavedAndDologOnlyOutsideALevel)
     frame.on_app_1_end();
     EXPECT_EQ(saved("Logs/off.txt"), "(none)");
 
-    // No folder to save into: nothing written, nothing else happens.
+    // No folder to save into: it is made, and the log is kept.
     remove(scripts.scratch.file("Logs/t1.txt").c_str());
     rmdir(scripts.scratch.file("Logs").c_str());
     recording("t1", 1.0, 0.0);
     frame.on_app_1_end();
-    EXPECT_EQ(saved("Logs/t1.txt"), "(none)");
+    EXPECT_EQ(saved("Logs/t1.txt"), "ID,Global timestamp\r\n7,0:0:1:50,level\r\n");
 }
 
 TEST_F(ApplicationEnd, ALogNameNeverLeavesTheLogFolder)
@@ -114,7 +114,6 @@ TEST_F(ApplicationEnd, ALogNameNeverLeavesTheLogFolder)
     struct Case {
         std::string name, file;
     } cases[] = {
-        {"", "Logs/.txt"},
         {"id_4", "Logs/id_4.txt"},
         {"sub\\x", "Logs/sub/x.txt"}, // a folder inside is still inside
         // Names of dots only: a fixed name, not "...txt" and the like.
@@ -139,6 +138,11 @@ TEST_F(ApplicationEnd, ALogNameNeverLeavesTheLogFolder)
     }
     for (const char *outside : {"x.txt", "y.txt", "z.txt"})
         EXPECT_EQ(saved(outside), "(none)") << outside;
+    // No name is no file, not one called ".txt".
+    recording("", 1.0, 0.0);
+    frame.on_app_1_end();
+    EXPECT_EQ(saved("Logs/.txt"), "(none)");
+    EXPECT_TRUE(captured.contains("Play log has no name")) << captured.text();
     EXPECT_TRUE(captured.contains("leaves the log folder")) << captured.text();
 }
 

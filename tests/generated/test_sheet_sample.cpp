@@ -76,7 +76,7 @@ std::set<int> catalogued_images()
 const FastLoop run_for_real[] = {LOOP_LOAD,     LOOP_ROOMSIZE, LOOP_GRID,
                                  LOOP_BORDERCOVER, LOOP_X,    LOOP_Y,
                                  LOOP_LOADLEVEL, LOOP_LOADPATH, LOOP_LOADSPECIALS,
-                                 LOOP_LOADIMAGES};
+                                 LOOP_LOADIMAGES, LOOP_PARTICLES};
 std::vector<FastLoop> started;
 bool stand_in(Frames *, FastLoop loop)
 {
@@ -486,8 +486,12 @@ TEST_F(SamplePlay, TheGoalWinsAndRestartAndUndoGoThroughTheGame)
                           "right", "up"})
         command(m);
     EXPECT_EQ(lua_text("sample_won"), "0") << "one cell short";
+    // Every move made leaves a glow of three effects where the player stands.
+    EXPECT_EQ(frame.instances[TYPE_EFFECTGLOW_95].size(), 3u * 10u);
+    EXPECT_EQ(frame.instances[TYPE_EFFECTWIN_96].size(), 0u);
     command("up");
     EXPECT_EQ(lua_text("sample_won"), "1");
+    EXPECT_EQ(frame.instances[TYPE_EFFECTWIN_96].size(), 10u) << "a burst on the win";
     EXPECT_EQ(value(player(), D), 7.0);
     EXPECT_EQ(value(player(), E), 2.0);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);

@@ -49,7 +49,14 @@ function command(what, ...)
         sample.turnsound = moved and "move1" or "silent"
         if moved then
             KS_update()
-            if sample.won() then KS_win() end
+            local player = sample.unit_of("player")
+            -- A small glow where the player lands, a burst of stars on a win:
+            -- palette cell (3, 2), layer 1, the flat grid.
+            KS_particles("glow", player.x, player.y, 3, 3, 2, 1, 0)
+            if sample.won() then
+                KS_particles("win", player.x, player.y, 10, 4, 1, 1, 0)
+                KS_win()
+            end
         end
     end
 end

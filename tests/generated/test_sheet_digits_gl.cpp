@@ -1,0 +1,131 @@
+// The HUD's digit counters on the picture: each digit picture is a square
+// of its own colour, the counter events run as in a tick, the frame is
+// drawn through the real renderer under Xvfb and read back (tolerance 1 per
+// channel) where each of the three digits stands.
+#include "base/gametest.h"
+
+#include "generated/frame1_1.h"
+#include "generated/objects.h"
+#include "generated/scriptfixture.h"
+#include "generated/sheet_access.h"
+#include "image.h"
+#include "imagecache.h"
+#include "objects/active.h"
+#include "platform.h"
+#include "platform_display.h"
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace sheet;
+
+namespace
+{
+
+// Digit d is drawn as an 8 x 8 square of red 20d + 30, green 200, blue 40.
+uint32_t digit_colour(int d)
+{
+    return rgba(20 * d + 30, 200, 40);
+}
+
+// The frame's own background colour.
+const BaseColor BACKGROUND(8, 8, 8, 255);
+
+class DigitsOnScreen : public ::testing::Test
+{
+protected:
+    ScriptFixture scripts;
+    RecordingFrameData rec;
+    Frames &frame = static_frames;
+    bool started = false;
+    std::vector<std::unique_ptr<Image>> pictures;
+    std::vector<Image *> saved;
+
+    void SetUp() override
+    {
+        write_test_assets(scripts.scratch.path());
+        ASSERT_TRUE(start_three_layer_frame(&rec, BACKGROUND));
+        started = true;
+        LuaObject::stop_gc();
+        platform_before_swap = present_hook;
+        frame.on_frame_1_init();
+        for (ObjectList &list : frame.instances)
+            for (size_t i = 1; i < list.items.size(); i++)
+                list.items[i].obj->flags &= ~VISIBLE;
+        // The first digit made fills the type's pictures from the bank;
+        // ours replace them after that.
+        frame.add_object(create_hudcounter_285(0, 0), 1)->destroy();
+        frame.clean_instances();
+        Direction *digits = anim_hudcounter_285.items[0]->dirs[0];
+        ASSERT_GE(digits->frame_count, 10);
+        for (int d = 0; d < 10; d++) {
+            auto image = std::make_unique<Image>();
+            image->width = image->height = 8;
+            image->flags = Image::USED | Image::KEEP;
+            image->pixels = static_cast<unsigned char *>(std::malloc(8 * 8 * 4));
+            const uint32_t c = digit_colour(d);
+            for (int i = 0; i < 64; i++)
+                std::memcpy(image->pixels + i * 4, &c, 4);
+            saved.push_back(digits->frames[d]);
+            digits->frames[d] = image.get();
+            pictures.push_back(std::move(image));
+        }
+    }
+    void TearDown() override
+    {
+        on_present = nullptr;
+        platform_before_swap = nullptr;
+        if (!started)
+            return;
+        frame.reset();
+        Direction *digits = anim_hudcounter_285.items[0]->dirs[0];
+        for (size_t d = 0; d < saved.size(); d++)
+            digits->frames[d] = saved[d];
+        reset_image_cache();
+        LuaObject::start_gc();
+        GameManager::exit_sequence();
+    }
+};
+
+TEST_F(DigitsOnScreen, NumbersShowWithoutLeadingZerosAndAThousandShowsItsLastThreeDigits)
+{
+    FrameObject *counter = frame.add_object(create_hudclearcount_275(400, 200), 1);
+    counter->flags &= ~VISIBLE;
+    value(counter, E) = 1;
+    frame.event_func_2796();
+    FrameObject *digit[3] = {};
+    each(&frame, TYPE_HUDCOUNTER_285, [&](FrameObject *d) {
+        if (refers_to(value(d, A), counter))
+            digit[int(value(d, C))] = d;
+    });
+    ASSERT_NE(digit[2], nullptr);
+    struct Row {
+        double number;
+        int shown[3]; // ones, tens, hundreds; -1 hidden
+    };
+    const Row rows[] = {
+        {7, {7, -1, -1}}, {70, {0, 7, -1}}, {700, {0, 0, 7}}, {1234, {4, 3, 2}}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.number);
+        value(counter, A) = row.number;
+        frame.event_func_2798();
+        std::vector<std::pair<int, int>> at;
+        for (FrameObject *d : digit)
+            at.push_back({frame_x(d) + 4, frame_y(d) + 4});
+        const std::vector<uint32_t> got = draw_frame_and_read(3, nullptr, at);
+        for (int place = 0; place < 3; place++) {
+            const uint32_t want =
+                row.shown[place] < 0 ? rgba(8, 8, 8) : digit_colour(row.shown[place]);
+            EXPECT_TRUE(near_color(got[place], want))
+                << "place " << place << ": " << color_text(got[place]) << " not "
+                << color_text(want);
+        }
+    }
+}
+
+} // namespace
