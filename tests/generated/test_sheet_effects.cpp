@@ -210,9 +210,10 @@ TEST_F(Effects, EveryBurstStartsDampsAgesClosesAndIsDestroyedWhenItsAnimationEnd
             EXPECT_EQ(value(e, F), row.closes_at);
             // The infinity mote closes only while animation 0 plays, which
             // a sprite without pictures never does.
-            if (row.create != create_effectinfinity_291)
+            if (row.create != create_effectinfinity_291) {
                 EXPECT_EQ(a->forced_animation, row.closing)
                     << "forced on the tick it reaches the age";
+            }
         }
         // The objects' update marks the animation that ended in the tick;
         // the sprites of this test have no pictures to play, so the mark is
@@ -249,10 +250,12 @@ TEST_F(Effects, QuarterTurnsGiveExactZerosAndRisingEffectsGoUp)
         value(e, A) = 1;
         value(e, G) = row.g;
         tick();
-        if (row.b_zero)
+        if (row.b_zero) {
             EXPECT_EQ(value(e, B), 0.0) << "not a residue times the draw";
-        if (row.c_zero)
+        }
+        if (row.c_zero) {
             EXPECT_EQ(value(e, C), 0.0);
+        }
         EXPECT_NE(row.b_zero ? value(e, C) : value(e, B), 0.0);
         e->destroy();
         frame.clean_instances();

@@ -270,8 +270,9 @@ TEST_F(Screen, FlavourNExchangesIconPicturesOnceAndTheMenuTimerRunsDown)
     set_string(g, F, "n");
     for (Event e : exchange)
         (frame.*e)();
-    if (playing)
+    if (playing) {
         EXPECT_EQ(icon->get_direction(), 16);
+    }
 
     value(editor, H) = 2;
     value(g, C) = 5;
