@@ -62,15 +62,3 @@ void Frames::event_func_1782() {}
 void Frames::event_func_1783() {}
 void Frames::event_func_1784() {}
 void Frames::event_func_1785() {}
-void Frames::event_func_1786() {}
-void Frames::event_func_1787() {}
-void Frames::event_func_1788() {}
-void Frames::event_func_1789() {}
-void Frames::event_func_1790() {}
-void Frames::event_func_1791() {}
-void Frames::event_func_1792() {}
-void Frames::event_func_1793() {}
-void Frames::event_func_1794() {}
-void Frames::event_func_1795() {}
-void Frames::event_func_1796() {}
-void Frames::event_func_1797() {}

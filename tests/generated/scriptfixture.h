@@ -85,7 +85,11 @@ public:
         "'makeselection', 'scrollarea', 'findfreelevelslot', 'storelevelcode', "
         "'addcodetohistory', 'sanitycheck', 'updatebuttontext', "
         "'menu_position', 'tutomenu_position', 'menusetx', 'findmenupos', "
-        "'buttonclicked', 'hidecursor'";
+        "'buttonclicked', 'hidecursor', "
+        "'mapcursor_levelstart', 'mapcursor_enter', 'mapcursor_displayname', 'revealpaths', "
+        "'unlockeffect', 'mapunlock', 'getgates', 'gateunlock', 'prizeget', 'undotooltip', "
+        "'collapseleveltree', 'hack_tuvo_world_langtext', 'rebuildleveltree', "
+        "'mapcursor_idle', 'listrules', 'victory', 'debugpoint', 'allisdone'";
 
     ScriptFixture()
     {
