@@ -89,7 +89,7 @@ public:
         "'mapcursor_levelstart', 'mapcursor_enter', 'mapcursor_displayname', 'revealpaths', "
         "'unlockeffect', 'mapunlock', 'getgates', 'gateunlock', 'prizeget', 'undotooltip', "
         "'collapseleveltree', 'hack_tuvo_world_langtext', 'rebuildleveltree', "
-        "'mapcursor_idle', 'listrules', 'victory', 'debugpoint', 'allisdone'";
+        "'mapcursor_idle', 'listrules', 'victory', 'debugpoint', 'allisdone', 'particles'";
 
     ScriptFixture()
     {
