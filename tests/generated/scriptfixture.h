@@ -89,7 +89,8 @@ public:
         "'mapcursor_levelstart', 'mapcursor_enter', 'mapcursor_displayname', 'revealpaths', "
         "'unlockeffect', 'mapunlock', 'getgates', 'gateunlock', 'prizeget', 'undotooltip', "
         "'collapseleveltree', 'hack_tuvo_world_langtext', 'rebuildleveltree', "
-        "'mapcursor_idle', 'listrules', 'victory', 'debugpoint', 'allisdone', 'particles'";
+        "'mapcursor_idle', 'listrules', 'victory', 'debugpoint', 'allisdone', 'particles', "
+        "'dointro', 'updateallcolours', 'clearletters', 'writetext', 'ending'";
 
     ScriptFixture()
     {

@@ -5,10 +5,13 @@
 #include "generated/playpass.h"
 #include "generated/sheet_play.h"
 
+#include "objects/ini.h"
 #include "objects/mtrandom.h"
+#include "platform.h"
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_text.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -301,6 +304,244 @@ TEST_F(Story, GatePrizesTurnAgeOutAndFollowTheirExactPosition)
     frame.event_func_1706();
     frame.event_func_1707();
     EXPECT_EQ(frame_x(p), 10) << "destroyed before it would move";
+}
+
+// ---- Intro ---------------------------------------------------------------
+
+class Intro : public Story
+{
+protected:
+    const std::string global_save = ScriptFixture::save_folder() + "\\tu.vo";
+    const std::string global_file = ScriptFixture::save_folder() + "/tu.vo";
+    const std::string slot = ScriptFixture::save_folder() + "\\0tu.vo";
+    const std::string slot_file = ScriptFixture::save_folder() + "/0tu.vo";
+    INI *save() { return static_cast<INI *>(data(TYPE_INISAVE_72)); }
+    INI *settings() { return static_cast<INI *>(data(TYPE_INISETTINGS_122)); }
+
+    void SetUp() override
+    {
+        Story::SetUp();
+        value(gen(), J) = 24.0;
+        value(gen(), K) = 10.0;
+        value(gen(), M) = 8.0;
+        value(data(TYPE_DATASPRITE_252), C) = 1.0;
+        data(TYPE_GAMETOPLEFT_239)->set_x(100);
+        data(TYPE_GAMETOPLEFT_239)->set_y(50);
+        set_string(gen(), B, "tuvo");
+        set_string(gen(), I, "tuvo");
+        for (const std::string &f : {global_file, slot_file})
+            std::remove(f.c_str());
+        INI::reset_cache(global_save);
+        INI::reset_cache(slot);
+    }
+    void TearDown() override
+    {
+        INI::reset_cache(global_save);
+        INI::reset_cache(slot);
+        for (const std::string &f : {global_file, slot_file})
+            std::remove(f.c_str());
+        Story::TearDown();
+    }
+    FrameObject *unit(const char *kind, const char *name = "")
+    {
+        FrameObject *u = make(create_object000_3, 0, 0);
+        string(u, B) = kind;
+        string(u, C) = name;
+        value(u, K) = 0.0;
+        return u;
+    }
+    Controls pause(bool pressed, bool held)
+    {
+        Controls c;
+        c[F] = pressed;
+        c[U] = held;
+        return c;
+    }
+};
+
+TEST_F(Intro, TheLoadTickScattersTheUnitsInsideTheRoomAndHidesTextAndHints)
+{
+    heard = {"levelparticles", "dointro"};
+    std::vector<FrameObject *> units;
+    for (int n = 0; n < 20; n++)
+        units.push_back(unit("object"));
+    FrameObject *text = unit("text");
+    FrameObject *hint = unit("object", "movehelp");
+    FrameObject *letter = make(create_letter_49, 0, 0);
+    string(letter, A) = "InGame";
+    value(ending(), E) = 1.0;
+    value(gen(), L) = 2.0;
+    tick();
+    EXPECT_EQ(heard_so_far(),
+              "0:levelparticles(soot) 0:dointro(" + ScriptFixture::shown(handle(ending())) + ")");
+    EXPECT_EQ(value(ending(), E), 2.0);
+    for (FrameObject *u : units) {
+        EXPECT_EQ(value(u, K), 3.0);
+        // One cell in from each side of the 10 x 8 room at (100, 50); the
+        // bob moves y by half a cell at most.
+        EXPECT_GE(frame_x(u), 100 + 24);
+        EXPECT_LE(frame_x(u), 100 + 10 * 24 - 24);
+        EXPECT_GE(frame_y(u), 50 + 24 - 12);
+        EXPECT_LE(frame_y(u), 50 + 8 * 24 - 24 + 12);
+        EXPECT_GE(value(u, O), 4.0);
+        EXPECT_LE(value(u, O), 5.0);
+    }
+    EXPECT_EQ(value(text, K), 0.0) << "text is never scattered";
+    EXPECT_FALSE(shown(text));
+    EXPECT_FALSE(shown(hint));
+    EXPECT_FALSE(shown(letter));
+    value(gen(), L) = 0.0;
+    tick();
+    EXPECT_EQ(heard_so_far(), "1:dointro(" + ScriptFixture::shown(handle(ending())) + ")");
+}
+
+TEST_F(Intro, ATapShowsTheHoldMessageOnceAndAHoldOfTwoSecondsSkips)
+{
+    heard = {"langtext", "timedmessage", "updateallcolours"};
+    value(ending(), E) = 3.0;
+    scripts.run("script_results['langtext'] = table.pack('Hold to skip')");
+    tick(pause(true, true));
+    tick(pause(false, false));
+    EXPECT_EQ(heard_so_far(), "0:langtext(intro_hold) 0:timedmessage(Hold to skip)");
+    EXPECT_EQ(value(data(TYPE_DATAGENERAL4_259), Q), 0.0) << "released: back to 0";
+    scripts.run("script_results['langtext'] = table.pack('not found')");
+    tick(pause(true, true));
+    EXPECT_EQ(heard_so_far(), "2:langtext(intro_hold)") << "no message without a text";
+    EXPECT_EQ(value(data(TYPE_DATAGENERAL4_259), Q), 2.0) << "the press is seen held too";
+    for (int n = 0; n < 117; n++)
+        tick(pause(false, true));
+    EXPECT_EQ(value(data(TYPE_DATAGENERAL4_259), Q), 119.0);
+    EXPECT_EQ(value(ending(), E), 3.0) << "one tick short";
+    tick(pause(false, true));
+    EXPECT_EQ(value(ending(), E), 7.0);
+    EXPECT_EQ(value(data(TYPE_DATAGENERAL4_259), Q), 0.0);
+    EXPECT_EQ(heard_so_far(), "120:updateallcolours()");
+    tick(pause(false, true));
+    EXPECT_EQ(heard_so_far(), "") << "the skip acts once";
+}
+
+TEST_F(Intro, ASkipFromTheFirstStartMarksTheSaveOtherwiseLeavesItAlone)
+{
+    for (double first : {1.0, 0.0}) {
+        SCOPED_TRACE(first);
+        TearDown();
+        SetUp();
+        scripts.scratch.write("before.vo", "[tuvo]\nfirsttime=0\n");
+        std::rename(scripts.scratch.file("before.vo").c_str(), global_file.c_str());
+        const std::string before = read_whole_file(global_file);
+        save()->load_file(slot);
+        value(ending(), E) = 2.0;
+        value(ending(), J) = first;
+        value(data(TYPE_DATAGENERAL4_259), Q) = 119.0;
+        tick(pause(false, true));
+        EXPECT_EQ(value(ending(), E), 7.0);
+        EXPECT_EQ(value(ending(), J), 0.0);
+        INI::save_pending();
+        if (first == 1.0) {
+            INI check(0, 0, 0);
+            check.load_string(read_whole_file(global_file), false);
+            EXPECT_EQ(check.get_string("tuvo", "firsttime"), "1");
+            EXPECT_EQ(check.get_string("tuvo", "0level"), "3");
+        } else {
+            EXPECT_EQ(read_whole_file(global_file), before) << "the save's bytes unchanged";
+        }
+        EXPECT_EQ(save()->filename, convert_path(slot)) << "the first slot is open after";
+    }
+}
+
+TEST_F(Intro, TheSkipReadsTheVolumesAgainAndAMissingOneKeepsItsVolume)
+{
+    settings()->set_value_int("settings", "music", 40);
+    settings()->delete_item("settings", "sound");
+    value(data(TYPE_DATAGENERAL3_225), E) = 90.0;
+    value(data(TYPE_DATAGENERAL3_225), F) = 70.0;
+    value(ending(), E) = 2.0;
+    value(data(TYPE_DATAGENERAL4_259), Q) = 119.0;
+    tick(pause(false, true));
+    EXPECT_EQ(value(data(TYPE_DATAGENERAL3_225), E), 40.0);
+    EXPECT_EQ(value(data(TYPE_DATAGENERAL3_225), F), 70.0) << "not muted";
+}
+
+TEST_F(Intro, StageSevenSettlesTheUnitsAndPopsUpOneHiddenHintEveryTwentyTicks)
+{
+    heard = {"particles"};
+    FrameObject *u = unit("object");
+    value(u, K) = 3.0;
+    std::vector<FrameObject *> icons;
+    for (int n = 0; n < 3; n++) {
+        icons.push_back(make(create_controlicon_254, 100 + 48, 50 + 24));
+        icons.back()->set_visible(false);
+    }
+    value(ending(), E) = 7.0;
+    value(ending(), B) = 1.0;
+    frame.event_func_1764();
+    frame.event_func_1765();
+    EXPECT_EQ(value(u, K), 0.0);
+    EXPECT_EQ(value(u, V), -10.0);
+    EXPECT_EQ(value(data(TYPE_DATAGENERAL3_225), T), 1.0);
+    int shown_icons = 0;
+    for (double b : {45.0, 50.0, 60.0, 70.0, 80.0}) {
+        value(ending(), B) = b;
+        frame.event_func_1766();
+    }
+    for (FrameObject *i : icons)
+        shown_icons += shown(i) ? 1 : 0;
+    EXPECT_EQ(shown_icons, 2) << "at 60 and 80";
+    EXPECT_NE(ScriptFixture::record().find("particles(hot,2,1,10,{0,3})"), std::string::npos)
+        << ScriptFixture::record();
+}
+
+TEST_F(Intro, ArtTextIsClearedOnceAndTheNewestTextWritten)
+{
+    heard = {"clearletters", "writetext"};
+    FrameObject *older = make(create_secretart_287, 0, 0);
+    FrameObject *newer = make(create_secretart_287, 0, 0);
+    string(older, A) = "old art";
+    string(newer, A) = "new art";
+    tick();
+    EXPECT_EQ(heard_so_far(), "0:clearletters(arttext) 0:writetext(new art,0,12,12,arttext,false,3)");
+    EXPECT_EQ(string(older, B), "old art");
+    EXPECT_EQ(string(newer, B), "new art");
+    tick();
+    EXPECT_EQ(heard_so_far(), "");
+}
+
+TEST_F(Intro, MoveHintsHideOnTheMainWorldsFirstLevelsOnly)
+{
+    FrameObject *hint = unit("object", "movehelp");
+    const struct {
+        const char *world, *level;
+        bool hidden;
+    } rows[] = {{"tuvo", "0level", true}, {"tuvo", "106level", true}, {"tuvo", "5level", false},
+                {"pack", "0level", false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.world) + " " + r.level);
+        hint->set_visible(true);
+        set_string(gen(), B, r.world);
+        set_string(gen(), C, r.level);
+        frame.event_func_1781();
+        EXPECT_EQ(shown(hint), !r.hidden);
+    }
+}
+
+TEST_F(Intro, FlatModeRemovesFinishedUnitsAndShaderMarks)
+{
+    FrameObject *done = unit("object");
+    value(done, A) = 4.0;
+    FrameObject *marked = unit("object");
+    value(marked, A) = 1.0;
+    set_flag(marked, 20, true);
+    marked->set_shader(73);
+    value(data(TYPE_DATASPRITE_252), Q) = 1.0;
+    frame.event_func_1784();
+    frame.event_func_1785();
+    EXPECT_TRUE(alive(done)) << "not in the 3-D view";
+    value(data(TYPE_DATASPRITE_252), Q) = 0.0;
+    frame.event_func_1784();
+    frame.event_func_1785();
+    EXPECT_FALSE(alive(done));
+    EXPECT_EQ(marked->effect, 0);
+    EXPECT_FALSE(flag(marked, 20));
 }
 
 } // namespace
