@@ -2,29 +2,3 @@
 // Events 1726 to 1800 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1726() {}
-void Frames::event_func_1727() {}
-void Frames::event_func_1728() {}
-void Frames::event_func_1729() {}
-void Frames::event_func_1730() {}
-void Frames::event_func_1731() {}
-void Frames::event_func_1732() {}
-void Frames::event_func_1733() {}
-void Frames::event_func_1734() {}
-void Frames::event_func_1735() {}
-void Frames::event_func_1736() {}
-void Frames::event_func_1737() {}
-void Frames::event_func_1738() {}
-void Frames::event_func_1739() {}
-void Frames::event_func_1740() {}
-void Frames::event_func_1741() {}
-void Frames::event_func_1742() {}
-void Frames::event_func_1743() {}
-void Frames::event_func_1744() {}
-void Frames::event_func_1745() {}
-void Frames::event_func_1746() {}
-void Frames::event_func_1747() {}
-void Frames::event_func_1748() {}
-void Frames::event_func_1749() {}
-void Frames::event_func_1750() {}
-void Frames::event_func_1751() {}

@@ -11,6 +11,7 @@
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -542,6 +543,147 @@ TEST_F(Intro, FlatModeRemovesFinishedUnitsAndShaderMarks)
     EXPECT_FALSE(alive(done));
     EXPECT_EQ(marked->effect, 0);
     EXPECT_FALSE(flag(marked, 20));
+}
+
+// ---- Ending --------------------------------------------------------------
+
+class Ending : public Story
+{
+protected:
+    void SetUp() override
+    {
+        Story::SetUp();
+        value(gen(), C) = 3.0;
+        value(gen(), T) = 0.0;
+        std::remove(scripts.scratch.file("Data/endingflowers.txt").c_str());
+    }
+    void TearDown() override
+    {
+        std::remove(scripts.scratch.file("Data/endingflowers.txt").c_str());
+        Story::TearDown();
+    }
+    void at(double stage, double b)
+    {
+        value(ending(), A) = stage;
+        value(ending(), B) = b;
+    }
+    int flower_runs()
+    {
+        frame.fast_loops[LOOP_ENDINGFLOWERS] = LoopState{false, -1};
+        frame.event_func_1733();
+        return frame.fast_loops[LOOP_ENDINGFLOWERS].index;
+    }
+};
+
+TEST_F(Ending, TheScriptIsCalledEveryTickButNotDuringATransitionUnlessAllowed)
+{
+    heard = {"ending"};
+    const std::string h = ScriptFixture::shown(handle(ending()));
+    at(1, 0);
+    tick();
+    value(data(TYPE_DATAGENERAL3_225), S) = 1.0;
+    tick();
+    value(gen(), Y) = 1.0;
+    tick();
+    EXPECT_EQ(heard_so_far(), "0:ending(" + h + ") 2:ending(" + h + ")");
+}
+
+TEST_F(Ending, TheFlowerFileRunsOneSproutPerLineAtMostTwoThousand)
+{
+    LogCapture log;
+    at(3, 5);
+    EXPECT_EQ(flower_runs(), 0) << "no file";
+    scripts.scratch.write("Data/endingflowers.txt", "");
+    EXPECT_EQ(flower_runs(), 0) << "an empty file";
+    scripts.scratch.write("Data/endingflowers.txt", "10,20\n30,40\n50,60\n");
+    EXPECT_EQ(flower_runs(), 3);
+    EXPECT_EQ(flower_runs(), 3) << "read again, never doubled";
+    EXPECT_FALSE(log.contains("only the first"));
+    std::string many;
+    for (int n = 0; n < 5000; n++)
+        many += std::to_string(n) + ",1\n";
+    scripts.scratch.write("Data/endingflowers.txt", many);
+    EXPECT_EQ(flower_runs(), 2000);
+    EXPECT_TRUE(log.contains("5000 lines, only the first 2000 are used")) << log.text();
+    at(3, 6);
+    EXPECT_EQ(flower_runs(), -1) << "only in the tick B = 5";
+}
+
+TEST_F(Ending, ChannelsFadeTickByTickWithinTheMusicSetting)
+{
+    for (double music : {0.0, 60.0}) {
+        SCOPED_TRACE(music);
+        value(data(TYPE_DATAGENERAL3_225), E) = music;
+        media.set_channel_volume(2, 0.0);
+        at(1, 205);
+        std::vector<double> seen;
+        for (int n = 0; n < 25; n++) {
+            frame.event_func_1727();
+            seen.push_back(media.get_channel_volume(2));
+        }
+        EXPECT_EQ(seen[0], std::min(music, 3.0));
+        EXPECT_EQ(seen[1], std::min(music, 6.0));
+        EXPECT_EQ(seen[24], music) << "held at the music setting";
+        at(2, 271);
+        frame.event_func_1728();
+        EXPECT_EQ(media.get_channel_volume(2), std::max(0.0, music - 1.0));
+        // A transition of kind 1 fades the loop fast, down to 0.
+        value(data(TYPE_DATAGENERAL3_225), S) = 1.0;
+        value(gen(), T) = 1.0;
+        for (int n = 0; n < 11; n++)
+            frame.event_func_1750();
+        EXPECT_EQ(media.get_channel_volume(2), 0.0);
+        value(data(TYPE_DATAGENERAL3_225), S) = 0.0;
+        value(gen(), T) = 0.0;
+    }
+}
+
+TEST_F(Ending, BlossomsStartFloatingOnceAtTwoHundredTwentyFive)
+{
+    FrameObject *blossom = make(create_object000_3, 0, 0);
+    string(blossom, C) = "blossom";
+    value(blossom, K) = 0.0;
+    value(blossom, D) = 4.0;
+    FrameObject *already = make(create_object000_3, 0, 0);
+    string(already, C) = "blossom";
+    value(already, K) = 3.0;
+    value(already, W) = 9.0;
+    at(1, 224);
+    frame.event_func_1729();
+    EXPECT_EQ(value(blossom, K), 0.0);
+    at(1, 225);
+    frame.event_func_1729();
+    EXPECT_EQ(value(blossom, K), 3.0);
+    EXPECT_EQ(value(blossom, W), 4.0);
+    EXPECT_EQ(value(already, W), 9.0) << "not set up again";
+}
+
+TEST_F(Ending, EveryFourthTickOnePrizeLeavesTheCounterPerIcon)
+{
+    while (!frame.instances[TYPE_HUDPRIZE_211].empty()) {
+        frame.instances[TYPE_HUDPRIZE_211].back->destroy();
+        frame.clean_instances();
+    }
+    make(create_hudprize_211, 400, 20);
+    make(create_hudprize_211, 300, 20);
+    FrameObject *count = data(TYPE_HUDPRIZECOUNT_212);
+    value(count, B) = 1.0;
+    at(2, 182);
+    frame.event_func_1732();
+    EXPECT_TRUE(frame.instances[TYPE_PRIZE_210].empty()) << "not a fourth tick";
+    at(2, 184);
+    frame.event_func_1732();
+    ASSERT_EQ(frame.instances[TYPE_PRIZE_210].size(), 2u) << "one per icon";
+    FrameObject *first = frame.instances[TYPE_PRIZE_210].items[1].obj;
+    FrameObject *second = frame.instances[TYPE_PRIZE_210].items[2].obj;
+    EXPECT_EQ(value(first, A), 3.0) << "the first made flies to a flower";
+    EXPECT_EQ(first->layer->index, 0);
+    EXPECT_NE(value(second, A), 3.0) << "the other keeps its start";
+    EXPECT_EQ(value(count, B), 0.0);
+    EXPECT_EQ(value(count, A), 0.0);
+    at(2, 188);
+    frame.event_func_1732();
+    EXPECT_EQ(frame.instances[TYPE_PRIZE_210].size(), 2u) << "the counter is empty";
 }
 
 } // namespace
