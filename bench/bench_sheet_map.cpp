@@ -5,6 +5,7 @@
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
+#include "generated/sheet_access.h"
 #include "objects/luaext.h"
 #include "run.h"
 
@@ -16,24 +17,14 @@
 
 #include <string>
 
+using namespace sheet;
+
 namespace
 {
 
-enum Letter { A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z };
-
-double &val(FrameObject *obj, Letter letter)
-{
-    return obj->alterables->values[letter];
-}
-
-std::string &str(FrameObject *obj, Letter letter)
-{
-    return obj->alterables->strings.values[letter];
-}
-
 FrameObject *holder(int type)
 {
-    return static_frames.instances[type].back;
+    return last(&static_frames, type);
 }
 
 void set_up()
