@@ -886,6 +886,63 @@ TEST_F(FixUps, OnTheDepthsMapTheCursorBecomesTheWhoaEntryWithItsSavedState)
     EXPECT_EQ(value(other, L), 1.0);
 }
 
+TEST_F(FixUps, TheMobileDepthsMapDimsItsCountersUntilTheViewTurns)
+{
+    set_string(gen(), B, "tuvo_m");
+    set_string(gen(), F, "m");
+    set_string(gen(), C, "283level");
+    value(data(TYPE_DATAEDITOR_194), R) = 1.0;
+    FrameObject *counter = make(create_hudcounter_285, 0, 0);
+    FrameObject *icon = data(TYPE_HUDPRIZE_211);
+    const struct {
+        const char *flavour;
+        double view;
+        int counter_alpha, icon_alpha;
+    } rows[] = {{"m", 0, 135, 175}, {"m", 1, 255, 255}, {"m", 2, 255, 255},
+                {"release", 0, 255, 255}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.flavour) + " " + std::to_string(r.view));
+        counter->blend_color.a = 255;
+        icon->blend_color.a = 255;
+        set_string(gen(), F, r.flavour);
+        value(data(TYPE_DATAGENERAL3_225), S) = r.view;
+        frame.event_func_1917();
+        frame.event_func_1918();
+        EXPECT_EQ(counter->blend_color.a, r.counter_alpha);
+        EXPECT_EQ(icon->blend_color.a, r.icon_alpha);
+    }
+}
+
+TEST_F(FixUps, TheMobileTutorialOpensOnItsMapAndItsMenusCountDown)
+{
+    heard = {"submenu"};
+    set_string(gen(), B, "tuvo_m");
+    set_string(gen(), F, "m");
+    set_string(gen(), C, "106level");
+    frame.event_func_1920();
+    EXPECT_EQ(calls_of("submenu"), "submenu(mobile_tuto2)");
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), Y), 854.0);
+    EXPECT_TRUE(shown(data(TYPE_PAUSEMENUBACKGROUND_125)));
+    EXPECT_FALSE(shown(cursor()));
+    ScriptFixture::reset();
+    value(gen2(), R) = 2.0;
+    frame.event_func_1920();
+    EXPECT_EQ(calls_of("submenu"), "") << "not during a map sequence";
+    string(data(TYPE_DATAEDITOR_194), C) = "mobile_tuto2";
+    value(data(TYPE_DATAEDITOR_194), H) = 2.0;
+    frame.event_func_1921();
+    frame.event_func_1919();
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 1.0) << "only the open menu's countdown";
+    // The base world's edge goes once the view has turned on "338level".
+    set_string(gen(), B, "tuvo");
+    set_string(gen(), C, "338level");
+    FrameObject *edge = make(create_edge_75, 0, 0);
+    ASSERT_TRUE(shown(edge));
+    value(data(TYPE_DATAGENERAL3_225), S) = 2.0;
+    frame.event_func_1922();
+    EXPECT_FALSE(shown(edge));
+}
+
 class EndAchievements : public MapPass
 {
 protected:
