@@ -2,27 +2,3 @@
 // Events 1651 to 1725 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1702() {}
-void Frames::event_func_1703() {}
-void Frames::event_func_1704() {}
-void Frames::event_func_1705() {}
-void Frames::event_func_1706() {}
-void Frames::event_func_1707() {}
-void Frames::event_func_1708() {}
-void Frames::event_func_1709() {}
-void Frames::event_func_1710() {}
-void Frames::event_func_1711() {}
-void Frames::event_func_1712() {}
-void Frames::event_func_1713() {}
-void Frames::event_func_1714() {}
-void Frames::event_func_1715() {}
-void Frames::event_func_1716() {}
-void Frames::event_func_1717() {}
-void Frames::event_func_1718() {}
-void Frames::event_func_1719() {}
-void Frames::event_func_1720() {}
-void Frames::event_func_1721() {}
-void Frames::event_func_1722() {}
-void Frames::event_func_1723() {}
-void Frames::event_func_1724() {}
-void Frames::event_func_1725() {}

@@ -122,6 +122,39 @@ inline void play_click(Frames *f)
     play_sound(f, "click_" + std::to_string(1 + ((cross_random() * 5u) >> 15)));
 }
 
+// The small menus over a level (the restart question, the level chooser)
+// share the menu cursor and the half-transparent background.
+inline FrameObject *menu_cursor(Frames *f)
+{
+    return last(f, TYPE_INTROSELECTOR_193);
+}
+
+inline FrameObject *menu_background(Frames *f)
+{
+    return last(f, TYPE_PAUSEMENUBACKGROUND_125);
+}
+
+inline void set_shown(FrameObject *obj, bool on)
+{
+    if (obj != nullptr)
+        obj->set_visible(on);
+}
+
+// Menu buttons act only while the button lock is off.
+inline bool buttons_free(Frames *f)
+{
+    return value(general(f), O) == 0.0;
+}
+
+// One step of the menu cursor; a held key repeats it every 10 ticks.
+inline void step_menu_cursor(Frames *f, double step)
+{
+    FrameObject *c = menu_cursor(f);
+    set_value(c, A, value(c, A) + step);
+    set_value(general2(f), V, 10.0);
+    play_click(f);
+}
+
 } // namespace sheet
 
 #endif

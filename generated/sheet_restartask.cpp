@@ -12,21 +12,9 @@ using namespace sheet;
 namespace
 {
 
-constexpr int CURSOR_REPEAT = 10;
-
 bool asking(Frames *f)
 {
     return f->group_play && current_menu(f) == "restartconfirm";
-}
-
-FrameObject *cursor(Frames *f)
-{
-    return last(f, TYPE_INTROSELECTOR_193);
-}
-
-FrameObject *background(Frames *f)
-{
-    return last(f, TYPE_PAUSEMENUBACKGROUND_125);
 }
 
 // The newest button with this id that passes test; null when none.
@@ -54,31 +42,12 @@ FrameObject *clicked(Frames *f, const char *id)
 
 double choice(Frames *f)
 {
-    return value(cursor(f), A);
-}
-
-bool unlocked(Frames *f)
-{
-    return value(general(f), O) == 0.0;
-}
-
-void set_shown(FrameObject *obj, bool on)
-{
-    if (obj != nullptr)
-        obj->set_visible(on);
-}
-
-void move_cursor(Frames *f, double step)
-{
-    FrameObject *g2 = general2(f);
-    set_value(cursor(f), A, choice(f) + step);
-    set_value(g2, V, CURSOR_REPEAT);
-    play_click(f);
+    return value(menu_cursor(f), A);
 }
 
 void place_cursor_on(Frames *f, FrameObject *target)
 {
-    FrameObject *c = cursor(f);
+    FrameObject *c = menu_cursor(f);
     if (c == nullptr)
         return;
     c->set_x(to_int(target->get_box_index(0) - 0.6 * value(general(f), J)));
@@ -93,16 +62,16 @@ void close_question(Frames *f, bool background_first)
     set_value(g, D, -1.0);
     play_sound(f, "confirm_short");
     f->call_script("closemenu");
-    set_shown(background_first ? background(f) : cursor(f), false);
-    set_shown(background_first ? cursor(f) : background(f), false);
+    set_shown(background_first ? menu_background(f) : menu_cursor(f), false);
+    set_shown(background_first ? menu_cursor(f) : menu_background(f), false);
     set_value(general2(f), G, 0.0);
 }
 
 void restart(Frames *f)
 {
-    set_shown(cursor(f), false);
-    set_shown(background(f), false);
-    set_value(cursor(f), A, 0.0);
+    set_shown(menu_cursor(f), false);
+    set_shown(menu_background(f), false);
+    set_value(menu_cursor(f), A, 0.0);
     f->call_script("closemenu");
     f->start_loop(LOOP_RESTARTNOW, 1);
     set_value(general2(f), G, 0.0);
@@ -114,8 +83,8 @@ void Frames::event_func_1691()
 {
     if (!asking(this))
         return;
-    set_shown(cursor(this), true);
-    if (FrameObject *back = background(this)) {
+    set_shown(menu_cursor(this), true);
+    if (FrameObject *back = menu_background(this)) {
         back->set_visible(true);
         back->set_global_position(0, 0);
     }
@@ -124,25 +93,25 @@ void Frames::event_func_1691()
 void Frames::event_func_1692()
 {
     if (asking(this) && value(controls(this), T) < 0.0 && value(general2(this), V) == 0.0)
-        move_cursor(this, -1.0);
+        step_menu_cursor(this, -1.0);
 }
 
 void Frames::event_func_1693()
 {
     if (asking(this) && value(controls(this), T) > 0.0 && value(general2(this), V) == 0.0)
-        move_cursor(this, 1.0);
+        step_menu_cursor(this, 1.0);
 }
 
 void Frames::event_func_1694()
 {
     if (asking(this) && choice(this) < 0.0)
-        set_value(cursor(this), A, 1.0);
+        set_value(menu_cursor(this), A, 1.0);
 }
 
 void Frames::event_func_1695()
 {
     if (asking(this) && choice(this) > 1.0)
-        set_value(cursor(this), A, 0.0);
+        set_value(menu_cursor(this), A, 0.0);
 }
 
 void Frames::event_func_1696()
@@ -163,13 +132,13 @@ void Frames::event_func_1697()
 
 void Frames::event_func_1698()
 {
-    if (asking(this) && unlocked(this) && clicked(this, "no") != nullptr)
+    if (asking(this) && buttons_free(this) && clicked(this, "no") != nullptr)
         close_question(this, true);
 }
 
 void Frames::event_func_1699()
 {
-    if (!asking(this) || !unlocked(this))
+    if (!asking(this) || !buttons_free(this))
         return;
     const bool confirmed_no = button(this, "no") != nullptr && choice(this) == 0.0 &&
                               value(controls(this), I) == 1.0;
@@ -179,13 +148,13 @@ void Frames::event_func_1699()
 
 void Frames::event_func_1700()
 {
-    if (asking(this) && unlocked(this) && clicked(this, "yes") != nullptr)
+    if (asking(this) && buttons_free(this) && clicked(this, "yes") != nullptr)
         restart(this);
 }
 
 void Frames::event_func_1701()
 {
-    if (asking(this) && unlocked(this) && button(this, "yes") != nullptr && choice(this) == 1.0 &&
+    if (asking(this) && buttons_free(this) && button(this, "yes") != nullptr && choice(this) == 1.0 &&
         value(controls(this), I) == 1.0)
         restart(this);
 }

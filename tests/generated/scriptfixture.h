@@ -85,7 +85,12 @@ public:
         "'makeselection', 'scrollarea', 'findfreelevelslot', 'storelevelcode', "
         "'addcodetohistory', 'sanitycheck', 'updatebuttontext', "
         "'menu_position', 'tutomenu_position', 'menusetx', 'findmenupos', "
-        "'buttonclicked', 'hidecursor', 'grid_3d', 'restoredefaults', 'debugfunction', 'menudebug'";
+        "'buttonclicked', 'hidecursor', 'grid_3d', 'restoredefaults', 'debugfunction', 'menudebug', "
+        "'mapcursor_levelstart', 'mapcursor_enter', 'mapcursor_displayname', 'revealpaths', "
+        "'unlockeffect', 'mapunlock', 'getgates', 'gateunlock', 'prizeget', 'undotooltip', "
+        "'collapseleveltree', 'hack_tuvo_world_langtext', 'rebuildleveltree', "
+        "'mapcursor_idle', 'listrules', 'victory', 'debugpoint', 'allisdone', 'particles', "
+        "'dointro', 'updateallcolours', 'clearletters', 'writetext', 'ending'";
 
     ScriptFixture()
     {
