@@ -10,6 +10,7 @@
 #include "render.h"
 #include "run.h"
 #include "shaderparams.h"
+#include "shadertables.h"
 
 #include <gtest/gtest.h>
 
@@ -27,30 +28,7 @@
 namespace
 {
 
-// The rows of a table under tools/, split at tabs, without comments and
-// the column header.
-std::vector<std::vector<std::string>> tsv_rows(const std::string &name)
-{
-    std::ifstream tsv(std::string(WUVOLO_SOURCE_DIR) + "/tools/" + name);
-    std::vector<std::vector<std::string>> out;
-    std::string line;
-    bool header = true;
-    while (std::getline(tsv, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> col;
-        std::istringstream in(line);
-        std::string c;
-        while (std::getline(in, c, '\t'))
-            col.push_back(c);
-        out.push_back(col);
-    }
-    return out;
-}
+using shadertables::tsv_rows;
 
 class Effects : public ::testing::Test
 {
