@@ -24,8 +24,12 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
+// After the prototypes: the entry points the binders call, to record them.
+#include "render_gl.h"
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -312,6 +316,228 @@ TEST_F(Binders, EveryBinderUploadsItsRowThroughTheDispatch)
     }
     platform_swap_buffers();
     EXPECT_EQ(binders, 90);
+}
+
+float upload_from(const ShaderParameters *t, uint32_t hash);
+
+// The four entry points the binders upload through, recorded instead of
+// called; the previous pointers come back when the recorder goes.
+struct GlCall {
+    char kind; // 'f', 'i', 'c' (4f) or 'a' (active texture unit)
+    GLint location;
+    float f[4];
+    GLint i;
+};
+std::vector<GlCall> *recorded = nullptr;
+
+void APIENTRY record_1f(GLint loc, GLfloat v)
+{
+    recorded->push_back({'f', loc, {v, 0, 0, 0}, 0});
+}
+void APIENTRY record_1i(GLint loc, GLint v)
+{
+    recorded->push_back({'i', loc, {0, 0, 0, 0}, v});
+}
+void APIENTRY record_4f(GLint loc, GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    recorded->push_back({'c', loc, {r, g, b, a}, 0});
+}
+void APIENTRY record_active(GLenum unit)
+{
+    recorded->push_back({'a', 0, {0, 0, 0, 0}, GLint(unit)});
+}
+
+class GlRecorder
+{
+public:
+    std::vector<GlCall> calls;
+    explicit GlRecorder(bool units = true)
+        : f(quill_glUniform1fARB), i(quill_glUniform1iARB), c(quill_glUniform4fARB),
+          a(quill_glActiveTextureARB)
+    {
+        recorded = &calls;
+        quill_glUniform1fARB = record_1f;
+        quill_glUniform1iARB = record_1i;
+        quill_glUniform4fARB = record_4f;
+        if (units)
+            quill_glActiveTextureARB = record_active;
+    }
+    ~GlRecorder()
+    {
+        quill_glUniform1fARB = f;
+        quill_glUniform1iARB = i;
+        quill_glUniform4fARB = c;
+        quill_glActiveTextureARB = a;
+        recorded = nullptr;
+    }
+
+private:
+    PFNGLUNIFORM1FARBPROC f;
+    PFNGLUNIFORM1IARBPROC i;
+    PFNGLUNIFORM4FARBPROC c;
+    PFNGLACTIVETEXTUREARBPROC a;
+};
+
+// The float that one set_float of hash uploads from the table.
+float upload_from(const ShaderParameters *t, uint32_t hash)
+{
+    GlRecorder rec;
+    BaseShader::set_float(t, hash, 3);
+    return rec.calls.size() == 1 ? rec.calls[0].f[0] : -1.0f;
+}
+
+TEST_F(Binders, OneUploadPerParameterInRowOrder)
+{
+    shader_preload();
+    platform_begin_draw();
+    ShaderParameters *p = ShaderParameters::create();
+    for (const ShaderClass &c : shadertables::shader_classes()) {
+        if (c.group == "-")
+            continue;
+        BaseShader *s = all_shaders[c.index];
+        // The table in reverse row order, so that its order is not the row's.
+        for (int k = int(c.uniforms.size()) - 1; k >= 0; k--) {
+            const auto &u = c.uniforms[size_t(k)];
+            p->set(u.parameter, u.kind == "1f" ? float_value(k) : int_value(k));
+        }
+        for (int effect : c.effects) {
+            glUseProgramObjectARB(s->program);
+            BaseShader::current = s;
+            std::vector<GlCall> calls;
+            {
+                GlRecorder rec;
+                effect_table[effect].binder(p);
+                calls = rec.calls;
+            }
+            const size_t n = c.uniforms.size();
+            ASSERT_EQ(calls.size(), n + 2 * c.textures.size()) << c.name;
+            for (size_t k = 0; k < n; k++) {
+                const auto &u = c.uniforms[k];
+                const char kind = u.kind == "1f" ? 'f' : u.kind == "1i" ? 'i' : 'c';
+                EXPECT_EQ(calls[k].kind, kind) << c.name << " " << u.parameter;
+                EXPECT_EQ(calls[k].location, glGetUniformLocationARB(s->program, u.glsl.c_str()))
+                    << c.name << " upload " << k << " is " << u.parameter;
+            }
+            for (size_t t = 0; t < c.textures.size(); t++) {
+                EXPECT_EQ(calls[n + 2 * t].kind, 'a');
+                EXPECT_EQ(calls[n + 2 * t].i, GLint(GL_TEXTURE2_ARB + t)) << c.name;
+                EXPECT_EQ(calls[n + 2 * t + 1].i, GLint(GL_TEXTURE0_ARB)) << c.name;
+            }
+        }
+        ShaderParameters::destroy(p);
+        p = ShaderParameters::create();
+    }
+    ShaderParameters::destroy(p);
+    glUseProgramObjectARB(0);
+    BaseShader::current = nullptr;
+    platform_swap_buffers();
+}
+
+// What one stored value binds as each kind, worked out by hand.
+TEST_F(Binders, ConversionTable)
+{
+    platform_begin_draw();
+    ShaderParameters *p = ShaderParameters::create();
+    const uint32_t h = hash_shader_parameter("mode");
+    auto upload = [&](double v, void (*setter)(const ShaderParameters *, uint32_t, int)) {
+        p->set(h, v);
+        GlRecorder rec;
+        setter(p, h, 5);
+        EXPECT_EQ(rec.calls.size(), 1u);
+        return rec.calls.empty() ? GlCall{} : rec.calls[0];
+    };
+
+    struct IntCase {
+        double v;
+        GLint want;
+    } ints[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.5, 0},
+        {2147483647.9, INT_MAX},
+        {-2147483648.9, INT_MIN},
+        {2147483648.0, INT_MIN}, // beyond the range: the lowest int, never the nearest end
+        {3e9, INT_MIN},
+        {-2147483649.0, INT_MIN},
+        {double(NAN), INT_MIN},
+        {-INFINITY, INT_MIN},
+    };
+    for (const IntCase &c : ints) {
+        GlCall call = upload(c.v, BaseShader::set_int);
+        EXPECT_EQ(call.kind, 'i');
+        EXPECT_EQ(call.location, 5);
+        EXPECT_EQ(call.i, c.want) << c.v;
+    }
+
+    // Each byte over 255 in single precision.
+    auto by = [](int b) { return float(b) / 255.0f; };
+    struct ColourCase {
+        double v;
+        float r, g, b, a;
+    } colours[] = {
+        {255.0, 1, 0, 0, 0},
+        {16711680.0, 0, 0, 1, 0},
+        {-1.0, 1, 1, 1, 1},
+        {-16777216.0, 0, 0, 0, 1},
+        {4278190080.0, 0, 0, 0, 1}, // the same opaque black stored unsigned
+        {-1.5, 1, 1, 1, 1},
+        {287454020.0, by(68), by(51), by(34), by(17)}, // 0x11223344
+        {4294967296.0 + 255.0, 1, 0, 0, 0},            // the low 32 bits
+        {double(NAN), 0, 0, 0, 0},
+        {1e300, 0, 0, 0, 0},
+    };
+    for (const ColourCase &c : colours) {
+        GlCall call = upload(c.v, BaseShader::set_vec4);
+        EXPECT_EQ(call.kind, 'c');
+        EXPECT_EQ(call.f[0], c.r) << c.v;
+        EXPECT_EQ(call.f[1], c.g) << c.v;
+        EXPECT_EQ(call.f[2], c.b) << c.v;
+        EXPECT_EQ(call.f[3], c.a) << c.v;
+    }
+    EXPECT_EQ(upload(0.1, BaseShader::set_float).f[0], 0.1f) << "the nearest single";
+
+    // Texture names, bound for real on unit 2; binding an unused name makes
+    // a texture of it, deleted again.
+    struct TexCase {
+        double v;
+        GLuint want;
+    } texs[] = {
+        {7.9, 7u},
+        {4294967297.0, 1u},
+        {-1.0, 4294967295u},
+        {2147483648.0, 2147483648u}, // no saturation at 2^31 - 1
+        {double(NAN), 0u},
+        {1e20, 0u}, // beyond 64 bits
+    };
+    for (const TexCase &c : texs) {
+        p->set(h, c.v);
+        BaseShader::set_image(p, h, 0);
+        const GLint bound = unit_state(2).bound;
+        EXPECT_EQ(GLuint(bound), c.want) << c.v;
+        glActiveTextureARB(GL_TEXTURE2_ARB);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        if (c.want != 0 && glIsTexture(c.want))
+            glDeleteTextures(1, &c.want);
+    }
+    ShaderParameters::destroy(p);
+
+    // The lookup: found in entry 31 behind 31 other names; absent behind 32
+    // others; a 33rd name is not stored at all.
+    ShaderParameters *t = ShaderParameters::create();
+    for (uint32_t other = 3000; other < 3031; other++)
+        t->set(other, 1.0);
+    t->set(h, 6.5);
+    EXPECT_EQ(t->entries[31].hash, h);
+    EXPECT_EQ(upload_from(t, h), 6.5f);
+    ShaderParameters::destroy(t);
+    t = ShaderParameters::create();
+    for (uint32_t other = 3000; other < 3032; other++)
+        t->set(other, 1.0);
+    t->set(h, 6.5);
+    EXPECT_EQ(upload_from(t, h), 0.0f);
+    ShaderParameters::destroy(t);
+    platform_swap_buffers();
 }
 
 } // namespace
