@@ -540,4 +540,54 @@ TEST_F(Binders, ConversionTable)
     platform_swap_buffers();
 }
 
+TEST_F(Binders, OneImageOnBothUnitsAndTheNextPlainDrawShowsIt)
+{
+    // flagdistortion takes one image for both "overlay" (unit 2) and "tex"
+    // (unit 3). A bind skipped because the image equals the renderer's
+    // unit-0 record would leave a stale texture on a unit, and a record
+    // changed by the binder would make the next plain draw of the image
+    // show whatever unit 0 held.
+    Image *red = solid_image(8, 8, rgba(255, 0, 0));
+    Image *green = solid_image(8, 8, rgba(0, 255, 0));
+    green->upload_texture();
+    const GLuint stale = texture(9);
+    for (int unit : {2, 3}) {
+        glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+        glBindTexture(GL_TEXTURE_2D, stale);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    Render::reset_texture();
+
+    Active *a = make(300, 300);
+    a->set_shader(81);
+    a->shader_parameters->set("overlay", *green);
+    a->shader_parameters->set("TEX", *green);
+    UnitState u2{}, u3{};
+    GLint active = 0;
+    auto got = draw_frame_and_read(
+        3,
+        [&] {
+            green->draw(100, 100, BaseColor(255, 255, 255, 255), 0.0f, 1.0f, 1.0f);
+            red->draw(10, 10, BaseColor(255, 255, 255, 255), 0.0f, 1.0f, 1.0f);
+            a->begin_draw();
+            u2 = unit_state(2);
+            u3 = unit_state(3);
+            glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+            a->end_draw();
+            green->draw(50, 10, BaseColor(255, 255, 255, 255), 0.0f, 1.0f, 1.0f);
+        },
+        {{14, 14}, {54, 14}});
+    EXPECT_EQ(GLuint(u2.bound), green->texture);
+    EXPECT_EQ(GLuint(u3.bound), green->texture);
+    EXPECT_EQ(u3.wrap_s, GL_REPEAT);
+    EXPECT_EQ(u3.min, GL_LINEAR);
+    EXPECT_EQ(active, GL_TEXTURE0_ARB);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(near_color(got[0], rgba(255, 0, 0), 2)) << color_text(got[0]);
+    EXPECT_TRUE(near_color(got[1], rgba(0, 255, 0), 2))
+        << "the plain draw after the binder shows its own image: " << color_text(got[1]);
+    delete red;
+    delete green;
+}
+
 } // namespace
