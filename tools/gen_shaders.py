@@ -232,9 +232,18 @@ eff += ["};", ""]
 # The sample asset file: real fragment sources for the programs the runtime
 # and its tests draw with, stubs for the rest that use every uniform and
 # sampler of their class (GLSL drops unused uniforms).
+# One real program per binder family besides, so that tests can see a
+# parameter's way from the table to the picture.
 REAL = {"texture_shader": "texture.frag.glsl", "font_shader": "font.frag.glsl",
         "subtract_shader": "texture.frag.glsl", "pixelscale_shader": "pixelscale.frag.glsl",
-        "tuvotexture_shader": "tuvotexture.frag.glsl"}
+        "tuvotexture_shader": "tuvotexture.frag.glsl",
+        "simplemask_shader": "simplemask.frag.glsl", "tint_shader": "tint.frag.glsl",
+        "mixer_shader": "mixer.frag.glsl", "inkremovecolor_shader": "inkremovecolor.frag.glsl",
+        "brightsat_shader": "brightsat.frag.glsl",
+        "circularmask_shader": "circularmask.frag.glsl",
+        "patternoverlay_shader": "patternoverlay.frag.glsl",
+        "coordmap_shader": "coordmap.frag.glsl",
+        "brightnesscontrast_shader": "brightnesscontrast.frag.glsl"}
 GLSL_TYPES = {"1f": "float", "1i": "int", "4f": "vec4", "-": "float"}
 sample = os.path.join(tools, "sample")
 stubs = {}

@@ -590,4 +590,135 @@ TEST_F(Binders, OneImageOnBothUnitsAndTheNextPlainDrawShowsIt)
     delete green;
 }
 
+// Sprites of their own image, for the pictures below.
+struct Sprite {
+    Image *frames[1];
+    Direction dir{};
+    Animation anim{};
+    Animation *slots[1] = {&anim};
+    Animations table{1, slots};
+    explicit Sprite(Image *img) : frames{img}
+    {
+        dir = Direction{0, 0, 0, 0, -1, 1, frames};
+        for (Direction *&slot : anim.dirs)
+            slot = &dir;
+    }
+};
+
+// A packed colour as a table stores it: the signed 32-bit value.
+double packed(int r, int g, int b, int a = 255)
+{
+    return double(int32_t(rgba(r, g, b, a)));
+}
+
+// One real program per binder family, drawn through the dispatch from an
+// object's table, read back. The sample's programs (tools/sample/shaders)
+// give each effect a formula; the values below are worked from them by hand.
+// Tolerance 2 per channel; the background is (200, 100, 50).
+TEST_F(Binders, RealProgramsOfEachFamilyDrawTheirParameters)
+{
+    struct Param {
+        const char *name;
+        double value;
+    };
+    struct Case {
+        const char *what;
+        int effect;
+        BaseColor colour; // the white image tinted by it
+        std::vector<Param> params;
+        int px, py; // read at the object's place plus this
+        uint32_t want;
+    };
+    const uint32_t bg = rgba(200, 100, 50);
+    Image *blue = solid_image(4, 4, rgba(0, 0, 255));
+    Image *map = solid_image(4, 4, rgba(191, 128, 0));
+    const std::vector<Case> cases = {
+        // 0.5 x (100, 200, 50) + 0.5 x (255, 0, 0)
+        {"tint", 23, BaseColor(100, 200, 50, 255),
+         {{"FTINTCOLOR", packed(255, 0, 0)}, {"fTintPower", 0.5}, {"fOriginalPower", 0.5}},
+         8, 8, rgba(178, 100, 25)},
+        // red x (0, 255, 0) + green x white + 128/255 x (0, 0, 255)
+        {"mixer", 34, BaseColor(255, 0, 128, 255),
+         {{"R", packed(0, 255, 0)}, {"g", -1.0}, {"B", packed(0, 0, 255)}}, 8, 8,
+         rgba(0, 255, 128)},
+        // the key colour itself is keyed out, another colour stays
+        {"mask keyed", 13, BaseColor(0, 255, 0, 255), {{"fc", packed(0, 255, 0)}, {"fFade", 0.1}},
+         8, 8, bg},
+        {"mask kept", 13, BaseColor(255, 0, 0, 255), {{"fc", packed(0, 255, 0)}, {"fFade", 0.1}},
+         8, 8, rgba(255, 0, 0)},
+        // mode 0.7 is 0: remove the near colour; 1.9 is 1: keep only it
+        {"ink remove", 50, BaseColor(0, 0, 255, 255),
+         {{"color", packed(0, 0, 255)}, {"threshold", 0.05}, {"mode", 0.7}}, 8, 8, bg},
+        {"ink keep", 50, BaseColor(0, 0, 255, 255),
+         {{"COLOR", packed(0, 0, 255)}, {"threshold", 0.05}, {"Mode", 1.9}}, 8, 8,
+         rgba(0, 0, 255)},
+        // grey (200 + 100 + 0) / 3 = 100, plus 0.2 x 255
+        {"bright sat", 52, BaseColor(200, 100, 0, 255), {{"brightness", 0.2}, {"saturation", 0.0}},
+         8, 8, rgba(151, 151, 151)},
+        // a circle of radius 4 about the middle hides the left edge...
+        {"circle", 56, BaseColor(0, 255, 0, 255), {{"x", 8}, {"y", 8}, {"r", 4}, {"s", 0}}, 1, 8,
+         bg},
+        {"circle middle", 56, BaseColor(0, 255, 0, 255), {{"x", 8}, {"y", 8}, {"r", 4}, {"s", 0}},
+         8, 8, rgba(0, 255, 0)},
+        // ...which a second circle there shows again, enable2nd 0.5 being 0
+        {"circle second", 56, BaseColor(0, 255, 0, 255),
+         {{"x", 8}, {"y", 8}, {"r", 4}, {"enable2nd", 1}, {"X2", 1.5}, {"y2", 8}, {"r2", 2}},
+         1, 8, rgba(0, 255, 0)},
+        {"circle second off", 56, BaseColor(0, 255, 0, 255),
+         {{"x", 8}, {"y", 8}, {"r", 4}, {"enable2nd", 0.5}, {"X2", 1.5}, {"y2", 8}, {"r2", 2}},
+         1, 8, bg},
+        // (c - 0.5) x 0.5 + 0.5 - 0.1 for (200, 100, 0)
+        {"brightness contrast", 80, BaseColor(200, 100, 0, 255),
+         {{"fBrightness", -0.1}, {"fContrast", 0.5}}, 8, 8, rgba(138, 88, 38)},
+    };
+    std::vector<std::pair<int, int>> at;
+    int n = 0;
+    for (const Case &c : cases) {
+        Active *a = make(20 + 24 * n, 20);
+        a->blend_color = c.colour;
+        a->set_shader(c.effect);
+        for (const Param &p : c.params)
+            a->shader_parameters->set(p.name, p.value);
+        at.push_back({20 + 24 * n + c.px, 20 + c.py});
+        n++;
+    }
+    // Images as parameters: the pattern laid over half (the white image
+    // mixed halfway to blue), and the map sending every pixel of a red and
+    // green image to its green right half.
+    Active *pattern = make(20, 60);
+    pattern->set_shader(30);
+    pattern->shader_parameters->set("Pattern", *blue);
+    pattern->shader_parameters->set("width", 4.0);
+    pattern->shader_parameters->set("height", 4.0);
+    pattern->shader_parameters->set("alpha", 0.5);
+    at.push_back({28, 68});
+    Image *halves = solid_image(16, 16, rgba(255, 0, 0));
+    for (int y = 0; y < 16; y++)
+        for (int x = 8; x < 16; x++)
+            memcpy(halves->pixels + (y * 16 + x) * 4, "\x00\xff\x00\xff", 4);
+    Sprite sprite(halves);
+    Active *mapped = new (Active::pool.alloc()) Active(60, 60, 30);
+    mapped->animations = &sprite.table;
+    mapped->active_flags = TRANSPARENT;
+    mapped->initialize_active(false);
+    frame.add_object(mapped, 0);
+    mapped->set_shader(68);
+    mapped->shader_parameters->set("MAP", *map);
+    at.push_back({62, 68});
+
+    auto got = draw_frame_and_read(3, nullptr, at);
+    ASSERT_EQ(got.size(), cases.size() + 2);
+    for (size_t i = 0; i < cases.size(); i++)
+        EXPECT_TRUE(near_color(got[i], cases[i].want, 2))
+            << cases[i].what << ": " << color_text(got[i]) << ", not " << color_text(cases[i].want);
+    EXPECT_TRUE(near_color(got[cases.size()], rgba(128, 128, 255), 2))
+        << "pattern: " << color_text(got[cases.size()]);
+    EXPECT_TRUE(near_color(got[cases.size() + 1], rgba(0, 255, 0), 2))
+        << "coordinate map: " << color_text(got[cases.size() + 1]);
+    frame.reset();
+    delete halves;
+    delete blue;
+    delete map;
+}
+
 } // namespace
