@@ -85,17 +85,6 @@ void ShaderParameters::set(const std::string &name, const std::string &path)
     set(hash_shader_parameter(name), double(image->texture));
 }
 
-double ShaderParameters::get(uint32_t hash) const
-{
-    for (const Entry &e : entries) {
-        if (e.hash == SHADER_PARAM_EMPTY)
-            return 0.0;
-        if (e.hash == hash)
-            return e.value;
-    }
-    return 0.0;
-}
-
 size_t shaderparams_allocated()
 {
     return pool.allocated;

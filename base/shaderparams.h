@@ -79,8 +79,18 @@ public:
     // The texture of an image file through the image cache (black keyed
     // out); nothing when it cannot be loaded.
     void set(const std::string &name, const std::string &path);
-    // The value under hash; 0.0 when missing.
-    double get(uint32_t hash) const;
+    // The value under hash; 0.0 when missing. Inline: every binder
+    // parameter of every draw is one lookup.
+    double get(uint32_t hash) const
+    {
+        for (const Entry &e : entries) {
+            if (e.hash == SHADER_PARAM_EMPTY)
+                return 0.0;
+            if (e.hash == hash)
+                return e.value;
+        }
+        return 0.0;
+    }
 };
 
 // Tables the pool has allocated so far, for tests.

@@ -5,16 +5,14 @@
 // program switches per effect change. The drawing benchmark needs a display
 // (xvfb-run).
 #include "alloc_count.h"
-#include "fpslimit.h"
+#include "benchgame.h"
 #include "generated/shaders.h"
 #include "glslshader.h"
 #include "image.h"
 #include "objects/active.h"
-#include "packer.h"
 #include "platform_display.h"
 #include "render.h"
 #include "render_gl.h"
-#include "run.h"
 #include "shaderparams.h"
 
 #include <benchmark/benchmark.h>
@@ -22,9 +20,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -99,33 +94,6 @@ void BM_Binder115FullTable(benchmark::State &state)
 }
 BENCHMARK(BM_Binder115FullTable);
 
-bool never_needed()
-{
-    return false;
-}
-
-void start_game()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    char tmpl[] = "/tmp/wuvolo-bench-shaders.XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
-        abort();
-    packer::AssetSet set;
-    std::string error, data;
-    if (!packer::read_manifest(std::string(WUVOLO_SOURCE_DIR) + "/tools/sample/shaders.manifest",
-                               set, error))
-        abort();
-    if (!packer::build_asset_file(set, GAME_ASSET_COUNTS, data, error))
-        abort();
-    std::ofstream("Assets.dat", std::ios::binary) << data;
-    GameManager::init();
-    platform_set_vsync(false);
-    FPSLimiter::is_needed = never_needed;
-}
-
 int program_switches = 0;
 PFNGLUSEPROGRAMOBJECTARBPROC real_use_program = nullptr;
 void APIENTRY counting_use_program(GLhandleARB program)
@@ -140,7 +108,7 @@ void APIENTRY counting_use_program(GLhandleARB program)
 // calls against the live program over the time of one picture.
 void BM_RotatedSprites2000(benchmark::State &state)
 {
-    start_game();
+    start_bench_game();
     Image img;
     img.width = 32;
     img.height = 32;

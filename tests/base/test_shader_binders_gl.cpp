@@ -6,6 +6,7 @@
 // active; a table lacking a name gives that uniform 0, not the last
 // object's value.
 #include "gametest.h"
+#include "spritetest.h"
 
 #include "generated/frame1_1.h"
 #include "generated/shaders.h"
@@ -39,19 +40,6 @@ namespace
 {
 
 using shadertables::ShaderClass;
-
-// A bank-like image of one colour, owned by the test.
-Image *solid_image(int w, int h, uint32_t color)
-{
-    Image *img = new Image;
-    img->width = int16_t(w);
-    img->height = int16_t(h);
-    img->flags = Image::SHARED;
-    img->pixels = static_cast<unsigned char *>(malloc(size_t(w) * h * 4));
-    for (int i = 0; i < w * h; i++)
-        memcpy(img->pixels + i * 4, &color, 4);
-    return img;
-}
 
 // Every other letter's case flipped: "radius" is stored as "RaDiUs".
 std::string scrambled(const std::string &name)
@@ -147,21 +135,14 @@ protected:
     GameFolder folder;
     RecordingFrameData rec;
     Frames &frame = static_frames;
-    Image *frames[1] = {nullptr};
-    Direction dir{};
-    Animation anim{};
-    Animation *slots[1] = {&anim};
-    Animations table{1, slots};
+    OneFrameSprite sprite;
     std::vector<GLuint> textures;
 
     void SetUp() override
     {
         ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(200, 100, 50, 255)));
         platform_before_swap = present_hook;
-        frames[0] = solid_image(16, 16, rgba(255, 255, 255));
-        dir = Direction{0, 0, 0, 0, -1, 1, frames};
-        for (Direction *&slot : anim.dirs)
-            slot = &dir;
+        sprite.use_image(solid_image(16, 16, rgba(255, 255, 255)));
     }
     void TearDown() override
     {
@@ -171,15 +152,12 @@ protected:
         platform_before_swap = nullptr;
         frame.reset();
         reset_image_cache();
-        delete frames[0];
+        delete sprite.frames[0];
         GameManager::exit_sequence();
     }
     Active *make(int x, int y)
     {
-        Active *a = new (Active::pool.alloc()) Active(x, y, 30);
-        a->animations = &table;
-        a->active_flags = TRANSPARENT;
-        a->initialize_active(false);
+        Active *a = sprite.make(x, y, TRANSPARENT);
         frame.add_object(a, 0);
         return a;
     }
@@ -590,21 +568,6 @@ TEST_F(Binders, OneImageOnBothUnitsAndTheNextPlainDrawShowsIt)
     delete green;
 }
 
-// Sprites of their own image, for the pictures below.
-struct Sprite {
-    Image *frames[1];
-    Direction dir{};
-    Animation anim{};
-    Animation *slots[1] = {&anim};
-    Animations table{1, slots};
-    explicit Sprite(Image *img) : frames{img}
-    {
-        dir = Direction{0, 0, 0, 0, -1, 1, frames};
-        for (Direction *&slot : anim.dirs)
-            slot = &dir;
-    }
-};
-
 // A packed colour as a table stores it: the signed 32-bit value.
 double packed(int r, int g, int b, int a = 255)
 {
@@ -696,11 +659,9 @@ TEST_F(Binders, RealProgramsOfEachFamilyDrawTheirParameters)
     for (int y = 0; y < 16; y++)
         for (int x = 8; x < 16; x++)
             memcpy(halves->pixels + (y * 16 + x) * 4, "\x00\xff\x00\xff", 4);
-    Sprite sprite(halves);
-    Active *mapped = new (Active::pool.alloc()) Active(60, 60, 30);
-    mapped->animations = &sprite.table;
-    mapped->active_flags = TRANSPARENT;
-    mapped->initialize_active(false);
+    OneFrameSprite halves_sprite;
+    halves_sprite.use_image(halves);
+    Active *mapped = halves_sprite.make(60, 60, TRANSPARENT);
     frame.add_object(mapped, 0);
     mapped->set_shader(68);
     mapped->shader_parameters->set("MAP", *map);
