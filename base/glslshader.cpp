@@ -142,49 +142,61 @@ void BaseShader::begin_box(const int *box, int width, int height)
 namespace
 {
 
-void bind_on_unit(const ShaderParameters *params, uint32_t hash, int index, bool filters,
-                  bool wrap)
-{
-    // Negative and NaN ids bind none.
-    const GLuint tex = params ? saturate_cast<GLuint>(params->get(hash)) : 0;
-    glActiveTextureARB(GLenum(GL_TEXTURE2_ARB + index));
-    glBindTexture(GL_TEXTURE_2D, tex);
-    if (filters) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
-    if (wrap) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    }
-    glActiveTextureARB(GL_TEXTURE0_ARB);
-}
-
 double lookup(const ShaderParameters *params, uint32_t hash)
 {
     return params ? params->get(hash) : 0.0;
 }
 
+// Every mode binds on every call and leaves the renderer's last-texture
+// record alone: that record speaks for unit 0 only, and skipping a bind
+// because of it would leave a stale image on this unit.
+void bind_on_unit(const ShaderParameters *params, uint32_t hash, int index)
+{
+    glActiveTextureARB(GLenum(GL_TEXTURE2_ARB + index));
+    glBindTexture(GL_TEXTURE_2D, GLuint(truncate_low32(lookup(params, hash))));
+}
+
+void linear_filters()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
+void repeat_wrap()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
 } // namespace
-
-void BaseShader::set_wrap_image(const ShaderParameters *params, uint32_t hash, int index)
-{
-    bind_on_unit(params, hash, index, true, true);
-}
-
-void BaseShader::set_linear_wrap_image(const ShaderParameters *params, uint32_t hash, int index)
-{
-    bind_on_unit(params, hash, index, true, true);
-}
 
 void BaseShader::set_image(const ShaderParameters *params, uint32_t hash, int index)
 {
-    bind_on_unit(params, hash, index, false, false);
+    bind_on_unit(params, hash, index);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
 void BaseShader::set_linear_image(const ShaderParameters *params, uint32_t hash, int index)
 {
-    bind_on_unit(params, hash, index, true, false);
+    bind_on_unit(params, hash, index);
+    linear_filters();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+void BaseShader::set_wrap_image(const ShaderParameters *params, uint32_t hash, int index)
+{
+    bind_on_unit(params, hash, index);
+    linear_filters();
+    repeat_wrap();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+void BaseShader::set_linear_wrap_image(const ShaderParameters *params, uint32_t hash, int index)
+{
+    bind_on_unit(params, hash, index);
+    repeat_wrap();
+    linear_filters();
+    glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
 void convert_vec4(uint32_t v, float &r, float &g, float &b, float &a)
@@ -195,9 +207,21 @@ void convert_vec4(uint32_t v, float &r, float &g, float &b, float &a)
     a = float(v >> 24) / 255.0f;
 }
 
+int shader_int_value(double v)
+{
+    return truncate_or<int32_t>(v, INT32_MIN);
+}
+
+uint32_t shader_colour_value(double v)
+{
+    // The low 32 bits, so an opaque colour binds alike whether it was stored
+    // signed (-16777216) or unsigned (4278190080).
+    return truncate_low32(v);
+}
+
 void BaseShader::set_int(const ShaderParameters *params, uint32_t hash, int location)
 {
-    glUniform1iARB(location, saturate_cast<int>(lookup(params, hash)));
+    glUniform1iARB(location, shader_int_value(lookup(params, hash)));
 }
 
 void BaseShader::set_float(const ShaderParameters *params, uint32_t hash, int location)
@@ -208,49 +232,8 @@ void BaseShader::set_float(const ShaderParameters *params, uint32_t hash, int lo
 void BaseShader::set_vec4(const ShaderParameters *params, uint32_t hash, int location)
 {
     float r, g, b, a;
-    // Packed colours wrap to their low 32 bits, negative ones included.
-    convert_vec4(uint32_t(saturate_cast<int64_t>(lookup(params, hash))), r, g, b, a);
+    convert_vec4(shader_colour_value(lookup(params, hash)), r, g, b, a);
     glUniform4fARB(location, r, g, b, a);
-}
-
-void BaseShader::bind_uniforms(const ShaderUniform *list, int count,
-                               const ShaderParameters *params)
-{
-    for (int i = 0; i < count; i++) {
-        const ShaderUniform &u = list[i];
-        switch (u.kind) {
-        case ShaderUniform::FLOAT:
-            set_float(params, u.hash, *u.location);
-            break;
-        case ShaderUniform::INT:
-            set_int(params, u.hash, *u.location);
-            break;
-        case ShaderUniform::COLOR:
-            set_vec4(params, u.hash, *u.location);
-            break;
-        }
-    }
-}
-
-void BaseShader::bind_textures(const ShaderTexture *list, int count,
-                               const ShaderParameters *params)
-{
-    for (int i = 0; i < count; i++) {
-        switch (list[i].mode) {
-        case ShaderTexture::DIRECT:
-            set_image(params, list[i].hash, i);
-            break;
-        case ShaderTexture::LINEAR:
-            set_linear_image(params, list[i].hash, i);
-            break;
-        case ShaderTexture::WRAP:
-            set_wrap_image(params, list[i].hash, i);
-            break;
-        case ShaderTexture::LINEAR_WRAP:
-            set_linear_wrap_image(params, list[i].hash, i);
-            break;
-        }
-    }
 }
 
 void shader_preload()

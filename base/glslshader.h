@@ -17,35 +17,6 @@ struct TextureParameters
 class AssetFile;
 class ShaderParameters;
 
-// One uniform of a class binder: the name hash, how the value is set, and
-// the class static holding the location.
-struct ShaderUniform
-{
-    enum Kind
-    {
-        FLOAT, // 1f
-        INT,   // 1i, truncated toward zero
-        COLOR  // 4f, a packed colour, red in the low byte
-    };
-    uint32_t hash;
-    Kind kind;
-    const int *location;
-};
-
-// One texture parameter of a class binder, bound on unit 2 + its index.
-struct ShaderTexture
-{
-    enum Mode
-    {
-        DIRECT,     // filters left as they are
-        LINEAR,     // GL_LINEAR filters
-        WRAP,       // set_wrap_image
-        LINEAR_WRAP // set_linear_wrap_image
-    };
-    uint32_t hash;
-    Mode mode;
-};
-
 class BaseShader
 {
 public:
@@ -78,25 +49,30 @@ public:
     void begin_box(const int *box, int width, int height);
     int get_uniform(const char *name);
 
-    // Bind the texture id held under hash (0 when missing) on unit
-    // 2 + index with linear filters and repeat, then make unit 0 active.
-    static void set_wrap_image(const ShaderParameters *params, uint32_t hash, int index);
-    static void set_linear_wrap_image(const ShaderParameters *params, uint32_t hash, int index);
-    // The same without touching the filters, and with linear filters.
-    static void set_image(const ShaderParameters *params, uint32_t hash, int index);
-    static void set_linear_image(const ShaderParameters *params, uint32_t hash, int index);
+    // The setters the generated binders call, one per parameter: each looks
+    // hash up (the first empty entry ends the table; missing is 0) and makes
+    // exactly one upload to location.
     static void set_int(const ShaderParameters *params, uint32_t hash, int location);
     static void set_float(const ShaderParameters *params, uint32_t hash, int location);
     static void set_vec4(const ShaderParameters *params, uint32_t hash, int location);
-
-    // The table-driven binders: every uniform in order, then every texture
-    // parameter; missing names give 0.
-    static void bind_uniforms(const ShaderUniform *list, int count, const ShaderParameters *params);
-    static void bind_textures(const ShaderTexture *list, int count, const ShaderParameters *params);
+    // Bind the texture named under hash (0 when missing) on unit 2 + index
+    // on every call, then make unit 0 active again. set_image leaves the
+    // texture's filters and wrap alone, set_linear_image makes both filters
+    // linear, the two wrap forms add repeat in both directions.
+    static void set_image(const ShaderParameters *params, uint32_t hash, int index);
+    static void set_linear_image(const ShaderParameters *params, uint32_t hash, int index);
+    static void set_wrap_image(const ShaderParameters *params, uint32_t hash, int index);
+    static void set_linear_wrap_image(const ShaderParameters *params, uint32_t hash, int index);
 };
 
 // A packed colour as four floats, red from the low byte, each / 255.
 void convert_vec4(uint32_t value, float &r, float &g, float &b, float &a);
+// The stored double as an int parameter: truncated toward zero; NaN and
+// values beyond the signed 32-bit range give INT32_MIN.
+int shader_int_value(double v);
+// As a colour (and a texture name): the low 32 bits of the 64-bit
+// truncation; NaN and values beyond 64 bits give 0.
+uint32_t shader_colour_value(double v);
 
 // Builds every program of all_shaders.
 void shader_preload();

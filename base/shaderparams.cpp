@@ -6,28 +6,6 @@
 namespace
 {
 
-struct AssocTable {
-    uint16_t v[256];
-    constexpr AssocTable() : v()
-    {
-        for (int i = 0; i < 256; i++)
-            v[i] = 1017;
-        const char digits[] = "0123456789";
-        const uint16_t dv[] = {0, 215, 255, 40, 220, 50, 105, 80, 55, 0};
-        for (int i = 0; i < 10; i++)
-            v[uint8_t(digits[i])] = dv[i];
-        const uint16_t lv[26] = {45,   100, 15,  210, 10,  40, 130, 115, 65,
-                                 1017, 150, 155, 255, 10,  10, 270, 0,   105,
-                                 95,   35,  275, 400, 330, 5,  0,   0};
-        for (int i = 0; i < 26; i++) {
-            v['A' + i] = lv[i];
-            v['a' + i] = lv[i];
-        }
-        v[uint8_t('_')] = 210;
-    }
-};
-constexpr AssocTable assoc;
-
 struct Pool {
     ShaderParameters *free_list = nullptr;
     size_t next_block = 0;
@@ -35,21 +13,6 @@ struct Pool {
 } pool;
 
 } // namespace
-
-uint32_t hash_shader_parameter(const char *name, size_t n)
-{
-    auto a = [&](size_t i) { return uint32_t(assoc.v[uint8_t(name[i])]); };
-    uint32_t h = uint32_t(n);
-    if (n == 0)
-        return h;
-    if (n == 1)
-        return 1u + a(0) + a(0);
-    if (n >= 6)
-        h += a(5);
-    if (n >= 4)
-        h += a(3);
-    return h + a(1) + a(0) + a(n - 1);
-}
 
 ShaderParameters *ShaderParameters::create()
 {
@@ -120,17 +83,6 @@ void ShaderParameters::set(const std::string &name, const std::string &path)
         return;
     image->upload_texture();
     set(hash_shader_parameter(name), double(image->texture));
-}
-
-double ShaderParameters::get(uint32_t hash) const
-{
-    for (const Entry &e : entries) {
-        if (e.hash == SHADER_PARAM_EMPTY)
-            return 0.0;
-        if (e.hash == hash)
-            return e.value;
-    }
-    return 0.0;
 }
 
 size_t shaderparams_allocated()

@@ -12,7 +12,43 @@ class Image;
 
 constexpr uint32_t SHADER_PARAM_EMPTY = 0xFFFFFFFFu;
 
-uint32_t hash_shader_parameter(const char *name, size_t length);
+namespace shader_hash_detail
+{
+// The weight of each byte: letters alike in both cases, digits and the
+// underscore their own, every other byte 1017.
+constexpr uint16_t weight(uint8_t c)
+{
+    constexpr uint16_t letters[26] = {45,  100, 15,  210, 10,  40, 130, 115, 65,
+                                      1017, 150, 155, 255, 10, 10, 270, 0,   105,
+                                      95,  35,  275, 400, 330, 5,  0,   0};
+    constexpr uint16_t digits[10] = {0, 215, 255, 40, 220, 50, 105, 80, 55, 0};
+    if (c >= 'a' && c <= 'z')
+        return letters[c - 'a'];
+    if (c >= 'A' && c <= 'Z')
+        return letters[c - 'A'];
+    if (c >= '0' && c <= '9')
+        return digits[c - '0'];
+    return c == '_' ? 210 : 1017;
+}
+} // namespace shader_hash_detail
+
+// Length plus the weights of the first, second, fourth, sixth and last
+// bytes (as far as the name reaches; one byte counts twice). Usable at
+// compile time, so generated binders can check their constants.
+constexpr uint32_t hash_shader_parameter(const char *name, size_t n)
+{
+    using shader_hash_detail::weight;
+    if (n == 0)
+        return 0;
+    uint32_t h = uint32_t(n) + weight(uint8_t(name[0])) + weight(uint8_t(name[n - 1]));
+    if (n >= 2)
+        h += weight(uint8_t(name[1]));
+    if (n >= 4)
+        h += weight(uint8_t(name[3]));
+    if (n >= 6)
+        h += weight(uint8_t(name[5]));
+    return h;
+}
 inline uint32_t hash_shader_parameter(const std::string &name)
 {
     return hash_shader_parameter(name.data(), name.size());
@@ -43,8 +79,18 @@ public:
     // The texture of an image file through the image cache (black keyed
     // out); nothing when it cannot be loaded.
     void set(const std::string &name, const std::string &path);
-    // The value under hash; 0.0 when missing.
-    double get(uint32_t hash) const;
+    // The value under hash; 0.0 when missing. Inline: every binder
+    // parameter of every draw is one lookup.
+    double get(uint32_t hash) const
+    {
+        for (const Entry &e : entries) {
+            if (e.hash == SHADER_PARAM_EMPTY)
+                return 0.0;
+            if (e.hash == hash)
+                return e.value;
+        }
+        return 0.0;
+    }
 };
 
 // Tables the pool has allocated so far, for tests.

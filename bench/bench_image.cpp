@@ -3,6 +3,7 @@
 // effect draws per picture through the dispatch without an object. Needs a
 // display (xvfb-run).
 #include "assetfile.h"
+#include "benchgame.h"
 #include "fpslimit.h"
 #include "generated/frame1_1.h"
 #include "glslshader.h"
@@ -20,11 +21,6 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
-
-static bool never_needed()
-{
-    return false;
-}
 
 // Sprites of 16 to 128 pixels a side with flat runs, gradients and holes,
 // so that they compress roughly like drawn pictures.
@@ -47,29 +43,15 @@ static packer::ImageItem make_sprite(unsigned id)
     return s;
 }
 
-static void start_game()
+static void add_bank(packer::AssetSet &set)
 {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    char tmpl[] = "/tmp/wuvolo-bench-image.XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
-        abort();
-    packer::AssetSet set;
-    std::string error, data;
-    if (!packer::read_manifest(std::string(WUVOLO_SOURCE_DIR) +
-                                   "/tools/sample/shaders.manifest",
-                               set, error))
-        abort();
     for (unsigned id = 0; id < IMAGE_BANK_SIZE; id++)
         set.images[id] = make_sprite(id);
-    if (!packer::build_asset_file(set, GAME_ASSET_COUNTS, data, error))
-        abort();
-    std::ofstream("Assets.dat", std::ios::binary) << data;
-    GameManager::init();
-    platform_set_vsync(false);
-    FPSLimiter::is_needed = never_needed;
+}
+
+static void start_game()
+{
+    start_bench_game(add_bank);
 }
 
 static void BM_PreloadFullBank(benchmark::State &state)

@@ -3,6 +3,13 @@
 
 #include "shaderparams.h"
 
+// The runtime's name hash against values worked out by hand.
+static_assert(hash_shader_parameter("radius", 6) == 411u, "hash of radius");
+static_assert(hash_shader_parameter("pattern", 7) == 472u, "hash of pattern");
+static_assert(hash_shader_parameter("image", 5) == 465u, "hash of image");
+static_assert(hash_shader_parameter("tex", 3) == 53u, "hash of tex");
+static_assert(hash_shader_parameter("scale_factor", 12) == 592u, "hash of scale_factor");
+
 SubtractShader::SubtractShader() : BaseShader(48, 0, TextureParameters{0, {}}) {}
 SubtractShader subtract_shader;
 
@@ -21,12 +28,12 @@ void MixerShader::initialize_parameters()
 }
 void MixerShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {211u, ShaderUniform::COLOR, &r}, // r
-        {261u, ShaderUniform::COLOR, &g}, // g
-        {201u, ShaderUniform::COLOR, &b}, // b
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("g", 1) == 261u, "g");
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    set_vec4(params, 211u, r);
+    set_vec4(params, 261u, g);
+    set_vec4(params, 201u, b);
 }
 MixerShader mixer_shader;
 
@@ -38,10 +45,8 @@ void HueShader::initialize_parameters()
 }
 void HueShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {179u, ShaderUniform::FLOAT, &fHue}, // fHue
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("fHue", 4) == 179u, "fHue");
+    set_float(params, 179u, fHue);
 }
 HueShader hue_shader;
 
@@ -55,11 +60,10 @@ void OffsetShader::initialize_parameters()
 }
 void OffsetShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {550u, ShaderUniform::FLOAT, &width}, // width
-        {331u, ShaderUniform::FLOAT, &height}, // height
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("width", 5) == 550u, "width");
+    static_assert(hash_shader_parameter("height", 6) == 331u, "height");
+    set_float(params, 550u, width);
+    set_float(params, 331u, height);
 }
 OffsetShader offset_shader;
 
@@ -96,16 +100,20 @@ void GrainShader::initialize_parameters()
 }
 void GrainShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {374u, ShaderUniform::FLOAT, &fStrength}, // fStrength
-        {360u, ShaderUniform::FLOAT, &fSeed}, // fSeed
-        {677u, ShaderUniform::INT, &iInvert}, // iInvert
-        {277u, ShaderUniform::INT, &iR}, // iR
-        {327u, ShaderUniform::INT, &iG}, // iG
-        {267u, ShaderUniform::INT, &iB}, // iB
-        {157u, ShaderUniform::INT, &iA}, // iA
-    };
-    BaseShader::bind_uniforms(uniforms, 7, params);
+    static_assert(hash_shader_parameter("fStrength", 9) == 374u, "fStrength");
+    static_assert(hash_shader_parameter("fSeed", 5) == 360u, "fSeed");
+    static_assert(hash_shader_parameter("iInvert", 7) == 677u, "iInvert");
+    static_assert(hash_shader_parameter("iR", 2) == 277u, "iR");
+    static_assert(hash_shader_parameter("iG", 2) == 327u, "iG");
+    static_assert(hash_shader_parameter("iB", 2) == 267u, "iB");
+    static_assert(hash_shader_parameter("iA", 2) == 157u, "iA");
+    set_float(params, 374u, fStrength);
+    set_float(params, 360u, fSeed);
+    set_int(params, 677u, iInvert);
+    set_int(params, 277u, iR);
+    set_int(params, 327u, iG);
+    set_int(params, 267u, iB);
+    set_int(params, 157u, iA);
 }
 GrainShader grain_shader;
 
@@ -127,12 +135,12 @@ void TintShader::initialize_parameters()
 }
 void TintShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {215u, ShaderUniform::COLOR, &fTintColor}, // fTintColor
-        {470u, ShaderUniform::FLOAT, &fTintPower}, // fTintPower
-        {299u, ShaderUniform::FLOAT, &fOriginalPower}, // fOriginalPower
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("fTintColor", 10) == 215u, "fTintColor");
+    static_assert(hash_shader_parameter("fTintPower", 10) == 470u, "fTintPower");
+    static_assert(hash_shader_parameter("fOriginalPower", 14) == 299u, "fOriginalPower");
+    set_vec4(params, 215u, fTintColor);
+    set_float(params, 470u, fTintPower);
+    set_float(params, 299u, fOriginalPower);
 }
 TintShader tint_shader;
 
@@ -152,14 +160,16 @@ void ChannelBlurShader::initialize_parameters()
 }
 void ChannelBlurShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {151u, ShaderUniform::FLOAT, &fCoeff}, // fCoeff
-        {277u, ShaderUniform::INT, &iR}, // iR
-        {327u, ShaderUniform::INT, &iG}, // iG
-        {267u, ShaderUniform::INT, &iB}, // iB
-        {157u, ShaderUniform::INT, &iA}, // iA
-    };
-    BaseShader::bind_uniforms(uniforms, 5, params);
+    static_assert(hash_shader_parameter("fCoeff", 6) == 151u, "fCoeff");
+    static_assert(hash_shader_parameter("iR", 2) == 277u, "iR");
+    static_assert(hash_shader_parameter("iG", 2) == 327u, "iG");
+    static_assert(hash_shader_parameter("iB", 2) == 267u, "iB");
+    static_assert(hash_shader_parameter("iA", 2) == 157u, "iA");
+    set_float(params, 151u, fCoeff);
+    set_int(params, 277u, iR);
+    set_int(params, 327u, iG);
+    set_int(params, 267u, iB);
+    set_int(params, 157u, iA);
 }
 ChannelBlurShader channelblur_shader;
 
@@ -175,12 +185,12 @@ void BgBloomShader::initialize_parameters()
 }
 void BgBloomShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {110u, ShaderUniform::FLOAT, &coeff}, // coeff
-        {411u, ShaderUniform::FLOAT, &radius}, // radius
-        {78u, ShaderUniform::FLOAT, &exponent}, // exponent
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("coeff", 5) == 110u, "coeff");
+    static_assert(hash_shader_parameter("radius", 6) == 411u, "radius");
+    static_assert(hash_shader_parameter("exponent", 8) == 78u, "exponent");
+    set_float(params, 110u, coeff);
+    set_float(params, 411u, radius);
+    set_float(params, 78u, exponent);
 }
 BgBloomShader bgbloom_shader;
 
@@ -204,16 +214,20 @@ void UnderwaterShader::initialize_parameters()
 }
 void UnderwaterShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {525u, ShaderUniform::FLOAT, &fBlur}, // fBlur
-        {436u, ShaderUniform::FLOAT, &fAmplitudeX}, // fAmplitudeX
-        {439u, ShaderUniform::FLOAT, &fPeriodsX}, // fPeriodsX
-        {106u, ShaderUniform::FLOAT, &fFreqX}, // fFreqX
-        {431u, ShaderUniform::FLOAT, &fAmplitudeY}, // fAmplitudeY
-        {434u, ShaderUniform::FLOAT, &fPeriodsY}, // fPeriodsY
-        {96u, ShaderUniform::FLOAT, &fFreqY}, // fFreqY
-    };
-    BaseShader::bind_uniforms(uniforms, 7, params);
+    static_assert(hash_shader_parameter("fBlur", 5) == 525u, "fBlur");
+    static_assert(hash_shader_parameter("fAmplitudeX", 11) == 436u, "fAmplitudeX");
+    static_assert(hash_shader_parameter("fPeriodsX", 9) == 439u, "fPeriodsX");
+    static_assert(hash_shader_parameter("fFreqX", 6) == 106u, "fFreqX");
+    static_assert(hash_shader_parameter("fAmplitudeY", 11) == 431u, "fAmplitudeY");
+    static_assert(hash_shader_parameter("fPeriodsY", 9) == 434u, "fPeriodsY");
+    static_assert(hash_shader_parameter("fFreqY", 6) == 96u, "fFreqY");
+    set_float(params, 525u, fBlur);
+    set_float(params, 436u, fAmplitudeX);
+    set_float(params, 439u, fPeriodsX);
+    set_float(params, 106u, fFreqX);
+    set_float(params, 431u, fAmplitudeY);
+    set_float(params, 434u, fPeriodsY);
+    set_float(params, 96u, fFreqY);
 }
 UnderwaterShader underwater_shader;
 
@@ -233,14 +247,16 @@ void RotateSubShader::initialize_parameters()
 }
 void RotateSubShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {132u, ShaderUniform::FLOAT, &fA}, // fA
-        {52u, ShaderUniform::FLOAT, &fX}, // fX
-        {42u, ShaderUniform::FLOAT, &fY}, // fY
-        {143u, ShaderUniform::FLOAT, &fSx}, // fSx
-        {138u, ShaderUniform::FLOAT, &fSy}, // fSy
-    };
-    BaseShader::bind_uniforms(uniforms, 5, params);
+    static_assert(hash_shader_parameter("fA", 2) == 132u, "fA");
+    static_assert(hash_shader_parameter("fX", 2) == 52u, "fX");
+    static_assert(hash_shader_parameter("fY", 2) == 42u, "fY");
+    static_assert(hash_shader_parameter("fSx", 3) == 143u, "fSx");
+    static_assert(hash_shader_parameter("fSy", 3) == 138u, "fSy");
+    set_float(params, 132u, fA);
+    set_float(params, 52u, fX);
+    set_float(params, 42u, fY);
+    set_float(params, 143u, fSx);
+    set_float(params, 138u, fSy);
 }
 RotateSubShader rotatesub_shader;
 
@@ -254,11 +270,10 @@ void SimpleMaskShader::initialize_parameters()
 }
 void SimpleMaskShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {72u, ShaderUniform::COLOR, &fC}, // fC
-        {305u, ShaderUniform::FLOAT, &fFade}, // fFade
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("fC", 2) == 72u, "fC");
+    static_assert(hash_shader_parameter("fFade", 5) == 305u, "fFade");
+    set_vec4(params, 72u, fC);
+    set_float(params, 305u, fFade);
 }
 SimpleMaskShader simplemask_shader;
 
@@ -276,13 +291,14 @@ void OffsetStationaryShader::initialize_parameters()
 }
 void OffsetStationaryShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {550u, ShaderUniform::FLOAT, &width}, // width
-        {331u, ShaderUniform::FLOAT, &height}, // height
-        {99u, ShaderUniform::FLOAT, &xoff}, // xoff
-        {94u, ShaderUniform::FLOAT, &yoff}, // yoff
-    };
-    BaseShader::bind_uniforms(uniforms, 4, params);
+    static_assert(hash_shader_parameter("width", 5) == 550u, "width");
+    static_assert(hash_shader_parameter("height", 6) == 331u, "height");
+    static_assert(hash_shader_parameter("xoff", 4) == 99u, "xoff");
+    static_assert(hash_shader_parameter("yoff", 4) == 94u, "yoff");
+    set_float(params, 550u, width);
+    set_float(params, 331u, height);
+    set_float(params, 99u, xoff);
+    set_float(params, 94u, yoff);
 }
 OffsetStationaryShader offsetstationary_shader;
 
@@ -302,18 +318,18 @@ void PatternOverlayShader::initialize_parameters()
 }
 void PatternOverlayShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {11u, ShaderUniform::FLOAT, &x}, // x
-        {1u, ShaderUniform::FLOAT, &y}, // y
-        {550u, ShaderUniform::FLOAT, &width}, // width
-        {331u, ShaderUniform::FLOAT, &height}, // height
-        {365u, ShaderUniform::FLOAT, &alpha}, // alpha
-    };
-    BaseShader::bind_uniforms(uniforms, 5, params);
-    static const ShaderTexture textures[] = {
-        {472u, ShaderTexture::DIRECT}, // pattern
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("x", 1) == 11u, "x");
+    static_assert(hash_shader_parameter("y", 1) == 1u, "y");
+    static_assert(hash_shader_parameter("width", 5) == 550u, "width");
+    static_assert(hash_shader_parameter("height", 6) == 331u, "height");
+    static_assert(hash_shader_parameter("alpha", 5) == 365u, "alpha");
+    static_assert(hash_shader_parameter("pattern", 7) == 472u, "pattern");
+    set_float(params, 11u, x);
+    set_float(params, 1u, y);
+    set_float(params, 550u, width);
+    set_float(params, 331u, height);
+    set_float(params, 365u, alpha);
+    set_image(params, 472u, 0); // pattern
 }
 PatternOverlayShader patternoverlay_shader;
 
@@ -329,12 +345,12 @@ void SubPxShader::initialize_parameters()
 }
 void SubPxShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {11u, ShaderUniform::FLOAT, &x}, // x
-        {1u, ShaderUniform::FLOAT, &y}, // y
-        {325u, ShaderUniform::INT, &limit}, // limit
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("x", 1) == 11u, "x");
+    static_assert(hash_shader_parameter("y", 1) == 1u, "y");
+    static_assert(hash_shader_parameter("limit", 5) == 325u, "limit");
+    set_float(params, 11u, x);
+    set_float(params, 1u, y);
+    set_int(params, 325u, limit);
 }
 SubPxShader subpx_shader;
 
@@ -356,15 +372,18 @@ void ZoomOffsetShader::initialize_parameters()
 }
 void ZoomOffsetShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {52u, ShaderUniform::FLOAT, &fX}, // fX
-        {42u, ShaderUniform::FLOAT, &fY}, // fY
-        {816u, ShaderUniform::FLOAT, &fWidth}, // fWidth
-        {377u, ShaderUniform::FLOAT, &fHeight}, // fHeight
-        {66u, ShaderUniform::FLOAT, &fZoomX}, // fZoomX
-        {56u, ShaderUniform::FLOAT, &fZoomY}, // fZoomY
-    };
-    BaseShader::bind_uniforms(uniforms, 6, params);
+    static_assert(hash_shader_parameter("fX", 2) == 52u, "fX");
+    static_assert(hash_shader_parameter("fY", 2) == 42u, "fY");
+    static_assert(hash_shader_parameter("fWidth", 6) == 816u, "fWidth");
+    static_assert(hash_shader_parameter("fHeight", 7) == 377u, "fHeight");
+    static_assert(hash_shader_parameter("fZoomX", 6) == 66u, "fZoomX");
+    static_assert(hash_shader_parameter("fZoomY", 6) == 56u, "fZoomY");
+    set_float(params, 52u, fX);
+    set_float(params, 42u, fY);
+    set_float(params, 816u, fWidth);
+    set_float(params, 377u, fHeight);
+    set_float(params, 66u, fZoomX);
+    set_float(params, 56u, fZoomY);
 }
 ZoomOffsetShader zoomoffset_shader;
 
@@ -396,20 +415,28 @@ void GradientShader::initialize_parameters()
 }
 void GradientShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {320u, ShaderUniform::COLOR, &fArgb}, // fArgb
-        {133u, ShaderUniform::FLOAT, &fAa}, // fAa
-        {375u, ShaderUniform::COLOR, &fBrgb}, // fBrgb
-        {188u, ShaderUniform::FLOAT, &fBa}, // fBa
-        {151u, ShaderUniform::FLOAT, &fCoeff}, // fCoeff
-        {142u, ShaderUniform::FLOAT, &fOffset}, // fOffset
-        {305u, ShaderUniform::FLOAT, &fFade}, // fFade
-        {137u, ShaderUniform::INT, &iT}, // iT
-        {147u, ShaderUniform::INT, &iF}, // iF
-        {277u, ShaderUniform::INT, &iR}, // iR
-        {570u, ShaderUniform::INT, &iMask}, // iMask
-    };
-    BaseShader::bind_uniforms(uniforms, 11, params);
+    static_assert(hash_shader_parameter("fArgb", 5) == 320u, "fArgb");
+    static_assert(hash_shader_parameter("fAa", 3) == 133u, "fAa");
+    static_assert(hash_shader_parameter("fBrgb", 5) == 375u, "fBrgb");
+    static_assert(hash_shader_parameter("fBa", 3) == 188u, "fBa");
+    static_assert(hash_shader_parameter("fCoeff", 6) == 151u, "fCoeff");
+    static_assert(hash_shader_parameter("fOffset", 7) == 142u, "fOffset");
+    static_assert(hash_shader_parameter("fFade", 5) == 305u, "fFade");
+    static_assert(hash_shader_parameter("iT", 2) == 137u, "iT");
+    static_assert(hash_shader_parameter("iF", 2) == 147u, "iF");
+    static_assert(hash_shader_parameter("iR", 2) == 277u, "iR");
+    static_assert(hash_shader_parameter("iMask", 5) == 570u, "iMask");
+    set_vec4(params, 320u, fArgb);
+    set_float(params, 133u, fAa);
+    set_vec4(params, 375u, fBrgb);
+    set_float(params, 188u, fBa);
+    set_float(params, 151u, fCoeff);
+    set_float(params, 142u, fOffset);
+    set_float(params, 305u, fFade);
+    set_int(params, 137u, iT);
+    set_int(params, 147u, iF);
+    set_int(params, 277u, iR);
+    set_int(params, 570u, iMask);
 }
 GradientShader gradient_shader;
 
@@ -421,10 +448,8 @@ void OverlayAlphaShader::initialize_parameters()
 }
 void OverlayAlphaShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {278u, ShaderUniform::FLOAT, &bgA}, // bgA
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("bgA", 3) == 278u, "bgA");
+    set_float(params, 278u, bgA);
 }
 OverlayAlphaShader overlayalpha_shader;
 
@@ -438,11 +463,10 @@ void LensShader::initialize_parameters()
 }
 void LensShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {151u, ShaderUniform::FLOAT, &fCoeff}, // fCoeff
-        {250u, ShaderUniform::FLOAT, &fBase}, // fBase
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("fCoeff", 6) == 151u, "fCoeff");
+    static_assert(hash_shader_parameter("fBase", 5) == 250u, "fBase");
+    set_float(params, 151u, fCoeff);
+    set_float(params, 250u, fBase);
 }
 LensShader lens_shader;
 
@@ -486,26 +510,40 @@ void ColDirBlurShader::initialize_parameters()
 }
 void ColDirBlurShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {317u, ShaderUniform::FLOAT, &rr}, // rr
-        {367u, ShaderUniform::FLOAT, &rg}, // rg
-        {307u, ShaderUniform::FLOAT, &rb}, // rb
-        {342u, ShaderUniform::FLOAT, &gr}, // gr
-        {392u, ShaderUniform::FLOAT, &gg}, // gg
-        {332u, ShaderUniform::FLOAT, &gb}, // gb
-        {312u, ShaderUniform::FLOAT, &br}, // br
-        {362u, ShaderUniform::FLOAT, &bg}, // bg
-        {302u, ShaderUniform::FLOAT, &bb}, // bb
-        {241u, ShaderUniform::FLOAT, &fAngle}, // fAngle
-        {151u, ShaderUniform::FLOAT, &fCoeff}, // fCoeff
-        {620u, ShaderUniform::COLOR, &from1}, // from1
-        {660u, ShaderUniform::COLOR, &from2}, // from2
-        {445u, ShaderUniform::COLOR, &from3}, // from3
-        {263u, ShaderUniform::COLOR, &to1}, // to1
-        {303u, ShaderUniform::COLOR, &to2}, // to2
-        {88u, ShaderUniform::COLOR, &to3}, // to3
-    };
-    BaseShader::bind_uniforms(uniforms, 17, params);
+    static_assert(hash_shader_parameter("rr", 2) == 317u, "rr");
+    static_assert(hash_shader_parameter("rg", 2) == 367u, "rg");
+    static_assert(hash_shader_parameter("rb", 2) == 307u, "rb");
+    static_assert(hash_shader_parameter("gr", 2) == 342u, "gr");
+    static_assert(hash_shader_parameter("gg", 2) == 392u, "gg");
+    static_assert(hash_shader_parameter("gb", 2) == 332u, "gb");
+    static_assert(hash_shader_parameter("br", 2) == 312u, "br");
+    static_assert(hash_shader_parameter("bg", 2) == 362u, "bg");
+    static_assert(hash_shader_parameter("bb", 2) == 302u, "bb");
+    static_assert(hash_shader_parameter("fAngle", 6) == 241u, "fAngle");
+    static_assert(hash_shader_parameter("fCoeff", 6) == 151u, "fCoeff");
+    static_assert(hash_shader_parameter("from1", 5) == 620u, "from1");
+    static_assert(hash_shader_parameter("from2", 5) == 660u, "from2");
+    static_assert(hash_shader_parameter("from3", 5) == 445u, "from3");
+    static_assert(hash_shader_parameter("to1", 3) == 263u, "to1");
+    static_assert(hash_shader_parameter("to2", 3) == 303u, "to2");
+    static_assert(hash_shader_parameter("to3", 3) == 88u, "to3");
+    set_float(params, 317u, rr);
+    set_float(params, 367u, rg);
+    set_float(params, 307u, rb);
+    set_float(params, 342u, gr);
+    set_float(params, 392u, gg);
+    set_float(params, 332u, gb);
+    set_float(params, 312u, br);
+    set_float(params, 362u, bg);
+    set_float(params, 302u, bb);
+    set_float(params, 241u, fAngle);
+    set_float(params, 151u, fCoeff);
+    set_vec4(params, 620u, from1);
+    set_vec4(params, 660u, from2);
+    set_vec4(params, 445u, from3);
+    set_vec4(params, 263u, to1);
+    set_vec4(params, 303u, to2);
+    set_vec4(params, 88u, to3);
 }
 ColDirBlurShader coldirblur_shader;
 
@@ -525,14 +563,16 @@ void PerspectiveShader::initialize_parameters()
 }
 void PerspectiveShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {136u, ShaderUniform::INT, &effect}, // effect
-        {339u, ShaderUniform::INT, &direction}, // direction
-        {524u, ShaderUniform::INT, &zoom}, // zoom
-        {221u, ShaderUniform::INT, &offset}, // offset
-        {605u, ShaderUniform::INT, &sine_waves}, // sine_waves
-    };
-    BaseShader::bind_uniforms(uniforms, 5, params);
+    static_assert(hash_shader_parameter("effect", 6) == 136u, "effect");
+    static_assert(hash_shader_parameter("direction", 9) == 339u, "direction");
+    static_assert(hash_shader_parameter("zoom", 4) == 524u, "zoom");
+    static_assert(hash_shader_parameter("offset", 6) == 221u, "offset");
+    static_assert(hash_shader_parameter("sine_waves", 10) == 605u, "sine_waves");
+    set_int(params, 136u, effect);
+    set_int(params, 339u, direction);
+    set_int(params, 524u, zoom);
+    set_int(params, 221u, offset);
+    set_int(params, 605u, sine_waves);
 }
 PerspectiveShader perspective_shader;
 
@@ -556,16 +596,20 @@ void NinePatchShader::initialize_parameters()
 }
 void NinePatchShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {171u, ShaderUniform::FLOAT, &xScale}, // xScale
-        {166u, ShaderUniform::FLOAT, &yScale}, // yScale
-        {320u, ShaderUniform::COLOR, &fArgb}, // fArgb
-        {133u, ShaderUniform::FLOAT, &fAa}, // fAa
-        {375u, ShaderUniform::COLOR, &fBrgb}, // fBrgb
-        {188u, ShaderUniform::FLOAT, &fBa}, // fBa
-        {142u, ShaderUniform::FLOAT, &fOffset}, // fOffset
-    };
-    BaseShader::bind_uniforms(uniforms, 7, params);
+    static_assert(hash_shader_parameter("xScale", 6) == 171u, "xScale");
+    static_assert(hash_shader_parameter("yScale", 6) == 166u, "yScale");
+    static_assert(hash_shader_parameter("fArgb", 5) == 320u, "fArgb");
+    static_assert(hash_shader_parameter("fAa", 3) == 133u, "fAa");
+    static_assert(hash_shader_parameter("fBrgb", 5) == 375u, "fBrgb");
+    static_assert(hash_shader_parameter("fBa", 3) == 188u, "fBa");
+    static_assert(hash_shader_parameter("fOffset", 7) == 142u, "fOffset");
+    set_float(params, 171u, xScale);
+    set_float(params, 166u, yScale);
+    set_vec4(params, 320u, fArgb);
+    set_float(params, 133u, fAa);
+    set_vec4(params, 375u, fBrgb);
+    set_float(params, 188u, fBa);
+    set_float(params, 142u, fOffset);
 }
 NinePatchShader ninepatch_shader;
 
@@ -577,10 +621,8 @@ void PixelOutlineShader::initialize_parameters()
 }
 void PixelOutlineShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {145u, ShaderUniform::COLOR, &color}, // color
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("color", 5) == 145u, "color");
+    set_vec4(params, 145u, color);
 }
 PixelOutlineShader pixeloutline_shader;
 
@@ -594,11 +636,10 @@ void BrightSatBgShader::initialize_parameters()
 }
 void BrightSatBgShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {475u, ShaderUniform::FLOAT, &Brightness}, // Brightness
-        {480u, ShaderUniform::FLOAT, &Saturation}, // Saturation
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("Brightness", 10) == 475u, "Brightness");
+    static_assert(hash_shader_parameter("Saturation", 10) == 480u, "Saturation");
+    set_float(params, 475u, Brightness);
+    set_float(params, 480u, Saturation);
 }
 BrightSatBgShader brightsatbg_shader;
 
@@ -614,12 +655,12 @@ void BgBlurShader::initialize_parameters()
 }
 void BgBlurShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {52u, ShaderUniform::FLOAT, &fX}, // fX
-        {42u, ShaderUniform::FLOAT, &fY}, // fY
-        {132u, ShaderUniform::FLOAT, &fA}, // fA
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("fX", 2) == 52u, "fX");
+    static_assert(hash_shader_parameter("fY", 2) == 42u, "fY");
+    static_assert(hash_shader_parameter("fA", 2) == 132u, "fA");
+    set_float(params, 52u, fX);
+    set_float(params, 42u, fY);
+    set_float(params, 132u, fA);
 }
 BgBlurShader bgblur_shader;
 
@@ -645,10 +686,8 @@ void BlurShader::initialize_parameters()
 }
 void BlurShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {411u, ShaderUniform::FLOAT, &radius}, // radius
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("radius", 6) == 411u, "radius");
+    set_float(params, 411u, radius);
 }
 BlurShader blur_shader;
 
@@ -679,12 +718,12 @@ void DisplayShader::initialize_parameters()
 }
 void DisplayShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {528u, ShaderUniform::FLOAT, &fPeriods}, // fPeriods
-        {142u, ShaderUniform::FLOAT, &fOffset}, // fOffset
-        {440u, ShaderUniform::FLOAT, &fAmplitude}, // fAmplitude
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("fPeriods", 8) == 528u, "fPeriods");
+    static_assert(hash_shader_parameter("fOffset", 7) == 142u, "fOffset");
+    static_assert(hash_shader_parameter("fAmplitude", 10) == 440u, "fAmplitude");
+    set_float(params, 528u, fPeriods);
+    set_float(params, 142u, fOffset);
+    set_float(params, 440u, fAmplitude);
 }
 DisplayShader display_shader;
 
@@ -696,10 +735,8 @@ void FontOutlineShader::initialize_parameters()
 }
 void FontOutlineShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {145u, ShaderUniform::COLOR, &color}, // color
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("color", 5) == 145u, "color");
+    set_vec4(params, 145u, color);
 }
 FontOutlineShader fontoutline_shader;
 
@@ -739,24 +776,36 @@ void HoleShader::initialize_parameters()
 }
 void HoleShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {462u, ShaderUniform::FLOAT, &fD}, // fD
-        {62u, ShaderUniform::FLOAT, &fE}, // fE
-        {532u, ShaderUniform::FLOAT, &fSquare}, // fSquare
-        {52u, ShaderUniform::FLOAT, &fX}, // fX
-        {42u, ShaderUniform::FLOAT, &fY}, // fY
-        {206u, ShaderUniform::FLOAT, &fRatio}, // fRatio
-        {241u, ShaderUniform::FLOAT, &fAngle}, // fAngle
-        {72u, ShaderUniform::FLOAT, &fC}, // fC
-        {677u, ShaderUniform::INT, &iInvert}, // iInvert
-        {289u, ShaderUniform::INT, &mode}, // mode
-        {589u, ShaderUniform::INT, &alphamode}, // alphamode
-        {309u, ShaderUniform::INT, &colormode}, // colormode
-        {471u, ShaderUniform::COLOR, &color1}, // color1
-        {551u, ShaderUniform::COLOR, &color2}, // color2
-        {478u, ShaderUniform::FLOAT, &gradientangle}, // gradientangle
-    };
-    BaseShader::bind_uniforms(uniforms, 15, params);
+    static_assert(hash_shader_parameter("fD", 2) == 462u, "fD");
+    static_assert(hash_shader_parameter("fE", 2) == 62u, "fE");
+    static_assert(hash_shader_parameter("fSquare", 7) == 532u, "fSquare");
+    static_assert(hash_shader_parameter("fX", 2) == 52u, "fX");
+    static_assert(hash_shader_parameter("fY", 2) == 42u, "fY");
+    static_assert(hash_shader_parameter("fRatio", 6) == 206u, "fRatio");
+    static_assert(hash_shader_parameter("fAngle", 6) == 241u, "fAngle");
+    static_assert(hash_shader_parameter("fC", 2) == 72u, "fC");
+    static_assert(hash_shader_parameter("iInvert", 7) == 677u, "iInvert");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    static_assert(hash_shader_parameter("alphamode", 9) == 589u, "alphamode");
+    static_assert(hash_shader_parameter("colormode", 9) == 309u, "colormode");
+    static_assert(hash_shader_parameter("color1", 6) == 471u, "color1");
+    static_assert(hash_shader_parameter("color2", 6) == 551u, "color2");
+    static_assert(hash_shader_parameter("gradientangle", 13) == 478u, "gradientangle");
+    set_float(params, 462u, fD);
+    set_float(params, 62u, fE);
+    set_float(params, 532u, fSquare);
+    set_float(params, 52u, fX);
+    set_float(params, 42u, fY);
+    set_float(params, 206u, fRatio);
+    set_float(params, 241u, fAngle);
+    set_float(params, 72u, fC);
+    set_int(params, 677u, iInvert);
+    set_int(params, 289u, mode);
+    set_int(params, 589u, alphamode);
+    set_int(params, 309u, colormode);
+    set_vec4(params, 471u, color1);
+    set_vec4(params, 551u, color2);
+    set_float(params, 478u, gradientangle);
 }
 HoleShader hole_shader;
 
@@ -792,26 +841,34 @@ void OffsetStationaryParamShader::initialize_parameters()
 }
 void OffsetStationaryParamShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {550u, ShaderUniform::FLOAT, &width}, // width
-        {331u, ShaderUniform::FLOAT, &height}, // height
-        {708u, ShaderUniform::FLOAT, &texwidth}, // texwidth
-        {269u, ShaderUniform::FLOAT, &texheight}, // texheight
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {861u, ShaderUniform::INT, &subsampling}, // subsampling
-        {270u, ShaderUniform::FLOAT, &biasX}, // biasX
-        {265u, ShaderUniform::FLOAT, &biasY}, // biasY
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {71u, ShaderUniform::FLOAT, &t}, // t
-        {201u, ShaderUniform::FLOAT, &b}, // b
-    };
-    BaseShader::bind_uniforms(uniforms, 13, params);
-    static const ShaderTexture textures[] = {
-        {465u, ShaderTexture::WRAP}, // image
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("width", 5) == 550u, "width");
+    static_assert(hash_shader_parameter("height", 6) == 331u, "height");
+    static_assert(hash_shader_parameter("texwidth", 8) == 708u, "texwidth");
+    static_assert(hash_shader_parameter("texheight", 9) == 269u, "texheight");
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("subsampling", 11) == 861u, "subsampling");
+    static_assert(hash_shader_parameter("biasX", 5) == 270u, "biasX");
+    static_assert(hash_shader_parameter("biasY", 5) == 265u, "biasY");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("image", 5) == 465u, "image");
+    set_float(params, 550u, width);
+    set_float(params, 331u, height);
+    set_float(params, 708u, texwidth);
+    set_float(params, 269u, texheight);
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_int(params, 861u, subsampling);
+    set_float(params, 270u, biasX);
+    set_float(params, 265u, biasY);
+    set_float(params, 311u, l);
+    set_float(params, 211u, r);
+    set_float(params, 71u, t);
+    set_float(params, 201u, b);
+    set_wrap_image(params, 465u, 0); // image
 }
 OffsetStationaryParamShader offsetstationaryparam_shader;
 
@@ -847,22 +904,32 @@ void ColorizerShader::initialize_parameters()
 }
 void ColorizerShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {317u, ShaderUniform::FLOAT, &rr}, // rr
-        {367u, ShaderUniform::FLOAT, &rg}, // rg
-        {307u, ShaderUniform::FLOAT, &rb}, // rb
-        {342u, ShaderUniform::FLOAT, &gr}, // gr
-        {392u, ShaderUniform::FLOAT, &gg}, // gg
-        {332u, ShaderUniform::FLOAT, &gb}, // gb
-        {312u, ShaderUniform::FLOAT, &br}, // br
-        {362u, ShaderUniform::FLOAT, &bg}, // bg
-        {302u, ShaderUniform::FLOAT, &bb}, // bb
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {201u, ShaderUniform::FLOAT, &b}, // b
-        {71u, ShaderUniform::FLOAT, &t}, // t
-    };
-    BaseShader::bind_uniforms(uniforms, 13, params);
+    static_assert(hash_shader_parameter("rr", 2) == 317u, "rr");
+    static_assert(hash_shader_parameter("rg", 2) == 367u, "rg");
+    static_assert(hash_shader_parameter("rb", 2) == 307u, "rb");
+    static_assert(hash_shader_parameter("gr", 2) == 342u, "gr");
+    static_assert(hash_shader_parameter("gg", 2) == 392u, "gg");
+    static_assert(hash_shader_parameter("gb", 2) == 332u, "gb");
+    static_assert(hash_shader_parameter("br", 2) == 312u, "br");
+    static_assert(hash_shader_parameter("bg", 2) == 362u, "bg");
+    static_assert(hash_shader_parameter("bb", 2) == 302u, "bb");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    set_float(params, 317u, rr);
+    set_float(params, 367u, rg);
+    set_float(params, 307u, rb);
+    set_float(params, 342u, gr);
+    set_float(params, 392u, gg);
+    set_float(params, 332u, gb);
+    set_float(params, 312u, br);
+    set_float(params, 362u, bg);
+    set_float(params, 302u, bb);
+    set_float(params, 311u, l);
+    set_float(params, 211u, r);
+    set_float(params, 201u, b);
+    set_float(params, 71u, t);
 }
 ColorizerShader colorizer_shader;
 
@@ -890,18 +957,24 @@ void ColorizerImgShader::initialize_parameters()
 }
 void ColorizerImgShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {317u, ShaderUniform::FLOAT, &rr}, // rr
-        {367u, ShaderUniform::FLOAT, &rg}, // rg
-        {307u, ShaderUniform::FLOAT, &rb}, // rb
-        {342u, ShaderUniform::FLOAT, &gr}, // gr
-        {392u, ShaderUniform::FLOAT, &gg}, // gg
-        {332u, ShaderUniform::FLOAT, &gb}, // gb
-        {312u, ShaderUniform::FLOAT, &br}, // br
-        {362u, ShaderUniform::FLOAT, &bg}, // bg
-        {302u, ShaderUniform::FLOAT, &bb}, // bb
-    };
-    BaseShader::bind_uniforms(uniforms, 9, params);
+    static_assert(hash_shader_parameter("rr", 2) == 317u, "rr");
+    static_assert(hash_shader_parameter("rg", 2) == 367u, "rg");
+    static_assert(hash_shader_parameter("rb", 2) == 307u, "rb");
+    static_assert(hash_shader_parameter("gr", 2) == 342u, "gr");
+    static_assert(hash_shader_parameter("gg", 2) == 392u, "gg");
+    static_assert(hash_shader_parameter("gb", 2) == 332u, "gb");
+    static_assert(hash_shader_parameter("br", 2) == 312u, "br");
+    static_assert(hash_shader_parameter("bg", 2) == 362u, "bg");
+    static_assert(hash_shader_parameter("bb", 2) == 302u, "bb");
+    set_float(params, 317u, rr);
+    set_float(params, 367u, rg);
+    set_float(params, 307u, rb);
+    set_float(params, 342u, gr);
+    set_float(params, 392u, gg);
+    set_float(params, 332u, gb);
+    set_float(params, 312u, br);
+    set_float(params, 362u, bg);
+    set_float(params, 302u, bb);
 }
 ColorizerImgShader colorizerimg_shader;
 
@@ -923,15 +996,18 @@ void ColorReplacerShader::initialize_parameters()
 }
 void ColorReplacerShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {211u, ShaderUniform::COLOR, &R}, // R
-        {261u, ShaderUniform::COLOR, &G}, // G
-        {201u, ShaderUniform::COLOR, &B}, // B
-        {31u, ShaderUniform::COLOR, &C}, // C
-        {511u, ShaderUniform::COLOR, &M}, // M
-        {1u, ShaderUniform::COLOR, &Y}, // Y
-    };
-    BaseShader::bind_uniforms(uniforms, 6, params);
+    static_assert(hash_shader_parameter("R", 1) == 211u, "R");
+    static_assert(hash_shader_parameter("G", 1) == 261u, "G");
+    static_assert(hash_shader_parameter("B", 1) == 201u, "B");
+    static_assert(hash_shader_parameter("C", 1) == 31u, "C");
+    static_assert(hash_shader_parameter("M", 1) == 511u, "M");
+    static_assert(hash_shader_parameter("Y", 1) == 1u, "Y");
+    set_vec4(params, 211u, R);
+    set_vec4(params, 261u, G);
+    set_vec4(params, 201u, B);
+    set_vec4(params, 31u, C);
+    set_vec4(params, 511u, M);
+    set_vec4(params, 1u, Y);
 }
 ColorReplacerShader colorreplacer_shader;
 
@@ -945,11 +1021,10 @@ void GradientFadeShader::initialize_parameters()
 }
 void GradientFadeShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {324u, ShaderUniform::FLOAT, &minY}, // minY
-        {304u, ShaderUniform::FLOAT, &maxY}, // maxY
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("minY", 4) == 324u, "minY");
+    static_assert(hash_shader_parameter("maxY", 4) == 304u, "maxY");
+    set_float(params, 324u, minY);
+    set_float(params, 304u, maxY);
 }
 GradientFadeShader gradientfade_shader;
 
@@ -966,11 +1041,10 @@ void SqueezeFilterShader::initialize_parameters()
 }
 void SqueezeFilterShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {151u, ShaderUniform::FLOAT, &fCoeff}, // fCoeff
-        {241u, ShaderUniform::FLOAT, &fAngle}, // fAngle
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("fCoeff", 6) == 151u, "fCoeff");
+    static_assert(hash_shader_parameter("fAngle", 6) == 241u, "fAngle");
+    set_float(params, 151u, fCoeff);
+    set_float(params, 241u, fAngle);
 }
 SqueezeFilterShader squeezefilter_shader;
 
@@ -984,11 +1058,10 @@ void ReflectionFilterShader::initialize_parameters()
 }
 void ReflectionFilterShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {151u, ShaderUniform::FLOAT, &fCoeff}, // fCoeff
-        {289u, ShaderUniform::FLOAT, &Mode}, // Mode
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("fCoeff", 6) == 151u, "fCoeff");
+    static_assert(hash_shader_parameter("Mode", 4) == 289u, "Mode");
+    set_float(params, 151u, fCoeff);
+    set_float(params, 289u, Mode);
 }
 ReflectionFilterShader reflectionfilter_shader;
 
@@ -1008,14 +1081,16 @@ void TintedLensShader::initialize_parameters()
 }
 void TintedLensShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {323u, ShaderUniform::FLOAT, &lensBase}, // lensBase
-        {319u, ShaderUniform::FLOAT, &lensCoeff}, // lensCoeff
-        {482u, ShaderUniform::FLOAT, &tintPow}, // tintPow
-        {581u, ShaderUniform::FLOAT, &tintOrigPow}, // tintOrigPow
-        {259u, ShaderUniform::COLOR, &tintColor}, // tintColor
-    };
-    BaseShader::bind_uniforms(uniforms, 5, params);
+    static_assert(hash_shader_parameter("lensBase", 8) == 323u, "lensBase");
+    static_assert(hash_shader_parameter("lensCoeff", 9) == 319u, "lensCoeff");
+    static_assert(hash_shader_parameter("tintPow", 7) == 482u, "tintPow");
+    static_assert(hash_shader_parameter("tintOrigPow", 11) == 581u, "tintOrigPow");
+    static_assert(hash_shader_parameter("tintColor", 9) == 259u, "tintColor");
+    set_float(params, 323u, lensBase);
+    set_float(params, 319u, lensCoeff);
+    set_float(params, 482u, tintPow);
+    set_float(params, 581u, tintOrigPow);
+    set_vec4(params, 259u, tintColor);
 }
 TintedLensShader tintedlens_shader;
 
@@ -1037,15 +1112,18 @@ void ColorAdjustShader::initialize_parameters()
 }
 void ColorAdjustShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {403u, ShaderUniform::FLOAT, &Hue}, // Hue
-        {449u, ShaderUniform::FLOAT, &Lightness}, // Lightness
-        {148u, ShaderUniform::FLOAT, &Contrast}, // Contrast
-        {480u, ShaderUniform::FLOAT, &Saturation}, // Saturation
-        {109u, ShaderUniform::FLOAT, &Fade}, // Fade
-        {604u, ShaderUniform::COLOR, &Mask}, // Mask
-    };
-    BaseShader::bind_uniforms(uniforms, 6, params);
+    static_assert(hash_shader_parameter("Hue", 3) == 403u, "Hue");
+    static_assert(hash_shader_parameter("Lightness", 9) == 449u, "Lightness");
+    static_assert(hash_shader_parameter("Contrast", 8) == 148u, "Contrast");
+    static_assert(hash_shader_parameter("Saturation", 10) == 480u, "Saturation");
+    static_assert(hash_shader_parameter("Fade", 4) == 109u, "Fade");
+    static_assert(hash_shader_parameter("Mask", 4) == 604u, "Mask");
+    set_float(params, 403u, Hue);
+    set_float(params, 449u, Lightness);
+    set_float(params, 148u, Contrast);
+    set_float(params, 480u, Saturation);
+    set_float(params, 109u, Fade);
+    set_vec4(params, 604u, Mask);
 }
 ColorAdjustShader coloradjust_shader;
 
@@ -1079,25 +1157,32 @@ void PatternOverlayvirelohslShader::initialize_parameters()
 }
 void PatternOverlayvirelohslShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {11u, ShaderUniform::FLOAT, &x}, // x
-        {1u, ShaderUniform::FLOAT, &y}, // y
-        {365u, ShaderUniform::FLOAT, &alpha}, // alpha
-        {550u, ShaderUniform::FLOAT, &width}, // width
-        {331u, ShaderUniform::FLOAT, &height}, // height
-        {231u, ShaderUniform::FLOAT, &h}, // h
-        {191u, ShaderUniform::FLOAT, &s}, // s
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {289u, ShaderUniform::INT, &mode}, // mode
-        {225u, ShaderUniform::FLOAT, &angle}, // angle
-        {177u, ShaderUniform::FLOAT, &centerX}, // centerX
-        {172u, ShaderUniform::FLOAT, &centerY}, // centerY
-    };
-    BaseShader::bind_uniforms(uniforms, 12, params);
-    static const ShaderTexture textures[] = {
-        {472u, ShaderTexture::LINEAR}, // pattern
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("x", 1) == 11u, "x");
+    static_assert(hash_shader_parameter("y", 1) == 1u, "y");
+    static_assert(hash_shader_parameter("alpha", 5) == 365u, "alpha");
+    static_assert(hash_shader_parameter("width", 5) == 550u, "width");
+    static_assert(hash_shader_parameter("height", 6) == 331u, "height");
+    static_assert(hash_shader_parameter("h", 1) == 231u, "h");
+    static_assert(hash_shader_parameter("s", 1) == 191u, "s");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    static_assert(hash_shader_parameter("angle", 5) == 225u, "angle");
+    static_assert(hash_shader_parameter("centerX", 7) == 177u, "centerX");
+    static_assert(hash_shader_parameter("centerY", 7) == 172u, "centerY");
+    static_assert(hash_shader_parameter("pattern", 7) == 472u, "pattern");
+    set_float(params, 11u, x);
+    set_float(params, 1u, y);
+    set_float(params, 365u, alpha);
+    set_float(params, 550u, width);
+    set_float(params, 331u, height);
+    set_float(params, 231u, h);
+    set_float(params, 191u, s);
+    set_float(params, 311u, l);
+    set_int(params, 289u, mode);
+    set_float(params, 225u, angle);
+    set_float(params, 177u, centerX);
+    set_float(params, 172u, centerY);
+    set_linear_image(params, 472u, 0); // pattern
 }
 PatternOverlayvirelohslShader patternoverlayvirelohsl_shader;
 
@@ -1113,12 +1198,12 @@ void InkRemoveColorShader::initialize_parameters()
 }
 void InkRemoveColorShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {145u, ShaderUniform::COLOR, &color}, // color
-        {494u, ShaderUniform::FLOAT, &threshold}, // threshold
-        {289u, ShaderUniform::INT, &mode}, // mode
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("color", 5) == 145u, "color");
+    static_assert(hash_shader_parameter("threshold", 9) == 494u, "threshold");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    set_vec4(params, 145u, color);
+    set_float(params, 494u, threshold);
+    set_int(params, 289u, mode);
 }
 InkRemoveColorShader inkremovecolor_shader;
 
@@ -1154,26 +1239,34 @@ void BackgroundDistortionShader::initialize_parameters()
 }
 void BackgroundDistortionShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {281u, ShaderUniform::FLOAT, &scaleX}, // scaleX
-        {271u, ShaderUniform::FLOAT, &scaleY}, // scaleY
-        {225u, ShaderUniform::FLOAT, &angle}, // angle
-        {177u, ShaderUniform::FLOAT, &centerX}, // centerX
-        {172u, ShaderUniform::FLOAT, &centerY}, // centerY
-        {266u, ShaderUniform::FLOAT, &shiftX}, // shiftX
-        {256u, ShaderUniform::FLOAT, &shiftY}, // shiftY
-        {739u, ShaderUniform::FLOAT, &subsample}, // subsample
-        {709u, ShaderUniform::INT, &texW}, // texW
-        {279u, ShaderUniform::INT, &texH}, // texH
-        {631u, ShaderUniform::INT, &output}, // output
-    };
-    BaseShader::bind_uniforms(uniforms, 13, params);
-    static const ShaderTexture textures[] = {
-        {53u, ShaderTexture::LINEAR_WRAP}, // tex
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("scaleX", 6) == 281u, "scaleX");
+    static_assert(hash_shader_parameter("scaleY", 6) == 271u, "scaleY");
+    static_assert(hash_shader_parameter("angle", 5) == 225u, "angle");
+    static_assert(hash_shader_parameter("centerX", 7) == 177u, "centerX");
+    static_assert(hash_shader_parameter("centerY", 7) == 172u, "centerY");
+    static_assert(hash_shader_parameter("shiftX", 6) == 266u, "shiftX");
+    static_assert(hash_shader_parameter("shiftY", 6) == 256u, "shiftY");
+    static_assert(hash_shader_parameter("subsample", 9) == 739u, "subsample");
+    static_assert(hash_shader_parameter("texW", 4) == 709u, "texW");
+    static_assert(hash_shader_parameter("texH", 4) == 279u, "texH");
+    static_assert(hash_shader_parameter("output", 6) == 631u, "output");
+    static_assert(hash_shader_parameter("tex", 3) == 53u, "tex");
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 281u, scaleX);
+    set_float(params, 271u, scaleY);
+    set_float(params, 225u, angle);
+    set_float(params, 177u, centerX);
+    set_float(params, 172u, centerY);
+    set_float(params, 266u, shiftX);
+    set_float(params, 256u, shiftY);
+    set_float(params, 739u, subsample);
+    set_int(params, 709u, texW);
+    set_int(params, 279u, texH);
+    set_int(params, 631u, output);
+    set_linear_wrap_image(params, 53u, 0); // tex
 }
 BackgroundDistortionShader backgrounddistortion_shader;
 
@@ -1203,19 +1296,26 @@ void ColorizerFGShader::initialize_parameters()
 }
 void ColorizerFGShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {317u, ShaderUniform::FLOAT, &rr}, // rr
-        {367u, ShaderUniform::FLOAT, &rg}, // rg
-        {307u, ShaderUniform::FLOAT, &rb}, // rb
-        {342u, ShaderUniform::FLOAT, &gr}, // gr
-        {392u, ShaderUniform::FLOAT, &gg}, // gg
-        {332u, ShaderUniform::FLOAT, &gb}, // gb
-        {312u, ShaderUniform::FLOAT, &br}, // br
-        {362u, ShaderUniform::FLOAT, &bg}, // bg
-        {302u, ShaderUniform::FLOAT, &bb}, // bb
-        {604u, ShaderUniform::COLOR, &mask}, // mask
-    };
-    BaseShader::bind_uniforms(uniforms, 10, params);
+    static_assert(hash_shader_parameter("rr", 2) == 317u, "rr");
+    static_assert(hash_shader_parameter("rg", 2) == 367u, "rg");
+    static_assert(hash_shader_parameter("rb", 2) == 307u, "rb");
+    static_assert(hash_shader_parameter("gr", 2) == 342u, "gr");
+    static_assert(hash_shader_parameter("gg", 2) == 392u, "gg");
+    static_assert(hash_shader_parameter("gb", 2) == 332u, "gb");
+    static_assert(hash_shader_parameter("br", 2) == 312u, "br");
+    static_assert(hash_shader_parameter("bg", 2) == 362u, "bg");
+    static_assert(hash_shader_parameter("bb", 2) == 302u, "bb");
+    static_assert(hash_shader_parameter("mask", 4) == 604u, "mask");
+    set_float(params, 317u, rr);
+    set_float(params, 367u, rg);
+    set_float(params, 307u, rb);
+    set_float(params, 342u, gr);
+    set_float(params, 392u, gg);
+    set_float(params, 332u, gb);
+    set_float(params, 312u, br);
+    set_float(params, 362u, bg);
+    set_float(params, 302u, bb);
+    set_vec4(params, 604u, mask);
 }
 ColorizerFGShader colorizerfg_shader;
 
@@ -1229,11 +1329,10 @@ void SqueezeShader::initialize_parameters()
 }
 void SqueezeShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {151u, ShaderUniform::FLOAT, &fCoeff}, // fCoeff
-        {241u, ShaderUniform::FLOAT, &fAngle}, // fAngle
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("fCoeff", 6) == 151u, "fCoeff");
+    static_assert(hash_shader_parameter("fAngle", 6) == 241u, "fAngle");
+    set_float(params, 151u, fCoeff);
+    set_float(params, 241u, fAngle);
 }
 SqueezeShader squeeze_shader;
 
@@ -1257,16 +1356,20 @@ void QZ_SinWaveShader::initialize_parameters()
 }
 void QZ_SinWaveShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {440u, ShaderUniform::FLOAT, &fAmplitude}, // fAmplitude
-        {528u, ShaderUniform::FLOAT, &fPeriods}, // fPeriods
-        {95u, ShaderUniform::FLOAT, &fFreq}, // fFreq
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {201u, ShaderUniform::FLOAT, &b}, // b
-        {71u, ShaderUniform::FLOAT, &t}, // t
-    };
-    BaseShader::bind_uniforms(uniforms, 7, params);
+    static_assert(hash_shader_parameter("fAmplitude", 10) == 440u, "fAmplitude");
+    static_assert(hash_shader_parameter("fPeriods", 8) == 528u, "fPeriods");
+    static_assert(hash_shader_parameter("fFreq", 5) == 95u, "fFreq");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    set_float(params, 440u, fAmplitude);
+    set_float(params, 528u, fPeriods);
+    set_float(params, 95u, fFreq);
+    set_float(params, 311u, l);
+    set_float(params, 211u, r);
+    set_float(params, 201u, b);
+    set_float(params, 71u, t);
 }
 QZ_SinWaveShader qz_sinwave_shader;
 
@@ -1278,10 +1381,8 @@ void ZoomShader::initialize_parameters()
 }
 void ZoomShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {524u, ShaderUniform::FLOAT, &zoom}, // zoom
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("zoom", 4) == 524u, "zoom");
+    set_float(params, 524u, zoom);
 }
 ZoomShader zoom_shader;
 
@@ -1298,11 +1399,10 @@ void BrightSatShader::initialize_parameters()
 }
 void BrightSatShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {475u, ShaderUniform::FLOAT, &Brightness}, // Brightness
-        {480u, ShaderUniform::FLOAT, &Saturation}, // Saturation
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("Brightness", 10) == 475u, "Brightness");
+    static_assert(hash_shader_parameter("Saturation", 10) == 480u, "Saturation");
+    set_float(params, 475u, Brightness);
+    set_float(params, 480u, Saturation);
 }
 BrightSatShader brightsat_shader;
 
@@ -1323,13 +1423,14 @@ void SimpleMaskchildmaskShader::initialize_parameters()
 }
 void SimpleMaskchildmaskShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {72u, ShaderUniform::COLOR, &fC}, // fC
-        {73u, ShaderUniform::COLOR, &fCC}, // fCC
-        {305u, ShaderUniform::FLOAT, &fFade}, // fFade
-        {322u, ShaderUniform::FLOAT, &fCCFade}, // fCCFade
-    };
-    BaseShader::bind_uniforms(uniforms, 4, params);
+    static_assert(hash_shader_parameter("fC", 2) == 72u, "fC");
+    static_assert(hash_shader_parameter("fCC", 3) == 73u, "fCC");
+    static_assert(hash_shader_parameter("fFade", 5) == 305u, "fFade");
+    static_assert(hash_shader_parameter("fCCFade", 7) == 322u, "fCCFade");
+    set_vec4(params, 72u, fC);
+    set_vec4(params, 73u, fCC);
+    set_float(params, 305u, fFade);
+    set_float(params, 322u, fCCFade);
 }
 SimpleMaskchildmaskShader simplemaskchildmask_shader;
 
@@ -1359,19 +1460,26 @@ void CircularMaskShader::initialize_parameters()
 }
 void CircularMaskShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {11u, ShaderUniform::FLOAT, &x}, // x
-        {1u, ShaderUniform::FLOAT, &y}, // y
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {191u, ShaderUniform::FLOAT, &s}, // s
-        {131u, ShaderUniform::INT, &i}, // i
-        {349u, ShaderUniform::INT, &enable2nd}, // enable2nd
-        {517u, ShaderUniform::FLOAT, &x2}, // x2
-        {512u, ShaderUniform::FLOAT, &y2}, // y2
-        {617u, ShaderUniform::FLOAT, &r2}, // r2
-        {607u, ShaderUniform::FLOAT, &s2}, // s2
-    };
-    BaseShader::bind_uniforms(uniforms, 10, params);
+    static_assert(hash_shader_parameter("x", 1) == 11u, "x");
+    static_assert(hash_shader_parameter("y", 1) == 1u, "y");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("s", 1) == 191u, "s");
+    static_assert(hash_shader_parameter("i", 1) == 131u, "i");
+    static_assert(hash_shader_parameter("enable2nd", 9) == 349u, "enable2nd");
+    static_assert(hash_shader_parameter("x2", 2) == 517u, "x2");
+    static_assert(hash_shader_parameter("y2", 2) == 512u, "y2");
+    static_assert(hash_shader_parameter("r2", 2) == 617u, "r2");
+    static_assert(hash_shader_parameter("s2", 2) == 607u, "s2");
+    set_float(params, 11u, x);
+    set_float(params, 1u, y);
+    set_float(params, 211u, r);
+    set_float(params, 191u, s);
+    set_int(params, 131u, i);
+    set_int(params, 349u, enable2nd);
+    set_float(params, 517u, x2);
+    set_float(params, 512u, y2);
+    set_float(params, 617u, r2);
+    set_float(params, 607u, s2);
 }
 CircularMaskShader circularmask_shader;
 
@@ -1387,12 +1495,12 @@ void BloomShader::initialize_parameters()
 }
 void BloomShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {110u, ShaderUniform::FLOAT, &coeff}, // coeff
-        {411u, ShaderUniform::FLOAT, &radius}, // radius
-        {78u, ShaderUniform::FLOAT, &exponent}, // exponent
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("coeff", 5) == 110u, "coeff");
+    static_assert(hash_shader_parameter("radius", 6) == 411u, "radius");
+    static_assert(hash_shader_parameter("exponent", 8) == 78u, "exponent");
+    set_float(params, 110u, coeff);
+    set_float(params, 411u, radius);
+    set_float(params, 78u, exponent);
 }
 BloomShader bloom_shader;
 
@@ -1430,27 +1538,36 @@ void InkPatternOverlayShader::initialize_parameters()
 }
 void InkPatternOverlayShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {11u, ShaderUniform::FLOAT, &x}, // x
-        {1u, ShaderUniform::FLOAT, &y}, // y
-        {550u, ShaderUniform::FLOAT, &width}, // width
-        {331u, ShaderUniform::FLOAT, &height}, // height
-        {365u, ShaderUniform::FLOAT, &alpha}, // alpha
-        {225u, ShaderUniform::FLOAT, &angle}, // angle
-        {117u, ShaderUniform::FLOAT, &rx}, // rx
-        {107u, ShaderUniform::FLOAT, &ry}, // ry
-        {165u, ShaderUniform::INT, &forceAlpha}, // forceAlpha
-        {289u, ShaderUniform::INT, &mode}, // mode
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {71u, ShaderUniform::FLOAT, &t}, // t
-        {201u, ShaderUniform::FLOAT, &b}, // b
-    };
-    BaseShader::bind_uniforms(uniforms, 14, params);
-    static const ShaderTexture textures[] = {
-        {472u, ShaderTexture::LINEAR_WRAP}, // pattern
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("x", 1) == 11u, "x");
+    static_assert(hash_shader_parameter("y", 1) == 1u, "y");
+    static_assert(hash_shader_parameter("width", 5) == 550u, "width");
+    static_assert(hash_shader_parameter("height", 6) == 331u, "height");
+    static_assert(hash_shader_parameter("alpha", 5) == 365u, "alpha");
+    static_assert(hash_shader_parameter("angle", 5) == 225u, "angle");
+    static_assert(hash_shader_parameter("rx", 2) == 117u, "rx");
+    static_assert(hash_shader_parameter("ry", 2) == 107u, "ry");
+    static_assert(hash_shader_parameter("forceAlpha", 10) == 165u, "forceAlpha");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("pattern", 7) == 472u, "pattern");
+    set_float(params, 11u, x);
+    set_float(params, 1u, y);
+    set_float(params, 550u, width);
+    set_float(params, 331u, height);
+    set_float(params, 365u, alpha);
+    set_float(params, 225u, angle);
+    set_float(params, 117u, rx);
+    set_float(params, 107u, ry);
+    set_int(params, 165u, forceAlpha);
+    set_int(params, 289u, mode);
+    set_float(params, 311u, l);
+    set_float(params, 211u, r);
+    set_float(params, 71u, t);
+    set_float(params, 201u, b);
+    set_linear_wrap_image(params, 472u, 0); // pattern
 }
 InkPatternOverlayShader inkpatternoverlay_shader;
 
@@ -1476,17 +1593,22 @@ void ProjectionShader::initialize_parameters()
 }
 void ProjectionShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {97u, ShaderUniform::FLOAT, &xA}, // xA
-        {92u, ShaderUniform::FLOAT, &yA}, // yA
-        {207u, ShaderUniform::FLOAT, &xB}, // xB
-        {202u, ShaderUniform::FLOAT, &yB}, // yB
-        {37u, ShaderUniform::FLOAT, &xC}, // xC
-        {32u, ShaderUniform::FLOAT, &yC}, // yC
-        {427u, ShaderUniform::FLOAT, &xD}, // xD
-        {422u, ShaderUniform::FLOAT, &yD}, // yD
-    };
-    BaseShader::bind_uniforms(uniforms, 8, params);
+    static_assert(hash_shader_parameter("xA", 2) == 97u, "xA");
+    static_assert(hash_shader_parameter("yA", 2) == 92u, "yA");
+    static_assert(hash_shader_parameter("xB", 2) == 207u, "xB");
+    static_assert(hash_shader_parameter("yB", 2) == 202u, "yB");
+    static_assert(hash_shader_parameter("xC", 2) == 37u, "xC");
+    static_assert(hash_shader_parameter("yC", 2) == 32u, "yC");
+    static_assert(hash_shader_parameter("xD", 2) == 427u, "xD");
+    static_assert(hash_shader_parameter("yD", 2) == 422u, "yD");
+    set_float(params, 97u, xA);
+    set_float(params, 92u, yA);
+    set_float(params, 207u, xB);
+    set_float(params, 202u, yB);
+    set_float(params, 37u, xC);
+    set_float(params, 32u, yC);
+    set_float(params, 427u, xD);
+    set_float(params, 422u, yD);
 }
 ProjectionShader projection_shader;
 
@@ -1524,23 +1646,34 @@ void QuadDeformShader::initialize_parameters()
 }
 void QuadDeformShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {57u, ShaderUniform::FLOAT, &Ax}, // Ax
-        {47u, ShaderUniform::FLOAT, &Ay}, // Ay
-        {112u, ShaderUniform::FLOAT, &Bx}, // Bx
-        {102u, ShaderUniform::FLOAT, &By}, // By
-        {27u, ShaderUniform::FLOAT, &Cx}, // Cx
-        {17u, ShaderUniform::FLOAT, &Cy}, // Cy
-        {222u, ShaderUniform::FLOAT, &Dx}, // Dx
-        {212u, ShaderUniform::FLOAT, &Dy}, // Dy
-        {258u, ShaderUniform::FLOAT, &Tx1}, // Tx1
-        {298u, ShaderUniform::FLOAT, &Tx2}, // Tx2
-        {253u, ShaderUniform::FLOAT, &Ty1}, // Ty1
-        {293u, ShaderUniform::FLOAT, &Ty2}, // Ty2
-        {378u, ShaderUniform::FLOAT, &Lx1}, // Lx1
-        {418u, ShaderUniform::FLOAT, &Lx2}, // Lx2
-    };
-    BaseShader::bind_uniforms(uniforms, 14, params);
+    static_assert(hash_shader_parameter("Ax", 2) == 57u, "Ax");
+    static_assert(hash_shader_parameter("Ay", 2) == 47u, "Ay");
+    static_assert(hash_shader_parameter("Bx", 2) == 112u, "Bx");
+    static_assert(hash_shader_parameter("By", 2) == 102u, "By");
+    static_assert(hash_shader_parameter("Cx", 2) == 27u, "Cx");
+    static_assert(hash_shader_parameter("Cy", 2) == 17u, "Cy");
+    static_assert(hash_shader_parameter("Dx", 2) == 222u, "Dx");
+    static_assert(hash_shader_parameter("Dy", 2) == 212u, "Dy");
+    static_assert(hash_shader_parameter("Tx1", 3) == 258u, "Tx1");
+    static_assert(hash_shader_parameter("Tx2", 3) == 298u, "Tx2");
+    static_assert(hash_shader_parameter("Ty1", 3) == 253u, "Ty1");
+    static_assert(hash_shader_parameter("Ty2", 3) == 293u, "Ty2");
+    static_assert(hash_shader_parameter("Lx1", 3) == 378u, "Lx1");
+    static_assert(hash_shader_parameter("Lx2", 3) == 418u, "Lx2");
+    set_float(params, 57u, Ax);
+    set_float(params, 47u, Ay);
+    set_float(params, 112u, Bx);
+    set_float(params, 102u, By);
+    set_float(params, 27u, Cx);
+    set_float(params, 17u, Cy);
+    set_float(params, 222u, Dx);
+    set_float(params, 212u, Dy);
+    set_float(params, 258u, Tx1);
+    set_float(params, 298u, Tx2);
+    set_float(params, 253u, Ty1);
+    set_float(params, 293u, Ty2);
+    set_float(params, 378u, Lx1);
+    set_float(params, 418u, Lx2);
 }
 QuadDeformShader quaddeform_shader;
 
@@ -1566,21 +1699,24 @@ void LightCutoutShader::initialize_parameters()
 }
 void LightCutoutShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {11u, ShaderUniform::FLOAT, &x}, // x
-        {1u, ShaderUniform::FLOAT, &y}, // y
-        {110u, ShaderUniform::FLOAT, &coeff}, // coeff
-        {661u, ShaderUniform::FLOAT, &w}, // w
-        {231u, ShaderUniform::FLOAT, &h}, // h
-        {280u, ShaderUniform::FLOAT, &scale}, // scale
-        {174u, ShaderUniform::FLOAT, &tint}, // tint
-        {289u, ShaderUniform::INT, &mode}, // mode
-    };
-    BaseShader::bind_uniforms(uniforms, 8, params);
-    static const ShaderTexture textures[] = {
-        {442u, ShaderTexture::DIRECT}, // surface
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("x", 1) == 11u, "x");
+    static_assert(hash_shader_parameter("y", 1) == 1u, "y");
+    static_assert(hash_shader_parameter("coeff", 5) == 110u, "coeff");
+    static_assert(hash_shader_parameter("w", 1) == 661u, "w");
+    static_assert(hash_shader_parameter("h", 1) == 231u, "h");
+    static_assert(hash_shader_parameter("scale", 5) == 280u, "scale");
+    static_assert(hash_shader_parameter("tint", 4) == 174u, "tint");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    static_assert(hash_shader_parameter("surface", 7) == 442u, "surface");
+    set_float(params, 11u, x);
+    set_float(params, 1u, y);
+    set_float(params, 110u, coeff);
+    set_float(params, 661u, w);
+    set_float(params, 231u, h);
+    set_float(params, 280u, scale);
+    set_float(params, 174u, tint);
+    set_int(params, 289u, mode);
+    set_image(params, 442u, 0); // surface
 }
 LightCutoutShader lightcutout_shader;
 
@@ -1612,24 +1748,30 @@ void DistortTextureOverlayShader::initialize_parameters()
 }
 void DistortTextureOverlayShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {281u, ShaderUniform::FLOAT, &scaleX}, // scaleX
-        {271u, ShaderUniform::FLOAT, &scaleY}, // scaleY
-        {225u, ShaderUniform::FLOAT, &angle}, // angle
-        {177u, ShaderUniform::FLOAT, &centerX}, // centerX
-        {172u, ShaderUniform::FLOAT, &centerY}, // centerY
-        {337u, ShaderUniform::FLOAT, &opacity}, // opacity
-        {400u, ShaderUniform::INT, &useOverlay}, // useOverlay
-        {898u, ShaderUniform::INT, &overlayW}, // overlayW
-        {683u, ShaderUniform::INT, &overlayH}, // overlayH
-    };
-    BaseShader::bind_uniforms(uniforms, 11, params);
-    static const ShaderTexture textures[] = {
-        {567u, ShaderTexture::DIRECT}, // overlay
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("scaleX", 6) == 281u, "scaleX");
+    static_assert(hash_shader_parameter("scaleY", 6) == 271u, "scaleY");
+    static_assert(hash_shader_parameter("angle", 5) == 225u, "angle");
+    static_assert(hash_shader_parameter("centerX", 7) == 177u, "centerX");
+    static_assert(hash_shader_parameter("centerY", 7) == 172u, "centerY");
+    static_assert(hash_shader_parameter("opacity", 7) == 337u, "opacity");
+    static_assert(hash_shader_parameter("useOverlay", 10) == 400u, "useOverlay");
+    static_assert(hash_shader_parameter("overlayW", 8) == 898u, "overlayW");
+    static_assert(hash_shader_parameter("overlayH", 8) == 683u, "overlayH");
+    static_assert(hash_shader_parameter("overlay", 7) == 567u, "overlay");
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 281u, scaleX);
+    set_float(params, 271u, scaleY);
+    set_float(params, 225u, angle);
+    set_float(params, 177u, centerX);
+    set_float(params, 172u, centerY);
+    set_float(params, 337u, opacity);
+    set_int(params, 400u, useOverlay);
+    set_int(params, 898u, overlayW);
+    set_int(params, 683u, overlayH);
+    set_image(params, 567u, 0); // overlay
 }
 DistortTextureOverlayShader distorttextureoverlay_shader;
 
@@ -1647,17 +1789,16 @@ void CoordMapShader::initialize_parameters()
 }
 void CoordMapShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {739u, ShaderUniform::FLOAT, &subsample}, // subsample
-        {289u, ShaderUniform::INT, &mode}, // mode
-    };
-    BaseShader::bind_uniforms(uniforms, 4, params);
-    static const ShaderTexture textures[] = {
-        {573u, ShaderTexture::LINEAR_WRAP}, // map
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("subsample", 9) == 739u, "subsample");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    static_assert(hash_shader_parameter("map", 3) == 573u, "map");
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 739u, subsample);
+    set_int(params, 289u, mode);
+    set_linear_wrap_image(params, 573u, 0); // map
 }
 CoordMapShader coordmap_shader;
 
@@ -1711,35 +1852,52 @@ void ReplacerInkPatternShader::initialize_parameters()
 }
 void ReplacerInkPatternShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {11u, ShaderUniform::FLOAT, &x}, // x
-        {1u, ShaderUniform::FLOAT, &y}, // y
-        {550u, ShaderUniform::FLOAT, &width}, // width
-        {331u, ShaderUniform::FLOAT, &height}, // height
-        {365u, ShaderUniform::FLOAT, &alpha}, // alpha
-        {289u, ShaderUniform::INT, &mode}, // mode
-        {620u, ShaderUniform::COLOR, &from1}, // from1
-        {660u, ShaderUniform::COLOR, &from2}, // from2
-        {445u, ShaderUniform::COLOR, &from3}, // from3
-        {625u, ShaderUniform::COLOR, &from4}, // from4
-        {455u, ShaderUniform::COLOR, &from5}, // from5
-        {510u, ShaderUniform::COLOR, &from6}, // from6
-        {485u, ShaderUniform::COLOR, &from7}, // from7
-        {460u, ShaderUniform::COLOR, &from8}, // from8
-        {263u, ShaderUniform::COLOR, &to1}, // to1
-        {303u, ShaderUniform::COLOR, &to2}, // to2
-        {88u, ShaderUniform::COLOR, &to3}, // to3
-        {268u, ShaderUniform::COLOR, &to4}, // to4
-        {98u, ShaderUniform::COLOR, &to5}, // to5
-        {153u, ShaderUniform::COLOR, &to6}, // to6
-        {128u, ShaderUniform::COLOR, &to7}, // to7
-        {103u, ShaderUniform::COLOR, &to8}, // to8
-    };
-    BaseShader::bind_uniforms(uniforms, 22, params);
-    static const ShaderTexture textures[] = {
-        {472u, ShaderTexture::LINEAR}, // pattern
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("x", 1) == 11u, "x");
+    static_assert(hash_shader_parameter("y", 1) == 1u, "y");
+    static_assert(hash_shader_parameter("width", 5) == 550u, "width");
+    static_assert(hash_shader_parameter("height", 6) == 331u, "height");
+    static_assert(hash_shader_parameter("alpha", 5) == 365u, "alpha");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    static_assert(hash_shader_parameter("from1", 5) == 620u, "from1");
+    static_assert(hash_shader_parameter("from2", 5) == 660u, "from2");
+    static_assert(hash_shader_parameter("from3", 5) == 445u, "from3");
+    static_assert(hash_shader_parameter("from4", 5) == 625u, "from4");
+    static_assert(hash_shader_parameter("from5", 5) == 455u, "from5");
+    static_assert(hash_shader_parameter("from6", 5) == 510u, "from6");
+    static_assert(hash_shader_parameter("from7", 5) == 485u, "from7");
+    static_assert(hash_shader_parameter("from8", 5) == 460u, "from8");
+    static_assert(hash_shader_parameter("to1", 3) == 263u, "to1");
+    static_assert(hash_shader_parameter("to2", 3) == 303u, "to2");
+    static_assert(hash_shader_parameter("to3", 3) == 88u, "to3");
+    static_assert(hash_shader_parameter("to4", 3) == 268u, "to4");
+    static_assert(hash_shader_parameter("to5", 3) == 98u, "to5");
+    static_assert(hash_shader_parameter("to6", 3) == 153u, "to6");
+    static_assert(hash_shader_parameter("to7", 3) == 128u, "to7");
+    static_assert(hash_shader_parameter("to8", 3) == 103u, "to8");
+    static_assert(hash_shader_parameter("pattern", 7) == 472u, "pattern");
+    set_float(params, 11u, x);
+    set_float(params, 1u, y);
+    set_float(params, 550u, width);
+    set_float(params, 331u, height);
+    set_float(params, 365u, alpha);
+    set_int(params, 289u, mode);
+    set_vec4(params, 620u, from1);
+    set_vec4(params, 660u, from2);
+    set_vec4(params, 445u, from3);
+    set_vec4(params, 625u, from4);
+    set_vec4(params, 455u, from5);
+    set_vec4(params, 510u, from6);
+    set_vec4(params, 485u, from7);
+    set_vec4(params, 460u, from8);
+    set_vec4(params, 263u, to1);
+    set_vec4(params, 303u, to2);
+    set_vec4(params, 88u, to3);
+    set_vec4(params, 268u, to4);
+    set_vec4(params, 98u, to5);
+    set_vec4(params, 153u, to6);
+    set_vec4(params, 128u, to7);
+    set_vec4(params, 103u, to8);
+    set_linear_image(params, 472u, 0); // pattern
 }
 ReplacerInkPatternShader replacerinkpattern_shader;
 
@@ -1765,17 +1923,22 @@ void CropShader::initialize_parameters()
 }
 void CropShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {11u, ShaderUniform::FLOAT, &x}, // x
-        {1u, ShaderUniform::FLOAT, &y}, // y
-        {71u, ShaderUniform::FLOAT, &t}, // t
-        {201u, ShaderUniform::FLOAT, &b}, // b
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {244u, ShaderUniform::FLOAT, &edge}, // edge
-        {289u, ShaderUniform::INT, &mode}, // mode
-    };
-    BaseShader::bind_uniforms(uniforms, 8, params);
+    static_assert(hash_shader_parameter("x", 1) == 11u, "x");
+    static_assert(hash_shader_parameter("y", 1) == 1u, "y");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("edge", 4) == 244u, "edge");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    set_float(params, 11u, x);
+    set_float(params, 1u, y);
+    set_float(params, 71u, t);
+    set_float(params, 201u, b);
+    set_float(params, 311u, l);
+    set_float(params, 211u, r);
+    set_float(params, 244u, edge);
+    set_int(params, 289u, mode);
 }
 CropShader crop_shader;
 
@@ -1799,20 +1962,22 @@ void ZoomPxBgShader::initialize_parameters()
 }
 void ZoomPxBgShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {225u, ShaderUniform::FLOAT, &angle}, // angle
-        {739u, ShaderUniform::FLOAT, &subsample}, // subsample
-        {524u, ShaderUniform::FLOAT, &zoom}, // zoom
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {477u, ShaderUniform::FLOAT, &patternScale}, // patternScale
-        {425u, ShaderUniform::INT, &black}, // black
-    };
-    BaseShader::bind_uniforms(uniforms, 7, params);
-    static const ShaderTexture textures[] = {
-        {472u, ShaderTexture::DIRECT}, // pattern
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("angle", 5) == 225u, "angle");
+    static_assert(hash_shader_parameter("subsample", 9) == 739u, "subsample");
+    static_assert(hash_shader_parameter("zoom", 4) == 524u, "zoom");
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("patternScale", 12) == 477u, "patternScale");
+    static_assert(hash_shader_parameter("black", 5) == 425u, "black");
+    static_assert(hash_shader_parameter("pattern", 7) == 472u, "pattern");
+    set_float(params, 225u, angle);
+    set_float(params, 739u, subsample);
+    set_float(params, 524u, zoom);
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 477u, patternScale);
+    set_int(params, 425u, black);
+    set_image(params, 472u, 0); // pattern
 }
 ZoomPxBgShader zoompxbg_shader;
 
@@ -1834,15 +1999,18 @@ void SphereShader::initialize_parameters()
 }
 void SphereShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {72u, ShaderUniform::FLOAT, &fC}, // fC
-        {582u, ShaderUniform::FLOAT, &fP}, // fP
-        {52u, ShaderUniform::FLOAT, &fX}, // fX
-        {42u, ShaderUniform::FLOAT, &fY}, // fY
-        {974u, ShaderUniform::FLOAT, &fPow}, // fPow
-        {684u, ShaderUniform::INT, &iRem}, // iRem
-    };
-    BaseShader::bind_uniforms(uniforms, 6, params);
+    static_assert(hash_shader_parameter("fC", 2) == 72u, "fC");
+    static_assert(hash_shader_parameter("fP", 2) == 582u, "fP");
+    static_assert(hash_shader_parameter("fX", 2) == 52u, "fX");
+    static_assert(hash_shader_parameter("fY", 2) == 42u, "fY");
+    static_assert(hash_shader_parameter("fPow", 4) == 974u, "fPow");
+    static_assert(hash_shader_parameter("iRem", 4) == 684u, "iRem");
+    set_float(params, 72u, fC);
+    set_float(params, 582u, fP);
+    set_float(params, 52u, fX);
+    set_float(params, 42u, fY);
+    set_float(params, 974u, fPow);
+    set_int(params, 684u, iRem);
 }
 SphereShader sphere_shader;
 
@@ -1869,16 +2037,20 @@ void DualGlowShader::initialize_parameters()
 }
 void DualGlowShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {757u, ShaderUniform::FLOAT, &iRadius}, // iRadius
-        {399u, ShaderUniform::FLOAT, &iExponent}, // iExponent
-        {421u, ShaderUniform::FLOAT, &oAlpha}, // oAlpha
-        {702u, ShaderUniform::FLOAT, &oRadius}, // oRadius
-        {344u, ShaderUniform::FLOAT, &oExponent}, // oExponent
-        {451u, ShaderUniform::COLOR, &iColor}, // iColor
-        {396u, ShaderUniform::COLOR, &oColor}, // oColor
-    };
-    BaseShader::bind_uniforms(uniforms, 7, params);
+    static_assert(hash_shader_parameter("iRadius", 7) == 757u, "iRadius");
+    static_assert(hash_shader_parameter("iExponent", 9) == 399u, "iExponent");
+    static_assert(hash_shader_parameter("oAlpha", 6) == 421u, "oAlpha");
+    static_assert(hash_shader_parameter("oRadius", 7) == 702u, "oRadius");
+    static_assert(hash_shader_parameter("oExponent", 9) == 344u, "oExponent");
+    static_assert(hash_shader_parameter("iColor", 6) == 451u, "iColor");
+    static_assert(hash_shader_parameter("oColor", 6) == 396u, "oColor");
+    set_float(params, 757u, iRadius);
+    set_float(params, 399u, iExponent);
+    set_float(params, 421u, oAlpha);
+    set_float(params, 702u, oRadius);
+    set_float(params, 344u, oExponent);
+    set_vec4(params, 451u, iColor);
+    set_vec4(params, 396u, oColor);
 }
 DualGlowShader dualglow_shader;
 
@@ -1904,17 +2076,22 @@ void CRTShader::initialize_parameters()
 }
 void CRTShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {495u, ShaderUniform::FLOAT, &phase}, // phase
-        {535u, ShaderUniform::FLOAT, &inputGamma}, // inputGamma
-        {646u, ShaderUniform::FLOAT, &outputGamma}, // outputGamma
-        {435u, ShaderUniform::FLOAT, &distortion}, // distortion
-        {1016u, ShaderUniform::FLOAT, &inputW}, // inputW
-        {586u, ShaderUniform::FLOAT, &inputH}, // inputH
-        {927u, ShaderUniform::FLOAT, &outputW}, // outputW
-        {712u, ShaderUniform::FLOAT, &outputH}, // outputH
-    };
-    BaseShader::bind_uniforms(uniforms, 8, params);
+    static_assert(hash_shader_parameter("phase", 5) == 495u, "phase");
+    static_assert(hash_shader_parameter("inputGamma", 10) == 535u, "inputGamma");
+    static_assert(hash_shader_parameter("outputGamma", 11) == 646u, "outputGamma");
+    static_assert(hash_shader_parameter("distortion", 10) == 435u, "distortion");
+    static_assert(hash_shader_parameter("inputW", 6) == 1016u, "inputW");
+    static_assert(hash_shader_parameter("inputH", 6) == 586u, "inputH");
+    static_assert(hash_shader_parameter("outputW", 7) == 927u, "outputW");
+    static_assert(hash_shader_parameter("outputH", 7) == 712u, "outputH");
+    set_float(params, 495u, phase);
+    set_float(params, 535u, inputGamma);
+    set_float(params, 646u, outputGamma);
+    set_float(params, 435u, distortion);
+    set_float(params, 1016u, inputW);
+    set_float(params, 586u, inputH);
+    set_float(params, 927u, outputW);
+    set_float(params, 712u, outputH);
 }
 CRTShader crt_shader;
 
@@ -1926,10 +2103,8 @@ void PinlightShader::initialize_parameters()
 }
 void PinlightShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {110u, ShaderUniform::FLOAT, &coeff}, // coeff
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("coeff", 5) == 110u, "coeff");
+    set_float(params, 110u, coeff);
 }
 PinlightShader pinlight_shader;
 
@@ -1949,14 +2124,16 @@ void Blur2Shader::initialize_parameters()
 }
 void Blur2Shader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {411u, ShaderUniform::FLOAT, &radius}, // radius
-        {601u, ShaderUniform::INT, &behind}, // behind
-        {289u, ShaderUniform::INT, &mode}, // mode
-        {365u, ShaderUniform::FLOAT, &alpha}, // alpha
-        {484u, ShaderUniform::FLOAT, &modealpha}, // modealpha
-    };
-    BaseShader::bind_uniforms(uniforms, 5, params);
+    static_assert(hash_shader_parameter("radius", 6) == 411u, "radius");
+    static_assert(hash_shader_parameter("behind", 6) == 601u, "behind");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    static_assert(hash_shader_parameter("alpha", 5) == 365u, "alpha");
+    static_assert(hash_shader_parameter("modealpha", 9) == 484u, "modealpha");
+    set_float(params, 411u, radius);
+    set_int(params, 601u, behind);
+    set_int(params, 289u, mode);
+    set_float(params, 365u, alpha);
+    set_float(params, 484u, modealpha);
 }
 Blur2Shader blur2_shader;
 
@@ -1984,22 +2161,26 @@ void OffsetStationaryParamClampShader::initialize_parameters()
 }
 void OffsetStationaryParamClampShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {550u, ShaderUniform::FLOAT, &width}, // width
-        {331u, ShaderUniform::FLOAT, &height}, // height
-        {708u, ShaderUniform::FLOAT, &texwidth}, // texwidth
-        {269u, ShaderUniform::FLOAT, &texheight}, // texheight
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {861u, ShaderUniform::INT, &subsampling}, // subsampling
-        {270u, ShaderUniform::FLOAT, &biasX}, // biasX
-        {265u, ShaderUniform::FLOAT, &biasY}, // biasY
-    };
-    BaseShader::bind_uniforms(uniforms, 9, params);
-    static const ShaderTexture textures[] = {
-        {465u, ShaderTexture::WRAP}, // image
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("width", 5) == 550u, "width");
+    static_assert(hash_shader_parameter("height", 6) == 331u, "height");
+    static_assert(hash_shader_parameter("texwidth", 8) == 708u, "texwidth");
+    static_assert(hash_shader_parameter("texheight", 9) == 269u, "texheight");
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("subsampling", 11) == 861u, "subsampling");
+    static_assert(hash_shader_parameter("biasX", 5) == 270u, "biasX");
+    static_assert(hash_shader_parameter("biasY", 5) == 265u, "biasY");
+    static_assert(hash_shader_parameter("image", 5) == 465u, "image");
+    set_float(params, 550u, width);
+    set_float(params, 331u, height);
+    set_float(params, 708u, texwidth);
+    set_float(params, 269u, texheight);
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_int(params, 861u, subsampling);
+    set_float(params, 270u, biasX);
+    set_float(params, 265u, biasY);
+    set_wrap_image(params, 465u, 0); // image
 }
 OffsetStationaryParamClampShader offsetstationaryparamclamp_shader;
 
@@ -2035,26 +2216,34 @@ void AnimationShader::initialize_parameters()
 }
 void AnimationShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {415u, ShaderUniform::FLOAT, &frame}, // frame
-        {509u, ShaderUniform::INT, &framesMax}, // framesMax
-        {855u, ShaderUniform::FLOAT, &frameWidth}, // frameWidth
-        {561u, ShaderUniform::FLOAT, &frameHeight}, // frameHeight
-        {675u, ShaderUniform::FLOAT, &sheetWidth}, // sheetWidth
-        {381u, ShaderUniform::FLOAT, &sheetHeight}, // sheetHeight
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {201u, ShaderUniform::FLOAT, &b}, // b
-        {71u, ShaderUniform::FLOAT, &t}, // t
-        {289u, ShaderUniform::INT, &mode}, // mode
-    };
-    BaseShader::bind_uniforms(uniforms, 13, params);
-    static const ShaderTexture textures[] = {
-        {260u, ShaderTexture::DIRECT}, // sheet
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("frame", 5) == 415u, "frame");
+    static_assert(hash_shader_parameter("framesMax", 9) == 509u, "framesMax");
+    static_assert(hash_shader_parameter("frameWidth", 10) == 855u, "frameWidth");
+    static_assert(hash_shader_parameter("frameHeight", 11) == 561u, "frameHeight");
+    static_assert(hash_shader_parameter("sheetWidth", 10) == 675u, "sheetWidth");
+    static_assert(hash_shader_parameter("sheetHeight", 11) == 381u, "sheetHeight");
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    static_assert(hash_shader_parameter("sheet", 5) == 260u, "sheet");
+    set_float(params, 415u, frame);
+    set_int(params, 509u, framesMax);
+    set_float(params, 855u, frameWidth);
+    set_float(params, 561u, frameHeight);
+    set_float(params, 675u, sheetWidth);
+    set_float(params, 381u, sheetHeight);
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 311u, l);
+    set_float(params, 211u, r);
+    set_float(params, 201u, b);
+    set_float(params, 71u, t);
+    set_int(params, 289u, mode);
+    set_image(params, 260u, 0); // sheet
 }
 AnimationShader animation_shader;
 
@@ -2092,27 +2281,36 @@ void ImageDistortionShader::initialize_parameters()
 }
 void ImageDistortionShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {281u, ShaderUniform::FLOAT, &scaleX}, // scaleX
-        {271u, ShaderUniform::FLOAT, &scaleY}, // scaleY
-        {225u, ShaderUniform::FLOAT, &angle}, // angle
-        {177u, ShaderUniform::FLOAT, &centerX}, // centerX
-        {172u, ShaderUniform::FLOAT, &centerY}, // centerY
-        {266u, ShaderUniform::FLOAT, &shiftX}, // shiftX
-        {256u, ShaderUniform::FLOAT, &shiftY}, // shiftY
-        {739u, ShaderUniform::FLOAT, &subsample}, // subsample
-        {709u, ShaderUniform::INT, &texW}, // texW
-        {279u, ShaderUniform::INT, &texH}, // texH
-        {289u, ShaderUniform::INT, &mode}, // mode
-        {631u, ShaderUniform::INT, &output}, // output
-    };
-    BaseShader::bind_uniforms(uniforms, 14, params);
-    static const ShaderTexture textures[] = {
-        {53u, ShaderTexture::DIRECT}, // tex
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("scaleX", 6) == 281u, "scaleX");
+    static_assert(hash_shader_parameter("scaleY", 6) == 271u, "scaleY");
+    static_assert(hash_shader_parameter("angle", 5) == 225u, "angle");
+    static_assert(hash_shader_parameter("centerX", 7) == 177u, "centerX");
+    static_assert(hash_shader_parameter("centerY", 7) == 172u, "centerY");
+    static_assert(hash_shader_parameter("shiftX", 6) == 266u, "shiftX");
+    static_assert(hash_shader_parameter("shiftY", 6) == 256u, "shiftY");
+    static_assert(hash_shader_parameter("subsample", 9) == 739u, "subsample");
+    static_assert(hash_shader_parameter("texW", 4) == 709u, "texW");
+    static_assert(hash_shader_parameter("texH", 4) == 279u, "texH");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    static_assert(hash_shader_parameter("output", 6) == 631u, "output");
+    static_assert(hash_shader_parameter("tex", 3) == 53u, "tex");
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 281u, scaleX);
+    set_float(params, 271u, scaleY);
+    set_float(params, 225u, angle);
+    set_float(params, 177u, centerX);
+    set_float(params, 172u, centerY);
+    set_float(params, 266u, shiftX);
+    set_float(params, 256u, shiftY);
+    set_float(params, 739u, subsample);
+    set_int(params, 709u, texW);
+    set_int(params, 279u, texH);
+    set_int(params, 289u, mode);
+    set_int(params, 631u, output);
+    set_image(params, 53u, 0); // tex
 }
 ImageDistortionShader imagedistortion_shader;
 
@@ -2132,14 +2330,16 @@ void DiagonalEdgeShader::initialize_parameters()
 }
 void DiagonalEdgeShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {184u, ShaderUniform::FLOAT, &size}, // size
-        {437u, ShaderUniform::FLOAT, &x1}, // x1
-        {432u, ShaderUniform::FLOAT, &y1}, // y1
-        {517u, ShaderUniform::FLOAT, &x2}, // x2
-        {512u, ShaderUniform::FLOAT, &y2}, // y2
-    };
-    BaseShader::bind_uniforms(uniforms, 5, params);
+    static_assert(hash_shader_parameter("size", 4) == 184u, "size");
+    static_assert(hash_shader_parameter("x1", 2) == 437u, "x1");
+    static_assert(hash_shader_parameter("y1", 2) == 432u, "y1");
+    static_assert(hash_shader_parameter("x2", 2) == 517u, "x2");
+    static_assert(hash_shader_parameter("y2", 2) == 512u, "y2");
+    set_float(params, 184u, size);
+    set_float(params, 437u, x1);
+    set_float(params, 432u, y1);
+    set_float(params, 517u, x2);
+    set_float(params, 512u, y2);
 }
 DiagonalEdgeShader diagonaledge_shader;
 
@@ -2153,11 +2353,10 @@ void BrightnessContrastShader::initialize_parameters()
 }
 void BrightnessContrastShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {426u, ShaderUniform::FLOAT, &fBrightness}, // fBrightness
-        {214u, ShaderUniform::FLOAT, &fContrast}, // fContrast
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("fBrightness", 11) == 426u, "fBrightness");
+    static_assert(hash_shader_parameter("fContrast", 9) == 214u, "fContrast");
+    set_float(params, 426u, fBrightness);
+    set_float(params, 214u, fContrast);
 }
 BrightnessContrastShader brightnesscontrast_shader;
 
@@ -2199,30 +2398,42 @@ void flagdistortionShader::initialize_parameters()
 }
 void flagdistortionShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {225u, ShaderUniform::FLOAT, &angle}, // angle
-        {177u, ShaderUniform::FLOAT, &centerX}, // centerX
-        {172u, ShaderUniform::FLOAT, &centerY}, // centerY
-        {72u, ShaderUniform::COLOR, &fC}, // fC
-        {305u, ShaderUniform::FLOAT, &fFade}, // fFade
-        {498u, ShaderUniform::FLOAT, &gradient}, // gradient
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {611u, ShaderUniform::FLOAT, &outputAngle}, // outputAngle
-        {578u, ShaderUniform::FLOAT, &overlayScaleX}, // overlayScaleX
-        {281u, ShaderUniform::FLOAT, &scaleX}, // scaleX
-        {271u, ShaderUniform::FLOAT, &scaleY}, // scaleY
-        {266u, ShaderUniform::FLOAT, &shiftX}, // shiftX
-        {256u, ShaderUniform::FLOAT, &shiftY}, // shiftY
-        {279u, ShaderUniform::INT, &texH}, // texH
-        {709u, ShaderUniform::INT, &texW}, // texW
-    };
-    BaseShader::bind_uniforms(uniforms, 16, params);
-    static const ShaderTexture textures[] = {
-        {567u, ShaderTexture::LINEAR_WRAP}, // overlay
-        {53u, ShaderTexture::LINEAR_WRAP}, // tex
-    };
-    BaseShader::bind_textures(textures, 2, params);
+    static_assert(hash_shader_parameter("angle", 5) == 225u, "angle");
+    static_assert(hash_shader_parameter("centerX", 7) == 177u, "centerX");
+    static_assert(hash_shader_parameter("centerY", 7) == 172u, "centerY");
+    static_assert(hash_shader_parameter("fC", 2) == 72u, "fC");
+    static_assert(hash_shader_parameter("fFade", 5) == 305u, "fFade");
+    static_assert(hash_shader_parameter("gradient", 8) == 498u, "gradient");
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("outputAngle", 11) == 611u, "outputAngle");
+    static_assert(hash_shader_parameter("overlayScaleX", 13) == 578u, "overlayScaleX");
+    static_assert(hash_shader_parameter("scaleX", 6) == 281u, "scaleX");
+    static_assert(hash_shader_parameter("scaleY", 6) == 271u, "scaleY");
+    static_assert(hash_shader_parameter("shiftX", 6) == 266u, "shiftX");
+    static_assert(hash_shader_parameter("shiftY", 6) == 256u, "shiftY");
+    static_assert(hash_shader_parameter("texH", 4) == 279u, "texH");
+    static_assert(hash_shader_parameter("texW", 4) == 709u, "texW");
+    static_assert(hash_shader_parameter("overlay", 7) == 567u, "overlay");
+    static_assert(hash_shader_parameter("tex", 3) == 53u, "tex");
+    set_float(params, 225u, angle);
+    set_float(params, 177u, centerX);
+    set_float(params, 172u, centerY);
+    set_vec4(params, 72u, fC);
+    set_float(params, 305u, fFade);
+    set_float(params, 498u, gradient);
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 611u, outputAngle);
+    set_float(params, 578u, overlayScaleX);
+    set_float(params, 281u, scaleX);
+    set_float(params, 271u, scaleY);
+    set_float(params, 266u, shiftX);
+    set_float(params, 256u, shiftY);
+    set_int(params, 279u, texH);
+    set_int(params, 709u, texW);
+    set_linear_wrap_image(params, 567u, 0); // overlay
+    set_linear_wrap_image(params, 53u, 1); // tex
 }
 flagdistortionShader flagdistortion_shader;
 
@@ -2247,15 +2458,18 @@ void TintPlus2Shader::initialize_parameters()
 }
 void TintPlus2Shader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {361u, ShaderUniform::FLOAT, &fRed_0}, // fRed_0
-        {791u, ShaderUniform::FLOAT, &fRed_1}, // fRed_1
-        {198u, ShaderUniform::FLOAT, &fGreen_0}, // fGreen_0
-        {413u, ShaderUniform::FLOAT, &fGreen_1}, // fGreen_1
-        {632u, ShaderUniform::FLOAT, &fBlue_0}, // fBlue_0
-        {847u, ShaderUniform::FLOAT, &fBlue_1}, // fBlue_1
-    };
-    BaseShader::bind_uniforms(uniforms, 6, params);
+    static_assert(hash_shader_parameter("fRed_0", 6) == 361u, "fRed_0");
+    static_assert(hash_shader_parameter("fRed_1", 6) == 791u, "fRed_1");
+    static_assert(hash_shader_parameter("fGreen_0", 8) == 198u, "fGreen_0");
+    static_assert(hash_shader_parameter("fGreen_1", 8) == 413u, "fGreen_1");
+    static_assert(hash_shader_parameter("fBlue_0", 7) == 632u, "fBlue_0");
+    static_assert(hash_shader_parameter("fBlue_1", 7) == 847u, "fBlue_1");
+    set_float(params, 361u, fRed_0);
+    set_float(params, 791u, fRed_1);
+    set_float(params, 198u, fGreen_0);
+    set_float(params, 413u, fGreen_1);
+    set_float(params, 632u, fBlue_0);
+    set_float(params, 847u, fBlue_1);
 }
 TintPlus2Shader tintplus2_shader;
 
@@ -2293,23 +2507,34 @@ void ReplaceFilterShader::initialize_parameters()
 }
 void ReplaceFilterShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {594u, ShaderUniform::INT, &disable_filter}, // disable_filter
-        {500u, ShaderUniform::INT, &disable_replace}, // disable_replace
-        {380u, ShaderUniform::COLOR, &old_0}, // old_0
-        {235u, ShaderUniform::COLOR, &new_0}, // new_0
-        {595u, ShaderUniform::COLOR, &old_1}, // old_1
-        {450u, ShaderUniform::COLOR, &new_1}, // new_1
-        {635u, ShaderUniform::COLOR, &old_2}, // old_2
-        {490u, ShaderUniform::COLOR, &new_2}, // new_2
-        {420u, ShaderUniform::COLOR, &old_3}, // old_3
-        {275u, ShaderUniform::COLOR, &new_3}, // new_3
-        {571u, ShaderUniform::FLOAT, &newr_4}, // newr_4
-        {596u, ShaderUniform::FLOAT, &newg_4}, // newg_4
-        {566u, ShaderUniform::FLOAT, &newb_4}, // newb_4
-        {453u, ShaderUniform::FLOAT, &factor_4}, // factor_4
-    };
-    BaseShader::bind_uniforms(uniforms, 14, params);
+    static_assert(hash_shader_parameter("disable_filter", 14) == 594u, "disable_filter");
+    static_assert(hash_shader_parameter("disable_replace", 15) == 500u, "disable_replace");
+    static_assert(hash_shader_parameter("old_0", 5) == 380u, "old_0");
+    static_assert(hash_shader_parameter("new_0", 5) == 235u, "new_0");
+    static_assert(hash_shader_parameter("old_1", 5) == 595u, "old_1");
+    static_assert(hash_shader_parameter("new_1", 5) == 450u, "new_1");
+    static_assert(hash_shader_parameter("old_2", 5) == 635u, "old_2");
+    static_assert(hash_shader_parameter("new_2", 5) == 490u, "new_2");
+    static_assert(hash_shader_parameter("old_3", 5) == 420u, "old_3");
+    static_assert(hash_shader_parameter("new_3", 5) == 275u, "new_3");
+    static_assert(hash_shader_parameter("newr_4", 6) == 571u, "newr_4");
+    static_assert(hash_shader_parameter("newg_4", 6) == 596u, "newg_4");
+    static_assert(hash_shader_parameter("newb_4", 6) == 566u, "newb_4");
+    static_assert(hash_shader_parameter("factor_4", 8) == 453u, "factor_4");
+    set_int(params, 594u, disable_filter);
+    set_int(params, 500u, disable_replace);
+    set_vec4(params, 380u, old_0);
+    set_vec4(params, 235u, new_0);
+    set_vec4(params, 595u, old_1);
+    set_vec4(params, 450u, new_1);
+    set_vec4(params, 635u, old_2);
+    set_vec4(params, 490u, new_2);
+    set_vec4(params, 420u, old_3);
+    set_vec4(params, 275u, new_3);
+    set_float(params, 571u, newr_4);
+    set_float(params, 596u, newg_4);
+    set_float(params, 566u, newb_4);
+    set_float(params, 453u, factor_4);
 }
 ReplaceFilterShader replacefilter_shader;
 
@@ -2321,10 +2546,8 @@ void Lens2Shader::initialize_parameters()
 }
 void Lens2Shader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {373u, ShaderUniform::FLOAT, &magnification}, // magnification
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("magnification", 13) == 373u, "magnification");
+    set_float(params, 373u, magnification);
 }
 Lens2Shader lens2_shader;
 
@@ -2342,13 +2565,14 @@ void AdvancedFilterShader::initialize_parameters()
 }
 void AdvancedFilterShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {234u, ShaderUniform::FLOAT, &newr}, // newr
-        {284u, ShaderUniform::FLOAT, &newg}, // newg
-        {224u, ShaderUniform::FLOAT, &newb}, // newb
-        {336u, ShaderUniform::FLOAT, &factor}, // factor
-    };
-    BaseShader::bind_uniforms(uniforms, 4, params);
+    static_assert(hash_shader_parameter("newr", 4) == 234u, "newr");
+    static_assert(hash_shader_parameter("newg", 4) == 284u, "newg");
+    static_assert(hash_shader_parameter("newb", 4) == 224u, "newb");
+    static_assert(hash_shader_parameter("factor", 6) == 336u, "factor");
+    set_float(params, 234u, newr);
+    set_float(params, 284u, newg);
+    set_float(params, 224u, newb);
+    set_float(params, 336u, factor);
 }
 AdvancedFilterShader advancedfilter_shader;
 
@@ -2362,11 +2586,10 @@ void MagnifyShader::initialize_parameters()
 }
 void MagnifyShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {373u, ShaderUniform::FLOAT, &magnification}, // magnification
-        {452u, ShaderUniform::COLOR, &background_offset}, // background_offset
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("magnification", 13) == 373u, "magnification");
+    static_assert(hash_shader_parameter("background_offset", 17) == 452u, "background_offset");
+    set_float(params, 373u, magnification);
+    set_vec4(params, 452u, background_offset);
 }
 MagnifyShader magnify_shader;
 
@@ -2385,12 +2608,12 @@ void MagnifyPlusShader::initialize_parameters()
 }
 void MagnifyPlusShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {373u, ShaderUniform::FLOAT, &magnification}, // magnification
-        {64u, ShaderUniform::FLOAT, &offx}, // offx
-        {54u, ShaderUniform::FLOAT, &offy}, // offy
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("magnification", 13) == 373u, "magnification");
+    static_assert(hash_shader_parameter("offx", 4) == 64u, "offx");
+    static_assert(hash_shader_parameter("offy", 4) == 54u, "offy");
+    set_float(params, 373u, magnification);
+    set_float(params, 64u, offx);
+    set_float(params, 54u, offy);
 }
 MagnifyPlusShader magnifyplus_shader;
 
@@ -2402,10 +2625,8 @@ void TuvoTextureShader::initialize_parameters()
 }
 void TuvoTextureShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {592u, ShaderUniform::FLOAT, &scale_factor}, // scale_factor
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("scale_factor", 12) == 592u, "scale_factor");
+    set_float(params, 592u, scale_factor);
 }
 TuvoTextureShader tuvotexture_shader;
 
@@ -2431,17 +2652,22 @@ void TuvoDistortShader::initialize_parameters()
 }
 void TuvoDistortShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {547u, ShaderUniform::FLOAT, &h1}, // h1
-        {627u, ShaderUniform::FLOAT, &h2}, // h2
-        {762u, ShaderUniform::FLOAT, &w1}, // w1
-        {842u, ShaderUniform::FLOAT, &w2}, // w2
-        {348u, ShaderUniform::FLOAT, &hc1}, // hc1
-        {388u, ShaderUniform::FLOAT, &hc2}, // hc2
-        {563u, ShaderUniform::FLOAT, &wc1}, // wc1
-        {603u, ShaderUniform::FLOAT, &wc2}, // wc2
-    };
-    BaseShader::bind_uniforms(uniforms, 8, params);
+    static_assert(hash_shader_parameter("h1", 2) == 547u, "h1");
+    static_assert(hash_shader_parameter("h2", 2) == 627u, "h2");
+    static_assert(hash_shader_parameter("w1", 2) == 762u, "w1");
+    static_assert(hash_shader_parameter("w2", 2) == 842u, "w2");
+    static_assert(hash_shader_parameter("hc1", 3) == 348u, "hc1");
+    static_assert(hash_shader_parameter("hc2", 3) == 388u, "hc2");
+    static_assert(hash_shader_parameter("wc1", 3) == 563u, "wc1");
+    static_assert(hash_shader_parameter("wc2", 3) == 603u, "wc2");
+    set_float(params, 547u, h1);
+    set_float(params, 627u, h2);
+    set_float(params, 762u, w1);
+    set_float(params, 842u, w2);
+    set_float(params, 348u, hc1);
+    set_float(params, 388u, hc2);
+    set_float(params, 563u, wc1);
+    set_float(params, 603u, wc2);
 }
 TuvoDistortShader tuvodistort_shader;
 
@@ -2469,18 +2695,24 @@ void qzflagmodeShader::initialize_parameters()
 }
 void qzflagmodeShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {201u, ShaderUniform::FLOAT, &b}, // b
-        {440u, ShaderUniform::FLOAT, &fAmplitude}, // fAmplitude
-        {95u, ShaderUniform::FLOAT, &fFreq}, // fFreq
-        {401u, ShaderUniform::FLOAT, &fLight}, // fLight
-        {528u, ShaderUniform::FLOAT, &fPeriods}, // fPeriods
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {71u, ShaderUniform::FLOAT, &t}, // t
-        {623u, ShaderUniform::INT, &vertical}, // vertical
-    };
-    BaseShader::bind_uniforms(uniforms, 9, params);
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("fAmplitude", 10) == 440u, "fAmplitude");
+    static_assert(hash_shader_parameter("fFreq", 5) == 95u, "fFreq");
+    static_assert(hash_shader_parameter("fLight", 6) == 401u, "fLight");
+    static_assert(hash_shader_parameter("fPeriods", 8) == 528u, "fPeriods");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    static_assert(hash_shader_parameter("vertical", 8) == 623u, "vertical");
+    set_float(params, 201u, b);
+    set_float(params, 440u, fAmplitude);
+    set_float(params, 95u, fFreq);
+    set_float(params, 401u, fLight);
+    set_float(params, 528u, fPeriods);
+    set_float(params, 311u, l);
+    set_float(params, 211u, r);
+    set_float(params, 71u, t);
+    set_int(params, 623u, vertical);
 }
 qzflagmodeShader qzflagmode_shader;
 
@@ -2510,23 +2742,28 @@ void ninepatchtileShader::initialize_parameters()
 }
 void ninepatchtileShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {159u, ShaderUniform::FLOAT, &CornerHeightPx}, // CornerHeightPx
-        {158u, ShaderUniform::FLOAT, &CornerWidthPx}, // CornerWidthPx
-        {732u, ShaderUniform::FLOAT, &OvAlpha}, // OvAlpha
-        {446u, ShaderUniform::INT, &OvMode}, // OvMode
-        {466u, ShaderUniform::FLOAT, &OvOffX}, // OvOffX
-        {456u, ShaderUniform::FLOAT, &OvOffY}, // OvOffY
-        {593u, ShaderUniform::FLOAT, &OvScaleX}, // OvScaleX
-        {588u, ShaderUniform::FLOAT, &OvScaleY}, // OvScaleY
-        {171u, ShaderUniform::FLOAT, &xScale}, // xScale
-        {166u, ShaderUniform::FLOAT, &yScale}, // yScale
-    };
-    BaseShader::bind_uniforms(uniforms, 10, params);
-    static const ShaderTexture textures[] = {
-        {567u, ShaderTexture::DIRECT}, // Overlay
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("CornerHeightPx", 14) == 159u, "CornerHeightPx");
+    static_assert(hash_shader_parameter("CornerWidthPx", 13) == 158u, "CornerWidthPx");
+    static_assert(hash_shader_parameter("OvAlpha", 7) == 732u, "OvAlpha");
+    static_assert(hash_shader_parameter("OvMode", 6) == 446u, "OvMode");
+    static_assert(hash_shader_parameter("OvOffX", 6) == 466u, "OvOffX");
+    static_assert(hash_shader_parameter("OvOffY", 6) == 456u, "OvOffY");
+    static_assert(hash_shader_parameter("OvScaleX", 8) == 593u, "OvScaleX");
+    static_assert(hash_shader_parameter("OvScaleY", 8) == 588u, "OvScaleY");
+    static_assert(hash_shader_parameter("xScale", 6) == 171u, "xScale");
+    static_assert(hash_shader_parameter("yScale", 6) == 166u, "yScale");
+    static_assert(hash_shader_parameter("Overlay", 7) == 567u, "Overlay");
+    set_float(params, 159u, CornerHeightPx);
+    set_float(params, 158u, CornerWidthPx);
+    set_float(params, 732u, OvAlpha);
+    set_int(params, 446u, OvMode);
+    set_float(params, 466u, OvOffX);
+    set_float(params, 456u, OvOffY);
+    set_float(params, 593u, OvScaleX);
+    set_float(params, 588u, OvScaleY);
+    set_float(params, 171u, xScale);
+    set_float(params, 166u, yScale);
+    set_image(params, 567u, 0); // Overlay
 }
 ninepatchtileShader ninepatchtile_shader;
 
@@ -2538,10 +2775,8 @@ void qzbrightnessShader::initialize_parameters()
 }
 void qzbrightnessShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {151u, ShaderUniform::FLOAT, &fCoeff}, // fCoeff
-    };
-    BaseShader::bind_uniforms(uniforms, 1, params);
+    static_assert(hash_shader_parameter("fCoeff", 6) == 151u, "fCoeff");
+    set_float(params, 151u, fCoeff);
 }
 qzbrightnessShader qzbrightness_shader;
 
@@ -2557,12 +2792,12 @@ void zoompxShader::initialize_parameters()
 }
 void zoompxShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {524u, ShaderUniform::FLOAT, &zoom}, // zoom
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("zoom", 4) == 524u, "zoom");
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 524u, zoom);
 }
 zoompxShader zoompx_shader;
 
@@ -2594,20 +2829,28 @@ void innerglowmaskShader::initialize_parameters()
 }
 void innerglowmaskShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {72u, ShaderUniform::COLOR, &fC}, // fC
-        {73u, ShaderUniform::COLOR, &fCC}, // fCC
-        {322u, ShaderUniform::FLOAT, &fCCFade}, // fCCFade
-        {305u, ShaderUniform::FLOAT, &fFade}, // fFade
-        {476u, ShaderUniform::FLOAT, &iAlpha}, // iAlpha
-        {562u, ShaderUniform::INT, &iCCMode}, // iCCMode
-        {451u, ShaderUniform::COLOR, &iColor}, // iColor
-        {399u, ShaderUniform::FLOAT, &iExponent}, // iExponent
-        {545u, ShaderUniform::INT, &iMode}, // iMode
-        {757u, ShaderUniform::FLOAT, &iRadius}, // iRadius
-        {289u, ShaderUniform::INT, &mode}, // mode
-    };
-    BaseShader::bind_uniforms(uniforms, 11, params);
+    static_assert(hash_shader_parameter("fC", 2) == 72u, "fC");
+    static_assert(hash_shader_parameter("fCC", 3) == 73u, "fCC");
+    static_assert(hash_shader_parameter("fCCFade", 7) == 322u, "fCCFade");
+    static_assert(hash_shader_parameter("fFade", 5) == 305u, "fFade");
+    static_assert(hash_shader_parameter("iAlpha", 6) == 476u, "iAlpha");
+    static_assert(hash_shader_parameter("iCCMode", 7) == 562u, "iCCMode");
+    static_assert(hash_shader_parameter("iColor", 6) == 451u, "iColor");
+    static_assert(hash_shader_parameter("iExponent", 9) == 399u, "iExponent");
+    static_assert(hash_shader_parameter("iMode", 5) == 545u, "iMode");
+    static_assert(hash_shader_parameter("iRadius", 7) == 757u, "iRadius");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    set_vec4(params, 72u, fC);
+    set_vec4(params, 73u, fCC);
+    set_float(params, 322u, fCCFade);
+    set_float(params, 305u, fFade);
+    set_float(params, 476u, iAlpha);
+    set_int(params, 562u, iCCMode);
+    set_vec4(params, 451u, iColor);
+    set_float(params, 399u, iExponent);
+    set_int(params, 545u, iMode);
+    set_float(params, 757u, iRadius);
+    set_int(params, 289u, mode);
 }
 innerglowmaskShader innerglowmask_shader;
 
@@ -2621,11 +2864,10 @@ void extendShader::initialize_parameters()
 }
 void extendShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {11u, ShaderUniform::INT, &x}, // x
-        {1u, ShaderUniform::INT, &y}, // y
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("x", 1) == 11u, "x");
+    static_assert(hash_shader_parameter("y", 1) == 1u, "y");
+    set_int(params, 11u, x);
+    set_int(params, 1u, y);
 }
 extendShader extend_shader;
 
@@ -2656,18 +2898,24 @@ void qzflagShader::initialize_parameters()
 }
 void qzflagShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {201u, ShaderUniform::FLOAT, &b}, // b
-        {440u, ShaderUniform::FLOAT, &fAmplitude}, // fAmplitude
-        {95u, ShaderUniform::FLOAT, &fFreq}, // fFreq
-        {401u, ShaderUniform::FLOAT, &fLight}, // fLight
-        {528u, ShaderUniform::FLOAT, &fPeriods}, // fPeriods
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {71u, ShaderUniform::FLOAT, &t}, // t
-        {623u, ShaderUniform::INT, &vertical}, // vertical
-    };
-    BaseShader::bind_uniforms(uniforms, 9, params);
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("fAmplitude", 10) == 440u, "fAmplitude");
+    static_assert(hash_shader_parameter("fFreq", 5) == 95u, "fFreq");
+    static_assert(hash_shader_parameter("fLight", 6) == 401u, "fLight");
+    static_assert(hash_shader_parameter("fPeriods", 8) == 528u, "fPeriods");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    static_assert(hash_shader_parameter("vertical", 8) == 623u, "vertical");
+    set_float(params, 201u, b);
+    set_float(params, 440u, fAmplitude);
+    set_float(params, 95u, fFreq);
+    set_float(params, 401u, fLight);
+    set_float(params, 528u, fPeriods);
+    set_float(params, 311u, l);
+    set_float(params, 211u, r);
+    set_float(params, 71u, t);
+    set_int(params, 623u, vertical);
 }
 qzflagShader qzflag_shader;
 
@@ -2737,39 +2985,66 @@ void dynamiccolorreplacerShader::initialize_parameters()
 }
 void dynamiccolorreplacerShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {620u, ShaderUniform::COLOR, &from1}, // from1
-        {406u, ShaderUniform::COLOR, &from10}, // from10
-        {836u, ShaderUniform::COLOR, &from11}, // from11
-        {916u, ShaderUniform::COLOR, &from12}, // from12
-        {486u, ShaderUniform::COLOR, &from13}, // from13
-        {846u, ShaderUniform::COLOR, &from14}, // from14
-        {506u, ShaderUniform::COLOR, &from15}, // from15
-        {660u, ShaderUniform::COLOR, &from2}, // from2
-        {445u, ShaderUniform::COLOR, &from3}, // from3
-        {625u, ShaderUniform::COLOR, &from4}, // from4
-        {455u, ShaderUniform::COLOR, &from5}, // from5
-        {510u, ShaderUniform::COLOR, &from6}, // from6
-        {485u, ShaderUniform::COLOR, &from7}, // from7
-        {460u, ShaderUniform::COLOR, &from8}, // from8
-        {405u, ShaderUniform::COLOR, &from9}, // from9
-        {263u, ShaderUniform::COLOR, &to1}, // to1
-        {49u, ShaderUniform::COLOR, &to10}, // to10
-        {479u, ShaderUniform::COLOR, &to11}, // to11
-        {559u, ShaderUniform::COLOR, &to12}, // to12
-        {129u, ShaderUniform::COLOR, &to13}, // to13
-        {489u, ShaderUniform::COLOR, &to14}, // to14
-        {149u, ShaderUniform::COLOR, &to15}, // to15
-        {303u, ShaderUniform::COLOR, &to2}, // to2
-        {88u, ShaderUniform::COLOR, &to3}, // to3
-        {268u, ShaderUniform::COLOR, &to4}, // to4
-        {98u, ShaderUniform::COLOR, &to5}, // to5
-        {153u, ShaderUniform::COLOR, &to6}, // to6
-        {128u, ShaderUniform::COLOR, &to7}, // to7
-        {103u, ShaderUniform::COLOR, &to8}, // to8
-        {48u, ShaderUniform::COLOR, &to9}, // to9
-    };
-    BaseShader::bind_uniforms(uniforms, 30, params);
+    static_assert(hash_shader_parameter("from1", 5) == 620u, "from1");
+    static_assert(hash_shader_parameter("from10", 6) == 406u, "from10");
+    static_assert(hash_shader_parameter("from11", 6) == 836u, "from11");
+    static_assert(hash_shader_parameter("from12", 6) == 916u, "from12");
+    static_assert(hash_shader_parameter("from13", 6) == 486u, "from13");
+    static_assert(hash_shader_parameter("from14", 6) == 846u, "from14");
+    static_assert(hash_shader_parameter("from15", 6) == 506u, "from15");
+    static_assert(hash_shader_parameter("from2", 5) == 660u, "from2");
+    static_assert(hash_shader_parameter("from3", 5) == 445u, "from3");
+    static_assert(hash_shader_parameter("from4", 5) == 625u, "from4");
+    static_assert(hash_shader_parameter("from5", 5) == 455u, "from5");
+    static_assert(hash_shader_parameter("from6", 5) == 510u, "from6");
+    static_assert(hash_shader_parameter("from7", 5) == 485u, "from7");
+    static_assert(hash_shader_parameter("from8", 5) == 460u, "from8");
+    static_assert(hash_shader_parameter("from9", 5) == 405u, "from9");
+    static_assert(hash_shader_parameter("to1", 3) == 263u, "to1");
+    static_assert(hash_shader_parameter("to10", 4) == 49u, "to10");
+    static_assert(hash_shader_parameter("to11", 4) == 479u, "to11");
+    static_assert(hash_shader_parameter("to12", 4) == 559u, "to12");
+    static_assert(hash_shader_parameter("to13", 4) == 129u, "to13");
+    static_assert(hash_shader_parameter("to14", 4) == 489u, "to14");
+    static_assert(hash_shader_parameter("to15", 4) == 149u, "to15");
+    static_assert(hash_shader_parameter("to2", 3) == 303u, "to2");
+    static_assert(hash_shader_parameter("to3", 3) == 88u, "to3");
+    static_assert(hash_shader_parameter("to4", 3) == 268u, "to4");
+    static_assert(hash_shader_parameter("to5", 3) == 98u, "to5");
+    static_assert(hash_shader_parameter("to6", 3) == 153u, "to6");
+    static_assert(hash_shader_parameter("to7", 3) == 128u, "to7");
+    static_assert(hash_shader_parameter("to8", 3) == 103u, "to8");
+    static_assert(hash_shader_parameter("to9", 3) == 48u, "to9");
+    set_vec4(params, 620u, from1);
+    set_vec4(params, 406u, from10);
+    set_vec4(params, 836u, from11);
+    set_vec4(params, 916u, from12);
+    set_vec4(params, 486u, from13);
+    set_vec4(params, 846u, from14);
+    set_vec4(params, 506u, from15);
+    set_vec4(params, 660u, from2);
+    set_vec4(params, 445u, from3);
+    set_vec4(params, 625u, from4);
+    set_vec4(params, 455u, from5);
+    set_vec4(params, 510u, from6);
+    set_vec4(params, 485u, from7);
+    set_vec4(params, 460u, from8);
+    set_vec4(params, 405u, from9);
+    set_vec4(params, 263u, to1);
+    set_vec4(params, 49u, to10);
+    set_vec4(params, 479u, to11);
+    set_vec4(params, 559u, to12);
+    set_vec4(params, 129u, to13);
+    set_vec4(params, 489u, to14);
+    set_vec4(params, 149u, to15);
+    set_vec4(params, 303u, to2);
+    set_vec4(params, 88u, to3);
+    set_vec4(params, 268u, to4);
+    set_vec4(params, 98u, to5);
+    set_vec4(params, 153u, to6);
+    set_vec4(params, 128u, to7);
+    set_vec4(params, 103u, to8);
+    set_vec4(params, 48u, to9);
 }
 dynamiccolorreplacerShader dynamiccolorreplacer_shader;
 
@@ -2783,11 +3058,10 @@ void gradientfadehorizShader::initialize_parameters()
 }
 void gradientfadehorizShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {314u, ShaderUniform::FLOAT, &maxX}, // maxX
-        {334u, ShaderUniform::FLOAT, &minX}, // minX
-    };
-    BaseShader::bind_uniforms(uniforms, 2, params);
+    static_assert(hash_shader_parameter("maxX", 4) == 314u, "maxX");
+    static_assert(hash_shader_parameter("minX", 4) == 334u, "minX");
+    set_float(params, 314u, maxX);
+    set_float(params, 334u, minX);
 }
 gradientfadehorizShader gradientfadehoriz_shader;
 
@@ -2821,21 +3095,30 @@ void holesimplerShader::initialize_parameters()
 }
 void holesimplerShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {241u, ShaderUniform::FLOAT, &fAngle}, // fAngle
-        {72u, ShaderUniform::FLOAT, &fC}, // fC
-        {462u, ShaderUniform::FLOAT, &fD}, // fD
-        {62u, ShaderUniform::FLOAT, &fE}, // fE
-        {206u, ShaderUniform::FLOAT, &fRatio}, // fRatio
-        {532u, ShaderUniform::FLOAT, &fSquare}, // fSquare
-        {52u, ShaderUniform::FLOAT, &fX}, // fX
-        {42u, ShaderUniform::FLOAT, &fY}, // fY
-        {297u, ShaderUniform::INT, &iH}, // iH
-        {677u, ShaderUniform::INT, &iInvert}, // iInvert
-        {867u, ShaderUniform::INT, &iV}, // iV
-        {289u, ShaderUniform::INT, &mode}, // mode
-    };
-    BaseShader::bind_uniforms(uniforms, 12, params);
+    static_assert(hash_shader_parameter("fAngle", 6) == 241u, "fAngle");
+    static_assert(hash_shader_parameter("fC", 2) == 72u, "fC");
+    static_assert(hash_shader_parameter("fD", 2) == 462u, "fD");
+    static_assert(hash_shader_parameter("fE", 2) == 62u, "fE");
+    static_assert(hash_shader_parameter("fRatio", 6) == 206u, "fRatio");
+    static_assert(hash_shader_parameter("fSquare", 7) == 532u, "fSquare");
+    static_assert(hash_shader_parameter("fX", 2) == 52u, "fX");
+    static_assert(hash_shader_parameter("fY", 2) == 42u, "fY");
+    static_assert(hash_shader_parameter("iH", 2) == 297u, "iH");
+    static_assert(hash_shader_parameter("iInvert", 7) == 677u, "iInvert");
+    static_assert(hash_shader_parameter("iV", 2) == 867u, "iV");
+    static_assert(hash_shader_parameter("mode", 4) == 289u, "mode");
+    set_float(params, 241u, fAngle);
+    set_float(params, 72u, fC);
+    set_float(params, 462u, fD);
+    set_float(params, 62u, fE);
+    set_float(params, 206u, fRatio);
+    set_float(params, 532u, fSquare);
+    set_float(params, 52u, fX);
+    set_float(params, 42u, fY);
+    set_int(params, 297u, iH);
+    set_int(params, 677u, iInvert);
+    set_int(params, 867u, iV);
+    set_int(params, 289u, mode);
 }
 holesimplerShader holesimpler_shader;
 
@@ -2861,21 +3144,24 @@ void animationnoblendShader::initialize_parameters()
 }
 void animationnoblendShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {415u, ShaderUniform::FLOAT, &frame}, // frame
-        {561u, ShaderUniform::FLOAT, &frameHeight}, // frameHeight
-        {855u, ShaderUniform::FLOAT, &frameWidth}, // frameWidth
-        {509u, ShaderUniform::INT, &framesMax}, // framesMax
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {381u, ShaderUniform::FLOAT, &sheetHeight}, // sheetHeight
-        {675u, ShaderUniform::FLOAT, &sheetWidth}, // sheetWidth
-    };
-    BaseShader::bind_uniforms(uniforms, 8, params);
-    static const ShaderTexture textures[] = {
-        {260u, ShaderTexture::DIRECT}, // sheet
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("frame", 5) == 415u, "frame");
+    static_assert(hash_shader_parameter("frameHeight", 11) == 561u, "frameHeight");
+    static_assert(hash_shader_parameter("frameWidth", 10) == 855u, "frameWidth");
+    static_assert(hash_shader_parameter("framesMax", 9) == 509u, "framesMax");
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("sheetHeight", 11) == 381u, "sheetHeight");
+    static_assert(hash_shader_parameter("sheetWidth", 10) == 675u, "sheetWidth");
+    static_assert(hash_shader_parameter("sheet", 5) == 260u, "sheet");
+    set_float(params, 415u, frame);
+    set_float(params, 561u, frameHeight);
+    set_float(params, 855u, frameWidth);
+    set_int(params, 509u, framesMax);
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 381u, sheetHeight);
+    set_float(params, 675u, sheetWidth);
+    set_image(params, 260u, 0); // sheet
 }
 animationnoblendShader animationnoblend_shader;
 
@@ -2891,12 +3177,12 @@ void simplemask2Shader::initialize_parameters()
 }
 void simplemask2Shader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {72u, ShaderUniform::COLOR, &fC}, // fC
-        {305u, ShaderUniform::FLOAT, &fFade}, // fFade
-        {545u, ShaderUniform::INT, &iMode}, // iMode
-    };
-    BaseShader::bind_uniforms(uniforms, 3, params);
+    static_assert(hash_shader_parameter("fC", 2) == 72u, "fC");
+    static_assert(hash_shader_parameter("fFade", 5) == 305u, "fFade");
+    static_assert(hash_shader_parameter("iMode", 5) == 545u, "iMode");
+    set_vec4(params, 72u, fC);
+    set_float(params, 305u, fFade);
+    set_int(params, 545u, iMode);
 }
 simplemask2Shader simplemask2_shader;
 
@@ -2936,24 +3222,36 @@ void simplemaskchildmask2Shader::initialize_parameters()
 }
 void simplemaskchildmask2Shader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {201u, ShaderUniform::FLOAT, &b}, // b
-        {419u, ShaderUniform::FLOAT, &backdropExtraX}, // backdropExtraX
-        {414u, ShaderUniform::FLOAT, &backdropExtraY}, // backdropExtraY
-        {475u, ShaderUniform::FLOAT, &brightness}, // brightness
-        {148u, ShaderUniform::FLOAT, &contrast}, // contrast
-        {72u, ShaderUniform::COLOR, &fC}, // fC
-        {73u, ShaderUniform::COLOR, &fCC}, // fCC
-        {322u, ShaderUniform::FLOAT, &fCCFade}, // fCCFade
-        {305u, ShaderUniform::FLOAT, &fFade}, // fFade
-        {562u, ShaderUniform::INT, &iCCMode}, // iCCMode
-        {545u, ShaderUniform::INT, &iMode}, // iMode
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {480u, ShaderUniform::FLOAT, &saturation}, // saturation
-        {71u, ShaderUniform::FLOAT, &t}, // t
-    };
-    BaseShader::bind_uniforms(uniforms, 15, params);
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("backdropExtraX", 14) == 419u, "backdropExtraX");
+    static_assert(hash_shader_parameter("backdropExtraY", 14) == 414u, "backdropExtraY");
+    static_assert(hash_shader_parameter("brightness", 10) == 475u, "brightness");
+    static_assert(hash_shader_parameter("contrast", 8) == 148u, "contrast");
+    static_assert(hash_shader_parameter("fC", 2) == 72u, "fC");
+    static_assert(hash_shader_parameter("fCC", 3) == 73u, "fCC");
+    static_assert(hash_shader_parameter("fCCFade", 7) == 322u, "fCCFade");
+    static_assert(hash_shader_parameter("fFade", 5) == 305u, "fFade");
+    static_assert(hash_shader_parameter("iCCMode", 7) == 562u, "iCCMode");
+    static_assert(hash_shader_parameter("iMode", 5) == 545u, "iMode");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("saturation", 10) == 480u, "saturation");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    set_float(params, 201u, b);
+    set_float(params, 419u, backdropExtraX);
+    set_float(params, 414u, backdropExtraY);
+    set_float(params, 475u, brightness);
+    set_float(params, 148u, contrast);
+    set_vec4(params, 72u, fC);
+    set_vec4(params, 73u, fCC);
+    set_float(params, 322u, fCCFade);
+    set_float(params, 305u, fFade);
+    set_int(params, 562u, iCCMode);
+    set_int(params, 545u, iMode);
+    set_float(params, 311u, l);
+    set_float(params, 211u, r);
+    set_float(params, 480u, saturation);
+    set_float(params, 71u, t);
 }
 simplemaskchildmask2Shader simplemaskchildmask2_shader;
 
@@ -2989,26 +3287,34 @@ void offsetstationaryparamalphaShader::initialize_parameters()
 }
 void offsetstationaryparamalphaShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {201u, ShaderUniform::FLOAT, &b}, // b
-        {270u, ShaderUniform::FLOAT, &biasX}, // biasX
-        {265u, ShaderUniform::FLOAT, &biasY}, // biasY
-        {331u, ShaderUniform::FLOAT, &height}, // height
-        {311u, ShaderUniform::FLOAT, &l}, // l
-        {192u, ShaderUniform::FLOAT, &offsetX}, // offsetX
-        {187u, ShaderUniform::FLOAT, &offsetY}, // offsetY
-        {211u, ShaderUniform::FLOAT, &r}, // r
-        {861u, ShaderUniform::INT, &subsampling}, // subsampling
-        {71u, ShaderUniform::FLOAT, &t}, // t
-        {269u, ShaderUniform::FLOAT, &texheight}, // texheight
-        {708u, ShaderUniform::FLOAT, &texwidth}, // texwidth
-        {550u, ShaderUniform::FLOAT, &width}, // width
-    };
-    BaseShader::bind_uniforms(uniforms, 13, params);
-    static const ShaderTexture textures[] = {
-        {465u, ShaderTexture::WRAP}, // image
-    };
-    BaseShader::bind_textures(textures, 1, params);
+    static_assert(hash_shader_parameter("b", 1) == 201u, "b");
+    static_assert(hash_shader_parameter("biasX", 5) == 270u, "biasX");
+    static_assert(hash_shader_parameter("biasY", 5) == 265u, "biasY");
+    static_assert(hash_shader_parameter("height", 6) == 331u, "height");
+    static_assert(hash_shader_parameter("l", 1) == 311u, "l");
+    static_assert(hash_shader_parameter("offsetX", 7) == 192u, "offsetX");
+    static_assert(hash_shader_parameter("offsetY", 7) == 187u, "offsetY");
+    static_assert(hash_shader_parameter("r", 1) == 211u, "r");
+    static_assert(hash_shader_parameter("subsampling", 11) == 861u, "subsampling");
+    static_assert(hash_shader_parameter("t", 1) == 71u, "t");
+    static_assert(hash_shader_parameter("texheight", 9) == 269u, "texheight");
+    static_assert(hash_shader_parameter("texwidth", 8) == 708u, "texwidth");
+    static_assert(hash_shader_parameter("width", 5) == 550u, "width");
+    static_assert(hash_shader_parameter("image", 5) == 465u, "image");
+    set_float(params, 201u, b);
+    set_float(params, 270u, biasX);
+    set_float(params, 265u, biasY);
+    set_float(params, 331u, height);
+    set_float(params, 311u, l);
+    set_float(params, 192u, offsetX);
+    set_float(params, 187u, offsetY);
+    set_float(params, 211u, r);
+    set_int(params, 861u, subsampling);
+    set_float(params, 71u, t);
+    set_float(params, 269u, texheight);
+    set_float(params, 708u, texwidth);
+    set_float(params, 550u, width);
+    set_wrap_image(params, 465u, 0); // image
 }
 offsetstationaryparamalphaShader offsetstationaryparamalpha_shader;
 
@@ -3028,14 +3334,16 @@ void tintedlensalphaShader::initialize_parameters()
 }
 void tintedlensalphaShader::set_parameters(ShaderParameters *params)
 {
-    static const ShaderUniform uniforms[] = {
-        {323u, ShaderUniform::FLOAT, &lensBase}, // lensBase
-        {319u, ShaderUniform::FLOAT, &lensCoeff}, // lensCoeff
-        {259u, ShaderUniform::COLOR, &tintColor}, // tintColor
-        {581u, ShaderUniform::FLOAT, &tintOrigPow}, // tintOrigPow
-        {482u, ShaderUniform::FLOAT, &tintPow}, // tintPow
-    };
-    BaseShader::bind_uniforms(uniforms, 5, params);
+    static_assert(hash_shader_parameter("lensBase", 8) == 323u, "lensBase");
+    static_assert(hash_shader_parameter("lensCoeff", 9) == 319u, "lensCoeff");
+    static_assert(hash_shader_parameter("tintColor", 9) == 259u, "tintColor");
+    static_assert(hash_shader_parameter("tintOrigPow", 11) == 581u, "tintOrigPow");
+    static_assert(hash_shader_parameter("tintPow", 7) == 482u, "tintPow");
+    set_float(params, 323u, lensBase);
+    set_float(params, 319u, lensCoeff);
+    set_vec4(params, 259u, tintColor);
+    set_float(params, 581u, tintOrigPow);
+    set_float(params, 482u, tintPow);
 }
 tintedlensalphaShader tintedlensalpha_shader;
 

@@ -1,5 +1,7 @@
 // The saturating conversion of doubles to integers, per target width, at
-// and around every end of the range, with NaN and the infinities.
+// and around every end of the range, with NaN and the infinities; the
+// truncation that gives a fixed value outside the range instead, and the
+// low 32 bits of the 64-bit truncation.
 #include "saturate.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,49 @@ TEST(SaturateCast, TruncatesTowardZeroAndHoldsTheEndsOfEachRange)
     };
     for (const auto &c : ulongs)
         EXPECT_EQ(saturate_cast<uint64_t>(c.in), c.out) << c.in;
+}
+
+TEST(TruncateOr, OutsideTheRangeGivesTheFixedValue)
+{
+    const Case<int32_t> ints[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.5, 0},
+        {2147483647.9, INT_MAX},
+        {2147483648.0, -7},
+        {-2147483648.9, INT_MIN}, // truncates to the lowest int itself
+        {-2147483649.0, -7},
+        {3e9, -7},
+        {INFINITY, -7},
+        {-INFINITY, -7},
+        {NAN, -7},
+    };
+    for (const auto &c : ints)
+        EXPECT_EQ(truncate_or<int32_t>(c.in, -7), c.out) << c.in;
+
+    const Case<int64_t> longs[] = {
+        {-9223372036854775808.0, INT64_MIN},
+        {9223372036854775808.0, 5},
+        {-9223372036854777856.0, 5}, // the next double below -2^63
+        {NAN, 5},
+    };
+    for (const auto &c : longs)
+        EXPECT_EQ(truncate_or<int64_t>(c.in, 5), c.out) << c.in;
+
+    const Case<uint32_t> words[] = {
+        {7.9, 7u},
+        {-1.0, 4294967295u},
+        {-1.5, 4294967295u},
+        {4294967297.0, 1u},
+        {2147483648.0, 2147483648u},
+        {4278190080.0, 4278190080u},
+        {-16777216.0, 4278190080u},
+        {1e20, 0u},
+        {-1e20, 0u},
+        {NAN, 0u},
+    };
+    for (const auto &c : words)
+        EXPECT_EQ(truncate_low32(c.in), c.out) << c.in;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "render.h"
 #include "run.h"
 #include "shaderparams.h"
+#include "shadertables.h"
 
 #include <gtest/gtest.h>
 
@@ -27,30 +28,7 @@
 namespace
 {
 
-// The rows of a table under tools/, split at tabs, without comments and
-// the column header.
-std::vector<std::vector<std::string>> tsv_rows(const std::string &name)
-{
-    std::ifstream tsv(std::string(WUVOLO_SOURCE_DIR) + "/tools/" + name);
-    std::vector<std::vector<std::string>> out;
-    std::string line;
-    bool header = true;
-    while (std::getline(tsv, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> col;
-        std::istringstream in(line);
-        std::string c;
-        while (std::getline(in, c, '\t'))
-            col.push_back(c);
-        out.push_back(col);
-    }
-    return out;
-}
+using shadertables::tsv_rows;
 
 class Effects : public ::testing::Test
 {
@@ -106,7 +84,7 @@ TEST_F(Effects, EveryProgramBuildsWithItsUniforms)
     }
     int i = 0;
     for (const auto &col : tsv_rows("shaders.tsv")) {
-        ASSERT_EQ(col.size(), 6u);
+        ASSERT_EQ(col.size(), 7u);
         BaseShader *s = all_shaders[i++];
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->id, uint32_t(std::stoul(col[2]))) << col[0];
@@ -262,7 +240,7 @@ TEST_F(Effects, OutputParameterReachesTheUnderscoredUniform)
 TEST_F(Effects, WildParameterValuesBindDefinedIntegers)
 {
     // Parameter tables hold doubles from the events and scripts; NaN and
-    // values out of range went through raw casts.
+    // values beyond an int match no int, so they bind the lowest one.
     platform_begin_draw();
     shader_preload();
     ShaderParameters *p = ShaderParameters::create();
@@ -270,7 +248,7 @@ TEST_F(Effects, WildParameterValuesBindDefinedIntegers)
     struct IntCase {
         double value;
         GLint want;
-    } ints[] = {{NAN, 0}, {1e10, INT_MAX}, {-1e300, INT_MIN}, {-2.9, -2}, {7.9, 7}};
+    } ints[] = {{NAN, INT_MIN}, {1e10, INT_MIN}, {-1e300, INT_MIN}, {-2.9, -2}, {7.9, 7}};
     glUseProgramObjectARB(lightcutout_shader.program);
     BaseShader::current = &lightcutout_shader;
     for (const IntCase &c : ints) {
@@ -298,16 +276,25 @@ TEST_F(Effects, WildParameterValuesBindDefinedIntegers)
         EXPECT_EQ(got[3], c.a) << c.value;
     }
 
-    // Negative and NaN ids bind none; one beyond the range the last name.
+    // Texture names wrap to their low 32 bits like colours; NaN is none.
+    // 10^12 = 232 x 2^32 + 3567587328.
     const uint32_t image = hash_shader_parameter("image");
-    for (double id : {-5.0, double(NAN), 1e12}) {
-        p->set(image, id);
+    struct TexCase {
+        double value;
+        GLuint want;
+    } texs[] = {{-5.0, 4294967291u}, {double(NAN), 0u}, {1e12, 3567587328u}};
+    for (const TexCase &c : texs) {
+        p->set(image, c.value);
         BaseShader::set_image(p, image, 0);
         glActiveTextureARB(GL_TEXTURE2_ARB);
         GLint bound = -1;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTextureARB(GL_TEXTURE0_ARB);
-        EXPECT_EQ(bound, id == 1e12 ? GLint(-1) : 0) << id;
+        EXPECT_EQ(GLuint(bound), c.want) << c.value;
+        // Binding an unused name made a texture of it.
+        if (c.want != 0)
+            glDeleteTextures(1, &c.want);
     }
     glUseProgramObjectARB(0);
     BaseShader::current = nullptr;

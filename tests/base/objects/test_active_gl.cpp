@@ -3,6 +3,7 @@
 // goes through the smoothing texture shader, and replacing a frame image
 // reaches every instance of the type. Read-back tolerance: 2 per channel.
 #include "base/gametest.h"
+#include "base/spritetest.h"
 
 #include "generated/frame1_1.h"
 #include "generated/shaders.h"
@@ -30,30 +31,13 @@
 namespace
 {
 
-// A bank-like image of one colour, owned by the test.
-Image *solid_image(int w, int h, uint32_t color)
-{
-    Image *img = new Image;
-    img->width = int16_t(w);
-    img->height = int16_t(h);
-    img->flags = Image::SHARED;
-    img->pixels = static_cast<unsigned char *>(malloc(size_t(w) * h * 4));
-    for (int i = 0; i < w * h; i++)
-        memcpy(img->pixels + i * 4, &color, 4);
-    return img;
-}
-
 class ActiveDraw : public ::testing::Test
 {
 protected:
     GameFolder folder;
     RecordingFrameData rec;
     Frames &frame = static_frames;
-    Image *frames[1] = {nullptr};
-    Direction dir{};
-    Animation anim{};
-    Animation *slots[1] = {&anim};
-    Animations table{1, slots};
+    OneFrameSprite sprite;
 
     void SetUp() override
     {
@@ -66,23 +50,16 @@ protected:
         platform_before_swap = nullptr;
         frame.reset();
         reset_image_cache();
-        delete frames[0];
+        delete sprite.frames[0];
         GameManager::exit_sequence();
     }
-    // One animation with one direction of one frame, img.
     void use_image(Image *img)
     {
-        frames[0] = img;
-        dir = Direction{0, 0, 0, 0, -1, 1, frames};
-        for (Direction *&slot : anim.dirs)
-            slot = &dir;
+        sprite.use_image(img);
     }
     Active *make(int x, int y, uint8_t active_flags = TRANSPARENT, bool add = true)
     {
-        Active *a = new (Active::pool.alloc()) Active(x, y, 30);
-        a->animations = &table;
-        a->active_flags = active_flags;
-        a->initialize_active(false);
+        Active *a = sprite.make(x, y, active_flags);
         if (add)
             frame.add_object(a, 0);
         return a;
@@ -247,10 +224,10 @@ TEST_F(ActiveDraw, LoadReplacesTheFrameOfEveryInstance)
     a->load("Data/blue.png", 0, 32, 0, 0, 0, 0, 0);
     a->load("Data/blue.png", 0, 0, 1, 0, 0, 0, 0);
     a->load("Data/missing.png", 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(frames[0], old);
+    EXPECT_EQ(sprite.frames[0], old);
 
     a->load("Data/blue.png", 0, 0, 0, 100000, 0, 3, 110000);
-    Image *img = frames[0];
+    Image *img = sprite.frames[0];
     ASSERT_NE(img, old);
     EXPECT_EQ(a->image, img);
     EXPECT_EQ(b->image, img) << "every instance of the type";
@@ -266,7 +243,7 @@ TEST_F(ActiveDraw, LoadReplacesTheFrameOfEveryInstance)
     EXPECT_TRUE(near_color(got[0], rgba(0, 0, 255))) << color_text(got[0]);
     EXPECT_TRUE(near_color(got[1], rgba(0, 0, 255))) << color_text(got[1]);
     EXPECT_TRUE(near_color(got[2], rgba(200, 100, 50))) << "4 wide from x - 2";
-    frames[0] = old; // the cache owns the loaded one
+    sprite.frames[0] = old; // the cache owns the loaded one
 }
 
 } // namespace
