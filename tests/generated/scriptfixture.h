@@ -85,7 +85,9 @@ public:
         "'makeselection', 'scrollarea', 'findfreelevelslot', 'storelevelcode', "
         "'addcodetohistory', 'sanitycheck', 'updatebuttontext', "
         "'menu_position', 'tutomenu_position', 'menusetx', 'findmenupos', "
-        "'buttonclicked', 'hidecursor'";
+        "'buttonclicked', 'hidecursor', 'placetile', 'setundo_editor', 'editor_setunitmap', "
+        "'loadcurrobjlist', 'editor_objects_build', 'editor_resetselectionrect', "
+        "'clearobjlist', 'savechange', 'updatecursorthumbnail', 'loadtile_oldlevel'";
 
     ScriptFixture()
     {
