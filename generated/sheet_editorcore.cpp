@@ -189,6 +189,21 @@ void load_level_palette(Frames *f)
     set_value(c, A, 1.0);
 }
 
+// Reads the level's map into the editor's: a map that does not read whole
+// is refused and the one before stays, so a damaged file never half
+// replaces it. A missing file keeps it too.
+void load_map(TileMap *map, const std::string &path)
+{
+    if (map == nullptr)
+        return;
+    TileMap probe(0, 0, TYPE_TILEMAP_0);
+    if (!probe.load_file(path)) {
+        quillog_line("loadeditor: the map ", path, " did not read whole and is not loaded");
+        return;
+    }
+    map->load_file(path);
+}
+
 // The preview icon and the map selector's start marker of a loaded level.
 void create_cursor_objects(Frames *f)
 {
@@ -247,8 +262,7 @@ void Frames::loop_loadeditor_0()
             world_file(this, level + ".l", map_path, "loadeditor")) {
             if (ini != nullptr)
                 ini->load_file(data);
-            if (map != nullptr && !map->load_file(map_path))
-                quillog_line("loadeditor: the map ", map_path, " did not read whole");
+            load_map(map, map_path);
         }
         create_cursor_objects(this);
         call_script("setundo_editor");
@@ -257,8 +271,7 @@ void Frames::loop_loadeditor_0()
         set_value(e3, O, 0.0);
         if (ini != nullptr)
             ini->load_file(TEMP_DATA);
-        if (map != nullptr && !map->load_file(TEMP_MAP))
-            quillog_line("loadeditor: the map ", TEMP_MAP, " did not read whole");
+        load_map(map, TEMP_MAP);
         create_cursor_objects(this);
     }
     if (!group_editor)

@@ -296,6 +296,31 @@ TEST_F(EditorCore, ALayerOfAnotherSizeIsWalkedWithTheSizeOfLayerZero)
     EXPECT_EQ(ScriptFixture::record().find("loadtile(-1"), std::string::npos);
 }
 
+TEST_F(EditorCore, ADamagedMapIsRefusedWholeAndAMissingOneKeepsTheMap)
+{
+    load();
+    const std::string map_file = scripts.scratch.file("Data/Worlds/w/1level.l");
+    const std::string whole = read_whole_file(map_file);
+    for (size_t cut : {whole.size() - 3, size_t(12), size_t(0)}) {
+        SCOPED_TRACE(cut);
+        if (cut == 0)
+            std::remove(map_file.c_str());
+        else
+            scripts.scratch.write("Data/Worlds/w/1level.l", whole.substr(0, cut));
+        log.clear();
+        ScriptFixture::reset();
+        load();
+        TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+        EXPECT_EQ(map->get_layer_count(), 3);
+        EXPECT_EQ(map->get_tile(1, 3, 3), 1) << "the map before stays";
+        EXPECT_EQ(calls_of({"placetile"}),
+                  "placetile(obj1_0,2,2,0,2,true);placetile(obj0_1,3,3,1,0,true)");
+        if (cut != 0) {
+            EXPECT_TRUE(log.contains("did not read whole and is not loaded"));
+        }
+    }
+}
+
 TEST_F(EditorCore, TheCopyATestLeftIsReadOnce)
 {
     scripts.scratch.write("temp/temp.ld", "[general]\nname=Copy\n");
@@ -585,6 +610,79 @@ TEST_F(EditorCore, ARightClickLocksAHotbarSlotAndUnlocksIt)
         EXPECT_GT(variant_played(heard, "editor_lock", 4), 0);
     }
     EXPECT_EQ(states, (std::vector<double>{1.0, 0.0}));
+}
+
+TEST_F(EditorCore, RightAndMiddleClicksActInTheirMenusOnly)
+{
+    FrameObject *level_button = frame.add_object(create_editorlevelbutton_203(200, 200), 1);
+    set_string(level_button, A, "3level");
+    FrameObject *slot = frame.add_object(create_editorhotbarbutton_351(500, 200), 1);
+    set_value(slot, B, 2.0);
+    set_string(slot, A, "wall");
+    FrameObject *thumb = frame.add_object(create_editorthumbnailhotbar_353(0, 0), 1);
+    set_value(thumb, B, 2.0);
+    set_string(thumb, A, "wall");
+    auto click = [&](int x, int y, int button) {
+        ASSERT_TRUE(warp(x, y));
+        push_button(button, true);
+        tick();
+        push_button(button, false);
+        ticks(2);
+    };
+    FrameObject *ed = data(TYPE_DATAEDITOR_194);
+    // Outside the level list the right click does nothing.
+    ScriptFixture::reset();
+    click(200, 200, 3);
+    EXPECT_EQ(calls_of({"submenu"}), "");
+    set_string(ed, C, "level");
+    click(200, 200, 3);
+    EXPECT_EQ(calls_of({"submenu"}), "submenu(deleteconfirm)");
+    EXPECT_EQ(string(ed, D), "3level");
+    EXPECT_EQ(value(data(TYPE_DATAVARS_55), A), handle(level_button));
+    // The middle click empties a slot in the editor menu only.
+    click(500, 200, 2);
+    EXPECT_EQ(string(slot, A), "wall");
+    set_string(ed, C, "editor");
+    click(500, 200, 2);
+    EXPECT_EQ(string(slot, A), "");
+    EXPECT_EQ(value(slot, D), -1.0);
+    EXPECT_EQ(string(thumb, A), "");
+    EXPECT_FALSE(shown(thumb));
+}
+
+TEST_F(EditorCore, ADebugClickOnAMapLevelStoresItsState)
+{
+    frame.group_editor = false;
+    frame.group_play = true;
+    set_value(data(TYPE_DATAGENERAL_1), C, 0.0);
+    last<INI>(&frame, TYPE_INISETTINGS_122)->set_value_int("settings", "debug", 1);
+    INI *save = last<INI>(&frame, TYPE_INISAVE_72);
+    ASSERT_TRUE(warp(300, 300));
+    // Play gives a level icon the look of its state: each click meets a
+    // fresh icon of the state the last one reached.
+    double state = 1.0;
+    auto ctrl_click = [&](const std::string &name) {
+        FrameObject *icon = frame.add_object(create_level_85(300, 300), 1);
+        set_string(icon, D, name);
+        set_value(icon, L, state);
+        push_key(SDLK_LCTRL, true);
+        push_button(1, true);
+        tick();
+        push_button(1, false);
+        push_key(SDLK_LCTRL, false);
+        state = value(icon, L);
+        icon->destroy();
+        ticks(2);
+    };
+    for (double want : {2.0, 3.0, 3.0}) {
+        ctrl_click("2level");
+        EXPECT_EQ(state, want);
+        EXPECT_EQ(save->get_value_int("w", "2level", 0), int(want));
+    }
+    // A name that would change the file's lines is no key.
+    ctrl_click("x=1\n[y]");
+    EXPECT_EQ(save->get_string("w", "x=1\n[y]"), "");
+    EXPECT_TRUE(log.contains("is no save key"));
 }
 
 TEST_F(EditorCore, TheCleanUpLoopsEmptyTheMapAndHideTheirObjects)
