@@ -76,8 +76,15 @@ private:
     std::string dir;
 };
 
-void open_editor(Frames &frame)
+// The frame in the editor's canvas menu, in the scratch folder; null (the
+// benchmark skipped) without one.
+Frames *open_editor(benchmark::State &state, const Scratch &scratch)
 {
+    if (!scratch.ok) {
+        state.SkipWithError("no scratch folder");
+        return nullptr;
+    }
+    Frames &frame = bench_frame();
     frame.on_frame_1_init();
     frame.group_editor = true;
     frame.group_play = false;
@@ -86,6 +93,7 @@ void open_editor(Frames &frame)
     set_string(last(&frame, TYPE_DATAGENERAL_1), B, "bench");
     set_string(last(&frame, TYPE_DATAEDITOR_194), D, "0level");
     quiet_scripts();
+    return &frame;
 }
 
 } // namespace
@@ -93,12 +101,10 @@ void open_editor(Frames &frame)
 static void BM_EditorPass(benchmark::State &state)
 {
     Scratch scratch;
-    if (!scratch.ok) {
-        state.SkipWithError("no scratch folder");
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
         return;
-    }
-    Frames &frame = bench_frame();
-    open_editor(frame);
+    Frames &frame = *opened;
     const int count = int(state.range(0));
     for (int i = 0; i < count; i++) {
         FrameObject *o = frame.add_object(create_object002_5(0, 0), 1);
@@ -126,12 +132,10 @@ BENCHMARK(BM_EditorPass)->Arg(2000)->Arg(7000)->Unit(benchmark::kMillisecond);
 static void BM_LoadEditor(benchmark::State &state)
 {
     Scratch scratch;
-    if (!scratch.ok) {
-        state.SkipWithError("no scratch folder");
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
         return;
-    }
-    Frames &frame = bench_frame();
-    open_editor(frame);
+    Frames &frame = *opened;
     const int width = int(state.range(0)), height = int(state.range(1));
     std::filesystem::create_directories("Data/Worlds/bench");
     if (std::FILE *f = std::fopen("Data/Worlds/bench/0level.ld", "wb")) {
