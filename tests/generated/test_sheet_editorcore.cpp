@@ -50,6 +50,7 @@ function getpath(root)
 end
 function placetile(name, x, y, layer, ...)
     record.placetile(name, x, y, layer, ...)
+    if editor_place_nothing then return end
     local o = kesh.newObject(KS_specialcreate('object002'))
     o.values[1], o.values[4], o.values[5], o.values[9] = 3, x, y, layer
 end
@@ -379,6 +380,26 @@ TEST_F(EditorCore, AHeldButtonPaintsOnceInEachCell)
     EXPECT_EQ(played, want);
     EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), P), 1.0);
     EXPECT_EQ(grid_objects_at(4, 3, 0), 1);
+}
+
+TEST_F(EditorCore, AButtonHeldOnOneCellActsOnceTillTheCursorLeavesIt)
+{
+    load();
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+    // The scripts place nothing, so only the cell latch holds the press.
+    scripts.run("editor_place_nothing = true");
+    point_at(3, 2);
+    ticks(6);
+    ScriptFixture::reset();
+    push_button(1, true);
+    ticks(6);
+    EXPECT_EQ(calls_of({"placetile"}), "placetile(wall,3,2,0,3)");
+    point_at(4, 2);
+    ticks(4);
+    push_button(1, false);
+    tick();
+    EXPECT_EQ(calls_of({"placetile"}), "placetile(wall,3,2,0,3);placetile(wall,4,2,0,3)");
+    scripts.run("editor_place_nothing = nil");
 }
 
 TEST_F(EditorCore, TheEmptyTileErasesOnlyTheCurrentLayer)
