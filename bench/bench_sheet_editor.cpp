@@ -123,8 +123,8 @@ static void BM_EditorPass(benchmark::State &state)
         frame.update_count++;
     }
     state.counters["objects"] = count;
-    state.counters["allocs/pass"] =
-        benchmark::Counter(double(allocation_count() - before) / double(state.iterations()));
+    state.counters["allocs/pass"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
     frame.reset();
 }
 BENCHMARK(BM_EditorPass)->Arg(2000)->Arg(7000)->Unit(benchmark::kMillisecond);

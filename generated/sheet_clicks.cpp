@@ -70,13 +70,34 @@ bool gate_open(const Frames *f, Gate gate)
     return gate == Gate::NONE || (gate == Gate::PLAY ? f->group_play : f->group_editor);
 }
 
-FrameObject *editor(Frames *f) { return last(f, TYPE_DATAEDITOR_194); }
-FrameObject *editor2(Frames *f) { return last(f, TYPE_DATAEDITOR2_241); }
-const std::string &menu(Frames *f) { return string(editor(f), C); }
-bool menu_ready(Frames *f) { return value(editor(f), H) == 0.0; }
-bool tutorial_off(Frames *f) { return last_value(f, TYPE_DATAEDITOR4_352, W) == 0.0; }
-bool press_free(Frames *f) { return value(editor2(f), H) == 0.0; }
-int volume(Frames *f) { return to_int(last_value(f, TYPE_DATAGENERAL3_225, F)); }
+FrameObject *editor(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR_194);
+}
+FrameObject *editor2(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR2_241);
+}
+const std::string &menu(Frames *f)
+{
+    return string(editor(f), C);
+}
+bool menu_ready(Frames *f)
+{
+    return value(editor(f), H) == 0.0;
+}
+bool tutorial_off(Frames *f)
+{
+    return last_value(f, TYPE_DATAEDITOR4_352, W) == 0.0;
+}
+bool press_free(Frames *f)
+{
+    return value(editor2(f), H) == 0.0;
+}
+int volume(Frames *f)
+{
+    return to_int(last_value(f, TYPE_DATAGENERAL3_225, F));
+}
 
 void play_variant(Frames *f, const char *word, unsigned k)
 {
@@ -84,7 +105,10 @@ void play_variant(Frames *f, const char *word, unsigned k)
     media.play_name(word + std::to_string(n + 1), -1, volume(f), 0, 0, 0);
 }
 
-void click_sound(Frames *f) { play_variant(f, "click_", 5); }
+void click_sound(Frames *f)
+{
+    play_variant(f, "click_", 5);
+}
 
 // The palette cell under the mouse on the clicked selector.
 struct Cell {
@@ -106,12 +130,15 @@ void move_picker(FrameObject *picker, FrameObject *selector, Cell c, double size
     picker->move_front();
 }
 
-std::string cell_text(Cell c) { return fast_dtoa(c.column) + "," + fast_dtoa(c.row); }
+std::string cell_text(Cell c)
+{
+    return fast_dtoa(c.column) + "," + fast_dtoa(c.row);
+}
 
 // Puts a picker on the cell under the mouse; its cell text, or empty
 // without a picker.
-std::string pick_cell(Frames *f, int picker_type, FrameObject *selector, Cell c, double size,
-                      bool move)
+std::string pick_cell(Frames *f, int picker_type, FrameObject *selector, Cell c,
+                      double size, bool move)
 {
     FrameObject *picker = last(f, picker_type);
     if (picker == nullptr)
@@ -130,14 +157,18 @@ FrameObject *edited_level_icon(Frames *f)
     return obj != nullptr && obj->type_id == TYPE_LEVEL_85 ? obj : nullptr;
 }
 
-double level_cell(Frames *f) { return last_value(f, TYPE_DATAGENERAL_1, J); }
+double level_cell(Frames *f)
+{
+    return last_value(f, TYPE_DATAGENERAL_1, J);
+}
 
 // An armed colour button of the add-level menu.
 bool armed(Frames *f, const char *name)
 {
     bool found = false;
     each(f, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *b) {
-        found = found || (alive(b) && has_alterables(b) && str(b, A) == name && val(b, Q) == 1.0);
+        found = found ||
+                (alive(b) && has_alterables(b) && str(b, A) == name && val(b, Q) == 1.0);
     });
     return found;
 }
@@ -161,8 +192,8 @@ void armed_colour_click(Frames *f, const char *button, bool clear_colour)
     const double size = level_cell(f);
     const Cell c = cell_under_mouse(f, selector, size);
     const std::string text = pick_cell(
-        f, clear_colour ? TYPE_EDITORPALETTEPICKER2_268 : TYPE_EDITORPALETTEPICKER_208, selector,
-        c, size, true);
+        f, clear_colour ? TYPE_EDITORPALETTEPICKER2_268 : TYPE_EDITORPALETTEPICKER_208,
+        selector, c, size, true);
     if (clear_colour) {
         set_string(icon, I, text);
     } else {
@@ -184,8 +215,8 @@ void armed_colour_click(Frames *f, const char *button, bool clear_colour)
 
 void Frames::test_clicked_0()
 {
-    const bool down[4] = {false, is_mouse_pressed_once(LEFT), is_mouse_pressed_once(MIDDLE),
-                          is_mouse_pressed_once(RIGHT)};
+    const bool down[4] = {false, is_mouse_pressed_once(LEFT),
+                          is_mouse_pressed_once(MIDDLE), is_mouse_pressed_once(RIGHT)};
     if (!down[RIGHT] && !down[LEFT] && !down[MIDDLE])
         return;
     for (const ClickRow &row : CLICK_ROWS) {
@@ -226,7 +257,8 @@ void Frames::event_func_1079()
         quillog_line("Level icon name ", key, " is no save key; its state is not stored");
         return;
     }
-    save->set_value_int(string(last(this, TYPE_DATAGENERAL_1), B), key, to_int(val(icon, L)));
+    save->set_value_int(string(last(this, TYPE_DATAGENERAL_1), B), key,
+                        to_int(val(icon, L)));
 }
 
 // A button press: the scripts hear the button's name.
@@ -251,7 +283,8 @@ void Frames::event_func_1081()
 {
     FrameObject *button = clicked_instance, *ed = editor(this), *e2 = editor2(this);
     if (!group_editor || !has_alterables(button) || menu(this) != "level" ||
-        !menu_ready(this) || !tutorial_off(this) || !press_free(this) || value(ed, B) != 0.0)
+        !menu_ready(this) || !tutorial_off(this) || !press_free(this) ||
+        value(ed, B) != 0.0)
         return;
     set_string(ed, D, str(button, A));
     set_value(ed, H, 5.0);
@@ -276,8 +309,8 @@ void Frames::event_func_1082()
     each(this, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
         if (alive(o) && flag(o, 1)) {
             any = true;
-            static_cast<Active *>(o)->load("./Data\\Sprites\\icon.png", 0, 31, slot, 100000,
-                                           100000, 100000, 100000, OPAQUE_BLACK);
+            static_cast<Active *>(o)->load("./Data\\Sprites\\icon.png", 0, 31, slot,
+                                           100000, 100000, 100000, 100000, OPAQUE_BLACK);
         }
     });
     if (!any)
@@ -322,8 +355,9 @@ void Frames::event_func_1086()
     const PaletteClick click = unarmed_palette_click(this);
     if (click.icon == nullptr)
         return;
-    set_string(click.icon, I, pick_cell(this, TYPE_EDITORPALETTEPICKER2_268, clicked_instance,
-                                        click.cell, click.size, true));
+    set_string(click.icon, I,
+               pick_cell(this, TYPE_EDITORPALETTEPICKER2_268, clicked_instance,
+                         click.cell, click.size, true));
     click_sound(this);
 }
 
@@ -350,22 +384,31 @@ void Frames::event_func_1088()
     if (click.icon == nullptr)
         return;
     const Cell c = click.cell;
-    set_string(click.icon, J, pick_cell(this, TYPE_EDITORPALETTEPICKER_208, clicked_instance, c,
-                                        click.size, true));
+    set_string(click.icon, J,
+               pick_cell(this, TYPE_EDITORPALETTEPICKER_208, clicked_instance, c,
+                         click.size, true));
     click.icon->set_blend_color(palette_colour(this, to_int(c.column), to_int(c.row)));
-    set_string(click.icon, I, pick_cell(this, TYPE_EDITORPALETTEPICKER2_268, clicked_instance, c,
-                                        click.size, true));
+    set_string(click.icon, I,
+               pick_cell(this, TYPE_EDITORPALETTEPICKER2_268, clicked_instance, c,
+                         click.size, true));
     click_sound(this);
 }
 
-void Frames::event_func_1089() { armed_colour_click(this, "setcolour", false); }
-void Frames::event_func_1090() { armed_colour_click(this, "setclearcolour", true); }
+void Frames::event_func_1089()
+{
+    armed_colour_click(this, "setcolour", false);
+}
+void Frames::event_func_1090()
+{
+    armed_colour_click(this, "setclearcolour", true);
+}
 
 // A middle click on a hotbar slot empties it.
 void Frames::event_func_1091()
 {
     FrameObject *button = clicked_instance;
-    if (!group_editor || !has_alterables(button) || menu(this) != "editor" || !tutorial_off(this))
+    if (!group_editor || !has_alterables(button) || menu(this) != "editor" ||
+        !tutorial_off(this))
         return;
     bool any = false;
     each(this, TYPE_EDITORTHUMBNAILHOTBAR_353, [&](FrameObject *t) {
@@ -393,7 +436,8 @@ void Frames::event_func_1092()
         menu(this) != "editor")
         return;
     val(button, C) = 1.0 - val(button, C);
-    FrameObject *flair = add_object(create_editorflair_364(button->x, button->y), button->layer);
+    FrameObject *flair =
+        add_object(create_editorflair_364(button->x, button->y), button->layer);
     flair->set_layer(2);
     play_variant(this, "editor_lock", 4);
 }

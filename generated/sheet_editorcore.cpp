@@ -45,22 +45,67 @@ const char *const TOOL_TABLE[] = {"tool_normal",        "tool_line",   "tool_rec
                                   "tool_fillrectangle", "tool_select", "tool_fill",
                                   "tool_erase"};
 
-FrameObject *general(Frames *f) { return last(f, TYPE_DATAGENERAL_1); }
-FrameObject *editor(Frames *f) { return last(f, TYPE_DATAEDITOR_194); }
-FrameObject *editor2(Frames *f) { return last(f, TYPE_DATAEDITOR2_241); }
-FrameObject *editor3(Frames *f) { return last(f, TYPE_DATAEDITOR3_323); }
-FrameObject *editor4(Frames *f) { return last(f, TYPE_DATAEDITOR4_352); }
-FrameObject *general5(Frames *f) { return last(f, TYPE_DATAGENERAL5_348); }
-FrameObject *colours(Frames *f) { return last(f, TYPE_DATACOLOURS_74); }
-FrameObject *cursor(Frames *f) { return last(f, TYPE_EDITORTILEPLACER_195); }
-FrameObject *placer(Frames *f) { return last(f, TYPE_EDITORLEVELPLACER_84); }
-FrameObject *controls(Frames *f) { return last(f, TYPE_DATACONTROLSEDITOR_343); }
-FrameObject *controls2(Frames *f) { return last(f, TYPE_DATACONTROLSEDITOR2_344); }
-INI *level_file(Frames *f) { return last<INI>(f, TYPE_INILEVELS_159); }
-TileMap *tile_map(Frames *f) { return last<TileMap>(f, TYPE_TILEMAP_0); }
+FrameObject *general(Frames *f)
+{
+    return last(f, TYPE_DATAGENERAL_1);
+}
+FrameObject *editor(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR_194);
+}
+FrameObject *editor2(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR2_241);
+}
+FrameObject *editor3(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR3_323);
+}
+FrameObject *editor4(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR4_352);
+}
+FrameObject *general5(Frames *f)
+{
+    return last(f, TYPE_DATAGENERAL5_348);
+}
+FrameObject *colours(Frames *f)
+{
+    return last(f, TYPE_DATACOLOURS_74);
+}
+FrameObject *cursor(Frames *f)
+{
+    return last(f, TYPE_EDITORTILEPLACER_195);
+}
+FrameObject *placer(Frames *f)
+{
+    return last(f, TYPE_EDITORLEVELPLACER_84);
+}
+FrameObject *controls(Frames *f)
+{
+    return last(f, TYPE_DATACONTROLSEDITOR_343);
+}
+FrameObject *controls2(Frames *f)
+{
+    return last(f, TYPE_DATACONTROLSEDITOR2_344);
+}
+INI *level_file(Frames *f)
+{
+    return last<INI>(f, TYPE_INILEVELS_159);
+}
+TileMap *tile_map(Frames *f)
+{
+    return last<TileMap>(f, TYPE_TILEMAP_0);
+}
 
-const std::string &menu(Frames *f) { return string(editor(f), C); }
-bool in_editor_menu(Frames *f) { return f->group_editor && menu(f) == "editor"; }
+const std::string &menu(Frames *f)
+{
+    return string(editor(f), C);
+}
+bool in_editor_menu(Frames *f)
+{
+    return f->group_editor && menu(f) == "editor";
+}
 
 std::string general_string(Frames *f, const char *key)
 {
@@ -74,7 +119,10 @@ int ini_int(Frames *f, const char *group, const char *key)
     return ini == nullptr ? 0 : ini->get_value_int(group, key, 0);
 }
 
-int general_int(Frames *f, const char *key) { return ini_int(f, "general", key); }
+int general_int(Frames *f, const char *key)
+{
+    return ini_int(f, "general", key);
+}
 
 int settings_int(Frames *f, const char *group, const char *key)
 {
@@ -82,7 +130,10 @@ int settings_int(Frames *f, const char *group, const char *key)
     return ini == nullptr ? 0 : ini->get_value_int(group, key, 0);
 }
 
-int volume(Frames *f) { return to_int(last_value(f, TYPE_DATAGENERAL3_225, F)); }
+int volume(Frames *f)
+{
+    return to_int(last_value(f, TYPE_DATAGENERAL3_225, F));
+}
 
 // word followed by random(k) + 1 from the shared generator.
 void play_variant(Frames *f, const char *word, unsigned k)
@@ -91,14 +142,29 @@ void play_variant(Frames *f, const char *word, unsigned k)
     media.play_name(word + std::to_string(n + 1), -1, volume(f), 0, 0, 0);
 }
 
-void show(FrameObject *o) { o->set_visible(true); }
-void hide(FrameObject *o) { o->set_visible(false); }
-void destroy(FrameObject *o) { o->destroy(); }
+void show(FrameObject *o)
+{
+    o->set_visible(true);
+}
+void hide(FrameObject *o)
+{
+    o->set_visible(false);
+}
+void destroy(FrameObject *o)
+{
+    o->destroy();
+}
 
-bool visible(const FrameObject *o) { return (o->flags & VISIBLE) != 0; }
+bool visible(const FrameObject *o)
+{
+    return (o->flags & VISIBLE) != 0;
+}
 
 // The events' division: by zero gives 0.
-double divide(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
+double divide(double a, double b)
+{
+    return b == 0.0 ? 0.0 : a / b;
+}
 
 FrameObject *only_living(Frames *f, int type)
 {
@@ -171,14 +237,19 @@ void load_level_palette(Frames *f)
     f->call_script("getpath");
     const std::string root = LuaObject::get_str_return(1);
     std::string path;
-    const bool bare = palette.size() > 4 && palette.find_first_of("/\\") == std::string::npos &&
+    const bool bare = palette.size() > 4 &&
+                      palette.find_first_of("/\\") == std::string::npos &&
                       palette.compare(palette.size() - 4, 4, ".png") == 0;
-    const bool under_data = root.compare(0, 5, "Data\\") == 0 || root.compare(0, 5, "Data/") == 0;
+    const bool under_data =
+        root.compare(0, 5, "Data\\") == 0 || root.compare(0, 5, "Data/") == 0;
     if (!bare && !palette.empty())
-        quillog_line("loadeditor: palette ", palette, " is no picture name, default used");
+        quillog_line("loadeditor: palette ", palette,
+                     " is no picture name, default used");
     else if (!under_data && !palette.empty())
-        quillog_line("loadeditor: palette folder ", root, " is not under Data, default used");
-    if (bare && under_data && guarded_join("./", root + "Palettes\\" + palette, path, "loadeditor") &&
+        quillog_line("loadeditor: palette folder ", root,
+                     " is not under Data, default used");
+    if (bare && under_data &&
+        guarded_join("./", root + "Palettes\\" + palette, path, "loadeditor") &&
         File::file_exists(path)) {
         load_palette(f, path);
         set_string(c, A, palette);
@@ -198,7 +269,8 @@ void load_map(TileMap *map, const std::string &path)
         return;
     TileMap probe(0, 0, TYPE_TILEMAP_0);
     if (!probe.load_file(path)) {
-        quillog_line("loadeditor: the map ", path, " did not read whole and is not loaded");
+        quillog_line("loadeditor: the map ", path,
+                     " did not read whole and is not loaded");
         return;
     }
     map->load_file(path);
@@ -229,7 +301,10 @@ int zoomed_centre(double origin, double cell_index, const Grid &g)
 }
 
 // A handle that names a living object of the level-object family.
-FrameObject *level_object(Frames *f, double h) { return qualifier_by_handle(f, LEVEL_OBJECTS, h); }
+FrameObject *level_object(Frames *f, double h)
+{
+    return qualifier_by_handle(f, LEVEL_OBJECTS, h);
+}
 
 void hide_editor_markers(Frames *f)
 {
@@ -394,7 +469,8 @@ void Frames::loop_loadeditor_0()
     FrameObject *ed = editor(this);
     set_value(ed, R, general_int(this, "leveltype"));
     set_value(ed, S, general_int(this, "unlockcount"));
-    set_string(ed, G, ini == nullptr ? std::string() : ini->get_string("tiles", "changed"));
+    set_string(ed, G,
+               ini == nullptr ? std::string() : ini->get_string("tiles", "changed"));
     set_string(e2, G, general_string(this, "music"));
     set_string(e2, H, general_string(this, "particles"));
     set_value(g5, F, general_int(this, "disableparticles"));
@@ -633,7 +709,8 @@ void Frames::loop_hideobjects_0()
         return;
     const std::string open = menu(this);
     each_alive(
-        this, TYPE_EDITORNUMBER_338, [&](FrameObject *o) { return str(o, A) == open; }, hide);
+        this, TYPE_EDITORNUMBER_338, [&](FrameObject *o) { return str(o, A) == open; },
+        hide);
 }
 
 void Frames::loop_removelevelnum_hack_0()
@@ -641,8 +718,8 @@ void Frames::loop_removelevelnum_hack_0()
     if (!group_editor)
         return;
     each_alive(
-        this, TYPE_EDITORNUMBER_338, [](FrameObject *o) { return str(o, A) == "objectedit"; },
-        destroy);
+        this, TYPE_EDITORNUMBER_338,
+        [](FrameObject *o) { return str(o, A) == "objectedit"; }, destroy);
 }
 
 void Frames::loop_closeobjectsettings_0()
@@ -745,15 +822,22 @@ void Frames::event_func_2040()
 namespace
 {
 
-bool tutorial(Frames *f) { return value(editor4(f), W) != 0.0; }
+bool tutorial(Frames *f)
+{
+    return value(editor4(f), W) != 0.0;
+}
 
-double mouse_mode(Frames *f) { return std::min(1.0, last_value(f, TYPE_DATA3D_366, J)); }
+double mouse_mode(Frames *f)
+{
+    return std::min(1.0, last_value(f, TYPE_DATA3D_366, J));
+}
 
 // The mouse over an inner cell, with no button under it and no tutorial.
 bool mouse_on_grid(Frames *f, int mx, int my, const Grid &g)
 {
     const double s = g.size();
-    return mx >= g.tlx + s && my >= g.tly + s && mx < g.tlx + g.width * g.cell * g.zoom - s &&
+    return mx >= g.tlx + s && my >= g.tly + s &&
+           mx < g.tlx + g.width * g.cell * g.zoom - s &&
            my < g.tly + g.height * g.cell * g.zoom - s && value(editor2(f), A) == 0.0 &&
            !tutorial(f);
 }
@@ -816,15 +900,22 @@ void mouse_moved(Frames *f, bool by_column)
 
 } // namespace
 
-void Frames::event_func_2043() { mouse_moved(this, true); }
-void Frames::event_func_2044() { mouse_moved(this, false); }
+void Frames::event_func_2043()
+{
+    mouse_moved(this, true);
+}
+void Frames::event_func_2044()
+{
+    mouse_moved(this, false);
+}
 
 void Frames::event_func_2045()
 {
     FrameObject *cur = cursor(this), *ctl = controls(this);
     if (!in_editor_menu(this) || cur == nullptr || ctl == nullptr)
         return;
-    if ((val(ctl, G) != 0.0 || val(ctl, H) != 0.0) && !tutorial(this) && val(ctl, C) == 0.0) {
+    if ((val(ctl, G) != 0.0 || val(ctl, H) != 0.0) && !tutorial(this) &&
+        val(ctl, C) == 0.0) {
         val(ctl, C) = 1.0;
         val(cur, D) = val(ctl, A);
         val(cur, E) = val(ctl, B);
@@ -871,22 +962,47 @@ void cursor_step(Frames *f, bool second_pair, bool vertical, int step)
 
 } // namespace
 
-void Frames::event_func_2046() { cursor_step(this, false, false, 1); }
-void Frames::event_func_2047() { cursor_step(this, false, false, -1); }
-void Frames::event_func_2048() { cursor_step(this, false, true, 1); }
-void Frames::event_func_2049() { cursor_step(this, false, true, -1); }
-void Frames::event_func_2050() { cursor_step(this, true, false, 1); }
-void Frames::event_func_2051() { cursor_step(this, true, false, -1); }
-void Frames::event_func_2052() { cursor_step(this, true, true, 1); }
-void Frames::event_func_2053() { cursor_step(this, true, true, -1); }
+void Frames::event_func_2046()
+{
+    cursor_step(this, false, false, 1);
+}
+void Frames::event_func_2047()
+{
+    cursor_step(this, false, false, -1);
+}
+void Frames::event_func_2048()
+{
+    cursor_step(this, false, true, 1);
+}
+void Frames::event_func_2049()
+{
+    cursor_step(this, false, true, -1);
+}
+void Frames::event_func_2050()
+{
+    cursor_step(this, true, false, 1);
+}
+void Frames::event_func_2051()
+{
+    cursor_step(this, true, false, -1);
+}
+void Frames::event_func_2052()
+{
+    cursor_step(this, true, true, 1);
+}
+void Frames::event_func_2053()
+{
+    cursor_step(this, true, true, -1);
+}
 
 namespace
 {
 
 bool key_cursor_lost(Frames *f, FrameObject *cur)
 {
-    return in_editor_menu(f) && cur != nullptr && (val(cur, D) == -1.0 || val(cur, E) == -1.0) &&
-           value(controls(f), C) == 1.0 && !tutorial(f);
+    return in_editor_menu(f) && cur != nullptr &&
+           (val(cur, D) == -1.0 || val(cur, E) == -1.0) && value(controls(f), C) == 1.0 &&
+           !tutorial(f);
 }
 
 } // namespace
@@ -935,10 +1051,22 @@ void ease_hold_off(Frames *f, Letter letter, bool above)
 
 } // namespace
 
-void Frames::event_func_2057() { ease_hold_off(this, D, true); }
-void Frames::event_func_2058() { ease_hold_off(this, D, false); }
-void Frames::event_func_2059() { ease_hold_off(this, E, true); }
-void Frames::event_func_2060() { ease_hold_off(this, E, false); }
+void Frames::event_func_2057()
+{
+    ease_hold_off(this, D, true);
+}
+void Frames::event_func_2058()
+{
+    ease_hold_off(this, D, false);
+}
+void Frames::event_func_2059()
+{
+    ease_hold_off(this, E, true);
+}
+void Frames::event_func_2060()
+{
+    ease_hold_off(this, E, false);
+}
 
 void Frames::event_func_2061()
 {
@@ -948,13 +1076,15 @@ void Frames::event_func_2061()
     const Grid g = grid(this);
     cur->set_x(zoomed_centre(g.tlx, val(cur, D), g));
     cur->set_y(zoomed_centre(g.tly, val(cur, E), g));
-    cur->set_scale(float(last_value(this, TYPE_DATASPRITE_252, B) * g.zoom), scale_quality(this));
+    cur->set_scale(float(last_value(this, TYPE_DATASPRITE_252, B) * g.zoom),
+                   scale_quality(this));
 }
 
 void Frames::event_func_2062()
 {
     FrameObject *cur = cursor(this);
-    if (group_editor && cur != nullptr && value(editor4(this), W) == 1.0 && val(cur, T) == 0.0)
+    if (group_editor && cur != nullptr && value(editor4(this), W) == 1.0 &&
+        val(cur, T) == 0.0)
         hide(cur);
 }
 
@@ -1064,9 +1194,18 @@ void Frames::event_func_2086()
     });
 }
 
-void Frames::event_func_2087() { hide_icons_for_tool(this, 6.0); }
-void Frames::event_func_2088() { hide_icons_for_tool(this, 5.0); }
-void Frames::event_func_2089() { hide_icons_for_tool(this, 4.0); }
+void Frames::event_func_2087()
+{
+    hide_icons_for_tool(this, 6.0);
+}
+void Frames::event_func_2088()
+{
+    hide_icons_for_tool(this, 5.0);
+}
+void Frames::event_func_2089()
+{
+    hide_icons_for_tool(this, 4.0);
+}
 
 void Frames::event_func_2090()
 {
@@ -1103,9 +1242,10 @@ bool may_act_on_cell(Frames *f)
 {
     FrameObject *cur = cursor(f), *ed = editor(f);
     return in_editor_menu(f) && cur != nullptr && value(controls2(f), B) == 1.0 &&
-           last_value(f, TYPE_DATAGENERAL4_259, I) == 0.0 && value(editor2(f), N) == 0.0 &&
-           value(ed, N) == 0.0 && last_value(f, TYPE_DATA3D_366, E) == 0.0 &&
-           value(ed, A) == 0.0 && value(ed, B) != 2.0 && val(cur, G) == 0.0 && !tutorial(f) &&
+           last_value(f, TYPE_DATAGENERAL4_259, I) == 0.0 &&
+           value(editor2(f), N) == 0.0 && value(ed, N) == 0.0 &&
+           last_value(f, TYPE_DATA3D_366, E) == 0.0 && value(ed, A) == 0.0 &&
+           value(ed, B) != 2.0 && val(cur, G) == 0.0 && !tutorial(f) &&
            val(cur, D) > 0.0 && val(cur, E) > 0.0 && value(ed, H) == 0.0 &&
            !is_key_pressed(KEY_LCTRL);
 }
@@ -1129,7 +1269,8 @@ void push_cell_and_facing(Frames *f)
 // A place needs an empty cell on the current layer and no Ctrl drag.
 bool may_place(Frames *f)
 {
-    return may_act_on_cell(f) && value(controls2(f), D) == 0.0 && val(cursor(f), F) == 0.0;
+    return may_act_on_cell(f) && value(controls2(f), D) == 0.0 &&
+           val(cursor(f), F) == 0.0;
 }
 
 } // namespace
@@ -1165,7 +1306,8 @@ void Frames::event_func_2102()
 
 void Frames::event_func_2103()
 {
-    if (!may_place(this) || string(placer(this), A) != "level" || !is_key_pressed(KEY_LSHIFT))
+    if (!may_place(this) || string(placer(this), A) != "level" ||
+        !is_key_pressed(KEY_LSHIFT))
         return;
     mark_changed(this);
     LuaObject::push_str("level");
@@ -1204,7 +1346,8 @@ void pad_cycle(Frames *f, Letter input, int step)
 void wheel_cycle(Frames *f, bool toward_user, int step)
 {
     const int wheel = get_mouse_wheel_y();
-    if ((toward_user ? wheel < 0 : wheel > 0) && is_key_pressed(KEY_LSHIFT) && may_cycle(f))
+    if ((toward_user ? wheel < 0 : wheel > 0) && is_key_pressed(KEY_LSHIFT) &&
+        may_cycle(f))
         cycle_tool(f, step);
 }
 
@@ -1214,8 +1357,8 @@ void tool_button(Frames *f, int tool)
         return;
     bool pressed = false;
     each(f, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *b) {
-        pressed = pressed || (alive(b) && has_alterables(b) && str(b, A) == TOOL_TABLE[tool] &&
-                              val(b, O) == 1.0);
+        pressed = pressed || (alive(b) && has_alterables(b) &&
+                              str(b, A) == TOOL_TABLE[tool] && val(b, O) == 1.0);
     });
     if (!pressed)
         return;
@@ -1230,17 +1373,50 @@ void tool_button(Frames *f, int tool)
 
 } // namespace
 
-void Frames::event_func_2181() { pad_cycle(this, M, 1); }
-void Frames::event_func_2182() { wheel_cycle(this, true, 1); }
-void Frames::event_func_2183() { pad_cycle(this, N, -1); }
-void Frames::event_func_2184() { wheel_cycle(this, false, -1); }
-void Frames::event_func_2185() { tool_button(this, 0); }
-void Frames::event_func_2186() { tool_button(this, 1); }
-void Frames::event_func_2187() { tool_button(this, 2); }
-void Frames::event_func_2188() { tool_button(this, 3); }
-void Frames::event_func_2189() { tool_button(this, 4); }
-void Frames::event_func_2190() { tool_button(this, 5); }
-void Frames::event_func_2191() { tool_button(this, 6); }
+void Frames::event_func_2181()
+{
+    pad_cycle(this, M, 1);
+}
+void Frames::event_func_2182()
+{
+    wheel_cycle(this, true, 1);
+}
+void Frames::event_func_2183()
+{
+    pad_cycle(this, N, -1);
+}
+void Frames::event_func_2184()
+{
+    wheel_cycle(this, false, -1);
+}
+void Frames::event_func_2185()
+{
+    tool_button(this, 0);
+}
+void Frames::event_func_2186()
+{
+    tool_button(this, 1);
+}
+void Frames::event_func_2187()
+{
+    tool_button(this, 2);
+}
+void Frames::event_func_2188()
+{
+    tool_button(this, 3);
+}
+void Frames::event_func_2189()
+{
+    tool_button(this, 4);
+}
+void Frames::event_func_2190()
+{
+    tool_button(this, 5);
+}
+void Frames::event_func_2191()
+{
+    tool_button(this, 6);
+}
 
 void Frames::event_func_2192()
 {
@@ -1270,7 +1446,8 @@ void Frames::event_func_2194()
     FrameObject *cur = cursor(this);
     if (!group_editor || cur == nullptr || val(cur, V) != 1.0)
         return;
-    const bool held = value(controls(this), M) != 0.0 || value(controls(this), T) != 0.0 ||
+    const bool held = value(controls(this), M) != 0.0 ||
+                      value(controls(this), T) != 0.0 ||
                       last_value(this, TYPE_DATACONTROLSEDITOR3_363, T) != 0.0;
     if (menu(this) != "editor" || !held) {
         val(cur, V) = 0.0;
@@ -1287,14 +1464,15 @@ const int PARK_X = 148, PARK_Y = -58;
 bool companions_shown(Frames *f)
 {
     FrameObject *cur = cursor(f), *ed = editor(f);
-    return in_editor_menu(f) && cur != nullptr && value(ed, B) == 0.0 && value(ed, A) == 0.0 &&
-           visible(cur) && val(cur, D) > 0.0 && val(cur, E) > 0.0;
+    return in_editor_menu(f) && cur != nullptr && value(ed, B) == 0.0 &&
+           value(ed, A) == 0.0 && visible(cur) && val(cur, D) > 0.0 && val(cur, E) > 0.0;
 }
 
 void point_arrow(Frames *f, double direction)
 {
     FrameObject *cur = cursor(f);
-    const double y = std::max(1.2 * last_value(f, TYPE_DATASPRITE_252, I), frame_y(cur) - 20.0);
+    const double y =
+        std::max(1.2 * last_value(f, TYPE_DATASPRITE_252, I), frame_y(cur) - 20.0);
     each(f, TYPE_EDITORDIRECTION_238, alive, [&](FrameObject *arrow) {
         arrow->set_x(frame_x(cur) - 20);
         arrow->set_y(to_int(y));
@@ -1310,7 +1488,8 @@ int cursor_tile_x(Frames *f)
     FrameObject *cur = cursor(f);
     if (map == nullptr)
         return -1;
-    return map->get_tile_x(to_int(value(editor(f), I)), to_int(val(cur, D)), to_int(val(cur, E)));
+    return map->get_tile_x(to_int(value(editor(f), I)), to_int(val(cur, D)),
+                           to_int(val(cur, E)));
 }
 
 } // namespace
@@ -1327,7 +1506,8 @@ void Frames::event_func_2195()
 
 void Frames::event_func_2196()
 {
-    if (companions_shown(this) && cursor_tile_x(this) == -1 && !string(placer(this), A).empty())
+    if (companions_shown(this) && cursor_tile_x(this) == -1 &&
+        !string(placer(this), A).empty())
         point_arrow(this, value(editor(this), J));
 }
 
@@ -1338,7 +1518,7 @@ void Frames::event_func_2197()
     FrameObject *cur = cursor(this);
     const int layer = to_int(value(editor(this), I));
     point_arrow(this, tile_map(this)->get_sublayer_int(layer, 0, to_int(val(cur, D)),
-                                                      to_int(val(cur, E))));
+                                                       to_int(val(cur, E))));
 }
 
 void Frames::event_func_2198()

@@ -127,7 +127,8 @@ protected:
         scripts.scratch.write("Data/Worlds/w/" + name + ".ld", ld);
         INI::reset_cache("./Data\\Worlds\\w\\" + name + ".ld");
         write_fixture_map(last<TileMap>(&frame, TYPE_TILEMAP_0),
-                          scripts.scratch.file("Data/Worlds/w/" + name + ".l"), layer1_width);
+                          scripts.scratch.file("Data/Worlds/w/" + name + ".l"),
+                          layer1_width);
     }
     void load()
     {
@@ -160,7 +161,10 @@ protected:
         return out;
     }
     // The grid's cell size on screen and its top-left pixel.
-    double cell_size() { return value(data(TYPE_DATAGENERAL_1), J) * value(data(TYPE_DATASPRITE_252), C); }
+    double cell_size()
+    {
+        return value(data(TYPE_DATAGENERAL_1), J) * value(data(TYPE_DATASPRITE_252), C);
+    }
     int tlx() { return frame_x(data(TYPE_GAMETOPLEFT_239)); }
     int tly() { return frame_y(data(TYPE_GAMETOPLEFT_239)); }
     // Puts the pointer on the middle of a cell.
@@ -222,10 +226,12 @@ TEST_F(EditorCore, LoadingALevelRebuildsItsCellsThroughTheScripts)
     EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 5.0);
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), N), 0.0);
     EXPECT_EQ(value(cursor(), D), -1.0);
-    EXPECT_NE(calls_of({"makeselection"}).find(
-                  "makeselection({tool_normal,tool_line,tool_rectangle,tool_fillrectangle,"
-                  "tool_select,tool_fill,tool_erase},1)"),
-              std::string::npos);
+    EXPECT_NE(
+        calls_of({"makeselection"})
+            .find(
+                "makeselection({tool_normal,tool_line,tool_rectangle,tool_fillrectangle,"
+                "tool_select,tool_fill,tool_erase},1)"),
+        std::string::npos);
     EXPECT_NE(calls_of({"setundo_editor"}), "");
     EXPECT_NE(calls_of({"updatecursorthumbnail"}), "");
     EXPECT_EQ(grid_objects_at(2, 2, 0), 1);
@@ -247,14 +253,16 @@ TEST_F(EditorCore, LevelSettingsBecomeTheHolders)
         {"rhythm 0", "[general]\nrhythm=0\nlevelz=7\n", 10, 7, "", "", "default.png", 1},
         {"rhythm 4", "[general]\nrhythm=4\nmusic=crystal_beta\n", 4, 20, "crystal", "",
          "default.png", 1},
-        {"a parent", "[general]\ncustomparent=2level\n", 10, 20, "", "Parent", "default.png", 1},
-        {"the win parent", "[general]\ncustomparent=<win>\n", 10, 20, "", "", "default.png", 1},
+        {"a parent", "[general]\ncustomparent=2level\n", 10, 20, "", "Parent",
+         "default.png", 1},
+        {"the win parent", "[general]\ncustomparent=<win>\n", 10, 20, "", "",
+         "default.png", 1},
         {"a palette", "[general]\npalette=mine.png\npaletteroot=3\n", 10, 20, "", "",
          "mine.png", 3},
-        {"a missing palette", "[general]\npalette=gone.png\npaletteroot=3\n", 10, 20, "", "",
-         "default.png", 1},
-        {"a palette outside", "[general]\npalette=../x.png\npaletteroot=3\n", 10, 20, "", "",
-         "default.png", 1},
+        {"a missing palette", "[general]\npalette=gone.png\npaletteroot=3\n", 10, 20, "",
+         "", "default.png", 1},
+        {"a palette outside", "[general]\npalette=../x.png\npaletteroot=3\n", 10, 20, "",
+         "", "default.png", 1},
         {"an absolute palette", "[general]\npalette=/etc/passwd\n", 10, 20, "", "",
          "default.png", 1},
         {"a back-slashed palette", "[general]\npalette=a\\..\\b.png\n", 10, 20, "", "",
@@ -325,7 +333,8 @@ TEST_F(EditorCore, ADamagedMapIsRefusedWholeAndAMissingOneKeepsTheMap)
 TEST_F(EditorCore, TheCopyATestLeftIsReadOnce)
 {
     scripts.scratch.write("temp/temp.ld", "[general]\nname=Copy\n");
-    write_fixture_map(last<TileMap>(&frame, TYPE_TILEMAP_0), scripts.scratch.file("temp/temp.l"));
+    write_fixture_map(last<TileMap>(&frame, TYPE_TILEMAP_0),
+                      scripts.scratch.file("temp/temp.l"));
     set_value(data(TYPE_DATAEDITOR3_323), O, 1.0);
     set_value(data(TYPE_DATAEDITOR3_323), P, 1.0);
     ScriptFixture::reset();
@@ -353,8 +362,8 @@ TEST_F(EditorCore, AHeldButtonPaintsOnceInEachCell)
     EXPECT_EQ(value(cursor(), D), 2.0);
     EXPECT_EQ(value(cursor(), E), 3.0);
     ScriptFixture::reset();
-    RecordedSounds heard({"editor_bip1", "editor_bip2", "editor_bip3", "editor_bip4",
-                          "editor_bip5"});
+    RecordedSounds heard(
+        {"editor_bip1", "editor_bip2", "editor_bip3", "editor_bip4", "editor_bip5"});
     std::vector<int> played;
     cross_seed = 0;
     push_button(1, true);
@@ -418,12 +427,14 @@ TEST_F(EditorCore, TheEmptyTileErasesOnlyTheCurrentLayer)
     EXPECT_EQ(calls_of({"removetile"}), "");
     set_value(data(TYPE_DATAEDITOR_194), I, 0.0);
     FrameObject *wall = first_in_qualifier(&frame, 0, [](FrameObject *o) {
-        return has_alterables(o) && val(o, A) == 3.0 && val(o, D) == 2.0 && val(o, E) == 2.0;
+        return has_alterables(o) && val(o, A) == 3.0 && val(o, D) == 2.0 &&
+               val(o, E) == 2.0;
     });
     ASSERT_NE(wall, nullptr);
-    const std::string removal = "removetile(" + ScriptFixture::shown(handle(wall)) + ",2,2)";
-    RecordedSounds heard({"editor_bup1", "editor_bup2", "editor_bup3", "editor_bup4",
-                          "editor_bup5"});
+    const std::string removal =
+        "removetile(" + ScriptFixture::shown(handle(wall)) + ",2,2)";
+    RecordedSounds heard(
+        {"editor_bup1", "editor_bup2", "editor_bup3", "editor_bup4", "editor_bup5"});
     push_button(1, true);
     ticks(3);
     push_button(1, false);
@@ -473,7 +484,8 @@ TEST_F(EditorCore, TheMouseCellFollowsTheZoomAndTheBorder)
         double zoom;
         int dx;
         double column; // -1: the cursor is hidden
-    } rows[] = {{1, 24, 1}, {1, 7 * 24, -1}, {1, 6 * 24 + 23, 6}, {2, 100, 2}, {2, 47, -1}};
+    } rows[] = {
+        {1, 24, 1}, {1, 7 * 24, -1}, {1, 6 * 24 + 23, 6}, {2, 100, 2}, {2, 47, -1}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.dx);
         set_value(sprite, C, r.zoom);
@@ -491,7 +503,8 @@ TEST_F(EditorCore, KeyStepsWrapInsideTheBorder)
 {
     load();
     ticks(1);
-    FrameObject *ctl = data(TYPE_DATACONTROLSEDITOR_343), *e4 = data(TYPE_DATAEDITOR4_352);
+    FrameObject *ctl = data(TYPE_DATACONTROLSEDITOR_343),
+                *e4 = data(TYPE_DATAEDITOR4_352);
     FrameObject *cur = cursor();
     set_value(ctl, C, 1.0);
     set_value(cur, D, 6.0);
@@ -539,7 +552,8 @@ TEST_F(EditorCore, F3PlaysTheLevelAndBringsTheEditorBack)
     EXPECT_FALSE(frame.group_editor);
     EXPECT_TRUE(frame.group_play);
     EXPECT_EQ(value(data(TYPE_DATAGENERAL_1), C), 0.0);
-    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), O), 3.0) << "a single custom level keeps its reason";
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), O), 3.0)
+        << "a single custom level keeps its reason";
     EXPECT_NE(calls_of({"changemenu"}).find("changemenu(ingame)"), std::string::npos);
     // Within the cool-down the key does nothing.
     tick();
@@ -584,8 +598,10 @@ TEST_F(EditorCore, OnePressReachesOneOfOverlappingButtons)
 {
     frame.group_editor = true;
     set_string(data(TYPE_DATAEDITOR_194), C, "level");
-    FrameObject *level_button = frame.add_object(create_editorlevelbutton_203(400, 240), 1);
-    FrameObject *menu_button = frame.add_object(create_editoreditorbutton_206(400, 240), 1);
+    FrameObject *level_button =
+        frame.add_object(create_editorlevelbutton_203(400, 240), 1);
+    FrameObject *menu_button =
+        frame.add_object(create_editoreditorbutton_206(400, 240), 1);
     FrameObject *hidden = frame.add_object(create_editorletterbutton_198(400, 240), 1);
     set_string(level_button, A, "lb");
     set_string(menu_button, A, "mb");
@@ -619,7 +635,8 @@ TEST_F(EditorCore, ARightClickLocksAHotbarSlotAndUnlocksIt)
     FrameObject *slot = frame.add_object(create_editorhotbarbutton_351(300, 200), 1);
     ASSERT_TRUE(warp(300, 200));
     std::vector<double> states;
-    RecordedSounds heard({"editor_lock1", "editor_lock2", "editor_lock3", "editor_lock4"});
+    RecordedSounds heard(
+        {"editor_lock1", "editor_lock2", "editor_lock3", "editor_lock4"});
     for (int i = 0; i < 2; i++) {
         const int flairs = int(frame.instances[TYPE_EDITORFLAIR_364].size());
         push_button(3, true);
@@ -635,7 +652,8 @@ TEST_F(EditorCore, ARightClickLocksAHotbarSlotAndUnlocksIt)
 
 TEST_F(EditorCore, RightAndMiddleClicksActInTheirMenusOnly)
 {
-    FrameObject *level_button = frame.add_object(create_editorlevelbutton_203(200, 200), 1);
+    FrameObject *level_button =
+        frame.add_object(create_editorlevelbutton_203(200, 200), 1);
     set_string(level_button, A, "3level");
     FrameObject *slot = frame.add_object(create_editorhotbarbutton_351(500, 200), 1);
     set_value(slot, B, 2.0);
