@@ -594,6 +594,37 @@ TEST_F(EditorCore, ShiftAndTheWheelCycleTheTools)
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), N), 6.0) << "no Shift, no change";
 }
 
+TEST_F(EditorCore, AToolButtonChoosesItsToolAndTheSelectToolDropsTheObject)
+{
+    load();
+    ticks(6);
+    FrameObject *line = frame.add_object(create_editoreditorbutton_206(300, 420), 1);
+    FrameObject *select = frame.add_object(create_editoreditorbutton_206(500, 420), 1);
+    set_string(line, A, "tool_line");
+    set_string(select, A, "tool_select");
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+    const struct {
+        int x;
+        double tool;
+        const char *held;
+    } presses[] = {{300, 1, "wall"}, {500, 4, ""}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.tool);
+        ScriptFixture::reset();
+        ASSERT_TRUE(warp(p.x, 420));
+        push_button(1, true);
+        tick();
+        push_button(1, false);
+        ticks(6);
+        EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), N), p.tool);
+        EXPECT_EQ(string(data(TYPE_EDITORLEVELPLACER_84), A), p.held);
+        EXPECT_NE(calls_of({"makeselection"})
+                      .find("}," + std::to_string(int(p.tool) + 1) + ")"),
+                  std::string::npos);
+        EXPECT_NE(calls_of({"updatecursorthumbnail"}), "");
+    }
+}
+
 TEST_F(EditorCore, OnePressReachesOneOfOverlappingButtons)
 {
     frame.group_editor = true;
