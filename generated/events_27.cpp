@@ -54,7 +54,6 @@ void Frames::event_func_2012() {}
 void Frames::event_func_2013() {}
 void Frames::event_func_2014() {}
 void Frames::event_func_2015() {}
-void Frames::event_func_2016() {}
 void Frames::event_func_2017() {}
 void Frames::event_func_2018() {}
 void Frames::event_func_2019() {}

@@ -2,9 +2,6 @@
 // Events 2101 to 2175 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2101() {}
-void Frames::event_func_2102() {}
-void Frames::event_func_2103() {}
 void Frames::event_func_2104() {}
 void Frames::event_func_2105() {}
 void Frames::event_func_2106() {}

@@ -2162,12 +2162,6 @@ void Frames::loop_wrapper_editorz_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editorz_0();
 }
-void Frames::loop_editorz_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EDITORZ].index == 0)
-        quillog_line("loop_editorz_0: not built yet");
-}
 void Frames::loop_wrapper_mapcompletecheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mapcompletecheck_0();
@@ -2176,21 +2170,9 @@ void Frames::loop_wrapper_editorx_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editorx_0();
 }
-void Frames::loop_editorx_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EDITORX].index == 0)
-        quillog_line("loop_editorx_0: not built yet");
-}
 void Frames::loop_wrapper_editory_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editory_0();
-}
-void Frames::loop_editory_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EDITORY].index == 0)
-        quillog_line("loop_editory_0: not built yet");
 }
 void Frames::loop_wrapper_ctile_image_0(void *frame)
 {
@@ -2251,12 +2233,6 @@ void Frames::loop_wrapper_win_0(void *frame)
 void Frames::loop_wrapper_removelevelnum_hack_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_removelevelnum_hack_0();
-}
-void Frames::loop_removelevelnum_hack_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_REMOVELEVELNUM_HACK].index == 0)
-        quillog_line("loop_removelevelnum_hack_0: not built yet");
 }
 void Frames::loop_wrapper_changelevelsize_0(void *frame)
 {
@@ -2485,12 +2461,6 @@ void Frames::loop_wrapper_erase_0(void *frame)
 void Frames::loop_wrapper_closeobjectsettings_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_closeobjectsettings_0();
-}
-void Frames::loop_closeobjectsettings_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CLOSEOBJECTSETTINGS].index == 0)
-        quillog_line("loop_closeobjectsettings_0: not built yet");
 }
 void Frames::loop_wrapper_erase_converts_0(void *frame)
 {
@@ -2723,12 +2693,6 @@ void Frames::loop_wrapper_setmusicpath_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_setmusicpath_0();
 }
-void Frames::loop_setmusicpath_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SETMUSICPATH].index == 0)
-        quillog_line("loop_setmusicpath_0: not built yet");
-}
 void Frames::loop_wrapper_removeicons_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_removeicons_0();
@@ -2755,12 +2719,6 @@ void Frames::loop_wrapper_clear_editor_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_clear_editor_0();
 }
-void Frames::loop_clear_editor_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CLEAR_EDITOR].index == 0)
-        quillog_line("loop_clear_editor_0: not built yet");
-}
 void Frames::loop_wrapper_newplayback_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_newplayback_0();
@@ -2778,12 +2736,6 @@ void Frames::loop_changedopairs_0()
 void Frames::loop_wrapper_editor_clearmap_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editor_clearmap_0();
-}
-void Frames::loop_editor_clearmap_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EDITOR_CLEARMAP].index == 0)
-        quillog_line("loop_editor_clearmap_0: not built yet");
 }
 void Frames::loop_wrapper_handleconvertedlevels_0(void *frame)
 {
@@ -2890,12 +2842,6 @@ void Frames::loop_wrapper_loadpath_0(void *frame)
 void Frames::loop_wrapper_playlevel_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_playlevel_0();
-}
-void Frames::loop_playlevel_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_PLAYLEVEL].index == 0)
-        quillog_line("loop_playlevel_0: not built yet");
 }
 void Frames::loop_wrapper_levelconversion_single_0(void *frame)
 {
@@ -3031,12 +2977,6 @@ void Frames::loop_wrapper_tempsave_0(void *frame)
 void Frames::loop_wrapper_testlevel_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_testlevel_0();
-}
-void Frames::loop_testlevel_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_TESTLEVEL].index == 0)
-        quillog_line("loop_testlevel_0: not built yet");
 }
 void Frames::loop_wrapper_infinityparts_0(void *frame)
 {
@@ -3653,12 +3593,6 @@ void Frames::loop_wrapper_returntoeditor_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_returntoeditor_0();
 }
-void Frames::loop_returntoeditor_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_RETURNTOEDITOR].index == 0)
-        quillog_line("loop_returntoeditor_0: not built yet");
-}
 void Frames::loop_wrapper_levelintro_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_levelintro_0();
@@ -3683,12 +3617,6 @@ void Frames::loop_wrapper_loadeditor_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadeditor_0();
 }
-void Frames::loop_loadeditor_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_LOADEDITOR].index == 0)
-        quillog_line("loop_loadeditor_0: not built yet");
-}
 void Frames::loop_wrapper_mapclearcheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mapclearcheck_0();
@@ -3697,21 +3625,9 @@ void Frames::loop_wrapper_hideobjects_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hideobjects_0();
 }
-void Frames::loop_hideobjects_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_HIDEOBJECTS].index == 0)
-        quillog_line("loop_hideobjects_0: not built yet");
-}
 void Frames::loop_wrapper_returntolevellist_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_returntolevellist_0();
-}
-void Frames::loop_returntolevellist_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_RETURNTOLEVELLIST].index == 0)
-        quillog_line("loop_returntolevellist_0: not built yet");
 }
 void Frames::loop_wrapper_mods_levelpack_0(void *frame)
 {
@@ -3788,12 +3704,6 @@ void Frames::loop_wrapper_opensaveslot_0(void *frame)
 void Frames::loop_wrapper_swapeditor_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_swapeditor_0();
-}
-void Frames::loop_swapeditor_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SWAPEDITOR].index == 0)
-        quillog_line("loop_swapeditor_0: not built yet");
 }
 void Frames::loop_wrapper_erase_saveslot_custom_0(void *frame)
 {
@@ -3932,12 +3842,6 @@ void Frames::loop_wrapper_hideicons_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hideicons_0();
 }
-void Frames::loop_hideicons_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_HIDEICONS].index == 0)
-        quillog_line("loop_hideicons_0: not built yet");
-}
 void Frames::loop_wrapper_testforsearch_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_testforsearch_0();
@@ -3979,12 +3883,6 @@ void Frames::loop_setkey_0()
 void Frames::loop_wrapper_updatecursor_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_updatecursor_0();
-}
-void Frames::loop_updatecursor_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_UPDATECURSOR].index == 0)
-        quillog_line("loop_updatecursor_0: not built yet");
 }
 void Frames::loop_wrapper_savehotbar_0(void *frame)
 {

@@ -766,6 +766,8 @@ public:
     void handle_frame_1_sysevents();
     void test_clicked_0();
     void test_collisions_0();
+    // The instance whose click events run: set by the click dispatch.
+    FrameObject *clicked_instance = nullptr;
 
     // The window-scale step that ends the event pass.
     void apply_window_scale();
@@ -3476,6 +3478,20 @@ public:
     void event_func_1073();
     void event_func_1074();
     void event_func_1075();
+    void event_func_1079();
+    void event_func_1080();
+    void event_func_1081();
+    void event_func_1082();
+    void event_func_1083();
+    void event_func_1084();
+    void event_func_1085();
+    void event_func_1086();
+    void event_func_1087();
+    void event_func_1088();
+    void event_func_1089();
+    void event_func_1090();
+    void event_func_1091();
+    void event_func_1092();
     void event_func_3632();
     void event_func_3633();
     void event_func_3634();

@@ -151,7 +151,6 @@ void Frames::call_script(const char *name)
     LuaObject::call_event_func(name);
 }
 
-void Frames::test_clicked_0() {}
 void Frames::test_collisions_0() {}
 
 Frame1::Frame1()

@@ -18,8 +18,8 @@ Tables (tab-separated, '#' lines are comments):
   timers.tsv      the 3 event timers
   variants.tsv    the 346-entry update-variant table
   initial.tsv     the 128 objects of the frame's initialisation
-  owned.tsv       events outside the passes: the start callback's and the
-                  on-loop events of fast loops
+  owned.tsv       events outside the passes: the start callback's, the
+                  click dispatch's and the on-loop events of fast loops
   built.tsv       entries whose bodies are written by hand
   draworder.tsv   the layer-value passes' and the petals' events
   buckets.tsv     the depth buckets' events
@@ -187,8 +187,8 @@ count("timers.tsv", len(timers), COUNTS["timers"])
 
 owned = {}
 for r in rows("owned.tsv"):
-    if r["owner"] != "start" and r["owner"] not in loops:
-        fail("owned.tsv: %s is neither start nor a fast loop" % r["owner"])
+    if r["owner"] not in ("start", "click") and r["owner"] not in loops:
+        fail("owned.tsv: %s is neither start, click nor a fast loop" % r["owner"])
     if r["owner"] in owned:
         fail("owned.tsv: %s is listed twice" % r["owner"])
     # A loop's body may be split into steps by "?group" words: the events
@@ -201,7 +201,7 @@ for r in rows("owned.tsv"):
             items.append(int(e))
         elif m and int(m.group(1)) <= int(m.group(2)):
             items += list(range(int(m.group(1)), int(m.group(2)) + 1))
-        elif r["owner"] != "start" and re.fullmatch(r"\?(-|[a-z0-9]+)", e) and \
+        elif r["owner"] not in ("start", "click") and re.fullmatch(r"\?(-|[a-z0-9]+)", e) and \
                 (e == "?-" or e[1:] in group_names):
             items.append(e[1:])
         else:
@@ -547,7 +547,9 @@ h += ["    uint32_t trigger_once[TRIGGER_ONCE_COUNT];",
       "    void handle_frame_1_pre_events();",
       "    void handle_frame_1_sysevents();",
       "    void test_clicked_0();",
-      "    void test_collisions_0();", "",
+      "    void test_collisions_0();",
+      "    // The instance whose click events run: set by the click dispatch.",
+      "    FrameObject *clicked_instance = nullptr;", "",
       "    // The window-scale step that ends the event pass.",
       "    void apply_window_scale();",
       "    // Starts a fast loop count times (the loop protocol).",

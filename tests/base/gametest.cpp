@@ -7,6 +7,7 @@
 #include "generated/frame1_1.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,16 @@ std::vector<uint32_t> draw_frame_and_read(int mode, const std::function<void()> 
     platform_swap_buffers();
     on_present = nullptr;
     return got;
+}
+
+bool focus_game_window()
+{
+    SDL_SetWindowInputFocus(SDL_GL_GetCurrentWindow());
+    for (int i = 0; i < 50 && !platform_has_focus(); i++) {
+        SDL_PumpEvents();
+        SDL_Delay(20);
+    }
+    return platform_has_focus();
 }
 
 bool start_three_layer_frame(FrameData *data, BaseColor background)

@@ -64,6 +64,10 @@ std::vector<uint32_t> draw_frame_and_read(int mode, const std::function<void()> 
 bool start_three_layer_frame(FrameData *data, BaseColor background);
 void reset_three_layer_frame(BaseColor background);
 
+// Gives the game window the input focus and waits up to a second for it;
+// false when it never came.
+bool focus_game_window();
+
 // A scratch working folder with the asset file, and the log captured.
 class GameFolder
 {

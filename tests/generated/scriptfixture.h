@@ -90,7 +90,10 @@ public:
         "'unlockeffect', 'mapunlock', 'getgates', 'gateunlock', 'prizeget', 'undotooltip', "
         "'collapseleveltree', 'hack_tuvo_world_langtext', 'rebuildleveltree', "
         "'mapcursor_idle', 'listrules', 'victory', 'debugpoint', 'allisdone', 'particles', "
-        "'dointro', 'updateallcolours', 'clearletters', 'writetext', 'ending'";
+        "'dointro', 'updateallcolours', 'clearletters', 'writetext', 'ending', "
+        "'placetile', 'setundo_editor', 'editor_setunitmap', "
+        "'loadcurrobjlist', 'editor_objects_build', 'editor_resetselectionrect', "
+        "'clearobjlist', 'savechange', 'updatecursorthumbnail', 'loadtile_oldlevel'";
 
     ScriptFixture()
     {

@@ -208,6 +208,7 @@ TEST_F(PlayInput, AStepMarksTheViewTurnAndAnUndoClearsIt)
 
 TEST_F(PlayInput, ATransitionIntoALevelRebuildsIt)
 {
+    stand_in({LOOP_SWAPEDITOR});
     FrameObject *g = data(TYPE_DATAGENERAL_1);
     value(g, T) = 1.0;
     value(g, R) = 1.0;
@@ -222,5 +223,6 @@ TEST_F(PlayInput, ATransitionIntoALevelRebuildsIt)
     value(g, R) = 1.0;
     value(data(TYPE_DATAEDITOR_194), O) = 1.0;
     tick();
-    EXPECT_EQ(heard_so_far(), "") << "a test level is left by its own exit";
+    EXPECT_EQ(heard_so_far(), "1:loop swapeditor")
+        << "a test level is left by its own exit, back to the editor";
 }

@@ -1,0 +1,167 @@
+// The level editor's per-tick cost and its level load. The event pass runs
+// with the editor on in its canvas menu over 2,000 and 7,000 level objects
+// laid out on the grid (the tile cursor, the hovered object and the scale
+// and place events walk them every tick); "loadeditor" rebuilds rooms of
+// 35 x 20 and 70 x 40 cells on three layers through scripts that return at
+// once. Goals: 1 ms and 3 ms per pass, 150 ms and 500 ms per load.
+#include "frame.h"
+#include "generated/frame1_1.h"
+#include "generated/objects.h"
+#include "generated/sheet_access.h"
+#include "objects/ini.h"
+#include "objects/luaext.h"
+#include "objects/tilemap.h"
+#include "run.h"
+
+#include "alloc_count.h"
+#include "benchframe.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sheet;
+
+namespace
+{
+
+// Every global the game calls answers at once with nothing; "loadtile"
+// names one object.
+void quiet_scripts()
+{
+    const char *code = "setmetatable(_G, {__index = function(t, k)\n"
+                       "    if type(k) == 'string' and k:sub(1, 3) ~= 'KS_' then\n"
+                       "        return function() end\n"
+                       "    end\n"
+                       "end})\n"
+                       "function loadtile() return 'object002' end\n";
+    std::FILE *f = std::fopen("bench_editor.lua", "wb");
+    if (f == nullptr)
+        return;
+    std::fputs(code, f);
+    std::fclose(f);
+    LuaObject::push_str("bench_editor.lua");
+    LuaObject::call_func("dofile");
+}
+
+// A scratch working folder for the benchmark's files, removed afterwards.
+class Scratch
+{
+public:
+    Scratch()
+    {
+        char pattern[] = "/tmp/wuvolo_bench_XXXXXX";
+        ok = mkdtemp(pattern) != nullptr && getcwd(here, sizeof here) != nullptr &&
+             chdir(pattern) == 0;
+        if (ok)
+            dir = pattern;
+    }
+    ~Scratch()
+    {
+        if (!ok)
+            return;
+        if (chdir(here) != 0)
+            std::perror("chdir");
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+    }
+    bool ok = false;
+
+private:
+    char here[4096];
+    std::string dir;
+};
+
+// The frame in the editor's canvas menu, in the scratch folder; null (the
+// benchmark skipped) without one.
+Frames *open_editor(benchmark::State &state, const Scratch &scratch)
+{
+    if (!scratch.ok) {
+        state.SkipWithError("no scratch folder");
+        return nullptr;
+    }
+    Frames &frame = bench_frame();
+    frame.on_frame_1_init();
+    frame.group_editor = true;
+    frame.group_play = false;
+    frame.group_title = false;
+    set_string(last(&frame, TYPE_DATAEDITOR_194), C, "editor");
+    set_string(last(&frame, TYPE_DATAGENERAL_1), B, "bench");
+    set_string(last(&frame, TYPE_DATAEDITOR_194), D, "0level");
+    quiet_scripts();
+    return &frame;
+}
+
+} // namespace
+
+static void BM_EditorPass(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    const int count = int(state.range(0));
+    for (int i = 0; i < count; i++) {
+        FrameObject *o = frame.add_object(create_object002_5(0, 0), 1);
+        set_value(o, A, 3.0);
+        set_value(o, D, 1 + i % 33);
+        set_value(o, E, 1 + (i / 33) % 18);
+        set_value(o, I, (i / 594) % 3);
+    }
+    set_value(last(&frame, TYPE_DATAGENERAL_1), K, 35.0);
+    set_value(last(&frame, TYPE_DATAGENERAL_1), M, 20.0);
+    set_string(last(&frame, TYPE_EDITORLEVELPLACER_84), A, "wall");
+    frame.handle_frame_1_events();
+    size_t before = allocation_count();
+    for (auto _ : state) {
+        frame.handle_frame_1_events();
+        frame.update_count++;
+    }
+    state.counters["objects"] = count;
+    state.counters["allocs/pass"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
+    frame.reset();
+}
+BENCHMARK(BM_EditorPass)->Arg(2000)->Arg(7000)->Unit(benchmark::kMillisecond);
+
+static void BM_LoadEditor(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    const int width = int(state.range(0)), height = int(state.range(1));
+    std::filesystem::create_directories("Data/Worlds/bench");
+    if (std::FILE *f = std::fopen("Data/Worlds/bench/0level.ld", "wb")) {
+        std::fputs("[general]\nname=Bench\npalette=default.png\n", f);
+        std::fclose(f);
+    }
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+    map->delete_all_layers();
+    for (int layer = 0; layer < 3; layer++) {
+        map->add_layer(width, height);
+        map->add_sublayer();
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                map->set_tile(x, y, 1 + (x + layer) % 8, y % 4);
+    }
+    map->save_file("./Data\\Worlds\\bench\\0level.l");
+    for (auto _ : state) {
+        INI::reset_cache("./Data\\Worlds\\bench\\0level.ld");
+        frame.start_loop(LOOP_LOADEDITOR, 1);
+        state.PauseTiming();
+        frame.clean_instances();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = 3.0 * width * height;
+    frame.reset();
+}
+BENCHMARK(BM_LoadEditor)->Args({35, 20})->Args({70, 40})->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,783 @@
+// The level editor's core in the game's own frame under Xvfb, input pushed
+// through SDL tick by tick: loading a level rebuilds its cells through the
+// scripts and sets the holders; the mouse moves the tile cursor, paints one
+// object per cell and erases with the empty tile; clicks reach the buttons
+// once per press; the test key plays the level and brings the editor back.
+// The recording scripts stand in for the game's, with "placetile" making a
+// level object on the grid and "removetile" taking it off. The sample's
+// asset file gives the buttons their pictures, so the pointer meets them;
+// its editor sounds are recorded instead of played.
+#include "base/gametest.h"
+#include "base/recordedsounds.h"
+#include "base/sdlevents.h"
+
+#include "generated/frame1_1.h"
+#include "generated/objects.h"
+#include "generated/scriptfixture.h"
+#include "generated/sheet_access.h"
+#include "objects/active.h"
+#include "objects/ini.h"
+#include "objects/tilemap.h"
+#include "platform_display.h"
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace sheet;
+
+namespace
+{
+
+// "placetile" also puts a level object on the grid, "removetile" takes it
+// off, "loadtile" names an object after its tile-set cell and "getpath"
+// gives the palette folder the test chose.
+const char *EDITOR_SCRIPTS = R"(
+local record = {placetile = placetile, removetile = removetile, loadtile = loadtile,
+                getpath = getpath}
+function loadtile(c, r)
+    record.loadtile(c, r)
+    return 'obj' .. c .. '_' .. r
+end
+function getpath(root)
+    record.getpath(root)
+    return editor_palette_root or 'Data\\'
+end
+function placetile(name, x, y, layer, ...)
+    record.placetile(name, x, y, layer, ...)
+    if editor_place_nothing then return end
+    local o = kesh.newObject(KS_specialcreate('object002'))
+    o.values[1], o.values[4], o.values[5], o.values[9] = 3, x, y, layer
+end
+function removetile(h, x, y)
+    record.removetile(h, x, y)
+    kesh.newObject(h).values[1] = 0
+end
+)";
+
+// The 8 by 6 fixture level: a tile at (2, 2) of layer 0 facing 2, one at
+// (3, 3) of layer 1, and tile-set cell (0, 0), which counts as empty, at
+// (4, 2) of layer 0.
+void write_fixture_map(TileMap *map, const std::string &path, int layer1_width = 8)
+{
+    map->delete_all_layers();
+    for (int layer = 0; layer < 3; layer++) {
+        map->add_layer(layer == 1 ? layer1_width : 8, 6);
+        map->add_sublayer();
+    }
+    map->set_current_layer(0);
+    map->set_tile(2, 2, 1, 0);
+    map->set_sublayer_int(0, 2, 2, 2);
+    map->set_tile(4, 2, 0, 0);
+    map->set_current_layer(1);
+    map->set_tile(3, 3, 0, 1);
+    map->save_file(path);
+    map->delete_all_layers();
+}
+
+class EditorCore : public ::testing::Test
+{
+protected:
+    ScriptFixture scripts;
+    LogCapture log;
+    RecordingFrameData rec;
+    Frames &frame = static_frames;
+    bool started = false;
+
+    void SetUp() override
+    {
+        std::filesystem::copy_file(std::string(WUVOLO_BINARY_DIR) + "/sample/Assets.dat",
+                                   scripts.scratch.file("Assets.dat"));
+        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
+        started = true;
+        LuaObject::stop_gc();
+        frame.on_frame_1_init();
+        if (!focus_game_window())
+            GTEST_SKIP() << "the game window never got input focus";
+        scripts.run(EDITOR_SCRIPTS);
+        write_level("1level", "[general]\nname=Fixture\n");
+        frame.group_editor = true;
+        frame.group_play = false;
+        frame.group_title = false;
+        set_value(data(TYPE_DATAGENERAL_1), O, 0.0);
+        set_string(data(TYPE_DATAGENERAL_1), B, "w");
+        set_string(data(TYPE_DATAEDITOR_194), D, "1level");
+        set_string(data(TYPE_DATAEDITOR_194), C, "editor");
+        set_value(data(TYPE_DATAGENERAL_1), C, 5.0);
+    }
+    void TearDown() override
+    {
+        for (const char *f : {"./Data\\Worlds\\w\\1level.ld", "./Data\\Temp\\temp.ld"})
+            INI::reset_cache(f);
+        if (started) {
+            LuaObject::start_gc();
+            frame.reset();
+            GameManager::exit_sequence();
+        }
+    }
+    FrameObject *data(int type) { return last(&frame, type); }
+    FrameObject *cursor() { return data(TYPE_EDITORTILEPLACER_195); }
+    void write_level(const std::string &name, const std::string &ld, int layer1_width = 8)
+    {
+        scripts.scratch.write("Data/Worlds/w/" + name + ".ld", ld);
+        INI::reset_cache("./Data\\Worlds\\w\\" + name + ".ld");
+        write_fixture_map(last<TileMap>(&frame, TYPE_TILEMAP_0),
+                          scripts.scratch.file("Data/Worlds/w/" + name + ".l"),
+                          layer1_width);
+    }
+    void load()
+    {
+        frame.start_loop(LOOP_LOADEDITOR, 1);
+        frame.clean_instances();
+    }
+    // One tick: the poll, then the frame's two passes as the update runs them.
+    void tick()
+    {
+        ASSERT_TRUE(GameManager::update());
+        frame.handle_frame_1_sysevents();
+        frame.handle_frame_1_events();
+        frame.clean_instances();
+        frame.update_count++;
+    }
+    void ticks(int n)
+    {
+        for (int i = 0; i < n; i++)
+            tick();
+    }
+    // The calls of the named globals so far, joined by ";".
+    static std::string calls_of(std::initializer_list<const char *> names)
+    {
+        std::stringstream all(ScriptFixture::record());
+        std::string out;
+        for (std::string call; std::getline(all, call, ';');)
+            for (const char *n : names)
+                if (call.compare(0, std::string(n).size() + 1, std::string(n) + "(") == 0)
+                    out += (out.empty() ? "" : ";") + call;
+        return out;
+    }
+    // The grid's cell size on screen and its top-left pixel.
+    double cell_size()
+    {
+        return value(data(TYPE_DATAGENERAL_1), J) * value(data(TYPE_DATASPRITE_252), C);
+    }
+    int tlx() { return frame_x(data(TYPE_GAMETOPLEFT_239)); }
+    int tly() { return frame_y(data(TYPE_GAMETOPLEFT_239)); }
+    // Puts the pointer on the middle of a cell.
+    void point_at(int column, int row)
+    {
+        const double s = cell_size();
+        ASSERT_TRUE(warp(int(tlx() + column * s + s / 2), int(tly() + row * s + s / 2)));
+    }
+    // The one variant of word (1 to n) played since the last look, 0 for
+    // none, -1 for more than one.
+    static int variant_played(RecordedSounds &heard, const std::string &word, int n)
+    {
+        int found = 0;
+        for (int v = 1; v <= n; v++) {
+            const int plays = heard.plays(word + std::to_string(v));
+            if (plays > 1 || (plays == 1 && found != 0))
+                return -1;
+            if (plays == 1)
+                found = v;
+        }
+        heard.reset();
+        return found;
+    }
+    // The editor's variant word for draws from the seed, by the shared
+    // generator's formula.
+    static std::vector<int> variants(uint32_t seed, int n, unsigned k)
+    {
+        std::vector<int> out;
+        for (int i = 0; i < n; i++) {
+            seed = seed * 214013u + 2531011u;
+            out.push_back(int(((((seed >> 16) & 0x7FFF) * k) >> 15) + 1));
+        }
+        return out;
+    }
+    int grid_objects_at(int column, int row, int layer)
+    {
+        int n = 0;
+        each_alive_of(&frame, 0, [&](FrameObject *o) {
+            n += has_alterables(o) && val(o, A) == 3.0 && val(o, D) == column &&
+                 val(o, E) == row && val(o, I) == layer;
+        });
+        return n;
+    }
+};
+
+TEST_F(EditorCore, LoadingALevelRebuildsItsCellsThroughTheScripts)
+{
+    ScriptFixture::reset();
+    load();
+    EXPECT_EQ(calls_of({"loadtile", "placetile"}),
+              "loadtile(1,0);placetile(obj1_0,2,2,0,2,true);"
+              "loadtile(0,1);placetile(obj0_1,3,3,1,0,true)");
+    FrameObject *gen = data(TYPE_DATAGENERAL_1);
+    EXPECT_EQ(value(gen, K), 8.0);
+    EXPECT_EQ(value(gen, M), 6.0);
+    EXPECT_EQ(value(data(TYPE_DATACONTROLSEDITOR_343), A), 4.0);
+    EXPECT_EQ(value(data(TYPE_DATACONTROLSEDITOR_343), B), 3.0);
+    EXPECT_EQ(string(gen, D), "Fixture");
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 5.0);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), N), 0.0);
+    EXPECT_EQ(value(cursor(), D), -1.0);
+    EXPECT_NE(
+        calls_of({"makeselection"})
+            .find(
+                "makeselection({tool_normal,tool_line,tool_rectangle,tool_fillrectangle,"
+                "tool_select,tool_fill,tool_erase},1)"),
+        std::string::npos);
+    EXPECT_NE(calls_of({"setundo_editor"}), "");
+    EXPECT_NE(calls_of({"updatecursorthumbnail"}), "");
+    EXPECT_EQ(grid_objects_at(2, 2, 0), 1);
+}
+
+TEST_F(EditorCore, LevelSettingsBecomeTheHolders)
+{
+    struct Row {
+        const char *what, *ld;
+        double rhythm, levelz;
+        const char *music, *parent_name, *palette;
+        double root;
+    };
+    // The parent level's name is read only for a real parent.
+    scripts.scratch.write("Data/Worlds/w/2level.ld", "[general]\nname=Parent\n");
+    scripts.scratch.write("Data/Palettes/mine.png", "");
+    const Row rows[] = {
+        {"nothing set", "", 10, 20, "", "", "default.png", 1},
+        {"rhythm 0", "[general]\nrhythm=0\nlevelz=7\n", 10, 7, "", "", "default.png", 1},
+        {"rhythm 4", "[general]\nrhythm=4\nmusic=crystal_beta\n", 4, 20, "crystal", "",
+         "default.png", 1},
+        {"a parent", "[general]\ncustomparent=2level\n", 10, 20, "", "Parent",
+         "default.png", 1},
+        {"the win parent", "[general]\ncustomparent=<win>\n", 10, 20, "", "",
+         "default.png", 1},
+        {"a palette", "[general]\npalette=mine.png\npaletteroot=3\n", 10, 20, "", "",
+         "mine.png", 3},
+        {"a missing palette", "[general]\npalette=gone.png\npaletteroot=3\n", 10, 20, "",
+         "", "default.png", 1},
+        {"a palette outside", "[general]\npalette=../x.png\npaletteroot=3\n", 10, 20, "",
+         "", "default.png", 1},
+        {"an absolute palette", "[general]\npalette=/etc/passwd\n", 10, 20, "", "",
+         "default.png", 1},
+        {"a back-slashed palette", "[general]\npalette=a\\..\\b.png\n", 10, 20, "", "",
+         "default.png", 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        write_level("1level", r.ld);
+        load();
+        FrameObject *g5 = data(TYPE_DATAGENERAL5_348), *e2 = data(TYPE_DATAEDITOR2_241);
+        EXPECT_EQ(value(g5, R), r.rhythm);
+        EXPECT_EQ(value(g5, U), r.levelz);
+        EXPECT_EQ(string(e2, G), r.music);
+        EXPECT_EQ(string(e2, B), r.parent_name);
+        EXPECT_EQ(string(data(TYPE_DATACOLOURS_74), A), r.palette);
+        EXPECT_EQ(value(data(TYPE_DATACOLOURS_74), A), r.root);
+    }
+    EXPECT_TRUE(log.contains("palette ../x.png"));
+}
+
+TEST_F(EditorCore, AFolderFromGetpathOutsideDataGivesTheDefaultPalette)
+{
+    write_level("1level", "[general]\npalette=mine.png\npaletteroot=3\n");
+    scripts.scratch.write("Palettes/mine.png", "");
+    scripts.run("editor_palette_root = '../../'");
+    load();
+    EXPECT_EQ(string(data(TYPE_DATACOLOURS_74), A), "default.png");
+    EXPECT_EQ(value(data(TYPE_DATACOLOURS_74), A), 1.0);
+    EXPECT_TRUE(log.contains("palette folder ../../"));
+    scripts.run("editor_palette_root = nil");
+}
+
+TEST_F(EditorCore, ALayerOfAnotherSizeIsWalkedWithTheSizeOfLayerZero)
+{
+    write_level("1level", "", 3);
+    ScriptFixture::reset();
+    load();
+    // Layer 1 is 3 cells wide; its tile at column 3 lies outside it.
+    EXPECT_EQ(calls_of({"placetile"}), "placetile(obj1_0,2,2,0,2,true)");
+    EXPECT_EQ(ScriptFixture::record().find("loadtile(-1"), std::string::npos);
+}
+
+TEST_F(EditorCore, ADamagedMapIsRefusedWholeAndAMissingOneKeepsTheMap)
+{
+    load();
+    const std::string map_file = scripts.scratch.file("Data/Worlds/w/1level.l");
+    const std::string whole = read_whole_file(map_file);
+    for (size_t cut : {whole.size() - 3, size_t(12), size_t(0)}) {
+        SCOPED_TRACE(cut);
+        if (cut == 0)
+            std::remove(map_file.c_str());
+        else
+            scripts.scratch.write("Data/Worlds/w/1level.l", whole.substr(0, cut));
+        log.clear();
+        ScriptFixture::reset();
+        load();
+        TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+        EXPECT_EQ(map->get_layer_count(), 3);
+        EXPECT_EQ(map->get_tile(1, 3, 3), 1) << "the map before stays";
+        EXPECT_EQ(calls_of({"placetile"}),
+                  "placetile(obj1_0,2,2,0,2,true);placetile(obj0_1,3,3,1,0,true)");
+        if (cut != 0) {
+            EXPECT_TRUE(log.contains("did not read whole and is not loaded"));
+        }
+    }
+}
+
+TEST_F(EditorCore, TheCopyATestLeftIsReadOnce)
+{
+    scripts.scratch.write("temp/temp.ld", "[general]\nname=Copy\n");
+    write_fixture_map(last<TileMap>(&frame, TYPE_TILEMAP_0),
+                      scripts.scratch.file("temp/temp.l"));
+    set_value(data(TYPE_DATAEDITOR3_323), O, 1.0);
+    set_value(data(TYPE_DATAEDITOR3_323), P, 1.0);
+    ScriptFixture::reset();
+    load();
+    EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), "Copy");
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), O), 0.0);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), P), 1.0) << "the change mark stays";
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR4_352), I), 1.0);
+    EXPECT_EQ(calls_of({"setundo_editor"}), "") << "the undo history stays";
+    load();
+    EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), "Fixture");
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), P), 0.0);
+}
+
+TEST_F(EditorCore, AHeldButtonPaintsOnceInEachCell)
+{
+    load();
+    set_string(data(TYPE_DATAEDITOR_194), C, "editor");
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+    set_value(data(TYPE_DATAEDITOR_194), I, 0.0);
+    set_value(data(TYPE_DATAEDITOR_194), J, 3.0);
+    point_at(2, 3);
+    ticks(6);
+    EXPECT_EQ(frame.get_mouse_x(), int(tlx() + 2 * cell_size() + cell_size() / 2));
+    EXPECT_EQ(value(cursor(), D), 2.0);
+    EXPECT_EQ(value(cursor(), E), 3.0);
+    ScriptFixture::reset();
+    RecordedSounds heard(
+        {"editor_bip1", "editor_bip2", "editor_bip3", "editor_bip4", "editor_bip5"});
+    std::vector<int> played;
+    cross_seed = 0;
+    push_button(1, true);
+    ticks(2);
+    played.push_back(variant_played(heard, "editor_bip", 5));
+    for (int column = 3; column <= 6; column++) {
+        point_at(column, 3);
+        ticks(2);
+        played.push_back(variant_played(heard, "editor_bip", 5));
+    }
+    // Back over a painted cell: it holds an object now.
+    point_at(5, 3);
+    ticks(2);
+    push_button(1, false);
+    tick();
+    played.push_back(variant_played(heard, "editor_bip", 5));
+    EXPECT_EQ(calls_of({"placetile"}),
+              "placetile(wall,2,3,0,3);placetile(wall,3,3,0,3);placetile(wall,4,3,0,3);"
+              "placetile(wall,5,3,0,3);placetile(wall,6,3,0,3)");
+    std::vector<int> want = variants(0, 5, 5);
+    EXPECT_EQ(want, (std::vector<int>{1, 2, 4, 1, 2}));
+    want.push_back(0);
+    EXPECT_EQ(played, want);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), P), 1.0);
+    EXPECT_EQ(grid_objects_at(4, 3, 0), 1);
+}
+
+TEST_F(EditorCore, AButtonHeldOnOneCellActsOnceTillTheCursorLeavesIt)
+{
+    load();
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+    // The scripts place nothing, so only the cell latch holds the press.
+    scripts.run("editor_place_nothing = true");
+    point_at(3, 2);
+    ticks(6);
+    ScriptFixture::reset();
+    push_button(1, true);
+    ticks(6);
+    EXPECT_EQ(calls_of({"placetile"}), "placetile(wall,3,2,0,3)");
+    point_at(4, 2);
+    ticks(4);
+    push_button(1, false);
+    tick();
+    EXPECT_EQ(calls_of({"placetile"}), "placetile(wall,3,2,0,3);placetile(wall,4,2,0,3)");
+    scripts.run("editor_place_nothing = nil");
+}
+
+TEST_F(EditorCore, TheEmptyTileErasesOnlyTheCurrentLayer)
+{
+    load();
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "");
+    point_at(2, 2);
+    ticks(6);
+    ScriptFixture::reset();
+    // Layer 1 holds nothing at (2, 2): nothing to erase.
+    set_value(data(TYPE_DATAEDITOR_194), I, 1.0);
+    push_button(1, true);
+    ticks(3);
+    push_button(1, false);
+    ticks(2);
+    EXPECT_EQ(calls_of({"removetile"}), "");
+    set_value(data(TYPE_DATAEDITOR_194), I, 0.0);
+    FrameObject *wall = first_in_qualifier(&frame, 0, [](FrameObject *o) {
+        return has_alterables(o) && val(o, A) == 3.0 && val(o, D) == 2.0 &&
+               val(o, E) == 2.0;
+    });
+    ASSERT_NE(wall, nullptr);
+    const std::string removal =
+        "removetile(" + ScriptFixture::shown(handle(wall)) + ",2,2)";
+    RecordedSounds heard(
+        {"editor_bup1", "editor_bup2", "editor_bup3", "editor_bup4", "editor_bup5"});
+    push_button(1, true);
+    ticks(3);
+    push_button(1, false);
+    ticks(2);
+    EXPECT_EQ(calls_of({"removetile"}), removal);
+    EXPECT_EQ(grid_objects_at(2, 2, 0), 0);
+    EXPECT_GT(variant_played(heard, "editor_bup", 5), 0);
+    EXPECT_EQ(calls_of({"placetile"}), "");
+}
+
+TEST_F(EditorCore, CtrlOrShiftTurnThePressIntoOtherActions)
+{
+    load();
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+    point_at(3, 2);
+    ticks(6);
+    ScriptFixture::reset();
+    // Ctrl makes the press a drag; Shift places only the level brush. The
+    // held button is seen a tick late, so the key goes up a tick after it.
+    for (int key : {SDLK_LCTRL, SDLK_LSHIFT}) {
+        push_key(key, true);
+        push_button(1, true);
+        ticks(3);
+        push_button(1, false);
+        ticks(2);
+        push_key(key, false);
+        tick();
+    }
+    EXPECT_EQ(calls_of({"placetile"}), "");
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "level");
+    push_key(SDLK_LSHIFT, true);
+    push_button(1, true);
+    ticks(3);
+    push_button(1, false);
+    ticks(2);
+    push_key(SDLK_LSHIFT, false);
+    tick();
+    EXPECT_EQ(calls_of({"placetile"}), "placetile(level,3,2,0,3,nil,nil,true)");
+}
+
+TEST_F(EditorCore, TheMouseCellFollowsTheZoomAndTheBorder)
+{
+    load();
+    ticks(1);
+    FrameObject *sprite = data(TYPE_DATASPRITE_252);
+    const struct {
+        double zoom;
+        int dx;
+        double column; // -1: the cursor is hidden
+    } rows[] = {
+        {1, 24, 1}, {1, 7 * 24, -1}, {1, 6 * 24 + 23, 6}, {2, 100, 2}, {2, 47, -1}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.dx);
+        set_value(sprite, C, r.zoom);
+        ASSERT_TRUE(warp(tlx() + r.dx, tly() + int(1.5 * 24 * r.zoom)));
+        ticks(2);
+        EXPECT_EQ(value(cursor(), D), r.column);
+        EXPECT_EQ(shown(cursor()), r.column != -1.0);
+    }
+    // The movement detector works on the zoom-1 grid: floor(100 / 24) from
+    // the last move over the grid.
+    EXPECT_EQ(value(data(TYPE_DATACONTROLSEDITOR_343), K), 4.0);
+}
+
+TEST_F(EditorCore, KeyStepsWrapInsideTheBorder)
+{
+    load();
+    ticks(1);
+    FrameObject *ctl = data(TYPE_DATACONTROLSEDITOR_343),
+                *e4 = data(TYPE_DATAEDITOR4_352);
+    FrameObject *cur = cursor();
+    set_value(ctl, C, 1.0);
+    set_value(cur, D, 6.0);
+    set_value(cur, E, 1.0);
+    set_value(cur, M, 6.0);
+    set_value(cur, N, 1.0);
+    const struct {
+        sheet::Letter input;
+        double sign, column, row;
+    } steps[] = {{G, 1, 1, 1}, {G, -1, 6, 1}, {H, -1, 6, 4}, {H, 1, 6, 1}};
+    for (const auto &s : steps) {
+        set_value(e4, N, 0.0);
+        set_value(e4, P, 0.0);
+        set_value(ctl, D, 0.0);
+        set_value(ctl, E, 0.0);
+        set_value(ctl, s.input, s.sign);
+        frame.event_func_2046();
+        frame.event_func_2047();
+        frame.event_func_2048();
+        frame.event_func_2049();
+        set_value(ctl, s.input, 0.0);
+        EXPECT_EQ(value(cur, D), s.column);
+        EXPECT_EQ(value(cur, E), s.row);
+    }
+    // The repeat stage: |min(-2, stage)|.
+    set_value(e4, N, -3.0);
+    set_value(ctl, G, 1.0);
+    frame.event_func_2046();
+    EXPECT_EQ(value(e4, N), 3.0);
+    EXPECT_EQ(value(cur, D), 1.0);
+    frame.event_func_2046();
+    EXPECT_EQ(value(cur, D), 1.0) << "a stage above 0 holds the step";
+}
+
+TEST_F(EditorCore, F3PlaysTheLevelAndBringsTheEditorBack)
+{
+    load();
+    ticks(2);
+    set_value(data(TYPE_DATAGENERAL_1), O, 0.0);
+    set_value(data(TYPE_DATAEDITOR_194), O, 3.0);
+    ScriptFixture::reset();
+    push_key(SDLK_F3, true);
+    tick();
+    push_key(SDLK_F3, false);
+    EXPECT_FALSE(frame.group_editor);
+    EXPECT_TRUE(frame.group_play);
+    EXPECT_EQ(value(data(TYPE_DATAGENERAL_1), C), 0.0);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), O), 3.0)
+        << "a single custom level keeps its reason";
+    EXPECT_NE(calls_of({"changemenu"}).find("changemenu(ingame)"), std::string::npos);
+    // Within the cool-down the key does nothing.
+    tick();
+    push_key(SDLK_F3, true);
+    tick();
+    push_key(SDLK_F3, false);
+    EXPECT_TRUE(frame.group_play);
+    ticks(5);
+    ScriptFixture::reset();
+    push_key(SDLK_F3, true);
+    tick();
+    push_key(SDLK_F3, false);
+    EXPECT_TRUE(frame.group_editor);
+    EXPECT_FALSE(frame.group_play);
+    EXPECT_EQ(value(data(TYPE_DATAGENERAL_1), C), 5.0);
+    EXPECT_EQ(calls_of({"setundo_editor"}), "") << "the test came back from the copy";
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), O), 0.0);
+    EXPECT_NE(calls_of({"changemenu"}).find("changemenu(editor)"), std::string::npos);
+}
+
+TEST_F(EditorCore, ShiftAndTheWheelCycleTheTools)
+{
+    load();
+    ticks(6);
+    set_value(data(TYPE_DATAEDITOR2_241), N, 6.0);
+    ScriptFixture::reset();
+    push_key(SDLK_LSHIFT, true);
+    push_wheel(0, -1, false);
+    tick();
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), N), 0.0);
+    EXPECT_NE(calls_of({"makeselection"}).find("},1)"), std::string::npos);
+    push_wheel(0, 1, false);
+    tick();
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), N), 6.0);
+    push_key(SDLK_LSHIFT, false);
+    push_wheel(0, 1, false);
+    tick();
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), N), 6.0) << "no Shift, no change";
+}
+
+TEST_F(EditorCore, AToolButtonChoosesItsToolAndTheSelectToolDropsTheObject)
+{
+    load();
+    ticks(6);
+    FrameObject *line = frame.add_object(create_editoreditorbutton_206(300, 420), 1);
+    FrameObject *select = frame.add_object(create_editoreditorbutton_206(500, 420), 1);
+    set_string(line, A, "tool_line");
+    set_string(select, A, "tool_select");
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+    const struct {
+        int x;
+        double tool;
+        const char *held;
+    } presses[] = {{300, 1, "wall"}, {500, 4, ""}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.tool);
+        ScriptFixture::reset();
+        ASSERT_TRUE(warp(p.x, 420));
+        push_button(1, true);
+        tick();
+        push_button(1, false);
+        ticks(6);
+        EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), N), p.tool);
+        EXPECT_EQ(string(data(TYPE_EDITORLEVELPLACER_84), A), p.held);
+        EXPECT_NE(calls_of({"makeselection"})
+                      .find("}," + std::to_string(int(p.tool) + 1) + ")"),
+                  std::string::npos);
+        EXPECT_NE(calls_of({"updatecursorthumbnail"}), "");
+    }
+}
+
+TEST_F(EditorCore, OnePressReachesOneOfOverlappingButtons)
+{
+    frame.group_editor = true;
+    set_string(data(TYPE_DATAEDITOR_194), C, "level");
+    FrameObject *level_button =
+        frame.add_object(create_editorlevelbutton_203(400, 240), 1);
+    FrameObject *menu_button =
+        frame.add_object(create_editoreditorbutton_206(400, 240), 1);
+    FrameObject *hidden = frame.add_object(create_editorletterbutton_198(400, 240), 1);
+    set_string(level_button, A, "lb");
+    set_string(menu_button, A, "mb");
+    set_string(hidden, A, "hb");
+    hidden->set_visible(false);
+    ASSERT_TRUE(warp(400, 240));
+    ScriptFixture::reset();
+    push_button(1, true);
+    tick();
+    EXPECT_EQ(calls_of({"buttonclicked"}), "buttonclicked(lb)");
+    EXPECT_EQ(value(level_button, O), 0.0) << "the pressed mark lasts for its tick only";
+    EXPECT_EQ(value(level_button, N), 4.0);
+    tick();
+    push_button(1, false);
+    tick();
+    EXPECT_EQ(calls_of({"buttonclicked"}), "buttonclicked(lb)") << "held is no new press";
+    // The latch opens on the first tick the held flag is down too.
+    tick();
+    // Once the level button is not ready, the one behind it takes the press.
+    set_value(level_button, M, 1.0);
+    push_button(1, true);
+    tick();
+    push_button(1, false);
+    tick();
+    EXPECT_EQ(calls_of({"buttonclicked"}), "buttonclicked(lb);buttonclicked(mb)");
+}
+
+TEST_F(EditorCore, ARightClickLocksAHotbarSlotAndUnlocksIt)
+{
+    frame.group_editor = true;
+    FrameObject *slot = frame.add_object(create_editorhotbarbutton_351(300, 200), 1);
+    ASSERT_TRUE(warp(300, 200));
+    std::vector<double> states;
+    RecordedSounds heard(
+        {"editor_lock1", "editor_lock2", "editor_lock3", "editor_lock4"});
+    for (int i = 0; i < 2; i++) {
+        const int flairs = int(frame.instances[TYPE_EDITORFLAIR_364].size());
+        push_button(3, true);
+        tick();
+        push_button(3, false);
+        tick();
+        states.push_back(value(slot, C));
+        EXPECT_EQ(int(frame.instances[TYPE_EDITORFLAIR_364].size()), flairs + 1);
+        EXPECT_GT(variant_played(heard, "editor_lock", 4), 0);
+    }
+    EXPECT_EQ(states, (std::vector<double>{1.0, 0.0}));
+}
+
+TEST_F(EditorCore, RightAndMiddleClicksActInTheirMenusOnly)
+{
+    FrameObject *level_button =
+        frame.add_object(create_editorlevelbutton_203(200, 200), 1);
+    set_string(level_button, A, "3level");
+    FrameObject *slot = frame.add_object(create_editorhotbarbutton_351(500, 200), 1);
+    set_value(slot, B, 2.0);
+    set_string(slot, A, "wall");
+    FrameObject *thumb = frame.add_object(create_editorthumbnailhotbar_353(0, 0), 1);
+    set_value(thumb, B, 2.0);
+    set_string(thumb, A, "wall");
+    auto click = [&](int x, int y, int button) {
+        ASSERT_TRUE(warp(x, y));
+        push_button(button, true);
+        tick();
+        push_button(button, false);
+        ticks(2);
+    };
+    FrameObject *ed = data(TYPE_DATAEDITOR_194);
+    // Outside the level list the right click does nothing.
+    ScriptFixture::reset();
+    click(200, 200, 3);
+    EXPECT_EQ(calls_of({"submenu"}), "");
+    set_string(ed, C, "level");
+    click(200, 200, 3);
+    EXPECT_EQ(calls_of({"submenu"}), "submenu(deleteconfirm)");
+    EXPECT_EQ(string(ed, D), "3level");
+    EXPECT_EQ(value(data(TYPE_DATAVARS_55), A), handle(level_button));
+    // The middle click empties a slot in the editor menu only.
+    click(500, 200, 2);
+    EXPECT_EQ(string(slot, A), "wall");
+    set_string(ed, C, "editor");
+    click(500, 200, 2);
+    EXPECT_EQ(string(slot, A), "");
+    EXPECT_EQ(value(slot, D), -1.0);
+    EXPECT_EQ(string(thumb, A), "");
+    EXPECT_FALSE(shown(thumb));
+}
+
+TEST_F(EditorCore, ADebugClickOnAMapLevelStoresItsState)
+{
+    frame.group_editor = false;
+    frame.group_play = true;
+    set_value(data(TYPE_DATAGENERAL_1), C, 0.0);
+    last<INI>(&frame, TYPE_INISETTINGS_122)->set_value_int("settings", "debug", 1);
+    INI *save = last<INI>(&frame, TYPE_INISAVE_72);
+    ASSERT_TRUE(warp(300, 300));
+    // Play gives a level icon the look of its state: each click meets a
+    // fresh icon of the state the last one reached.
+    double state = 1.0;
+    auto ctrl_click = [&](const std::string &name) {
+        FrameObject *icon = frame.add_object(create_level_85(300, 300), 1);
+        set_string(icon, D, name);
+        set_value(icon, L, state);
+        push_key(SDLK_LCTRL, true);
+        push_button(1, true);
+        tick();
+        push_button(1, false);
+        push_key(SDLK_LCTRL, false);
+        state = value(icon, L);
+        icon->destroy();
+        ticks(2);
+    };
+    for (double want : {2.0, 3.0, 3.0}) {
+        ctrl_click("2level");
+        EXPECT_EQ(state, want);
+        EXPECT_EQ(save->get_value_int("w", "2level", 0), int(want));
+    }
+    // A name that would change the file's lines is no key.
+    ctrl_click("x=1\n[y]");
+    EXPECT_EQ(save->get_string("w", "x=1\n[y]"), "");
+    EXPECT_TRUE(log.contains("is no save key"));
+}
+
+TEST_F(EditorCore, TheCleanUpLoopsEmptyTheMapAndHideTheirObjects)
+{
+    load();
+    FrameObject *number = frame.add_object(create_editornumber_338(0, 0), 1);
+    FrameObject *other = frame.add_object(create_editornumber_338(0, 0), 1);
+    set_string(number, A, "editor");
+    set_string(other, A, "levelsize");
+    frame.start_loop(LOOP_HIDEOBJECTS, 1);
+    EXPECT_FALSE(shown(number));
+    EXPECT_TRUE(shown(other));
+    frame.start_loop(LOOP_EDITOR_CLEARMAP, 1);
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+    EXPECT_EQ(map->get_tile(0, 2, 2), -1);
+    EXPECT_EQ(map->get_sublayer_int(0, 0, 2, 2), 0);
+    EXPECT_EQ(map->get_tile(1, 3, 3), -1);
+    frame.start_loop(LOOP_CLEAR_EDITOR, 1);
+    frame.clean_instances();
+    EXPECT_EQ(grid_objects_at(2, 2, 0), 0);
+    // Nothing shown in the object settings: nothing closes.
+    set_value(data(TYPE_DATAEDITOR_194), M, -1.0);
+    set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
+    frame.start_loop(LOOP_CLOSEOBJECTSETTINGS, 1);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 0.0);
+}
+
+} // namespace
