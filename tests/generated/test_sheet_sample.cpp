@@ -224,9 +224,13 @@ TEST_F(Sample, TheDataFolderHoldsTheWorldItsLevelsAndTheFonts)
     INI map(0, 0, 0);
     map.load_file("./Data\\Worlds\\tuvo\\106level.ld", false, false, false);
     EXPECT_EQ(map.get_value_int("general", "leveltype", -1), 1);
-    EXPECT_EQ(map.get_value_int("general", "levels", -1), 2);
-    EXPECT_EQ(map.get_string("levels", "0file"), "1level");
-    EXPECT_EQ(map.get_string("levels", "1file"), "2level");
+    EXPECT_EQ(map.get_value_int("general", "levels", -1), 6);
+    for (int i = 0; i < 6; i++) {
+        const std::string file = std::to_string(i + 1) + "level";
+        EXPECT_EQ(map.get_string("levels", std::to_string(i) + "file"), file);
+        EXPECT_TRUE(fs::is_regular_file("Data/Worlds/tuvo/" + file + ".l")) << file;
+        EXPECT_TRUE(fs::is_regular_file("Data/Worlds/tuvo/" + file + ".ld")) << file;
+    }
 
     for (const char *file : {"Data/Palettes/default.png", "Data/Palettes/contrast.png",
                              "Data/merged.ttf", "Data/mergedsc.ttf",
@@ -476,8 +480,16 @@ TEST_F(SamplePlay, TheGoalWinsAndRestartAndUndoGoThroughTheGame)
     EXPECT_TRUE(frame.fast_loops[LOOP_UNDO].running);
     EXPECT_EQ(frame.fast_loops[LOOP_UNDO].index, 1);
     EXPECT_EQ(starts_of(LOOP_UPDATE), 1) << "the undo loop's own turn";
+    // A restart asks first (the settings' "restartask" is 0): the game
+    // opens its question over the level; the instant one restarts at once.
     started.clear();
+    scripts.run("changemenu('ingame')");
     command("restart");
+    EXPECT_EQ(starts_of(LOOP_RESTARTNOW), 0);
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), C), "restartconfirm");
+    scripts.run("closemenu()");
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), C), "ingame") << "back in play";
+    command("restart_instant");
     EXPECT_EQ(starts_of(LOOP_RESTARTNOW), 1);
     command("idle");
     EXPECT_EQ(starts_of(LOOP_UPDATE), 1) << "an idle turn";
@@ -673,7 +685,7 @@ TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
     ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
     tick();
     EXPECT_EQ(frame.instances[TYPE_INTROGAMEJAM_180].size(), 0u) << "the logos are gone";
-    for (const char *name : {"start", "settings", "credits", "exit"})
+    for (const char *name : {"start", "custom", "settings", "credits", "quit"})
         EXPECT_NE(button(name), nullptr) << name;
     ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
 
@@ -685,24 +697,17 @@ TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
     EXPECT_LT(frame_x(cursor), button("start")->get_box_index(0));
 
     tap(1073741905); // down arrow
-    ASSERT_TRUE(tick_until([&] { return selected() == "settings"; }, 15));
+    ASSERT_TRUE(tick_until([&] { return selected() == "custom"; }, 15));
     tick(12);
     tap('s');
-    ASSERT_TRUE(tick_until([&] { return selected() == "credits"; }, 15));
+    ASSERT_TRUE(tick_until([&] { return selected() == "settings"; }, 15));
     tick(12);
     tap(1073741906); // up arrow
-    ASSERT_TRUE(tick_until([&] { return selected() == "settings"; }, 15));
+    ASSERT_TRUE(tick_until([&] { return selected() == "custom"; }, 15));
     tick(12);
     tap('w');
     ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 15));
     EXPECT_EQ(frame_y(cursor), frame_y(button("start")));
-
-    // Escape presses the menu's back button, which the press selects.
-    tick(12);
-    tap(27);
-    ASSERT_TRUE(tick_until(
-        [&] { return value(last(&frame, TYPE_DATAGENERAL4_259), L) == handle(button("exit")); },
-        5));
 
     // A gamepad's d-pad moves the cursor too.
     pad = VirtualPad::controller("Pad");
@@ -716,6 +721,23 @@ TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
     EXPECT_TRUE(tick_until([&] { return selected() != before; }, 15)) << before;
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+
+    // Escape presses the menu's back button, the main menu's "quit": the
+    // frame reports the end.
+    tick(12);
+    FrameObject *quit = button("quit");
+    ASSERT_NE(quit, nullptr);
+    const double quit_handle = handle(quit);
+    push_key(27, true);
+    bool ended = false;
+    for (int i = 0; i < 6 && !ended; i++) {
+        LuaObject::start_gc();
+        ended = !GameManager::update();
+        LuaObject::stop_gc();
+        push_key(27, false);
+    }
+    EXPECT_TRUE(ended) << "the back press quits";
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL4_259), L), quit_handle);
 }
 
 TEST_F(SampleMenu, AClickSkipsTheIntroAndTheMouseHoversAButton)

@@ -367,7 +367,9 @@ def read_level_map(path):
                 continue
             if len(line) > 1 and line[1] == "=":
                 tx, ty = line[2:].split(",")
-                legend[line[0]] = (int(tx), int(ty))
+                # -1,-1 marks a cell the drawing labels but leaves empty.
+                cell = (int(tx), int(ty))
+                legend[line[0]] = None if cell == (-1, -1) else cell
             else:
                 rows.append(line)
     width = max(len(r) for r in rows)
@@ -415,10 +417,27 @@ def write_data(src, out):
                             read_level_map(os.path.join(root, name)))
     write_bytes(os.path.join(data, "Palettes", "default.png"), palette_picture().png())
     write_bytes(os.path.join(data, "Palettes", "contrast.png"), palette_picture(True).png())
-    # The sprites of the sample's three units, three frames each.
-    for unit, ch in (("player", "p"), ("wall", None), ("goal", "g")):
+    # The sprites of the sample's units, three frames each: letters for the
+    # player and the goal, a crate for the block, a pit for the hole, a
+    # plain square for a filled hole.
+    for unit, ch in (("player", "p"), ("wall", None), ("goal", "g"), ("block", "#"),
+                     ("hole", "o"), ("filled", "_")):
         for frame in range(3):
-            if ch:
+            if ch == "#":
+                pic = Canvas(24, 24, (255, 255, 255, 255))
+                pic.rect(3, 3, 21, 21, (200, 200, 200, 255))
+                for i in range(3, 21):
+                    pic.put(i, i, (255, 255, 255, 255))
+                    pic.put(23 - i, i, (255, 255, 255, 255))
+            elif ch == "o":
+                pic = Canvas(24, 24, (0, 0, 0, 0))
+                for y in range(24):
+                    for x in range(24):
+                        if (x - 11.5) ** 2 + (y - 11.5) ** 2 <= (10 - frame * 0.5) ** 2:
+                            pic.put(x, y, (255, 255, 255, 255))
+            elif ch == "_":
+                pic = Canvas(24, 24, (255, 255, 255, 96))
+            elif ch:
                 pic = letter_picture(ch, 24, 24, (255, 255, 255, 255), frame)
                 for i in range(24):
                     pic.put(i, 0, (255, 255, 255, 255))
@@ -436,6 +455,26 @@ def write_data(src, out):
                     os.path.join(data, "merged.ttf.LICENSE.txt"))
 
 
+def icon_bmp():
+    """The window icon: 32 x 32, 24-bit BMP (what SDL_LoadBMP reads), the
+    player's letter on the sample's background colour."""
+    size = 32
+    pic = letter_picture("w", size, size, (240, 160, 80, 255), 1)
+    back = PALETTE[0][0]
+    rows = b""
+    for y in range(size - 1, -1, -1):  # bottom row first
+        row = b""
+        for x in range(size):
+            r, g, b, a = pic.px[y * size + x]
+            if a == 0:
+                r, g, b = back
+            row += bytes((b, g, r))
+        rows += row
+    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 14 + 40)
+    info = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return head + info + rows
+
+
 def main():
     if len(sys.argv) != 3:
         sys.stderr.write(__doc__)
@@ -444,6 +483,11 @@ def main():
     write_images(out)
     write_sounds(out)
     write_data(src, out)
+    write_bytes(os.path.join(out, "icon.bmp"), icon_bmp())
+    # The files the frame's INI objects open when they are made, before any
+    # world or log is chosen: empty, so they start empty without a miss.
+    for name in ("Data/map0.m", "Data/levels.m", "data.txt"):
+        write_bytes(os.path.join(out, name), b"")
     return 0
 
 
