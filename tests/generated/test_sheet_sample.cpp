@@ -117,7 +117,8 @@ protected:
                     "}) do _G[n] = nil end\n");
         std::remove(settings.c_str());
         INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
-        for (const char *level : {"106level", "1level", "2level"})
+        for (const char *level :
+             {"106level", "1level", "2level", "3level", "4level", "5level", "6level"})
             INI::reset_cache(std::string("./Data\\Worlds\\tuvo\\") + level + ".ld");
         started.clear();
     }
@@ -544,6 +545,178 @@ TEST_F(SamplePlay, AWinThroughTheRulesIsStoredInTheSlotFile)
     EXPECT_EQ(save->get_value_int("tuvo", "1level", -1), 3) << read_whole_file(file);
     EXPECT_EQ(save->get_value_int("tuvo_prize", "106level", -1), 1);
     EXPECT_EQ(save->get_value_int("tuvo_prize", "total", -1), 1);
+}
+
+// Every puzzle of the sample, loaded from its files and won by a recorded
+// move list through the real turn: every loop of the turn and of the win
+// runs. The end state: the player's cell, the blocks still standing and
+// the holes filled; the win comes with the last move, not before.
+struct LevelRun {
+    const char *level;
+    std::vector<const char *> moves;
+    int player_x, player_y;
+    int blocks, filled;
+};
+const LevelRun level_runs[] = {
+    {"1level", {"right", "right", "right", "down", "down", "down", "right", "right", "right",
+                "up", "up"}, 7, 2, 0, 0},
+    {"2level", {"right", "down", "down", "down", "right", "right", "right", "right", "up",
+                "up", "up"}, 6, 1, 0, 0},
+    {"3level", {"right", "right", "down", "down", "right", "right", "up", "up", "right",
+                "right", "right"}, 8, 2, 1, 0},
+    {"4level", {"right", "right", "right", "right", "right", "right", "right"}, 8, 2, 0, 1},
+    {"5level", {"right", "right", "down", "down", "left", "up", "left", "up", "right", "right",
+                "right", "right", "right", "right"}, 8, 3, 0, 2},
+    {"6level", {"right", "up", "right", "right", "right", "down", "right", "down", "right",
+                "right", "up", "up", "up", "left", "left", "down", "down", "right", "left",
+                "up", "up", "right", "right", "down", "down", "down", "down", "down"},
+     9, 7, 2, 1},
+};
+
+class SampleLevels : public Sample
+{
+protected:
+    void SetUp() override
+    {
+        Sample::SetUp();
+        boot(3);
+        if (HasFatalFailure())
+            return;
+        frame.group_title = 0;
+        frame.group_play = 1;
+        scripts.run("sample_won = 0\n"
+                    "sample_hooks.level_win = function() sample_won = sample_won + 1 end\n");
+        const std::string slot = ScriptFixture::save_folder() + "/0tu.vo";
+        std::remove(slot.c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\0tu.vo");
+        set_value(last(&frame, TYPE_DATAGENERAL2_153), W, 0.0);
+        frame.start_loop(LOOP_SAVELASTSLOT, 1);
+    }
+    void TearDown() override
+    {
+        std::remove((ScriptFixture::save_folder() + "/0tu.vo").c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\0tu.vo");
+        Sample::TearDown();
+    }
+    // Loads a level as the game does, the old one cleared first.
+    void load(const char *level)
+    {
+        loop_hook = stand_in;
+        scripts.run("clearunits()");
+        frame.start_loop(LOOP_CLEAR, 1);
+        FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+        set_string(general, B, "tuvo");
+        set_string(general, C, level);
+        frame.start_loop(LOOP_LOAD, 1);
+        loop_hook = nullptr;
+        set_value(general, C, 0.0); // a game is being played: progress counts
+        set_value(general, U, 0.0);
+        set_string(general, E, "106level");
+        set_value(last(&frame, TYPE_DATAEDITOR_194), O, 0.0);
+        scripts.run("sample_won = 0");
+    }
+    void command(const std::string &what) { scripts.run("command('" + what + "')"); }
+    std::string count(const char *kind)
+    {
+        return lua_text("(function() local n = 0 for _, u in ipairs(sample.units) do "
+                        "if u.kind == '" + std::string(kind) +
+                        "' then n = n + 1 end end return n end)()");
+    }
+    std::string player_cell()
+    {
+        return lua_text("sample.unit_of('player').x .. ',' .. sample.unit_of('player').y");
+    }
+};
+
+TEST_F(SampleLevels, EachPuzzleIsWonByItsMoveList)
+{
+    for (const LevelRun &run : level_runs) {
+        SCOPED_TRACE(run.level);
+        load(run.level);
+        ASSERT_EQ(lua_text("sample.unit_of('player') ~= nil"), "true");
+        for (size_t i = 0; i < run.moves.size(); i++) {
+            EXPECT_EQ(lua_text("sample_won"), "0") << "won before move " << i;
+            command(run.moves[i]);
+        }
+        EXPECT_EQ(lua_text("sample_won"), "1");
+        EXPECT_EQ(player_cell(), std::to_string(run.player_x) + "," + std::to_string(run.player_y));
+        EXPECT_EQ(count("block"), std::to_string(run.blocks));
+        EXPECT_EQ(count("filled"), std::to_string(run.filled));
+        INI::save_pending();
+        auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+        EXPECT_EQ(save->get_value_int("tuvo", run.level, -1), 3) << "the win is stored";
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The rules against the cases that make the puzzles: a push needs free
+// floor beyond the block, a block fills a hole and the player walks over
+// it, an open hole stops the player, and undo brings back cells and kinds.
+TEST_F(SampleLevels, PushesHolesAndUndo)
+{
+    load("4level");
+    const struct {
+        const char *what;
+        std::vector<const char *> moves;
+        const char *cell;
+        int blocks, filled, holes;
+    } rows[] = {
+        {"the player pushes the block a cell", {"right", "right"}, "3,2", 1, 0, 3},
+        {"an open hole stops the player", {"up", "right", "right", "right"}, "4,1", 1, 0, 3},
+        {"the block fills the hole; the player walks on it",
+         {"right", "right", "right", "right"}, "5,2", 0, 1, 2},
+        {"a block stops at the edge", {"down", "right", "right", "right", "right", "right",
+                                       "right", "right"}, "4,3", 1, 0, 3},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char *m : row.moves)
+            command(m);
+        EXPECT_EQ(player_cell(), row.cell);
+        EXPECT_EQ(count("block"), std::to_string(row.blocks));
+        EXPECT_EQ(count("filled"), std::to_string(row.filled));
+        EXPECT_EQ(count("hole"), std::to_string(row.holes));
+        while (lua_text("undo()") == "1") {
+        }
+        EXPECT_EQ(player_cell(), "1,2") << "undone to the start";
+        EXPECT_EQ(count("block"), "1");
+        EXPECT_EQ(count("hole"), "3");
+        EXPECT_EQ(count("filled"), "0");
+    }
+    EXPECT_EQ(lua_text("sample_won"), "0");
+}
+
+// A restart as the game makes it: the question's "yes" runs the restart
+// loop, whose transition rebuilds the level over the next ticks. The level
+// comes back whole and every move of the recorded list still works.
+TEST_F(SampleLevels, AfterARestartTheLevelComesBackWholeAndIsWon)
+{
+    load("5level");
+    frame.start_loop(LOOP_TRANSITION, 0);
+    scripts.run("changemenu('ingame')");
+    const std::string units = lua_text("#sample.units");
+    for (const char *m : {"right", "right", "down", "down"})
+        command(m);
+    EXPECT_EQ(count("filled"), "1");
+    command("restart_instant");
+    bool rebuilt = false;
+    for (int i = 0; i < 240 && !rebuilt; i++) {
+        LuaObject::start_gc();
+        ASSERT_TRUE(GameManager::update());
+        LuaObject::stop_gc();
+        rebuilt = value(last(&frame, TYPE_DATAGENERAL_1), S) == 0.0 &&
+                  lua_text("sample.unit_of('player') ~= nil") == "true" &&
+                  player_cell() == "2,3";
+    }
+    ASSERT_TRUE(rebuilt) << "the level was built again";
+    EXPECT_EQ(lua_text("#sample.units"), units) << "every unit once";
+    EXPECT_EQ(count("filled"), "0");
+    EXPECT_EQ(count("hole"), "2");
+    for (const char *m : level_runs[4].moves)
+        command(m);
+    EXPECT_EQ(lua_text("sample_won"), "1");
+    EXPECT_EQ(player_cell(), "8,3");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
 // The menus driven the way a player drives them: keys, clicks, the mouse and
