@@ -12,7 +12,10 @@ function worldinit()
     sample.world = "tuvo"
 end
 
+-- A new game starts on the map: it becomes the level the game builds.
 function firstlevel()
+    local general = sample.object(sample.objects.general)
+    if general ~= nil then general.strings[3] = "106level" end
     return "106level"
 end
 

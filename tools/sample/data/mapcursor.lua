@@ -38,6 +38,8 @@ end
 function mapcursor_load()
     local general2 = sample.object(sample.objects.general2)
     local player = sample.unit_of("player")
+    sample.log("level", sample.levelname(), "units", #sample.units, "icons", #sample.icons,
+               "player", sample.playercell())
     if general2 == nil or player == nil or not sample.onmap() then return end
     for _, icon in ipairs(sample.icons) do
         if icon.file == general2.strings[1] and icon.file ~= "" then

@@ -68,6 +68,7 @@ end
 -- back button and the cursor mode.
 local function show_current()
     local name = sample.menustack[#sample.menustack] or ""
+    sample.log("menu", name == "" and "-" or name)
     local menu = sample.menus[name]
     local editor = holder("editor")
     if editor ~= nil then editor.strings[3] = name end

@@ -75,7 +75,11 @@ function command(what, ...)
         sample.turnsound = sample_turnsounds[outcome]
         if outcome ~= "silent" then
             KS_update()
-            if sample.won() and not sample.onmap() then KS_win() end
+            sample.log("turn", outcome, sample.playercell())
+            if sample.won() and not sample.onmap() then
+                sample.log("won", sample.levelname())
+                KS_win()
+            end
         end
     end
 end

@@ -22,6 +22,7 @@ function undo()
             end
         end
     end
+    sample.log("undo", sample.playercell())
     return 1
 end
 
