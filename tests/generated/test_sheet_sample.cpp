@@ -25,6 +25,7 @@
 #include "run.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -240,6 +241,23 @@ TEST_F(Sample, TheDataFolderHoldsTheWorldItsLevelsAndTheFonts)
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(read_whole_file("Data/merged.ttf"),
               read_whole_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+
+    // What start-up opens besides: the window icon, the data objects' first
+    // files, the on-screen keyboard's pictures; the licences of the content
+    // and of each font copy.
+    SDL_Surface *icon = SDL_LoadBMP((SAMPLE + "/icon.bmp").c_str());
+    ASSERT_NE(icon, nullptr) << SDL_GetError();
+    EXPECT_EQ(icon->w, 32);
+    SDL_FreeSurface(icon);
+    for (const char *file : {"/Data/map0.m", "/Data/levels.m", "/data.txt",
+                             "/Data/LICENSE.txt", "/Data/mergedsc.ttf.LICENSE.txt"})
+        EXPECT_TRUE(fs::is_regular_file(SAMPLE + file)) << file;
+    for (const char *name : {"keyboardupper", "keyboardlower"}) {
+        int w = 0, h = 0, channels = 0;
+        EXPECT_TRUE(stbi_info((SAMPLE + "/Data/" + name + ".png").c_str(), &w, &h, &channels));
+        EXPECT_EQ(w, 972) << name;
+        EXPECT_EQ(h, 368) << name;
+    }
 }
 
 TEST_F(Sample, TheGameBootsToTheTitleWithEveryGlobalItCallsDefined)

@@ -37,6 +37,7 @@ class Game:
         sample = os.path.join(build, "sample")
         shutil.copytree(sample, self.folder, ignore=shutil.ignore_patterns("assets"))
         self.proc = None
+        self.shown = False
         self.lines = []
         self.mark = 0
 
@@ -95,9 +96,9 @@ class Game:
     def focus(self):
         """Once the window shows: the pointer moves onto it and the window
         takes the keyboard (there is no window manager to give it)."""
-        if self.wait_log(r"^Set window visible: 1$", 60) is None:
-            return False
-        self.mark = self.mark - 1
+        self.shown = self.wait_log(r"^Set window visible: 1$", 60) is not None
+        if not self.shown:
+            return
         time.sleep(0.5)
         self.xdo("mousemove", "600", "380")
         self.xdo("mousemove", "640", "400")
@@ -106,7 +107,6 @@ class Game:
                                text=True).stdout.split()
         for window in found:
             subprocess.run(["xdotool", "windowfocus", window], env=self.env)
-        return True
 
     def shot(self):
         path = os.path.join(self.folder, "shot.ppm")
@@ -214,12 +214,9 @@ def play(game, run):
     def _():
         # The intro waits for the player; the picture is more than a flat
         # background.
-        if game.wait_log(r"^Set window visible: 1$", 5) is None:
-            return False, "no window"
         time.sleep(3)
-        pic = game.shot()
-        n = len(colours(pic))
-        return n >= 4, "%d colours" % n
+        n = len(colours(game.shot()))
+        return game.shown and n >= 4, "%d colours" % n
 
     @run.stage("start-up log")
     def _():
@@ -302,7 +299,7 @@ def play(game, run):
 
     @run.stage("menu: start")
     def _():
-        if game.wait_log(r"^Set window visible: 1$", 5) is None:
+        if not game.shown:
             return False, "no window"
         # Space ends the intro and the main menu opens; its first row,
         # "start", opens the level-pack menu.

@@ -447,12 +447,33 @@ def write_data(src, out):
                 pic.rect(0, 11 + (frame - 1), 24, 13 + (frame - 1), (160, 160, 160, 255))
             write_bytes(os.path.join(data, "Sprites", "%s_%d.png" % (unit, frame + 1)),
                         pic.png())
-    # The free font of the Unicode text, under both names the game opens.
+    # The text input's on-screen keyboard, both layouts.
+    write_bytes(os.path.join(data, "keyboardupper.png"), keyboard_picture(True).png())
+    write_bytes(os.path.join(data, "keyboardlower.png"), keyboard_picture(False).png())
+    # The free font of the Unicode text, under both names the game opens,
+    # each with the font's licence beside it.
     font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
     for name in ("merged.ttf", "mergedsc.ttf"):
         shutil.copyfile(font, os.path.join(data, name))
-    shutil.copyfile("/usr/share/doc/fonts-dejavu-core/copyright",
-                    os.path.join(data, "merged.ttf.LICENSE.txt"))
+        shutil.copyfile("/usr/share/doc/fonts-dejavu-core/copyright",
+                        os.path.join(data, name + ".LICENSE.txt"))
+
+
+def keyboard_picture(upper):
+    """An on-screen keyboard layout, 972 x 368: 72 x 72 keys on a pitch of
+    75 across and 74 down, four rows of eleven, the wide keys on the right
+    (backspace, return over rows 1 and 2, shift) and the space bar below.
+    The upper-case layout lights its shift key."""
+    c = Canvas(972, 368, (0x2a, 0x2e, 0x44, 235))
+    key = (0x55, 0x5c, 0x80, 255)
+    keys = [(75 * col, 74 * row, 75 * col + 72, 74 * row + 72)
+            for row in range(4) for col in range(11)]
+    keys += [(825, 0, 972, 72), (825, 74, 972, 220), (825, 222, 972, 294), (0, 296, 972, 368)]
+    for i, (x0, y0, x1, y1) in enumerate(keys):
+        lit = upper and (x0, y0) == (825, 222)
+        c.rect(x0, y0, x1, y1, (0xf0, 0xa0, 0x50, 255) if lit else key)
+        c.rect(x0 + 4, y1 - 6, x1 - 4, y1 - 3, (0x9a, 0xa0, 0xc0, 255))
+    return c
 
 
 def icon_bmp():
