@@ -737,6 +737,55 @@ TEST_F(SampleLevels, AfterARestartTheLevelComesBackWholeAndIsWon)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// The map: its icons open as the levels they need are won, a hidden icon
+// blocks the path, and confirm on an open icon walks into its level
+// through the game's level entry.
+TEST_F(SampleLevels, TheMapsIconsOpenAsLevelsAreWonAndConfirmEntersOne)
+{
+    load("106level");
+    ASSERT_EQ(lua_text("#sample.icons"), "6");
+    auto states = [&] {
+        return lua_text("(function() local t = {} for _, i in ipairs(sample.icons) do "
+                        "t[#t + 1] = i.file .. '=' .. i.state end return table.concat(t, ' ') "
+                        "end)()");
+    };
+    EXPECT_EQ(states(), "1level=2 2level=0 3level=0 4level=0 5level=0 6level=0");
+    // Each icon's own value L is its state, and only shown icons are seen.
+    each(&frame, TYPE_LEVEL_85, [&](FrameObject *icon) {
+        if (alive(icon))
+            EXPECT_EQ(bool(icon->flags & VISIBLE), value(icon, L) > 0.0) << string(icon, D);
+    });
+    EXPECT_EQ(player_cell(), "2,2");
+    for (const char *m : {"right", "right", "right", "right", "right"})
+        command(m);
+    EXPECT_EQ(player_cell(), "5,2") << "over level 1's icon, stopped by level 2's";
+
+    // Level 1 won: its icon is done and level 2's opens; levels 3 and 4
+    // need level 2, level 5 both of them.
+    auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+    save->set_value_int("tuvo", "1level", 3);
+    scripts.run("sample.refreshicons()");
+    EXPECT_EQ(states(), "1level=3 2level=2 3level=0 4level=0 5level=0 6level=0");
+    command("right");
+    EXPECT_EQ(player_cell(), "6,2") << "on level 2's icon";
+    save->set_value_int("tuvo", "2level", 3);
+    save->set_value_int("tuvo", "3level", 3);
+    scripts.run("sample.refreshicons()");
+    EXPECT_EQ(states(), "1level=3 2level=3 3level=3 4level=2 5level=0 6level=0");
+
+    // Confirm on the open icon of level 2: the game's level entry runs and
+    // its transition leads into "2level".
+    FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+    set_value(general, T, 0.0);
+    FrameObject *vars = last(&frame, TYPE_DATAVARS_55);
+    set_value(vars, A, 0.0);
+    LuaObject::push_int(handle(vars));
+    frame.call_script("mapcursor_enter");
+    EXPECT_EQ(value(general, T), 9.0) << "the transition into a level";
+    EXPECT_EQ(string(general, C), "2level");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 // The menus driven the way a player drives them: keys, clicks, the mouse and
 // a gamepad pushed through the game's own poll, from the intro to the
 // sample's "main" menu. The controls set-up, which fills the controls array
@@ -929,6 +978,7 @@ TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
     }
     EXPECT_TRUE(ended) << "the back press quits";
     EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL4_259), L), quit_handle);
+    frame.quit = false; // the next test's game runs
 }
 
 TEST_F(SampleMenu, AClickSkipsTheIntroAndTheMouseHoversAButton)

@@ -192,6 +192,21 @@ def skip_intro(game, pattern):
     return None
 
 
+def cursor_to(game, menu, button, key="Down"):
+    """Steps the menu cursor until the log says it is on the button."""
+    want = re.compile(r"^Sample: cursor %s (\S*)$" % re.escape(menu))
+    for _ in range(6):
+        last = None
+        for line in game.lines:
+            m = want.match(line)
+            if m:
+                last = m.group(1)
+        if last == button:
+            return True
+        game.key(key, hold=0.15, after=0.6)
+    return False
+
+
 def map_loaded(game, timeout=20):
     m = game.wait_log(r"^Sample: level 106level .*player (\d+,\d+)$", timeout)
     return m.group(1) if m else None
@@ -252,20 +267,28 @@ def play(game, run):
         game.key("z")
         return game.wait_log(r"^Sample: undo 3,2$", 5) is not None, ""
 
-    @run.stage("restart", pending=LOAD_STAGE)
+    @run.stage("restart")
     def _():
-        time.sleep(0.5)
-        game.key("r")
-        if game.wait_log(r"^Sample: menu restartconfirm$", 5) is None:
-            return False, "no question"
-        time.sleep(0.5)
-        game.key("Up")
-        time.sleep(0.3)
-        game.key("Return")
-        if game.wait_log(r"^Sample: menu ingame$", 5) is None:
-            return False, "question not closed"
-        cell = map_loaded(game, 10)
-        return cell == "2,2", "player at %s" % cell
+        # R asks; the cursor starts on "no", one step up wraps to "yes".
+        # A step the game missed leaves "no": the question closes without a
+        # restart and is asked again.
+        for _ in range(3):
+            time.sleep(0.5)
+            game.key("r")
+            if game.wait_log(r"^Sample: menu restartconfirm$", 5) is None:
+                return False, "no question"
+            time.sleep(0.8)
+            game.key("Up", hold=0.1, after=0.5)
+            game.key("Return")
+            if game.wait_log(r"^Sample: menu ingame$", 5) is None:
+                return False, "question not closed"
+            m = game.wait_log(r"^Sample: level 106level (units \d+ icons \d+) player (\S+)$", 6)
+            if m is not None:
+                # The map back whole: as many units and icons as at first.
+                first = [l for l in game.lines if l.startswith("Sample: level 106level")][0]
+                whole = m.group(1) in first
+                return whole and m.group(2) == "2,2", "%s, player at %s" % m.groups()
+        return False, "never restarted"
 
     @run.stage("enter level", pending=MAP_ENTRY)
     def _():
@@ -321,11 +344,10 @@ def play(game, run):
         if m is None:
             return False, "neither the intro question nor the map"
         if m.group(1) == "menu watchintro":
-            # The cursor starts on "yes"; one step down is "no".
             time.sleep(1.0)
-            game.key("Down", hold=0.08)
-            time.sleep(0.6)
-            game.key("Return", hold=0.08)
+            if not cursor_to(game, "watchintro", "no"):
+                return False, "the cursor never reached \"no\""
+            game.key("Return")
             cell = map_loaded(game)
         else:
             cell = "2,2"

@@ -127,7 +127,14 @@ function updatecontrolicons() end
 function menu_position(name, column, row, flavour)
     local menu = sample.menus[name or ""]
     if menu == nil or #menu.rows == 0 then return "", 1, 1, 0, 0, "" end
-    return menu.rows[math.floor(row or 0) + 1] or "", 1, #menu.rows, 0, 0, ""
+    local button = menu.rows[math.floor(row or 0) + 1] or ""
+    -- The log says where the cursor went, once per change.
+    local at = tostring(name) .. " " .. button
+    if at ~= sample.cursorat then
+        sample.cursorat = at
+        sample.log("cursor", at)
+    end
+    return button, 1, #menu.rows, 0, 0, ""
 end
 function tutomenu_position() return "", 1, 1, 0, 0 end
 function menusetx() return 0 end
