@@ -304,6 +304,40 @@ TEST_F(Sample, TheGameBootsToTheTitleWithEveryGlobalItCallsDefined)
         EXPECT_EQ(lua_text(std::string("type(") + name + ")"), "function") << name;
 }
 
+// A first start writes the default bindings and fills the controls array
+// through the sample's control names: each row holds the binding of the
+// role the game reads it for (keyboard rows 8 to 16: idle, undo, restart,
+// confirm, pause, then the second idle, undo, restart, confirm; gamepad
+// rows 2 to 10 likewise), and the editor's groups fill 26 and 17 rows.
+TEST_F(Sample, TheControlsArrayHoldsEachRolesDefaultBinding)
+{
+    boot(3);
+    auto *array = last<ArrayObject>(&frame, TYPE_ARRAY_257);
+    ASSERT_NE(array, nullptr);
+    const struct {
+        int column, row;
+        const char *binding;
+    } cells[] = {
+        {0, 0, "1073741903"}, {0, 3, "1073741905"}, {0, 4, "100"}, {0, 8, "32"},
+        {0, 9, "122"},        {0, 10, "114"},       {0, 11, "32"}, {0, 12, "112"},
+        {0, 13, "13"},        {0, 14, "8"},         {0, 16, "13"}, {1, 0, "a0"},
+        {1, 1, "dpad"},       {1, 2, "0"},          {1, 3, "1"},   {1, 4, "5"},
+        {1, 6, "9"},          {1, 7, "2"},          {1, 10, "2"},  {2, 0, "a0"},
+        {2, 25, "h0.1"},      {3, 16, "b5"},        {3, 9, "h0.1"},
+    };
+    for (const auto &c : cells)
+        EXPECT_EQ(array->get_string(c.column, c.row, 0), c.binding)
+            << c.column << "," << c.row;
+    EXPECT_EQ(array->get_string(0, 17, 0), "") << "17 keyboard rows";
+    EXPECT_EQ(array->get_string(1, 11, 0), "") << "11 gamepad rows";
+    // An action the scripts do not know names no cell.
+    scripts.run("return getcontrolid('keyboard', 'jump')");
+    EXPECT_EQ(LuaObject::get_int_return(1), -1);
+    scripts.run("return getcontrolid('gamepad', 'undo2')");
+    EXPECT_EQ(LuaObject::get_int_return(1), 1);
+    EXPECT_EQ(LuaObject::get_int_return(2), 8);
+}
+
 // The extension object's draw empties the Unicode text queue; while the
 // text input is open the layers skip that draw, and the queue is emptied
 // all the same, so text queued each tick never piles up.
