@@ -298,10 +298,25 @@ TEST_F(Sample, TheGameBootsToTheTitleWithEveryGlobalItCallsDefined)
         "uplevel", "handlecustomparent", "langtext", "decode_kesh2", "addchange",
         "handleobjectchanges", "timedmessage", "worldinit", "firstlevel", "storeleveltree",
         "checkerasesafety",
+        // play, the map screen, menus and controls, effects the sample leaves out
+        "command_auto", "mapcursor_enter", "mapcursor_levelstart", "mapcursor_displayname",
+        "mapcursor_idle", "revealpaths", "unlockeffect", "mapunlock", "getgates",
+        "gateunlock", "hidecursor", "menu_position", "findmenupos", "menusetx",
+        "getinputcount", "getcontrolname", "getcontrolid", "updatecontrolicons",
+        "updatebuttontext", "rebuildmenu", "storelevelcode", "effects", "unitcoloureffect",
+        "dynamictiling", "openlevels", "extrarender", "updateanimations", "setbackcolour",
+        "convertlevel", "genflowercolour",
         // the built-in start-up script's own
         "addmod", "addmod_levelpack", "refreshfiles", "sanitycheck"};
     for (const char *name : called)
         EXPECT_EQ(lua_text(std::string("type(") + name + ")"), "function") << name;
+
+    // Texts come from the language file; a key it lacks is the empty text.
+    const std::pair<const char *, const char *> texts[] = {
+        {"ingame_victory", "Solved!"}, {"ingame_clear", "Map clear!"},
+        {"ingame_complete", "All done!"}, {"4level", "Fill the gap"}, {"no_such_key", ""}};
+    for (const auto &t : texts)
+        EXPECT_EQ(lua_text(std::string("langtext('") + t.first + "', false)"), t.second);
 }
 
 // A first start writes the default bindings and fills the controls array
