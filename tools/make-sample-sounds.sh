@@ -10,7 +10,7 @@ out="$2"
 mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-q() { sox -q -D "$@"; }
+q() { sox -q -D -R "$@"; }
 
 case "$what" in
 sounds)
@@ -20,6 +20,14 @@ sounds)
     q -n -r 22050 -c 1 -b 16 "$out/undo.wav" synth 0.06 triangle 440-220 fade 0 0.06 0.05 gain -8
     q -n -r 22050 -c 1 -b 16 "$out/confirm.wav" synth 0.12 sine 660 sine 990 remix 1,2 fade 0 0.12 0.08 gain -8
     q -n -r 22050 -c 1 -b 16 "$out/restart.wav" synth 0.15 sine 220-880 fade 0 0.15 0.1 gain -8
+    q -n -r 22050 -c 1 -b 16 "$out/push.wav" synth 0.09 brownnoise lowpass 900 fade 0 0.09 0.06 gain -2
+    q -n -r 22050 -c 1 -b 16 "$out/win.wav" synth 0.5 pluck 523 pluck 659 pluck 784 remix 1-3 \
+        fade 0 0.5 0.3 gain -6
+    q -n -r 22050 -c 1 -b 16 "$out/confirm_short.wav" synth 0.06 sine 880 fade 0 0.06 0.04 gain -8
+    for i in 2 3 4 5; do
+        q -n -r 22050 -c 1 -b 16 "$out/click_$i.wav" synth 0.04 square $((1000 + 100 * i)) \
+            fade 0 0.04 0.03 gain -12
+    done
     ;;
 music)
     i=0

@@ -1,10 +1,13 @@
-/* xshot <file.png>: saves the root window of $DISPLAY as a PNG. Used by
- * run.sh to show what the game drew under a private Xvfb. */
+/* xshot <file.png|file.ppm>: saves the root window of $DISPLAY as a PNG,
+ * or as a binary PPM when the name ends in ".ppm" (which a test script
+ * reads without an image library). Used by run.sh to show what the game
+ * drew under a private Xvfb, and by the play-through test. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stb_image_write.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 int main(int argc, char **argv)
 {
@@ -35,7 +38,18 @@ int main(int argc, char **argv)
             o[2] = p & img->blue_mask;
         }
     }
-    int ok = stbi_write_png(argv[1], attr.width, attr.height, 3, rgb, attr.width * 3);
+    size_t len = strlen(argv[1]);
+    int ok;
+    if (len > 4 && strcmp(argv[1] + len - 4, ".ppm") == 0) {
+        FILE *f = fopen(argv[1], "wb");
+        size_t n = (size_t)attr.width * attr.height * 3;
+        ok = f != NULL && fprintf(f, "P6\n%d %d\n255\n", attr.width, attr.height) > 0 &&
+             fwrite(rgb, 1, n, f) == n;
+        if (f != NULL && fclose(f) != 0)
+            ok = 0;
+    } else {
+        ok = stbi_write_png(argv[1], attr.width, attr.height, 3, rgb, attr.width * 3);
+    }
     free(rgb);
     XDestroyImage(img);
     XCloseDisplay(dpy);

@@ -25,6 +25,7 @@
 #include "run.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -117,7 +118,8 @@ protected:
                     "}) do _G[n] = nil end\n");
         std::remove(settings.c_str());
         INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
-        for (const char *level : {"106level", "1level", "2level"})
+        for (const char *level :
+             {"106level", "1level", "2level", "3level", "4level", "5level", "6level"})
             INI::reset_cache(std::string("./Data\\Worlds\\tuvo\\") + level + ".ld");
         started.clear();
     }
@@ -224,9 +226,13 @@ TEST_F(Sample, TheDataFolderHoldsTheWorldItsLevelsAndTheFonts)
     INI map(0, 0, 0);
     map.load_file("./Data\\Worlds\\tuvo\\106level.ld", false, false, false);
     EXPECT_EQ(map.get_value_int("general", "leveltype", -1), 1);
-    EXPECT_EQ(map.get_value_int("general", "levels", -1), 2);
-    EXPECT_EQ(map.get_string("levels", "0file"), "1level");
-    EXPECT_EQ(map.get_string("levels", "1file"), "2level");
+    EXPECT_EQ(map.get_value_int("general", "levels", -1), 6);
+    for (int i = 0; i < 6; i++) {
+        const std::string file = std::to_string(i + 1) + "level";
+        EXPECT_EQ(map.get_string("levels", std::to_string(i) + "file"), file);
+        EXPECT_TRUE(fs::is_regular_file("Data/Worlds/tuvo/" + file + ".l")) << file;
+        EXPECT_TRUE(fs::is_regular_file("Data/Worlds/tuvo/" + file + ".ld")) << file;
+    }
 
     for (const char *file : {"Data/Palettes/default.png", "Data/Palettes/contrast.png",
                              "Data/merged.ttf", "Data/mergedsc.ttf",
@@ -235,6 +241,23 @@ TEST_F(Sample, TheDataFolderHoldsTheWorldItsLevelsAndTheFonts)
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(read_whole_file("Data/merged.ttf"),
               read_whole_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+
+    // What start-up opens besides: the window icon, the data objects' first
+    // files, the on-screen keyboard's pictures; the licences of the content
+    // and of each font copy.
+    SDL_Surface *icon = SDL_LoadBMP((SAMPLE + "/icon.bmp").c_str());
+    ASSERT_NE(icon, nullptr) << SDL_GetError();
+    EXPECT_EQ(icon->w, 32);
+    SDL_FreeSurface(icon);
+    for (const char *file : {"/Data/map0.m", "/Data/levels.m", "/data.txt",
+                             "/Data/LICENSE.txt", "/Data/mergedsc.ttf.LICENSE.txt"})
+        EXPECT_TRUE(fs::is_regular_file(SAMPLE + file)) << file;
+    for (const char *name : {"keyboardupper", "keyboardlower"}) {
+        int w = 0, h = 0, channels = 0;
+        EXPECT_TRUE(stbi_info((SAMPLE + "/Data/" + name + ".png").c_str(), &w, &h, &channels));
+        EXPECT_EQ(w, 972) << name;
+        EXPECT_EQ(h, 368) << name;
+    }
 }
 
 TEST_F(Sample, TheGameBootsToTheTitleWithEveryGlobalItCallsDefined)
@@ -275,10 +298,59 @@ TEST_F(Sample, TheGameBootsToTheTitleWithEveryGlobalItCallsDefined)
         "uplevel", "handlecustomparent", "langtext", "decode_kesh2", "addchange",
         "handleobjectchanges", "timedmessage", "worldinit", "firstlevel", "storeleveltree",
         "checkerasesafety",
+        // play, the map screen, menus and controls, effects the sample leaves out
+        "command_auto", "mapcursor_enter", "mapcursor_levelstart", "mapcursor_displayname",
+        "mapcursor_idle", "revealpaths", "unlockeffect", "mapunlock", "getgates",
+        "gateunlock", "hidecursor", "menu_position", "findmenupos", "menusetx",
+        "getinputcount", "getcontrolname", "getcontrolid", "updatecontrolicons",
+        "updatebuttontext", "rebuildmenu", "storelevelcode", "effects", "unitcoloureffect",
+        "dynamictiling", "openlevels", "extrarender", "updateanimations", "setbackcolour",
+        "convertlevel", "genflowercolour",
         // the built-in start-up script's own
         "addmod", "addmod_levelpack", "refreshfiles", "sanitycheck"};
     for (const char *name : called)
         EXPECT_EQ(lua_text(std::string("type(") + name + ")"), "function") << name;
+
+    // Texts come from the language file; a key it lacks is the empty text.
+    const std::pair<const char *, const char *> texts[] = {
+        {"ingame_victory", "Solved!"}, {"ingame_clear", "Map clear!"},
+        {"ingame_complete", "All done!"}, {"4level", "Fill the gap"}, {"no_such_key", ""}};
+    for (const auto &t : texts)
+        EXPECT_EQ(lua_text(std::string("langtext('") + t.first + "', false)"), t.second);
+}
+
+// A first start writes the default bindings and fills the controls array
+// through the sample's control names: each row holds the binding of the
+// role the game reads it for (keyboard rows 8 to 16: idle, undo, restart,
+// confirm, pause, then the second idle, undo, restart, confirm; gamepad
+// rows 2 to 10 likewise), and the editor's groups fill 26 and 17 rows.
+TEST_F(Sample, TheControlsArrayHoldsEachRolesDefaultBinding)
+{
+    boot(3);
+    auto *array = last<ArrayObject>(&frame, TYPE_ARRAY_257);
+    ASSERT_NE(array, nullptr);
+    const struct {
+        int column, row;
+        const char *binding;
+    } cells[] = {
+        {0, 0, "1073741903"}, {0, 3, "1073741905"}, {0, 4, "100"}, {0, 8, "32"},
+        {0, 9, "122"},        {0, 10, "114"},       {0, 11, "32"}, {0, 12, "112"},
+        {0, 13, "13"},        {0, 14, "8"},         {0, 16, "13"}, {1, 0, "a0"},
+        {1, 1, "dpad"},       {1, 2, "0"},          {1, 3, "1"},   {1, 4, "5"},
+        {1, 6, "9"},          {1, 7, "2"},          {1, 10, "2"},  {2, 0, "a0"},
+        {2, 25, "h0.1"},      {3, 16, "b5"},        {3, 9, "h0.1"},
+    };
+    for (const auto &c : cells)
+        EXPECT_EQ(array->get_string(c.column, c.row, 0), c.binding)
+            << c.column << "," << c.row;
+    EXPECT_EQ(array->get_string(0, 17, 0), "") << "17 keyboard rows";
+    EXPECT_EQ(array->get_string(1, 11, 0), "") << "11 gamepad rows";
+    // An action the scripts do not know names no cell.
+    scripts.run("return getcontrolid('keyboard', 'jump')");
+    EXPECT_EQ(LuaObject::get_int_return(1), -1);
+    scripts.run("return getcontrolid('gamepad', 'undo2')");
+    EXPECT_EQ(LuaObject::get_int_return(1), 1);
+    EXPECT_EQ(LuaObject::get_int_return(2), 8);
 }
 
 // The extension object's draw empties the Unicode text queue; while the
@@ -476,8 +548,16 @@ TEST_F(SamplePlay, TheGoalWinsAndRestartAndUndoGoThroughTheGame)
     EXPECT_TRUE(frame.fast_loops[LOOP_UNDO].running);
     EXPECT_EQ(frame.fast_loops[LOOP_UNDO].index, 1);
     EXPECT_EQ(starts_of(LOOP_UPDATE), 1) << "the undo loop's own turn";
+    // A restart asks first (the settings' "restartask" is 0): the game
+    // opens its question over the level; the instant one restarts at once.
     started.clear();
+    scripts.run("changemenu('ingame')");
     command("restart");
+    EXPECT_EQ(starts_of(LOOP_RESTARTNOW), 0);
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), C), "restartconfirm");
+    scripts.run("closemenu()");
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), C), "ingame") << "back in play";
+    command("restart_instant");
     EXPECT_EQ(starts_of(LOOP_RESTARTNOW), 1);
     command("idle");
     EXPECT_EQ(starts_of(LOOP_UPDATE), 1) << "an idle turn";
@@ -564,6 +644,227 @@ TEST_F(SamplePlay, AWinThroughTheRulesIsStoredInTheSlotFile)
     EXPECT_EQ(save->get_value_int("tuvo", "1level", -1), 3) << read_whole_file(file);
     EXPECT_EQ(save->get_value_int("tuvo_prize", "106level", -1), 1);
     EXPECT_EQ(save->get_value_int("tuvo_prize", "total", -1), 1);
+}
+
+// Every puzzle of the sample, loaded from its files and won by a recorded
+// move list through the real turn: every loop of the turn and of the win
+// runs. The end state: the player's cell, the blocks still standing and
+// the holes filled; the win comes with the last move, not before.
+struct LevelRun {
+    const char *level;
+    std::vector<const char *> moves;
+    int player_x, player_y;
+    int blocks, filled;
+};
+const LevelRun level_runs[] = {
+    {"1level", {"right", "right", "right", "down", "down", "down", "right", "right", "right",
+                "up", "up"}, 7, 2, 0, 0},
+    {"2level", {"right", "down", "down", "down", "right", "right", "right", "right", "up",
+                "up", "up"}, 6, 1, 0, 0},
+    {"3level", {"right", "right", "down", "down", "right", "right", "up", "up", "right",
+                "right", "right"}, 8, 2, 1, 0},
+    {"4level", {"right", "right", "right", "right", "right", "right", "right"}, 8, 2, 0, 1},
+    {"5level", {"right", "right", "down", "down", "left", "up", "left", "up", "right", "right",
+                "right", "right", "right", "right"}, 8, 3, 0, 2},
+    {"6level", {"right", "up", "right", "right", "right", "down", "right", "down", "right",
+                "right", "up", "up", "up", "left", "left", "down", "down", "right", "left",
+                "up", "up", "right", "right", "down", "down", "down", "down", "down"},
+     9, 7, 2, 1},
+};
+
+class SampleLevels : public Sample
+{
+protected:
+    void SetUp() override
+    {
+        Sample::SetUp();
+        boot(3);
+        if (HasFatalFailure())
+            return;
+        frame.group_title = 0;
+        frame.group_play = 1;
+        scripts.run("sample_won = 0\n"
+                    "sample_hooks.level_win = function() sample_won = sample_won + 1 end\n");
+        const std::string slot = ScriptFixture::save_folder() + "/0tu.vo";
+        std::remove(slot.c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\0tu.vo");
+        set_value(last(&frame, TYPE_DATAGENERAL2_153), W, 0.0);
+        frame.start_loop(LOOP_SAVELASTSLOT, 1);
+    }
+    void TearDown() override
+    {
+        std::remove((ScriptFixture::save_folder() + "/0tu.vo").c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\0tu.vo");
+        Sample::TearDown();
+    }
+    // Loads a level as the game does, the old one cleared first.
+    void load(const char *level)
+    {
+        loop_hook = stand_in;
+        scripts.run("clearunits()");
+        frame.start_loop(LOOP_CLEAR, 1);
+        FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+        set_string(general, B, "tuvo");
+        set_string(general, C, level);
+        frame.start_loop(LOOP_LOAD, 1);
+        loop_hook = nullptr;
+        set_value(general, C, 0.0); // a game is being played: progress counts
+        set_value(general, U, 0.0);
+        set_string(general, E, "106level");
+        set_value(last(&frame, TYPE_DATAEDITOR_194), O, 0.0);
+        scripts.run("sample_won = 0");
+    }
+    void command(const std::string &what) { scripts.run("command('" + what + "')"); }
+    std::string count(const char *kind)
+    {
+        return lua_text("(function() local n = 0 for _, u in ipairs(sample.units) do "
+                        "if u.kind == '" + std::string(kind) +
+                        "' then n = n + 1 end end return n end)()");
+    }
+    std::string player_cell()
+    {
+        return lua_text("sample.unit_of('player').x .. ',' .. sample.unit_of('player').y");
+    }
+};
+
+TEST_F(SampleLevels, EachPuzzleIsWonByItsMoveList)
+{
+    for (const LevelRun &run : level_runs) {
+        SCOPED_TRACE(run.level);
+        load(run.level);
+        ASSERT_EQ(lua_text("sample.unit_of('player') ~= nil"), "true");
+        for (size_t i = 0; i < run.moves.size(); i++) {
+            EXPECT_EQ(lua_text("sample_won"), "0") << "won before move " << i;
+            command(run.moves[i]);
+        }
+        EXPECT_EQ(lua_text("sample_won"), "1");
+        EXPECT_EQ(player_cell(), std::to_string(run.player_x) + "," + std::to_string(run.player_y));
+        EXPECT_EQ(count("block"), std::to_string(run.blocks));
+        EXPECT_EQ(count("filled"), std::to_string(run.filled));
+        INI::save_pending();
+        auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+        EXPECT_EQ(save->get_value_int("tuvo", run.level, -1), 3) << "the win is stored";
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The rules against the cases that make the puzzles: a push needs free
+// floor beyond the block, a block fills a hole and the player walks over
+// it, an open hole stops the player, and undo brings back cells and kinds.
+TEST_F(SampleLevels, PushesHolesAndUndo)
+{
+    load("4level");
+    const struct {
+        const char *what;
+        std::vector<const char *> moves;
+        const char *cell;
+        int blocks, filled, holes;
+    } rows[] = {
+        {"the player pushes the block a cell", {"right", "right"}, "3,2", 1, 0, 3},
+        {"an open hole stops the player", {"up", "right", "right", "right"}, "4,1", 1, 0, 3},
+        {"the block fills the hole; the player walks on it",
+         {"right", "right", "right", "right"}, "5,2", 0, 1, 2},
+        {"a block stops at the edge", {"down", "right", "right", "right", "right", "right",
+                                       "right", "right"}, "4,3", 1, 0, 3},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char *m : row.moves)
+            command(m);
+        EXPECT_EQ(player_cell(), row.cell);
+        EXPECT_EQ(count("block"), std::to_string(row.blocks));
+        EXPECT_EQ(count("filled"), std::to_string(row.filled));
+        EXPECT_EQ(count("hole"), std::to_string(row.holes));
+        while (lua_text("undo()") == "1") {
+        }
+        EXPECT_EQ(player_cell(), "1,2") << "undone to the start";
+        EXPECT_EQ(count("block"), "1");
+        EXPECT_EQ(count("hole"), "3");
+        EXPECT_EQ(count("filled"), "0");
+    }
+    EXPECT_EQ(lua_text("sample_won"), "0");
+}
+
+// A restart as the game makes it: the question's "yes" runs the restart
+// loop, whose transition rebuilds the level over the next ticks. The level
+// comes back whole and every move of the recorded list still works.
+TEST_F(SampleLevels, AfterARestartTheLevelComesBackWholeAndIsWon)
+{
+    load("5level");
+    frame.start_loop(LOOP_TRANSITION, 0);
+    scripts.run("changemenu('ingame')");
+    const std::string units = lua_text("#sample.units");
+    for (const char *m : {"right", "right", "down", "down"})
+        command(m);
+    EXPECT_EQ(count("filled"), "1");
+    command("restart_instant");
+    bool rebuilt = false;
+    for (int i = 0; i < 240 && !rebuilt; i++) {
+        LuaObject::start_gc();
+        ASSERT_TRUE(GameManager::update());
+        LuaObject::stop_gc();
+        rebuilt = value(last(&frame, TYPE_DATAGENERAL_1), S) == 0.0 &&
+                  lua_text("sample.unit_of('player') ~= nil") == "true" &&
+                  player_cell() == "2,3";
+    }
+    ASSERT_TRUE(rebuilt) << "the level was built again";
+    EXPECT_EQ(lua_text("#sample.units"), units) << "every unit once";
+    EXPECT_EQ(count("filled"), "0");
+    EXPECT_EQ(count("hole"), "2");
+    for (const char *m : level_runs[4].moves)
+        command(m);
+    EXPECT_EQ(lua_text("sample_won"), "1");
+    EXPECT_EQ(player_cell(), "8,3");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The map: its icons open as the levels they need are won, a hidden icon
+// blocks the path, and confirm on an open icon walks into its level
+// through the game's level entry.
+TEST_F(SampleLevels, TheMapsIconsOpenAsLevelsAreWonAndConfirmEntersOne)
+{
+    load("106level");
+    ASSERT_EQ(lua_text("#sample.icons"), "6");
+    auto states = [&] {
+        return lua_text("(function() local t = {} for _, i in ipairs(sample.icons) do "
+                        "t[#t + 1] = i.file .. '=' .. i.state end return table.concat(t, ' ') "
+                        "end)()");
+    };
+    EXPECT_EQ(states(), "1level=2 2level=0 3level=0 4level=0 5level=0 6level=0");
+    // Each icon's own value L is its state, and only shown icons are seen.
+    each(&frame, TYPE_LEVEL_85, [&](FrameObject *icon) {
+        if (alive(icon))
+            EXPECT_EQ(bool(icon->flags & VISIBLE), value(icon, L) > 0.0) << string(icon, D);
+    });
+    EXPECT_EQ(player_cell(), "2,2");
+    for (const char *m : {"right", "right", "right", "right", "right"})
+        command(m);
+    EXPECT_EQ(player_cell(), "5,2") << "over level 1's icon, stopped by level 2's";
+
+    // Level 1 won: its icon is done and level 2's opens; levels 3 and 4
+    // need level 2, level 5 both of them.
+    auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+    save->set_value_int("tuvo", "1level", 3);
+    scripts.run("sample.refreshicons()");
+    EXPECT_EQ(states(), "1level=3 2level=2 3level=0 4level=0 5level=0 6level=0");
+    command("right");
+    EXPECT_EQ(player_cell(), "6,2") << "on level 2's icon";
+    save->set_value_int("tuvo", "2level", 3);
+    save->set_value_int("tuvo", "3level", 3);
+    scripts.run("sample.refreshicons()");
+    EXPECT_EQ(states(), "1level=3 2level=3 3level=3 4level=2 5level=0 6level=0");
+
+    // Confirm on the open icon of level 2: the game's level entry runs and
+    // its transition leads into "2level".
+    FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+    set_value(general, T, 0.0);
+    FrameObject *vars = last(&frame, TYPE_DATAVARS_55);
+    set_value(vars, A, 0.0);
+    LuaObject::push_int(handle(vars));
+    frame.call_script("mapcursor_enter");
+    EXPECT_EQ(value(general, T), 9.0) << "the transition into a level";
+    EXPECT_EQ(string(general, C), "2level");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
 // The menus driven the way a player drives them: keys, clicks, the mouse and
@@ -705,7 +1006,7 @@ TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
     ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
     tick();
     EXPECT_EQ(frame.instances[TYPE_INTROGAMEJAM_180].size(), 0u) << "the logos are gone";
-    for (const char *name : {"start", "settings", "credits", "exit"})
+    for (const char *name : {"start", "custom", "settings", "credits", "quit"})
         EXPECT_NE(button(name), nullptr) << name;
     ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
 
@@ -717,24 +1018,17 @@ TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
     EXPECT_LT(frame_x(cursor), button("start")->get_box_index(0));
 
     tap(1073741905); // down arrow
-    ASSERT_TRUE(tick_until([&] { return selected() == "settings"; }, 15));
+    ASSERT_TRUE(tick_until([&] { return selected() == "custom"; }, 15));
     tick(12);
     tap('s');
-    ASSERT_TRUE(tick_until([&] { return selected() == "credits"; }, 15));
+    ASSERT_TRUE(tick_until([&] { return selected() == "settings"; }, 15));
     tick(12);
     tap(1073741906); // up arrow
-    ASSERT_TRUE(tick_until([&] { return selected() == "settings"; }, 15));
+    ASSERT_TRUE(tick_until([&] { return selected() == "custom"; }, 15));
     tick(12);
     tap('w');
     ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 15));
     EXPECT_EQ(frame_y(cursor), frame_y(button("start")));
-
-    // Escape presses the menu's back button, which the press selects.
-    tick(12);
-    tap(27);
-    ASSERT_TRUE(tick_until(
-        [&] { return value(last(&frame, TYPE_DATAGENERAL4_259), L) == handle(button("exit")); },
-        5));
 
     // A gamepad's d-pad moves the cursor too.
     pad = VirtualPad::controller("Pad");
@@ -748,6 +1042,24 @@ TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
     EXPECT_TRUE(tick_until([&] { return selected() != before; }, 15)) << before;
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+
+    // Escape presses the menu's back button, the main menu's "quit": the
+    // frame reports the end.
+    tick(12);
+    FrameObject *quit = button("quit");
+    ASSERT_NE(quit, nullptr);
+    const double quit_handle = handle(quit);
+    push_key(27, true);
+    bool ended = false;
+    for (int i = 0; i < 6 && !ended; i++) {
+        LuaObject::start_gc();
+        ended = !GameManager::update();
+        LuaObject::stop_gc();
+        push_key(27, false);
+    }
+    EXPECT_TRUE(ended) << "the back press quits";
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL4_259), L), quit_handle);
+    frame.quit = false; // the next test's game runs
 }
 
 TEST_F(SampleMenu, AClickSkipsTheIntroAndTheMouseHoversAButton)

@@ -367,7 +367,9 @@ def read_level_map(path):
                 continue
             if len(line) > 1 and line[1] == "=":
                 tx, ty = line[2:].split(",")
-                legend[line[0]] = (int(tx), int(ty))
+                # -1,-1 marks a cell the drawing labels but leaves empty.
+                cell = (int(tx), int(ty))
+                legend[line[0]] = None if cell == (-1, -1) else cell
             else:
                 rows.append(line)
     width = max(len(r) for r in rows)
@@ -415,10 +417,27 @@ def write_data(src, out):
                             read_level_map(os.path.join(root, name)))
     write_bytes(os.path.join(data, "Palettes", "default.png"), palette_picture().png())
     write_bytes(os.path.join(data, "Palettes", "contrast.png"), palette_picture(True).png())
-    # The sprites of the sample's three units, three frames each.
-    for unit, ch in (("player", "p"), ("wall", None), ("goal", "g")):
+    # The sprites of the sample's units, three frames each: letters for the
+    # player and the goal, a crate for the block, a pit for the hole, a
+    # plain square for a filled hole.
+    for unit, ch in (("player", "p"), ("wall", None), ("goal", "g"), ("block", "#"),
+                     ("hole", "o"), ("filled", "_")):
         for frame in range(3):
-            if ch:
+            if ch == "#":
+                pic = Canvas(24, 24, (255, 255, 255, 255))
+                pic.rect(3, 3, 21, 21, (200, 200, 200, 255))
+                for i in range(3, 21):
+                    pic.put(i, i, (255, 255, 255, 255))
+                    pic.put(23 - i, i, (255, 255, 255, 255))
+            elif ch == "o":
+                pic = Canvas(24, 24, (0, 0, 0, 0))
+                for y in range(24):
+                    for x in range(24):
+                        if (x - 11.5) ** 2 + (y - 11.5) ** 2 <= (10 - frame * 0.5) ** 2:
+                            pic.put(x, y, (255, 255, 255, 255))
+            elif ch == "_":
+                pic = Canvas(24, 24, (255, 255, 255, 96))
+            elif ch:
                 pic = letter_picture(ch, 24, 24, (255, 255, 255, 255), frame)
                 for i in range(24):
                     pic.put(i, 0, (255, 255, 255, 255))
@@ -428,12 +447,53 @@ def write_data(src, out):
                 pic.rect(0, 11 + (frame - 1), 24, 13 + (frame - 1), (160, 160, 160, 255))
             write_bytes(os.path.join(data, "Sprites", "%s_%d.png" % (unit, frame + 1)),
                         pic.png())
-    # The free font of the Unicode text, under both names the game opens.
+    # The text input's on-screen keyboard, both layouts.
+    write_bytes(os.path.join(data, "keyboardupper.png"), keyboard_picture(True).png())
+    write_bytes(os.path.join(data, "keyboardlower.png"), keyboard_picture(False).png())
+    # The free font of the Unicode text, under both names the game opens,
+    # each with the font's licence beside it.
     font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
     for name in ("merged.ttf", "mergedsc.ttf"):
         shutil.copyfile(font, os.path.join(data, name))
-    shutil.copyfile("/usr/share/doc/fonts-dejavu-core/copyright",
-                    os.path.join(data, "merged.ttf.LICENSE.txt"))
+        shutil.copyfile("/usr/share/doc/fonts-dejavu-core/copyright",
+                        os.path.join(data, name + ".LICENSE.txt"))
+
+
+def keyboard_picture(upper):
+    """An on-screen keyboard layout, 972 x 368: 72 x 72 keys on a pitch of
+    75 across and 74 down, four rows of eleven, the wide keys on the right
+    (backspace, return over rows 1 and 2, shift) and the space bar below.
+    The upper-case layout lights its shift key."""
+    c = Canvas(972, 368, (0x2a, 0x2e, 0x44, 235))
+    key = (0x55, 0x5c, 0x80, 255)
+    keys = [(75 * col, 74 * row, 75 * col + 72, 74 * row + 72)
+            for row in range(4) for col in range(11)]
+    keys += [(825, 0, 972, 72), (825, 74, 972, 220), (825, 222, 972, 294), (0, 296, 972, 368)]
+    for i, (x0, y0, x1, y1) in enumerate(keys):
+        lit = upper and (x0, y0) == (825, 222)
+        c.rect(x0, y0, x1, y1, (0xf0, 0xa0, 0x50, 255) if lit else key)
+        c.rect(x0 + 4, y1 - 6, x1 - 4, y1 - 3, (0x9a, 0xa0, 0xc0, 255))
+    return c
+
+
+def icon_bmp():
+    """The window icon: 32 x 32, 24-bit BMP (what SDL_LoadBMP reads), the
+    player's letter on the sample's background colour."""
+    size = 32
+    pic = letter_picture("w", size, size, (240, 160, 80, 255), 1)
+    back = PALETTE[0][0]
+    rows = b""
+    for y in range(size - 1, -1, -1):  # bottom row first
+        row = b""
+        for x in range(size):
+            r, g, b, a = pic.px[y * size + x]
+            if a == 0:
+                r, g, b = back
+            row += bytes((b, g, r))
+        rows += row
+    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 14 + 40)
+    info = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return head + info + rows
 
 
 def main():
@@ -444,6 +504,11 @@ def main():
     write_images(out)
     write_sounds(out)
     write_data(src, out)
+    write_bytes(os.path.join(out, "icon.bmp"), icon_bmp())
+    # The files the frame's INI objects open when they are made, before any
+    # world or log is chosen: empty, so they start empty without a miss.
+    for name in ("Data/map0.m", "Data/levels.m", "data.txt"):
+        write_bytes(os.path.join(out, name), b"")
     return 0
 
 

@@ -4,9 +4,13 @@
 -- value (a higher one is drawn in front).
 sample_tiles = {
     ["1,0"] = { kind = "wall", type = "object001", sprite = "wall", colour = { 1, 1 }, layer = 1 },
-    ["2,0"] = { kind = "player", type = "object002", sprite = "player", colour = { 3, 1 }, layer = 3 },
+    ["2,0"] = { kind = "player", type = "object002", sprite = "player", colour = { 3, 1 }, layer = 4 },
     ["3,0"] = { kind = "goal", type = "object000", sprite = "goal", colour = { 3, 2 }, layer = 2 },
+    ["4,0"] = { kind = "block", type = "object003", sprite = "block", colour = { 5, 1 }, layer = 3 },
+    ["5,0"] = { kind = "hole", type = "object004", sprite = "hole", colour = { 6, 2 }, layer = 1 },
 }
+-- A hole a block was pushed into: floor again, drawn in its own colour.
+sample_filled = { sprite = "filled", colour = { 2, 0 } }
 
 -- Move commands: the direction words and numbers "command" accepts, as
 -- cell steps (0 right, 1 up, 2 left, 3 down).
@@ -25,4 +29,14 @@ sample_uicolours = {
     dash = { 3, 0 },
     presents = { 3, 0 },
     default = { 4, 0 },
+}
+
+-- The levels each level of the map needs won before its icon opens.
+sample_levelneeds = {
+    ["1level"] = {},
+    ["2level"] = { "1level" },
+    ["3level"] = { "2level" },
+    ["4level"] = { "2level" },
+    ["5level"] = { "3level", "4level" },
+    ["6level"] = { "5level" },
 }

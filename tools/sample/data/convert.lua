@@ -1,1 +1,4 @@
--- Unit conversions: the sample's rules need none.
+-- Unit conversions: the sample's rules need none; its levels are all of
+-- the current format.
+
+function convertlevel() end

@@ -49,3 +49,24 @@ end
 -- file, which the sample does not translate.
 function introlangtext()
 end
+
+-- One line of the game's log about the sample's play: menus opened,
+-- levels built, turns and wins, so a run can be followed (and checked) from
+-- the log alone.
+function sample.log(...)
+    local parts = { "Sample:" }
+    for _, part in ipairs({ ... }) do parts[#parts + 1] = tostring(part) end
+    print(table.concat(parts, " "))
+end
+
+-- The level being played, string 2 of the general data holder.
+function sample.levelname()
+    local general = sample.object(sample.objects.general)
+    return general ~= nil and general.strings[3] or ""
+end
+
+function sample.playercell()
+    local player = sample.unit_of("player")
+    if player == nil then return "none" end
+    return player.x .. "," .. player.y
+end

@@ -12,7 +12,10 @@ function worldinit()
     sample.world = "tuvo"
 end
 
+-- A new game starts on the map: it becomes the level the game builds.
 function firstlevel()
+    local general = sample.object(sample.objects.general)
+    if general ~= nil then general.strings[3] = "106level" end
     return "106level"
 end
 
@@ -30,16 +33,23 @@ function handlecustomparent(name)
     return name
 end
 
-function sublevel() end
+-- Entering a level from the map: it becomes the level the game builds next
+-- (string 2 of the general data holder).
+function sublevel(name)
+    local general = sample.object(sample.objects.general)
+    if general ~= nil and type(name) == "string" and name ~= "" then
+        general.strings[3] = name
+    end
+end
 function storeleveltree() end
 function getlevelsurrounds() return "" end
 function getleveltree() return "106level" end
 function getleveltree_id() return "" end
 function refreshleveltree() end
 function checkmaplevel() end
-function unlocklevels() end
+function unlocklevels() sample.refreshicons() end
 function hiddendata() end
-function loadlevelcompletion() end
+function loadlevelcompletion() sample.refreshicons() end
 function loadpathgate() end
 function addpath() end
 function addspecial() end
@@ -74,3 +84,63 @@ end
 -- A sign or a gate on a map: the sample has neither.
 function displaysigntext() return false end
 function gateindicatorcheck() return false end
+
+-- The map: its level icons are units of their own. An icon is done (state
+-- 3) once its level is won, open (2) once every level it needs is won, and
+-- hidden (0) until then; a hidden icon blocks the map's path, so winning a
+-- level opens the way on to the next.
+sample.icons = sample.icons or {}
+
+function sample.onmap()
+    return KS_read("level", "general", "leveltype") == "1"
+end
+
+function sample.done(file)
+    return KS_read("save", sample.world or "tuvo", file) == "3"
+end
+
+function sample.iconstate(file)
+    if sample.done(file) then return 3 end
+    for _, need in ipairs(sample_levelneeds[file] or {}) do
+        if not sample.done(need) then return 0 end
+    end
+    return 2
+end
+
+function sample.addicon(handle, obj)
+    local icon = { handle = handle, x = obj.values[4], y = obj.values[5],
+                   file = obj.strings[4], epoch = sample.epoch }
+    sample.icons[#sample.icons + 1] = icon
+    sample.showicon(icon)
+end
+
+function sample.showicon(icon)
+    local obj = sample.object(icon.handle)
+    if obj == nil then return end
+    icon.state = sample.iconstate(icon.file)
+    obj.values[12] = icon.state
+    obj.visible = icon.state > 0
+end
+
+function sample.refreshicons()
+    for _, icon in ipairs(sample.icons) do sample.showicon(icon) end
+end
+
+function sample.icon_at(x, y)
+    for _, icon in ipairs(sample.icons) do
+        if icon.x == x and icon.y == y then return icon end
+    end
+    return nil
+end
+
+-- A level not open yet stands in the way.
+function sample.icon_blocks(x, y)
+    local icon = sample.icon_at(x, y)
+    return icon ~= nil and (icon.state or 0) < 2
+end
+
+-- The world's levels are all open to the map's own rules above.
+function openlevels() end
+
+-- A level code kept for a fetched level: the sample shares no levels.
+function storelevelcode() end

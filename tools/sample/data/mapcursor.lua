@@ -1,22 +1,55 @@
--- The map cursor: the sample's map is entered through its level icons, so
--- there is no cursor unit to move.
+-- The map cursor: the player unit walks the map; confirm on an open
+-- level's icon enters that level.
 
 function mapcursor_tofront() end
 function mapcursor_setonlevel() end
-function mapcursor_load() end
 function mapcursor_hardset() end
-function mapcursor_enter() end
-
--- The map screen's calls: the sample's map has no cursor, unlock sequence,
--- gates, tree fix-ups or undo hint of its own.
+function mapcursor_idle() end
 function mapcursor_levelstart() end
 function mapcursor_displayname() end
-function mapcursor_idle() end
 function revealpaths() end
-function unlockeffect() end
-function mapunlock() end
 function getgates() end
-function gateunlock() end
+
+-- The map's unlock, map-clear and gate sequences: the sample's icons open
+-- as they are drawn, so each sequence ends at once (values R, S and T of
+-- the holder the game passes back to 0).
+local function endsequence(handle)
+    local holder = sample.object(handle)
+    if holder == nil then return end
+    holder.values[18], holder.values[19], holder.values[20] = 0, 0, 0
+    sample.refreshicons()
+end
+function unlockeffect(handle) endsequence(handle) end
+function mapunlock(handle) endsequence(handle) end
+function gateunlock(handle) endsequence(handle) end
+
+-- Confirm on the map: the player on an open level's icon walks into it.
+function mapcursor_enter(vars)
+    local player = sample.unit_of("player")
+    local holder = sample.object(vars)
+    if player == nil or holder == nil then return end
+    local icon = sample.icon_at(player.x, player.y)
+    if icon == nil or (icon.state or 0) < 2 then return end
+    holder.values[1] = icon.handle
+    KS_loop("enterlevel", 1)
+end
+
+-- Back on the map after a level: the player stands on that level's icon.
+function mapcursor_load()
+    local general2 = sample.object(sample.objects.general2)
+    local player = sample.unit_of("player")
+    sample.log("level", sample.levelname(), "units", #sample.units, "icons", #sample.icons,
+               "player", sample.playercell())
+    if general2 == nil or player == nil or not sample.onmap() then return end
+    for _, icon in ipairs(sample.icons) do
+        if icon.file == general2.strings[1] and icon.file ~= "" then
+            sample.place(player, icon.x, icon.y)
+        end
+    end
+end
+
+-- The map screen's calls the sample has nothing of its own for: no undo
+-- hint, no level-tree fix-ups.
 function undotooltip() end
 function collapseleveltree() end
 function hack_tuvo_world_langtext() return "" end

@@ -25,38 +25,69 @@ function sample.place(unit, x, y)
     unit.x, unit.y = x, y
 end
 
-local function step(direction)
+-- One step of the player: "silent" when it cannot move, else "move" or
+-- "push" (a block went ahead of it).
+local function step(d)
     local player = sample.unit_of("player")
-    local d = sample_directions[direction] or sample_directions[tonumber(direction) or -1]
-    if player == nil or d == nil then return false end
+    if player == nil or d == nil then return "silent" end
     local x, y = player.x + d[1], player.y + d[2]
-    if not sample.free(x, y) then return false end
+    if not sample.inside(x, y) or sample.unit_at(x, y, "wall") ~= nil
+        or sample.unit_at(x, y, "hole") ~= nil or sample.icon_blocks(x, y) then
+        return "silent"
+    end
+    local block = sample.unit_at(x, y, "block")
+    if block ~= nil then
+        local bx, by = x + d[1], y + d[2]
+        if not sample.floor(bx, by) then return "silent" end
+        sample.remember()
+        sample.place(block, bx, by)
+        local hole = sample.unit_at(bx, by, "hole")
+        if hole ~= nil then
+            block.kind, hole.kind = "sunk", "filled"
+            sample.show(block)
+            sample.show(hole)
+        end
+        sample.place(player, x, y)
+        return "push"
+    end
     sample.remember()
     sample.place(player, x, y)
-    return true
+    return "move"
 end
 
+-- The sound slot names of a turn's outcome.
+sample_turnsounds = { move = "move1", push = "move2", silent = "silent" }
+
 function command(what, ...)
+    local d = sample_directions[what] or sample_directions[tonumber(what) or -1]
     if what == "idle" then
         sample.turnsound = "silent"
         KS_update()
     elseif what == "restart" then
-        KS_restart(1)
+        -- Asks first when the settings say so.
+        KS_restart(false)
+    elseif what == "restart_instant" then
+        KS_restart(true)
     elseif what == "undo" then
         KS_loop("undo", 1)
-    elseif sample_directions[what] ~= nil or sample_directions[tonumber(what) or -1] ~= nil then
-        local moved = step(what)
-        sample.turnsound = moved and "move1" or "silent"
-        if moved then
+    elseif d ~= nil then
+        local outcome = step(d)
+        sample.turnsound = sample_turnsounds[outcome]
+        if outcome ~= "silent" then
             KS_update()
+            sample.log("turn", outcome, sample.playercell())
             local player = sample.unit_of("player")
             -- A small glow where the player lands, a burst of stars on a win:
             -- palette cell (3, 2), layer 1, the flat grid.
             KS_particles("glow", player.x, player.y, 3, 3, 2, 1, 0)
-            if sample.won() then
+            if sample.won() and not sample.onmap() then
                 KS_particles("win", player.x, player.y, 10, 4, 1, 1, 0)
+                sample.log("won", sample.levelname())
                 KS_win()
             end
         end
     end
 end
+
+-- The rhythm timer of levels that move by themselves: the sample has none.
+function command_auto() end

@@ -1,4 +1,9 @@
 -- What a level's tiles become, and the units the game reports.
+--
+-- The rules: the player walks one cell a move; walls and the edge ring stop
+-- it; it pushes a block ahead of it when the cell beyond is free floor; a
+-- block pushed into a hole fills it, and the filled hole is floor again;
+-- the player cannot step into an open hole. Standing on a goal wins.
 
 -- The game asks which object type a map cell's tileset position is.
 function loadtile(tx, ty)
@@ -16,13 +21,19 @@ end
 
 -- A unit made from a tile (or by the level's loader): remember its kind and
 -- its cell, values D and E of the unit, and give it its place in the draw
--- order: value A 1 (it takes part), sublayer K 1, layer value O.
+-- order: value A 1 (it takes part), sublayer K 1, layer value O. A map's
+-- level icons are units too.
 function addunit(handle)
     local obj = sample.object(handle)
     if obj == nil then return end
+    if obj.className == "level" then
+        sample.addicon(handle, obj)
+        return
+    end
     local tile = kind_of(obj)
     if tile == nil then return end
-    local unit = { handle = handle, kind = tile.kind, x = obj.values[4], y = obj.values[5] }
+    local unit = { handle = handle, kind = tile.kind, x = obj.values[4], y = obj.values[5],
+                   epoch = sample.epoch }
     sample.units[#sample.units + 1] = unit
     sample.byhandle[handle] = unit
     obj.values[1], obj.values[11], obj.values[15] = 1, 1, tile.layer
@@ -46,16 +57,47 @@ function sample.unit_at(x, y, kind)
     return nil
 end
 
--- A cell the player may enter: inside the room's edge ring, no wall.
-function sample.free(x, y)
-    if x < 1 or y < 1 or x > sample.room.width - 2 or y > sample.room.height - 2 then
-        return false
-    end
-    return sample.unit_at(x, y, "wall") == nil
+-- Inside the room's edge ring.
+function sample.inside(x, y)
+    return x >= 1 and y >= 1 and x <= sample.room.width - 2 and y <= sample.room.height - 2
+end
+
+-- A cell a block may be pushed onto: inside, no wall, block or locked icon.
+-- An open hole takes it too (the block fills it).
+function sample.floor(x, y)
+    return sample.inside(x, y) and sample.unit_at(x, y, "wall") == nil
+        and sample.unit_at(x, y, "block") == nil and not sample.icon_blocks(x, y)
 end
 
 -- The player stands on a goal.
 function sample.won()
     local player = sample.unit_of("player")
     return player ~= nil and sample.unit_at(player.x, player.y, "goal") ~= nil
+end
+
+-- Shows a unit as its kind: a sunk block is hidden, a filled hole is floor.
+function sample.show(unit)
+    local obj = sample.object(unit.handle)
+    if obj == nil then return end
+    if unit.kind == "sunk" then
+        obj.visible = false
+    elseif unit.kind == "filled" then
+        obj.visible = true
+        KS_loadsprite(unit.handle, sample_filled.sprite, 0, false)
+        KS_setcolour(unit.handle, sample_filled.colour[1], sample_filled.colour[2])
+    else
+        local tile = sample.tile_of_kind(unit.kind)
+        obj.visible = true
+        if tile ~= nil then
+            KS_loadsprite(unit.handle, tile.sprite, 0, false)
+            KS_setcolour(unit.handle, tile.colour[1], tile.colour[2])
+        end
+    end
+end
+
+function sample.tile_of_kind(kind)
+    for _, tile in pairs(sample_tiles) do
+        if tile.kind == kind then return tile end
+    end
+    return nil
 end

@@ -1,8 +1,9 @@
--- Undo: each move first remembers every unit's cell; "undo" puts them back.
+-- Undo: each move first remembers every unit's cell and kind; "undo" puts
+-- them back.
 
 function sample.remember()
     local cells = {}
-    for i, unit in ipairs(sample.units) do cells[i] = { unit.x, unit.y } end
+    for i, unit in ipairs(sample.units) do cells[i] = { unit.x, unit.y, unit.kind } end
     sample.history[#sample.history + 1] = cells
 end
 
@@ -12,8 +13,16 @@ function undo()
     local cells = table.remove(sample.history)
     if cells == nil then return 0 end
     for i, unit in ipairs(sample.units) do
-        if cells[i] ~= nil then sample.place(unit, cells[i][1], cells[i][2]) end
+        local cell = cells[i]
+        if cell ~= nil then
+            sample.place(unit, cell[1], cell[2])
+            if unit.kind ~= cell[3] then
+                unit.kind = cell[3]
+                sample.show(unit)
+            end
+        end
     end
+    sample.log("undo", sample.playercell())
     return 1
 end
 

@@ -1,0 +1,358 @@
+#!/usr/bin/env python3
+"""playthrough.py <build dir>
+
+Plays the built game on the sample the way a player does: the game binary
+runs in a scratch copy of the sample under the X display this script is
+given (its own Xvfb, see CMakeLists.txt), and every input is an X event sent
+by xdotool (keys held long enough for a tick). Each stage is checked by
+reading the window back (xshot) or by the game's log, where the sample's
+scripts write a "Sample:" line for each menu, level, turn, undo and win.
+
+The stages run in order. A stage marked pending needs events that are not
+built yet: it is tried and reported, and its failure does not fail the
+test; once its events exist, dropping the mark makes it required. A failed
+required stage ends the run with status 1.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+class Game:
+    def __init__(self, build, scratch):
+        self.build = build
+        self.folder = os.path.join(scratch, "game")
+        self.env = dict(os.environ)
+        self.env["XDG_DATA_HOME"] = os.path.join(scratch, "xdg")
+        self.env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
+        self.env.setdefault("SDL_AUDIODRIVER", "dummy")
+        os.makedirs(self.env["XDG_DATA_HOME"], exist_ok=True)
+        sample = os.path.join(build, "sample")
+        shutil.copytree(sample, self.folder, ignore=shutil.ignore_patterns("assets"))
+        self.proc = None
+        self.shown = False
+        self.lines = []
+        self.mark = 0
+
+    def start(self):
+        self.mark = len(self.lines)
+        self.proc = subprocess.Popen([os.path.join(self.build, "wuvolo")], cwd=self.folder,
+                                     env=self.env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            self.lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def stop(self):
+        if self.running():
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def wait_log(self, pattern, timeout=15.0):
+        """The first log line after the mark that matches; the mark moves past
+        it. None when none came in time."""
+        rx = re.compile(pattern)
+        end = time.time() + timeout
+        while time.time() < end:
+            for i in range(self.mark, len(self.lines)):
+                m = rx.search(self.lines[i])
+                if m:
+                    self.mark = i + 1
+                    return m
+            if not self.running():
+                break
+            time.sleep(0.05)
+        return None
+
+    def skip_log(self):
+        self.mark = len(self.lines)
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool"] + list(args), env=self.env, check=True)
+
+    def key(self, name, hold=0.12, after=0.25):
+        """A key held for some ticks, then released."""
+        self.xdo("keydown", name)
+        time.sleep(hold)
+        self.xdo("keyup", name)
+        time.sleep(after)
+
+    def focus(self):
+        """Once the window shows: the pointer moves onto it and the window
+        takes the keyboard (there is no window manager to give it)."""
+        self.shown = self.wait_log(r"^Set window visible: 1$", 60) is not None
+        if not self.shown:
+            return
+        time.sleep(0.5)
+        self.xdo("mousemove", "600", "380")
+        self.xdo("mousemove", "640", "400")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                str(self.proc.pid)], env=self.env, capture_output=True,
+                               text=True).stdout.split()
+        for window in found:
+            subprocess.run(["xdotool", "windowfocus", window], env=self.env)
+
+    def shot(self):
+        path = os.path.join(self.folder, "shot.ppm")
+        subprocess.run([os.path.join(self.build, "tools", "xshot"), path], env=self.env,
+                       check=True)
+        with open(path, "rb") as f:
+            data = f.read()
+        head = data.split(b"\n", 3)
+        w, h = (int(v) for v in head[1].split())
+        return w, h, head[3]
+
+
+def colours(picture, box=None):
+    """The distinct colours of the picture (or of a box x0, y0, x1, y1 in it)."""
+    w, h, px = picture
+    x0, y0, x1, y1 = box or (0, 0, w, h)
+    seen = set()
+    for y in range(y0, y1, 2):
+        row = y * w * 3
+        for x in range(x0, x1, 2):
+            i = row + x * 3
+            seen.add(px[i:i + 3])
+    return seen
+
+
+class Run:
+    def __init__(self, game):
+        self.game = game
+        self.results = []
+
+    def stage(self, name, pending=None):
+        def wrap(check):
+            if any(r[1] == "failed" and r[2] is None for r in self.results):
+                self.results.append((name, "not reached", pending))
+                return
+            try:
+                ok, note = check()
+            except Exception as e:  # a broken stage is a failed stage
+                ok, note = False, "error: %s" % e
+            self.results.append((name, "passed" if ok else "failed", pending))
+            print("stage %-22s %s%s%s" % (name, "passed" if ok else "FAILED",
+                                          "  (pending: %s)" % pending if pending else "",
+                                          "  " + note if note else ""), flush=True)
+        return wrap
+
+    def failed(self):
+        return [r for r in self.results if r[1] != "passed" and r[2] is None]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    scratch = tempfile.mkdtemp(prefix="wuvolo-playthrough.")
+    game = Game(build, scratch)
+    run = Run(game)
+    try:
+        play(game, run)
+    finally:
+        game.stop()
+        log = os.path.join(build, "playthrough.log")
+        with open(log, "w", encoding="utf-8") as f:
+            f.write("\n".join(game.lines) + "\n")
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("stages passed: %s" % ", ".join(r[0] for r in run.results if r[1] == "passed"))
+    bad = run.failed()
+    if bad:
+        print("required stages not passed: %s (log: %s)" %
+              (", ".join(r[0] for r in bad), log))
+        return 1
+    return 0
+
+
+def skip_intro(game, pattern):
+    """Space until the intro gives way to what the pattern names: the first
+    presses may come while the game still starts or the intro ignores input."""
+    for _ in range(5):
+        game.key("space")
+        m = game.wait_log(pattern, 5)
+        if m is not None:
+            return m
+    return None
+
+
+def cursor_to(game, menu, button, key="Down"):
+    """Steps the menu cursor until the log says it is on the button."""
+    want = re.compile(r"^Sample: cursor %s (\S*)$" % re.escape(menu))
+    for _ in range(6):
+        last = None
+        for line in game.lines:
+            m = want.match(line)
+            if m:
+                last = m.group(1)
+        if last == button:
+            return True
+        game.key(key, hold=0.15, after=0.6)
+    return False
+
+
+def map_loaded(game, timeout=20):
+    m = game.wait_log(r"^Sample: level 106level .*player (\d+,\d+)$", timeout)
+    return m.group(1) if m else None
+
+
+# What the pending stages wait for. Play input acts only once a level's
+# load stage has ended, which the music-choice events do (event 2590, with
+# the menus behind the main menu); entering a level from the map is the map
+# screen's.
+LOAD_STAGE = "the event that ends a level's load stage"
+MAP_ENTRY = "the map screen's level entry"
+
+
+def play(game, run):
+    # The first start: the intro, then straight into a new game on the map.
+    game.start()
+    game.focus()
+
+    @run.stage("title")
+    def _():
+        # The intro waits for the player; the picture is more than a flat
+        # background.
+        time.sleep(3)
+        n = len(colours(game.shot()))
+        return game.shown and n >= 4, "%d colours" % n
+
+    @run.stage("start-up log")
+    def _():
+        # Every file the start reads is in the sample; only the player's own
+        # files are missing on a first start.
+        own = re.compile(r"Could not load file .*/Wuvolo/(SettingsC\.txt|\dtu\.vo|tu\.vo)$")
+        bad = [l for l in game.lines if ("Could not load" in l and not own.search(l)
+                                         and "Steam" not in l) or "Lua error" in l]
+        return not bad, "; ".join(bad[:3])
+
+    @run.stage("first start: map")
+    def _():
+        if skip_intro(game, r"^Sample: menu ingame$") is None:
+            return False, "the intro stayed"
+        game.mark = 0
+        cell = map_loaded(game)
+        return cell == "2,2", "player at %s" % cell
+
+    @run.stage("map moves", pending=LOAD_STAGE)
+    def _():
+        time.sleep(2)
+        game.skip_log()
+        game.key("Right")
+        if game.wait_log(r"^Sample: turn move 3,2$", 5) is None:
+            return False, "no move"
+        time.sleep(0.3)
+        game.key("Right")
+        return game.wait_log(r"^Sample: turn move 4,2$", 5) is not None, "on level 1's icon"
+
+    @run.stage("undo", pending=LOAD_STAGE)
+    def _():
+        time.sleep(0.3)
+        game.key("z")
+        return game.wait_log(r"^Sample: undo 3,2$", 5) is not None, ""
+
+    @run.stage("restart")
+    def _():
+        # R asks; the cursor starts on "no", one step up wraps to "yes".
+        # A step the game missed leaves "no": the question closes without a
+        # restart and is asked again.
+        for _ in range(3):
+            time.sleep(0.5)
+            game.key("r")
+            if game.wait_log(r"^Sample: menu restartconfirm$", 5) is None:
+                return False, "no question"
+            time.sleep(0.8)
+            game.key("Up", hold=0.1, after=0.5)
+            game.key("Return")
+            if game.wait_log(r"^Sample: menu ingame$", 5) is None:
+                return False, "question not closed"
+            m = game.wait_log(r"^Sample: level 106level (units \d+ icons \d+) player (\S+)$", 6)
+            if m is not None:
+                # The map back whole: as many units and icons as at first.
+                first = [l for l in game.lines if l.startswith("Sample: level 106level")][0]
+                whole = m.group(1) in first
+                return whole and m.group(2) == "2,2", "%s, player at %s" % m.groups()
+        return False, "never restarted"
+
+    @run.stage("enter level", pending=MAP_ENTRY)
+    def _():
+        time.sleep(1.5)
+        game.key("Right")
+        game.key("Right")
+        game.wait_log(r"^Sample: turn move 4,2$", 5)
+        game.key("Return")
+        m = game.wait_log(r"^Sample: level 1level ", 10)
+        return m is not None, ""
+
+    @run.stage("level win", pending=MAP_ENTRY)
+    def _():
+        time.sleep(2)
+        for k in ["Right", "Right", "Right", "Down", "Down", "Down", "Right", "Right",
+                  "Right", "Up", "Up"]:
+            game.key(k, after=0.2)
+        return game.wait_log(r"^Sample: won 1level$", 10) is not None, ""
+
+    @run.stage("back on the map", pending=MAP_ENTRY)
+    def _():
+        game.key("Return")
+        return map_loaded(game, 15) == "4,2", ""
+
+    game.stop()
+
+    # The second start: the intro leads to the main menu; "start", the main
+    # game's entry and the slot bring the map back.
+    game.start()
+    game.focus()
+
+    @run.stage("menu: start")
+    def _():
+        if not game.shown:
+            return False, "no window"
+        # Space ends the intro and the main menu opens; its first row,
+        # "start", opens the level-pack menu.
+        time.sleep(3)
+        if skip_intro(game, r"^Sample: menu main$") is None:
+            return False, "no main menu"
+        time.sleep(2)
+        n = len(colours(game.shot()))
+        game.key("Return")
+        if game.wait_log(r"^Sample: menu start_new$", 10) is None:
+            return False, "no level-pack menu"
+        return n >= 4, "%d colours" % n
+
+    @run.stage("slot")
+    def _():
+        time.sleep(0.8)
+        game.key("Return")
+        m = game.wait_log(r"^Sample: (menu watchintro|level 106level .*)$", 20)
+        if m is None:
+            return False, "neither the intro question nor the map"
+        if m.group(1) == "menu watchintro":
+            time.sleep(1.0)
+            if not cursor_to(game, "watchintro", "no"):
+                return False, "the cursor never reached \"no\""
+            game.key("Return")
+            cell = map_loaded(game)
+        else:
+            cell = "2,2"
+        return cell is not None, "map, player at %s" % cell
+
+
+if __name__ == "__main__":
+    sys.exit(main())
