@@ -833,8 +833,9 @@ TEST_F(SampleLevels, TheMapsIconsOpenAsLevelsAreWonAndConfirmEntersOne)
     EXPECT_EQ(states(), "1level=2 2level=0 3level=0 4level=0 5level=0 6level=0");
     // Each icon's own value L is its state, and only shown icons are seen.
     each(&frame, TYPE_LEVEL_85, [&](FrameObject *icon) {
-        if (alive(icon))
+        if (alive(icon)) {
             EXPECT_EQ(bool(icon->flags & VISIBLE), value(icon, L) > 0.0) << string(icon, D);
+        }
     });
     EXPECT_EQ(player_cell(), "2,2");
     for (const char *m : {"right", "right", "right", "right", "right"})
