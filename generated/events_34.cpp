@@ -25,17 +25,3 @@ void Frames::event_func_2495() {}
 void Frames::event_func_2496() {}
 void Frames::event_func_2497() {}
 void Frames::event_func_2498() {}
-void Frames::event_func_2537() {}
-void Frames::event_func_2538() {}
-void Frames::event_func_2539() {}
-void Frames::event_func_2540() {}
-void Frames::event_func_2541() {}
-void Frames::event_func_2542() {}
-void Frames::event_func_2543() {}
-void Frames::event_func_2544() {}
-void Frames::event_func_2545() {}
-void Frames::event_func_2546() {}
-void Frames::event_func_2547() {}
-void Frames::event_func_2548() {}
-void Frames::event_func_2549() {}
-void Frames::event_func_2550() {}

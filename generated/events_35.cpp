@@ -2,18 +2,3 @@
 // Events 2551 to 2625 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2551() {}
-void Frames::event_func_2552() {}
-void Frames::event_func_2553() {}
-void Frames::event_func_2554() {}
-void Frames::event_func_2555() {}
-void Frames::event_func_2556() {}
-void Frames::event_func_2557() {}
-void Frames::event_func_2558() {}
-void Frames::event_func_2559() {}
-void Frames::event_func_2560() {}
-void Frames::event_func_2561() {}
-void Frames::event_func_2619() {}
-void Frames::event_func_2620() {}
-void Frames::event_func_2621() {}
-void Frames::event_func_2622() {}

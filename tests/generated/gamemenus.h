@@ -16,6 +16,7 @@
 #include "generated/sheet_menus.h"
 #include "objects/arrayext.h"
 #include "objects/ini.h"
+#include "objects/luaext.h"
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,9 @@ protected:
             << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n";
         GameManager::init();
         running = true;
+        // The test calls the scripts between ticks: the collector thread is
+        // held off then, as a frame update holds it.
+        LuaObject::stop_gc();
         for (int i = 0; i < 25; i++)
             tick();
         // Past the title: its group would take confirm and Escape for the
@@ -70,11 +74,18 @@ protected:
     {
         if (!running)
             return;
+        LuaObject::start_gc();
         GameManager::exit_sequence();
         static_frames.reset();
         running = false;
     }
-    void tick() { ASSERT_TRUE(GameManager::update()); }
+    void tick()
+    {
+        LuaObject::start_gc();
+        const bool ok = GameManager::update();
+        LuaObject::stop_gc();
+        ASSERT_TRUE(ok);
+    }
     void ticks(int n)
     {
         for (int i = 0; i < n; i++)

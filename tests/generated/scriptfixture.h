@@ -85,7 +85,7 @@ public:
         "'makeselection', 'scrollarea', 'findfreelevelslot', 'storelevelcode', "
         "'addcodetohistory', 'sanitycheck', 'updatebuttontext', "
         "'menu_position', 'tutomenu_position', 'menusetx', 'findmenupos', "
-        "'buttonclicked', 'hidecursor', 'resetleveltree', 'refreshleveltree', 'rebuildmenu', 'geteditorkey_n'";
+        "'buttonclicked', 'hidecursor', 'resetleveltree', 'refreshleveltree', 'rebuildmenu', 'geteditorkey_n', 'creditstext'";
 
     ScriptFixture()
     {
