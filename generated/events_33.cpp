@@ -6,7 +6,6 @@ void Frames::event_func_2401() {}
 void Frames::event_func_2402() {}
 void Frames::event_func_2403() {}
 void Frames::event_func_2404() {}
-void Frames::event_func_2405() {}
 void Frames::event_func_2406() {}
 void Frames::event_func_2407() {}
 void Frames::event_func_2408() {}

@@ -2303,9 +2303,8 @@ void Frames::loop_wrapper_defaultpad_editor_n_0(void *frame)
 }
 void Frames::loop_defaultpad_editor_n_0()
 {
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_DEFAULTPAD_EDITOR_N].index == 0)
-        quillog_line("loop_defaultpad_editor_n_0: not built yet");
+    event_func_1065();
+    event_func_1066();
 }
 void Frames::loop_wrapper_grid_0(void *frame)
 {
@@ -2867,9 +2866,7 @@ void Frames::loop_wrapper_keys_editor_n_0(void *frame)
 }
 void Frames::loop_keys_editor_n_0()
 {
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_KEYS_EDITOR_N].index == 0)
-        quillog_line("loop_keys_editor_n_0: not built yet");
+    event_func_1064();
 }
 void Frames::loop_wrapper_updatefloodfill_0(void *frame)
 {

@@ -3471,6 +3471,9 @@ public:
     void event_func_1047();
     void event_func_1048();
     void event_func_1049();
+    void event_func_1064();
+    void event_func_1065();
+    void event_func_1066();
     void event_func_1069();
     void event_func_1070();
     void event_func_1071();

@@ -9,6 +9,7 @@
 #include <string>
 
 class ArrayObject;
+class FrameObject;
 class INI;
 
 namespace sheet
@@ -40,6 +41,12 @@ const std::string &pressed_button(Frames *f);
 
 // Shows or hides the menu cursor (the newest IntroSelector_193).
 void show_cursor(Frames *f, bool on);
+
+// The newest living menu button (EditorEditorbutton_206) named as the
+// pressed button, null without one.
+FrameObject *pressed_menu_button(Frames *f);
+// The cursor's column and row for the menu the scripts build next.
+void set_menu_cursor(Frames *f, double column, double row);
 
 } // namespace sheet
 

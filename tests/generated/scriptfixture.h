@@ -93,7 +93,8 @@ public:
         "'dointro', 'updateallcolours', 'clearletters', 'writetext', 'ending', "
         "'placetile', 'setundo_editor', 'editor_setunitmap', "
         "'loadcurrobjlist', 'editor_objects_build', 'editor_resetselectionrect', "
-        "'clearobjlist', 'savechange', 'updatecursorthumbnail', 'loadtile_oldlevel'";
+        "'clearobjlist', 'savechange', 'updatecursorthumbnail', 'loadtile_oldlevel', "
+        "'resetleveltree', 'refreshleveltree', 'rebuildmenu', 'geteditorkey_n', 'creditstext'";
 
     ScriptFixture()
     {
