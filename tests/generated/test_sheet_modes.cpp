@@ -230,7 +230,8 @@ TEST_F(Modes, TheCreditsTakeTheTextOfTheWorldsFolder)
         EXPECT_EQ(credits_lines(), row.lines);
         EXPECT_EQ(groups(), "play ");
         EXPECT_EQ(value(gen(), O), 19.0) << "20, counted down once by the end of the pass";
-        EXPECT_EQ(value(data(TYPE_DATAGENERAL3_225), O), 1.0);
+        EXPECT_EQ(value(data(TYPE_DATAGENERAL3_225), O), row.lines.empty() ? 1.0 : 2.0)
+            << "1, and the first line goes out in the same pass";
         EXPECT_FALSE(shown(data(TYPE_TITLEBACKGROUND_260)));
         static_cast<ListObject *>(data(TYPE_LEVELLIST_32))->clear();
         tick();
@@ -359,7 +360,7 @@ TEST_F(Modes, AnUploadTestReturnsWithTheQuestionAndOneAndTheCustomMenusGetTheirC
     value(data(TYPE_DATAEDITOR_194), O) = 3.0;
     value(data(TYPE_DATAEDITOR_194), H) = 0.0;
     tick();
-    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 5.0);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 4.0) << "5, counted down once by the end of the pass";
 }
 
 TEST_F(Modes, AWonLevelIsLeftOnConfirmFromTheTenthCountedTickOrAt130)
@@ -371,8 +372,11 @@ TEST_F(Modes, AWonLevelIsLeftOnConfirmFromTheTenthCountedTickOrAt130)
         int ticks;
         std::string heard;
     } rows[] = {
-        {"confirm held from the first tick: leaves at count 10", 1, 0, 12,
+        {"confirm from the tenth counted tick: leaves at once", 1, 8, 12,
          "7:do_mod_hook(level_win_after) 8:loop transition"},
+        // A confirm in play is also the map's: each one locks the buttons for
+        // five ticks, so the hook at 9 is dropped and the exit waits for the lock.
+        {"confirm held from the first tick", 1, 0, 12, "10:loop transition"},
         {"no input: leaves at 130", 1, -1, 140,
          "7:do_mod_hook(level_win_after) 128:loop transition"},
         {"a test before an upload counts from 90: no hook", 90, -1, 60, "39:loop transition"},

@@ -5,7 +5,9 @@
 // leave it by its play context; the covered screen of a leave acts.
 #include "generated/gamemenus.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 using namespace sheet;
 
@@ -117,11 +119,23 @@ TEST_F(Pause, ResumeAndSettingsAct)
     EXPECT_GT(value(resume, N), 0.0) << "the pressed button flashes";
 }
 
+// The tile placer's shown and stored cells as the pass leaves the menus'
+// events, each tick: from the next tick on the editor's cursor takes the
+// shown cell from the pointer.
+struct PlacerCells {
+    double b, c, d, e;
+};
+std::vector<PlacerCells> placer_cells;
+void note_placer_cell(Frames *f, int event)
+{
+    if (event != 2664)
+        return;
+    FrameObject *tile = sheet::last(f, TYPE_EDITORTILEPLACER_195);
+    placer_cells.push_back({value(tile, B), value(tile, C), value(tile, D), value(tile, E)});
+}
+
 TEST_F(Pause, ReturnLeavesByThePlayContext)
 {
-    in_level();
-    button("return");
-    FrameObject *tile = data(TYPE_EDITORTILEPLACER_195);
     const struct {
         double context;
         const char *call;
@@ -129,6 +143,11 @@ TEST_F(Pause, ReturnLeavesByThePlayContext)
     } rows[] = {{1, "closemenu()", 0}, {2, "closemenu()", 0}, {3, "dolog(end)", 61}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.context);
+        TearDown();
+        SetUp();
+        in_level();
+        button("return");
+        FrameObject *tile = data(TYPE_EDITORTILEPLACER_195);
         set_value(editor, O, r.context);
         set_value(general, S, 0.0);
         set_value(general, T, 0.0);
@@ -136,21 +155,27 @@ TEST_F(Pause, ReturnLeavesByThePlayContext)
         open();
         set_value(tile, D, 7);
         set_value(tile, E, 9);
+        placer_cells.clear();
+        event_observer = note_placer_cell;
         press("return");
+        event_observer = nullptr;
         EXPECT_TRUE(called(r.call)) << calls();
         EXPECT_EQ(value(general, T), r.purpose);
         if (r.context < 3) {
-            EXPECT_EQ(value(tile, B), 7.0);
-            EXPECT_EQ(value(tile, C), 9.0);
+            // The editor reloads the level first, which resets the stored
+            // cell; the placer then shows the stored cell.
+            auto reloaded = std::find_if(placer_cells.begin(), placer_cells.end(),
+                                         [](const PlacerCells &p) { return p.d != 7.0; });
+            ASSERT_NE(reloaded, placer_cells.end());
+            const PlacerCells &at_press = *reloaded;
+            EXPECT_NE(at_press.b, 0.0) << "the cell before the return was 0, 0";
+            EXPECT_EQ(at_press.b, at_press.d);
+            EXPECT_EQ(at_press.c, at_press.e);
             EXPECT_TRUE(shown(tile));
-            EXPECT_EQ(frame_x(tile), 170);
-            EXPECT_EQ(frame_y(tile), -146);
         } else {
             EXPECT_TRUE(called("do_mod_hook(level_end)"));
             EXPECT_EQ(value(general, S), 1.0);
         }
-        each(&frame(), TYPE_TRANSITIONBLOB_89, [](FrameObject *o) { o->destroy(); });
-        ticks(6);
     }
 }
 

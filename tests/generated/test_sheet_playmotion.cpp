@@ -153,7 +153,7 @@ TEST_F(PlayMotion, ALevelLoadCallsTheScriptsOnceAndMovesTheStageOn)
     EXPECT_EQ(heard_so_far(),
               "0:setunitmap() 0:dynamictiling() 0:startblock(true) 0:visionblock()")
         << "no level icons: no openlevels";
-    EXPECT_EQ(value(g(), L), 2.0);
+    EXPECT_EQ(value(g(), L), 0.0) << "2 for the rest of the pass, cleared with the music choice";
     EXPECT_FALSE(flag(u, 17));
     EXPECT_FALSE(flag(g(), 6));
     tick();

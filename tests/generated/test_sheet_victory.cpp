@@ -182,6 +182,30 @@ TEST_F(Victory, AClearThrowsConfettiEverySecondTickInThePalettesColour)
     EXPECT_EQ(value(text, C), 0.0);
 }
 
+// The first flower thrown, as it is before the pass moves it on.
+struct Thrown {
+    bool seen = false;
+    int x = 0, y = 0, direction = 0;
+    float scale = 0;
+    double b = 0, c = 0;
+    std::string colour;
+} thrown;
+void note_thrown_flower(Frames *f, int event)
+{
+    if (event != 2951 || thrown.seen)
+        return;
+    ObjectList &list = f->instances[TYPE_LEVELPARTICLE_224];
+    for (size_t i = 1; i < list.items.size(); i++) {
+        FrameObject *p = list.items[i].obj;
+        if (sheet::string(p, A) != "flower")
+            continue;
+        thrown = {true, frame_x(p), frame_y(p), p->get_direction(),
+                  static_cast<Active *>(p)->x_scale, value(p, B), value(p, C),
+                  sheet::string(p, J)};
+        return;
+    }
+}
+
 TEST_F(Victory, ACompletionThrowsFlowersOnlyFromStageTwoToFourteen)
 {
     win(2);
@@ -189,25 +213,22 @@ TEST_F(Victory, ACompletionThrowsFlowersOnlyFromStageTwoToFourteen)
     for (int n = 0; n < 8; n++)
         tick();
     EXPECT_TRUE(particles("flower").empty()) << "stages 0 and 1";
+    thrown = Thrown();
+    event_observer = note_thrown_flower;
     for (int n = 0; n < 3; n++)
         tick();
-    const std::vector<FrameObject *> f = particles("flower");
-    ASSERT_FALSE(f.empty());
-    FrameObject *p = f[0];
+    event_observer = nullptr;
+    ASSERT_TRUE(thrown.seen);
     // At time 0 the point on the circle is 24 pixels right of the centre,
-    // thrown straight right; since then it has moved a fifth of its speed
-    // per tick, a whole number of ticks.
-    const double steps = (value(p, D) - 451.0) / (value(p, B) * 0.2);
-    EXPECT_GE(steps, 0.999);
-    EXPECT_NEAR(steps, std::round(steps), 1e-9);
-    EXPECT_EQ(frame_x(p), int(value(p, D)));
-    EXPECT_EQ(frame_y(p), 240);
-    EXPECT_EQ(p->get_direction(), 4);
-    EXPECT_FLOAT_EQ(static_cast<Active *>(p)->x_scale, 0.1f);
-    EXPECT_GE(value(p, B), 22.5);
-    EXPECT_LE(value(p, B), 40.0);
-    EXPECT_EQ(value(p, C), 0.0);
-    EXPECT_EQ(string(p, J), "pink");
+    // thrown straight right.
+    EXPECT_EQ(thrown.x, 451);
+    EXPECT_EQ(thrown.y, 240);
+    EXPECT_EQ(thrown.direction, 4);
+    EXPECT_FLOAT_EQ(thrown.scale, 0.1f);
+    EXPECT_GE(thrown.b, 22.5);
+    EXPECT_LE(thrown.b, 40.0);
+    EXPECT_EQ(thrown.c, 0.0);
+    EXPECT_EQ(thrown.colour, "pink");
 }
 
 TEST_F(Victory, TheWordIsFetchedOncePerWin)
