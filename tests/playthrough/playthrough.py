@@ -212,12 +212,9 @@ def map_loaded(game, timeout=20):
     return m.group(1) if m else None
 
 
-# What the pending stages wait for. Play input acts only once a level's
-# load stage has ended, which the music-choice events do (event 2590, with
-# the menus behind the main menu); entering a level from the map is the map
-# screen's.
-LOAD_STAGE = "the event that ends a level's load stage"
-MAP_ENTRY = "the map screen's level entry"
+# What the pending stage waits for: after a won puzzle the confirm that
+# leaves it builds the puzzle again instead of the map "uplevel" names.
+WON_EXIT = "the way out of a won level to the map"
 
 
 def play(game, run):
@@ -250,7 +247,7 @@ def play(game, run):
         cell = map_loaded(game)
         return cell == "2,2", "player at %s" % cell
 
-    @run.stage("map moves", pending=LOAD_STAGE)
+    @run.stage("map moves")
     def _():
         time.sleep(2)
         game.skip_log()
@@ -261,7 +258,7 @@ def play(game, run):
         game.key("Right")
         return game.wait_log(r"^Sample: turn move 4,2$", 5) is not None, "on level 1's icon"
 
-    @run.stage("undo", pending=LOAD_STAGE)
+    @run.stage("undo")
     def _():
         time.sleep(0.3)
         game.key("z")
@@ -290,7 +287,7 @@ def play(game, run):
                 return whole and m.group(2) == "2,2", "%s, player at %s" % m.groups()
         return False, "never restarted"
 
-    @run.stage("enter level", pending=MAP_ENTRY)
+    @run.stage("enter level")
     def _():
         time.sleep(1.5)
         game.key("Right")
@@ -300,15 +297,18 @@ def play(game, run):
         m = game.wait_log(r"^Sample: level 1level ", 10)
         return m is not None, ""
 
-    @run.stage("level win", pending=MAP_ENTRY)
+    @run.stage("level win")
     def _():
-        time.sleep(2)
+        # The level's title shows first; play begins when it has gone.
+        if game.wait_log(r"^Sample: menu ingame$", 20) is None:
+            return False, "the level's intro stayed"
+        time.sleep(1)
         for k in ["Right", "Right", "Right", "Down", "Down", "Down", "Right", "Right",
                   "Right", "Up", "Up"]:
             game.key(k, after=0.2)
         return game.wait_log(r"^Sample: won 1level$", 10) is not None, ""
 
-    @run.stage("back on the map", pending=MAP_ENTRY)
+    @run.stage("back on the map", pending=WON_EXIT)
     def _():
         game.key("Return")
         return map_loaded(game, 15) == "4,2", ""
