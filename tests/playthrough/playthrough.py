@@ -212,9 +212,6 @@ def map_loaded(game, timeout=20):
     return m.group(1) if m else None
 
 
-# What the pending stage waits for: after a won puzzle the confirm that
-# leaves it builds the puzzle again instead of the map "uplevel" names.
-WON_EXIT = "the way out of a won level to the map"
 
 
 def play(game, run):
@@ -308,7 +305,7 @@ def play(game, run):
             game.key(k, after=0.2)
         return game.wait_log(r"^Sample: won 1level$", 10) is not None, ""
 
-    @run.stage("back on the map", pending=WON_EXIT)
+    @run.stage("back on the map")
     def _():
         game.key("Return")
         return map_loaded(game, 15) == "4,2", ""

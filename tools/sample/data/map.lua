@@ -19,18 +19,30 @@ function firstlevel()
     return "106level"
 end
 
+-- Leaving a level: the named one becomes the level the game builds next
+-- (string 2 of the general data holder), and the one just left is the
+-- answer, so the map's cursor can stand on its icon again.
+local function leave_for(name)
+    local general = sample.object(sample.objects.general)
+    if general == nil then return "" end
+    local left = general.strings[3] or ""
+    general.strings[3] = name
+    return left
+end
+
 -- The map the sample's puzzles belong to: leaving one goes back to it.
 function uplevel()
-    return "106level"
+    return leave_for("106level")
 end
 
 function changelevel(name)
-    return name
+    if type(name) ~= "string" or name == "" then name = "106level" end
+    return leave_for(name)
 end
 
 function handlecustomparent(name)
-    if name == nil or name == "" then return "106level" end
-    return name
+    if type(name) ~= "string" or name == "" or name == "<win>" then name = "106level" end
+    return leave_for(name)
 end
 
 -- Entering a level from the map: it becomes the level the game builds next

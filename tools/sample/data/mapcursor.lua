@@ -35,17 +35,20 @@ function mapcursor_enter(vars)
 end
 
 -- Back on the map after a level: the player stands on that level's icon.
+-- The level just left is string 1 of the second general holder; the
+-- placement is logged.
 function mapcursor_load()
     local general2 = sample.object(sample.objects.general2)
     local player = sample.unit_of("player")
-    sample.log("level", sample.levelname(), "units", #sample.units, "icons", #sample.icons,
-               "player", sample.playercell())
-    if general2 == nil or player == nil or not sample.onmap() then return end
-    for _, icon in ipairs(sample.icons) do
-        if icon.file == general2.strings[1] and icon.file ~= "" then
-            sample.place(player, icon.x, icon.y)
+    if general2 ~= nil and player ~= nil and sample.onmap() then
+        for _, icon in ipairs(sample.icons) do
+            if icon.file == general2.strings[1] and icon.file ~= "" then
+                sample.place(player, icon.x, icon.y)
+            end
         end
     end
+    sample.log("level", sample.levelname(), "units", #sample.units, "icons", #sample.icons,
+               "player", sample.playercell())
 end
 
 -- The map screen's calls the sample has nothing of its own for: no undo
