@@ -870,42 +870,7 @@ TEST_F(SampleLevels, TheMapsIconsOpenAsLevelsAreWonAndConfirmEntersOne)
 
 // The menus driven the way a player drives them: keys, clicks, the mouse and
 // a gamepad pushed through the game's own poll, from the intro to the
-// sample's "main" menu. The controls set-up, which fills the controls array
-// from the settings, belongs to the settings menus and is not built yet: a
-// stand-in fills it with the default bindings for the sample's rows.
-std::map<std::string, std::string> default_bindings[2] = {
-    {{"right", "1073741903"}, {"up", "1073741906"}, {"left", "1073741904"},
-     {"down", "1073741905"}, {"right2", "100"}, {"up2", "119"}, {"left2", "97"},
-     {"down2", "115"}, {"idle", "32"}, {"idle2", "13"}, {"confirm", "32"},
-     {"confirm2", "13"}, {"undo", "122"}, {"undo2", "8"}, {"restart", "114"},
-     {"restart2", "114"}, {"pause", "112"}},
-    {{"move", "a0"}, {"move2", "dpad"}, {"confirm", "0"}, {"confirm2", "2"}, {"idle", "0"},
-     {"idle2", "2"}, {"undo", "1"}, {"undo2", "3"}, {"restart", "5"}, {"restart2", "4"},
-     {"pause", "9"}},
-};
-
-bool controls_stand_in(Frames *f, FastLoop loop)
-{
-    if (loop != LOOP_CONTROLSETUP)
-        return false;
-    ArrayObject *array = last<ArrayObject>(f, TYPE_ARRAY_257);
-    for (int group = 0; group < 2; group++) {
-        LuaObject::push_int(group + 1);
-        f->call_script("getinputcount");
-        const int rows = LuaObject::get_int_return(1);
-        for (int row = 0; row < rows; row++) {
-            LuaObject::push_int(group);
-            LuaObject::push_int(row);
-            f->call_script("getcontrolname");
-            array->set_string(default_bindings[group][LuaObject::get_str_return(1)], group, row,
-                              0);
-        }
-    }
-    set_value(last(f, TYPE_DATACONTROLS_202), Q, 0.0);
-    set_value(last(f, TYPE_DATACONTROLS_202), R, -1.0);
-    return true;
-}
-
+// sample's "main" menu, with the controls the first start sets up.
 class SampleMenu : public Sample
 {
 protected:
@@ -921,7 +886,6 @@ protected:
         const std::string save = ScriptFixture::save_folder() + "/tu.vo";
         std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
         INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
-        loop_hook = controls_stand_in;
         boot(1);
         if (HasFatalFailure())
             return;
