@@ -54,14 +54,7 @@ protected:
         started = true;
         LuaObject::stop_gc();
         frame.on_frame_1_init();
-        SDL_Window *win = SDL_GL_GetCurrentWindow();
-        SDL_SetWindowInputFocus(win);
-        for (int i = 0; i < 50 && !platform_has_focus(); i++) {
-            SDL_PumpEvents();
-            SDL_Delay(20);
-        }
-        if (!platform_has_focus())
-            GTEST_SKIP() << "the game window never got input focus";
+        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
         // The default keyboard and gamepad rows.
         const char *keys[] = {"1073741903", "1073741906", "1073741904", "1073741905", "100",
                               "119", "97", "115", "32", "122", "114", "32", "112",
@@ -353,10 +346,10 @@ TEST_F(Bindings, WithoutFocusNothingIsSet)
         SDL_PumpEvents();
         SDL_Delay(20);
     }
-    if (platform_has_focus()) {
+    const bool lost = !platform_has_focus();
+    if (!lost)
         SDL_DestroyWindow(other);
-        GTEST_SKIP() << "the game window kept the focus";
-    }
+    ASSERT_TRUE(lost) << "the game window kept the focus";
     // The keyboard list takes keys from any window: only the focus test
     // stops them here.
     push_key(SPACE, true);

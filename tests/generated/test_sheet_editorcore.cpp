@@ -97,8 +97,7 @@ protected:
         started = true;
         LuaObject::stop_gc();
         frame.on_frame_1_init();
-        if (!focus_game_window())
-            GTEST_SKIP() << "the game window never got input focus";
+        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
         scripts.run(EDITOR_SCRIPTS);
         write_level("1level", "[general]\nname=Fixture\n");
         frame.group_editor = true;

@@ -40,11 +40,7 @@ protected:
         running = true;
         tick();
         tick();
-        SDL_SetWindowInputFocus(SDL_GL_GetCurrentWindow());
-        for (int i = 0; i < 50 && !platform_has_focus(); i++) {
-            SDL_PumpEvents();
-            SDL_Delay(20);
-        }
+        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
     }
     void TearDown() override
     {
@@ -92,8 +88,6 @@ TEST_F(EndOfSheetGame, WithTheDebugSettingTabShowsTheListAndControlShiftSSavesIt
 
 TEST_F(EndOfSheetGame, LeftControlAndTStartTheThanksTransitionInAPromoBuild)
 {
-    if (!platform_has_focus())
-        GTEST_SKIP() << "the game window never got input focus";
     FrameObject *general = holder(TYPE_DATAGENERAL_1);
     key(LCTRL, true);
     key(KEY_T, true);

@@ -54,14 +54,7 @@ protected:
         frame.on_frame_1_init();
         // As the start events give it.
         comma_parser(&frame)->add_delimiter(",");
-        SDL_Window *win = SDL_GL_GetCurrentWindow();
-        SDL_SetWindowInputFocus(win);
-        for (int i = 0; i < 50 && !platform_has_focus(); i++) {
-            SDL_PumpEvents();
-            SDL_Delay(20);
-        }
-        if (!platform_has_focus())
-            GTEST_SKIP() << "the game window never got input focus";
+        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
         // The default keyboard and gamepad rows.
         const char *keys[] = {"1073741903", "1073741906", "1073741904", "1073741905", "100",
                               "119", "97", "115", "32", "122", "114", "32", "112",

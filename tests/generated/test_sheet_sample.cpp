@@ -890,14 +890,7 @@ protected:
         if (HasFatalFailure())
             return;
         editor2 = last(&frame, TYPE_DATAEDITOR2_241);
-        SDL_Window *win = SDL_GL_GetCurrentWindow();
-        SDL_SetWindowInputFocus(win);
-        for (int i = 0; i < 50 && !platform_has_focus(); i++) {
-            SDL_PumpEvents();
-            SDL_Delay(20);
-        }
-        if (!platform_has_focus())
-            GTEST_SKIP() << "the game window never got input focus";
+        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
     }
     void TearDown() override
     {
