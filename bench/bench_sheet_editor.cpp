@@ -4,6 +4,11 @@
 // and place events walk them every tick); "loadeditor" rebuilds rooms of
 // 35 x 20 and 70 x 40 cells on three layers through scripts that return at
 // once. Goals: 1 ms and 3 ms per pass, 150 ms and 500 ms per load.
+//
+// The drawing tools: a line traced across a 33 x 18 level's diagonal with a
+// walker that answers by the point's cell (goal 5 ms), a filled rectangle
+// rebuilt over 33 x 18 and 68 x 38 cells (2 ms, 8 ms), and the events that
+// carry a 33 x 18 selection of 600 copies with the cursor (0.5 ms).
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -29,6 +34,18 @@ using namespace sheet;
 namespace
 {
 
+// Runs a chunk of script as the game runs its files.
+void run_chunk(const char *file, const char *code)
+{
+    std::FILE *f = std::fopen(file, "wb");
+    if (f == nullptr)
+        return;
+    std::fputs(code, f);
+    std::fclose(f);
+    LuaObject::push_str(file);
+    LuaObject::call_func("dofile");
+}
+
 // Every global the game calls answers at once with nothing; "loadtile"
 // names one object.
 void quiet_scripts()
@@ -39,13 +56,7 @@ void quiet_scripts()
                        "    end\n"
                        "end})\n"
                        "function loadtile() return 'object002' end\n";
-    std::FILE *f = std::fopen("bench_editor.lua", "wb");
-    if (f == nullptr)
-        return;
-    std::fputs(code, f);
-    std::fclose(f);
-    LuaObject::push_str("bench_editor.lua");
-    LuaObject::call_func("dofile");
+    run_chunk("bench_editor.lua", code);
 }
 
 // A scratch working folder for the benchmark's files, removed afterwards.
@@ -163,5 +174,130 @@ static void BM_LoadEditor(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_LoadEditor)->Args({35, 20})->Args({70, 40})->Unit(benchmark::kMillisecond);
+
+namespace
+{
+
+// The walker of a line: done in the target cell, a new cell when the point
+// left the last one reported.
+void walker_script()
+{
+    const char *code = "function editor_drawline(h, i, tx, ty, lx, ly)\n"
+                       "    local c, r = math.floor(h), math.floor(i)\n"
+                       "    return c == tx and r == ty, c ~= lx or r ~= ly, c, r\n"
+                       "end\n";
+    run_chunk("bench_walker.lua", code);
+}
+
+// A drag of tool from (1, 1) to (columns, rows), held, on a level two cells
+// larger each way.
+void open_drag(Frames &frame, double tool, int columns, int rows)
+{
+    set_value(last(&frame, TYPE_DATAGENERAL_1), K, columns + 2.0);
+    set_value(last(&frame, TYPE_DATAGENERAL_1), M, rows + 2.0);
+    set_value(last(&frame, TYPE_DATACONTROLSEDITOR2_344), B, 1.0);
+    FrameObject *e2 = last(&frame, TYPE_DATAEDITOR2_241);
+    set_value(e2, N, tool);
+    set_value(e2, O, 1.0);
+    set_value(e2, P, 1.0);
+    set_value(e2, Q, 1.0);
+    FrameObject *cursor = last(&frame, TYPE_EDITORTILEPLACER_195);
+    set_value(cursor, D, columns);
+    set_value(cursor, E, rows);
+}
+
+} // namespace
+
+static void BM_LineTrace(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    walker_script();
+    open_drag(frame, 1.0, 33, 18);
+    FrameObject *cursor = last(&frame, TYPE_EDITORTILEPLACER_195);
+    for (auto _ : state) {
+        set_value(cursor, K, -5.0);
+        frame.event_func_2105();
+        frame.event_func_2106();
+        state.PauseTiming();
+        frame.clean_instances();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = double(frame.instances[TYPE_EDITORLINEINDICATOR_327].size());
+    frame.reset();
+}
+BENCHMARK(BM_LineTrace)->Unit(benchmark::kMillisecond);
+
+static void BM_FilledRectangle(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    const int columns = int(state.range(0)), rows = int(state.range(1));
+    open_drag(frame, 3.0, columns, rows);
+    FrameObject *cursor = last(&frame, TYPE_EDITORTILEPLACER_195);
+    for (auto _ : state) {
+        set_value(cursor, K, -5.0);
+        frame.event_func_2107();
+        frame.event_func_2108();
+        state.PauseTiming();
+        frame.clean_instances();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = double(columns) * rows;
+    frame.reset();
+}
+BENCHMARK(BM_FilledRectangle)->Args({33, 18})->Args({68, 38})->Unit(benchmark::kMillisecond);
+
+static void BM_CarriedSelection(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    set_value(last(&frame, TYPE_DATAGENERAL_1), K, 35.0);
+    set_value(last(&frame, TYPE_DATAGENERAL_1), M, 20.0);
+    FrameObject *e4 = last(&frame, TYPE_DATAEDITOR4_352);
+    set_value(e4, R, 1.0);
+    set_value(e4, S, 1.0);
+    set_value(e4, T, 33.0);
+    set_value(e4, U, 18.0);
+    set_value(e4, V, 1.0);
+    frame.start_loop(LOOP_CREATESELECTIONRECT_X, 33);
+    for (int i = 0; i < 600; i++) {
+        FrameObject *o = frame.add_object(create_object002_5(0, 0), 1);
+        set_value(o, A, 2.0);
+        set_value(o, D, i % 33);
+        set_value(o, E, (i / 33) % 18);
+    }
+    FrameObject *cursor = last(&frame, TYPE_EDITORTILEPLACER_195);
+    set_value(cursor, E, 10.0);
+    double column = 0.0;
+    size_t before = allocation_count();
+    for (auto _ : state) {
+        set_value(cursor, D, 5.0 + column);
+        column = column == 0.0 ? 1.0 : 0.0;
+        frame.event_func_2140();
+        frame.event_func_2150();
+        frame.event_func_2151();
+        frame.event_func_2152();
+        frame.event_func_2153();
+        frame.event_func_2155();
+        frame.event_func_2156();
+        frame.event_func_2157();
+        frame.event_func_2158();
+    }
+    state.counters["pieces"] = double(frame.instances[TYPE_EDITORSELECTION_356].size());
+    state.counters["allocs/tick"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
+    frame.reset();
+}
+BENCHMARK(BM_CarriedSelection)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -40,9 +40,6 @@ void Frames::event_func_2230() {}
 void Frames::event_func_2231() {}
 void Frames::event_func_2232() {}
 void Frames::event_func_2233() {}
-void Frames::event_func_2234() {}
-void Frames::event_func_2235() {}
-void Frames::event_func_2236() {}
 void Frames::event_func_2237() {}
 void Frames::event_func_2238() {}
 void Frames::event_func_2239() {}

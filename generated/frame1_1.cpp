@@ -2097,12 +2097,6 @@ void Frames::loop_wrapper_createselectionrect_y_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_createselectionrect_y_0();
 }
-void Frames::loop_createselectionrect_y_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CREATESELECTIONRECT_Y].index == 0)
-        quillog_line("loop_createselectionrect_y_0: not built yet");
-}
 void Frames::loop_wrapper_hotbar_updatequeuecheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hotbar_updatequeuecheck_0();
@@ -2209,12 +2203,6 @@ void Frames::loop_wrapper_restoredefaults_0(void *frame)
 void Frames::loop_wrapper_editor_drawline_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editor_drawline_0();
-}
-void Frames::loop_editor_drawline_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EDITOR_DRAWLINE].index == 0)
-        quillog_line("loop_editor_drawline_0: not built yet");
 }
 void Frames::loop_wrapper_hotbar_updateslot_custom_0(void *frame)
 {
@@ -2601,12 +2589,6 @@ void Frames::loop_wrapper_clearselection_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_clearselection_0();
 }
-void Frames::loop_clearselection_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CLEARSELECTION].index == 0)
-        quillog_line("loop_clearselection_0: not built yet");
-}
 void Frames::loop_wrapper_backtolevellist_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_backtolevellist_0();
@@ -2748,12 +2730,6 @@ void Frames::loop_wrapper_filltest_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_filltest_0();
 }
-void Frames::loop_filltest_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_FILLTEST].index == 0)
-        quillog_line("loop_filltest_0: not built yet");
-}
 void Frames::loop_wrapper_changes_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changes_0();
@@ -2872,12 +2848,6 @@ void Frames::loop_wrapper_updatefloodfill_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_updatefloodfill_0();
 }
-void Frames::loop_updatefloodfill_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_UPDATEFLOODFILL].index == 0)
-        quillog_line("loop_updatefloodfill_0: not built yet");
-}
 void Frames::loop_wrapper_setupglobalmods_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_setupglobalmods_0();
@@ -2950,12 +2920,6 @@ void Frames::loop_funnyupdate_0()
 void Frames::loop_wrapper_recreaterect_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_recreaterect_0();
-}
-void Frames::loop_recreaterect_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_RECREATERECT].index == 0)
-        quillog_line("loop_recreaterect_0: not built yet");
 }
 void Frames::loop_wrapper_clear_hotbar_0(void *frame)
 {
@@ -3722,12 +3686,6 @@ void Frames::loop_wrapper_createselection_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_createselection_0();
 }
-void Frames::loop_createselection_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CREATESELECTION].index == 0)
-        quillog_line("loop_createselection_0: not built yet");
-}
 void Frames::loop_wrapper_levelnumber_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_levelnumber_0();
@@ -3754,21 +3712,9 @@ void Frames::loop_wrapper_editor_drawrect_x_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editor_drawrect_x_0();
 }
-void Frames::loop_editor_drawrect_x_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EDITOR_DRAWRECT_X].index == 0)
-        quillog_line("loop_editor_drawrect_x_0: not built yet");
-}
 void Frames::loop_wrapper_editor_drawrect_y_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editor_drawrect_y_0();
-}
-void Frames::loop_editor_drawrect_y_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EDITOR_DRAWRECT_Y].index == 0)
-        quillog_line("loop_editor_drawrect_y_0: not built yet");
 }
 void Frames::loop_wrapper_changepalette_hotbar_0(void *frame)
 {
@@ -3948,12 +3894,6 @@ void Frames::loop_wrapper_loadtileset_0(void *frame)
 void Frames::loop_wrapper_createselectionrect_x_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_createselectionrect_x_0();
-}
-void Frames::loop_createselectionrect_x_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CREATESELECTIONRECT_X].index == 0)
-        quillog_line("loop_createselectionrect_x_0: not built yet");
 }
 void Frames::loop_wrapper_name2_0(void *frame)
 {

@@ -13,6 +13,7 @@
 
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_editor.h"
 #include "media.h"
 #include "objects/active.h"
 #include "objects/ini.h"
@@ -37,34 +38,10 @@ const std::string WORLDS = "./Data\\Worlds\\";
 const std::string TEMP_DATA = "./Data\\Temp\\temp.ld";
 const std::string TEMP_MAP = "./Data\\Temp\\temp.l";
 const std::string DEFAULT_PALETTE = "./Data\\Palettes\\default.png";
-constexpr int KEY_LCTRL = 0x400000E0, KEY_LSHIFT = 0x400000E1;
 const BaseColor OPAQUE_BLACK(0, 0, 0, 255);
-constexpr int LEVEL_OBJECTS = 0, LEVEL_EFFECTS = 6, CONTROL_ICONS = 15;
+constexpr int LEVEL_EFFECTS = 6, CONTROL_ICONS = 15;
 constexpr double MODE_EDITOR = 5.0, MODE_PLAY = 0.0;
-const char *const TOOL_TABLE[] = {"tool_normal",        "tool_line",   "tool_rectangle",
-                                  "tool_fillrectangle", "tool_select", "tool_fill",
-                                  "tool_erase"};
 
-FrameObject *general(Frames *f)
-{
-    return last(f, TYPE_DATAGENERAL_1);
-}
-FrameObject *editor(Frames *f)
-{
-    return last(f, TYPE_DATAEDITOR_194);
-}
-FrameObject *editor2(Frames *f)
-{
-    return last(f, TYPE_DATAEDITOR2_241);
-}
-FrameObject *editor3(Frames *f)
-{
-    return last(f, TYPE_DATAEDITOR3_323);
-}
-FrameObject *editor4(Frames *f)
-{
-    return last(f, TYPE_DATAEDITOR4_352);
-}
 FrameObject *general5(Frames *f)
 {
     return last(f, TYPE_DATAGENERAL5_348);
@@ -73,22 +50,6 @@ FrameObject *colours(Frames *f)
 {
     return last(f, TYPE_DATACOLOURS_74);
 }
-FrameObject *cursor(Frames *f)
-{
-    return last(f, TYPE_EDITORTILEPLACER_195);
-}
-FrameObject *placer(Frames *f)
-{
-    return last(f, TYPE_EDITORLEVELPLACER_84);
-}
-FrameObject *controls(Frames *f)
-{
-    return last(f, TYPE_DATACONTROLSEDITOR_343);
-}
-FrameObject *controls2(Frames *f)
-{
-    return last(f, TYPE_DATACONTROLSEDITOR2_344);
-}
 INI *level_file(Frames *f)
 {
     return last<INI>(f, TYPE_INILEVELS_159);
@@ -96,15 +57,6 @@ INI *level_file(Frames *f)
 TileMap *tile_map(Frames *f)
 {
     return last<TileMap>(f, TYPE_TILEMAP_0);
-}
-
-const std::string &menu(Frames *f)
-{
-    return string(editor(f), C);
-}
-bool in_editor_menu(Frames *f)
-{
-    return f->group_editor && menu(f) == "editor";
 }
 
 std::string general_string(Frames *f, const char *key)
@@ -130,42 +82,6 @@ int settings_int(Frames *f, const char *group, const char *key)
     return ini == nullptr ? 0 : ini->get_value_int(group, key, 0);
 }
 
-int volume(Frames *f)
-{
-    return to_int(last_value(f, TYPE_DATAGENERAL3_225, F));
-}
-
-// word followed by random(k) + 1 from the shared generator.
-void play_variant(Frames *f, const char *word, unsigned k)
-{
-    const unsigned n = (cross_random() * k) >> 15;
-    media.play_name(word + std::to_string(n + 1), -1, volume(f), 0, 0, 0);
-}
-
-void show(FrameObject *o)
-{
-    o->set_visible(true);
-}
-void hide(FrameObject *o)
-{
-    o->set_visible(false);
-}
-void destroy(FrameObject *o)
-{
-    o->destroy();
-}
-
-bool visible(const FrameObject *o)
-{
-    return (o->flags & VISIBLE) != 0;
-}
-
-// The events' division: by zero gives 0.
-double divide(double a, double b)
-{
-    return b == 0.0 ? 0.0 : a / b;
-}
-
 FrameObject *only_living(Frames *f, int type)
 {
     FrameObject *found = nullptr;
@@ -177,42 +93,6 @@ FrameObject *only_living(Frames *f, int type)
         }
     });
     return n == 1 ? found : nullptr;
-}
-
-struct Grid {
-    double tlx = 0, tly = 0, cell = 0, zoom = 0, width = 0, height = 0;
-    double size() const { return cell * zoom; }
-};
-
-Grid grid(Frames *f)
-{
-    Grid g;
-    if (FrameObject *tl = last(f, TYPE_GAMETOPLEFT_239)) {
-        g.tlx = frame_x(tl);
-        g.tly = frame_y(tl);
-    }
-    FrameObject *gen = general(f);
-    g.cell = value(gen, J);
-    g.width = value(gen, K);
-    g.height = value(gen, M);
-    g.zoom = last_value(f, TYPE_DATASPRITE_252, C);
-    return g;
-}
-
-void push_tool_table()
-{
-    LuaObject::push_table_start();
-    for (const char *t : TOOL_TABLE)
-        LuaObject::push_str(t);
-    LuaObject::push_table_end();
-}
-
-void select_tool(Frames *f, double tool)
-{
-    set_value(editor2(f), N, tool);
-    push_tool_table();
-    LuaObject::push_int(tool + 1.0);
-    f->call_script("makeselection");
 }
 
 // "./Data\Worlds\" + world + "\" + name, when the names keep it there.
@@ -292,18 +172,6 @@ void create_cursor_objects(Frames *f)
 int unzoomed_centre(double origin, double cell_index, double cell)
 {
     return to_int(origin + cell_index * cell + cell * 0.5);
-}
-
-// Centre of a cell of the zoomed grid.
-int zoomed_centre(double origin, double cell_index, const Grid &g)
-{
-    return to_int(origin + cell_index * g.cell * g.zoom + g.cell * 0.5 * g.zoom);
-}
-
-// A handle that names a living object of the level-object family.
-FrameObject *level_object(Frames *f, double h)
-{
-    return qualifier_by_handle(f, LEVEL_OBJECTS, h);
 }
 
 void hide_editor_markers(Frames *f)
@@ -821,11 +689,6 @@ void Frames::event_func_2040()
 
 namespace
 {
-
-bool tutorial(Frames *f)
-{
-    return value(editor4(f), W) != 0.0;
-}
 
 double mouse_mode(Frames *f)
 {

@@ -94,7 +94,11 @@ public:
         "'placetile', 'setundo_editor', 'editor_setunitmap', "
         "'loadcurrobjlist', 'editor_objects_build', 'editor_resetselectionrect', "
         "'clearobjlist', 'savechange', 'updatecursorthumbnail', 'loadtile_oldlevel', "
-        "'resetleveltree', 'refreshleveltree', 'rebuildmenu', 'geteditorkey_n', 'creditstext'";
+        "'resetleveltree', 'refreshleveltree', 'rebuildmenu', 'geteditorkey_n', 'creditstext', "
+        "'editor_drawline', 'placetile_table', 'updateundo_editor', 'editor_setselectionrect', "
+        "'editor_selectionrect_place', 'editor_rotateselection', 'editor_flipselection', "
+        "'editor_autopick', 'flood_fill', 'changetile', 'updateunitmap', 'dynamicat', "
+        "'dynamic'";
 
     ScriptFixture()
     {
