@@ -221,7 +221,8 @@ void Frames::event_func_2106()
     // fails) would hold the tick for ever, so the trace has a step budget.
     const double reach = std::fabs(val(cur, D) - value(e2, P)) +
                          std::fabs(val(cur, E) - value(e2, Q)) + 2.0;
-    const int budget = loop_count(std::fmin(reach * STEPS_PER_CELL, 1e9));
+    const double steps = reach * STEPS_PER_CELL;
+    const int budget = steps > 0.0 ? loop_count(std::fmin(steps, 1e9)) : 0;
     start_loop(LOOP_EDITOR_DRAWLINE, budget);
     if (fast_loops[LOOP_EDITOR_DRAWLINE].running) {
         fast_loops[LOOP_EDITOR_DRAWLINE].running = false;

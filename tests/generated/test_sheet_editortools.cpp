@@ -512,6 +512,8 @@ TEST_F(EditorTools, ArrowsRotateAndFlipTheCarriedSelection)
     press(SDLK_RIGHT);
     EXPECT_EQ(value(cursor(), R), 0.0);
     EXPECT_EQ(value(cursor(), S), 2.0);
+    EXPECT_EQ(value(e4(), T), 3.0) << "only the carry offsets turn";
+    EXPECT_EQ(value(e4(), U), 1.0);
     EXPECT_EQ(pieces().size(), 6u) << "the outline is rebuilt from the same size";
     EXPECT_GT(variant_played(heard, "whoosh_quiet", 5), 0);
     press(SDLK_LEFT);
