@@ -1463,4 +1463,60 @@ TEST_F(SampleSettings, EscapePausesALevelResumeReturnAndReturnMain)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// A gamepad input bound in the gamepad menu: a stick for "move" stores
+// its first axis and the stick the play input reads; a button for
+// "confirm" presses menu buttons at once; Escape there unbinds.
+TEST_F(SampleSettings, APadRemapTakesTheStickOrButtonPressedAndActsAtOnce)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    pad = VirtualPad::controller("Pad");
+    tick();
+    pad.open();
+    pad_open = true;
+    tick(15);
+    ASSERT_TRUE(choose("settings", "settings"));
+    ASSERT_TRUE(choose("controls", "controls"));
+    ASSERT_TRUE(choose("gamepad", "gamepad"));
+    auto *array = last<ArrayObject>(&frame, TYPE_ARRAY_257);
+    FrameObject *controls = last(&frame, TYPE_DATACONTROLS_202);
+
+    // The right stick pushed down: axis 3, the stick of axes 2 and 3.
+    ASSERT_TRUE(choose("move", "change_gamepad"));
+    tick(8);
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTY, 30000);
+    ASSERT_TRUE(tick_until([&] { return menu() == "gamepad"; }, 10));
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+    EXPECT_EQ(array->get_string(1, 0, 0), "a2");
+    EXPECT_EQ(value(controls, Q), 2.0);
+    EXPECT_EQ(saved_setting("gamepad", "move"), "a2");
+
+    // "confirm" on the Y button.
+    tick(25);
+    ASSERT_TRUE(choose("confirm", "change_gamepad"));
+    tick(8);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, true);
+    tick(2);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, false);
+    ASSERT_TRUE(tick_until([&] { return menu() == "gamepad"; }, 10));
+    const std::string y = array->get_string(1, 5, 0);
+    EXPECT_EQ(y, "3");
+    EXPECT_EQ(saved_setting("gamepad", "confirm"), "3");
+    // Y now presses the selected button, "confirm": the waiting menu again,
+    // where Escape leaves the action without a binding.
+    tick(25);
+    ASSERT_EQ(selected(), "confirm");
+    pad.button(SDL_CONTROLLER_BUTTON_Y, true);
+    tick(2);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, false);
+    ASSERT_TRUE(tick_until([&] { return menu() == "change_gamepad"; }, 10));
+    tick(8);
+    tap(ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "gamepad"; }, 10));
+    EXPECT_EQ(array->get_string(1, 5, 0), "-1");
+    EXPECT_EQ(saved_setting("gamepad", "confirm"), "-1");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 } // namespace
