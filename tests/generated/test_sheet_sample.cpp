@@ -305,7 +305,7 @@ TEST_F(Sample, TheGameBootsToTheTitleWithEveryGlobalItCallsDefined)
         "getinputcount", "getcontrolname", "getcontrolid", "updatecontrolicons",
         "updatebuttontext", "rebuildmenu", "storelevelcode", "effects", "unitcoloureffect",
         "dynamictiling", "openlevels", "extrarender", "updateanimations", "setbackcolour",
-        "convertlevel", "genflowercolour",
+        "convertlevel", "genflowercolour", "creditstext", "resetleveltree",
         // the built-in start-up script's own
         "addmod", "addmod_levelpack", "refreshfiles", "sanitycheck"};
     for (const char *name : called)
@@ -1041,6 +1041,482 @@ TEST_F(SampleMenu, AClickSkipsTheIntroAndTheMouseHoversAButton)
     EXPECT_EQ(start->get_direction(), 1) << "the hovered look";
     EXPECT_TRUE(flag(start, 6)) << "its hover click played";
     EXPECT_EQ(button("start")->get_direction(), 0);
+}
+
+// The menus behind the main menu, reached from "main" by keys and the
+// mouse: the settings with their sliders and toggles, the controls and
+// their remapping, the languages, the credits, the custom levels, and the
+// pause menu of a level.
+class SampleSettings : public SampleMenu
+{
+protected:
+    static constexpr int RETURN = 13, ESCAPE = 27;
+
+    // Past the intro into the main menu, the cursor on "start".
+    void open_main()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(32);
+        ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+        ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
+        tick(10);
+    }
+    // Walks the menu cursor onto the button with W, A, S and D, one step
+    // at a time, as a player does; false when it never got there.
+    bool go_to(const std::string &name)
+    {
+        scripts.run("local m = sample.menus[sample.currentmenu()] "
+                    "local c = sample.menugrid(m) for i, b in ipairs(m.rows) do "
+                    "if b == '" + name + "' then return (i - 1) % c, (i - 1) // c end end "
+                    "return -1, -1");
+        const int column = LuaObject::get_int_return(1), row = LuaObject::get_int_return(2);
+        if (column < 0)
+            return false;
+        for (int i = 0; i < 40 && selected() != name; i++) {
+            const double c = value(editor2, B), r = value(editor2, C);
+            tap(r < row ? 's' : r > row ? 'w' : c < column ? 'd' : 'a');
+            tick(10);
+            if (HasFatalFailure())
+                return false;
+        }
+        return selected() == name;
+    }
+    // Return on the selected button, then the menu it leads to.
+    bool press_into(const std::string &next, int limit = 30)
+    {
+        tap(RETURN);
+        const bool there = tick_until([&] { return menu() == next; }, limit);
+        tick(8);
+        return there;
+    }
+    bool choose(const std::string &button, const std::string &next, int limit = 30)
+    {
+        return go_to(button) && press_into(next, limit);
+    }
+    FrameObject *slider(const std::string &name)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORSLIDER_226, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == name)
+                found = o;
+        });
+        return found;
+    }
+    FrameObject *knob_of(FrameObject *bar)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORSLIDERKNOB_227, [&](FrameObject *o) {
+            if (alive(o) && value(o, B) == handle(bar))
+                found = o;
+        });
+        return found;
+    }
+    // An item of the settings file as the game wrote it to disk.
+    std::string file_setting(const std::string &group, const std::string &key)
+    {
+        std::istringstream in(read_whole_file(settings));
+        std::string line, at;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line[0] == '[')
+                at = line.substr(1, line.size() - 2);
+            else if (at == group && line.compare(0, key.size() + 1, key + "=") == 0)
+                return line.substr(key.size() + 1);
+        }
+        return "<none>";
+    }
+    // Play takes the pause control once the screen transition has ended.
+    bool settled()
+    {
+        return tick_until(
+            [&] {
+                return frame.instances[TYPE_TRANSITIONBLOB_89].size() == 0 &&
+                       value(last(&frame, TYPE_DATAGENERAL_1), S) == 0.0;
+            },
+            300);
+    }
+    // An item of the settings file once the game's deferred save (every
+    // 45th tick) has written it.
+    std::string saved_setting(const std::string &group, const std::string &key)
+    {
+        tick(46);
+        return file_setting(group, key);
+    }
+    bool warp_frame(FrameObject *obj, double fraction = 0.5)
+    {
+        int box[4];
+        obj->get_screen_aabb(box);
+        return warp(int(box[0] + (box[2] - box[0]) * fraction), (box[1] + box[3]) / 2);
+    }
+    // main, "start", the main game, the first slot, no intro: the map.
+    void open_map()
+    {
+        open_main();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(press_into("start_new"));
+        ASSERT_TRUE(go_to("pack,tuvo"));
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "watchintro" || menu() == "ingame"; },
+                               60));
+        if (menu() == "watchintro") {
+            tick(10);
+            ASSERT_TRUE(go_to("no"));
+            tap(RETURN);
+        }
+        ASSERT_TRUE(tick_until(
+            [&] { return menu() == "ingame" && lua_text("sample.levelname()") == "106level"; },
+            200));
+        ASSERT_TRUE(settled());
+        tick(10);
+    }
+};
+
+// The music slider steps with the arrows, one step a tick, down to its
+// lowest value and no further; the sound slider's knob is dragged with the
+// mouse to three tenths of its bar. Each value is the game's volume at once
+// and the settings file on disk holds it.
+TEST_F(SampleSettings, SlidersMoveByArrowsAndByDragAndTheFileKeepsThem)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(choose("settings", "settings"));
+    FrameObject *music = slider("music");
+    FrameObject *sound = slider("sound");
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(value(music, F), 70.0) << "the volume the game started with";
+    EXPECT_EQ(value(sound, F), 100.0);
+    FrameObject *general3 = last(&frame, TYPE_DATAGENERAL3_225);
+
+    ASSERT_TRUE(go_to("music"));
+    push_key(1073741904, true); // left arrow, held
+    tick(10);
+    push_key(1073741904, false);
+    tick(3);
+    const double stepped = value(music, F);
+    EXPECT_GE(stepped, 58.0);
+    EXPECT_LE(stepped, 62.0) << "one step a tick";
+    EXPECT_EQ(value(general3, E), stepped) << "the music volume follows";
+    EXPECT_EQ(saved_setting("settings", "music"), std::to_string(int(stepped)));
+    push_key(1073741904, true);
+    tick(80);
+    push_key(1073741904, false);
+    tick(3);
+    EXPECT_EQ(value(music, F), 0.0) << "held on, it stops at its lowest";
+    EXPECT_EQ(saved_setting("settings", "music"), "0");
+
+    // The drag: grabbed on the knob, let go at 3/10 of the bar.
+    FrameObject *knob = knob_of(sound);
+    ASSERT_NE(knob, nullptr);
+    EXPECT_GT(frame_x(knob), frame_x(sound) + 100) << "the knob shows 100 of 100";
+    ASSERT_TRUE(warp_frame(knob));
+    tick(2);
+    push_button(1, true);
+    tick(2);
+    ASSERT_TRUE(warp_frame(sound, 36.5 / 120.0));
+    tick(3);
+    push_button(1, false);
+    tick(3);
+    EXPECT_EQ(value(sound, F), 30.0);
+    EXPECT_EQ(value(general3, F), 30.0) << "the sound volume follows";
+    EXPECT_EQ(saved_setting("settings", "sound"), "30");
+    EXPECT_EQ(frame_x(knob), frame_x(sound) + 36) << "the knob stands at its value";
+
+    // A toggle: "particles" flips the live value and the file.
+    FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+    const double particles = value(general, W);
+    ASSERT_TRUE(go_to("particles"));
+    tap(RETURN);
+    tick(3);
+    EXPECT_EQ(value(general, W), 1.0 - particles);
+    EXPECT_EQ(saved_setting("settings", "particles"), std::to_string(int(1.0 - particles)));
+
+    // "return" goes back to the title's main menu.
+    tick(10);
+    ASSERT_TRUE(choose("return", "main"));
+    EXPECT_EQ(frame.group_title, 1);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A key bound in the controls menu acts at once: the key taken in the
+// waiting menu moves the menu cursor, the arrow it replaced no longer does;
+// Escape there leaves an action unbound. File and controls array agree.
+TEST_F(SampleSettings, AKeyRemapActsAtOnceAndEscapeUnbinds)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(choose("settings", "settings"));
+    ASSERT_TRUE(choose("controls", "controls"));
+    ASSERT_TRUE(choose("keyboard", "keyboard"));
+    for (const char *action : {"right", "down", "undo", "confirm2", "pause"})
+        EXPECT_NE(button(action), nullptr) << action;
+    ASSERT_TRUE(choose("down", "change_keyboard"));
+    EXPECT_NE(button("down"), nullptr) << "the waiting menu shows the action";
+    tick(8);
+    tap('j');
+    ASSERT_TRUE(tick_until([&] { return menu() == "keyboard"; }, 10));
+    auto *array = last<ArrayObject>(&frame, TYPE_ARRAY_257);
+    EXPECT_EQ(array->get_string(0, 3, 0), "106");
+    tick(2);
+    EXPECT_EQ(saved_setting("keyboard", "down"), "106");
+
+    // The cursor is on "down", row 1 of two columns.
+    tick(25);
+    ASSERT_EQ(selected(), "down");
+    tap(1073741905); // down arrow: bound to nothing now
+    tick(15);
+    EXPECT_EQ(selected(), "down") << "the old key no longer moves the cursor";
+    tap('j');
+    EXPECT_TRUE(tick_until([&] { return selected() == "up2"; }, 15)) << selected();
+
+    // Escape while waiting: no key for "undo".
+    tick(12);
+    ASSERT_TRUE(choose("undo", "change_keyboard"));
+    tap(ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "keyboard"; }, 10));
+    tick(2);
+    EXPECT_EQ(saved_setting("keyboard", "undo"), "-1");
+    EXPECT_EQ(array->get_string(0, 9, 0), "-1");
+
+    // Back out through the controls menu: the array is filled again from
+    // the file and keeps the new binding.
+    tick(25);
+    ASSERT_TRUE(choose("return", "controls"));
+    ASSERT_TRUE(choose("return", "settings"));
+    EXPECT_EQ(array->get_string(0, 3, 0), "106");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The custom levels menu lists the levels of the custom folder; with
+// "remove" on, choosing one asks, and "yes" deletes its files. The other
+// level and the main world are untouched.
+TEST_F(SampleSettings, CustomLevelsAreListedAndOneIsDeleted)
+{
+    const fs::path levels = scripts.scratch.file("Data/Worlds/levels");
+    const fs::path main_world = scripts.scratch.file("Data/Worlds/tuvo");
+    fs::create_directories(levels);
+    for (const char *ext : {".l", ".ld"}) {
+        fs::copy_file(main_world / (std::string("1level") + ext),
+                      levels / (std::string("7level") + ext));
+        fs::copy_file(main_world / (std::string("2level") + ext),
+                      levels / (std::string("8level") + ext));
+    }
+    std::ofstream(levels / "7level.png", std::ios::binary) << "png";
+    std::vector<fs::path> world_files;
+    for (const auto &entry : fs::directory_iterator(main_world))
+        world_files.push_back(entry.path());
+
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(choose("custom", "playlevels"));
+    ASSERT_TRUE(choose("customlevels_play_single", "playlevels_single"));
+    EXPECT_NE(button("7level,7level"), nullptr);
+    EXPECT_NE(button("8level,8level"), nullptr);
+
+    ASSERT_TRUE(go_to("remove"));
+    tap(RETURN);
+    tick(10);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR_194), B), 1.0) << "remove mode";
+    ASSERT_TRUE(choose("7level,7level", "playlevels_single_deleteconfirm"));
+    EXPECT_TRUE(tick_until([&] { return selected() == "no"; }, 5)) << "asked on \"no\"";
+    ASSERT_TRUE(choose("yes", "playlevels_single"));
+    for (const char *ext : {".l", ".ld", ".png"})
+        EXPECT_FALSE(fs::exists(levels / (std::string("7level") + ext))) << ext;
+    EXPECT_TRUE(fs::exists(levels / "8level.l"));
+    EXPECT_TRUE(fs::exists(levels / "8level.ld"));
+    for (const fs::path &f : world_files)
+        EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(button("7level,7level"), nullptr) << "the list is rebuilt";
+    EXPECT_NE(button("8level,8level"), nullptr);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR_194), B), 0.0) << "remove mode off";
+
+    ASSERT_TRUE(choose("return", "playlevels"));
+    ASSERT_TRUE(choose("return", "main"));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The languages menu switches the texts to the sample's second language
+// and the settings file remembers the choice.
+TEST_F(SampleSettings, ALanguageButtonSwitchesTheTexts)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(lua_text("langtext('start')"), "Play");
+    ASSERT_TRUE(choose("settings", "settings"));
+    ASSERT_TRUE(choose("language", "languages"));
+    EXPECT_NE(button("lang_en"), nullptr);
+    ASSERT_TRUE(go_to("lang_de"));
+    tap(RETURN);
+    tick(3);
+    EXPECT_EQ(lua_text("langtext('start')"), "Spielen");
+    EXPECT_EQ(lua_text("langtext('ingame_victory')"), "Gelöst!");
+    EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), H), "de");
+    EXPECT_EQ(saved_setting("settings", "lang"), "de");
+    EXPECT_NE(button("lang_de"), nullptr) << "the menu rebuilt once";
+    int buttons = 0;
+    each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) { buttons += alive(o); });
+    EXPECT_EQ(buttons, 3);
+    tick(10);
+    ASSERT_TRUE(go_to("lang_en"));
+    tap(RETURN);
+    tick(3);
+    EXPECT_EQ(lua_text("langtext('start')"), "Play");
+    ASSERT_TRUE(choose("return", "settings"));
+}
+
+// The credits roll their lines from the main world's credits file; a click
+// ends them early and the title's main menu comes back.
+TEST_F(SampleSettings, TheCreditsRollAndAClickLeavesThem)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(go_to("credits"));
+    tap(RETURN);
+    FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+    ASSERT_TRUE(tick_until([&] { return value(general, C) == 2.0; }, 80)) << "credits mode";
+    EXPECT_EQ(menu(), "credits");
+    ASSERT_TRUE(tick_until([&] { return frame.instances[TYPE_LEVELINTROTEXT_256].size() > 0; },
+                           10));
+    tick(2);
+    const size_t first = frame.instances[TYPE_LEVELINTROTEXT_256].size();
+    EXPECT_EQ(first, 12u) << "a letter for each letter of \"Wuvolo sample\"";
+    tick(30);
+    EXPECT_EQ(frame.instances[TYPE_LEVELINTROTEXT_256].size(), first);
+    tick(10);
+    EXPECT_EQ(frame.instances[TYPE_LEVELINTROTEXT_256].size(), first + 18)
+        << "the second line, 38 ticks after the first";
+    tick(10);
+    push_button(1, true);
+    tick();
+    push_button(1, false);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 120)) << menu();
+    tick(2);
+    EXPECT_EQ(frame.instances[TYPE_LEVELINTROTEXT_256].size(), 0u) << "the lines are gone";
+    EXPECT_EQ(frame.group_title, 1);
+    EXPECT_TRUE(tick_until([&] { return selected() == "credits"; }, 10));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// Escape in a level opens the pause menu; "resume" closes it, "return"
+// leaves the level for the map, and "returnmain" for the main menu.
+TEST_F(SampleSettings, EscapePausesALevelResumeReturnAndReturnMain)
+{
+    open_map();
+    if (HasFatalFailure())
+        return;
+    // Onto level 1's icon and into the level.
+    for (int i = 0; i < 2; i++) {
+        tap(1073741903);
+        tick(12);
+    }
+    ASSERT_EQ(lua_text("sample.playercell()"), "4,2");
+    tap(RETURN);
+    ASSERT_TRUE(tick_until(
+        [&] { return menu() == "ingame" && lua_text("sample.levelname()") == "1level"; }, 300));
+    ASSERT_TRUE(settled());
+    tick(10);
+
+    FrameObject *backdrop = last(&frame, TYPE_PAUSEMENUBACKGROUND_125);
+    tap(ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "pause"; }, 5));
+    EXPECT_TRUE(backdrop->flags & VISIBLE);
+    for (const char *name : {"resume", "restart", "return", "settings", "returnmain"})
+        EXPECT_NE(button(name), nullptr) << name;
+    tick(10);
+    ASSERT_TRUE(choose("resume", "ingame"));
+    EXPECT_FALSE(backdrop->flags & VISIBLE);
+    EXPECT_EQ(lua_text("sample.levelname()"), "1level");
+
+    // The level plays on: a move goes through the rules.
+    tick(10);
+    const std::string cell = lua_text("sample.playercell()");
+    tap(1073741903);
+    EXPECT_TRUE(tick_until([&] { return lua_text("sample.playercell()") != cell; }, 10));
+
+    tick(10);
+    tap(ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "pause"; }, 5));
+    tick(10);
+    ASSERT_TRUE(go_to("return"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until(
+        [&] { return menu() == "ingame" && lua_text("sample.levelname()") == "106level"; }, 300));
+    ASSERT_TRUE(settled());
+    tick(10);
+    EXPECT_EQ(lua_text("sample.playercell()"), "4,2") << "back on the level's icon";
+
+    tap(ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "pause"; }, 5));
+    tick(10);
+    ASSERT_TRUE(go_to("returnmain"));
+    tap(RETURN);
+    EXPECT_TRUE(tick_until([&] { return in_menu(); }, 300)) << menu();
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A gamepad input bound in the gamepad menu: a stick for "move" stores
+// its first axis and the stick the play input reads; a button for
+// "confirm" presses menu buttons at once; Escape there unbinds.
+TEST_F(SampleSettings, APadRemapTakesTheStickOrButtonPressedAndActsAtOnce)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    pad = VirtualPad::controller("Pad");
+    tick();
+    pad.open();
+    pad_open = true;
+    tick(15);
+    ASSERT_TRUE(choose("settings", "settings"));
+    ASSERT_TRUE(choose("controls", "controls"));
+    ASSERT_TRUE(choose("gamepad", "gamepad"));
+    auto *array = last<ArrayObject>(&frame, TYPE_ARRAY_257);
+    FrameObject *controls = last(&frame, TYPE_DATACONTROLS_202);
+
+    // The right stick pushed down: axis 3, the stick of axes 2 and 3.
+    ASSERT_TRUE(choose("move", "change_gamepad"));
+    tick(8);
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTY, 30000);
+    ASSERT_TRUE(tick_until([&] { return menu() == "gamepad"; }, 10));
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+    EXPECT_EQ(array->get_string(1, 0, 0), "a2");
+    EXPECT_EQ(value(controls, Q), 2.0);
+    EXPECT_EQ(saved_setting("gamepad", "move"), "a2");
+
+    // "confirm" on the Y button.
+    tick(25);
+    ASSERT_TRUE(choose("confirm", "change_gamepad"));
+    tick(8);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, true);
+    tick(2);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, false);
+    ASSERT_TRUE(tick_until([&] { return menu() == "gamepad"; }, 10));
+    const std::string y = array->get_string(1, 5, 0);
+    EXPECT_EQ(y, "3");
+    EXPECT_EQ(saved_setting("gamepad", "confirm"), "3");
+    // Y now presses the selected button, "confirm": the waiting menu again,
+    // where Escape leaves the action without a binding.
+    tick(25);
+    ASSERT_EQ(selected(), "confirm");
+    pad.button(SDL_CONTROLLER_BUTTON_Y, true);
+    tick(2);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, false);
+    ASSERT_TRUE(tick_until([&] { return menu() == "change_gamepad"; }, 10));
+    tick(8);
+    tap(ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "gamepad"; }, 10));
+    EXPECT_EQ(array->get_string(1, 5, 0), "-1");
+    EXPECT_EQ(saved_setting("gamepad", "confirm"), "-1");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
 } // namespace

@@ -40,9 +40,11 @@ class Game:
         self.shown = False
         self.lines = []
         self.mark = 0
+        self.start_mark = 0
 
     def start(self):
         self.mark = len(self.lines)
+        self.start_mark = self.mark
         self.proc = subprocess.Popen([os.path.join(self.build, "wuvolo")], cwd=self.folder,
                                      env=self.env, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
@@ -349,6 +351,161 @@ def play(game, run):
         else:
             cell = "2,2"
         return cell is not None, "map, player at %s" % cell
+
+    settings_and_quit(game, run)
+    third_start(game, run)
+
+
+def cursor_at(game, menu):
+    """The button the log last put the cursor on in the menu."""
+    want = re.compile(r"^Sample: cursor %s (\S*)$" % re.escape(menu))
+    last = None
+    for line in game.lines[game.start_mark:]:
+        m = want.match(line)
+        if m:
+            last = m.group(1)
+    return last
+
+
+def step_to(game, menu, button, key="Down"):
+    """Short taps until the cursor is on the button: a tap the game missed
+    is tapped again, one that a busy machine held into a repeat goes round
+    the menu once more."""
+    for _ in range(16):
+        if cursor_at(game, menu) == button:
+            return True
+        game.key(key, hold=0.05, after=0.5)
+    return cursor_at(game, menu) == button
+
+
+def open_settings(game, menu):
+    """From the menu named (cursor on "settings" there): the settings menu,
+    and the music slider's value as it opened."""
+    if not step_to(game, menu, "settings"):
+        return None
+    game.key("Return")
+    if game.wait_log(r"^Sample: menu settings$", 10) is None:
+        return None
+    m = game.wait_log(r"^Sample: slider music (\d+)$", 5)
+    return int(m.group(1)) if m else None
+
+
+def settings_and_quit(game, run):
+    """On the map: the pause menu's settings, the music volume turned down
+    with the left arrow held, then back to the main menu and its "quit"."""
+    changed = {}
+
+    @run.stage("settings changed")
+    def _():
+        time.sleep(2)
+        game.skip_log()
+        game.key("Escape")
+        if game.wait_log(r"^Sample: menu pause$", 5) is None:
+            return False, "no pause menu"
+        time.sleep(0.5)
+        before = open_settings(game, "pause")
+        if before is None:
+            return False, "no settings menu"
+        time.sleep(0.5)
+        game.key("Left", hold=0.5, after=0.5)
+        if not step_to(game, "settings", "return"):
+            return False, "the cursor never reached \"return\""
+        game.key("Return")
+        if game.wait_log(r"^Sample: menu pause$", 5) is None:
+            return False, "settings not left"
+        time.sleep(0.5)
+        after = open_settings(game, "pause")
+        changed["music"] = after
+        ok = after is not None and after < before
+        game.key("Escape")
+        game.wait_log(r"^Sample: menu pause$", 5)
+        return ok, "music %s -> %s" % (before, after)
+
+    @run.stage("quit from the menu")
+    def _():
+        time.sleep(0.5)
+        if not step_to(game, "pause", "returnmain"):
+            return False, "the cursor never reached \"returnmain\""
+        game.key("Return")
+        if game.wait_log(r"^Sample: menu main$", 15) is None:
+            return False, "no main menu"
+        time.sleep(1)
+        if not step_to(game, "main", "quit"):
+            return False, "the cursor never reached \"quit\""
+        game.key("Return")
+        try:
+            status = game.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            return False, "still running"
+        return status == 0, "exit status %d" % status
+
+    run.changed = changed
+
+
+def third_start(game, run):
+    """The game started again: on the map, the pause menu's settings show
+    the music volume set before, and the won first level still opens the
+    path to the second."""
+    game.stop()
+    game.start()
+    game.focus()
+
+    @run.stage("second start finds the progress and the setting")
+    def _():
+        if not game.shown:
+            return False, "no window"
+        time.sleep(3)
+        # The intro gives way to the main menu, or, when the global save
+        # file no longer says the game ran before, straight to the map.
+        m = skip_intro(game, r"^Sample: (menu main|level 106level .*)$")
+        if m is None:
+            return False, "the intro stayed"
+        if m.group(1) == "menu main" and map_loaded(game, 4) is None:
+            time.sleep(1)
+            if not step_to(game, "main", "start"):
+                return False, "the cursor never reached \"start\""
+            game.key("Return")
+            if game.wait_log(r"^Sample: menu start_new$", 10) is None:
+                return False, "no level-pack menu"
+            time.sleep(0.8)
+            game.key("Return")
+            m = game.wait_log(r"^Sample: (menu watchintro|level 106level .*)$", 20)
+            if m is not None and m.group(1) == "menu watchintro":
+                time.sleep(1.0)
+                if not step_to(game, "watchintro", "no"):
+                    return False, "the cursor never reached \"no\""
+                game.key("Return")
+                m = game.wait_log(r"^Sample: (level 106level .*)$", 20)
+            if m is None:
+                return False, "no map"
+        time.sleep(2.5)
+        game.key("Escape")
+        if game.wait_log(r"^Sample: menu pause$", 5) is None:
+            return False, "no pause menu"
+        time.sleep(0.5)
+        music = open_settings(game, "pause")
+        want = getattr(run, "changed", {}).get("music")
+        if music is None or music != want:
+            return False, "music %s, set to %s" % (music, want)
+        time.sleep(0.5)
+        if not step_to(game, "settings", "return"):
+            return False, "the cursor never reached \"return\""
+        game.key("Return")
+        if game.wait_log(r"^Sample: menu pause$", 5) is None:
+            return False, "settings not left"
+        time.sleep(0.5)
+        if not step_to(game, "pause", "resume"):
+            return False, "the cursor never reached \"resume\""
+        game.key("Return")
+        if game.wait_log(r"^Sample: menu ingame$", 5) is None:
+            return False, "the pause menu stayed"
+        # Level 2's icon stands at 6,2 and blocks the path while level 1 is
+        # not won.
+        time.sleep(1)
+        for _ in range(4):
+            game.key("Right", after=0.3)
+        moved = game.wait_log(r"^Sample: turn move 6,2$", 5) is not None
+        return moved, "music %d; level 2's icon %s" % (music, "open" if moved else "closed")
 
 
 if __name__ == "__main__":

@@ -180,6 +180,8 @@ SIZES = {
     "TitleEditorhype_365": (96, 24, False),
     "ContinueBox_369": (200, 40, False),
     "DemoThanks_261": (400, 48, False),
+    # The settings sliders' bar: its knob runs from its left end.
+    "EditorSlider_226": (24, 8, False),
 }
 TITLE_LETTER_SIZE = (40, 48)
 

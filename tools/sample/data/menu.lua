@@ -18,18 +18,24 @@ sample.menus = {
     slots_erase = { rows = { "0tu", "1tu", "2tu", "return" }, back = "return" },
     eraseconfirm = { rows = { "yes", "no" }, back = "no" },
     watchintro = { rows = { "yes", "no", "cancel" }, back = "cancel" },
-    settings = { rows = { "music", "sound", "delay", "particles", "controls", "languages",
-                          "return" }, back = "return" },
-    controls = { rows = { "change_keyboard", "change_gamepad", "default_keyboard",
-                          "default_gamepad", "return" }, back = "return" },
+    -- The rows the game's returns put the cursor back on: "language" 3,
+    -- "controls" 4; in the controls menu "gamepad" 1 and "keyboard" 3.
+    settings = { rows = { "music", "sound", "delay", "language", "controls", "particles",
+                          "shake", "contrast", "restartask", "return" }, back = "return" },
+    controls = { rows = { "disable_gamepad", "gamepad", "default_gamepad", "keyboard",
+                          "default_keyboard", "return" }, back = "return" },
+    keyboard = { rows = {}, columns = 2, back = "return" },
+    gamepad = { rows = {}, columns = 2, back = "return" },
     change_keyboard = { rows = {}, back = "" },
     change_gamepad = { rows = {}, back = "" },
-    languages = { rows = { "return" }, back = "return" },
+    languages = { rows = {}, back = "return" },
+    pause = { rows = { "resume", "restart", "return", "settings", "returnmain" },
+              back = "resume" },
     playlevels = { rows = { "customlevels_play_single", "customlevels_play_pack",
                             "customlevels_play_get", "customlevels_play_getlist",
                             "return" }, back = "return" },
-    playlevels_single = { rows = { "return" }, back = "return" },
-    playlevels_pack = { rows = { "return" }, back = "return" },
+    playlevels_single = { rows = {}, back = "return" },
+    playlevels_pack = { rows = {}, back = "return" },
     playlevels_getmenu = { rows = { "playlevels_get_code", "return" }, back = "return" },
     playlevels_getlist = { rows = { "return" }, back = "return" },
     playlevels_get_fail = { rows = { "return" }, back = "return" },
@@ -79,16 +85,19 @@ local function show_current()
         general2.values[6] = (menu ~= nil and not menu.own_cursor) and 1 or 0
     end
     if menu == nil then return end
-    local top = 240 - 25 * #menu.rows
-    for row, button in ipairs(menu.rows) do
+    local build = sample.menubuilders[name]
+    if build ~= nil then menu.rows = build() end
+    for i, button in ipairs(menu.rows) do
         local obj = sample.object(KS_create("Editor_editorbutton"))
         if obj ~= nil then
-            obj.x = 427
-            obj.y = top + 50 * (row - 1)
+            obj.x, obj.y = sample.menucell(menu, i)
+            -- Home position, where the menu's slide puts it back.
+            obj.values[18], obj.values[19] = obj.x, obj.y
             obj.strings[1] = button
             obj.strings[2] = name
             obj.visible = true
             sample.buttons[button] = obj
+            if sample.sliders[button] ~= nil then sample.makeslider(obj, button, name) end
         end
     end
 end
@@ -118,7 +127,10 @@ end
 
 function buttonclicked(name) sample.clicked = name end
 function makeselection() end
-function rebuildmenu() show_current() end
+function rebuildmenu()
+    hide_buttons()
+    show_current()
+end
 function updatebuttontext(button, caption, menu) end
 function updatecontrolicons() end
 
@@ -127,23 +139,32 @@ function updatecontrolicons() end
 function menu_position(name, column, row, flavour)
     local menu = sample.menus[name or ""]
     if menu == nil or #menu.rows == 0 then return "", 1, 1, 0, 0, "" end
-    local button = menu.rows[math.floor(row or 0) + 1] or ""
+    local columns, rows = sample.menugrid(menu)
+    column = math.floor(tonumber(column) or 0)
+    if column >= columns then column = columns - 1 end
+    sample.cursorcolumn = column
+    local button = menu.rows[math.floor(tonumber(row) or 0) * columns + column + 1] or ""
     -- The log says where the cursor went, once per change.
     local at = tostring(name) .. " " .. button
     if at ~= sample.cursorat then
         sample.cursorat = at
         sample.log("cursor", at)
     end
-    return button, 1, #menu.rows, 0, 0, ""
+    return button, columns, rows, 0, 0, ""
 end
 function tutomenu_position() return "", 1, 1, 0, 0 end
-function menusetx() return 0 end
+-- A row move keeps the cursor's column.
+function menusetx() return sample.cursorcolumn or 0 end
 function findmenupos(name)
     local menu = sample.menus[sample.currentmenu()]
     local editor2 = holder("editor2")
     if menu == nil or editor2 == nil then return end
-    for row, button in ipairs(menu.rows) do
-        if button == name then editor2.values[3] = row - 1 end
+    local columns = sample.menugrid(menu)
+    for i, button in ipairs(menu.rows) do
+        if button == name then
+            editor2.values[2] = (i - 1) % columns
+            editor2.values[3] = (i - 1) // columns
+        end
     end
 end
 function hidecursor() end
@@ -228,4 +249,157 @@ function langtext(key)
     local text = KS_read("lang", "texts", tostring(key or ""))
     if type(text) ~= "string" then return "" end
     return text
+end
+
+-- ---- menus behind the main menu ------------------------------------------------
+
+-- A menu's grid: its columns (1 unless it says) and rows; buttons fill it
+-- row by row.
+function sample.menugrid(menu)
+    local columns = menu.columns or 1
+    return columns, math.max(1, (#menu.rows + columns - 1) // columns)
+end
+
+-- The frame position of the menu's i-th button: columns 220 px apart
+-- around the middle, rows at most 50 px apart, the grid centred.
+function sample.menucell(menu, i)
+    local columns, rows = sample.menugrid(menu)
+    local column, row = (i - 1) % columns, (i - 1) // columns
+    local step = math.min(50, 400 // rows)
+    return 427 + (column * 2 - (columns - 1)) * 110,
+           240 - (step * rows) // 2 + step * row + step // 2
+end
+
+-- The settings sliders: the button of the same name selects one, left and
+-- right step it, its knob drags it. Each starts at the value the game
+-- plays with (values E, F, G of the third general data holder).
+sample.sliders = {
+    music = { value = 5, low = 0, high = 100 },
+    sound = { value = 6, low = 0, high = 100 },
+    delay = { value = 7, low = 1, high = 30 },
+}
+-- The bar: 24 px wide unscaled, its hot spot at its left end, so the knob
+-- runs from there over the bar's scaled length.
+sample.sliderlength = 5
+
+function sample.makeslider(button, name, menu)
+    local spec = sample.sliders[name]
+    local general3 = sample.object(sample.objects.general3)
+    local now = general3 ~= nil and general3.values[spec.value] or spec.low
+    local handle = KS_create("Editor_slider")
+    local bar = sample.object(handle)
+    if bar == nil then return end
+    bar.x, bar.y = button.x + 40, button.y - 4
+    bar.values[18], bar.values[19] = bar.x, bar.y
+    bar.scaleX = sample.sliderlength
+    bar.strings[1] = name
+    bar.strings[2] = menu
+    bar.values[6] = math.max(spec.low, math.min(spec.high, now))
+    bar.values[7], bar.values[8] = spec.low, spec.high
+    bar.visible = true
+    local knob = sample.object(KS_create("Editor_sliderknob"))
+    if knob ~= nil then
+        knob.x, knob.y = bar.x, bar.y
+        knob.values[2] = handle
+        knob.strings[1] = ""
+        knob.strings[2] = menu
+        knob.visible = true
+    end
+    sample.log("slider", name, math.floor(bar.values[6]))
+end
+
+-- The languages the sample has a file for, "lang_" and the code: the
+-- button names the languages menu gives the game.
+sample.languages = { "en", "de" }
+
+-- The custom levels of the folder the custom-level menus play from.
+sample.customworld = "levels"
+
+-- The files of a data folder ending in the suffix, sorted, without it.
+local function files_of(folder, suffix)
+    local names = {}
+    for _, file in ipairs(KS_filelist(folder, "*" .. suffix) or {}) do
+        if type(file) == "string" and #file > #suffix and file:sub(-#suffix) == suffix then
+            names[#names + 1] = file:sub(1, -#suffix - 1)
+        end
+    end
+    table.sort(names)
+    return names
+end
+
+local function with_return(rows)
+    rows[#rows + 1] = "return"
+    return rows
+end
+
+local function copy(list)
+    local out = {}
+    for i, v in ipairs(list) do out[i] = v end
+    return out
+end
+
+-- Menus whose buttons depend on the data: built each time they open.
+sample.menubuilders = {
+    -- One button per action, named after it (the settings item).
+    keyboard = function() return with_return(copy(sample.controls[0])) end,
+    gamepad = function() return with_return(copy(sample.controls[1])) end,
+    -- The waiting menus show the action being bound (string 0 of the vars
+    -- data holder): the game takes the next input only while it exists.
+    change_keyboard = function()
+        local vars = sample.object(sample.objects.vars)
+        return { vars ~= nil and vars.strings[1] or "" }
+    end,
+    change_gamepad = function()
+        local vars = sample.object(sample.objects.vars)
+        return { vars ~= nil and vars.strings[1] or "" }
+    end,
+    languages = function()
+        local rows = {}
+        for _, code in ipairs(sample.languages) do rows[#rows + 1] = "lang_" .. code end
+        return with_return(rows)
+    end,
+    -- A single level's button: its file and, second, its name field.
+    playlevels_single = function()
+        local rows = {}
+        for _, level in ipairs(files_of("Data/Worlds/" .. sample.customworld .. "/", ".ld")) do
+            rows[#rows + 1] = level .. "," .. level
+        end
+        sample.log("customlevels", #rows)
+        rows[#rows + 1] = "remove"
+        return with_return(rows)
+    end,
+    -- A pack's button names its world folder second, as "start_new" does.
+    playlevels_pack = function()
+        local rows = {}
+        local packs = {}
+        for _, entry in ipairs(KS_dirlist("Data/Worlds/*") or {}) do
+            local folder = type(entry) == "string" and entry:match("^%[(.*)%]$") or entry
+            if type(folder) == "string" and folder ~= "tuvo" and folder ~= sample.customworld then
+                packs[#packs + 1] = folder
+            end
+        end
+        table.sort(packs)
+        for _, folder in ipairs(packs) do rows[#rows + 1] = "pack," .. folder end
+        rows[#rows + 1] = "remove"
+        return with_return(rows)
+    end,
+}
+
+-- The pause menu's "returnmain" asks for the map's tree to be forgotten;
+-- the sample's one map keeps none.
+function resetleveltree() end
+
+-- A credits line: one rising letter object per letter (its frame 0 to 25
+-- for a to z; other characters leave a gap), centred, from below the
+-- screen.
+function creditstext(line, number)
+    line = tostring(line or "")
+    sample.log("credits", line)
+    local x = 427 - (#line * 14) // 2
+    for i = 1, #line do
+        local c = line:sub(i, i):lower()
+        if c >= "a" and c <= "z" then
+            KS_creditsletter(c:byte() - 97, x + (i - 1) * 14, 500, 4, 1, number or 0, "credits")
+        end
+    end
 end
