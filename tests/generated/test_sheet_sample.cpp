@@ -1310,4 +1310,58 @@ TEST_F(SampleScreenToggles, VInTheMenuCallsTheDebugMenuWithTheWindowFocused)
     EXPECT_EQ(list->get_count(), 0);
 }
 
+// Left Ctrl + F2, for every player: a full cover in palette cell (0, 4)
+// over the map, the scripts' defaults, and the game starts again at its
+// title.
+TEST_F(SampleScreen, CtrlF2CoversTheScreenAndStartsTheGameAgainAtTheTitle)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    int b[4];
+    player->get_screen_aabb(b);
+    const int x = (b[0] + b[2]) / 2, y = (b[1] + b[3]) / 2;
+    const uint32_t cover_colour = rgba(0x90, 0x20, 0x30);
+    const uint32_t player_colour = rgba(0xf0, 0xa0, 0x50);
+    std::vector<uint32_t> pictures;
+    platform_before_swap = present_hook;
+    on_present = [&] { pictures.push_back(read_pixel_top(x, y, 480) | 0xFF000000u); };
+    tick();
+    ASSERT_FALSE(pictures.empty()) << "each tick presents a picture";
+    EXPECT_TRUE(near_color(pictures.back(), player_colour, 2)) << "the player, uncovered";
+    push_key(SDLK_LCTRL, true);
+    tick();
+    push_key(SDLK_F2, true);
+    const size_t before = pictures.size();
+    tick();
+    ASSERT_GT(pictures.size(), before);
+    // The picture of the key's tick, drawn before the restart, hides the
+    // player under the cover.
+    EXPECT_FALSE(near_color(pictures[before], player_colour, 40))
+        << color_text(pictures[before]);
+    // The cover: the whole screen on the top layer, opaque, in the cell's
+    // colour over its picture.
+    FrameObject *cover = last(&frame, TYPE_PAUSEMENUBACKGROUND_125);
+    int cb[4];
+    cover->get_screen_aabb(cb);
+    EXPECT_TRUE(shown(cover));
+    EXPECT_EQ(cover->layer->index, 2);
+    EXPECT_EQ(std::vector<int>(cb, cb + 4), std::vector<int>({0, 0, 854, 480}));
+    EXPECT_EQ(rgba(cover->blend_color.r, cover->blend_color.g, cover->blend_color.b,
+                   cover->blend_color.a),
+              cover_colour);
+    push_key(SDLK_F2, false);
+    push_key(SDLK_LCTRL, false);
+    tick(2);
+    on_present = nullptr;
+    ASSERT_TRUE(tick_until(
+        [&] { return frame.group_title && frame.instances[TYPE_INTROGAMEJAM_180].size() > 0; },
+        120))
+        << "the title again";
+    EXPECT_FALSE(frame.group_play);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 } // namespace

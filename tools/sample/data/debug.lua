@@ -18,3 +18,9 @@ function timedmessage(text)
         end
     end
 end
+
+-- Left Ctrl + F2: the sample keeps no settings of its own to put back; the
+-- game's restart that follows builds everything afresh.
+function restoredefaults()
+    sample.log("restoredefaults")
+end
