@@ -1244,14 +1244,18 @@ TEST_F(SampleScreen, ALevelShowsItsParticlesAndAWinGrowsAFlowerOnTheMap)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
-// Settings an earlier run left: the grid, the freeze and the debug keys on.
+// Settings an earlier run left: the grid, the freeze and the debug keys on,
+// the particles off.
 class SampleScreenToggles : public SampleScreen
 {
 protected:
-    std::string earlier_settings() const override { return "grid=1\nwobble=1\ndebug=1\n"; }
+    std::string earlier_settings() const override
+    {
+        return "grid=1\nwobble=1\ndebug=1\nparticles=1\n";
+    }
 };
 
-TEST_F(SampleScreenToggles, TheGridShowsTheFreezeHoldsFrameZeroAndCtrlJShowsTheVersion)
+TEST_F(SampleScreenToggles, TheGridShowsTheFreezeHoldsAndNoParticlesDriftAndCtrlJShowsTheVersion)
 {
     start_game();
     if (HasFatalFailure())
@@ -1288,6 +1292,20 @@ TEST_F(SampleScreenToggles, TheGridShowsTheFreezeHoldsFrameZeroAndCtrlJShowsTheV
                 "function menudebug() sample_menudebug = sample_menudebug + 1 end\n");
     tap('v');
     EXPECT_EQ(lua_text("sample_menudebug"), "0");
+
+    // In the first puzzle: no particles, the grid over it, its units held.
+    step(RIGHT);
+    step(RIGHT);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 400)) << menu();
+    tick(5);
+    EXPECT_TRUE(living(TYPE_LEVELPARTICLE_224).empty()) << "the particles setting is off";
+    lines = living(TYPE_GRIDHORIZONTAL_228);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(seen(lines), int(lines.size()) / 2);
+    player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(animates(player, 30));
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
