@@ -129,13 +129,15 @@ TEST_F(DigitsOnScreen, NumbersShowWithoutLeadingZerosAndAThousandShowsItsLastThr
 }
 
 // The pictures of one animation's directions swapped for one plain white
-// square while in scope, as the digits' are.
+// square, its point in the middle, while in scope, as the digits' are.
 class PlainPictures
 {
 public:
     PlainPictures(Animations &anim, int directions)
     {
         white.width = white.height = 8;
+        // Turned about its middle, the sprite's point stays on it.
+        white.hotspot_x = white.hotspot_y = 4;
         white.flags = Image::USED | Image::KEEP;
         white.pixels = static_cast<unsigned char *>(std::malloc(8 * 8 * 4));
         std::memset(white.pixels, 0xff, 8 * 8 * 4);
@@ -147,10 +149,12 @@ public:
             }
         }
     }
+    // Newest first: directions that share their frames were saved again
+    // after the swap, so the first save of each is restored last.
     ~PlainPictures()
     {
-        for (auto &s : saved)
-            *s.first = s.second;
+        for (auto s = saved.rbegin(); s != saved.rend(); ++s)
+            *s->first = s->second;
     }
     Image white;
     std::vector<std::pair<Image **, Image *>> saved;
@@ -164,6 +168,17 @@ TEST_F(DigitsOnScreen, AllDoneSpritesRiseThroughThePictureAndGoOnceAboveIt)
     frame.add_object(create_customsprite_222(0, 0), 1)->destroy();
     frame.clean_instances();
     PlainPictures plain(anim_customsprite_222, 17);
+    // A palette of one colour, so every row tints alike.
+    Image palette;
+    palette.width = palette.height = 8;
+    palette.flags = Image::USED | Image::KEEP;
+    palette.pixels = static_cast<unsigned char *>(std::malloc(8 * 8 * 4));
+    const uint32_t orange = rgba(200, 100, 50);
+    for (int i = 0; i < 64; i++)
+        std::memcpy(palette.pixels + i * 4, &orange, 4);
+    Active *colours = last<Active>(&frame, TYPE_DATACOLOURS_74);
+    Image *own_palette = colours->image;
+    colours->image = &palette;
     value(last(&frame, TYPE_DATAGENERAL_1), C) = 4;
     value(last(&frame, TYPE_DATAGENERAL_1), J) = 24;
     value(last(&frame, TYPE_DATAGENERAL4_259), O) = 1;
@@ -175,9 +190,14 @@ TEST_F(DigitsOnScreen, AllDoneSpritesRiseThroughThePictureAndGoOnceAboveIt)
     ASSERT_EQ(frame.instances[TYPE_CUSTOMSPRITE_222].size(), 1u) << "only on tick 0";
     FrameObject *sprite = frame.instances[TYPE_CUSTOMSPRITE_222].items[1].obj;
     EXPECT_EQ(frame_y(sprite), 480 + 24);
+    EXPECT_GE(frame_x(sprite), 0);
+    EXPECT_LE(frame_x(sprite), 854);
+    // Drawn a little in from the edges, wherever along the bottom it came.
+    sprite->set_x(427);
     const uint32_t tint =
         rgba(sprite->blend_color.r, sprite->blend_color.g, sprite->blend_color.b);
-    ASSERT_FALSE(near_color(tint, rgba(8, 8, 8))) << "tinted apart from the background";
+    colours->image = own_palette;
+    EXPECT_EQ(tint, orange) << "the palette's colour";
     bool seen_mid = false;
     int ticks = 0;
     for (; ticks < 2000 && alive(sprite); ticks++) {
