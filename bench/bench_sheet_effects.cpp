@@ -1,6 +1,7 @@
 // Presentation per tick: 1,500 running effects and 500 level particles of
 // mixed kinds through the effect, motion and particle events; 60 flowers of
-// five rings (about 7,500 petals) through the flower events and the motion.
+// five rings (about 7,500 petals) through the flower events and the motion,
+// and with the draw order's petal passes.
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -128,7 +129,9 @@ void BM_EffectsAndParticles(benchmark::State &state)
 }
 BENCHMARK(BM_EffectsAndParticles)->Unit(benchmark::kMicrosecond);
 
-void BM_Flowers(benchmark::State &state)
+// With draw_order, also the draw order's petal passes, which bring the
+// petals to the front ring by ring (rings 30 down to 0).
+void flowers(benchmark::State &state, bool draw_order)
 {
     clear_frame();
     Frames &frame = static_frames;
@@ -147,13 +150,26 @@ void BM_Flowers(benchmark::State &state)
              &Frames::event_func_2791, &Frames::event_func_2794,
              &Frames::event_func_2795});
         motion();
+        if (draw_order)
+            for (int e = 3452; e <= 3482; e++)
+                (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
     }
     state.counters["petals"] = double(frame.instances[TYPE_FLOWERPETAL_266].size());
     state.counters["allocs_per_tick"] =
         double(allocation_count() - allocs_before) / double(state.iterations());
     clear_frame();
 }
+void BM_Flowers(benchmark::State &state)
+{
+    flowers(state, false);
+}
 BENCHMARK(BM_Flowers)->Unit(benchmark::kMicrosecond);
+
+void BM_FlowersAndTheirDrawOrder(benchmark::State &state)
+{
+    flowers(state, true);
+}
+BENCHMARK(BM_FlowersAndTheirDrawOrder)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 BENCHMARK_MAIN();

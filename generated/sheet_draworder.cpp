@@ -110,9 +110,48 @@ void layer_tiles(Frames *f, double sublayer, double layer_value)
     back_of_tiles(f, [=](FrameObject *o) { return in_layer(o, sublayer, layer_value); });
 }
 
+namespace
+{
+// The petal passes run back to back, ring 30 down to ring 0, and nothing
+// between them makes, takes or renumbers a petal. The first pass notes
+// which of those rings have petals at all, so the passes of empty rings
+// skip their walk and leave what an empty walk leaves: nothing selected.
+// The last pass ends the note; a pass met on its own walks as ever.
+constexpr int FIRST_RING = 30;
+struct RingNote {
+    bool valid = false;
+    size_t listed = 0;
+    bool has[FIRST_RING + 1] = {};
+};
+RingNote rings;
+} // namespace
+
 void petals_to_front(Frames *f, double petal_layer)
 {
     ObjectList &list = f->instances[TYPE_FLOWERPETAL_266];
+    if (petal_layer == double(FIRST_RING)) {
+        rings = RingNote();
+        rings.listed = list.items.size();
+        const bool any = select(list, [](FrameObject *o) {
+            const double ring = val(o, I);
+            if (ring >= 0.0 && ring < double(FIRST_RING) && ring == double(int(ring)))
+                rings.has[int(ring)] = true;
+            return ring == double(FIRST_RING);
+        });
+        rings.valid = true;
+        if (any)
+            move_selected_front(list);
+        return;
+    }
+    const bool noted = rings.valid && rings.listed == list.items.size() &&
+                       petal_layer >= 0.0 && petal_layer < double(FIRST_RING) &&
+                       petal_layer == double(int(petal_layer));
+    if (petal_layer == 0.0)
+        rings.valid = false;
+    if (noted && !rings.has[int(petal_layer)]) {
+        list.items[0].next = 0;
+        return;
+    }
     if (select(list, [=](FrameObject *o) { return val(o, I) == petal_layer; }))
         move_selected_front(list);
 }

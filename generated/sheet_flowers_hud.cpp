@@ -7,6 +7,7 @@
 
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_orbits.h"
 #include "media.h"
 #include "objects/active.h"
 #include "objects/mtrandom.h"
@@ -256,9 +257,13 @@ void Frames::event_func_2778()
 
 void Frames::event_func_2779()
 {
-    for_each_kept(
-        this, TYPE_FLOWERCENTER_267, [](FrameObject *o) { return val(o, A) == 2.0; },
-        foreach_instance_doflower, &Frames::foreach_doflower_267_2_0);
+    ObjectList &list = instances[TYPE_FLOWERCENTER_267];
+    select_living(list, [](FrameObject *o) { return val(o, A) == 2.0; });
+    if (list.items[0].next != 0) {
+        orbits::gather_petals(this);
+        for_each(list, foreach_instance_doflower, &Frames::foreach_doflower_267_2_0);
+        orbits::drop_petals();
+    }
     centres(
         this, [](FrameObject *o) { return val(o, A) == 2.0; },
         [](FrameObject *o) { o->move_front(); });

@@ -5,10 +5,13 @@
 #include "generated/frame1_1.h"
 
 #include "generated/sheet_access.h"
+#include "generated/sheet_orbits.h"
 #include "objects/active.h"
 #include "saturate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace sheet;
 
@@ -39,9 +42,25 @@ int smoothing(Frames *f)
     return saturate_cast<int>(value(f, TYPE_DATAGENERAL3_225, U));
 }
 
+// The petals by centre, from orbits::gather_petals: the petals of the
+// centre at list place c are petals[start[c]] up to petals[start[c + 1]].
+struct Gathered {
+    bool ready = false;
+    std::vector<int> start;
+    std::vector<int> owner;
+    std::vector<FrameObject *> petals;
+};
+Gathered gathered;
+
 template <class Act> void each_petal(Frames *f, FrameObject *centre, Act act)
 {
-    each_part(f, TYPE_FLOWERPETAL_266, F, centre, act);
+    const size_t c = size_t(centre->list_index);
+    if (!gathered.ready || c + 1 >= gathered.start.size()) {
+        each_part(f, TYPE_FLOWERPETAL_266, F, centre, act);
+        return;
+    }
+    for (int i = gathered.start[c]; i < gathered.start[c + 1]; i++)
+        act(gathered.petals[size_t(i)]);
 }
 
 // Each petal takes the centre's state, turns about it and, while the flower
@@ -74,6 +93,70 @@ void tend_petals(Frames *f, FrameObject *centre)
 }
 
 } // namespace
+
+void orbits::gather_petals(Frames *f)
+{
+    ObjectList &centres = f->instances[TYPE_FLOWERCENTER_267];
+    ObjectList &petals = f->instances[TYPE_FLOWERPETAL_266];
+    const size_t n = centres.items.size();
+    // Counts first, by list place; a centre left out of the selection keeps
+    // -1 and gathers nothing.
+    std::vector<int> &start = gathered.start;
+    start.assign(n + 1, -1);
+    for (int i = centres.items[0].next; i != 0; i = centres.items[i].next)
+        start[size_t(i)] = 0;
+    std::vector<int> &owner = gathered.owner;
+    owner.assign(petals.items.size(), -1);
+    select_all(petals);
+    // A flower's petals are made one after another, so most petals name the
+    // centre the one before named: that answer is kept.
+    double last_handle = 0.0;
+    int last_owner = -1;
+    for (int i = petals.items[0].next; i != 0; i = petals.items[i].next) {
+        FrameObject *p = petals.items[i].obj;
+        if (!alive(p) || !has_alterables(p))
+            continue;
+        const double h = value(p, F);
+        if (!(h == last_handle && last_owner >= 0)) {
+            FrameObject *c = get_object_from_handle(h);
+            last_handle = h;
+            last_owner = -1;
+            if (c == nullptr || size_t(c->list_index) >= n ||
+                centres.items[c->list_index].obj != c || start[size_t(c->list_index)] < 0 ||
+                h != handle(c))
+                continue;
+            last_owner = c->list_index;
+        }
+        owner[size_t(i)] = last_owner;
+        start[size_t(last_owner)]++;
+    }
+    // Then the places: each centre's petals follow the ones before it.
+    int at = 0;
+    for (size_t c = 0; c <= n; c++) {
+        const int count = c < n ? std::max(start[c], 0) : 0;
+        start[c] = at;
+        at += count;
+    }
+    gathered.petals.resize(size_t(at));
+    std::vector<int> &fill = gathered.owner;
+    for (int i = petals.items[0].next; i != 0; i = petals.items[i].next) {
+        const int c = fill[size_t(i)];
+        if (c < 0)
+            continue;
+        // The next free place of the centre: its start, moved on as filled.
+        gathered.petals[size_t(start[size_t(c)]++)] = petals.items[i].obj;
+    }
+    // The fill moved each start to the next centre's: move them back.
+    for (size_t c = n; c > 0; c--)
+        start[c] = start[c - 1];
+    start[0] = 0;
+    gathered.ready = true;
+}
+
+void orbits::drop_petals()
+{
+    gathered.ready = false;
+}
 
 void Frames::foreach_doflower_267_2_0()
 {

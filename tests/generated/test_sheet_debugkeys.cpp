@@ -227,7 +227,7 @@ TEST_F(DebugKeys, DebugKeysNeedTheSwitchTheVersionAndDefaultsDoNot)
     EXPECT_EQ(cover->blend_color.a, 255);
 }
 
-TEST_F(DebugKeys, VCallsTheDebugMenuOutsidePlayWithTheSettingOn)
+TEST_F(DebugKeys, VNeedsTheSettingAPlaceOutsidePlayAndTheWindowsFocus)
 {
     settings->set_value_int("settings", "debug", 1);
     static_cast<ListObject *>(data(TYPE_DEBUGLIST_11))->add_line("old");
@@ -235,12 +235,14 @@ TEST_F(DebugKeys, VCallsTheDebugMenuOutsidePlayWithTheSettingOn)
     value(g, C) = 0;
     frame.event_func_2740();
     EXPECT_EQ(ScriptFixture::record(), "") << "not in play";
+    // Outside play but with no window to hold the focus: a key the window
+    // never had is nobody's. The focused case runs on the real game's window
+    // (SampleScreenToggles).
     value(g, C) = 4;
+    ASSERT_FALSE(platform_has_focus());
     frame.event_func_2740();
-    if (platform_has_focus()) {
-        EXPECT_EQ(ScriptFixture::record(), "menudebug()");
-        EXPECT_EQ(static_cast<ListObject *>(data(TYPE_DEBUGLIST_11))->get_count(), 0);
-    }
+    EXPECT_EQ(ScriptFixture::record(), "") << "no focus";
+    EXPECT_EQ(static_cast<ListObject *>(data(TYPE_DEBUGLIST_11))->get_count(), 1);
     settings->set_value_int("settings", "debug", 0);
 }
 

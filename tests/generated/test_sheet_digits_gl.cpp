@@ -128,4 +128,100 @@ TEST_F(DigitsOnScreen, NumbersShowWithoutLeadingZerosAndAThousandShowsItsLastThr
     }
 }
 
+// The pictures of one animation's directions swapped for one plain white
+// square, its point in the middle, while in scope, as the digits' are.
+class PlainPictures
+{
+public:
+    PlainPictures(Animations &anim, int directions)
+    {
+        white.width = white.height = 8;
+        // Turned about its middle, the sprite's point stays on it.
+        white.hotspot_x = white.hotspot_y = 4;
+        white.flags = Image::USED | Image::KEEP;
+        white.pixels = static_cast<unsigned char *>(std::malloc(8 * 8 * 4));
+        std::memset(white.pixels, 0xff, 8 * 8 * 4);
+        for (int d = 0; d < directions; d++) {
+            Direction *dir = anim.items[0]->dirs[d];
+            for (int f = 0; f < dir->frame_count; f++) {
+                saved.push_back({&dir->frames[f], dir->frames[f]});
+                dir->frames[f] = &white;
+            }
+        }
+    }
+    // Newest first: directions that share their frames were saved again
+    // after the swap, so the first save of each is restored last.
+    ~PlainPictures()
+    {
+        for (auto s = saved.rbegin(); s != saved.rend(); ++s)
+            *s->first = s->second;
+    }
+    Image white;
+    std::vector<std::pair<Image **, Image *>> saved;
+};
+
+// A finished game's celebration: a sprite every 30th tick, made a cell below
+// the picture, rising through it in its palette row's colour and gone once it
+// is a cell above the top.
+TEST_F(DigitsOnScreen, AllDoneSpritesRiseThroughThePictureAndGoOnceAboveIt)
+{
+    frame.add_object(create_customsprite_222(0, 0), 1)->destroy();
+    frame.clean_instances();
+    PlainPictures plain(anim_customsprite_222, 17);
+    // A palette of one colour, so every row tints alike.
+    Image palette;
+    palette.width = palette.height = 8;
+    palette.flags = Image::USED | Image::KEEP;
+    palette.pixels = static_cast<unsigned char *>(std::malloc(8 * 8 * 4));
+    const uint32_t orange = rgba(200, 100, 50);
+    for (int i = 0; i < 64; i++)
+        std::memcpy(palette.pixels + i * 4, &orange, 4);
+    Active *colours = last<Active>(&frame, TYPE_DATACOLOURS_74);
+    Image *own_palette = colours->image;
+    colours->image = &palette;
+    value(last(&frame, TYPE_DATAGENERAL_1), C) = 4;
+    value(last(&frame, TYPE_DATAGENERAL_1), J) = 24;
+    value(last(&frame, TYPE_DATAGENERAL4_259), O) = 1;
+    FrameObject *g3 = last(&frame, TYPE_DATAGENERAL3_225);
+    for (double tick : {0.0, 1.0, 29.0}) {
+        value(g3, I) = tick;
+        frame.event_func_2799();
+    }
+    ASSERT_EQ(frame.instances[TYPE_CUSTOMSPRITE_222].size(), 1u) << "only on tick 0";
+    FrameObject *sprite = frame.instances[TYPE_CUSTOMSPRITE_222].items[1].obj;
+    EXPECT_EQ(frame_y(sprite), 480 + 24);
+    EXPECT_GE(frame_x(sprite), 0);
+    EXPECT_LE(frame_x(sprite), 854);
+    // Drawn a little in from the edges, wherever along the bottom it came.
+    sprite->set_x(427);
+    const uint32_t tint =
+        rgba(sprite->blend_color.r, sprite->blend_color.g, sprite->blend_color.b);
+    colours->image = own_palette;
+    EXPECT_EQ(tint, orange) << "the palette's colour";
+    bool seen_mid = false;
+    int ticks = 0;
+    for (; ticks < 2000 && alive(sprite); ticks++) {
+        const int y_before = frame_y(sprite);
+        for (int e = 2951; e <= 2956; e++)
+            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
+        for (int e = 2801; e <= 2803; e++)
+            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
+        if (!alive(sprite)) {
+            EXPECT_LE(frame_y(sprite), -24) << "gone only above the top";
+            EXPECT_GT(y_before, -24);
+            break;
+        }
+        if (!seen_mid && frame_y(sprite) < 240) {
+            seen_mid = true;
+            const std::vector<uint32_t> got =
+                draw_frame_and_read(3, nullptr, {{frame_x(sprite), frame_y(sprite)}});
+            EXPECT_TRUE(near_color(got[0], tint))
+                << color_text(got[0]) << " not " << color_text(tint);
+        }
+    }
+    EXPECT_TRUE(seen_mid);
+    EXPECT_FALSE(alive(sprite)) << "after " << ticks << " ticks";
+    frame.clean_instances();
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "objects/active.h"
 #include "objects/arrayext.h"
 #include "objects/ini.h"
+#include "objects/listext.h"
 #include "objects/tilemap.h"
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_text.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -155,10 +157,11 @@ protected:
         gc_held = true;
     }
     // Settings of a player who has run the game before, in a window.
-    void windowed_settings()
+    void windowed_settings(const std::string &more = "")
     {
         std::ofstream(settings, std::ios::binary)
-            << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n";
+            << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\n"
+            << (more.empty() ? "grid=0\n" : more);
     }
     std::string lua_text(const std::string &expr)
     {
@@ -878,10 +881,13 @@ protected:
     bool pad_open = false;
     FrameObject *editor2 = nullptr;
 
+    // Lines of [settings] an earlier run left, beyond the window's.
+    virtual std::string earlier_settings() const { return ""; }
+
     void SetUp() override
     {
         Sample::SetUp();
-        windowed_settings();
+        windowed_settings(earlier_settings());
         // A returning player: the intro leads to the menu.
         const std::string save = ScriptFixture::save_folder() + "/tu.vo";
         std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
@@ -1516,6 +1522,338 @@ TEST_F(SampleSettings, APadRemapTakesTheStickOrButtonPressedAndActsAtOnce)
     ASSERT_TRUE(tick_until([&] { return menu() == "gamepad"; }, 10));
     EXPECT_EQ(array->get_string(1, 5, 0), "-1");
     EXPECT_EQ(saved_setting("gamepad", "confirm"), "-1");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The level presentation as a returning player meets it: the main game
+// started from the menu, the map walked and a level entered by keys, and
+// what the window shows read back.
+class SampleScreen : public SampleMenu
+{
+protected:
+    static constexpr int RIGHT = SDLK_RIGHT, UP = SDLK_UP, DOWN = SDLK_DOWN,
+                         RETURN = SDLK_RETURN;
+
+    FrameObject *general() { return last(&frame, TYPE_DATAGENERAL_1); }
+    bool playing(const char *level)
+    {
+        return frame.group_play && value(general(), C) == 0.0 && string(general(), C) == level &&
+               menu() == "ingame" && last_value(&frame, TYPE_DATAGENERAL3_225, S) == 0.0;
+    }
+    // Space ends the intro, then "start" and the main game's row; a fresh
+    // slot may first ask whether to watch the intro, which "no" answers.
+    void start_game()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(' ');
+        ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 100));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until(
+            [&] { return menu() == "start_new" && selected() == "pack,tuvo"; }, 80));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(
+            tick_until([&] { return menu() == "watchintro" || playing("106level"); }, 300));
+        for (int i = 0; i < 4 && menu() == "watchintro" && selected() != "no"; i++) {
+            tick(12);
+            tap(DOWN);
+            tick_until([&] { return selected() == "no"; }, 15);
+        }
+        if (menu() == "watchintro") {
+            tick(12);
+            tap(RETURN);
+        }
+        ASSERT_TRUE(tick_until([&] { return playing("106level"); }, 300)) << menu();
+        tick(10);
+    }
+    std::string cell() { return lua_text("sample.playercell()"); }
+    // One move by key: the player leaves its cell.
+    void step(int key)
+    {
+        const std::string from = cell();
+        tap(key);
+        EXPECT_TRUE(tick_until([&] { return cell() != from; }, 30)) << "stuck at " << from;
+        tick(6);
+    }
+    std::vector<FrameObject *> living(int type, const char *kind = nullptr)
+    {
+        std::vector<FrameObject *> out;
+        each(&frame, type, [&](FrameObject *o) {
+            if (alive(o) && (kind == nullptr || string(o, A) == kind))
+                out.push_back(o);
+        });
+        return out;
+    }
+    // How many of objs the window shows: some pixel of an object's shape
+    // (its centre, or a ring's band a quarter in from its sides) is another
+    // once they are hidden.
+    int seen(const std::vector<FrameObject *> &objs)
+    {
+        std::vector<std::pair<int, int>> at;
+        std::vector<FrameObject *> on;
+        for (FrameObject *o : objs) {
+            int b[4];
+            o->get_screen_aabb(b);
+            const int x = (b[0] + b[2]) / 2, y = (b[1] + b[3]) / 2;
+            const int dx = (b[2] - b[0]) * 3 / 8, dy = (b[3] - b[1]) * 3 / 8;
+            if (x < 0 || x >= 854 || y < 0 || y >= 480)
+                continue;
+            on.push_back(o);
+            for (auto p : {std::make_pair(x, y), std::make_pair(x - dx, y),
+                           std::make_pair(x + dx, y), std::make_pair(x, y - dy),
+                           std::make_pair(x, y + dy)})
+                at.push_back({std::min(std::max(p.first, 0), 853),
+                              std::min(std::max(p.second, 0), 479)});
+        }
+        platform_before_swap = present_hook;
+        const std::vector<uint32_t> with = draw_frame_and_read(3, nullptr, at);
+        std::vector<bool> visible;
+        for (FrameObject *o : on) {
+            visible.push_back((o->flags & VISIBLE) != 0);
+            o->set_visible(false);
+        }
+        const std::vector<uint32_t> without = draw_frame_and_read(3, nullptr, at);
+        for (size_t i = 0; i < on.size(); i++)
+            on[i]->set_visible(visible[i]);
+        int n = 0;
+        for (size_t i = 0; i < on.size(); i++) {
+            bool differs = false;
+            for (size_t k = i * 5; k < i * 5 + 5; k++)
+                differs = differs || !near_color(with[k], without[k], 6);
+            n += differs;
+        }
+        return n;
+    }
+    // Whether the picture an object draws changes within some ticks. The
+    // units bob by a pixel now and then, so the picture is told by the
+    // frame image the renderer is handed rather than by pixels.
+    bool animates(FrameObject *o, int ticks)
+    {
+        const Image *first = static_cast<Active *>(o)->image;
+        for (int i = 0; i < ticks; i++) {
+            tick();
+            if (static_cast<Active *>(o)->image != first)
+                return true;
+        }
+        return false;
+    }
+    FrameObject *icon(const char *level)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_LEVEL_85, [&](FrameObject *o) {
+            if (alive(o) && string(o, D) == level)
+                found = o;
+        });
+        return found;
+    }
+};
+
+TEST_F(SampleScreen, ALevelShowsItsParticlesAndAWinGrowsAFlowerOnTheMap)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(living(TYPE_LEVELPARTICLE_224).empty()) << "the map's file names none";
+    // Neither the grid nor the freeze is on: the grid lines are there but
+    // hidden, and the player's picture runs its animation.
+    std::vector<FrameObject *> lines = living(TYPE_GRIDHORIZONTAL_228);
+    ASSERT_FALSE(lines.empty()) << "the map builds its grid";
+    EXPECT_EQ(seen(lines), 0);
+    ASSERT_NE(last(&frame, TYPE_OBJECT002_5), nullptr);
+    EXPECT_TRUE(animates(last(&frame, TYPE_OBJECT002_5), 40));
+
+    // Onto the first level's icon, and in.
+    step(RIGHT);
+    step(RIGHT);
+    ASSERT_EQ(cell(), "4,2");
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 400)) << menu();
+    tick(5);
+    std::vector<FrameObject *> snow = living(TYPE_LEVELPARTICLE_224, "snow");
+    ASSERT_EQ(snow.size(), 40u);
+    EXPECT_GE(seen(snow), 20);
+    // Snow falls and the shared wind blows it: no flake keeps its place.
+    std::vector<std::pair<int, int>> was;
+    for (FrameObject *f : snow)
+        was.push_back({frame_x(f), frame_y(f)});
+    tick(10);
+    for (size_t i = 0; i < snow.size(); i++)
+        EXPECT_NE(std::make_pair(frame_x(snow[i]), frame_y(snow[i])), was[i]) << i;
+    EXPECT_GE(value(snow[0], B), -1.0);
+    EXPECT_LE(value(snow[0], B), 20.0);
+
+    // Won by keys; back on the map its icon has a flower.
+    for (int key : {RIGHT, RIGHT, RIGHT, DOWN, DOWN, DOWN, RIGHT, RIGHT, RIGHT, UP, UP})
+        step(key);
+    ASSERT_TRUE(tick_until(
+        [&] { return lua_text("KS_read('save', 'tuvo_complete', '1level')") == "1"; }, 30));
+    tick(30);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("106level") && cell() == "4,2"; }, 400))
+        << menu();
+    EXPECT_TRUE(living(TYPE_LEVELPARTICLE_224).empty()) << "the level's went with it";
+    std::vector<FrameObject *> centres = living(TYPE_FLOWERCENTER_267);
+    ASSERT_EQ(centres.size(), 1u) << "one won level";
+    FrameObject *centre = centres[0], *won = icon("1level");
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(value(centre, N), value(won, U)) << "it follows the icon";
+    tick(60);
+    EXPECT_FALSE(centre->flags & VISIBLE) << "only the petals show";
+    EXPECT_EQ(frame_x(centre), frame_x(won));
+    EXPECT_EQ(frame_y(centre), frame_y(won));
+    std::vector<FrameObject *> petals = living(TYPE_FLOWERPETAL_266);
+    ASSERT_EQ(petals.size(), 9u) << "one ring";
+    EXPECT_GE(seen(petals), 5);
+    for (FrameObject *p : petals) {
+        EXPECT_TRUE(refers_to(value(p, F), centre));
+        // The icon's clear colour, palette cell (2, 2).
+        EXPECT_EQ(rgba(p->blend_color.r, p->blend_color.g, p->blend_color.b),
+                  rgba(0x60, 0xc0, 0x60));
+        // Open: the ring has eased out towards 12 pixels.
+        const double dx = frame_x(p) - frame_x(won), dy = frame_y(p) - frame_y(won);
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 11.5, 1.5);
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// Settings an earlier run left: the grid, the freeze and the debug keys on,
+// the particles off.
+class SampleScreenToggles : public SampleScreen
+{
+protected:
+    std::string earlier_settings() const override
+    {
+        return "grid=1\nwobble=1\ndebug=1\nparticles=1\n";
+    }
+};
+
+TEST_F(SampleScreenToggles, TheGridShowsTheFreezeHoldsAndNoParticlesDriftAndCtrlJShowsTheVersion)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    std::vector<FrameObject *> lines = living(TYPE_GRIDHORIZONTAL_228);
+    for (FrameObject *l : living(TYPE_GRIDVERTICAL_258))
+        lines.push_back(l);
+    ASSERT_FALSE(lines.empty());
+    for (FrameObject *l : lines)
+        EXPECT_EQ(l->blend_color.a, 0x51);
+    EXPECT_GE(seen(lines), int(lines.size()) / 2) << lines.size() << " lines";
+
+    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(flag(player, 12)) << "marked frozen";
+    EXPECT_FALSE(animates(player, 40));
+    EXPECT_EQ(static_cast<Active *>(player)->get_frame(), 0);
+
+    // Left Ctrl + J: the version spelled along the top for 100 ticks.
+    push_key(SDLK_LCTRL, true);
+    tick();
+    push_key('j', true);
+    tick();
+    push_key('j', false);
+    push_key(SDLK_LCTRL, false);
+    std::vector<FrameObject *> message = living(TYPE_LETTER_49, "timedmessage");
+    EXPECT_EQ(message.size(), std::string("version:451c").size());
+    EXPECT_GE(seen(message), 6);
+    tick(100);
+    EXPECT_TRUE(living(TYPE_LETTER_49, "timedmessage").empty());
+
+    // V does nothing in play, even with the setting on.
+    scripts.run("sample_menudebug = 0\n"
+                "function menudebug() sample_menudebug = sample_menudebug + 1 end\n");
+    tap('v');
+    EXPECT_EQ(lua_text("sample_menudebug"), "0");
+
+    // In the first puzzle: no particles, the grid over it, its units held.
+    step(RIGHT);
+    step(RIGHT);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 400)) << menu();
+    tick(5);
+    EXPECT_TRUE(living(TYPE_LEVELPARTICLE_224).empty()) << "the particles setting is off";
+    lines = living(TYPE_GRIDHORIZONTAL_228);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(seen(lines), int(lines.size()) / 2);
+    player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(animates(player, 30));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// V outside play, with the window focused as a player's is: the debug list
+// is cleared and the scripts' debug menu called.
+TEST_F(SampleScreenToggles, VInTheMenuCallsTheDebugMenuWithTheWindowFocused)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(' ');
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 100));
+    ASSERT_TRUE(platform_has_focus());
+    scripts.run("sample_menudebug = 0\n"
+                "function menudebug() sample_menudebug = sample_menudebug + 1 end\n");
+    auto *list = last<ListObject>(&frame, TYPE_DEBUGLIST_11);
+    list->add_line("old");
+    tap('v');
+    EXPECT_EQ(lua_text("sample_menudebug"), "1");
+    EXPECT_EQ(list->get_count(), 0);
+}
+
+// Left Ctrl + F2, for every player: a full cover in palette cell (0, 4)
+// over the map, the scripts' defaults, and the game starts again at its
+// title.
+TEST_F(SampleScreen, CtrlF2CoversTheScreenAndStartsTheGameAgainAtTheTitle)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    int b[4];
+    player->get_screen_aabb(b);
+    const int x = (b[0] + b[2]) / 2, y = (b[1] + b[3]) / 2;
+    const uint32_t cover_colour = rgba(0x90, 0x20, 0x30);
+    const uint32_t player_colour = rgba(0xf0, 0xa0, 0x50);
+    std::vector<uint32_t> pictures;
+    platform_before_swap = present_hook;
+    on_present = [&] { pictures.push_back(read_pixel_top(x, y, 480) | 0xFF000000u); };
+    tick();
+    ASSERT_FALSE(pictures.empty()) << "each tick presents a picture";
+    EXPECT_TRUE(near_color(pictures.back(), player_colour, 2)) << "the player, uncovered";
+    push_key(SDLK_LCTRL, true);
+    tick();
+    push_key(SDLK_F2, true);
+    const size_t before = pictures.size();
+    tick();
+    ASSERT_GT(pictures.size(), before);
+    // The picture of the key's tick, drawn before the restart, hides the
+    // player under the cover.
+    EXPECT_FALSE(near_color(pictures[before], player_colour, 40))
+        << color_text(pictures[before]);
+    // The cover: the whole screen on the top layer, opaque, in the cell's
+    // colour over its picture.
+    FrameObject *cover = last(&frame, TYPE_PAUSEMENUBACKGROUND_125);
+    int cb[4];
+    cover->get_screen_aabb(cb);
+    EXPECT_TRUE(shown(cover));
+    EXPECT_EQ(cover->layer->index, 2);
+    EXPECT_EQ(std::vector<int>(cb, cb + 4), std::vector<int>({0, 0, 854, 480}));
+    EXPECT_EQ(rgba(cover->blend_color.r, cover->blend_color.g, cover->blend_color.b,
+                   cover->blend_color.a),
+              cover_colour);
+    push_key(SDLK_F2, false);
+    push_key(SDLK_LCTRL, false);
+    tick(2);
+    on_present = nullptr;
+    ASSERT_TRUE(tick_until(
+        [&] { return frame.group_title && frame.instances[TYPE_INTROGAMEJAM_180].size() > 0; },
+        120))
+        << "the title again";
+    EXPECT_FALSE(frame.group_play);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

@@ -419,6 +419,43 @@ TEST_F(Orbits, PetalsCircleTheirCentreAndTakeItsState)
     EXPECT_EQ(val(foreign, H), 0.0);
 }
 
+// The flower event walks every built centre (A 2) with the petals gathered
+// by centre once: petals made in turns for two centres each follow their
+// own, a centre not yet built and a petal naming no centre are left alone.
+TEST_F(Orbits, TheFlowerEventTurnsEachPetalAboutItsOwnBuiltCentre)
+{
+    FrameObject *a = centre(0, 0), *b = centre(100, 50), *unbuilt = centre(7, 7);
+    val(a, A) = 2, val(a, F) = 1, val(a, I) = 3;
+    val(b, A) = 2, val(b, F) = 2, val(b, I) = 9, val(b, M) = 30;
+    val(unbuilt, A) = 1, val(unbuilt, F) = 3;
+    std::vector<FrameObject *> of_a, of_b;
+    for (int g = 0; g < 4; g++) {
+        of_a.push_back(petal(a, 4, g, 10, 0, 1));
+        of_b.push_back(petal(b, 4, g, 6, 0, 1));
+    }
+    FrameObject *waiting = petal(unbuilt, 4, 1, 10, 0, 1);
+    FrameObject *stray = petal(a, 4, 1, 10, 0, 1);
+    val(stray, F) = handle_of(a) + 0.5;
+    frame.event_func_2779();
+    for (int g = 0; g < 4; g++) {
+        SCOPED_TRACE(g);
+        EXPECT_EQ(val(of_a[g], J), 1.0);
+        EXPECT_EQ(val(of_a[g], O), 3.0);
+        EXPECT_EQ(val(of_a[g], H), 90.0 * g);
+        EXPECT_NEAR(val(of_a[g], D), std::cos(g * 90.0 / 57.29577951308232) * 10.0, 1e-12);
+        EXPECT_FALSE(destroying(of_a[g]));
+        EXPECT_EQ(val(of_b[g], J), 2.0);
+        EXPECT_EQ(val(of_b[g], O), 9.0);
+        EXPECT_EQ(val(of_b[g], L), 6.0 + (0.0 + 3.0) * 2.5) << "spread as it withers";
+        EXPECT_NEAR(val(of_b[g], E), 50.0 - std::sin(g * 90.0 / 57.29577951308232) * 6.0, 1e-12);
+        EXPECT_TRUE(destroying(of_b[g])) << "dropped at M 30";
+    }
+    for (FrameObject *p : {waiting, stray}) {
+        EXPECT_EQ(val(p, J), 0.0);
+        EXPECT_EQ(val(p, M), 0.0) << "not turned";
+    }
+}
+
 TEST_F(Orbits, AWiltingFlowerShrinksItsPetalsAndDropsThemFromThirty)
 {
     FrameObject *c = centre(0, 0);

@@ -70,7 +70,6 @@ function createcobjectlist() end
 function createobjectpalette() end
 function loadcustomobjects() end
 function setfixedrandom() end
-function levelparticles() end
 function levelborder() end
 function specialroomscale() end
 function handleconvertedlevels() end

@@ -170,7 +170,6 @@ end
 function hidecursor() end
 function scrollarea() end
 function menudebug() end
-function timedmessage() end
 function displaybigtext() end
 function rewritecontrolicontext() end
 

@@ -83,6 +83,7 @@ function command(what, ...)
             if sample.won() and not sample.onmap() then
                 KS_particles("win", player.x, player.y, 10, 4, 1, 1, 0)
                 sample.log("won", sample.levelname())
+                sample.markcomplete(sample.levelname())
                 KS_win()
             end
         end
