@@ -2,20 +2,6 @@
 // Events 676 to 750 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_715() {}
-void Frames::event_func_716() {}
-void Frames::event_func_717() {}
-void Frames::event_func_718() {}
-void Frames::event_func_719() {}
-void Frames::event_func_720() {}
-void Frames::event_func_721() {}
-void Frames::event_func_722() {}
-void Frames::event_func_723() {}
-void Frames::event_func_724() {}
-void Frames::event_func_725() {}
-void Frames::event_func_726() {}
-void Frames::event_func_727() {}
-void Frames::event_func_728() {}
 void Frames::event_func_729() {}
 void Frames::event_func_730() {}
 void Frames::event_func_731() {}

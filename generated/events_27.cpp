@@ -2,15 +2,6 @@
 // Events 1951 to 2025 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1959() {}
-void Frames::event_func_1960() {}
-void Frames::event_func_1961() {}
-void Frames::event_func_1962() {}
-void Frames::event_func_1963() {}
-void Frames::event_func_1964() {}
-void Frames::event_func_1965() {}
-void Frames::event_func_1966() {}
-void Frames::event_func_1967() {}
 void Frames::event_func_1973() {}
 void Frames::event_func_1974() {}
 void Frames::event_func_1975() {}

@@ -2,25 +2,3 @@
 // Events 2776 to 2850 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2805() {}
-void Frames::event_func_2806() {}
-void Frames::event_func_2807() {}
-void Frames::event_func_2808() {}
-void Frames::event_func_2809() {}
-void Frames::event_func_2810() {}
-void Frames::event_func_2811() {}
-void Frames::event_func_2812() {}
-void Frames::event_func_2813() {}
-void Frames::event_func_2814() {}
-void Frames::event_func_2815() {}
-void Frames::event_func_2816() {}
-void Frames::event_func_2817() {}
-void Frames::event_func_2818() {}
-void Frames::event_func_2819() {}
-void Frames::event_func_2820() {}
-void Frames::event_func_2821() {}
-void Frames::event_func_2822() {}
-void Frames::event_func_2823() {}
-void Frames::event_func_2824() {}
-void Frames::event_func_2825() {}
-void Frames::event_func_2826() {}

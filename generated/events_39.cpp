@@ -2,13 +2,3 @@
 // Events 2851 to 2925 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2916() {}
-void Frames::event_func_2917() {}
-void Frames::event_func_2918() {}
-void Frames::event_func_2919() {}
-void Frames::event_func_2920() {}
-void Frames::event_func_2921() {}
-void Frames::event_func_2922() {}
-void Frames::event_func_2923() {}
-void Frames::event_func_2924() {}
-void Frames::event_func_2925() {}

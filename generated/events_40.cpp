@@ -2,10 +2,4 @@
 // Events 2926 to 3000 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2926() {}
-void Frames::event_func_2927() {}
-void Frames::event_func_2928() {}
-void Frames::event_func_2929() {}
-void Frames::event_func_2930() {}
-void Frames::event_func_2931() {}
 void Frames::event_func_2944() {}

@@ -2595,9 +2595,9 @@ void Frames::loop_wrapper_backtolevellist_0(void *frame)
 }
 void Frames::loop_backtolevellist_0()
 {
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_BACKTOLEVELLIST].index == 0)
-        quillog_line("loop_backtolevellist_0: not built yet");
+    if (group_play) {
+        event_func_1050();
+    }
 }
 void Frames::loop_wrapper_dirlist_0(void *frame)
 {
@@ -2666,9 +2666,9 @@ void Frames::loop_wrapper_backtoplaylevels_0(void *frame)
 }
 void Frames::loop_backtoplaylevels_0()
 {
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_BACKTOPLAYLEVELS].index == 0)
-        quillog_line("loop_backtoplaylevels_0: not built yet");
+    if (group_play) {
+        event_func_1076();
+    }
 }
 void Frames::loop_wrapper_setmusicpath_0(void *frame)
 {

@@ -3471,6 +3471,7 @@ public:
     void event_func_1047();
     void event_func_1048();
     void event_func_1049();
+    void event_func_1050();
     void event_func_1064();
     void event_func_1065();
     void event_func_1066();
@@ -3481,6 +3482,7 @@ public:
     void event_func_1073();
     void event_func_1074();
     void event_func_1075();
+    void event_func_1076();
     void event_func_1079();
     void event_func_1080();
     void event_func_1081();

@@ -446,25 +446,25 @@ static int16_t image_point(int value, int size)
     return int16_t(value);
 }
 
-void Active::load(const std::string &path, int anim, int dir, int index, int hot_x, int hot_y,
+bool Active::load(const std::string &path, int anim, int dir, int index, int hot_x, int hot_y,
                   int act_x, int act_y, BaseColor transparent)
 {
     if (animations == nullptr || anim < 0 || anim >= animations->count ||
         unsigned(dir) > 31)
-        return;
+        return false;
     Animation *a = animations->items[anim];
     if (a == nullptr)
-        return;
+        return false;
     Direction *d = a->dirs[dir];
     if (d == nullptr || index < 0 || index >= d->frame_count)
-        return;
+        return false;
     std::string file = path;
     if (file.size() >= 6 && file.compare(0, 5, "Data/") == 0)
         file = "./" + file;
     file = convert_path(file);
     Image *img = get_image_cache(file, hot_x, hot_y, act_x, act_y, transparent);
     if (img == nullptr)
-        return;
+        return false;
     if (image != nullptr)
         img->flags = uint16_t((img->flags & ~Image::KEEP) | (image->flags & Image::KEEP));
     img->hotspot_x = image_point(hot_x, img->width);
@@ -473,7 +473,7 @@ void Active::load(const std::string &path, int anim, int dir, int index, int hot
     img->action_y = image_point(act_y, img->height);
     Image *old = d->frames[index];
     if (img == old)
-        return;
+        return true;
     if (old != nullptr)
         old->destroy();
     img->upload_texture();
@@ -482,7 +482,7 @@ void Active::load(const std::string &path, int anim, int dir, int index, int hot
     if (FrameObject::frame == nullptr) {
         image = nullptr;
         update_frame();
-        return;
+        return true;
     }
     ObjectList &list = FrameObject::frame->instances[type_id];
     for (size_t i = 1; i < list.items.size(); i++) {
@@ -492,6 +492,7 @@ void Active::load(const std::string &path, int anim, int dir, int index, int hot
         other->image = nullptr;
         other->update_frame();
     }
+    return true;
 }
 
 uint32_t Active::get_color(int px, int py)

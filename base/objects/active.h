@@ -98,8 +98,9 @@ public:
     void set_scale(float scale, int smooth);
     void set_x_scale(float scale, int smooth);
     void set_y_scale(float scale, int smooth);
-    // Replaces a frame image of the type's tables by an image file.
-    void load(const std::string &path, int anim, int dir, int index, int hot_x, int hot_y,
+    // Replaces a frame image of the type's tables by an image file; false
+    // when nothing was replaced (no such frame, a file that does not read).
+    bool load(const std::string &path, int anim, int dir, int index, int hot_x, int hot_y,
               int act_x, int act_y, BaseColor transparent = BaseColor(0, 0, 0, 0));
     uint32_t get_color(int x, int y);
     void update_frame();

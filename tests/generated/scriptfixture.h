@@ -83,7 +83,7 @@ public:
         "'convertlevel', 'genflowercolour', "
         "'getinputcount', 'getcontrolname', 'getcontrolid', 'updatecontrolicons', "
         "'makeselection', 'scrollarea', 'findfreelevelslot', 'storelevelcode', "
-        "'addcodetohistory', 'sanitycheck', 'updatebuttontext', "
+        "'addcodetohistory', 'sanitycheck', 'updatebuttontext', 'continuetext', "
         "'menu_position', 'tutomenu_position', 'menusetx', 'findmenupos', "
         "'buttonclicked', 'hidecursor', 'grid_3d', 'restoredefaults', 'debugfunction', 'menudebug', "
         "'mapcursor_levelstart', 'mapcursor_enter', 'mapcursor_displayname', 'revealpaths', "

@@ -133,4 +133,54 @@ TEST_F(Music, WithTheMusicOffTheChannelsKeepBusyAtVolumeZero)
     EXPECT_EQ(media.get_channel_volume(0), 0.0) << "the fade-up holds at 0";
 }
 
+// In the editor: music type 0 fades to the editor song, which resumes at
+// the position saved while it last played and is sampled once a second;
+// music type 1 swaps it for the menu track, and the level menu asks for
+// the menu track too.
+TEST_F(Music, TheEditorSongResumesWhereItWasAndTypeOneSwapsItForTheMenuTrack)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(scripts.scratch.file("Data/Music"));
+    for (const char *track : {"editorsong.ogg", "menu.ogg"})
+        fs::copy_file(std::string(WUVOLO_BINARY_DIR) + "/sample/Data/Music/" + track,
+                      scripts.scratch.file(std::string("Data/Music/") + track));
+    in_menus(60);
+    set_value(data(TYPE_DATAGENERAL_1), C, 5.0);
+    set_value(general5, M, 0.0);
+    FrameObject *song = data(TYPE_DATA3D_366);
+    set_value(song, C, 700.0);
+    set_string(general2, E, "menu");
+    media.stop_channel(0);
+    tick();
+    EXPECT_EQ(counter(), 2.0);
+    for (Letter l : {E, F, G})
+        EXPECT_EQ(string(general2, l), "editor_hardcoded");
+    while (counter() > 0.0)
+        tick();
+    EXPECT_EQ(counter(), -49.0);
+    ASSERT_TRUE(media.is_channel_playing(0));
+    // Seeks land on a sample: within a millisecond of the position.
+    EXPECT_GE(media.get_channel_position(0), 699.0) << "resumed at the saved position";
+
+    // Sampled at most once a second while no fade runs.
+    while (counter() != 0.0)
+        tick();
+    set_value(song, C, -1.0);
+    ticks(70);
+    EXPECT_GE(value(song, C), 700.0);
+
+    // Music type 1: the menu track instead, and again in the level menu.
+    set_value(general5, M, 1.0);
+    tick();
+    EXPECT_EQ(counter(), 2.0);
+    EXPECT_EQ(string(general2, G), "menu");
+    while (counter() != 0.0)
+        tick();
+    set_string(general2, E, "other");
+    menu("level");
+    tick();
+    EXPECT_EQ(counter(), 2.0);
+    EXPECT_EQ(string(general2, E), "menu");
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "generated/frame1_1.h"
 #include "generated/scriptfixture.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_menus.h"
 #include "image.h"
 #include "objects/active.h"
 #include "objects/arrayext.h"
@@ -156,12 +157,13 @@ protected:
         LuaObject::stop_gc();
         gc_held = true;
     }
-    // Settings of a player who has run the game before, in a window.
-    void windowed_settings(const std::string &more = "")
+    // Settings of a player who has run the game before, in a window: lines
+    // of [settings] an earlier run left (else the grid off), then more groups.
+    void windowed_settings(const std::string &more = "", const std::string &groups = "")
     {
         std::ofstream(settings, std::ios::binary)
             << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\n"
-            << (more.empty() ? "grid=0\n" : more);
+            << (more.empty() ? "grid=0\n" : more) << groups;
     }
     std::string lua_text(const std::string &expr)
     {
@@ -883,11 +885,13 @@ protected:
 
     // Lines of [settings] an earlier run left, beyond the window's.
     virtual std::string earlier_settings() const { return ""; }
+    // Groups of the settings file beyond [settings].
+    virtual std::string more_settings() { return ""; }
 
     void SetUp() override
     {
         Sample::SetUp();
-        windowed_settings(earlier_settings());
+        windowed_settings(earlier_settings(), more_settings());
         // A returning player: the intro leads to the menu.
         const std::string save = ScriptFixture::save_folder() + "/tu.vo";
         std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
@@ -1854,6 +1858,135 @@ TEST_F(SampleScreen, CtrlF2CoversTheScreenAndStartsTheGameAgainAtTheTitle)
         120))
         << "the title again";
     EXPECT_FALSE(frame.group_play);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A returning player with a save: the main menu starts with "continue", and
+// while the cursor stands on it the box beside it shows the saved world's
+// icon and the sample's text naming the slot.
+class SampleContinue : public SampleMenu
+{
+protected:
+    std::string more_settings() override
+    {
+        return "[savegame]\nworld=tuvo\nslot=1\n[slotnames]\n1=Home\n";
+    }
+    FrameObject *box() { return last(&frame, TYPE_CONTINUEBOX_369); }
+    FrameObject *icon() { return last(&frame, TYPE_CONTINUEICON_370); }
+    int texts()
+    {
+        int n = 0;
+        each(&frame, TYPE_HUDCUSTOMTEXT_319, [&](FrameObject *o) {
+            n += alive(o) && string(o, B) == "ContinueText";
+        });
+        return n;
+    }
+    bool box_shown() { return (box()->flags & VISIBLE) != 0; }
+    // Pixels of the box: its action point (the icon's centre), a corner of
+    // the icon, the text's line and a spot of the box itself.
+    struct Look {
+        uint32_t centre, corner, box;
+        bool text;
+    };
+    Look look()
+    {
+        FrameObject *b = box();
+        const int x = frame_x(b), y = frame_y(b);
+        std::vector<std::pair<int, int>> at = {{x + 20, y + 20}, {x + 7, y + 7}, {x + 150, y + 30}};
+        for (int tx = x + 44; tx < x + 110; tx++)
+            for (int ty = y + 10; ty < y + 30; ty += 2)
+                at.push_back({tx, ty});
+        // The picture read back is drawn anew: the texts are queued for it
+        // as the tick's pass queues them.
+        frame.event_func_2808();
+        std::vector<uint32_t> got = draw_frame_and_read(3, nullptr, at);
+        Look l{got[0], got[1], got[2], false};
+        for (size_t i = 3; i < got.size(); i++)
+            l.text = l.text || near_color(got[i], rgba(0xf0, 0xf0, 0xf4), 24);
+        return l;
+    }
+    void world(const std::string &name)
+    {
+        INI *ini = settings_ini(&frame);
+        ASSERT_NE(ini, nullptr);
+        ini->set_string("savegame", "world", name);
+    }
+};
+
+const uint32_t GOLD = rgba(250, 200, 40), TEAL = rgba(32, 160, 150);
+
+TEST_F(SampleContinue, TheBoxShowsTheSavedWorldsIconAndTheSlotBesideContinue)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(32);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+    ASSERT_NE(button("continue"), nullptr) << "a save puts continue in the main menu";
+    ASSERT_TRUE(tick_until([&] { return selected() == "continue"; }, 10));
+    tick(2);
+    platform_before_swap = present_hook;
+
+    // The cursor on "continue": the box 12 pixels right of the button, at
+    // its height, filled from the save once.
+    ASSERT_TRUE(box_shown());
+    FrameObject *cont = button("continue");
+    EXPECT_EQ(frame_x(box()), cont->get_box_index(2) + 12);
+    EXPECT_EQ(frame_y(box()), frame_y(cont));
+    EXPECT_EQ(string(box(), A), "tuvo");
+    EXPECT_EQ(string(box(), B), "Home");
+    EXPECT_EQ(value(box(), B), 1.0);
+    EXPECT_EQ(texts(), 1);
+    Look shown = look();
+    EXPECT_TRUE(near_color(shown.centre, GOLD, 8)) << color_text(shown.centre);
+    EXPECT_TRUE(near_color(shown.corner, TEAL, 8)) << color_text(shown.corner);
+    EXPECT_TRUE(shown.text) << "the slot's name is drawn";
+    const uint32_t box_colour = shown.box;
+    EXPECT_FALSE(near_color(box_colour, rgba(0x10, 0x12, 0x1c), 4)) << "the box is drawn";
+
+    // A world with no icon, one whose icon is no picture, and a name that
+    // leaves the worlds folder (there is an icon where it points): the box
+    // fills and the text shows, the icon does not, also not the old one.
+    scripts.scratch.write("Data/Worlds/bad/icon.png", "not a picture");
+    fs::create_directories(scripts.scratch.file("Data/x"));
+    fs::copy_file(scripts.scratch.file("Data/Worlds/tuvo/icon.png"),
+                  scripts.scratch.file("Data/x/icon.png"));
+    for (const char *name : {"nowhere", "bad", "../x"}) {
+        SCOPED_TRACE(name);
+        tap(1073741905); // down arrow: "start"
+        ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 15));
+        tick();
+        EXPECT_FALSE(box_shown());
+        EXPECT_EQ(texts(), 0) << "the box's texts go with it";
+        world(name);
+        tick(12);
+        tap(1073741906); // up arrow: back on "continue"
+        ASSERT_TRUE(tick_until([&] { return selected() == "continue"; }, 15));
+        tick();
+        ASSERT_TRUE(box_shown());
+        EXPECT_EQ(string(box(), A), name);
+        EXPECT_EQ(value(icon(), A), 0.0);
+        EXPECT_FALSE(icon()->flags & VISIBLE);
+        EXPECT_EQ(texts(), 1);
+        Look l = look();
+        EXPECT_TRUE(near_color(l.centre, box_colour, 8)) << color_text(l.centre);
+        EXPECT_TRUE(l.text);
+        tick(12);
+    }
+
+    // The pointer on "continue" while the cursor is elsewhere shows it too.
+    world("tuvo");
+    tap(1073741905);
+    ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 15));
+    tick();
+    ASSERT_FALSE(box_shown());
+    int b[4];
+    cont->get_screen_aabb(b);
+    ASSERT_TRUE(warp((b[0] + b[2]) / 2, (b[1] + b[3]) / 2));
+    tick(2);
+    EXPECT_TRUE(box_shown());
+    Look hovered = look();
+    EXPECT_TRUE(near_color(hovered.centre, GOLD, 8)) << color_text(hovered.centre);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

@@ -225,4 +225,44 @@ TEST_F(SettingsMenu, ThePaletteFollowsTheContrastOption)
     }
 }
 
+// The option reaches the window on the next tick and back again, so the
+// test display is windowed when the test ends.
+TEST_F(SettingsMenu, TheFullScreenToggleTakesTheWindowToFullScreenAndBack)
+{
+    open_settings(1);
+    button("fullscreen");
+    FrameObject *list = data(TYPE_DEBUGLIST_11);
+    ASSERT_EQ(value(list, A), 0.0) << "a windowed player";
+    SDL_Window *window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const struct {
+        double live;
+        const char *item;
+        bool full;
+    } rows[] = {{1, "1", true}, {0, "0", false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.item);
+        press_again("fullscreen");
+        EXPECT_EQ(value(list, A), r.live);
+        EXPECT_EQ(written("settings", "fullscreen"), r.item);
+        EXPECT_EQ(update_args(), r.item) << "no texts for this option";
+        tick();
+        EXPECT_EQ(GameManager::is_fullscreen(), r.full);
+        EXPECT_EQ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0, r.full);
+    }
+    // Without a window manager (Xvfb) the window keeps the desktop's size
+    // after full screen; the test gives it its own back for the next tests.
+    SDL_SetWindowSize(window, w, h);
+    int w2 = 0, h2 = 0;
+    for (int i = 0; i < 100 && (w2 != w || h2 != h); i++) {
+        tick();
+        SDL_Delay(10);
+        SDL_GetWindowSize(window, &w2, &h2);
+    }
+    EXPECT_EQ(w2, w);
+    EXPECT_EQ(h2, h);
+}
+
 } // namespace

@@ -184,6 +184,11 @@ SIZES = {
     "EditorSlider_226": (24, 8, False),
 }
 TITLE_LETTER_SIZE = (40, 48)
+# Action points other than the hotspot: the continue box holds the world
+# icon near its left end.
+ACTION_POINTS = {
+    "ContinueBox_369": (20, 20),
+}
 
 
 def read_tsv(path):
@@ -251,6 +256,8 @@ def write_images(out):
                 data = letter_picture(key[1], w, h, (255, 255, 255, 255), key[2]).png()
             elif owner == "TitleBackground_260":
                 data = background_picture(w, h, frame)
+            elif owner == "ContinueBox_369":
+                data = continue_box_picture(w, h).png()
             else:
                 data = shape_picture(owner, w, h, frame).png()
             name = "%d.png" % image
@@ -258,7 +265,8 @@ def write_images(out):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
         hx, hy = (w // 2, h // 2) if centre else (0, 0)
-        lines.append("image %d images/%s %d %d %d %d  # %s" % (image, name, hx, hy, hx, hy,
+        ax, ay = ACTION_POINTS.get(owner, (hx, hy))
+        lines.append("image %d images/%s %d %d %d %d  # %s" % (image, name, hx, hy, ax, ay,
                                                                  owner))
     write_text(os.path.join(out, "assets", "images.manifest"), "\n".join(lines) + "\n")
 
@@ -449,6 +457,9 @@ def write_data(src, out):
                 pic.rect(0, 11 + (frame - 1), 24, 13 + (frame - 1), (160, 160, 160, 255))
             write_bytes(os.path.join(data, "Sprites", "%s_%d.png" % (unit, frame + 1)),
                         pic.png())
+    # The world's icon, shown by the main menu's continue box: a gold
+    # diamond on teal (no pure black, the icon's transparent colour).
+    write_bytes(os.path.join(data, "Worlds", "tuvo", "icon.png"), world_icon().png())
     # The text input's on-screen keyboard, both layouts.
     write_bytes(os.path.join(data, "keyboardupper.png"), keyboard_picture(True).png())
     write_bytes(os.path.join(data, "keyboardlower.png"), keyboard_picture(False).png())
@@ -459,6 +470,23 @@ def write_data(src, out):
         shutil.copyfile(font, os.path.join(data, name))
         shutil.copyfile("/usr/share/doc/fonts-dejavu-core/copyright",
                         os.path.join(data, name + ".LICENSE.txt"))
+
+
+def continue_box_picture(w, h):
+    """The continue box: a dark panel with a light rim, the icon's place at
+    its left end and the text's right of it."""
+    c = Canvas(w, h, (200, 205, 225, 255))
+    c.rect(2, 2, w - 2, h - 2, (50, 60, 100, 255))
+    return c
+
+
+def world_icon():
+    pic = Canvas(32, 32, (32, 160, 150, 255))
+    for y in range(32):
+        for x in range(32):
+            if abs(x - 15.5) + abs(y - 15.5) <= 12:
+                pic.put(x, y, (250, 200, 40, 255))
+    return pic
 
 
 def keyboard_picture(upper):

@@ -217,7 +217,6 @@ end
 function geteditorkey_n() return "" end
 function getnamegivingtitle() return "" end
 function sanitizetext(text) return text end
-function continuetext() return "" end
 -- A screen transition: a column of small blobs and two big ones sweep in
 -- from the left, cover the screen by the time they turn (42 ticks at a
 -- fifth of their speed per tick) and leave the way they came.

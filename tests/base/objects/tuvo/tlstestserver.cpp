@@ -80,6 +80,14 @@ Reply silent_reply()
     return r;
 }
 
+Reply body_reply(const std::string &body, int status)
+{
+    Reply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
 TlsTestServer &TlsTestServer::get()
 {
     static TlsTestServer server;

@@ -33,6 +33,8 @@ struct Reply {
 };
 Reply raw_reply(std::vector<std::string> parts, double gap = 0.05);
 Reply silent_reply();
+// A reply of that body and status.
+Reply body_reply(const std::string &body, int status = 200);
 
 class TlsTestServer
 {

@@ -1,0 +1,195 @@
+// The presentation's hot paths in the running game (needs a display): 300
+// custom texts queued and drawn per tick with a warm glyph cache, a music
+// track switch, the continue box's icon load, and the tooltip events over
+// 300 menu elements with the pointer resting on one.
+#include "benchgame.h"
+
+#include "generated/frame1_1.h"
+#include "generated/objects.h"
+#include "generated/sheet_access.h"
+#include "media.h"
+#include "objects/active.h"
+#include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_text.h"
+
+#include "alloc_count.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace sheet;
+
+namespace
+{
+
+const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string SAMPLE = WUVOLO_SAMPLE_DIR;
+
+// The sample's pictures, so the menu elements have boxes to rest on.
+void add_sample_images(packer::AssetSet &set)
+{
+    std::string error;
+    if (!packer::read_manifest(SAMPLE + "/assets/images.manifest", set, error))
+        abort();
+}
+
+Frames &game()
+{
+    start_bench_game(add_sample_images);
+    Frames &frame = static_frames;
+    if (frame.instances[TYPE_TUVOEXTENSION_318].back == nullptr)
+        frame.on_frame_1_init();
+    return frame;
+}
+
+void report_allocs(benchmark::State &state, size_t before)
+{
+    state.counters["allocs/run"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
+}
+
+
+} // namespace
+
+// The texts queued (event 2808) and, with draw, drawn as the frame draws
+// the extension object.
+static void custom_texts(benchmark::State &state, bool draw)
+{
+    Frames &frame = game();
+    tuvo_set_font_path(FONT);
+    TuvoObject *ext = last<TuvoObject>(&frame, TYPE_TUVOEXTENSION_318);
+    if (frame.instances[TYPE_HUDCUSTOMTEXT_319].size() < 300)
+        for (int i = 0; i < 300; i++) {
+            FrameObject *t = frame.add_object(
+                create_hudcustomtext_319(20 + i % 20 * 40, 20 + i / 20 * 30), 1);
+            set_value(t, D, 16);
+            set_value(t, L, 4);
+        }
+    int i = 0;
+    each(&frame, TYPE_HUDCUSTOMTEXT_319,
+         [&](FrameObject *o) { set_string(o, A, "Level " + std::to_string(i++ % 30)); });
+    // Warm: every glyph is in the cache before timing.
+    frame.event_func_2808();
+    ext->tuvo.draw();
+    const size_t before = allocation_count();
+    for (auto _ : state) {
+        frame.event_func_2808();
+        if (draw)
+            ext->tuvo.draw();
+        else
+            ext->tuvo.skip_draw();
+    }
+    report_allocs(state, before);
+    each(&frame, TYPE_HUDCUSTOMTEXT_319, [](FrameObject *o) { set_string(o, A, ""); });
+}
+
+static void BM_ThreeHundredCustomTextsQueued(benchmark::State &state)
+{
+    custom_texts(state, false);
+}
+BENCHMARK(BM_ThreeHundredCustomTextsQueued)->Unit(benchmark::kMicrosecond);
+
+static void BM_ThreeHundredCustomTextsQueuedAndDrawn(benchmark::State &state)
+{
+    custom_texts(state, true);
+}
+BENCHMARK(BM_ThreeHundredCustomTextsQueuedAndDrawn)->Unit(benchmark::kMicrosecond);
+
+static void BM_MusicTrackSwitch(benchmark::State &state)
+{
+    game();
+    const std::string tracks[2] = {SAMPLE + "/Data/Music/menu.ogg",
+                                   SAMPLE + "/Data/Music/map.ogg"};
+    int n = 0;
+    media.play(tracks[1], 0, -1);
+    for (auto _ : state)
+        media.play(tracks[n++ & 1], 0, -1);
+    media.stop_samples();
+}
+BENCHMARK(BM_MusicTrackSwitch)->Unit(benchmark::kMicrosecond);
+
+// Two icons taken in turn, so every load reads, decodes and uploads one.
+static void BM_ContinueIconLoad(benchmark::State &state)
+{
+    Frames &frame = game();
+    Active *icon = last<Active>(&frame, TYPE_CONTINUEICON_370);
+    const std::string icon_file = SAMPLE + "/Data/Worlds/tuvo/icon.png";
+    const std::string files[2] = {"icon_a.png", "icon_b.png"};
+    for (const std::string &f : files)
+        std::filesystem::copy_file(icon_file, f,
+                                   std::filesystem::copy_options::overwrite_existing);
+    int n = 0;
+    bool loaded = true;
+    for (auto _ : state)
+        loaded = icon->load(files[n++ & 1], 0, 0, 0, 100000, 100000, 100000, 100000,
+                            BaseColor(0, 0, 0, 255)) && loaded;
+    if (!loaded)
+        state.SkipWithError("an icon did not load");
+}
+BENCHMARK(BM_ContinueIconLoad)->Unit(benchmark::kMicrosecond);
+
+// The first showing of each world: a file never read before, every time.
+static void BM_ContinueIconFirstLoad(benchmark::State &state)
+{
+    Frames &frame = game();
+    Active *icon = last<Active>(&frame, TYPE_CONTINUEICON_370);
+    const std::string icon_file = SAMPLE + "/Data/Worlds/tuvo/icon.png";
+    constexpr int FILES = 200;
+    for (int i = 0; i < FILES; i++)
+        std::filesystem::copy_file(icon_file, "first_" + std::to_string(i) + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    int n = 0;
+    bool loaded = true;
+    for (auto _ : state)
+        loaded = icon->load("first_" + std::to_string(n++) + ".png", 0, 0, 0, 100000, 100000,
+                            100000, 100000, BaseColor(0, 0, 0, 255)) && loaded;
+    if (!loaded)
+        state.SkipWithError("an icon did not load");
+}
+BENCHMARK(BM_ContinueIconFirstLoad)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+static void BM_TooltipsOverThreeHundredElements(benchmark::State &state)
+{
+    Frames &frame = game();
+    tuvo_set_font_path(FONT);
+    TuvoObject *ext = last<TuvoObject>(&frame, TYPE_TUVOEXTENSION_318);
+    FrameObject *target = nullptr;
+    for (int i = 0; i < 300; i++) {
+        FrameObject *b =
+            frame.add_object(create_editoreditorbutton_206(20 + i % 20 * 40, 20 + i / 20 * 30), 1);
+        set_string(b, A, "b" + std::to_string(i));
+        set_string(b, F, "The tooltip of button " + std::to_string(i));
+        b->set_visible(true);
+        target = b;
+    }
+    set_value(last(&frame, TYPE_DATACONTROLSEDITOR_343), C, 0.0);
+    int box[4];
+    target->get_box(box);
+    GameManager::mouse_x = (box[0] + box[2]) / 2;
+    GameManager::mouse_y = (box[1] + box[3]) / 2;
+    auto pass = [&] {
+        for (auto event : {&Frames::event_func_2815, &Frames::event_func_2816,
+                           &Frames::event_func_2817, &Frames::event_func_2818,
+                           &Frames::event_func_2819, &Frames::event_func_2820,
+                           &Frames::event_func_2821, &Frames::event_func_2823,
+                           &Frames::event_func_2824, &Frames::event_func_2825,
+                           &Frames::event_func_2826})
+            (frame.*event)();
+        ext->tuvo.skip_draw();
+    };
+    // Past the hover time: the tooltip is drawn on every timed pass.
+    for (int i = 0; i < 60; i++)
+        pass();
+    const size_t before = allocation_count();
+    for (auto _ : state)
+        pass();
+    report_allocs(state, before);
+    if (value(last(&frame, TYPE_DATAEDITOR3_323), H) != 1.0)
+        state.SkipWithError("the tooltip never showed");
+    each(&frame, TYPE_EDITOREDITORBUTTON_206, [](FrameObject *o) { o->set_visible(false); });
+}
+BENCHMARK(BM_TooltipsOverThreeHundredElements)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
