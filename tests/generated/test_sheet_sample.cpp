@@ -1136,6 +1136,22 @@ protected:
         }
         return player_cell() == to;
     }
+    // A puzzle played by its recorded moves, each an arrow key held until
+    // the move is made.
+    void play_by_keys(const LevelRun &run)
+    {
+        const std::map<std::string, int> keys = {
+            {"right", RIGHT}, {"left", LEFT}, {"up", UP}, {"down", DOWN}};
+        for (const char *m : run.moves) {
+            const int before = std::stoi(lua_text("#sample.history"));
+            push_key(keys.at(m), true);
+            EXPECT_TRUE(tick_until(
+                [&] { return std::stoi(lua_text("#sample.history")) != before; }, 30))
+                << m;
+            push_key(keys.at(m), false);
+            tick(6);
+        }
+    }
     // A level's title shows once it is built; confirm closes it.
     void close_title()
     {
@@ -1151,7 +1167,14 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(tick_until([&] { return on_map(); }, 300));
-        tick(20); // a map shows no title
+        // A map shows no title; confirm waits for the transition's blobs.
+        ASSERT_TRUE(tick_until([&] { return blobs_gone(); }, 300));
+    }
+    bool blobs_gone()
+    {
+        bool gone = true;
+        each(&frame, TYPE_TRANSITIONBLOB_89, [&](FrameObject *o) { gone = gone && !alive(o); });
+        return gone;
     }
 };
 
@@ -1274,17 +1297,7 @@ TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
         return;
 
     // The last puzzle won by its recorded moves, then back to the map.
-    const std::map<std::string, int> keys = {
-        {"right", RIGHT}, {"left", LEFT}, {"up", UP}, {"down", DOWN}};
-    for (const char *m : level_runs[5].moves) {
-        const int before = std::stoi(lua_text("#sample.history"));
-        push_key(keys.at(m), true);
-        EXPECT_TRUE(tick_until(
-            [&] { return std::stoi(lua_text("#sample.history")) != before; }, 30))
-            << m;
-        push_key(keys.at(m), false);
-        tick(6);
-    }
+    play_by_keys(level_runs[5]);
     EXPECT_EQ(slot_item("6level"), "3") << "won";
     tick(30);
     tap(RETURN);
@@ -1308,6 +1321,48 @@ TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
     ASSERT_NE(credits, nullptr);
     EXPECT_EQ(value(credits, C), -7.0) << "rolling";
     ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 6.0; }, 200));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+class SamplePrize : public SampleStory
+{
+protected:
+    const char *slot_items() override { return ""; }
+};
+
+TEST_F(SamplePrize, AWonLevelsPrizeFliesToTheCounterWhichCountsIt)
+{
+    to_map();
+    if (HasFatalFailure())
+        return;
+    FrameObject *count = last(&frame, TYPE_HUDPRIZECOUNT_212);
+    EXPECT_EQ(value(count, E), 1.0) << "the map shows its counter";
+    EXPECT_EQ(value(count, A), 0.0);
+    ASSERT_TRUE(walk(RIGHT, 1, 0, "4,2"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.levelname()") == "1level" &&
+                                        lua_text("sample.unit_of('player') ~= nil") == "true";
+                           }, 300));
+    close_title();
+    if (HasFatalFailure())
+        return;
+    play_by_keys(level_runs[0]);
+    EXPECT_EQ(slot_item("1level"), "3");
+    tick(30);
+    ASSERT_TRUE(tick_until([&] { return blobs_gone(); }, 300));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return on_map() && player_cell() == "4,2"; }, 300));
+    // The prize leaves the icon, grows, then steers to the counter.
+    ASSERT_EQ(frame.instances[TYPE_PRIZE_210].size(), 1u) << "one prize for the won level";
+    EXPECT_EQ(value(count, B), 0.0) << "not counted before it arrives";
+    EXPECT_EQ(slot_item("1level_prized"), "1");
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.prizes_counted") == "1"; }, 400))
+        << "the prize never reached the counter";
+    EXPECT_TRUE(frame.instances[TYPE_PRIZE_210].empty() ||
+                !alive(frame.instances[TYPE_PRIZE_210].back))
+        << "gone at the counter";
+    tick(2);
+    EXPECT_EQ(value(count, B), 1.0) << "the world's total read again from the save";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

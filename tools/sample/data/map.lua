@@ -211,6 +211,9 @@ function sample.prize_from(file)
         if obj ~= nil then
             local prize = sample.object(KS_create("Prize"))
             if prize ~= nil then
+                -- In the counters' layer (the second): only objects of one
+                -- layer meet.
+                prize.layer = 2
                 prize.x, prize.y, prize.direction = obj.x, obj.y, 0
                 prize.values[1], prize.values[4], prize.values[5] = 1, obj.x, obj.y
                 prize.scale = 0.2
