@@ -869,6 +869,44 @@ TEST_F(SampleLevels, TheMapsIconsOpenAsLevelsAreWonAndConfirmEntersOne)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// The map's gate: closed, it stops the player like a wall; it asks for the
+// game's gate sequence (value L below -1) only once the top row is won, and
+// an opened gate stays open when the map is built again.
+TEST_F(SampleLevels, TheGateStandsInTheWayUntilItsLevelsAreWon)
+{
+    auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+    const struct {
+        const char *what;
+        std::vector<const char *> won;
+        bool opened;
+        double asks;
+        const char *reached;
+    } rows[] = {
+        {"two of three won", {"1level", "2level"}, false, 0, "13,2"},
+        {"all three won", {"1level", "2level", "3level"}, false, -2, "13,2"},
+        {"opened before", {"1level", "2level", "3level"}, true, 0, "13,5"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        save->delete_group("tuvo");
+        for (const char *level : r.won)
+            save->set_value_int("tuvo", level, 3);
+        if (r.opened)
+            save->set_value_int("tuvo", "gate", 1);
+        load("106level");
+        scripts.run("sample.showgates()");
+        FrameObject *gate = last(&frame, TYPE_OBJECT005_66);
+        ASSERT_NE(gate, nullptr);
+        EXPECT_EQ(value(gate, L), r.asks);
+        EXPECT_EQ(bool(gate->flags & VISIBLE), !r.opened);
+        for (int n = 0; n < 11; n++)
+            command("right");
+        for (int n = 0; n < 3; n++)
+            command("down");
+        EXPECT_EQ(player_cell(), r.reached);
+    }
+}
+
 // The menus driven the way a player drives them: keys, clicks, the mouse and
 // a gamepad pushed through the game's own poll, from the intro to the
 // sample's "main" menu, with the controls the first start sets up.
