@@ -14,6 +14,7 @@
 #include "generated/sheet_access.h"
 #include "generated/sheet_menus.h"
 #include "image.h"
+#include "media.h"
 #include "objects/active.h"
 #include "objects/arrayext.h"
 #include "objects/ini.h"
@@ -871,6 +872,44 @@ TEST_F(SampleLevels, TheMapsIconsOpenAsLevelsAreWonAndConfirmEntersOne)
     EXPECT_EQ(value(general, T), 9.0) << "the transition into a level";
     EXPECT_EQ(string(general, C), "2level");
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The map's gate: closed, it stops the player like a wall; it asks for the
+// game's gate sequence (value L below -1) only once the top row is won, and
+// an opened gate stays open when the map is built again.
+TEST_F(SampleLevels, TheGateStandsInTheWayUntilItsLevelsAreWon)
+{
+    auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+    const struct {
+        const char *what;
+        std::vector<const char *> won;
+        bool opened;
+        double asks;
+        const char *reached;
+    } rows[] = {
+        {"two of three won", {"1level", "2level"}, false, 0, "13,2"},
+        {"all three won", {"1level", "2level", "3level"}, false, -2, "13,2"},
+        {"opened before", {"1level", "2level", "3level"}, true, 0, "13,5"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        save->delete_group("tuvo");
+        for (const char *level : r.won)
+            save->set_value_int("tuvo", level, 3);
+        if (r.opened)
+            save->set_value_int("tuvo", "gate", 1);
+        load("106level");
+        scripts.run("sample.showgates()");
+        FrameObject *gate = last(&frame, TYPE_OBJECT005_66);
+        ASSERT_NE(gate, nullptr);
+        EXPECT_EQ(value(gate, L), r.asks);
+        EXPECT_EQ(bool(gate->flags & VISIBLE), !r.opened);
+        for (int n = 0; n < 11; n++)
+            command("right");
+        for (int n = 0; n < 3; n++)
+            command("down");
+        EXPECT_EQ(player_cell(), r.reached);
+    }
 }
 
 // The menus driven the way a player drives them: keys, clicks, the mouse and
@@ -1987,6 +2026,328 @@ TEST_F(SampleContinue, TheBoxShowsTheSavedWorldsIconAndTheSlotBesideContinue)
     EXPECT_TRUE(box_shown());
     Look hovered = look();
     EXPECT_TRUE(near_color(hovered.centre, GOLD, 8)) << color_text(hovered.centre);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The story around the puzzles as a player meets it: a new slot whose
+// player asks for the intro sees it on the map and may hold pause to skip
+// it; the last puzzle's win leads back to the map and into the ending.
+class SampleStory : public SampleMenu
+{
+protected:
+    static constexpr int RIGHT = 1073741903, LEFT = 1073741904, DOWN = 1073741905,
+                         UP = 1073741906, RETURN = 13, SPACE = 32, PAUSE = 'p';
+    const std::string slot_file = ScriptFixture::save_folder() + "/0tu.vo";
+    const std::string slot = ScriptFixture::save_folder() + "\\0tu.vo";
+
+    // The progress of a player who has begun, as items of the main world's
+    // group (levels won): nullptr for none, a new game. The main game's
+    // row plays on the save file the title holds.
+    virtual const char *slot_items() { return nullptr; }
+    void SetUp() override
+    {
+        std::remove(slot_file.c_str());
+        INI::reset_cache(slot);
+        SampleMenu::SetUp();
+        if (HasFatalFailure())
+            return;
+        const char *items = slot_items();
+        if (items == nullptr)
+            return;
+        std::stringstream lines(std::string("0level=3\nintro=1\nintroseen=1\n") + items);
+        auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+        for (std::string line; std::getline(lines, line);)
+            save->set_string("tuvo", line.substr(0, line.find('=')),
+                             line.substr(line.find('=') + 1));
+    }
+    void TearDown() override
+    {
+        SampleMenu::TearDown();
+        std::remove(slot_file.c_str());
+        INI::reset_cache(slot);
+    }
+    FrameObject *ending() { return last(&frame, TYPE_DATAENDING_253); }
+    FrameObject *general() { return last(&frame, TYPE_DATAGENERAL_1); }
+    // From the intro of the title to the main menu, then "start" and the
+    // main game's row: a new slot asks about the intro, an old one goes on.
+    void start_main_game()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(SPACE);
+        ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 100));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "start_new"; }, 30));
+        ASSERT_TRUE(tick_until([&] { return selected() == "pack,tuvo"; }, 20));
+        tick(12);
+        tap(RETURN);
+    }
+    bool on_map()
+    {
+        return lua_text("sample.onmap() and sample.unit_of('player') ~= nil") == "true" &&
+               menu() == "ingame";
+    }
+    std::string player_cell()
+    {
+        return lua_text("sample.playercell()");
+    }
+    // An item of the main world's group in the save file open now.
+    std::string slot_item(const char *item)
+    {
+        return static_cast<INI *>(last(&frame, TYPE_INISAVE_72))->get_string("tuvo", item);
+    }
+    // One step by an arrow key, as long as a player holds it; false when
+    // the player did not arrive at the cell.
+    bool step(int key, const std::string &cell)
+    {
+        push_key(key, true);
+        const bool moved = tick_until([&] { return player_cell() == cell; }, 30);
+        push_key(key, false);
+        tick(6);
+        return moved;
+    }
+    // Steps by a key until the player stands on the cell; false when a step
+    // did not move it or the cell was never reached.
+    bool walk(int key, int dx, int dy, const std::string &to)
+    {
+        for (int n = 0; n < 20 && player_cell() != to; n++) {
+            const std::string at = player_cell();
+            const size_t comma = at.find(',');
+            const int x = std::stoi(at.substr(0, comma)), y = std::stoi(at.substr(comma + 1));
+            if (!step(key, std::to_string(x + dx) + "," + std::to_string(y + dy)))
+                return false;
+        }
+        return player_cell() == to;
+    }
+    // A puzzle played by its recorded moves, each an arrow key held until
+    // the move is made.
+    void play_by_keys(const LevelRun &run)
+    {
+        const std::map<std::string, int> keys = {
+            {"right", RIGHT}, {"left", LEFT}, {"up", UP}, {"down", DOWN}};
+        for (const char *m : run.moves) {
+            const int before = std::stoi(lua_text("#sample.history"));
+            push_key(keys.at(m), true);
+            EXPECT_TRUE(tick_until(
+                [&] { return std::stoi(lua_text("#sample.history")) != before; }, 30))
+                << m;
+            push_key(keys.at(m), false);
+            tick(6);
+        }
+    }
+    // A level's title shows once it is built; confirm closes it.
+    void close_title()
+    {
+        ASSERT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 200));
+        tick(15);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "ingame"; }, 30));
+        tick(5);
+    }
+    void to_map()
+    {
+        start_main_game();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(tick_until([&] { return on_map(); }, 300));
+        // A map shows no title; confirm waits for the transition's blobs.
+        ASSERT_TRUE(tick_until([&] { return blobs_gone(); }, 300));
+    }
+    bool blobs_gone()
+    {
+        bool gone = true;
+        each(&frame, TYPE_TRANSITIONBLOB_89, [&](FrameObject *o) { gone = gone && !alive(o); });
+        return gone;
+    }
+};
+
+TEST_F(SampleStory, ANewSlotShowsTheIntroOnTheMapAndHoldingPauseSkipsIt)
+{
+    start_main_game();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tick_until([&] { return menu() == "watchintro"; }, 30));
+    ASSERT_TRUE(tick_until([&] { return selected() == "yes"; }, 20));
+    tick(12);
+    tap(RETURN);
+    // The map comes with the intro: the units leave their cells and drift.
+    ASSERT_TRUE(tick_until([&] { return value(ending(), E) == 2.0; }, 300))
+        << "intro stage " << value(ending(), E);
+    EXPECT_EQ(lua_text("sample.levelname()"), "106level");
+    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(value(player, K), 3.0) << "scattered";
+    EXPECT_EQ(slot_item("introseen"), "1") << "seen once begun";
+    tick(20);
+    EXPECT_EQ(value(ending(), E), 2.0) << "the intro waits for nobody but takes its time";
+
+    // A short press only tells how to skip.
+    tap(PAUSE);
+    tick(4);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL4_259), Q), 0.0);
+    EXPECT_NE(value(ending(), E), 7.0);
+    // Two seconds held skip it: the units are home at once (the intro's
+    // own stage 7 would bring them home a tick later) and play is free.
+    push_key(PAUSE, true);
+    tick(100);
+    EXPECT_EQ(value(ending(), E), 2.0) << "held, but not long enough yet";
+    ASSERT_TRUE(tick_until([&] { return value(ending(), E) == 7.0; }, 40));
+    push_key(PAUSE, false);
+    EXPECT_EQ(value(player, K), 0.0);
+    EXPECT_EQ(value(general(), S), 0.0);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL4_259), Q), 0.0);
+    ASSERT_TRUE(tick_until([&] { return value(ending(), E) == 0.0; }, 200))
+        << "stage 7 runs out";
+    tick(10);
+    EXPECT_EQ(player_cell(), "2,2");
+    EXPECT_TRUE(step(RIGHT, "3,2")) << "the player walks the map";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+class SampleGate : public SampleStory
+{
+protected:
+    const char *slot_items() override { return "1level=3\n2level=3\n3level=3\n"; }
+};
+
+TEST_F(SampleGate, TheGateOpensOnceTheTopRowIsWonAndThePlayerWalksThroughIt)
+{
+    start_main_game();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tick_until([&] { return on_map(); }, 300));
+    FrameObject *general2 = last(&frame, TYPE_DATAGENERAL2_153);
+    // The game runs the gate sequence; the sample opens the gate at its end.
+    ASSERT_TRUE(tick_until([&] { return value(general2, R) == 7.0; }, 200))
+        << "the gate sequence never began";
+    EXPECT_EQ(lua_text("sample.unit_at(13, 3, 'gate').open"), "false");
+    ASSERT_TRUE(tick_until([&] { return value(general2, R) == 0.0; }, 100));
+    EXPECT_EQ(lua_text("sample.unit_at(13, 3, 'gate').open"), "true");
+    FrameObject *gate = last(&frame, TYPE_OBJECT005_66);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FALSE(gate->flags & VISIBLE);
+    EXPECT_EQ(slot_item("gate"), "1") << "opened once for good";
+    ASSERT_TRUE(walk(RIGHT, 1, 0, "13,2"));
+    EXPECT_TRUE(walk(DOWN, 0, 1, "13,5")) << "through the gate";
+    EXPECT_TRUE(walk(LEFT, -1, 0, "8,5")) << "to the fourth puzzle";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+class SampleEnding : public SampleStory
+{
+protected:
+    const char *slot_items() override
+    {
+        return "1level=3\n2level=3\n3level=3\n4level=3\n5level=3\ngate=1\n";
+    }
+};
+
+TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
+{
+    to_map();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(lua_text("sample.unit_at(13, 3, 'gate').open"), "true");
+    ASSERT_TRUE(walk(RIGHT, 1, 0, "13,2"));
+    ASSERT_TRUE(walk(DOWN, 0, 1, "13,5"));
+    ASSERT_TRUE(walk(LEFT, -1, 0, "4,5")) << "the cell of two icons";
+    // Confirm there asks which; the pad picks the second and enters it.
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "enterlevel_multiple"; }, 20));
+    EXPECT_EQ(value(editor2, E), 2.0) << "return and two levels";
+    pad = VirtualPad::controller("Pad");
+    tick();
+    pad.open();
+    pad_open = true;
+    tick(15);
+    FrameObject *cursor = last(&frame, TYPE_INTROSELECTOR_193);
+    for (double want : {1.0, 2.0}) {
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+        EXPECT_TRUE(tick_until([&] { return value(cursor, A) == want; }, 15)) << want;
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+        tick(12);
+    }
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    tick(2);
+    pad.button(SDL_CONTROLLER_BUTTON_A, false);
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.levelname()") == "6level" &&
+                                        lua_text("sample.unit_of('player') ~= nil") == "true";
+                           }, 300))
+        << lua_text("sample.levelname()");
+    EXPECT_EQ(frame.instances[TYPE_EDITOREDITORBUTTON_206].size(), 0u) << "the chooser is gone";
+    close_title();
+    if (HasFatalFailure())
+        return;
+
+    // The last puzzle won by its recorded moves, then back to the map.
+    play_by_keys(level_runs[5]);
+    EXPECT_EQ(slot_item("6level"), "3") << "won";
+    tick(30);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) >= 1.0; }, 400))
+        << "the ending never began";
+    EXPECT_EQ(value(general(), C), 3.0) << "the ending's mode";
+    EXPECT_EQ(lua_text("sample.levelname()"), "106level");
+    EXPECT_EQ(slot_item("end"), "1");
+    // Its loop on channel 2, the flowers of the sample's file and the title
+    // come stage by stage; the credits roll in stage 5.
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 2.0; }, 200));
+    EXPECT_EQ(int(media.channels[2].sample_id), Media::get_sound_id("ending_reverse_tuvo_loop"));
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 3.0 && value(ending(), B) > 5.0; },
+                           200));
+    EXPECT_EQ(frame.instances[TYPE_ENDINGSPROUT_280].size(), 10u) << "one per line";
+    EXPECT_EQ(frame.instances[TYPE_ENDINGTHEEND_279].size(), 1u);
+    EXPECT_FALSE(last(&frame, TYPE_HUDPRIZE_211)->flags & VISIBLE) << "the counters are off";
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 5.0; }, 400));
+    tick(2);
+    FrameObject *credits = last(&frame, TYPE_ENDINGCREDITS_286);
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(value(credits, C), -7.0) << "rolling";
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 6.0; }, 200));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+class SamplePrize : public SampleStory
+{
+protected:
+    const char *slot_items() override { return ""; }
+};
+
+TEST_F(SamplePrize, AWonLevelsPrizeFliesToTheCounterWhichCountsIt)
+{
+    to_map();
+    if (HasFatalFailure())
+        return;
+    FrameObject *count = last(&frame, TYPE_HUDPRIZECOUNT_212);
+    EXPECT_EQ(value(count, E), 1.0) << "the map shows its counter";
+    EXPECT_EQ(value(count, A), 0.0);
+    ASSERT_TRUE(walk(RIGHT, 1, 0, "4,2"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.levelname()") == "1level" &&
+                                        lua_text("sample.unit_of('player') ~= nil") == "true";
+                           }, 300));
+    close_title();
+    if (HasFatalFailure())
+        return;
+    play_by_keys(level_runs[0]);
+    EXPECT_EQ(slot_item("1level"), "3");
+    tick(30);
+    ASSERT_TRUE(tick_until([&] { return blobs_gone(); }, 300));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return on_map() && player_cell() == "4,2"; }, 300));
+    // The prize leaves the icon, grows, then steers to the counter.
+    ASSERT_EQ(frame.instances[TYPE_PRIZE_210].size(), 1u) << "one prize for the won level";
+    EXPECT_EQ(value(count, B), 0.0) << "not counted before it arrives";
+    EXPECT_EQ(slot_item("1level_prized"), "1");
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.prizes_counted") == "1"; }, 400))
+        << "the prize never reached the counter";
+    EXPECT_TRUE(frame.instances[TYPE_PRIZE_210].empty() ||
+                !alive(frame.instances[TYPE_PRIZE_210].back))
+        << "gone at the counter";
+    tick(2);
+    EXPECT_EQ(value(count, B), 1.0) << "the world's total read again from the save";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

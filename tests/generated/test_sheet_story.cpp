@@ -2,6 +2,7 @@
 // level's title with its Unicode lines and letter sprites, and the all-done
 // ending's pause, blob, particles, rising sprites and channel fades. The
 // recording scripts stand in for the rules that drive the stages.
+#include "base/recordedsounds.h"
 #include "generated/playpass.h"
 #include "generated/sheet_play.h"
 
@@ -684,6 +685,475 @@ TEST_F(Ending, EveryFourthTickOnePrizeLeavesTheCounterPerIcon)
     at(2, 188);
     frame.event_func_1732();
     EXPECT_EQ(frame.instances[TYPE_PRIZE_210].size(), 2u) << "the counter is empty";
+}
+
+// ---- Map cursor idle -----------------------------------------------------
+
+TEST_F(Story, TheMapCursorIdlesEveryTickOfInGamePlayWhileItsFlagIsOne)
+{
+    heard = {"mapcursor_idle"};
+    const struct {
+        const char *what;
+        double flag, mode;
+        const char *menu;
+        bool called;
+    } rows[] = {
+        {"in game", 1, 0, "ingame", true},
+        {"flag 0", 0, 0, "ingame", false},
+        {"flag 2", 2, 0, "ingame", false},
+        {"the ending's mode", 1, 3, "ingame", false},
+        {"a menu open", 1, 0, "pause", false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        value(data(TYPE_DATAEDITOR2_241), J) = r.flag;
+        value(gen(), C) = r.mode;
+        string(data(TYPE_DATAEDITOR_194), C) = r.menu;
+        tick();
+        EXPECT_EQ(heard_so_far(),
+                  r.called ? std::to_string(tick_number - 1) + ":mapcursor_idle()" : "");
+    }
+}
+
+// ---- All-done ending: shed blobs and its particles -----------------------
+
+TEST_F(Story, ShedBlobsShrinkEachTickAndGoBelowTheirThreshold)
+{
+    auto blob = [&](double alive_flag, double f, double i) {
+        Active *b = static_cast<Active *>(make(create_endingdonesubblob_284));
+        value(b, A) = alive_flag;
+        value(b, F) = f;
+        value(b, I) = i;
+        value(b, K) = 0.0;
+        return b;
+    };
+    Active *at_threshold = blob(1, 0.5, 0.5);
+    Active *above = blob(1, 0.5, 0.2475);
+    Active *tiny = blob(1, -1.0, -5.0);
+    Active *resting = blob(0, 0.5, 0.5);
+    frame.event_func_1712();
+    frame.event_func_1713();
+    EXPECT_FLOAT_EQ(at_threshold->x_scale, 0.5f);
+    EXPECT_DOUBLE_EQ(value(at_threshold, F), 0.495);
+    EXPECT_NEAR(value(at_threshold, K), 0.005, 1e-12);
+    EXPECT_FALSE(alive(at_threshold)) << "fell below its threshold";
+    EXPECT_TRUE(alive(above));
+    EXPECT_NEAR(value(above, K), 0.2475 - 0.495, 1e-12);
+    EXPECT_FLOAT_EQ(tiny->x_scale, 0.001f) << "never below a thousandth";
+    EXPECT_TRUE(alive(tiny));
+    EXPECT_FLOAT_EQ(resting->x_scale, 1.0f) << "not alive: left alone";
+    EXPECT_EQ(value(resting, F), 0.5);
+    EXPECT_TRUE(alive(resting));
+    // Its scale falls by 0.005 a pass; it goes in the pass that takes F
+    // below I (0.5 - 51 x 0.005 = 0.245).
+    int ticks = 1;
+    while (alive(above) && ticks < 100) {
+        frame.event_func_1712();
+        frame.event_func_1713();
+        ticks++;
+    }
+    EXPECT_EQ(ticks, 51);
+}
+
+TEST_F(Story, AllDoneParticlesTurnAgeAndGoWhenFinishedOrFarOffScreen)
+{
+    const struct {
+        const char *what, *tag;
+        int x, y;
+        double age;
+        bool finished, stays;
+    } rows[] = {
+        {"on screen", "allisdone", 427, 240, 20, false, true},
+        {"its animation finished", "allisdone", 427, 240, 0, true, false},
+        {"far left, old enough", "allisdone", -200, 240, 9, false, false},
+        {"far left, too young", "allisdone", -200, 240, 8, false, true},
+        {"near the left edge, inside the margin", "allisdone", 12, 240, 20, false, true},
+        {"far right", "allisdone", 854 + 200, 240, 20, false, false},
+        {"far below", "allisdone", 427, 480 + 200, 20, false, false},
+        {"far above", "allisdone", 427, -200, 20, false, false},
+        {"another kind, finished and far off", "soot", -200, 240, 20, true, true},
+    };
+    std::vector<Active *> made;
+    for (const auto &r : rows) {
+        Active *p = static_cast<Active *>(make(create_levelparticle_224, r.x, r.y));
+        string(p, A) = r.tag;
+        value(p, G) = r.age;
+        if (r.finished)
+            p->finished_animation = 0;
+        made.push_back(p);
+    }
+    frame.event_func_1714();
+    frame.event_func_1715();
+    frame.event_func_1716();
+    for (size_t n = 0; n < made.size(); n++) {
+        SCOPED_TRACE(rows[n].what);
+        EXPECT_EQ(alive(made[n]), rows[n].stays);
+        const bool ours = std::string(rows[n].tag) == "allisdone";
+        EXPECT_FLOAT_EQ(made[n]->get_angle(), ours ? 10.0f : 0.0f);
+        EXPECT_EQ(value(made[n], G), rows[n].age + (ours ? 1.0 : 0.0));
+    }
+}
+
+// ---- The channels of both endings ----------------------------------------
+
+TEST_F(Story, TheEndingsStartTheirLoopsAndFadeChannelsByStageAndTick)
+{
+    RecordedSounds sounds({"wind", "noise", "ending_reverse_tuvo_loop"});
+    value(data(TYPE_DATAGENERAL3_225), E) = 60.0;
+    using Event = void (Frames::*)();
+    const int wind = Media::get_sound_id("wind"), noise = Media::get_sound_id("noise"),
+              loop = Media::get_sound_id("ending_reverse_tuvo_loop");
+    ASSERT_EQ(wind, 136);
+    ASSERT_EQ(noise, 36);
+    ASSERT_EQ(loop, 133);
+    const struct Row {
+        const char *what;
+        Event event;
+        Letter stage_value; // H for the all-done phases, A for the ending's stages
+        double stage, b;
+        double before[3], after[3];
+        int played[3]; // the sample each channel was given, 0 none
+    } rows[] = {
+        {"all-done: wind at 20 of phase 2", &Frames::event_func_1720, H, 2, 20,
+         {50, 10, 40}, {0, 10, 40}, {0, wind, 0}},
+        {"all-done: no wind at 21", &Frames::event_func_1720, H, 2, 21,
+         {50, 10, 40}, {50, 10, 40}, {0, 0, 0}},
+        {"all-done: wind fades in before 200", &Frames::event_func_1721, H, 2, 199,
+         {50, 10, 40}, {50, 11, 40}, {0, 0, 0}},
+        {"all-done: up to the music setting", &Frames::event_func_1721, H, 2, 0,
+         {50, 60, 40}, {50, 60, 40}, {0, 0, 0}},
+        {"all-done: not from 200", &Frames::event_func_1721, H, 2, 200,
+         {50, 10, 40}, {50, 10, 40}, {0, 0, 0}},
+        {"all-done: both fade out after 450, not below 0", &Frames::event_func_1722, H, 2, 451,
+         {50, 0.5, 40}, {49, 0, 40}, {0, 0, 0}},
+        {"all-done: not at 450", &Frames::event_func_1722, H, 2, 450,
+         {50, 10, 40}, {50, 10, 40}, {0, 0, 0}},
+        {"all-done: noise at 1 of phase 3", &Frames::event_func_1723, H, 3, 1,
+         {50, 10, 40}, {50, 10, 40}, {0, noise, 0}},
+        {"all-done: no noise at 2", &Frames::event_func_1723, H, 3, 2,
+         {50, 10, 40}, {50, 10, 40}, {0, 0, 0}},
+        {"all-done: no noise in phase 2", &Frames::event_func_1723, H, 2, 1,
+         {50, 10, 40}, {50, 10, 40}, {0, 0, 0}},
+        {"ending: its loop starts silent at 204", &Frames::event_func_1726, A, 1, 204,
+         {50, 10, 40}, {50, 10, 0}, {0, 0, loop}},
+        {"ending: not at 205", &Frames::event_func_1726, A, 1, 205,
+         {50, 10, 40}, {50, 10, 40}, {0, 0, 0}},
+        {"ending: wind in stage 3 once channel 1 is silent", &Frames::event_func_1744, A, 3, 0,
+         {50, 0, 40}, {0, 0, 40}, {0, wind, 0}},
+        {"ending: not while channel 1 sounds", &Frames::event_func_1744, A, 3, 0,
+         {50, 1, 40}, {50, 1, 40}, {0, 0, 0}},
+        {"ending: stage 4 silences the ambience", &Frames::event_func_1745, A, 4, 0,
+         {50, 5, 40}, {50, 0, 40}, {0, 0, 0}},
+        {"ending: stage 3 keeps it", &Frames::event_func_1745, A, 3, 0,
+         {50, 5, 40}, {50, 5, 40}, {0, 0, 0}},
+        {"ending: wind fades in by 3 before 750", &Frames::event_func_1746, A, 3, 749,
+         {50, 10, 40}, {50, 13, 40}, {0, 0, 0}},
+        {"ending: up to the music setting", &Frames::event_func_1746, A, 3, 0,
+         {50, 59, 40}, {50, 60, 40}, {0, 0, 0}},
+        {"ending: not from 750", &Frames::event_func_1746, A, 3, 750,
+         {50, 10, 40}, {50, 10, 40}, {0, 0, 0}},
+        {"ending: music and wind fade out after 1080", &Frames::event_func_1747, A, 3, 1081,
+         {50, 10, 40}, {49, 9, 40}, {0, 0, 0}},
+        {"ending: not at 1080", &Frames::event_func_1747, A, 3, 1080,
+         {50, 10, 40}, {50, 10, 40}, {0, 0, 0}},
+        {"ending: stage 4 brings the music back", &Frames::event_func_1748, A, 4, 0,
+         {10, 0, 40}, {11, 0, 40}, {0, 0, 0}},
+        {"ending: up to the music setting", &Frames::event_func_1748, A, 4, 0,
+         {60, 0, 40}, {60, 0, 40}, {0, 0, 0}},
+        {"ending: not in stage 3", &Frames::event_func_1748, A, 3, 0,
+         {10, 0, 40}, {10, 0, 40}, {0, 0, 0}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        sounds.reset();
+        for (int c = 0; c < 3; c++)
+            media.set_channel_volume(c, r.before[c]);
+        value(ending(), A) = 0.0;
+        value(ending(), H) = 0.0;
+        value(ending(), r.stage_value) = r.stage;
+        value(ending(), B) = r.b;
+        (frame.*r.event)();
+        for (int c = 0; c < 3; c++) {
+            EXPECT_EQ(media.get_channel_volume(c), r.after[c]) << "channel " << c;
+            EXPECT_EQ(int(media.channels[c].sample_id), r.played[c]) << "channel " << c;
+        }
+    }
+}
+
+// ---- Ending: sprouts, sparkles, the title and the credits ----------------
+
+TEST_F(Ending, SproutsCountDownFromTwoHundredThenShowAndGrow)
+{
+    auto sprout = [&](double growing, double wait) {
+        Active *s = static_cast<Active *>(make(create_endingsprout_280));
+        value(s, A) = growing;
+        value(s, B) = wait;
+        s->set_scale(0.5f, 0);
+        s->set_visible(false);
+        return s;
+    };
+    Active *waiting = sprout(0, 3);
+    Active *growing = sprout(1, 0);
+    // In sheet order, as a pass runs them.
+    auto pass = [&](double stage, double b) {
+        at(stage, b);
+        frame.event_func_1734();
+        frame.event_func_1736();
+        frame.event_func_1737();
+    };
+    pass(3, 199);
+    EXPECT_EQ(value(waiting, B), 3.0) << "not before 200";
+    EXPECT_FLOAT_EQ(growing->x_scale, 0.55f) << "a tenth of the way to full size";
+    pass(2, 300);
+    EXPECT_EQ(value(waiting, B), 3.0) << "only in stage 3";
+    pass(3, 200);
+    EXPECT_EQ(value(waiting, B), 2.0);
+    EXPECT_FALSE(shown(waiting));
+    pass(3, 201);
+    EXPECT_EQ(value(waiting, B), 0.0) << "shown as it reached 1";
+    EXPECT_EQ(value(waiting, A), 1.0);
+    EXPECT_TRUE(shown(waiting));
+    EXPECT_FLOAT_EQ(waiting->x_scale, 0.5f) << "grows from the next pass";
+    pass(0, 0);
+    EXPECT_FLOAT_EQ(waiting->x_scale, 0.55f) << "whatever the stage";
+    EXPECT_FALSE(shown(growing)) << "a growing sprout is shown only by its countdown";
+}
+
+TEST_F(Ending, TheEndingFlowersSparkleFromFortyToOneHundredTwenty)
+{
+    FrameObject *older = make(create_flowercenter_267, 100, 60, 0);
+    FrameObject *newer = make(create_flowercenter_267, 200, 80, 0);
+    FrameObject *other = make(create_flowercenter_267, 300, 90, 0);
+    string(older, B) = "endingflower";
+    string(newer, B) = "endingflower";
+    string(other, B) = "flower";
+    value(newer, D) = 17.0;
+    value(newer, E) = 23.0;
+    const struct {
+        const char *what;
+        double stage, b, w;
+        size_t made;
+    } rows[] = {
+        {"39", 3, 39, 0, 0},   {"40", 3, 40, 0, 2},         {"120", 3, 120, 0, 2},
+        {"121", 3, 121, 0, 0}, {"W set", 3, 80, 1, 0},      {"stage 2", 2, 80, 0, 0},
+    };
+    ObjectList &effects = frame.instances[TYPE_EFFECTUNLOCK_106];
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        at(r.stage, r.b);
+        value(gen(), W) = r.w;
+        const size_t before = effects.size();
+        frame.event_func_1735();
+        ASSERT_EQ(effects.size() - before, r.made);
+        if (r.made == 0)
+            continue;
+        // The one made first, for the newest flower, gets the sparkle's values.
+        FrameObject *first = effects.items[before + 1].obj;
+        FrameObject *second = effects.items[before + 2].obj;
+        EXPECT_EQ(frame_x(first), 200);
+        EXPECT_EQ(frame_x(second), 100);
+        EXPECT_EQ(value(first, A), 2.0);
+        EXPECT_EQ(value(first, D), 17.0);
+        EXPECT_EQ(value(first, E), 23.0);
+        EXPECT_GE(value(first, B), -30.0);
+        EXPECT_LE(value(first, B), 30.0);
+        EXPECT_GE(value(first, C), -30.0);
+        EXPECT_LE(value(first, C), 30.0);
+        EXPECT_EQ(first->layer->index, 1);
+        EXPECT_EQ(second->layer->index, 0) << "the others stay in the flower's layer";
+        EXPECT_NE(value(second, A), 2.0);
+        BaseColor want = palette_pixel(2, 4);
+        EXPECT_EQ(first->blend_color.r, want.r);
+        EXPECT_EQ(first->blend_color.g, want.g);
+        EXPECT_EQ(first->blend_color.b, want.b);
+    }
+}
+
+TEST_F(Ending, TheTitleSettlesAfterItsFirstAnimationAndComesToTheFront)
+{
+    Active *title = static_cast<Active *>(make(create_endingtheend_279));
+    Active *back = static_cast<Active *>(make(create_endingtheendback_281));
+    Active *playing = static_cast<Active *>(make(create_endingtheend_279));
+    title->finished_animation = 0;
+    back->finished_animation = 0;
+    frame.event_func_1738();
+    frame.event_func_1741();
+    EXPECT_EQ(title->forced_animation, title->get_animation(12));
+    EXPECT_EQ(back->forced_animation, back->get_animation(12));
+    EXPECT_EQ(playing->forced_animation, 255) << "still in its first animation";
+
+    value(title, O) = 0.0;
+    value(playing, O) = -1.0;
+    FrameObject *filler = make(create_endingtheendback_281);
+    LayerInstances &ring = title->layer->instances;
+    at(3, 801);
+    frame.event_func_1739();
+    frame.event_func_1740();
+    EXPECT_EQ(ring.front(), filler) << "after 800 the order stays";
+    at(3, 800);
+    frame.event_func_1739();
+    frame.event_func_1740();
+    EXPECT_EQ(ring.front(), playing) << "O = -1 in front";
+    EXPECT_EQ(ring.front()->prev, title) << "then O = 0";
+}
+
+TEST_F(Ending, TheCreditsRollInStagesFiveAndSixAndStageThreeHidesTheCounters)
+{
+    FrameObject *credits = make(create_endingcredits_286);
+    const struct {
+        double stage, g, b, c;
+    } rows[] = {{5, 1, 0, -7}, {6, 1, 0, 0}, {4, 0, 9, 3}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.stage);
+        value(credits, G) = 0.0;
+        value(credits, B) = 9.0;
+        value(credits, C) = 3.0;
+        at(r.stage, 0);
+        frame.event_func_1742();
+        frame.event_func_1749();
+        EXPECT_EQ(value(credits, G), r.g);
+        EXPECT_EQ(value(credits, B), r.b);
+        EXPECT_EQ(value(credits, C), r.c);
+    }
+    const int icons[] = {TYPE_HUDPRIZE_211, TYPE_HUDPRIZECOUNTSLASH_217, TYPE_HUDCLEAR_274,
+                         TYPE_HUDBONUS_276};
+    const int counts[] = {TYPE_HUDPRIZECOUNT_212, TYPE_HUDPRIZECOUNTNEEDED_216,
+                          TYPE_HUDCLEARCOUNT_275, TYPE_HUDBONUSCOUNT_277};
+    for (double mode : {0.0, 3.0}) {
+        SCOPED_TRACE(mode);
+        for (int t : icons)
+            data(t)->set_visible(true);
+        for (int t : counts)
+            value(data(t), E) = 1.0;
+        value(gen(), C) = mode;
+        at(3, 0);
+        frame.event_func_1743();
+        for (int t : icons)
+            EXPECT_EQ(bool(data(t)->flags & VISIBLE), mode != 3.0) << t;
+        for (int t : counts)
+            EXPECT_EQ(value(data(t), E), mode == 3.0 ? 0.0 : 1.0) << t;
+    }
+}
+
+// ---- Intro: the soot's end and the stage 7 reveal ------------------------
+
+TEST_F(Intro, StageSixFadesTheSootAndClearsItAtOneHundred)
+{
+    Active *soot = static_cast<Active *>(make(create_levelparticle_224));
+    Active *faint = static_cast<Active *>(make(create_levelparticle_224));
+    soot->set_scale(0.5f, 0);
+    faint->set_scale(0.005f, 0);
+    value(ending(), E) = 5.0;
+    value(ending(), B) = 100.0;
+    frame.event_func_1762();
+    frame.event_func_1763();
+    EXPECT_FLOAT_EQ(soot->x_scale, 0.5f) << "not before stage 6";
+    EXPECT_TRUE(alive(soot));
+    value(ending(), E) = 6.0;
+    value(ending(), B) = 99.0;
+    frame.event_func_1762();
+    frame.event_func_1763();
+    EXPECT_FLOAT_EQ(soot->x_scale, 0.49f);
+    EXPECT_EQ(faint->x_scale, 0.0f) << "never below 0";
+    EXPECT_TRUE(alive(soot));
+    value(ending(), B) = 100.0;
+    frame.event_func_1763();
+    EXPECT_FALSE(alive(soot));
+    EXPECT_FALSE(alive(faint));
+}
+
+TEST_F(Intro, AtOneFortyTheMoveHintSparklesAndTheInGameTextComesBack)
+{
+    RecordedSounds whooshes(
+        {"whoosh_quiet1", "whoosh_quiet2", "whoosh_quiet3", "whoosh_quiet4", "whoosh_quiet5"});
+    FrameObject *letter = make(create_letter_49);
+    string(letter, A) = "InGame";
+    FrameObject *stray = make(create_letter_49);
+    string(stray, A) = "Menu";
+    FrameObject *text = make(create_hudcustomtext_319);
+    string(text, B) = "InGame";
+    const struct {
+        const char *what;
+        double truetype, b;
+        bool hint;
+        bool letters;
+        double text_c;
+        const char *particles;
+    } rows[] = {
+        {"letter sprites", 0, 140, true, true, 1, "particles(hot,4,2,10,{0,3})"},
+        {"TrueType text", 1, 140, true, false, 0, "particles(hot,4,2,10,{0,3})"},
+        {"no move hint", 0, 140, false, true, 1, ""},
+        {"not yet", 0, 139, true, false, 1, ""},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        FrameObject *hint = nullptr;
+        if (r.hint) {
+            hint = unit("object", "movehelp");
+            value(hint, D) = 4.0;
+            value(hint, E) = 2.0;
+        }
+        letter->set_visible(false);
+        stray->set_visible(false);
+        value(text, C) = 1.0;
+        whooshes.reset();
+        value(data(TYPE_DATAGENERAL4_259), W) = r.truetype;
+        value(ending(), E) = 7.0;
+        value(ending(), B) = r.b;
+        forget_calls();
+        frame.event_func_1767();
+        frame.event_func_1768();
+        frame.event_func_1769();
+        const std::string calls = ScriptFixture::record();
+        if (*r.particles != '\0') {
+            EXPECT_NE(calls.find(r.particles), std::string::npos) << calls;
+        } else {
+            EXPECT_EQ(calls.find("particles("), std::string::npos) << calls;
+        }
+        EXPECT_EQ(whooshes.played().empty(), *r.particles == '\0') << whooshes.played();
+        EXPECT_EQ(shown(letter), r.letters);
+        EXPECT_FALSE(shown(stray));
+        EXPECT_EQ(value(text, C), r.text_c);
+        if (hint != nullptr) {
+            hint->destroy();
+            frame.clean_instances();
+        }
+    }
+}
+
+TEST_F(Intro, OnlyTheMobileBuildOpensItsNoteAtOneHundredTwentyOfStageSeven)
+{
+    heard = {"submenu"};
+    FrameObject *editor2 = data(TYPE_DATAEDITOR2_241);
+    FrameObject *editor4 = data(TYPE_DATAEDITOR4_352);
+    const struct {
+        const char *flavour;
+        double stage, b;
+        bool opens;
+    } rows[] = {
+        {"m", 7, 120, true}, {"release", 7, 120, false}, {"m", 7, 121, false}, {"m", 6, 120, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.flavour) + " " + std::to_string(r.stage) + " " +
+                     std::to_string(r.b));
+        set_string(gen(), F, r.flavour);
+        value(ending(), E) = r.stage;
+        value(ending(), B) = r.b;
+        value(editor2, Y) = 5.0;
+        value(editor2, B) = 3.0;
+        value(editor2, C) = 2.0;
+        value(editor4, C) = 4.0;
+        forget_calls();
+        frame.event_func_1779();
+        EXPECT_EQ(ScriptFixture::record().find("submenu(mobile_tuto1)") != std::string::npos,
+                  r.opens)
+            << ScriptFixture::record();
+        EXPECT_EQ(value(editor2, Y), r.opens ? 854.0 : 5.0);
+        EXPECT_EQ(value(editor2, B), r.opens ? 0.0 : 3.0);
+        EXPECT_EQ(value(editor2, C), r.opens ? 0.0 : 2.0);
+        EXPECT_EQ(value(editor4, C), r.opens ? 0.0 : 4.0);
+    }
+    set_string(gen(), F, "release");
 }
 
 } // namespace

@@ -246,6 +246,16 @@ def play(game, run):
         cell = map_loaded(game)
         return cell == "2,2", "player at %s" % cell
 
+    @run.stage("intro skip")
+    def _():
+        # A new game's intro plays on the map; holding pause (P) for two
+        # seconds skips it.
+        if game.wait_log(r"^Sample: intro 1$", 5) is None:
+            return False, "no intro"
+        time.sleep(1)
+        game.key("p", hold=2.6, after=0.3)
+        return game.wait_log(r"^Sample: intro done$", 8) is not None, "the intro stayed"
+
     @run.stage("map moves")
     def _():
         time.sleep(2)

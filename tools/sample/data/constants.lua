@@ -8,6 +8,8 @@ sample_tiles = {
     ["3,0"] = { kind = "goal", type = "object000", sprite = "goal", colour = { 3, 2 }, layer = 2 },
     ["4,0"] = { kind = "block", type = "object003", sprite = "block", colour = { 5, 1 }, layer = 3 },
     ["5,0"] = { kind = "hole", type = "object004", sprite = "hole", colour = { 6, 2 }, layer = 1 },
+    -- The map's gate: a wall of its own colour until its levels are won.
+    ["6,0"] = { kind = "gate", type = "object005", sprite = "wall", colour = { 4, 2 }, layer = 1 },
 }
 -- A hole a block was pushed into: floor again, drawn in its own colour.
 sample_filled = { sprite = "filled", colour = { 2, 0 } }
@@ -40,3 +42,6 @@ sample_levelneeds = {
     ["5level"] = { "3level", "4level" },
     ["6level"] = { "5level" },
 }
+
+-- The levels the map's gate needs won before it opens.
+sample_gateneeds = { "1level", "2level", "3level" }

@@ -73,7 +73,6 @@ function setfixedrandom() end
 function levelborder() end
 function specialroomscale() end
 function handleconvertedlevels() end
-function prizeget() end
 function findfreelevelslot() return "" end
 function getlevelcopyname(name) return name end
 
@@ -144,10 +143,91 @@ function sample.icon_at(x, y)
     return nil
 end
 
--- A level not open yet stands in the way.
+-- Every icon of a cell (the chooser's cell holds two).
+function sample.icons_at(x, y)
+    local found = {}
+    for _, icon in ipairs(sample.icons) do
+        if icon.x == x and icon.y == y then found[#found + 1] = icon end
+    end
+    return found
+end
+
+-- A level not open yet stands in the way, and so does a closed gate.
 function sample.icon_blocks(x, y)
     local icon = sample.icon_at(x, y)
-    return icon ~= nil and (icon.state or 0) < 2
+    if icon ~= nil and (icon.state or 0) < 2 then return true end
+    local gate = sample.unit_at(x, y, "gate")
+    return gate ~= nil and not gate.open
+end
+
+-- The map's gate opens once its levels are won. Value L below -1 asks the
+-- game for the gate sequence: it calls "getgates", then "gateunlock" every
+-- tick until the sequence ends; the slot remembers the open gate, so it
+-- opens once.
+local GATE_TICKS = 40
+
+function sample.gate_ready()
+    for _, need in ipairs(sample_gateneeds) do
+        if not sample.done(need) then return false end
+    end
+    return true
+end
+
+function sample.showgates()
+    local opened = KS_read("save", sample.world or "tuvo", "gate") == "1"
+    for _, unit in ipairs(sample.units) do
+        local obj = unit.kind == "gate" and sample.object(unit.handle) or nil
+        if obj ~= nil then
+            unit.open = opened
+            obj.visible = not opened
+            obj.values[12] = (not opened and sample.gate_ready()) and -2 or 0
+        end
+    end
+end
+
+function getgates()
+    sample.log("gate", "opening")
+end
+
+function gateunlock(handle)
+    local holder = sample.object(handle)
+    if holder == nil then return end
+    holder.values[19] = holder.values[19] + 1
+    if holder.values[19] < GATE_TICKS then return end
+    KS_store("save", sample.world or "tuvo", "gate", "1")
+    sample.showgates()
+    holder.values[18], holder.values[19] = 0, 0
+    sample.log("gate", "open")
+end
+
+-- Back on the map after a win: a prize leaves the won level's icon and
+-- flies to the counter (the game steers it), once per level.
+function sample.prize_from(file)
+    local world = sample.world or "tuvo"
+    if not sample.done(file) or KS_read("save", world, file .. "_prized") == "1" then return end
+    for _, icon in ipairs(sample.icons) do
+        local obj = icon.file == file and sample.object(icon.handle) or nil
+        if obj ~= nil then
+            local prize = sample.object(KS_create("Prize"))
+            if prize ~= nil then
+                -- In the counters' layer (the second): only objects of one
+                -- layer meet.
+                prize.layer = 2
+                prize.x, prize.y, prize.direction = obj.x, obj.y, 0
+                prize.values[1], prize.values[4], prize.values[5] = 1, obj.x, obj.y
+                prize.scale = 0.2
+                KS_store("save", world, file .. "_prized", "1")
+                sample.log("prize", file)
+            end
+            return
+        end
+    end
+end
+
+-- A prize reached its counter, which the game has read again.
+function prizeget()
+    sample.prizes_counted = (sample.prizes_counted or 0) + 1
+    sample.log("prize", "counted")
 end
 
 -- The world's levels are all open to the map's own rules above.
