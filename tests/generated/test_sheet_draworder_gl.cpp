@@ -108,11 +108,7 @@ protected:
         stbi_image_free(png);
         return out;
     }
-    void run_draw_order()
-    {
-        for (int e = 3152; e <= 3598; e++)
-            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
-    }
+    void run_draw_order() { run_sheet_events(&frame, 3152, 3598); }
 };
 
 #define EXPECT_PIXEL(got, want) \
