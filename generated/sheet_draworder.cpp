@@ -177,29 +177,62 @@ namespace
 // step, then its list's place in the step's qualifier list, then its place
 // in the list's selection (newest first).
 struct Move {
-    const Layer *layer;
     uint64_t key;
     FrameObject *obj;
 };
 
+constexpr int LAYER_SHIFT = 49;
 constexpr uint64_t FRONT_BIT = uint64_t(1) << 48;
 constexpr uint64_t TIME_MASK = FRONT_BIT - 1;
+constexpr size_t MAX_LAYERS = 128;
 
 // Reused by every run, so a warm run allocates nothing.
-std::vector<Move> moves;
+std::vector<Move> moves, sorted_moves;
 
 uint64_t move_time(int step, int list_pos, size_t list_size, int item)
 {
     return uint64_t(step) << 38 | uint64_t(list_pos) << 24 | uint64_t(list_size - item);
 }
 
+// The frame's place of an object's layer.
+uint64_t layer_slot(Frames *f, const Layer *layer)
+{
+    const size_t n = size_t(layer->index);
+    if (n < f->layers.size() && &f->layers[n] == layer)
+        return n;
+    for (size_t i = 0; i < f->layers.size(); i++)
+        if (&f->layers[i] == layer)
+            return i;
+    return MAX_LAYERS - 1;
+}
+
 // A move the single step would make; placeholders and background objects
 // stay where they are.
-void add_move(FrameObject *o, bool front, uint64_t time)
+void add_move(Frames *f, FrameObject *o, bool front, uint64_t time)
 {
     if ((o->flags & BACKGROUND) || o->prev == nullptr)
         return;
-    moves.push_back(Move{o->layer, front ? FRONT_BIT | time : ~time & TIME_MASK, o});
+    const uint64_t place = front ? FRONT_BIT | time : ~time & TIME_MASK;
+    moves.push_back(Move{layer_slot(f, o->layer) << LAYER_SHIFT | place, o});
+}
+
+// Sorts the moves by key, a byte at a time from the lowest; bytes every key
+// shares are skipped.
+void sort_moves()
+{
+    sorted_moves.resize(moves.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t count[257] = {};
+        for (const Move &m : moves)
+            count[((m.key >> shift) & 0xFF) + 1]++;
+        if (std::find(count + 1, count + 257, moves.size()) != count + 257)
+            continue;
+        for (int b = 1; b < 257; b++)
+            count[b] += count[b - 1];
+        for (const Move &m : moves)
+            sorted_moves[count[(m.key >> shift) & 0xFF]++] = m;
+        moves.swap(sorted_moves);
+    }
 }
 
 // True when the layer already runs from the back through the back moves,
@@ -217,29 +250,47 @@ bool in_place(Layer *layer, const Move *begin, const Move *front, const Move *en
     return true;
 }
 
+// Links the moved objects of one layer behind and in front of the others,
+// with keys spaced as the single moves space them, below the backmost and
+// above the frontmost of the others; renumbered when they run out of room.
+void relink(Layer *layer, const Move *begin, const Move *front, const Move *end)
+{
+    for (const Move *k = begin; k != end; k++)
+        layer->unlink(k->obj);
+    const bool others = !layer->instances.empty();
+    const uint64_t below = others ? layer->instances.back()->depth : 0;
+    const uint64_t above = others ? layer->instances.front()->depth : 0;
+    const uint64_t step = Layer::KEY_STEP;
+    const bool room = others && below >= step * uint64_t(front - begin) &&
+                      above + step * uint64_t(end - front) < Layer::FRONT_LIMIT;
+    for (const Move *k = front; k != begin;) {
+        FrameObject *o = (--k)->obj;
+        layer->link_before(o, layer->instances.back());
+        o->depth = uint32_t(below - step * uint64_t(front - k));
+    }
+    for (const Move *k = front; k != end; k++) {
+        layer->link_before(k->obj, layer->instances.end());
+        k->obj->depth = uint32_t(above + step * uint64_t(k - front + 1));
+    }
+    if (!room)
+        layer->renumber();
+}
+
 // Puts every layer in the order the moves leave it.
 void apply_moves()
 {
-    std::sort(moves.begin(), moves.end(), [](const Move &a, const Move &b) {
-        return a.layer != b.layer ? std::less<const Layer *>()(a.layer, b.layer) : a.key < b.key;
-    });
+    sort_moves();
     const Move *m = moves.data(), *all_end = m + moves.size();
     while (m != all_end) {
         Layer *layer = m->obj->layer;
+        const uint64_t slot = m->key >> LAYER_SHIFT;
         const Move *front = m, *end;
-        while (front != all_end && front->layer == layer && !(front->key & FRONT_BIT))
+        while (front != all_end && (front->key >> LAYER_SHIFT) == slot && !(front->key & FRONT_BIT))
             front++;
-        for (end = front; end != all_end && end->layer == layer;)
+        for (end = front; end != all_end && (end->key >> LAYER_SHIFT) == slot;)
             end++;
-        if (!in_place(layer, m, front, end)) {
-            for (const Move *k = m; k != end; k++)
-                layer->unlink(k->obj);
-            for (const Move *k = front; k != m;)
-                layer->link_before((--k)->obj, layer->instances.back());
-            for (const Move *k = front; k != end; k++)
-                layer->link_before(k->obj, layer->instances.end());
-            layer->renumber();
-        }
+        if (!in_place(layer, m, front, end))
+            relink(layer, m, front, end);
         const uint32_t shown = layer->visible ? uint32_t(LAYER_VISIBLE) : 0u;
         for (; m != end; m++)
             m->obj->flags = (m->obj->flags & ~LAYER_VISIBLE) | shown;
@@ -429,7 +480,7 @@ void run_layer_passes(Frames *f)
                 }
             }
             if (step != NO_STEP)
-                add_move(o, layer_steps[step].family == PETALS,
+                add_move(f, o, layer_steps[step].family == PETALS,
                          move_time(step, pos, list.items.size(), i));
         }
     }
@@ -502,7 +553,7 @@ void run_depth_buckets(Frames *f)
             if (tile)
                 later(low ? close_tiles_step : bucket(TILES), families.tile_pos[type]);
             if (step != NO_STEP)
-                add_move(o, false, move_time(step, pos, list.items.size(), i));
+                add_move(f, o, false, move_time(step, pos, list.items.size(), i));
         }
     }
     apply_moves();

@@ -927,6 +927,14 @@ TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
         // Made and destroyed in the tick: still in their lists and rings.
         for (int n = 0; n < 5; n++)
             add();
+        // Keys with no room below the back or above the front, in order.
+        if (seed % 5 < 2)
+            for (size_t l = 0; l < frame.layers.size(); l++) {
+                LayerInstances &ring = frame.layers[l].instances;
+                uint32_t key = seed % 5 == 0 ? 0 : Layer::FRONT_LIMIT - 1000;
+                for (FrameObject *o = ring.back(); o != ring.end(); o = o->next)
+                    o->depth = key++;
+            }
         std::vector<FrameObject *> gone;
         for (int n = 0; n < 5; n++) {
             FrameObject *o = made[pick(0, int(made.size()) - 1)];
