@@ -6,6 +6,7 @@
 // renumberings per 1,000 ticks and the allocations per tick.
 #include "benchframe.h"
 #include "generated/objects.h"
+#include "generated/sheet_draworder.h"
 #include "layer.h"
 
 #include "alloc_count.h"

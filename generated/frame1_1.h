@@ -640,10 +640,6 @@ extern const uint16_t sysevent_pass_order[32];
 // The sheet's events by number, from FIRST_SHEET_EVENT on, for tests.
 constexpr int FIRST_SHEET_EVENT = 1586, LAST_SHEET_EVENT = 3631;
 extern void (Frames::*const sheet_events[2046])();
-// Runs events first to last as the event pass runs them (a run it does at
-// once, held whole by the range, at once) with every gate ignored; for
-// tests and benchmarks.
-void run_sheet_events(Frames *frame, int first, int last);
 
 // The script-callable functions in registration order.
 struct ScriptFunctionRow {

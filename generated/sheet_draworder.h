@@ -97,4 +97,14 @@ void run_depth_buckets(Frames *f);
 
 } // namespace draworder
 
+// Runs events first to last as the event pass runs them (a run it does at
+// once, held whole by the range, at once) with every gate ignored; for tests
+// and benchmarks. Defined with the pass in the generated frame.
+void run_sheet_events(Frames *frame, int first, int last);
+
+namespace draworder
+{
+
+} // namespace draworder
+
 #endif

@@ -5,6 +5,7 @@
 #include "generated/sheettest.h"
 
 #include "generated/sheet_access.h"
+#include "generated/sheet_draworder.h"
 
 #include <algorithm>
 #include <cmath>

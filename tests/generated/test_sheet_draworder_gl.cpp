@@ -8,6 +8,7 @@
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
 #include "generated/scriptfixture.h"
+#include "generated/sheet_draworder.h"
 #include "generated/sheet_access.h"
 #include "imagecache.h"
 #include "objects/active.h"
