@@ -1805,7 +1805,10 @@ static void run_pass(Frames *frame, const PassBlock (&blocks)[B], const EventFun
                 i = spans[s].end - 1;
                 continue;
             }
-            (frame->*calls[i])();
+            // Taken out first: GCC 12's bounds check misreads the index of a
+            // member-function pointer called straight from the array.
+            const EventFunc call = calls[i];
+            (frame->*call)();
         }
     }
 }
@@ -1821,7 +1824,8 @@ void run_sheet_events(Frames *frame, int first, int last)
             span->run(frame);
             e += span->end - span->first - 1;
         } else {
-            (frame->*sheet_events[e - FIRST_SHEET_EVENT])();
+            const EventFunc call = sheet_events[e - FIRST_SHEET_EVENT];
+            (frame->*call)();
         }
     }
 }

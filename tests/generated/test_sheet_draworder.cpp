@@ -29,8 +29,14 @@ class DrawOrder : public SheetTest
 protected:
     void run(int first, int last)
     {
-        for (int e = first; e <= last; e++)
-            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
+        for (int e = first; e <= last; e++) {
+            // Both taken out first: GCC 12's UBSan misreads the operands of a
+            // member-function pointer call made straight from the array or
+            // on a member.
+            void (Frames::*const event)() = sheet_events[e - FIRST_SHEET_EVENT];
+            Frames *target = &frame;
+            (target->*event)();
+        }
     }
     void run_layer_passes() { run(3152, 3451); }
     // Front to back, as drawn last to first.
@@ -292,7 +298,7 @@ TEST_F(DrawOrder, EachLayerValueAndPetalLayerHasItsOwnEvent)
             witness->move_front();
             FrameObject *back = o->layer->instances.back();
             FrameObject *front = o->layer->instances.front();
-            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
+            run(e, e);
             if (o->layer->instances.back() != back || o->layer->instances.front() != front)
                 movers.push_back(e);
         }
@@ -384,7 +390,7 @@ protected:
                 continue;
             o->move_front();
             witness->move_front();
-            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
+            run(e, e);
             if (is_backmost(o))
                 out.push_back(e);
         }
