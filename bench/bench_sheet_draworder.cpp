@@ -6,6 +6,7 @@
 // renumberings per 1,000 ticks and the allocations per tick.
 #include "benchframe.h"
 #include "generated/objects.h"
+#include "generated/sheet_draworder.h"
 #include "layer.h"
 
 #include "alloc_count.h"
@@ -55,10 +56,8 @@ void BM_DrawOrder(benchmark::State &state)
     }
     set_objects(frame, int(state.range(0)));
     frame.instances[TYPE_DATASPRITE_252].back->alterables->values[Q] = double(state.range(1));
-    auto tick = [&frame] {
-        for (int e = 3152; e <= 3598; e++)
-            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
-    };
+    // As the event pass runs them, runs done at once included.
+    auto tick = [&frame] { run_sheet_events(&frame, 3152, 3598); };
     tick();
     const size_t allocs = allocation_count();
     const uint64_t renumbered = Layer::renumber_count;

@@ -70,6 +70,41 @@ void bucket_edges(Frames *f, double from, double to, bool flag22);
 void close_level(Frames *f);
 void close_tiles(Frames *f);
 
+// The steps' tables (written with the events from the same tables).
+enum Family : uint8_t { LEVEL, DECOR, TILES, PETALS, EDGES };
+struct LayerStep {
+    uint16_t event;
+    uint8_t family;
+    double sublayer; // 0 for petals
+    double value;
+};
+struct BucketStep {
+    uint16_t event;
+    uint8_t family;
+    double from, to;
+    bool flag22;
+};
+extern const LayerStep layer_steps[331];
+extern const BucketStep bucket_steps[102];
+
+// What the event pass runs instead of events 3152 to 3482 (the layer-value
+// passes and the petals) and 3483 to 3587 (the chosen objects, the buckets
+// and the two closing events): the same rings, selections and values as the
+// events one by one, in one sort of the objects by their last move instead
+// of one move per match. A layer whose order is already right is left alone.
+void run_layer_passes(Frames *f);
+void run_depth_buckets(Frames *f);
+
+} // namespace draworder
+
+// Runs events first to last as the event pass runs them (a run it does at
+// once, held whole by the range, at once) with every gate ignored; for tests
+// and benchmarks. Defined with the pass in the generated frame.
+void run_sheet_events(Frames *frame, int first, int last);
+
+namespace draworder
+{
+
 } // namespace draworder
 
 #endif

@@ -319,6 +319,18 @@ for e, fam, lo, hi, fl in got:
 for n in sorted(built["event"]):
     if int(n) in drawn:
         fail("built.tsv: event %s is a generated draw-order event" % n)
+layer_steps = [(e, fam, 0.0 if sub is None else sub, v) for e, fam, v, sub in layer_rule()]
+bucket_steps = bucket_rule()
+# Runs of consecutive events the event pass does at once with the effect of
+# doing them one by one (generated/sheet_draworder.h): the layer-value passes
+# with the petals, and the chosen objects, the buckets and the two closing
+# events.
+SPANS = [(3152, 3482, "draworder::run_layer_passes"),
+         (3483, 3587, "draworder::run_depth_buckets")]
+if [e for e, _, _, _ in layer_steps] != list(range(3152, 3483)):
+    fail("draworder.tsv: the layer-value passes and petals are not events 3152 to 3482")
+if [e for e, _, _, _, _ in bucket_steps] != list(range(3484, 3586)):
+    fail("buckets.tsv: the buckets are not events 3484 to 3585")
 
 # ---- the two passes --------------------------------------------------------------
 
@@ -369,6 +381,18 @@ for n, d in enumerate(dispatch, 2):
 pass_calls = [e for _, c in segments["events"] for e in c]
 sys_calls = [e for _, c in segments["sys"] for e in c]
 count("dispatch.tsv event pass calls", len(pass_calls), PASS_CALLS)
+span_rows = []
+for first, last, fn in SPANS:
+    at = pass_calls.index(first) if first in pass_calls else -1
+    if at < 0 or pass_calls[at:at + last - first + 1] != list(range(first, last + 1)):
+        fail("dispatch.tsv: events %d to %d are not one run of the event pass" % (first, last))
+        continue
+    pos = 0
+    for gate, cl in segments["events"]:
+        if pos <= at < pos + len(cl) and at + last - first + 1 > pos + len(cl):
+            fail("dispatch.tsv: events %d to %d cross a gate" % (first, last))
+        pos += len(cl)
+    span_rows.append((at, at + last - first + 1, fn))
 count("dispatch.tsv system-event pass calls", len(sys_calls), COUNTS["sys_calls"])
 for gate, want in BLOCK_CALLS.items():
     got = sum(len(c) for g, c in segments["events"] if g == gate)
@@ -608,6 +632,7 @@ write("generated/frame1_1.h", h)
 c = [HEADER,
      '#include "generated/frame1_1.h"', "",
      '#include "generated/objects.h"',
+     '#include "generated/sheet_draworder.h"',
      '#include "objects/luaext.h"',
      '#include "quillog.h"', "",
      "#include <boost/unordered_map.hpp>",
@@ -669,37 +694,87 @@ for name, key in (("event_pass", "events"), ("sysevent_pass", "sys")):
                                         pos, pos + len(cl)))
         pos += len(cl)
     c.append("};")
-c += ["",
+c += ["", "// The draw order's steps, in event order, for the runs done at once.",
+      "const draworder::LayerStep draworder::layer_steps[%d] = {" % len(layer_steps)]
+FAMILY = {"level": "LEVEL", "decor": "DECOR", "tile": "TILES", "petal": "PETALS",
+          "edge": "EDGES"}
+for e, fam, sub, v in layer_steps:
+    c.append("    {%d, draworder::%s, %r, %r}," % (e, FAMILY[fam], sub, v))
+c += ["};", "const draworder::BucketStep draworder::bucket_steps[%d] = {" % len(bucket_steps)]
+for e, fam, lo, hi, fl in bucket_steps:
+    c.append("    {%d, draworder::%s, %r, %r, %s}," % (e, FAMILY[fam], lo, hi,
+                                                  "true" if fl == "on" else "false"))
+c += ["};", "",
+      "// Runs of calls (indices into the calls) done at once.",
+      "struct PassSpan {",
+      "    int first, end;",
+      "    void (*run)(Frames *frame);",
+      "};",
+      "static const PassSpan event_pass_spans[%d] = {" % len(span_rows)]
+for at, end, fn in span_rows:
+    c.append("    {%d, %d, &%s}," % (at, end, fn))
+c += ["};", "",
       "#ifdef WUVOLO_EVENT_RECORD",
       "void (*event_observer)(Frames *frame, int event) = nullptr;",
       "#endif", "",
       "// A gate is read when the pass reaches its block, so an earlier event of",
-      "// the same pass that switches it decides.",
+      "// the same pass that switches it decides. The spans lie inside one block",
+      "// each, in call order.",
       "template <size_t B, size_t C>",
       "static void run_pass(Frames *frame, const PassBlock (&blocks)[B], const EventFunc (&calls)[C],",
-      "                     const uint16_t *numbers)",
+      "                     const uint16_t *numbers, const PassSpan *spans, int span_count)",
       "{",
+      "    int s = 0;",
       "    for (const PassBlock &block : blocks) {",
       "        if (block.gate != nullptr && !(frame->*block.gate))",
       "            continue;",
       "        for (int i = block.first; i < block.end; i++) {",
+      "            while (s < span_count && spans[s].first < i)",
+      "                s++;",
+      "            const bool span = s < span_count && spans[s].first == i;",
       "#ifdef WUVOLO_EVENT_RECORD",
-      "            if (event_observer != nullptr)",
-      "                event_observer(frame, numbers[i]);",
+      "            for (int j = i; j < (span ? spans[s].end : i + 1); j++)",
+      "                if (event_observer != nullptr)",
+      "                    event_observer(frame, numbers[j]);",
       "#endif",
-      "            (frame->*calls[i])();",
+      "            if (span) {",
+      "                spans[s].run(frame);",
+      "                i = spans[s].end - 1;",
+      "                continue;",
+      "            }",
+      "            // Taken out first: GCC 12's bounds check misreads the index of a",
+      "            // member-function pointer called straight from the array.",
+      "            const EventFunc call = calls[i];",
+      "            (frame->*call)();",
+      "        }",
+      "    }",
+      "}", "",
+      "void run_sheet_events(Frames *frame, int first, int last)",
+      "{",
+      "    for (int e = first; e <= last; e++) {",
+      "        const PassSpan *span = nullptr;",
+      "        for (const PassSpan &s : event_pass_spans)",
+      "            if (event_pass_order[s.first] == e && e + (s.end - s.first) - 1 <= last)",
+      "                span = &s;",
+      "        if (span != nullptr) {",
+      "            span->run(frame);",
+      "            e += span->end - span->first - 1;",
+      "        } else {",
+      "            const EventFunc call = sheet_events[e - FIRST_SHEET_EVENT];",
+      "            (frame->*call)();",
       "        }",
       "    }",
       "}", "",
       "void Frames::handle_frame_1_events()",
       "{",
-      "    run_pass(this, event_pass_blocks, event_pass_calls, event_pass_order);",
+      "    run_pass(this, event_pass_blocks, event_pass_calls, event_pass_order, event_pass_spans,",
+      "             %d);" % len(span_rows),
       "    apply_window_scale();",
       "}", "",
       "void Frames::handle_frame_1_sysevents()",
       "{",
       "    test_clicked_0();",
-      "    run_pass(this, sysevent_pass_blocks, sysevent_pass_calls, sysevent_pass_order);",
+      "    run_pass(this, sysevent_pass_blocks, sysevent_pass_calls, sysevent_pass_order, nullptr, 0);",
       "}", "",
       "void Frames::handle_frame_1_pre_events() {}", "",
       "// The walk visits the types in this order.",

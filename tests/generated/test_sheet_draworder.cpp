@@ -5,10 +5,12 @@
 #include "generated/sheettest.h"
 
 #include "generated/sheet_access.h"
+#include "generated/sheet_draworder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -27,8 +29,14 @@ class DrawOrder : public SheetTest
 protected:
     void run(int first, int last)
     {
-        for (int e = first; e <= last; e++)
-            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
+        for (int e = first; e <= last; e++) {
+            // Both taken out first: GCC 12's UBSan misreads the operands of a
+            // member-function pointer call made straight from the array or
+            // on a member.
+            void (Frames::*const event)() = sheet_events[e - FIRST_SHEET_EVENT];
+            Frames *target = &frame;
+            (target->*event)();
+        }
     }
     void run_layer_passes() { run(3152, 3451); }
     // Front to back, as drawn last to first.
@@ -290,7 +298,7 @@ TEST_F(DrawOrder, EachLayerValueAndPetalLayerHasItsOwnEvent)
             witness->move_front();
             FrameObject *back = o->layer->instances.back();
             FrameObject *front = o->layer->instances.front();
-            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
+            run(e, e);
             if (o->layer->instances.back() != back || o->layer->instances.front() != front)
                 movers.push_back(e);
         }
@@ -382,7 +390,7 @@ protected:
                 continue;
             o->move_front();
             witness->move_front();
-            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
+            run(e, e);
             if (is_backmost(o))
                 out.push_back(e);
         }
@@ -660,6 +668,358 @@ TEST_F(DrawOrder, OverlayTurnsEffectsAndBlobsAndSetsIconDirections)
     run(3597, 3597);
     EXPECT_FLOAT_EQ(blob->get_angle(), 0.5f);
     EXPECT_EQ(icon->get_direction(), 3);
+}
+
+// ---- the runs the pass does at once ---------------------------------------------
+
+// The draw order as first written, kept plain as the reference for the runs
+// the pass does at once: every event selects its family's matches (newest
+// first, list after list) and moves them one at a time.
+class DrawOrderRuns : public DrawOrder
+{
+protected:
+    struct Step {
+        enum Family { LEVEL, DECOR, TILE, PETAL, EDGE } family;
+        double a, b; // sublayer and layer value, or the bucket's Y range
+        bool flag22;
+    };
+    // The passes in their order: sublayer 1 (level, decor, tile per value),
+    // 0 and 3 (decor before level), 30 down to -10, layer value 0 only in
+    // the first, levels only up to 19 and not on 3, decor 3 3 none; then
+    // petal layers 30 down to 0.
+    static std::vector<Step> layer_steps()
+    {
+        std::vector<Step> out;
+        for (double sub : {1.0, 0.0, 3.0})
+            for (int z = 30; z >= -10; z--) {
+                if (z == 0 && sub != 1)
+                    continue;
+                const Step::Family first[] = {Step::LEVEL, Step::DECOR, Step::TILE};
+                const Step::Family others[] = {Step::DECOR, Step::LEVEL, Step::TILE};
+                for (Step::Family fam : sub == 1 ? first : others) {
+                    if (fam == Step::LEVEL && (z > 19 || sub == 3))
+                        continue;
+                    if (fam == Step::DECOR && sub == 3 && z == 3)
+                        continue;
+                    out.push_back(Step{fam, sub, double(z), false});
+                }
+            }
+        for (int p = 30; p >= 0; p--)
+            out.push_back(Step{Step::PETAL, 0, double(p), false});
+        return out;
+    }
+    // Whole buckets' level and tile rows first, then ten rows per bucket.
+    static std::vector<Step> bucket_steps()
+    {
+        std::vector<Step> out = {{Step::LEVEL, 0, 1, false}, {Step::TILE, 0, 1, false}};
+        const Step rows[] = {{Step::LEVEL, 0, 1, true},       {Step::TILE, 0, 1, true},
+                             {Step::EDGE, 0, 1, true},        {Step::LEVEL, 0, 0.5, false},
+                             {Step::TILE, 0.25, 0.5, false},  {Step::TILE, 0.5, 1, false},
+                             {Step::TILE, 0, 0.25, false},    {Step::EDGE, 0, 0.5, false},
+                             {Step::LEVEL, 0.5, 1, false},    {Step::EDGE, 0.5, 1, false}};
+        for (int n = 0; n < 10; n++)
+            for (Step r : rows)
+                out.push_back(Step{r.family, n + r.a, n + r.b, r.flag22});
+        return out;
+    }
+    template <class Keep> std::vector<FrameObject *> matches(ObjectList &list, Keep keep)
+    {
+        std::vector<FrameObject *> out;
+        for (size_t i = list.items.size() - 1; i >= 1; i--)
+            if (list.items[i].obj->alterables != nullptr && keep(list.items[i].obj))
+                out.push_back(list.items[i].obj);
+        return out;
+    }
+    template <class Keep> std::vector<FrameObject *> matches(int qualifier, Keep keep)
+    {
+        std::vector<FrameObject *> out;
+        QualifierList &group = frame.qualifiers[qualifier];
+        for (int n = 0; n < group.count; n++)
+            for (FrameObject *o : matches(*group.lists[n], keep))
+                out.push_back(o);
+        return out;
+    }
+    template <class Keep> std::vector<FrameObject *> family(Step::Family f, Keep keep)
+    {
+        return f == Step::LEVEL  ? matches(frame.instances[TYPE_LEVEL_85], keep)
+               : f == Step::DECOR ? matches(frame.instances[TYPE_LEVELDECOR_328], keep)
+               : f == Step::PETAL ? matches(frame.instances[TYPE_FLOWERPETAL_266], keep)
+               : f == Step::EDGE  ? matches(frame.instances[TYPE_EDGE_75], keep)
+                                  : matches(10, keep);
+    }
+    static void back(const std::vector<FrameObject *> &list)
+    {
+        for (FrameObject *o : list)
+            o->move_back();
+    }
+    void reference_tick()
+    {
+        const double q = sprite(Q);
+        for (const Step &s : layer_steps()) {
+            if (s.family == Step::PETAL) {
+                for (FrameObject *o : family(s.family, [&](FrameObject *o) { return val(o, I) == s.b; }))
+                    o->move_front();
+                continue;
+            }
+            if (s.family == Step::LEVEL && q != 0)
+                continue;
+            const bool decor = s.family == Step::DECOR;
+            back(family(s.family, [&](FrameObject *o) {
+                const bool a = val(o, A) > 0 && val(o, A) != 2;
+                return decor ? val(o, M) == s.a && val(o, N) == s.b
+                             : a && val(o, K) == s.a && val(o, O) == s.b;
+            }));
+        }
+        if (q != 1)
+            return;
+        const double r = sprite(R);
+        if (r != 0)
+            for (FrameObject *o : matches(0, [&](FrameObject *o) { return val(o, U) == r && val(o, O) < 21; })) {
+                o->move_back();
+                val(o, Y) = -1;
+            }
+        for (const Step &s : bucket_steps())
+            back(family(s.family, [&](FrameObject *o) {
+                return val(o, Y) >= s.a && val(o, Y) < s.b && val(o, O) < 21 &&
+                       flag(o, 22) == s.flag22;
+            }));
+        back(family(Step::LEVEL, [](FrameObject *o) { return val(o, O) <= 10; }));
+        back(family(Step::TILE, [](FrameObject *o) { return val(o, O) <= 10; }));
+    }
+
+    // What the runs may change: each layer's ring, every object's values and
+    // flags and every list's selection.
+    struct State {
+        std::vector<std::vector<FrameObject *>> rings;
+        std::vector<std::vector<uint32_t>> depths;
+        std::vector<std::vector<double>> values;
+        std::vector<std::vector<uint32_t>> flags;
+        std::vector<std::vector<int>> chains;
+    };
+    State state()
+    {
+        State s;
+        for (size_t l = 0; l < frame.layers.size(); l++) {
+            LayerInstances &ring = frame.layers[l].instances;
+            s.rings.emplace_back();
+            s.depths.emplace_back();
+            s.values.emplace_back();
+            s.flags.emplace_back();
+            for (FrameObject *o = ring.back(); o != ring.end(); o = o->next) {
+                s.rings.back().push_back(o);
+                s.depths.back().push_back(o->depth);
+                s.flags.back().push_back(o->flags);
+                if (o->alterables != nullptr) {
+                    s.flags.back().push_back(o->alterables->flags);
+                    s.values.back().insert(s.values.back().end(), o->alterables->values,
+                                           o->alterables->values + 26);
+                }
+            }
+        }
+        // The whole link array to restore; compare() walks the chains only,
+        // as links outside a selection mean nothing.
+        for (ObjectList &list : frame.instances) {
+            s.chains.emplace_back();
+            for (const ObjectListItem &item : list.items)
+                s.chains.back().push_back(item.next);
+        }
+        return s;
+    }
+    void restore(const State &s)
+    {
+        for (size_t l = 0; l < s.rings.size(); l++) {
+            Layer &layer = frame.layers[l];
+            for (FrameObject *o : s.rings[l])
+                layer.unlink(o);
+            size_t v = 0, f = 0;
+            for (size_t n = 0; n < s.rings[l].size(); n++) {
+                FrameObject *o = s.rings[l][n];
+                layer.link_before(o, layer.instances.end());
+                o->depth = s.depths[l][n];
+                o->flags = s.flags[l][f++];
+                if (o->alterables != nullptr) {
+                    o->alterables->flags = s.flags[l][f++];
+                    std::copy(&s.values[l][v], &s.values[l][v] + 26, o->alterables->values);
+                    v += 26;
+                }
+            }
+        }
+        for (size_t t = 0; t < s.chains.size(); t++)
+            for (size_t i = 0; i < s.chains[t].size(); i++)
+                frame.instances[t].items[i].next = s.chains[t][i];
+    }
+    // Each list's selection, walked from its head.
+    static std::vector<std::vector<int>> selections(const State &s)
+    {
+        std::vector<std::vector<int>> out;
+        for (const std::vector<int> &links : s.chains) {
+            out.emplace_back();
+            for (int i = links[0]; i != 0 && out.back().size() < links.size(); i = links[i])
+                out.back().push_back(i);
+        }
+        return out;
+    }
+    static bool same_values(const State &a, const State &b)
+    {
+        // Bit for bit, so NaN equals NaN and -0 differs from 0.
+        if (a.values.size() != b.values.size())
+            return false;
+        for (size_t l = 0; l < a.values.size(); l++)
+            if (a.values[l].size() != b.values[l].size() ||
+                std::memcmp(a.values[l].data(), b.values[l].data(),
+                            a.values[l].size() * sizeof(double)) != 0)
+                return false;
+        return true;
+    }
+};
+
+// Random scenes of every family with odd values, ties, petals, overlay
+// types, background objects, a hidden layer and objects made and destroyed
+// since the last clean-up, in every mode: the pass's runs leave the same
+// rings, values and flags as the plain reference and as the single events,
+// and the same selections as the single events. Fixed seeds, so a failure
+// names its scene.
+TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
+{
+    FrameObject *(*const kinds[])(int, int) = {
+        create_level_85,         create_leveldecor_328,       create_object000_3,
+        create_object002_5,      create_edge_75,              create_backgroundimage_242,
+        create_effectpet_371,    create_flowerpetal_266,      create_debugsymbol_157,
+        create_editorselector_209, create_hudprize_211,       create_backgroundeffect_179,
+        create_levelparticle_224, create_effectglow_95,       create_signpost_349};
+    const double odd[] = {2.5, NaN, -0.0, 31, -11, 1.0000001, 10, 10.5, 20.5, 21};
+    const double as[] = {1, 0.5, 3, 2, 0, -1, NaN};
+    const double qs[] = {0, 1, 1, 0.5, NaN, 0};
+    const double rs[] = {5, 0, NaN};
+    const bool hidden_before = frame.layers[2].visible;
+    for (uint32_t seed = 1; seed <= 60; seed++) {
+        std::mt19937 random(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        sprite(Q) = qs[seed % 6];
+        sprite(R) = rs[seed % 3];
+        frame.layers[2].visible = seed % 4 != 0;
+        std::vector<FrameObject *> made;
+        auto add = [&]() {
+            FrameObject *o = make(kinds[pick(0, 14)], 0, 0, pick(0, 2));
+            if (o->alterables == nullptr)
+                return;
+            auto number = [&](int lo, int hi) {
+                return pick(0, 4) == 0 ? odd[pick(0, 9)] : double(pick(lo, hi));
+            };
+            val(o, A) = pick(0, 2) == 0 ? as[pick(0, 6)] : 1.0;
+            val(o, K) = val(o, M) = pick(0, 5) == 0 ? odd[pick(0, 9)] : double(pick(0, 3));
+            // Few values for many objects, so many tie.
+            val(o, O) = val(o, N) = number(-12, 32);
+            val(o, I) = number(-2, 32);
+            val(o, Y) = pick(0, 4) == 0 ? odd[pick(0, 9)] - 5 : double(pick(0, 209)) * 0.05;
+            val(o, U) = pick(0, 2) == 0 ? 5.0 : 0.0;
+            set_flag(o, 22, pick(0, 3) == 0);
+            set_flag(o, 16, pick(0, 3) == 0);
+            made.push_back(o);
+        };
+        const int count = pick(20, 220);
+        for (int i = 0; i < count; i++)
+            add();
+        for (int n = 0; n < count; n++)
+            made[pick(0, int(made.size()) - 1)]->move_front();
+        // Background objects keep their place whatever they match.
+        std::vector<FrameObject *> background;
+        for (int n = 0; n < 3; n++) {
+            FrameObject *o = made[pick(0, int(made.size()) - 1)];
+            if (!(o->flags & BACKGROUND)) {
+                o->flags |= BACKGROUND;
+                background.push_back(o);
+            }
+        }
+        // Made and destroyed in the tick: still in their lists and rings.
+        for (int n = 0; n < 5; n++)
+            add();
+        // Keys with no room below the back or above the front, in order.
+        if (seed % 5 < 2)
+            for (size_t l = 0; l < frame.layers.size(); l++) {
+                LayerInstances &ring = frame.layers[l].instances;
+                uint32_t key = seed % 5 == 0 ? 0 : Layer::FRONT_LIMIT - 1000;
+                for (FrameObject *o = ring.back(); o != ring.end(); o = o->next)
+                    o->depth = key++;
+            }
+        std::vector<FrameObject *> gone;
+        for (int n = 0; n < 5; n++) {
+            FrameObject *o = made[pick(0, int(made.size()) - 1)];
+            if (!(o->flags & DESTROYING)) {
+                remove(o);
+                gone.push_back(o);
+            }
+        }
+
+        // The overlay order after the runs; the debug-list events between
+        // have nothing to do with the order.
+        const State before = state();
+        reference_tick();
+        run(3595, 3598);
+        const State reference = state();
+        restore(before);
+        run(3152, 3587);
+        run(3595, 3598);
+        const State single = state();
+        restore(before);
+        const uint64_t renumbered = Layer::renumber_count;
+        run_sheet_events(&frame, 3152, 3587);
+        run(3595, 3598);
+        const State runs = state();
+        EXPECT_LE(Layer::renumber_count - renumbered, 2 * frame.layers.size()) << "seed " << seed;
+
+        EXPECT_EQ(single.rings, reference.rings) << "seed " << seed;
+        EXPECT_EQ(runs.rings, reference.rings) << "seed " << seed;
+        EXPECT_EQ(runs.flags, reference.flags) << "seed " << seed;
+        EXPECT_EQ(single.flags, reference.flags) << "seed " << seed;
+        EXPECT_TRUE(same_values(runs, reference)) << "seed " << seed;
+        EXPECT_TRUE(same_values(single, reference)) << "seed " << seed;
+        EXPECT_EQ(selections(runs), selections(single)) << "seed " << seed;
+        for (const std::vector<uint32_t> &depths : runs.depths)
+            EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end())) << "seed " << seed;
+
+        for (FrameObject *o : background)
+            o->flags &= ~BACKGROUND;
+        for (FrameObject *o : made)
+            if (!(o->flags & DESTROYING))
+                remove(o);
+        frame.clean_instances();
+        if (HasFailure())
+            break;
+    }
+    frame.layers[2].visible = hidden_before;
+}
+
+// A layer a run leaves in the order it has is not renumbered: run again on
+// its own result, each run moves nothing.
+TEST_F(DrawOrderRuns, ARunOnItsOwnResultMovesNothing)
+{
+    struct Case {
+        double q;
+        int first, last;
+    } cases[] = {{0, 3152, 3482}, {1, 3483, 3587}};
+    for (const Case &c : cases) {
+        sprite(Q) = c.q;
+        sprite(R) = 5;
+        std::vector<FrameObject *> made;
+        for (int i = 0; i < 40; i++) {
+            FrameObject *o = tile(i % 3 ? create_object000_3 : create_level_85, 1, i % 4, i % 7 * 3);
+            val(o, Y) = i * 0.23;
+            val(o, U) = i % 5 == 0 ? 5 : 0;
+            made.push_back(o);
+        }
+        run_sheet_events(&frame, c.first, c.last);
+        const State first = state();
+        const uint64_t renumbered = Layer::renumber_count;
+        run_sheet_events(&frame, c.first, c.last);
+        EXPECT_EQ(Layer::renumber_count, renumbered) << c.first;
+        const State second = state();
+        EXPECT_EQ(second.rings, first.rings) << c.first;
+        EXPECT_EQ(second.depths, first.depths) << c.first;
+        for (FrameObject *o : made)
+            remove(o);
+        frame.clean_instances();
+    }
 }
 
 } // namespace

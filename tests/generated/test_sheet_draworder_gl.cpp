@@ -8,6 +8,7 @@
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
 #include "generated/scriptfixture.h"
+#include "generated/sheet_draworder.h"
 #include "generated/sheet_access.h"
 #include "imagecache.h"
 #include "objects/active.h"
@@ -108,11 +109,7 @@ protected:
         stbi_image_free(png);
         return out;
     }
-    void run_draw_order()
-    {
-        for (int e = 3152; e <= 3598; e++)
-            (frame.*sheet_events[e - FIRST_SHEET_EVENT])();
-    }
+    void run_draw_order() { run_sheet_events(&frame, 3152, 3598); }
 };
 
 #define EXPECT_PIXEL(got, want) \
