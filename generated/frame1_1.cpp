@@ -2362,12 +2362,6 @@ void Frames::loop_wrapper_unlockworlds_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_unlockworlds_0();
 }
-void Frames::loop_unlockworlds_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_UNLOCKWORLDS].index == 0)
-        quillog_line("loop_unlockworlds_0: not built yet");
-}
 void Frames::loop_wrapper_flower_petals_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_flower_petals_0();
@@ -2982,12 +2976,6 @@ void Frames::loop_wrapper_infinityparts_0(void *frame)
 void Frames::loop_wrapper_basicworlddata_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_basicworlddata_0();
-}
-void Frames::loop_basicworlddata_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_BASICWORLDDATA].index == 0)
-        quillog_line("loop_basicworlddata_0: not built yet");
 }
 void Frames::loop_wrapper_emptytile_0(void *frame)
 {

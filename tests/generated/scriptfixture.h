@@ -94,7 +94,8 @@ public:
         "'placetile', 'setundo_editor', 'editor_setunitmap', "
         "'loadcurrobjlist', 'editor_objects_build', 'editor_resetselectionrect', "
         "'clearobjlist', 'savechange', 'updatecursorthumbnail', 'loadtile_oldlevel', "
-        "'resetleveltree', 'refreshleveltree', 'rebuildmenu', 'geteditorkey_n', 'creditstext'";
+        "'resetleveltree', 'refreshleveltree', 'rebuildmenu', 'geteditorkey_n', 'creditstext', "
+        "'tutorial_start', 'levelname_old', 'editor_testforsearch'";
 
     ScriptFixture()
     {
