@@ -2238,12 +2238,6 @@ void Frames::loop_wrapper_changelevelsize_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changelevelsize_0();
 }
-void Frames::loop_changelevelsize_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CHANGELEVELSIZE].index == 0)
-        quillog_line("loop_changelevelsize_0: not built yet");
-}
 void Frames::loop_wrapper_save_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_save_0();
@@ -2290,12 +2284,6 @@ void Frames::loop_default_gamepad_editor_0()
 void Frames::loop_wrapper_levelsize_delete_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_levelsize_delete_0();
-}
-void Frames::loop_levelsize_delete_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_LEVELSIZE_DELETE].index == 0)
-        quillog_line("loop_levelsize_delete_0: not built yet");
 }
 void Frames::loop_wrapper_defaultpad_editor_n_0(void *frame)
 {
@@ -2755,12 +2743,6 @@ void Frames::loop_wrapper_changes_0(void *frame)
 void Frames::loop_wrapper_setlevelsizecounters_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_setlevelsizecounters_0();
-}
-void Frames::loop_setlevelsizecounters_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SETLEVELSIZECOUNTERS].index == 0)
-        quillog_line("loop_setlevelsizecounters_0: not built yet");
 }
 void Frames::loop_wrapper_hotbar_updatetile_0(void *frame)
 {
