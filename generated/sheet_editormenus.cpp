@@ -23,11 +23,26 @@ constexpr int KEY_F1 = 0x4000003A;
 constexpr int KEY_ESC = 27;
 constexpr int KEY_BACKSPACE = 8;
 
-FrameObject *editor(Frames *f) { return last(f, TYPE_DATAEDITOR_194); }
-FrameObject *editor2(Frames *f) { return last(f, TYPE_DATAEDITOR2_241); }
-FrameObject *cursor(Frames *f) { return last(f, TYPE_EDITORTILEPLACER_195); }
-FrameObject *controls(Frames *f) { return last(f, TYPE_DATACONTROLSEDITOR_343); }
-FrameObject *controls3(Frames *f) { return last(f, TYPE_DATACONTROLSEDITOR3_363); }
+FrameObject *editor(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR_194);
+}
+FrameObject *editor2(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR2_241);
+}
+FrameObject *cursor(Frames *f)
+{
+    return last(f, TYPE_EDITORTILEPLACER_195);
+}
+FrameObject *controls(Frames *f)
+{
+    return last(f, TYPE_DATACONTROLSEDITOR_343);
+}
+FrameObject *controls3(Frames *f)
+{
+    return last(f, TYPE_DATACONTROLSEDITOR3_363);
+}
 
 bool menu_is(Frames *f, const char *name)
 {
@@ -58,8 +73,8 @@ bool button_pressed(Frames *f, const char *name)
 {
     bool pressed = false;
     each(f, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *b) {
-        pressed = pressed ||
-                  (alive(b) && has_alterables(b) && str(b, A) == name && val(b, O) == 1.0);
+        pressed = pressed || (alive(b) && has_alterables(b) && str(b, A) == name &&
+                              val(b, O) == 1.0);
     });
     return pressed;
 }
@@ -101,7 +116,8 @@ void mouse_cell(Frames *f, FrameObject *cur)
 {
     FrameObject *tl = last(f, TYPE_GAMETOPLEFT_239);
     const double j = last_value(f, TYPE_DATAGENERAL_1, J);
-    const double tlx = tl != nullptr ? frame_x(tl) : 0.0, tly = tl != nullptr ? frame_y(tl) : 0.0;
+    const double tlx = tl != nullptr ? frame_x(tl) : 0.0,
+                 tly = tl != nullptr ? frame_y(tl) : 0.0;
     set_value(cur, B, j == 0.0 ? 0.0 : std::floor((f->get_mouse_x() - tlx) / j));
     set_value(cur, C, j == 0.0 ? 0.0 : std::floor((f->get_mouse_y() - tly) / j));
 }
@@ -144,7 +160,8 @@ void leave(Frames *f, double unsaved)
 
 void Frames::event_func_2393()
 {
-    if (!menu_is(this, "editor") || !no_tutorial(this) || !toggled(this) || !lock_open(this))
+    if (!menu_is(this, "editor") || !no_tutorial(this) || !toggled(this) ||
+        !lock_open(this))
         return;
     open_menu(this, "editorquickmenu");
     cursor_at_menu(this, 1.0);
@@ -176,10 +193,11 @@ void Frames::event_func_2395()
 {
     if (!menu_is(this, "editor"))
         return;
-    const bool open = button_pressed(this, "settingsmenu") ||
-                      (no_tutorial(this) && is_key_pressed_once(KEY_F1) && lock_open(this)) ||
-                      (no_tutorial(this) && value(controls3(this), Q) == 1.0 &&
-                       gamepad_on(this) && lock_open(this));
+    const bool open =
+        button_pressed(this, "settingsmenu") ||
+        (no_tutorial(this) && is_key_pressed_once(KEY_F1) && lock_open(this)) ||
+        (no_tutorial(this) && value(controls3(this), Q) == 1.0 && gamepad_on(this) &&
+         lock_open(this));
     if (!open)
         return;
     set_value(editor2(this), Z, height);
@@ -213,7 +231,8 @@ void Frames::event_func_2406()
         return;
     FrameObject *number = nullptr;
     each_alive(
-        this, TYPE_EDITORNUMBER_338, [](FrameObject *o) { return str(o, B) == "MapSetup"; },
+        this, TYPE_EDITORNUMBER_338,
+        [](FrameObject *o) { return str(o, B) == "MapSetup"; },
         [&](FrameObject *o) {
             if (number == nullptr)
                 number = o;
@@ -249,9 +268,10 @@ void Frames::event_func_2409()
 {
     if (!menu_is(this, "editor"))
         return;
-    const bool open = button_pressed(this, "menu") ||
-                      (no_tutorial(this) && is_key_pressed_once(KEY_ESC) && lock_open(this)) ||
-                      (no_tutorial(this) && value(controls3(this), R) == 1.0 && gamepad_on(this));
+    const bool open =
+        button_pressed(this, "menu") ||
+        (no_tutorial(this) && is_key_pressed_once(KEY_ESC) && lock_open(this)) ||
+        (no_tutorial(this) && value(controls3(this), R) == 1.0 && gamepad_on(this));
     if (!open)
         return;
     cursor_at_menu(this, 0.0);
@@ -275,5 +295,11 @@ void Frames::event_func_2410()
         set_value(cur, V, 1.0);
 }
 
-void Frames::event_func_2411() { leave(this, 0.0); }
-void Frames::event_func_2412() { leave(this, 1.0); }
+void Frames::event_func_2411()
+{
+    leave(this, 0.0);
+}
+void Frames::event_func_2412()
+{
+    leave(this, 1.0);
+}

@@ -20,9 +20,18 @@ namespace
 
 constexpr double DEGREES = 57.29577951308232;
 
-FrameObject *editor(Frames *f) { return last(f, TYPE_DATAEDITOR_194); }
-FrameObject *editor2(Frames *f) { return last(f, TYPE_DATAEDITOR2_241); }
-FrameObject *editor4(Frames *f) { return last(f, TYPE_DATAEDITOR4_352); }
+FrameObject *editor(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR_194);
+}
+FrameObject *editor2(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR2_241);
+}
+FrameObject *editor4(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR4_352);
+}
 
 bool in_start_menu(Frames *f)
 {
@@ -90,10 +99,22 @@ void Frames::event_func_1973()
     call_script("tutorial_start");
 }
 
-void Frames::event_func_1974() { lock_tutorial_buttons(this, TYPE_EDITOREDITORBUTTON_206); }
-void Frames::event_func_1975() { lock_tutorial_buttons(this, TYPE_EDITORLEVELBUTTON_203); }
-void Frames::event_func_1976() { lock_tutorial_buttons(this, TYPE_EDITOROBJLISTBUTTON_320); }
-void Frames::event_func_1977() { lock_tutorial_buttons(this, TYPE_EDITORHOTBARBUTTON_351); }
+void Frames::event_func_1974()
+{
+    lock_tutorial_buttons(this, TYPE_EDITOREDITORBUTTON_206);
+}
+void Frames::event_func_1975()
+{
+    lock_tutorial_buttons(this, TYPE_EDITORLEVELBUTTON_203);
+}
+void Frames::event_func_1976()
+{
+    lock_tutorial_buttons(this, TYPE_EDITOROBJLISTBUTTON_320);
+}
+void Frames::event_func_1977()
+{
+    lock_tutorial_buttons(this, TYPE_EDITORHOTBARBUTTON_351);
+}
 
 // The backdrop moves a fifth of the way to its goal each tick.
 void Frames::event_func_1978()
@@ -168,8 +189,14 @@ void Frames::event_func_1982()
         each(this, TYPE_INTROSELECTOR_193, [](FrameObject *o) { o->set_visible(true); });
 }
 
-void Frames::event_func_1983() { help_page(this, 0.0, "keyboard"); }
-void Frames::event_func_1984() { help_page(this, 1.0, "gamepad"); }
+void Frames::event_func_1983()
+{
+    help_page(this, 0.0, "keyboard");
+}
+void Frames::event_func_1984()
+{
+    help_page(this, 1.0, "gamepad");
+}
 
 void Frames::loop_unlockworlds_0()
 {

@@ -47,14 +47,35 @@ namespace
 constexpr int MENU_BUTTONS = 8;
 constexpr double SET_START = 1.0, SET_MAP = 2.0;
 
-FrameObject *editor(Frames *f) { return last(f, TYPE_DATAEDITOR_194); }
-FrameObject *editor2(Frames *f) { return last(f, TYPE_DATAEDITOR2_241); }
-FrameObject *highlight(Frames *f) { return last(f, TYPE_EDITORTILEPLACER_195); }
-FrameObject *controls3(Frames *f) { return last(f, TYPE_DATACONTROLSEDITOR3_363); }
-FrameObject *start_marker(Frames *f) { return last(f, TYPE_EDITORSTARTSELECTOR_207); }
-FrameObject *map_marker(Frames *f) { return last(f, TYPE_EDITORMAPSELECTOR_341); }
+FrameObject *editor(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR_194);
+}
+FrameObject *editor2(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR2_241);
+}
+FrameObject *highlight(Frames *f)
+{
+    return last(f, TYPE_EDITORTILEPLACER_195);
+}
+FrameObject *controls3(Frames *f)
+{
+    return last(f, TYPE_DATACONTROLSEDITOR3_363);
+}
+FrameObject *start_marker(Frames *f)
+{
+    return last(f, TYPE_EDITORSTARTSELECTOR_207);
+}
+FrameObject *map_marker(Frames *f)
+{
+    return last(f, TYPE_EDITORMAPSELECTOR_341);
+}
 
-double mode(Frames *f) { return value(editor(f), B); }
+double mode(Frames *f)
+{
+    return value(editor(f), B);
+}
 
 bool tutorial_off(Frames *f)
 {
@@ -72,14 +93,18 @@ bool unlocked(Frames *f)
     return value(editor(f), H) == 0.0 && value(editor2(f), H) == 0.0;
 }
 
-const std::string &pressed(Frames *f) { return string(editor2(f), C); }
+const std::string &pressed(Frames *f)
+{
+    return string(editor2(f), C);
+}
 
 // The first of the level buttons that pass test, in selection order.
 template <class Test> FrameObject *first_button(Frames *f, Test test)
 {
     FrameObject *found = nullptr;
     each_alive(
-        f, TYPE_EDITORLEVELBUTTON_203, [&](FrameObject *o) { return found == nullptr && test(o); },
+        f, TYPE_EDITORLEVELBUTTON_203,
+        [&](FrameObject *o) { return found == nullptr && test(o); },
         [&](FrameObject *o) { found = o; });
     return found;
 }
@@ -127,7 +152,8 @@ void leave_mode(Frames *f)
 bool over_menu_button(Frames *f)
 {
     bool over = false;
-    each_of(f, MENU_BUTTONS, [&](FrameObject *o) { over = over || (alive(o) && o->mouse_over()); });
+    each_of(f, MENU_BUTTONS,
+            [&](FrameObject *o) { over = over || (alive(o) && o->mouse_over()); });
     return over;
 }
 
@@ -172,7 +198,8 @@ void marker_on_its_level(Frames *f, double its_mode, FrameObject *marker)
         mode(f) == its_mode)
         return;
     const std::string level = string(marker, A);
-    show_marker_at(marker, first_button(f, [&](FrameObject *o) { return str(o, A) == level; }));
+    show_marker_at(marker,
+                   first_button(f, [&](FrameObject *o) { return str(o, A) == level; }));
 }
 
 void open_name_entry(Frames *f, double purpose)
@@ -197,7 +224,8 @@ void Frames::event_func_1986()
     if (!in_level_list(this) || last_value(this, TYPE_DATACONTROLSEDITOR_343, C) != 0.0 ||
         !tutorial_off(this))
         return;
-    aim_highlight(this, first_button(this, [](FrameObject *o) { return o->mouse_over(); }));
+    aim_highlight(this,
+                  first_button(this, [](FrameObject *o) { return o->mouse_over(); }));
 }
 
 void Frames::event_func_1987()
@@ -205,8 +233,9 @@ void Frames::event_func_1987()
     FrameObject *h = highlight(this);
     if (!in_level_list(this) || h == nullptr)
         return;
-    FrameObject *button = first_button(
-        this, [&](FrameObject *o) { return val(o, D) == val(h, D) && val(o, E) == val(h, E); });
+    FrameObject *button = first_button(this, [&](FrameObject *o) {
+        return val(o, D) == val(h, D) && val(o, E) == val(h, E);
+    });
     if (button == nullptr)
         return;
     const double x = frame_x(h), y = frame_y(h);
@@ -229,7 +258,8 @@ void Frames::event_func_1989()
     if (!in_level_list(this))
         return;
     each_alive(
-        this, TYPE_HUDCUSTOMTEXT_319, [](FrameObject *o) { return str(o, B) == "leveltext"; },
+        this, TYPE_HUDCUSTOMTEXT_319,
+        [](FrameObject *o) { return str(o, B) == "leveltext"; },
         [](FrameObject *o) { o->destroy(); });
 }
 
@@ -247,8 +277,9 @@ void Frames::event_func_1990()
 void Frames::event_func_1991()
 {
     FrameObject *button = highlighted(this);
-    if (!in_level_list(this) || !tutorial_off(this) || !unlocked(this) || button == nullptr ||
-        str(button, A) != pressed(this) || value(controls3(this), J) != 1.0)
+    if (!in_level_list(this) || !tutorial_off(this) || !unlocked(this) ||
+        button == nullptr || str(button, A) != pressed(this) ||
+        value(controls3(this), J) != 1.0)
         return;
     ask_to_delete_level(this, button);
 }
@@ -309,12 +340,30 @@ void Frames::event_func_1997()
     }
 }
 
-void Frames::event_func_1998() { follow_highlight(this, SET_START, start_marker(this), false); }
-void Frames::event_func_1999() { follow_highlight(this, SET_START, start_marker(this), true); }
-void Frames::event_func_2000() { follow_highlight(this, SET_MAP, map_marker(this), false); }
-void Frames::event_func_2001() { follow_highlight(this, SET_MAP, map_marker(this), true); }
-void Frames::event_func_2002() { marker_on_its_level(this, SET_START, start_marker(this)); }
-void Frames::event_func_2003() { marker_on_its_level(this, SET_MAP, map_marker(this)); }
+void Frames::event_func_1998()
+{
+    follow_highlight(this, SET_START, start_marker(this), false);
+}
+void Frames::event_func_1999()
+{
+    follow_highlight(this, SET_START, start_marker(this), true);
+}
+void Frames::event_func_2000()
+{
+    follow_highlight(this, SET_MAP, map_marker(this), false);
+}
+void Frames::event_func_2001()
+{
+    follow_highlight(this, SET_MAP, map_marker(this), true);
+}
+void Frames::event_func_2002()
+{
+    marker_on_its_level(this, SET_START, start_marker(this));
+}
+void Frames::event_func_2003()
+{
+    marker_on_its_level(this, SET_MAP, map_marker(this));
+}
 
 void Frames::event_func_2004()
 {

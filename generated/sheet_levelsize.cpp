@@ -39,7 +39,8 @@ template <class Test> std::vector<FrameObject *> living(Frames *f, int type, Tes
 
 std::vector<FrameObject *> counters(Frames *f, const char *name)
 {
-    return living(f, TYPE_EDITORCOUNTER_331, [name](FrameObject *o) { return str(o, A) == name; });
+    return living(f, TYPE_EDITORCOUNTER_331,
+                  [name](FrameObject *o) { return str(o, A) == name; });
 }
 
 std::vector<FrameObject *> size_frames(Frames *f)
@@ -65,7 +66,8 @@ void each_edge(Frames *f, int type, double which, const char *counter_name, Act 
 {
     if (!in_size_menu(f))
         return;
-    const std::vector<FrameObject *> c = counters(f, counter_name), frames = size_frames(f);
+    const std::vector<FrameObject *> c = counters(f, counter_name),
+                                     frames = size_frames(f);
     if (c.empty() || frames.empty())
         return;
     const std::vector<FrameObject *> edges = living(
@@ -191,8 +193,8 @@ void Frames::loop_levelsize_delete_0()
 {
     if (!group_editor)
         return;
-    for (int type :
-         {TYPE_EDITORLEVELSIZEFRAME_330, TYPE_EDITORLEVELSIZEW_332, TYPE_EDITORLEVELSIZEH_333})
+    for (int type : {TYPE_EDITORLEVELSIZEFRAME_330, TYPE_EDITORLEVELSIZEW_332,
+                     TYPE_EDITORLEVELSIZEH_333})
         each(this, type, [](FrameObject *o) {
             if (alive(o))
                 o->destroy();

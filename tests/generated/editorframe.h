@@ -33,7 +33,6 @@ namespace editorframe
 
 using namespace sheet;
 
-
 // "placetile" also puts a level object on the grid, "removetile" takes it
 // off, "loadtile" names an object after its tile-set cell and "getpath"
 // gives the palette folder the test chose.

@@ -752,7 +752,8 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
 {
     frame.group_editor = true;
     FrameObject *ed = data(TYPE_DATAEDITOR_194), *e2 = data(TYPE_DATAEDITOR2_241);
-    FrameObject *selector = frame.add_object(create_editorcolourselector_334(400, 240), 1);
+    FrameObject *selector =
+        frame.add_object(create_editorcolourselector_334(400, 240), 1);
     FrameObject *icon = frame.add_object(create_level_85(100, 100), 1);
     FrameObject *unit = frame.add_object(create_object002_5(150, 100), 1);
     FrameObject *set_colour = frame.add_object(create_editoreditorbutton_206(700, 50), 1);
@@ -791,7 +792,8 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
     } rows[] = {
         {"right: the clear colour", "addlevel", 3, 0, nullptr, 0, "", "2,1", false, false,
          true, false},
-        {"left: both", "addlevel", 1, 0, nullptr, 0, "2,1", "2,1", true, true, true, false},
+        {"left: both", "addlevel", 1, 0, nullptr, 0, "2,1", "2,1", true, true, true,
+         false},
         {"left, colour armed", "addlevel", 1, 1, set_colour, 0, "2,1", "", true, true,
          false, true},
         {"left, clear colour armed", "addlevel", 1, 1, set_clear, 0, "", "2,1", false,
@@ -828,8 +830,9 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
         ScriptFixture::reset();
         RecordedSounds heard({"click_1", "click_2", "click_3", "click_4", "click_5"});
         // The object colour menu's cells are the sprite cells.
-        ASSERT_TRUE(r.target == 1 ? warp(int(left + 2 * obj_cell + 1), int(top + obj_cell + 1))
-                                  : warp(x21, y21));
+        ASSERT_TRUE(r.target == 1
+                        ? warp(int(left + 2 * obj_cell + 1), int(top + obj_cell + 1))
+                        : warp(x21, y21));
         push_button(r.button, true);
         tick();
         push_button(r.button, false);
@@ -848,8 +851,9 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
         EXPECT_EQ(calls_of({"makeselection"}),
                   r.disarms ? "makeselection({setcolour,setclearcolour},3)" : "");
         const bool sounds = r.moves_picker || r.moves_picker2;
-        EXPECT_EQ(heard.plays("click_1") + heard.plays("click_2") + heard.plays("click_3") +
-                      heard.plays("click_4") + heard.plays("click_5"),
+        EXPECT_EQ(heard.plays("click_1") + heard.plays("click_2") +
+                      heard.plays("click_3") + heard.plays("click_4") +
+                      heard.plays("click_5"),
                   sounds ? 1 : 0);
     }
     set_value(data(TYPE_DATAGENERAL_1), J, saved_cell);
@@ -859,12 +863,13 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
 TEST_F(EditorCore, ThePreviewIconShowsTheHeldObjectOnTheCursor)
 {
     ASSERT_TRUE(write_picture(scripts.scratch.file("Data/Sprites/wall_1_1.png"), 9, 7));
-    ASSERT_TRUE(write_picture(scripts.scratch.file("Data/Worlds/myworld/Sprites/tree_2_1.png"),
-                              5, 3));
+    ASSERT_TRUE(write_picture(
+        scripts.scratch.file("Data/Worlds/myworld/Sprites/tree_2_1.png"), 5, 3));
     load();
     FrameObject *icon = data(TYPE_EDITORPREVIEWICON_325);
     ASSERT_NE(icon, nullptr);
-    Image **frame0 = &static_cast<Active *>(icon)->animations->items[0]->dirs[0]->frames[0];
+    Image **frame0 =
+        &static_cast<Active *>(icon)->animations->items[0]->dirs[0]->frames[0];
     Image *before = *frame0;
     FrameObject *e2 = data(TYPE_DATAEDITOR2_241);
     point_at(3, 2);

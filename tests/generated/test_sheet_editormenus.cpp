@@ -141,7 +141,8 @@ TEST_F(EditorMenus, BackspaceLeavesOrAsksAboutUnsavedChanges)
     ticks(6);
     ScriptFixture::reset();
     key(SDLK_BACKSPACE);
-    EXPECT_EQ(calls_of({"submenu", "changemenu"}), "submenu(editor_return);changemenu(level,0)");
+    EXPECT_EQ(calls_of({"submenu", "changemenu"}),
+              "submenu(editor_return);changemenu(level,0)");
     EXPECT_EQ(value(data(TYPE_DATAGENERAL_1), K), 35.0) << "the level list's grid";
 }
 

@@ -45,11 +45,10 @@ TEST_F(EditorStart, WhileATutorialRunsItsButtonsStayLockedAndTheBackdropEases)
     std::vector<FrameObject *> marked, unmarked;
     for (int type : types) {
         FrameObject *(*create)(int, int) =
-            type == TYPE_EDITOREDITORBUTTON_206  ? create_editoreditorbutton_206
-            : type == TYPE_EDITORLEVELBUTTON_203 ? create_editorlevelbutton_203
-            : type == TYPE_EDITOROBJLISTBUTTON_320
-                ? create_editorobjlistbutton_320
-                : create_editorhotbarbutton_351;
+            type == TYPE_EDITOREDITORBUTTON_206    ? create_editoreditorbutton_206
+            : type == TYPE_EDITORLEVELBUTTON_203   ? create_editorlevelbutton_203
+            : type == TYPE_EDITOROBJLISTBUTTON_320 ? create_editorobjlistbutton_320
+                                                   : create_editorhotbarbutton_351;
         marked.push_back(frame.add_object(create(100, 100), 1));
         unmarked.push_back(frame.add_object(create(200, 100), 1));
         set_string(marked.back(), B, "tutorial");

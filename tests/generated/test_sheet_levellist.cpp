@@ -126,8 +126,9 @@ TEST_F(LevelList, AClickBesideTheButtonsClearsTheMarkOfItsMode)
         EXPECT_EQ(world()->get_string("general", "firstlevel"), r.first_level);
         EXPECT_EQ(world()->get_string("general", "start"), r.start);
         if (r.mode_after == 0.0) {
-            EXPECT_NE(calls_of({"makeselection"}).find("makeselection({,setstart,setmap},1)"),
-                      std::string::npos);
+            EXPECT_NE(
+                calls_of({"makeselection"}).find("makeselection({,setstart,setmap},1)"),
+                std::string::npos);
         }
     }
 }
@@ -164,8 +165,8 @@ TEST_F(LevelList, TheWorldsDataFillsTheHolders)
 {
     const struct {
         const char *ini, *author, *first, *start;
-    } rows[] = {{"[general]\nauthor=Ann\nfirstlevel=3level\nstart=4level\n", "Ann", "3level",
-                 "4level"},
+    } rows[] = {{"[general]\nauthor=Ann\nfirstlevel=3level\nstart=4level\n", "Ann",
+                 "3level", "4level"},
                 {"[general]\n", "", "", ""}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.ini);

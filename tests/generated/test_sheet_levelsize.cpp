@@ -51,8 +51,10 @@ TEST_F(LevelSize, APresetFillsTheCountersAndTheMiniatureFollowsThem)
 {
     set_string(data(TYPE_DATAEDITOR_194), C, "levelsize");
     FrameObject *anchor = frame.add_object(create_editorlevelsizeframe_330(300, 150), 1);
-    FrameObject *top = edge(create_editorlevelsizew_332, 0), *bottom = edge(create_editorlevelsizew_332, 1);
-    FrameObject *left = edge(create_editorlevelsizeh_333, 0), *right = edge(create_editorlevelsizeh_333, 1);
+    FrameObject *top = edge(create_editorlevelsizew_332, 0),
+                *bottom = edge(create_editorlevelsizew_332, 1);
+    FrameObject *left = edge(create_editorlevelsizeh_333, 0),
+                *right = edge(create_editorlevelsizeh_333, 1);
     const int ax = anchor->get_action_x(), ay = anchor->get_action_y();
     const struct {
         const char *text;
@@ -80,8 +82,8 @@ TEST_F(LevelSize, APresetFillsTheCountersAndTheMiniatureFollowsThem)
     // Leaving the menu removes the miniature; the counters stay.
     frame.start_loop(LOOP_LEVELSIZE_DELETE, 1);
     frame.clean_instances();
-    for (int type :
-         {TYPE_EDITORLEVELSIZEFRAME_330, TYPE_EDITORLEVELSIZEW_332, TYPE_EDITORLEVELSIZEH_333})
+    for (int type : {TYPE_EDITORLEVELSIZEFRAME_330, TYPE_EDITORLEVELSIZEW_332,
+                     TYPE_EDITORLEVELSIZEH_333})
         EXPECT_EQ(frame.instances[type].size(), 0u) << type;
     EXPECT_EQ(frame.instances[TYPE_EDITORCOUNTER_331].size(), 2u);
 }
@@ -125,7 +127,8 @@ TEST_F(LevelSize, ApplyingResizesEveryLayerKeepingTheTopLeftCells)
     EXPECT_EQ(map()->get_tile_x(0, 10, 5), 1);
     EXPECT_EQ(map()->get_tile(0, 14, 7), -1);
     EXPECT_EQ(map()->get_tile(0, 13, 8), -1);
-    EXPECT_EQ(calls_of({"setundo_editor"}), "setundo_editor();setundo_editor();setundo_editor()");
+    EXPECT_EQ(calls_of({"setundo_editor"}),
+              "setundo_editor();setundo_editor();setundo_editor()");
 }
 
 TEST_F(LevelSize, AScriptsSizeStaysWithinTheLargestLevel)

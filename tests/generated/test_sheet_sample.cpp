@@ -1164,6 +1164,21 @@ TEST_F(SampleEditor, TheMainMenuLeadsToTheCanvasWhereTheMousePaintsAndErases)
     EXPECT_EQ(units_at(4, 2), std::vector<std::string>{});
     EXPECT_EQ(map()->get_tile(0, 4, 2), -1);
     EXPECT_EQ(units_at(6, 4), std::vector<std::string>{"object001"}) << "the rest stays";
+
+    // Escape opens the editor menu over the canvas and closes it again.
+    tick(6);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editormenu"; }, 5));
+    tick(6);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
+    EXPECT_NE(button("brush_wall"), nullptr) << "the tool bar is back";
+
+    // "return" leads back to the world's level list.
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+    EXPECT_NE(level_button("1level"), nullptr);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
