@@ -8,7 +8,10 @@
 // The drawing tools: a line traced across a 33 x 18 level's diagonal with a
 // walker that answers by the point's cell (goal 5 ms), a filled rectangle
 // rebuilt over 33 x 18 and 68 x 38 cells (2 ms, 8 ms), and the events that
-// carry a 33 x 18 selection of 600 copies with the cursor (0.5 ms).
+// carry a 33 x 18 selection of 600 copies with the cursor (0.5 ms). A
+// world's level list of 100 buttons ticks with its name redrawn (goal
+// 0.2 ms, no allocation after warm-up), and a 68 x 38 level on three
+// layers is resized (goal 1 ms).
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -299,5 +302,64 @@ static void BM_CarriedSelection(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_CarriedSelection)->Unit(benchmark::kMillisecond);
+
+static void BM_LevelListPass(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    set_string(last(&frame, TYPE_DATAEDITOR_194), C, "level");
+    for (int i = 0; i < 100; i++) {
+        FrameObject *b = frame.add_object(
+            create_editorlevelbutton_203(60 + 70 * (i % 10), 60 + 36 * (i / 10)), 1);
+        set_string(b, A, std::to_string(i) + "level");
+        set_string(b, C, "Level " + std::to_string(i));
+        set_value(b, D, i % 10);
+        set_value(b, E, i / 10);
+    }
+    FrameObject *highlight = last(&frame, TYPE_EDITORTILEPLACER_195);
+    set_value(highlight, D, 4.0);
+    set_value(highlight, E, 5.0);
+    frame.handle_frame_1_events();
+    frame.handle_frame_1_events();
+    size_t before = allocation_count();
+    for (auto _ : state) {
+        frame.handle_frame_1_events();
+        frame.update_count++;
+    }
+    state.counters["allocs/pass"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
+    frame.reset();
+}
+BENCHMARK(BM_LevelListPass)->Unit(benchmark::kMillisecond);
+
+static void BM_ResizeLevel(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+    FrameObject *gen = last(&frame, TYPE_DATAGENERAL_1);
+    bool big = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        map->delete_all_layers();
+        for (int layer = 0; layer < 3; layer++) {
+            map->add_layer(big ? 35 : 68, big ? 20 : 38);
+            map->add_sublayer();
+        }
+        set_value(gen, K, big ? 68.0 : 35.0);
+        set_value(gen, M, big ? 38.0 : 20.0);
+        big = !big;
+        state.ResumeTiming();
+        frame.start_loop(LOOP_CHANGELEVELSIZE, 1);
+    }
+    frame.reset();
+}
+BENCHMARK(BM_ResizeLevel)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

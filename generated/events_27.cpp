@@ -2,39 +2,6 @@
 // Events 1951 to 2025 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1973() {}
-void Frames::event_func_1974() {}
-void Frames::event_func_1975() {}
-void Frames::event_func_1976() {}
-void Frames::event_func_1977() {}
-void Frames::event_func_1978() {}
-void Frames::event_func_1979() {}
-void Frames::event_func_1980() {}
-void Frames::event_func_1981() {}
-void Frames::event_func_1982() {}
-void Frames::event_func_1983() {}
-void Frames::event_func_1984() {}
-void Frames::event_func_1985() {}
-void Frames::event_func_1986() {}
-void Frames::event_func_1987() {}
-void Frames::event_func_1988() {}
-void Frames::event_func_1989() {}
-void Frames::event_func_1990() {}
-void Frames::event_func_1991() {}
-void Frames::event_func_1992() {}
-void Frames::event_func_1993() {}
-void Frames::event_func_1994() {}
-void Frames::event_func_1995() {}
-void Frames::event_func_1996() {}
-void Frames::event_func_1997() {}
-void Frames::event_func_1998() {}
-void Frames::event_func_1999() {}
-void Frames::event_func_2000() {}
-void Frames::event_func_2001() {}
-void Frames::event_func_2002() {}
-void Frames::event_func_2003() {}
-void Frames::event_func_2004() {}
-void Frames::event_func_2005() {}
 void Frames::event_func_2006() {}
 void Frames::event_func_2007() {}
 void Frames::event_func_2008() {}

@@ -69,11 +69,5 @@ void Frames::event_func_2389() {}
 void Frames::event_func_2390() {}
 void Frames::event_func_2391() {}
 void Frames::event_func_2392() {}
-void Frames::event_func_2393() {}
-void Frames::event_func_2394() {}
-void Frames::event_func_2395() {}
-void Frames::event_func_2396() {}
 void Frames::event_func_2397() {}
 void Frames::event_func_2398() {}
-void Frames::event_func_2399() {}
-void Frames::event_func_2400() {}

@@ -2,17 +2,6 @@
 // Events 2401 to 2475 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2401() {}
-void Frames::event_func_2402() {}
-void Frames::event_func_2403() {}
-void Frames::event_func_2404() {}
-void Frames::event_func_2406() {}
-void Frames::event_func_2407() {}
-void Frames::event_func_2408() {}
-void Frames::event_func_2409() {}
-void Frames::event_func_2410() {}
-void Frames::event_func_2411() {}
-void Frames::event_func_2412() {}
 void Frames::event_func_2420() {}
 void Frames::event_func_2421() {}
 void Frames::event_func_2422() {}

@@ -2708,12 +2708,6 @@ void Frames::loop_wrapper_changelevelsize_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changelevelsize_0();
 }
-void Frames::loop_changelevelsize_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CHANGELEVELSIZE].index == 0)
-        quillog_line("loop_changelevelsize_0: not built yet");
-}
 void Frames::loop_wrapper_save_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_save_0();
@@ -2760,12 +2754,6 @@ void Frames::loop_default_gamepad_editor_0()
 void Frames::loop_wrapper_levelsize_delete_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_levelsize_delete_0();
-}
-void Frames::loop_levelsize_delete_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_LEVELSIZE_DELETE].index == 0)
-        quillog_line("loop_levelsize_delete_0: not built yet");
 }
 void Frames::loop_wrapper_defaultpad_editor_n_0(void *frame)
 {
@@ -2831,12 +2819,6 @@ void Frames::loop_name_0()
 void Frames::loop_wrapper_unlockworlds_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_unlockworlds_0();
-}
-void Frames::loop_unlockworlds_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_UNLOCKWORLDS].index == 0)
-        quillog_line("loop_unlockworlds_0: not built yet");
 }
 void Frames::loop_wrapper_flower_petals_0(void *frame)
 {
@@ -3220,12 +3202,6 @@ void Frames::loop_wrapper_setlevelsizecounters_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_setlevelsizecounters_0();
 }
-void Frames::loop_setlevelsizecounters_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SETLEVELSIZECOUNTERS].index == 0)
-        quillog_line("loop_setlevelsizecounters_0: not built yet");
-}
 void Frames::loop_wrapper_hotbar_updatetile_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hotbar_updatetile_0();
@@ -3428,12 +3404,6 @@ void Frames::loop_wrapper_infinityparts_0(void *frame)
 void Frames::loop_wrapper_basicworlddata_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_basicworlddata_0();
-}
-void Frames::loop_basicworlddata_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_BASICWORLDDATA].index == 0)
-        quillog_line("loop_basicworlddata_0: not built yet");
 }
 void Frames::loop_wrapper_emptytile_0(void *frame)
 {

@@ -8,6 +8,7 @@
 
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_menu.h"
 #include "media.h"
 #include "objects/active.h"
 #include "objects/ini.h"
@@ -281,20 +282,12 @@ void Frames::event_func_1080()
 // A right click on a level of the level list asks whether to delete it.
 void Frames::event_func_1081()
 {
-    FrameObject *button = clicked_instance, *ed = editor(this), *e2 = editor2(this);
+    FrameObject *button = clicked_instance, *ed = editor(this);
     if (!group_editor || !has_alterables(button) || menu(this) != "level" ||
         !menu_ready(this) || !tutorial_off(this) || !press_free(this) ||
         value(ed, B) != 0.0)
         return;
-    set_string(ed, D, str(button, A));
-    set_value(ed, H, 5.0);
-    set_value(e2, H, 1.0);
-    set_value(e2, L, 1.0);
-    set_value(last(this, TYPE_DATAVARS_55), A, handle(button));
-    set_value(e2, B, 0.0);
-    set_value(e2, C, 1.0);
-    LuaObject::push_str("deleteconfirm");
-    call_script("submenu");
+    ask_to_delete_level(this, button);
 }
 
 // A right click on a custom icon slot puts the default icon back.

@@ -4,6 +4,7 @@
 #ifndef WUVOLO_SHEET_MENU_H
 #define WUVOLO_SHEET_MENU_H
 
+class FrameObject;
 class Frames;
 
 namespace sheet
@@ -14,6 +15,8 @@ void push_number(double v);
 int sound_volume(Frames *f);
 // "click_1" to "click_5", drawn from the shared seed.
 void play_cross_click(Frames *f);
+// The level list's question whether to delete the level of a button.
+void ask_to_delete_level(Frames *f, FrameObject *button);
 
 } // namespace sheet
 

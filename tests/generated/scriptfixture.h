@@ -98,7 +98,8 @@ public:
         "'editor_drawline', 'placetile_table', 'updateundo_editor', 'editor_setselectionrect', "
         "'editor_selectionrect_place', 'editor_rotateselection', 'editor_flipselection', "
         "'editor_autopick', 'flood_fill', 'changetile', 'updateunitmap', 'dynamicat', "
-        "'dynamic'";
+        "'dynamic', "
+        "'tutorial_start', 'levelname_old', 'editor_testforsearch'";
 
     ScriptFixture()
     {

@@ -1,36 +1,31 @@
-// The level editor's core in the game's own frame under Xvfb, input pushed
-// through SDL tick by tick: loading a level rebuilds its cells through the
-// scripts and sets the holders; the mouse moves the tile cursor, paints one
-// object per cell and erases with the empty tile; clicks reach the buttons
-// once per press; the test key plays the level and brings the editor back.
-// The recording scripts stand in for the game's, with "placetile" making a
-// level object on the grid and "removetile" taking it off. The sample's
-// asset file gives the buttons their pictures, so the pointer meets them;
-// its editor sounds are recorded instead of played.
-#include "generated/editorfixture.h"
+// The level editor's core in the game's own frame (editorframe.h): loading
+// a level rebuilds its cells through the scripts and sets the holders; the
+// mouse moves the tile cursor, paints one object per cell and erases with
+// the empty tile; clicks reach the buttons once per press; the test key
+// plays the level and brings the editor back.
+#include "generated/editorframe.h"
 
-#include "generated/frame1_1.h"
-#include "generated/objects.h"
-#include "generated/scriptfixture.h"
-#include "generated/sheet_access.h"
-#include "objects/active.h"
-#include "objects/ini.h"
-#include "objects/tilemap.h"
-#include "platform_display.h"
-#include "run.h"
-
-#include <gtest/gtest.h>
+#include "base/virtualpad.h"
+#include "image.h"
+#include "support/levelfiles.h"
 
 #include <cmath>
-#include <filesystem>
-#include <sstream>
-#include <string>
-#include <vector>
 
 using namespace sheet;
+using namespace editorframe;
 
 namespace
 {
+// A picture of one colour, its folders made first.
+bool write_picture(const std::string &path, int w, int h)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    return levelfiles::write_palette(path, w, h, [](int, int) { return 0xFF0000FFu; });
+}
+
+class EditorCore : public EditorFrame
+{
+};
 
 TEST_F(EditorCore, LoadingALevelRebuildsItsCellsThroughTheScripts)
 {
@@ -602,6 +597,401 @@ TEST_F(EditorCore, TheCleanUpLoopsEmptyTheMapAndHideTheirObjects)
     set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
     frame.start_loop(LOOP_CLOSEOBJECTSETTINGS, 1);
     EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 0.0);
+}
+
+TEST_F(EditorCore, TestingTakesTheEditorsLevelPlayingTakesTheChosenOne)
+{
+    write_level("3level", "[general]\nname=Three\n");
+    const struct {
+        FastLoop loop;
+        const char *level, *name;
+        double reason;
+        bool clears_units, hides_selector;
+    } rows[] = {{LOOP_TESTLEVEL, "3level", "Three", 1.0, true, true},
+                {LOOP_PLAYLEVEL, "1level", "Fixture", 0.0, false, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.level);
+        load();
+        ticks(2);
+        FrameObject *gen = data(TYPE_DATAGENERAL_1), *ed = data(TYPE_DATAEDITOR_194);
+        FrameObject *selector = data(TYPE_EDITORCURROBJLISTSELECTOR_347);
+        ASSERT_NE(selector, nullptr);
+        selector->set_visible(true);
+        set_string(gen, B, "w");
+        set_string(gen, C, "1level");
+        set_string(gen, D, "Fixture");
+        set_string(ed, B, "w");
+        set_string(ed, D, "3level");
+        set_string(ed, E, "Three");
+        set_value(ed, A, 1.0);
+        set_value(ed, B, 1.0);
+        set_value(ed, O, 0.0);
+        set_value(gen, O, 0.0);
+        ScriptFixture::reset();
+        frame.start_loop(r.loop, 1);
+        EXPECT_TRUE(frame.group_play);
+        EXPECT_FALSE(frame.group_editor);
+        EXPECT_EQ(value(gen, C), 0.0);
+        EXPECT_EQ(string(gen, C), r.level);
+        EXPECT_EQ(string(gen, D), r.name);
+        EXPECT_EQ(value(ed, A), 0.0);
+        EXPECT_EQ(value(ed, B), 0.0);
+        EXPECT_EQ(value(ed, O), r.reason);
+        EXPECT_EQ(value(gen, O), 5.0);
+        // Only the test clears the editor's units before the level's own
+        // clearing starts.
+        EXPECT_EQ(ScriptFixture::record().rfind("clearunits()", 0) == 0, r.clears_units);
+        EXPECT_NE(calls_of({"changemenu"}).find("changemenu(ingame)"), std::string::npos);
+        EXPECT_NE(calls_of({"updatecolours"}), "");
+        EXPECT_EQ(shown(selector), !r.hides_selector);
+        frame.group_play = false;
+        frame.group_editor = true;
+        set_value(gen, C, 5.0);
+    }
+}
+
+TEST_F(EditorCore, ReturningToTheLevelListClosesTheLevel)
+{
+    load();
+    ticks(2);
+    FrameObject *gen = data(TYPE_DATAGENERAL_1), *ed = data(TYPE_DATAEDITOR_194),
+                *e3 = data(TYPE_DATAEDITOR3_323), *cur = cursor();
+    FrameObject *selector = data(TYPE_EDITORSELECTOR_209);
+    ASSERT_NE(selector, nullptr);
+    frame.add_object(create_editorlevelnum_152(100, 100), 1);
+    frame.add_object(create_editornumber_338(100, 100), 1);
+    set_value(e3, D, 2.0);
+    set_value(e3, J, 2.0);
+    set_value(e3, O, 1.0);
+    set_value(data(TYPE_DATACOLOURS_74), D, 3.0);
+    set_value(ed, B, 1.0);
+    set_value(selector, D, 4.0);
+    set_string(gen, C, "1level");
+    const double j = value(gen, J);
+    ASSERT_GT(j, 0.0);
+    ASSERT_TRUE(warp(int(tlx() + 2.5 * j), int(tly() + 1.5 * j)));
+    tick();
+    // Nothing while the editor group is off.
+    frame.group_editor = false;
+    ScriptFixture::reset();
+    frame.start_loop(LOOP_RETURNTOLEVELLIST, 1);
+    EXPECT_EQ(ScriptFixture::record(), "");
+    EXPECT_EQ(value(e3, O), 1.0);
+    frame.group_editor = true;
+    frame.start_loop(LOOP_RETURNTOLEVELLIST, 1);
+    frame.clean_instances();
+    EXPECT_EQ(string(data(TYPE_DATAGENERAL2_153), H), "Data\\Music\\");
+    EXPECT_EQ(value(data(TYPE_DATACOLOURS_74), D), 0.0);
+    EXPECT_EQ(value(e3, O), 0.0) << "the next load reads the world folder";
+    EXPECT_EQ(string(e3, I), "1level");
+    EXPECT_EQ(value(selector, D), -1.0);
+    EXPECT_EQ(value(selector, E), -1.0);
+    EXPECT_EQ(frame_x(selector), 9);
+    EXPECT_EQ(frame_y(selector), -117);
+    EXPECT_EQ(calls_of({"clearunits", "clearobjlist", "closemenu", "changemenu"}),
+              "clearunits();clearobjlist();closemenu();changemenu(level,2)");
+    EXPECT_EQ(value(ed, H), 5.0);
+    EXPECT_EQ(value(cur, B), 2.0);
+    EXPECT_EQ(value(cur, C), 1.0);
+    EXPECT_EQ(value(cur, G), 1.0);
+    EXPECT_FALSE(shown(cur));
+    EXPECT_EQ(frame.instances[TYPE_EDITORLEVELNUM_152].size(), 0u);
+    EXPECT_EQ(frame.instances[TYPE_EDITORNUMBER_338].size(), 0u);
+    EXPECT_EQ(value(gen, K), 35.0);
+    EXPECT_EQ(value(gen, M), 20.0);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR4_352), A), -1.0);
+    EXPECT_EQ(value(ed, B), 0.0);
+    EXPECT_EQ(value(ed, I), 2.0) << "the layer the list keeps";
+    // A cell size of 0 gives cell (0, 0).
+    set_value(gen, J, 0.0);
+    frame.start_loop(LOOP_RETURNTOLEVELLIST, 1);
+    EXPECT_EQ(value(cur, B), 0.0);
+    EXPECT_EQ(value(cur, C), 0.0);
+    set_value(gen, J, j);
+}
+
+TEST_F(EditorCore, ARightClickOnAnIconSlotPutsTheDefaultIconBack)
+{
+    ASSERT_TRUE(write_picture(scripts.scratch.file("Data/Sprites/icon.png"), 10, 6));
+    frame.group_editor = true;
+    set_string(data(TYPE_DATAEDITOR_194), C, "iconselect");
+    FrameObject *slot = frame.add_object(create_editorspritebutton_215(300, 200), 1);
+    set_value(slot, B, 3.0);
+    FrameObject *number = frame.add_object(create_editorlevelnum_152(500, 100), 1);
+    Direction *dir = static_cast<Active *>(number)->animations->items[0]->dirs[31];
+    ASSERT_NE(dir, nullptr);
+    ASSERT_GT(dir->frame_count, 3);
+    Image *before = dir->frames[3];
+    auto right_click = [&] {
+        ASSERT_TRUE(warp(300, 200));
+        push_button(3, true);
+        tick();
+        push_button(3, false);
+        ticks(2);
+    };
+    // No level number of the icon menu: nothing.
+    ScriptFixture::reset();
+    right_click();
+    EXPECT_EQ(calls_of({"savechange"}), "");
+    EXPECT_EQ(dir->frames[3], before);
+    set_flag(number, 1, true);
+    // Another menu: nothing.
+    set_string(data(TYPE_DATAEDITOR_194), C, "editor");
+    right_click();
+    EXPECT_EQ(calls_of({"savechange"}), "");
+    set_string(data(TYPE_DATAEDITOR_194), C, "iconselect");
+    right_click();
+    EXPECT_EQ(calls_of({"savechange"}), "savechange(Editor_levelnum,{3})");
+    ASSERT_NE(dir->frames[3], nullptr);
+    EXPECT_EQ(dir->frames[3]->width, 10);
+    EXPECT_EQ(dir->frames[3]->height, 6);
+    EXPECT_NE(dir->frames[2], dir->frames[3]) << "only the slot's frame";
+    // The type's tables are the process's: put the old image back.
+    dir->frames[3] = before;
+}
+
+TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
+{
+    frame.group_editor = true;
+    FrameObject *ed = data(TYPE_DATAEDITOR_194), *e2 = data(TYPE_DATAEDITOR2_241);
+    FrameObject *selector =
+        frame.add_object(create_editorcolourselector_334(400, 240), 1);
+    FrameObject *icon = frame.add_object(create_level_85(100, 100), 1);
+    FrameObject *unit = frame.add_object(create_object002_5(150, 100), 1);
+    FrameObject *set_colour = frame.add_object(create_editoreditorbutton_206(700, 50), 1);
+    FrameObject *set_clear = frame.add_object(create_editoreditorbutton_206(700, 120), 1);
+    set_string(set_colour, A, "setcolour");
+    set_string(set_clear, A, "setclearcolour");
+    FrameObject *picker = data(TYPE_EDITORPALETTEPICKER_208),
+                *picker2 = data(TYPE_EDITORPALETTEPICKER2_268);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(picker2, nullptr);
+    const int left = selector->get_box_index(0), top = selector->get_box_index(1);
+    // Cells of 8 pixels, so the sample's selector holds three columns.
+    const double cell = 8.0, obj_cell = 8.0;
+    const double saved_cell = value(data(TYPE_DATAGENERAL_1), J);
+    set_value(data(TYPE_DATAGENERAL_1), J, cell);
+    set_value(data(TYPE_DATASPRITE_252), I, obj_cell);
+    ASSERT_GE(selector->get_box_index(2) - left, 3 * cell);
+    ASSERT_GE(selector->get_box_index(3) - top, 2 * cell);
+    Active *palette = static_cast<Active *>(data(TYPE_DATACOLOURS_74));
+    const uint32_t colour21 = palette->get_color(2, 1);
+    ASSERT_NE(colour21, palette->get_color(0, 0)) << "the cells must tell apart";
+    const BaseColor white(255, 255, 255, 255);
+    auto colour_of = [](FrameObject *o) {
+        return uint32_t(o->blend_color.r) | uint32_t(o->blend_color.g) << 8 |
+               uint32_t(o->blend_color.b) << 16;
+    };
+    const int x21 = int(left + 2 * cell + cell * 0.5), y21 = int(top + cell + cell * 0.5);
+    const struct {
+        const char *what, *menu;
+        int button;
+        double armed;
+        FrameObject *armed_button;
+        double target; // 0 the level icon, 1 the unit, 2 no handle
+        const char *colour, *clear;
+        bool tinted, moves_picker, moves_picker2, disarms;
+    } rows[] = {
+        {"right: the clear colour", "addlevel", 3, 0, nullptr, 0, "", "2,1", false, false,
+         true, false},
+        {"left: both", "addlevel", 1, 0, nullptr, 0, "2,1", "2,1", true, true, true,
+         false},
+        {"left, colour armed", "addlevel", 1, 1, set_colour, 0, "2,1", "", true, true,
+         false, true},
+        {"left, clear colour armed", "addlevel", 1, 1, set_clear, 0, "", "2,1", false,
+         false, true, true},
+        {"left, armed but no button", "addlevel", 1, 1, nullptr, 0, "", "", false, false,
+         false, false},
+        {"left, no level icon", "addlevel", 1, 0, nullptr, 2, "", "", false, false, false,
+         false},
+        {"right in another menu", "editor", 3, 0, nullptr, 0, "", "", false, false, false,
+         false},
+        {"left, object colour", "object_colour", 1, 0, nullptr, 1, "", "", true, false,
+         false, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        set_string(ed, C, r.menu);
+        set_value(ed, H, 0.0);
+        set_value(e2, W, r.armed);
+        set_value(set_colour, Q, r.armed_button == set_colour ? 1.0 : 0.0);
+        set_value(set_clear, Q, r.armed_button == set_clear ? 1.0 : 0.0);
+        FrameObject *target = r.target == 0 ? icon : (r.target == 1 ? unit : nullptr);
+        set_value(ed, M, target != nullptr ? handle(target) : 0.0);
+        // A clear colour left empty would take the colour in the same
+        // tick's pass.
+        set_string(icon, I, "5,5");
+        set_string(icon, J, "");
+        for (FrameObject *o : {icon, unit})
+            o->blend_color = white;
+        for (FrameObject *p : {picker, picker2}) {
+            set_value(p, D, -1.0);
+            set_value(p, E, -1.0);
+            p->set_global_position(80, -80);
+        }
+        ScriptFixture::reset();
+        RecordedSounds heard({"click_1", "click_2", "click_3", "click_4", "click_5"});
+        // The object colour menu's cells are the sprite cells.
+        ASSERT_TRUE(r.target == 1
+                        ? warp(int(left + 2 * obj_cell + 1), int(top + obj_cell + 1))
+                        : warp(x21, y21));
+        push_button(r.button, true);
+        tick();
+        push_button(r.button, false);
+        ticks(2);
+        EXPECT_EQ(string(icon, J), r.colour);
+        EXPECT_EQ(string(icon, I), *r.clear ? r.clear : "5,5");
+        FrameObject *tinted = r.target == 1 ? unit : icon;
+        EXPECT_EQ(colour_of(tinted), r.tinted ? (colour21 & 0xFFFFFFu) : 0xFFFFFFu);
+        const bool sets_picker = r.moves_picker || r.target == 1;
+        EXPECT_EQ(value(picker, D), sets_picker ? 2.0 : -1.0);
+        EXPECT_EQ(value(picker, E), sets_picker ? 1.0 : -1.0);
+        EXPECT_EQ(frame_x(picker) == x21 && frame_y(picker) == y21, r.moves_picker);
+        EXPECT_EQ(value(picker2, D), r.moves_picker2 ? 2.0 : -1.0);
+        EXPECT_EQ(frame_x(picker2) == x21 && frame_y(picker2) == y21, r.moves_picker2);
+        EXPECT_EQ(value(e2, W), r.disarms ? 0.0 : r.armed);
+        EXPECT_EQ(calls_of({"makeselection"}),
+                  r.disarms ? "makeselection({setcolour,setclearcolour},3)" : "");
+        const bool sounds = r.moves_picker || r.moves_picker2;
+        EXPECT_EQ(heard.plays("click_1") + heard.plays("click_2") +
+                      heard.plays("click_3") + heard.plays("click_4") +
+                      heard.plays("click_5"),
+                  sounds ? 1 : 0);
+    }
+    set_value(data(TYPE_DATAGENERAL_1), J, saved_cell);
+    set_value(data(TYPE_DATASPRITE_252), I, 24.0);
+}
+
+TEST_F(EditorCore, ThePreviewIconShowsTheHeldObjectOnTheCursor)
+{
+    ASSERT_TRUE(write_picture(scripts.scratch.file("Data/Sprites/wall_1_1.png"), 9, 7));
+    ASSERT_TRUE(write_picture(
+        scripts.scratch.file("Data/Worlds/myworld/Sprites/tree_2_1.png"), 5, 3));
+    load();
+    FrameObject *icon = data(TYPE_EDITORPREVIEWICON_325);
+    ASSERT_NE(icon, nullptr);
+    Image **frame0 =
+        &static_cast<Active *>(icon)->animations->items[0]->dirs[0]->frames[0];
+    Image *before = *frame0;
+    FrameObject *e2 = data(TYPE_DATAEDITOR2_241);
+    point_at(3, 2);
+    ticks(3);
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+    ScriptFixture::reset();
+    frame.start_loop(LOOP_UPDATECURSOR, 1);
+    EXPECT_EQ(calls_of({"updatecursorthumbnail"}),
+              "updatecursorthumbnail(wall," + ScriptFixture::shown(handle(icon)) + ")");
+    ASSERT_NE(*frame0, nullptr);
+    EXPECT_EQ((*frame0)->width, 9) << "the game's sprite wall_1_1.png";
+    tick();
+    EXPECT_TRUE(shown(icon));
+    EXPECT_EQ(frame_x(icon), frame_x(cursor()));
+    EXPECT_EQ(frame_y(icon), frame_y(cursor()));
+    // The tools that hold no object hide it; the drawing tools keep it.
+    const struct {
+        double tool;
+        bool shown;
+    } tools[] = {{4, false}, {5, false}, {6, false}, {1, true}, {3, true}, {0, true}};
+    for (const auto &t : tools) {
+        SCOPED_TRACE(t.tool);
+        set_value(e2, N, t.tool);
+        tick();
+        EXPECT_EQ(shown(icon), t.shown);
+    }
+    // A selection rectangle hides it.
+    set_value(data(TYPE_DATAEDITOR4_352), V, 1.0);
+    tick();
+    EXPECT_FALSE(shown(icon));
+    set_value(data(TYPE_DATAEDITOR4_352), V, 0.0);
+    // Off the level the cursor hides, and the icon with it.
+    ASSERT_TRUE(warp(tlx() + int(7 * cell_size()) + 2, tly() + 30));
+    ticks(2);
+    EXPECT_FALSE(shown(cursor()));
+    EXPECT_FALSE(shown(icon));
+    point_at(3, 2);
+    ticks(2);
+    EXPECT_TRUE(shown(icon));
+    // Holding nothing: no picture, hidden.
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "");
+    frame.start_loop(LOOP_UPDATECURSOR, 1);
+    tick();
+    EXPECT_FALSE(shown(icon));
+    EXPECT_EQ((*frame0)->width, 9) << "the last picture stays";
+    // A world's own sprite.
+    set_string(data(TYPE_DATAGENERAL_1), B, "myworld");
+    scripts.run("editor_thumb = {name = 'tree', number = 2, root = 0}");
+    frame.start_loop(LOOP_UPDATECURSOR, 1);
+    EXPECT_EQ((*frame0)->width, 5) << "tree_2_1.png of the world's Sprites";
+    scripts.run("editor_thumb = nil");
+    *frame0 = before;
+}
+
+TEST_F(EditorCore, TheGamepadCyclesTheToolsAfterAPause)
+{
+    struct Pad {
+        VirtualPad pad = VirtualPad::controller("Pad");
+        ~Pad()
+        {
+            pad.close();
+            pad.detach();
+        }
+    } attached;
+    VirtualPad &pad = attached.pad;
+    tick();
+    pad.open();
+    ticks(2);
+    ArrayObject *bindings = last<ArrayObject>(&frame, TYPE_ARRAY_257);
+    ASSERT_NE(bindings, nullptr);
+    // The next and previous tool bindings of the editor's gamepad column:
+    // the game's shoulder buttons.
+    bindings->set_string("b6", 2, 8, 0);
+    bindings->set_string("b7", 2, 9, 0);
+    load();
+    ticks(2);
+    FrameObject *e2 = data(TYPE_DATAEDITOR2_241), *ed = data(TYPE_DATAEDITOR_194);
+    auto press = [&](int button) {
+        pad.button(button, true);
+        tick();
+        pad.button(button, false);
+    };
+    const int NEXT = SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+              PREVIOUS = SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+    // An input is seen the tick after its press: the second input lands
+    // delay ticks after the change the first made.
+    for (int delay = 1; delay <= 4; delay++) {
+        SCOPED_TRACE(delay);
+        set_value(e2, N, 6.0);
+        set_value(ed, H, 0.0);
+        ScriptFixture::reset();
+        pad.button(NEXT, true);
+        tick();
+        pad.button(NEXT, false);
+        ticks(delay - 1);
+        press(PREVIOUS);
+        tick();
+        EXPECT_NE(calls_of({"makeselection"}).find("},1)"), std::string::npos)
+            << "6 goes on to 0";
+        EXPECT_EQ(value(e2, N), delay < 4 ? 0.0 : 6.0);
+        ticks(6);
+    }
+    // The wheel is not held back by the pause.
+    set_value(e2, N, 2.0);
+    press(NEXT);
+    tick();
+    EXPECT_EQ(value(e2, N), 3.0);
+    push_key(SDLK_LSHIFT, true);
+    push_wheel(0, -1, false);
+    tick();
+    push_key(SDLK_LSHIFT, false);
+    EXPECT_EQ(value(e2, N), 4.0);
+    // While a stroke is dragged the pad changes nothing.
+    ticks(6);
+    set_value(e2, O, 1.0);
+    press(NEXT);
+    tick();
+    EXPECT_EQ(value(e2, N), 4.0);
+    set_value(e2, O, 0.0);
+    tick();
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // in; "flood_fill" in its test mode marks its cell and the one to the right;
 // "editor_setselectionrect" makes one carried copy at the selection's
 // top-left cell.
-#include "generated/editorfixture.h"
+#include "generated/editorframe.h"
 
 #include "generated/sheet_editor.h"
 #include "objects/active.h"
@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace sheet;
+using namespace editorframe;
 
 namespace
 {
@@ -55,7 +56,7 @@ end
 
 enum Tool { NORMAL, LINE, RECTANGLE, FILLED, SELECT, FILL, ERASE };
 
-class EditorTools : public EditorCore
+class EditorTools : public editorframe::EditorFrame
 {
 protected:
     EditorTools()
@@ -65,7 +66,7 @@ protected:
     }
     void SetUp() override
     {
-        EditorCore::SetUp();
+        EditorFrame::SetUp();
         if (HasFatalFailure())
             return;
         scripts.run(TOOL_SCRIPTS);

@@ -2351,4 +2351,143 @@ TEST_F(SamplePrize, AWonLevelsPrizeFliesToTheCounterWhichCountsIt)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// The editor on the sample, as a player reaches it: the main menu's
+// "editor" by keys, then by the mouse the world list, the editable world
+// and its level, where the mouse paints a wall and the empty brush erases it.
+class SampleEditor : public SampleMenu
+{
+protected:
+    void TearDown() override
+    {
+        for (const char *f : {"./Data\\Worlds\\1world\\1level.ld", "./Data\\Temp\\temp.ld"})
+            INI::reset_cache(f);
+        SampleMenu::TearDown();
+    }
+    FrameObject *level_button(const std::string &name)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORLEVELBUTTON_203, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == name)
+                found = o;
+        });
+        return found;
+    }
+    void click(FrameObject *obj)
+    {
+        ASSERT_NE(obj, nullptr);
+        int box[4];
+        obj->get_screen_aabb(box);
+        ASSERT_TRUE(warp((box[0] + box[2]) / 2, (box[1] + box[3]) / 2));
+        tick(2);
+        push_button(1, true);
+        tick();
+        push_button(1, false);
+        tick(2);
+    }
+    // The middle of a cell of the canvas.
+    void point_at(int column, int row)
+    {
+        FrameObject *topleft = last(&frame, TYPE_GAMETOPLEFT_239);
+        const double s = value(last(&frame, TYPE_DATAGENERAL_1), J) *
+                         value(last(&frame, TYPE_DATASPRITE_252), C);
+        ASSERT_TRUE(warp(int(frame_x(topleft) + (column + 0.5) * s),
+                         int(frame_y(topleft) + (row + 0.5) * s)));
+    }
+    // The grid objects on a cell of layer 0, by class name.
+    std::vector<std::string> units_at(int column, int row)
+    {
+        std::vector<std::string> out;
+        each_alive_of(&frame, 0, [&](FrameObject *o) {
+            if (has_alterables(o) && val(o, A) == 3.0 && val(o, D) == column &&
+                val(o, E) == row && val(o, I) == 0.0)
+                out.push_back(o->get_name());
+        });
+        return out;
+    }
+    TileMap *map() { return last<TileMap>(&frame, TYPE_TILEMAP_0); }
+};
+
+TEST_F(SampleEditor, TheMainMenuLeadsToTheCanvasWhereTheMousePaintsAndErases)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(32);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+    ASSERT_NE(button("editor"), nullptr);
+    ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
+    for (const char *next : {"custom", "settings", "editor"}) {
+        tick(12);
+        tap(1073741905); // down arrow
+        ASSERT_TRUE(tick_until([&] { return selected() == next; }, 15)) << next;
+    }
+    tick(12);
+    tap(13);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
+    ASSERT_TRUE(tick_until([&] { return frame.group_editor == 1; }, 10));
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 5.0) << "the editor's mode";
+
+    tick(10);
+    click(button("editor_start_world"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
+    tick(10);
+    click(button("1world"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+    EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
+    tick(10);
+    click(level_button("1level"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    EXPECT_TRUE(frame.group_editor);
+    // The draft's cells, rebuilt through the sample's scripts.
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), K), 12.0);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), M), 8.0);
+    EXPECT_EQ(units_at(2, 2), std::vector<std::string>{"object002"});
+    EXPECT_EQ(units_at(6, 4), std::vector<std::string>{"object001"});
+    EXPECT_EQ(string(last(&frame, TYPE_EDITORLEVELPLACER_84), A), "wall");
+
+    // A press on an empty cell paints the held wall, in the map too.
+    tick(10);
+    point_at(4, 2);
+    tick(3);
+    EXPECT_TRUE(last(&frame, TYPE_EDITORPREVIEWICON_325)->flags & VISIBLE)
+        << "the preview follows the cursor";
+    push_button(1, true);
+    tick(3);
+    push_button(1, false);
+    tick(2);
+    EXPECT_EQ(units_at(4, 2), std::vector<std::string>{"object001"});
+    EXPECT_EQ(map()->get_tile_x(0, 4, 2), 1);
+    EXPECT_EQ(map()->get_tile_y(0, 4, 2), 0);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR3_323), P), 1.0) << "the level changed";
+
+    // The empty brush erases it again.
+    click(button("brush_empty"));
+    EXPECT_EQ(string(last(&frame, TYPE_EDITORLEVELPLACER_84), A), "");
+    point_at(4, 2);
+    tick(3);
+    push_button(1, true);
+    tick(3);
+    push_button(1, false);
+    tick(2);
+    EXPECT_EQ(units_at(4, 2), std::vector<std::string>{});
+    EXPECT_EQ(map()->get_tile(0, 4, 2), -1);
+    EXPECT_EQ(units_at(6, 4), std::vector<std::string>{"object001"}) << "the rest stays";
+
+    // Escape opens the editor menu over the canvas and closes it again.
+    tick(6);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editormenu"; }, 5));
+    tick(6);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
+    EXPECT_NE(button("brush_wall"), nullptr) << "the tool bar is back";
+
+    // "return" leads back to the world's level list.
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+    EXPECT_NE(level_button("1level"), nullptr);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 } // namespace

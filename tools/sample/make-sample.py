@@ -457,6 +457,9 @@ def write_data(src, out):
                 pic.rect(0, 11 + (frame - 1), 24, 13 + (frame - 1), (160, 160, 160, 255))
             write_bytes(os.path.join(data, "Sprites", "%s_%d.png" % (unit, frame + 1)),
                         pic.png())
+            # The editor's cursor preview names a unit's first picture so.
+            if frame == 0:
+                write_bytes(os.path.join(data, "Sprites", "%s_1_1.png" % unit), pic.png())
     # The world's icon, shown by the main menu's continue box: a gold
     # diamond on teal (no pure black, the icon's transparent colour).
     write_bytes(os.path.join(data, "Worlds", "tuvo", "icon.png"), world_icon().png())

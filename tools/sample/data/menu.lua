@@ -11,7 +11,7 @@ end
 -- compare), the button the back input presses ("" for none), and whether
 -- the menu cursor drives it (menus over a level move their own cursor).
 sample.menus = {
-    main = { rows = { "start", "custom", "settings", "credits", "quit" }, back = "quit" },
+    main = { rows = { "start", "custom", "settings", "editor", "credits", "quit" }, back = "quit" },
     start_new = { rows = { "pack,tuvo", "slot_change", "return" }, back = "return" },
     slots = { rows = { "s1", "s2", "s3", "erase", "return" }, back = "return" },
     slots_playlevels = { rows = { "1", "2", "3", "return" }, back = "return" },

@@ -17,3 +17,9 @@ function clearobjlist() editor_currobjlist = {} end
 function formatobjlist() end
 function loadcurrobjlist() end
 function savecurrobjlist() end
+
+-- The editor's unit map, object grid and selection: the sample keeps none.
+function editor_setunitmap() end
+function editor_objects_build() end
+function editor_resetselectionrect() end
+function loadtile_oldlevel() end

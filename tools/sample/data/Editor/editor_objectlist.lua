@@ -1,8 +1,50 @@
--- Placing and removing objects in the editor.
+-- Placing and removing objects in the editor: an object is a unit of the
+-- sample's rules, named by its kind ("wall") or, from a level's map, by its
+-- object type; it stands on its cell as a level object of the grid (value A
+-- 3, cell D and E, layer I), and the level's map holds its tile.
 
-function placetile() end
+local function tile_of(name)
+    for key, tile in pairs(sample_tiles) do
+        if tile.kind == name or tile.type == name then return key, tile end
+    end
+    return nil
+end
+
+local function layer_of(layer)
+    if sample.objects.tilemap == nil then return nil end
+    return TileMap.new(sample.objects.tilemap)[math.floor(layer or 0)]
+end
+
+-- Loading a level passes true last: its map has the tile already.
+function placetile(name, x, y, layer, facing, loading)
+    local key, tile = tile_of(name)
+    if tile == nil then return end
+    local handle = KS_create(tile.type)
+    local obj = sample.object(handle)
+    if obj == nil then return end
+    obj.values[1], obj.values[4], obj.values[5], obj.values[9] = 3, x, y, layer
+    obj.x = math.floor(sample.room.x + (x + 0.5) * sample.room.tile)
+    obj.y = math.floor(sample.room.y + (y + 0.5) * sample.room.tile)
+    obj.visible = true
+    KS_loadsprite(handle, tile.sprite, 0, false)
+    KS_setcolour(handle, tile.colour[1], tile.colour[2])
+    if loading ~= true then
+        local tx, ty = key:match("^(%d+),(%d+)$")
+        local cells = layer_of(layer)
+        if cells ~= nil then cells:set(x, y, tonumber(tx), tonumber(ty)) end
+    end
+end
 function placetile_table() end
-function removetile() end
+
+-- The object leaves the grid and the map's cell is empty again.
+function removetile(handle, x, y)
+    local obj = sample.object(handle)
+    if obj == nil then return end
+    local cells = layer_of(obj.values[9])
+    if cells ~= nil then cells:unset(x, y) end
+    obj.values[1] = 0
+    obj.visible = false
+end
 function copytile() end
 function flood_fill() end
 function editor_pickobj() end

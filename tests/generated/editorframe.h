@@ -1,10 +1,11 @@
-// The level editor in the game's own frame under Xvfb, for the tests of
-// its core and its tools: the sample's asset file (the buttons' pictures),
-// recording scripts that stand in for the game's, a fixture level loaded
-// by the editor's own loop, and ticks that run the frame's two passes on
-// input pushed through SDL.
-#ifndef WUVOLO_EDITORFIXTURE_H
-#define WUVOLO_EDITORFIXTURE_H
+// The level editor in the game's own frame under Xvfb, input pushed
+// through SDL tick by tick. The recording scripts stand in for the game's,
+// with "placetile" making a level object on the grid and "removetile"
+// taking it off. The sample's asset file gives the buttons their pictures,
+// so the pointer meets them; its editor sounds are recorded instead of
+// played. An 8 by 6 level "1level" of world "w" is written for each test.
+#ifndef WUVOLO_EDITORFRAME_H
+#define WUVOLO_EDITORFRAME_H
 
 #include "base/gametest.h"
 #include "base/recordedsounds.h"
@@ -14,20 +15,20 @@
 #include "generated/objects.h"
 #include "generated/scriptfixture.h"
 #include "generated/sheet_access.h"
+#include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/tilemap.h"
+#include "platform_display.h"
 #include "run.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace
+namespace editorframe
 {
 
 using namespace sheet;
@@ -36,9 +37,9 @@ using namespace sheet;
 // off (neither does while editor_place_nothing or editor_remove_nothing is
 // set), "loadtile" names an object after its tile-set cell and "getpath"
 // gives the palette folder the test chose.
-const char *EDITOR_SCRIPTS = R"(
+inline const char *const EDITOR_SCRIPTS = R"(
 local record = {placetile = placetile, removetile = removetile, loadtile = loadtile,
-                getpath = getpath}
+                getpath = getpath, updatecursorthumbnail = updatecursorthumbnail}
 function loadtile(c, r)
     record.loadtile(c, r)
     return 'obj' .. c .. '_' .. r
@@ -53,6 +54,14 @@ function placetile(name, x, y, layer, ...)
     local o = kesh.newObject(KS_specialcreate('object002'))
     o.values[1], o.values[4], o.values[5], o.values[9] = 3, x, y, layer
 end
+-- The preview shows the held object's own picture from the game's
+-- sprites, or the one editor_thumb names.
+function updatecursorthumbnail(name, h)
+    record.updatecursorthumbnail(name, h)
+    local icon = kesh.newObject(h)
+    local t = editor_thumb or {name = name, number = 1, root = 1}
+    icon.strings[1], icon.values[6], icon.values[8] = t.name, t.number, t.root
+end
 function removetile(h, x, y)
     record.removetile(h, x, y)
     if editor_remove_nothing then return end
@@ -63,8 +72,8 @@ end
 // The fixture level, 8 by 6 unless a test asks for more: a tile at (2, 2)
 // of layer 0 facing 2, one at (3, 3) of layer 1, and tile-set cell (0, 0),
 // which counts as empty, at (4, 2) of layer 0.
-void write_fixture_map(TileMap *map, const std::string &path, int layer1_width = 8,
-                       int width = 8, int height = 6)
+inline void write_fixture_map(TileMap *map, const std::string &path, int layer1_width = 8,
+                              int width = 8, int height = 6)
 {
     map->delete_all_layers();
     for (int layer = 0; layer < 3; layer++) {
@@ -81,7 +90,7 @@ void write_fixture_map(TileMap *map, const std::string &path, int layer1_width =
     map->delete_all_layers();
 }
 
-class EditorCore : public ::testing::Test
+class EditorFrame : public ::testing::Test
 {
 protected:
     ScriptFixture scripts;
@@ -213,6 +222,6 @@ protected:
     }
 };
 
-} // namespace
+} // namespace editorframe
 
 #endif
