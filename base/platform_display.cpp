@@ -8,7 +8,7 @@
 #include "render.h"
 #include "render_gl.h"
 #include "run.h"
-#include "testpad.h"
+#include "platform_testpad.h"
 
 #include <SDL.h>
 

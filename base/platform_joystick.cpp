@@ -2,7 +2,7 @@
 
 #include "platform.h"
 #include "quillog.h"
-#include "testpad.h"
+#include "platform_testpad.h"
 
 #include <SDL.h>
 

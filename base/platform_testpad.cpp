@@ -1,4 +1,4 @@
-#include "testpad.h"
+#include "platform_testpad.h"
 
 #include "quillog.h"
 

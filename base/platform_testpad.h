@@ -7,8 +7,8 @@
 //     axis <0..5> <-32768..32767>
 // Anything else is logged and ignored. Without the variable nothing is
 // opened or attached.
-#ifndef QUILLRUN_TESTPAD_H
-#define QUILLRUN_TESTPAD_H
+#ifndef QUILLRUN_PLATFORM_TESTPAD_H
+#define QUILLRUN_PLATFORM_TESTPAD_H
 
 #include <string>
 
