@@ -2,8 +2,6 @@
 // Events 2776 to 2850 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2805() {}
-void Frames::event_func_2806() {}
 void Frames::event_func_2807() {}
 void Frames::event_func_2808() {}
 void Frames::event_func_2809() {}

@@ -380,7 +380,8 @@ def play(game, run):
         game.key("Return")
         if game.wait_log(r"^Sample: menu start_new$", 10) is None:
             return False, "no level-pack menu"
-        return n >= 4, "%d colours" % n
+        # The title with the menu's captions: lettering, not flat shapes.
+        return n >= 32, "%d colours" % n
 
     @run.stage("slot")
     def _():

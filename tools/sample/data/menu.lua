@@ -87,6 +87,10 @@ local function show_current()
             obj.y = top + 50 * (row - 1)
             obj.strings[1] = button
             obj.strings[2] = name
+            -- Its caption: the language file's text of the button's name,
+            -- which flag 19 has the game draw in the sample's font.
+            obj.strings[5] = langtext(button)
+            obj.flags[19] = true
             obj.visible = true
             sample.buttons[button] = obj
         end
