@@ -132,6 +132,9 @@ protected:
         if (gc_held)
             LuaObject::start_gc();
         if (booted) {
+            // The font and its glyph textures belong to this game's window;
+            // the next start in the process loads its own.
+            tuvo_reset_text();
             GameManager::exit_sequence();
             static_frames.reset();
         }
