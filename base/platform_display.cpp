@@ -8,6 +8,7 @@
 #include "render.h"
 #include "render_gl.h"
 #include "run.h"
+#include "platform_testpad.h"
 
 #include <SDL.h>
 
@@ -439,6 +440,7 @@ void platform_poll_events()
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
     }
+    testpad_poll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         TuvoImpl::sdl_event(&e);

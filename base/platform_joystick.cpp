@@ -2,6 +2,7 @@
 
 #include "platform.h"
 #include "quillog.h"
+#include "platform_testpad.h"
 
 #include <SDL.h>
 
@@ -36,6 +37,7 @@ void init_joystick()
     add_mappings("gamecontrollerdb.txt");
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     add_mappings("gamecontrollerdb-override.txt");
+    testpad_start();
     for (int i = 0; i < SDL_NumJoysticks(); i++)
         add_joystick(i);
 }
@@ -56,6 +58,7 @@ void release_joysticks()
     }
     joysticks.clear();
     selected_joy = nullptr;
+    testpad_stop();
 }
 
 void add_joystick(int device_index)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # run-sample.sh <build dir>
 # Starts the game in <build dir>/sample. With a display it runs until the
-# window is closed; without one it runs for a few seconds under a private
-# Xvfb and saves <build dir>/screenshot.png.
+# window is closed; without one it runs under a private Xvfb until the
+# title screen has been up a few seconds and saves <build dir>/screenshot.png
+# (and the game's log in <build dir>/sample-run.log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(cd "$1" && pwd)
@@ -17,17 +18,40 @@ export LIBGL_ALWAYS_SOFTWARE=1
 : "${SDL_AUDIODRIVER:=dummy}"
 export SDL_AUDIODRIVER
 seconds="${WUVOLO_SAMPLE_SECONDS:-4}"
-echo "No display: running the game for $seconds seconds under Xvfb."
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
+echo "No display: running the game under Xvfb for the title screen's picture."
+# The run plays in a data folder of its own, as a player who has started
+# the game before: the intro then leads to the title screen and its menu.
+# Space skips the intro as a player would (pressed again until the log says
+# the menu is open); the picture is taken a few seconds later.
+data=$(mktemp -d /tmp/wuvolo-sample.XXXXXX)
+trap 'rm -rf "$data"' EXIT
+mkdir -p "$data/Wuvolo"
+printf '[tuvo]\nfirsttime=1\n' > "$data/Wuvolo/tu.vo"
+log="$dir/sample-run.log"
+XDG_DATA_HOME="$data" xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     set -u
     cd "$1"
-    "$2" &
+    "$2" > "$6" 2>&1 &
     pid=$!
+    for _ in $(seq 1 300); do
+        grep -q "^Set window visible: 1" "$6" && break
+        sleep 0.1
+    done
+    sleep 1
+    for _ in $(seq 1 10); do
+        for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
+            xdotool windowfocus "$w" 2>/dev/null
+        done
+        xdotool keydown space sleep 0.1 keyup space
+        sleep 1
+        grep -q "^Sample: menu main" "$6" && break
+    done
     sleep "$3"
     "$4" "$5" || echo "Screenshot failed."
     kill -TERM $pid 2>/dev/null || true
     wait $pid
     echo "Game exited with status $?"
-' _ "$sample" "$game" "$seconds" "$dir/tools/xshot" "$dir/screenshot.png"
+' _ "$sample" "$game" "$seconds" "$dir/tools/xshot" "$dir/screenshot.png" "$log"
+echo "Game log: $log"
 [ -f "$dir/screenshot.png" ] && echo "Screenshot: $dir/screenshot.png"
 exit 0

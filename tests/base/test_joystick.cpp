@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -342,6 +346,136 @@ TEST(GamepadMappings, MissingFilesAreTolerated)
     EXPECT_FALSE(folder.log.contains("joystick"));
     EXPECT_FALSE(is_joystick_attached(1));
     GameManager::exit_sequence();
+}
+
+// The pad a test outside the process drives: a FIFO named by the
+// environment, whose lines set the buttons and axes of a virtual
+// controller that the game sees like any other.
+class FifoPad : public ::testing::Test
+{
+protected:
+    GameFolder folder;
+    RecordingFrameData rec;
+    const std::string fifo = folder.scratch.file("pad");
+    int writer = -1;
+    bool started = false;
+
+    void start(const std::string &path)
+    {
+        setenv("WUVOLO_TEST_PAD", path.c_str(), 1);
+        GameManager::init();
+        unsetenv("WUVOLO_TEST_PAD");
+        static_frames.data = &rec;
+        started = true;
+        tick();
+    }
+    void start_with_fifo()
+    {
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        start(fifo);
+        writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(writer, 0) << "the game holds the FIFO open for reading";
+    }
+    void TearDown() override
+    {
+        if (writer >= 0)
+            close(writer);
+        if (started)
+            GameManager::exit_sequence();
+        unsetenv("WUVOLO_TEST_PAD");
+    }
+    void tick() { ASSERT_TRUE(GameManager::update()); }
+    // Written in one piece; the next poll applies it.
+    void send(const std::string &text)
+    {
+        ASSERT_EQ(write(writer, text.data(), text.size()), ssize_t(text.size()));
+        tick();
+        tick();
+    }
+};
+
+TEST_F(FifoPad, LinesPressButtonsAndMoveAxesOfAControllerTheGameSees)
+{
+    start_with_fifo();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(is_joystick_attached(1));
+    EXPECT_TRUE(folder.log.contains("Test pad attached"));
+    EXPECT_FLOAT_EQ(get_joystick_axis(1, 5), 0.0f) << "the trigger rests let go";
+    // Buttons in SDL's order; the game counts them from 1.
+    const struct {
+        const char *lines;
+        int button;
+        bool down;
+        int axis;
+        float value;
+    } rows[] = {
+        {"button 0 1\n", 1, true, 1, 0.0f},
+        {"button 0 0\n", 1, false, 1, 0.0f},
+        {"button 14 1\n", 15, true, 1, 0.0f},
+        {"button 14 0\naxis 0 32767\n", 15, false, 1, 1.0f},
+        {"axis 0 0\naxis 1 -32768\n", 15, false, 2, -1.0f},
+        {"axis 1 0\naxis 4 32767\n", 1, false, 5, 1.0f},
+        // A line split over two writes acts once it is whole.
+        {"butt", 3, false, 5, 1.0f},
+        {"on 2 1\n", 3, true, 5, 1.0f},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.lines);
+        send(r.lines);
+        EXPECT_EQ(is_joystick_pressed(1, r.button), r.down);
+        EXPECT_NEAR(get_joystick_axis(1, r.axis), r.value, 1e-3);
+    }
+}
+
+TEST_F(FifoPad, BadLinesAreLoggedAndChangeNothing)
+{
+    start_with_fifo();
+    if (HasFatalFailure())
+        return;
+    const char *bad[] = {"button 21 1", "button -1 1", "button 0 2", "button 0 1 1",
+                         "button x 1", "button 0", "axis 6 0", "axis 0 32768",
+                         "axis 0 -32769", "axis 0 1.5", "press 0 1"};
+    for (const char *line : bad) {
+        SCOPED_TRACE(line);
+        folder.log.clear();
+        send(std::string(line) + "\n");
+        EXPECT_TRUE(folder.log.contains("Test pad: ignored line: ")) << folder.log.text();
+        EXPECT_FALSE(any_joystick_pressed(1));
+        EXPECT_FLOAT_EQ(get_joystick_axis(1, 1), 0.0f);
+    }
+    // A line without end is dropped up to its line end; the next one acts.
+    folder.log.clear();
+    send(std::string(200, '1') + " button 0 1\nbutton 1 1\n");
+    EXPECT_TRUE(folder.log.contains("Test pad: line too long")) << folder.log.text();
+    EXPECT_FALSE(is_joystick_pressed(1, 1));
+    EXPECT_TRUE(is_joystick_pressed(1, 2));
+}
+
+TEST_F(FifoPad, OnlyAFifoNamedByTheEnvironmentAttachesAPad)
+{
+    std::ofstream(folder.scratch.file("plain")) << "button 0 1\n";
+    const struct {
+        std::string path;
+        const char *logged;
+    } rows[] = {
+        {"", nullptr},
+        {folder.scratch.file("plain"), "Test pad: not a FIFO: "},
+        {folder.scratch.file("missing"), "Test pad: could not open "},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.path);
+        folder.log.clear();
+        start(r.path);
+        EXPECT_EQ(SDL_NumJoysticks(), 0);
+        EXPECT_FALSE(is_joystick_attached(1));
+        if (r.logged) {
+            EXPECT_TRUE(folder.log.contains(r.logged)) << folder.log.text();
+        }
+        EXPECT_FALSE(folder.log.contains("Test pad attached"));
+        GameManager::exit_sequence();
+        started = false;
+    }
 }
 
 } // namespace

@@ -248,4 +248,57 @@ TEST_F(CustomFont, WhileDrawingIsShutNothingIsQueuedAndThePenStays)
     EXPECT_EQ(pen(), "1,2,3,4 1 congrats") << "the effect step does not look at the gate";
 }
 
+// ---- menu button labels ------------------------------------------------------
+
+// The per-tick events that queue the buttons' custom-font labels: in
+// custom-font mode every visible button with a label, otherwise only those
+// with flag 19, which custom-font mode then queues twice.
+class ButtonLabels : public TextLabels
+{
+protected:
+    // At frame position (x + 30, 80).
+    FrameObject *button(const char *label, bool visible, bool flagged, int x)
+    {
+        FrameObject *b = make(create_editoreditorbutton_206, x, 100);
+        str(b, E) = label;
+        b->set_visible(visible);
+        set_flag(b, 19, flagged);
+        return b;
+    }
+    std::string pass()
+    {
+        frame.event_func_2805();
+        frame.event_func_2806();
+        return queued();
+    }
+};
+
+TEST_F(ButtonLabels, TheModeAndFlag19ChooseWhichLabelsAreQueued)
+{
+    val(holder(TYPE_DATAGENERAL5_348), J) = 0.0;
+    button("Plain", true, false, 100);
+    button("Flagged", true, true, 200);
+    button("", true, true, 300);
+    button("Hidden", false, true, 400);
+    button("HiddenPlain", false, false, 500);
+    const struct {
+        double mode;
+        const char *queued;
+    } rows[] = {
+        {0.0, "Flagged 16 230,79 c"},
+        {2.0, "Flagged 16 230,79 c"},
+        // Newest first, as the selection runs.
+        {1.0, "Flagged 16 230,79 c;Plain 16 130,79 c;Flagged 16 230,79 c"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.mode);
+        val(holder(TYPE_DATAGENERAL4_259), W) = r.mode;
+        EXPECT_EQ(pass(), r.queued);
+    }
+    // A scale step makes the label bigger.
+    val(holder(TYPE_DATAGENERAL5_348), J) = 1.0;
+    val(holder(TYPE_DATAGENERAL4_259), W) = 0.0;
+    EXPECT_EQ(pass(), "Flagged 28 230,79 c");
+}
+
 } // namespace

@@ -4,7 +4,8 @@
 Plays the built game on the sample the way a player does: the game binary
 runs in a scratch copy of the sample under the X display this script is
 given (its own Xvfb, see CMakeLists.txt), and every input is an X event sent
-by xdotool (keys held long enough for a tick). Each stage is checked by
+by xdotool (keys held long enough for a tick), except one stretch played
+on the game's test pad (a FIFO of pad lines, tools/sample/README.md). Each stage is checked by
 reading the window back (xshot) or by the game's log, where the sample's
 scripts write a "Sample:" line for each menu, level, turn, undo and win.
 
@@ -36,17 +37,25 @@ class Game:
         os.makedirs(self.env["XDG_DATA_HOME"], exist_ok=True)
         sample = os.path.join(build, "sample")
         shutil.copytree(sample, self.folder, ignore=shutil.ignore_patterns("assets"))
+        # The game's test pad: a FIFO the game reads pad lines from (see
+        # tools/sample/README.md). Only the first start has it.
+        self.pad_path = os.path.join(scratch, "pad")
+        os.mkfifo(self.pad_path)
+        self.pad_file = None
         self.proc = None
         self.shown = False
         self.lines = []
         self.mark = 0
         self.start_mark = 0
 
-    def start(self):
+    def start(self, pad=False):
         self.mark = len(self.lines)
         self.start_mark = self.mark
+        env = dict(self.env)
+        if pad:
+            env["WUVOLO_TEST_PAD"] = self.pad_path
         self.proc = subprocess.Popen([os.path.join(self.build, "wuvolo")], cwd=self.folder,
-                                     env=self.env, stdout=subprocess.PIPE,
+                                     env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -57,7 +66,27 @@ class Game:
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
+    def pad(self, line, hold=0.12, after=0.3):
+        """A pad button or axis line, then after hold its release (button up,
+        axis back in the middle)."""
+        if self.pad_file is None:
+            # Blocks until the game has the FIFO open, which it does at start.
+            self.pad_file = open(self.pad_path, "w")
+        kind, index, value = line.split()
+        self.pad_file.write(line + "\n")
+        self.pad_file.flush()
+        time.sleep(hold)
+        self.pad_file.write("%s %s 0\n" % (kind, index))
+        self.pad_file.flush()
+        time.sleep(after)
+
     def stop(self):
+        if self.pad_file is not None:
+            try:
+                self.pad_file.close()
+            except OSError:
+                pass
+            self.pad_file = None
         if self.running():
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -89,10 +118,10 @@ class Game:
         subprocess.run(["xdotool"] + list(args), env=self.env, check=True)
 
     def key(self, name, hold=0.12, after=0.25):
-        """A key held for some ticks, then released."""
-        self.xdo("keydown", name)
-        time.sleep(hold)
-        self.xdo("keyup", name)
+        """A key held for some ticks, then released: one xdotool run, so a
+        slow start of a second one cannot make the hold long enough for the
+        game's key repeat."""
+        self.xdo("keydown", name, "sleep", str(hold), "keyup", name)
         time.sleep(after)
 
     def focus(self):
@@ -218,7 +247,8 @@ def map_loaded(game, timeout=20):
 
 def play(game, run):
     # The first start: the intro, then straight into a new game on the map.
-    game.start()
+    # A pad is plugged in, for one stretch of the map.
+    game.start(pad=True)
     game.focus()
 
     @run.stage("title")
@@ -322,6 +352,25 @@ def play(game, run):
         game.key("Return")
         return map_loaded(game, 15) == "4,2", ""
 
+    @run.stage("pad on the map")
+    def _():
+        # The pad's d-pad walks onto level 2's icon, open now; the stick
+        # walks back.
+        if not any(l.startswith("Test pad attached") for l in game.lines):
+            return False, "no test pad"
+        time.sleep(2)
+        game.skip_log()
+        game.pad("button 14 1")  # d-pad right
+        if game.wait_log(r"^Sample: turn move 5,2$", 5) is None:
+            return False, "no move by the d-pad"
+        time.sleep(0.4)
+        game.pad("button 14 1")
+        if game.wait_log(r"^Sample: turn move 6,2$", 5) is None:
+            return False, "not onto level 2's icon"
+        time.sleep(0.4)
+        game.pad("axis 0 -32767")  # stick left
+        return game.wait_log(r"^Sample: turn move 5,2$", 5) is not None, "stick back"
+
     game.stop()
 
     # The second start: the intro leads to the main menu; "start", the main
@@ -343,7 +392,8 @@ def play(game, run):
         game.key("Return")
         if game.wait_log(r"^Sample: menu start_new$", 10) is None:
             return False, "no level-pack menu"
-        return n >= 4, "%d colours" % n
+        # The title with the menu's captions: lettering, not flat shapes.
+        return n >= 32, "%d colours" % n
 
     @run.stage("slot")
     def _():

@@ -46,10 +46,12 @@ function handlecustomparent(name)
 end
 
 -- Entering a level from the map: it becomes the level the game builds next
--- (string 2 of the general data holder).
+-- (string 2 of the general data holder), and the map it is entered from is
+-- the area its win counts for (string 4, the prize key).
 function sublevel(name)
     local general = sample.object(sample.objects.general)
     if general ~= nil and type(name) == "string" and name ~= "" then
+        general.strings[5] = general.strings[3]
         general.strings[3] = name
     end
 end

@@ -9,13 +9,16 @@ function mapcursor_levelstart() end
 function mapcursor_displayname() end
 function revealpaths() end
 
--- The map's unlock and map-clear sequences: the sample's icons open as
--- they are drawn, so each sequence ends at once (values R, S and T of
--- the holder the game passes back to 0).
+-- The map's unlock, map-clear and gate sequences: the sample's icons open
+-- as they are drawn, so each sequence ends at once (values R, S and T of
+-- the holder the game passes back to 0), and so does the hold on play the
+-- game puts on while one runs (value S of the general data holder).
 local function endsequence(handle)
     local holder = sample.object(handle)
     if holder == nil then return end
     holder.values[18], holder.values[19], holder.values[20] = 0, 0, 0
+    local general = sample.object(sample.objects.general)
+    if general ~= nil then general.values[19] = 0 end
     sample.refreshicons()
 end
 function unlockeffect(handle) endsequence(handle) end

@@ -95,6 +95,10 @@ local function show_current()
             obj.values[18], obj.values[19] = obj.x, obj.y
             obj.strings[1] = button
             obj.strings[2] = name
+            -- Its caption: the language file's text of the button's name,
+            -- which flag 19 has the game draw in the sample's font.
+            obj.strings[5] = langtext(button)
+            obj.flags[19] = true
             obj.visible = true
             sample.buttons[button] = obj
             if sample.sliders[button] ~= nil then sample.makeslider(obj, button, name) end
