@@ -134,7 +134,9 @@ end
 -- The intro's later stages have no call of their own: the game's per-tick
 -- hook steps them (and lets the map tidy its chooser).
 sample_hooks = sample_hooks or {}
-sample_hooks.always = function()
+local earlier_always = sample_hooks.always
+sample_hooks.always = function(...)
+    if earlier_always ~= nil then earlier_always(...) end
     sample.map_tick()
     local holder = sample.story.holder and sample.object(sample.story.holder)
     if holder ~= nil and holder.values[INTRO] > 2 then intro_step(holder) end

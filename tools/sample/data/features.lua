@@ -23,7 +23,12 @@ local function keep_continue_row()
     if has and not wants then table.remove(main.rows, 1) end
 end
 
-sample_hooks.always = keep_continue_row
+-- Other files hook the same tick: run theirs too.
+local earlier_always = sample_hooks.always
+sample_hooks.always = function(...)
+    if earlier_always ~= nil then earlier_always(...) end
+    keep_continue_row()
+end
 
 sample_hooks.level_start = function()
     local general2 = sample.object(sample.objects and sample.objects.general2)
