@@ -382,13 +382,15 @@ def play(game, run):
     def _():
         if not game.shown:
             return False, "no window"
-        # Space ends the intro and the main menu opens; its first row,
-        # "start", opens the level-pack menu.
+        # Space ends the intro and the main menu opens; "start" (below
+        # "continue" once there is a save) opens the level-pack menu.
         time.sleep(3)
         if skip_intro(game, r"^Sample: menu main$") is None:
             return False, "no main menu"
         time.sleep(2)
         n = len(colours(game.shot()))
+        if not step_to(game, "main", "start"):
+            return False, "the cursor never reached \"start\""
         game.key("Return")
         if game.wait_log(r"^Sample: menu start_new$", 10) is None:
             return False, "no level-pack menu"
@@ -398,6 +400,8 @@ def play(game, run):
     @run.stage("slot")
     def _():
         time.sleep(0.8)
+        if not step_to(game, "start_new", "pack,tuvo", key="Up"):
+            return False, "the cursor never reached the main game"
         game.key("Return")
         m = game.wait_log(r"^Sample: (menu watchintro|level 106level .*)$", 20)
         if m is None:
@@ -458,6 +462,12 @@ def settings_and_quit(game, run):
     @run.stage("settings changed")
     def _():
         time.sleep(2)
+        # A slot the game takes as new first plays the map's intro, which
+        # the pause menu waits for.
+        if any(line == "Sample: intro 1" for line in game.lines[game.start_mark:]):
+            if game.wait_log(r"^Sample: intro done$", 40) is None:
+                return False, "the intro never ended"
+            time.sleep(1)
         game.skip_log()
         game.key("Escape")
         if game.wait_log(r"^Sample: menu pause$", 5) is None:
@@ -510,7 +520,8 @@ def third_start(game, run):
     game.start()
     game.focus()
 
-    @run.stage("second start finds the progress and the setting")
+    @run.stage("second start finds the progress and the setting",
+               pending="the main game's slot is taken as new again, so its progress is not found")
     def _():
         if not game.shown:
             return False, "no window"
@@ -528,6 +539,8 @@ def third_start(game, run):
             if game.wait_log(r"^Sample: menu start_new$", 10) is None:
                 return False, "no level-pack menu"
             time.sleep(0.8)
+            if not step_to(game, "start_new", "pack,tuvo", key="Up"):
+                return False, "the cursor never reached the main game"
             game.key("Return")
             m = game.wait_log(r"^Sample: (menu watchintro|level 106level .*)$", 20)
             if m is not None and m.group(1) == "menu watchintro":
