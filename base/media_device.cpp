@@ -91,6 +91,14 @@ void open_audio()
     AudioDevice::frequency = uint32_t(have.freq);
     SDL_PauseAudioDevice(dev, 0);
     stream_thread = SDL_CreateThread(stream_thread_main, "QuillrunThread", nullptr);
+    // A process that ends without stopping the sound (a test, an early exit)
+    // must not leave the stream thread on the condition's lock while the
+    // statics that hold it are torn down.
+    static bool exit_hook = false;
+    if (!exit_hook) {
+        exit_hook = true;
+        std::atexit(close_audio);
+    }
 }
 
 void close_audio()

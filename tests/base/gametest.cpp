@@ -1,6 +1,7 @@
 #include "gametest.h"
 
 #include "image.h"
+#include "objects/luaext.h"
 #include "platform_display.h"
 #include "render.h"
 #include "run.h"
@@ -91,6 +92,30 @@ bool focus_game_window()
         SDL_Delay(20);
     }
     return platform_has_focus();
+}
+
+void HeldGame::start()
+{
+    GameManager::init();
+    LuaObject::stop_gc();
+    started = true;
+}
+
+bool HeldGame::tick()
+{
+    LuaObject::start_gc();
+    const bool ok = GameManager::update();
+    LuaObject::stop_gc();
+    return ok;
+}
+
+void HeldGame::stop()
+{
+    if (!started)
+        return;
+    started = false;
+    LuaObject::start_gc();
+    GameManager::exit_sequence();
 }
 
 bool start_three_layer_frame(FrameData *data, BaseColor background)

@@ -68,6 +68,24 @@ void reset_three_layer_frame(BaseColor background);
 // false when it never came.
 bool focus_game_window();
 
+// The game started by a test that also calls the scripts between ticks: the
+// collector thread is held off outside the ticks, as a frame update holds
+// it, so it never runs in the scripts' state beside the test.
+class HeldGame
+{
+public:
+    ~HeldGame() { stop(); }
+    void start();
+    // One tick; false when the game ends.
+    bool tick();
+    // The game's exit sequence, once, when started.
+    void stop();
+    bool running() const { return started; }
+
+private:
+    bool started = false;
+};
+
 // A scratch working folder with the asset file, and the log captured.
 class GameFolder
 {

@@ -31,7 +31,7 @@ protected:
     ScriptFixture scripts;
     LogCapture log;
     std::string settings_file = ScriptFixture::save_folder() + "/SettingsC.txt";
-    bool running = false;
+    HeldGame game;
 
     void SetUp() override
     {
@@ -56,11 +56,7 @@ protected:
         // A player who has run the game before, in a window.
         std::ofstream(settings_file, std::ios::binary)
             << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n";
-        GameManager::init();
-        running = true;
-        // The test calls the scripts between ticks: the collector thread is
-        // held off then, as a frame update holds it.
-        LuaObject::stop_gc();
+        game.start();
         for (int i = 0; i < 25; i++)
             tick();
         // Past the title: its group would take confirm and Escape for the
@@ -72,20 +68,12 @@ protected:
     }
     void stop()
     {
-        if (!running)
+        if (!game.running())
             return;
-        LuaObject::start_gc();
-        GameManager::exit_sequence();
+        game.stop();
         static_frames.reset();
-        running = false;
     }
-    void tick()
-    {
-        LuaObject::start_gc();
-        const bool ok = GameManager::update();
-        LuaObject::stop_gc();
-        ASSERT_TRUE(ok);
-    }
+    void tick() { ASSERT_TRUE(game.tick()); }
     void ticks(int n)
     {
         for (int i = 0; i < n; i++)

@@ -35,6 +35,7 @@ protected:
     ScriptFixture scripts;
     LogCapture log;
     std::string settings = ScriptFixture::save_folder() + "/SettingsC.txt";
+    HeldGame game;
 
     void SetUp() override
     {
@@ -47,7 +48,7 @@ protected:
     void TearDown() override
     {
         event_observer = nullptr;
-        GameManager::exit_sequence();
+        game.stop();
         // The next test's start must find a frame to set up again.
         static_frames.reset();
         std::remove(settings.c_str());
@@ -55,10 +56,10 @@ protected:
     }
     void run(int ticks)
     {
-        GameManager::init();
+        game.start();
         event_observer = record_first_event;
         for (int i = 0; i < ticks; i++)
-            ASSERT_TRUE(GameManager::update()) << "tick " << i;
+            ASSERT_TRUE(game.tick()) << "tick " << i;
     }
 };
 
@@ -87,7 +88,7 @@ TEST_F(Boot, AFirstRunBootsToTheTitleAndWritesTheDefaultSettings)
 
     // The deferred save writes the settings within 45 ticks.
     for (int i = 0; i < 50; i++)
-        ASSERT_TRUE(GameManager::update());
+        ASSERT_TRUE(game.tick());
     INI check(0, 0, 0);
     const std::string text = read_whole_file(settings);
     check.load_string(text, false);

@@ -33,7 +33,7 @@ protected:
     LogCapture log;
     std::string settings_file = ScriptFixture::save_folder() + "/SettingsC.txt";
     VirtualPad pad;
-    bool running = false;
+    HeldGame game;
 
     void SetUp() override
     {
@@ -57,8 +57,7 @@ protected:
     }
     void start(bool with_pad)
     {
-        GameManager::init();
-        running = true;
+        game.start();
         if (with_pad && pad.device_index < 0)
             pad = VirtualPad::controller("Pad");
         tick();
@@ -68,13 +67,12 @@ protected:
     }
     void stop()
     {
-        if (!running)
+        if (!game.running())
             return;
-        GameManager::exit_sequence();
+        game.stop();
         static_frames.reset();
-        running = false;
     }
-    void tick() { ASSERT_TRUE(GameManager::update()); }
+    void tick() { ASSERT_TRUE(game.tick()); }
     // An item of the settings file as written.
     std::string written(const char *group, const char *item)
     {

@@ -30,26 +30,25 @@ class EndOfSheetGame : public ::testing::Test
 protected:
     ScriptFixture scripts;
     LogCapture log;
-    bool running = false;
+    HeldGame game;
 
     void SetUp() override
     {
         scripts.write_game_scripts();
         write_test_assets(scripts.scratch.path());
-        GameManager::init();
-        running = true;
+        game.start();
         tick();
         tick();
         ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
     }
     void TearDown() override
     {
-        if (!running)
+        if (!game.running())
             return;
-        GameManager::exit_sequence();
+        game.stop();
         static_frames.reset();
     }
-    void tick() { ASSERT_TRUE(GameManager::update()); }
+    void tick() { ASSERT_TRUE(game.tick()); }
     FrameObject *holder(int type) { return static_frames.instances[type].back; }
     void key(int sym, bool down)
     {

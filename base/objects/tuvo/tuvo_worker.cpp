@@ -7,6 +7,7 @@
 #include "tuvohttp.h"
 
 #include <chrono>
+#include <cstdlib>
 
 std::vector<CommandBase *> in_commands;
 std::vector<CommandBase *> out_commands;
@@ -125,6 +126,10 @@ void tuvo_start_worker()
     if (!exit_hook) {
         exit_hook = true;
         GameManager::call_on_exit(stop_at_exit);
+        // A process that ends without the game's exit sequence (a test, an
+        // early exit) must not leave the worker waiting on its lock while
+        // the process's statics, the lock among them, are torn down.
+        std::atexit(stop_at_exit);
     }
 }
 
