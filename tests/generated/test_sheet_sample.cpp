@@ -948,9 +948,14 @@ protected:
     {
         if (pad_open)
             pad.close();
-        std::remove((ScriptFixture::save_folder() + "/tu.vo").c_str());
-        INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
         Sample::TearDown();
+        // The global file and the slots, once the game's exit has written
+        // them: a slot started here would open at once, with its progress,
+        // in the next test.
+        for (const char *name : {"tu.vo", "0tu.vo", "1tu.vo", "2tu.vo"}) {
+            std::remove((ScriptFixture::save_folder() + "/" + name).c_str());
+            INI::reset_cache(ScriptFixture::save_folder() + "\\" + name);
+        }
     }
     void tick(int n = 1)
     {
@@ -960,6 +965,21 @@ protected:
             LuaObject::stop_gc();
             ASSERT_TRUE(running);
         }
+    }
+    // An item of the settings file as the game wrote it to disk.
+    std::string file_setting(const std::string &group, const std::string &key)
+    {
+        std::istringstream in(read_whole_file(settings));
+        std::string line, at;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line[0] == '[')
+                at = line.substr(1, line.size() - 2);
+            else if (at == group && line.compare(0, key.size() + 1, key + "=") == 0)
+                return line.substr(key.size() + 1);
+        }
+        return "<none>";
     }
     // Ticks until the test holds, at most limit ticks; false when it never did.
     template <class Test> bool tick_until(Test test, int limit)
@@ -1164,21 +1184,6 @@ protected:
                 found = o;
         });
         return found;
-    }
-    // An item of the settings file as the game wrote it to disk.
-    std::string file_setting(const std::string &group, const std::string &key)
-    {
-        std::istringstream in(read_whole_file(settings));
-        std::string line, at;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty() && line[0] == '[')
-                at = line.substr(1, line.size() - 2);
-            else if (at == group && line.compare(0, key.size() + 1, key + "=") == 0)
-                return line.substr(key.size() + 1);
-        }
-        return "<none>";
     }
     // Play takes the pause control once the screen transition has ended.
     bool settled()
@@ -1590,19 +1595,47 @@ protected:
     // slot may first ask whether to watch the intro, which "no" answers.
     void start_game()
     {
+        to_main_menu();
+        if (HasFatalFailure())
+            return;
+        enter_main_game();
+    }
+    // Space ends the intro; the main menu opens on "start".
+    void to_main_menu()
+    {
         wait_in_intro();
         if (HasFatalFailure())
             return;
         tap(' ');
         ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 100));
+    }
+    // Down, a tap at a time, until the menu cursor is on the button.
+    bool cursor_to(const char *name)
+    {
+        for (int i = 0; i < 20 && selected() != name; i++) {
+            tap(DOWN);
+            tick(10);
+            if (HasFatalFailure())
+                return false;
+        }
+        return selected() == name;
+    }
+    // From the main menu: "start", the main game's row, and "no" when the
+    // slot asks about the intro; asked tells whether it did.
+    void enter_main_game(bool *asked = nullptr)
+    {
+        ASSERT_TRUE(cursor_to("start"));
         tick(12);
         tap(RETURN);
-        ASSERT_TRUE(tick_until(
-            [&] { return menu() == "start_new" && selected() == "pack,tuvo"; }, 80));
+        ASSERT_TRUE(tick_until([&] { return menu() == "start_new"; }, 80));
+        tick(12);
+        ASSERT_TRUE(cursor_to("pack,tuvo"));
         tick(12);
         tap(RETURN);
         ASSERT_TRUE(
             tick_until([&] { return menu() == "watchintro" || playing("106level"); }, 300));
+        if (asked != nullptr)
+            *asked = menu() == "watchintro";
         for (int i = 0; i < 4 && menu() == "watchintro" && selected() != "no"; i++) {
             tick(12);
             tap(DOWN);
@@ -1830,6 +1863,91 @@ TEST_F(SampleScreenToggles, TheGridShowsTheFreezeHoldsAndNoParticlesDriftAndCtrl
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// A started slot is opened at once the next time: the main game's row
+// checks the slot's own file, which the first visit marked started, and
+// the levels won there are still won.
+TEST_F(SampleScreen, AStartedSlotOpensAtOnceWithItsProgress)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+    EXPECT_EQ(save->get_string("tuvo", "0level"), "3");
+    save->set_string("tuvo", "1level", "3");
+
+    tap(SDLK_ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "pause"; }, 5));
+    tick(10);
+    ASSERT_TRUE(cursor_to("returnmain"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 300)) << menu();
+    EXPECT_EQ(save->get_string("tuvo", "0level"), "") << "the title holds the global file";
+    tick(12);
+    bool asked = true;
+    enter_main_game(&asked);
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(asked) << "a started slot asks nothing";
+    EXPECT_EQ(save->get_string("tuvo", "1level"), "3") << "its won level kept";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The switches of the settings menu, pressed as a player does: the grid,
+// the freeze and the slow fades take effect and the file keeps them; each
+// button's caption shows its state.
+TEST_F(SampleScreen, TheSettingsSwitchesShowTheGridFreezeAndSlowFadesInPlay)
+{
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    tick(12);
+    ASSERT_TRUE(cursor_to("settings"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "settings"; }, 30));
+    tick(10);
+    FrameObject *general4 = last(&frame, TYPE_DATAGENERAL4_259);
+    FrameObject *general5 = last(&frame, TYPE_DATAGENERAL5_348);
+    const struct {
+        const char *button, *before, *after;
+        FrameObject *holder;
+        Letter live;
+    } rows[] = {{"grid", "Grid: off", "Grid: on", general4, A},
+                {"wobble", "Wobble: on", "Wobble: off", general4, B},
+                {"blinking", "Slow fades: off", "Slow fades: on", general5, Y}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.button);
+        ASSERT_TRUE(cursor_to(r.button));
+        FrameObject *b = button(r.button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(string(b, E), r.before);
+        tap(RETURN);
+        tick(3);
+        EXPECT_EQ(value(r.holder, r.live), 1.0);
+        EXPECT_EQ(string(b, E), r.after);
+        tick(10);
+    }
+    tick(46);
+    for (const char *item : {"grid", "wobble", "blinking"})
+        EXPECT_EQ(file_setting("settings", item), "1") << item;
+
+    ASSERT_TRUE(cursor_to("return"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 60)) << menu();
+    tick(12);
+    enter_main_game();
+    if (HasFatalFailure())
+        return;
+    std::vector<FrameObject *> lines = living(TYPE_GRIDHORIZONTAL_228);
+    ASSERT_FALSE(lines.empty()) << "no grid on the map";
+    EXPECT_GE(seen(lines), int(lines.size()) / 2) << lines.size() << " lines";
+    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(flag(player, 12)) << "marked frozen";
+    EXPECT_FALSE(animates(player, 40));
+    EXPECT_EQ(last_value(&frame, TYPE_DATASPRITE_252, P), 0.05) << "the slow fade";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 // V outside play, with the window focused as a player's is: the debug list
 // is cleared and the scripts' debug menu called.
 TEST_F(SampleScreenToggles, VInTheMenuCallsTheDebugMenuWithTheWindowFocused)
@@ -2044,24 +2162,17 @@ protected:
     const std::string slot = ScriptFixture::save_folder() + "\\0tu.vo";
 
     // The progress of a player who has begun, as items of the main world's
-    // group (levels won): nullptr for none, a new game. The main game's
-    // row plays on the save file the title holds.
+    // group in the first slot's file (levels won): nullptr for none, a new
+    // game.
     virtual const char *slot_items() { return nullptr; }
     void SetUp() override
     {
         std::remove(slot_file.c_str());
+        if (const char *items = slot_items())
+            std::ofstream(slot_file, std::ios::binary)
+                << "[tuvo]\n0level=3\nintro=1\nintroseen=1\n" << items;
         INI::reset_cache(slot);
         SampleMenu::SetUp();
-        if (HasFatalFailure())
-            return;
-        const char *items = slot_items();
-        if (items == nullptr)
-            return;
-        std::stringstream lines(std::string("0level=3\nintro=1\nintroseen=1\n") + items);
-        auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
-        for (std::string line; std::getline(lines, line);)
-            save->set_string("tuvo", line.substr(0, line.find('=')),
-                             line.substr(line.find('=') + 1));
     }
     void TearDown() override
     {

@@ -478,7 +478,7 @@ def settings_and_quit(game, run):
             return False, "no settings menu"
         time.sleep(0.5)
         game.key("Left", hold=0.5, after=0.5)
-        if not step_to(game, "settings", "return"):
+        if not step_to(game, "settings", "return", key="Up"):
             return False, "the cursor never reached \"return\""
         game.key("Return")
         if game.wait_log(r"^Sample: menu pause$", 5) is None:
@@ -520,8 +520,7 @@ def third_start(game, run):
     game.start()
     game.focus()
 
-    @run.stage("second start finds the progress and the setting",
-               pending="the main game's slot is taken as new again, so its progress is not found")
+    @run.stage("second start finds the progress and the setting")
     def _():
         if not game.shown:
             return False, "no window"
@@ -561,7 +560,7 @@ def third_start(game, run):
         if music is None or music != want:
             return False, "music %s, set to %s" % (music, want)
         time.sleep(0.5)
-        if not step_to(game, "settings", "return"):
+        if not step_to(game, "settings", "return", key="Up"):
             return False, "the cursor never reached \"return\""
         game.key("Return")
         if game.wait_log(r"^Sample: menu pause$", 5) is None:

@@ -18,4 +18,9 @@ function updateunitcolour(handle)
     end
 end
 
-function updatebuttoncolour() end
+-- A switch in a menu was flipped: its caption shows the new state.
+function updatebuttoncolour(handle, value, texts)
+    local button = sample.object(handle)
+    if button == nil or sample.toggles[button.strings[1]] == nil then return end
+    button.strings[5] = sample.togglecaption(button.strings[1], value, texts)
+end

@@ -15,7 +15,16 @@ end
 -- A new game starts on the map: it becomes the level the game builds.
 function firstlevel()
     local general = sample.object(sample.objects.general)
-    if general ~= nil then general.strings[3] = "106level" end
+    if general ~= nil then
+        general.strings[3] = "106level"
+        -- The main game's slot is started: the game opens it at once next
+        -- time rather than asking about the intro, whose answer starts over.
+        local world = general.strings[2]
+        if world ~= nil and world == general.strings[9] and
+            (tonumber(KS_read("save", world, "0level")) or 0) <= 0 then
+            KS_store("save", world, "0level", "3")
+        end
+    end
     return "106level"
 end
 

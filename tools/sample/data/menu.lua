@@ -21,7 +21,8 @@ sample.menus = {
     -- The rows the game's returns put the cursor back on: "language" 3,
     -- "controls" 4; in the controls menu "gamepad" 1 and "keyboard" 3.
     settings = { rows = { "music", "sound", "delay", "language", "controls", "particles",
-                          "shake", "contrast", "restartask", "return" }, back = "return" },
+                          "shake", "contrast", "restartask", "grid", "wobble", "blinking",
+                          "fullscreen", "return" }, back = "return" },
     controls = { rows = { "disable_gamepad", "gamepad", "default_gamepad", "keyboard",
                           "default_keyboard", "return" }, back = "return" },
     keyboard = { rows = {}, columns = 2, back = "return" },
@@ -97,7 +98,7 @@ local function show_current()
             obj.strings[2] = name
             -- Its caption: the language file's text of the button's name,
             -- which flag 19 has the game draw in the sample's font.
-            obj.strings[5] = langtext(button)
+            obj.strings[5] = sample.caption(button)
             obj.flags[19] = true
             obj.visible = true
             sample.buttons[button] = obj
@@ -247,6 +248,34 @@ function dointro() end
 
 -- Every text the sample shows comes from the language file's [texts]
 -- group; a key the file lacks reads as the empty text.
+-- The settings menu's switches: the item of [settings] each shows, and
+-- for some the texts of its two states (0, then 1); the others show their
+-- name and "on" or "off".
+sample.toggles = {
+    fullscreen = {}, shake = {}, contrast = {}, blinking = {}, restartask = {},
+    grid = { "m_settings_grid_no", "m_settings_grid" },
+    wobble = { "m_settings_wobble", "m_settings_wobble_no" },
+    particles = { "m_settings_particles", "m_settings_particles_no" },
+    disable_gamepad = { item = "disablegamepad" },
+}
+
+function sample.togglecaption(name, value, texts)
+    local v = value == 1 and 1 or 0
+    if type(texts) == "table" and type(texts[v + 1]) == "string" then
+        return langtext(texts[v + 1])
+    end
+    return langtext(name) .. ": " .. langtext(v == 1 and "toggle_on" or "toggle_off")
+end
+
+-- A button's caption: the language file's text of its name; a switch
+-- shows its state as the settings file has it.
+function sample.caption(button)
+    local toggle = sample.toggles[button]
+    if toggle == nil then return langtext(button) end
+    local value = tonumber(KS_read("settings", "settings", toggle.item or button)) or 0
+    return sample.togglecaption(button, value, toggle)
+end
+
 function langtext(key)
     local text = KS_read("lang", "texts", tostring(key or ""))
     if type(text) ~= "string" then return "" end
@@ -359,6 +388,15 @@ sample.menubuilders = {
         local rows = {}
         for _, code in ipairs(sample.languages) do rows[#rows + 1] = "lang_" .. code end
         return with_return(rows)
+    end,
+    -- The level-pack menu stands for the current slot: its file is loaded,
+    -- so the main game's button checks and opens that slot's progress.
+    start_new = function()
+        local general2 = sample.object(sample.objects and sample.objects.general2)
+        local slot = general2 ~= nil and math.tointeger(general2.values[23] or 0) or 0
+        if slot == nil or slot < 0 or slot > 2 then slot = 0 end
+        KS_setfile("save", slot .. "tu.vo")
+        return { "pack,tuvo", "slot_change", "return" }
     end,
     -- A single level's button: its file and, second, its name field.
     playlevels_single = function()
