@@ -1353,6 +1353,27 @@ TEST_F(SampleSettings, AKeyRemapActsAtOnceAndEscapeUnbinds)
 // The custom levels menu lists the levels of the custom folder; with
 // "remove" on, choosing one asks, and "yes" deletes its files. The other
 // level and the main world are untouched.
+// The featured levels with no level service to ask: the wait ends in the
+// failure menu, which says why, and "return" goes back to the fetch menu.
+TEST_F(SampleSettings, FeaturedLevelsWithoutAServiceSayWhyAndLeadBack)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(choose("custom", "playlevels"));
+    ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
+    ASSERT_TRUE(go_to("playlevels_get_featured"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured_fail"; }, 200)) << menu();
+    EXPECT_EQ(string(editor2, J), "networkerror");
+    FrameObject *why = button("error_networkerror");
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(string(why, E), "The level service cannot be reached");
+    tick(10);
+    ASSERT_TRUE(choose("return", "playlevels_getmenu"));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 TEST_F(SampleSettings, CustomLevelsAreListedAndOneIsDeleted)
 {
     const fs::path levels = scripts.scratch.file("Data/Worlds/levels");

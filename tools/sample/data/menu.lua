@@ -37,13 +37,16 @@ sample.menus = {
                             "return" }, back = "return" },
     playlevels_single = { rows = {}, back = "return" },
     playlevels_pack = { rows = {}, back = "return" },
-    playlevels_getmenu = { rows = { "playlevels_get_code", "return" }, back = "return" },
+    playlevels_getmenu = { rows = { "playlevels_get_code", "playlevels_get_featured", "return" },
+                           back = "return" },
+    playlevels_featured_wait = { rows = { "return" }, back = "return" },
+    playlevels_featured = { rows = {}, back = "return" },
     playlevels_getlist = { rows = { "return" }, back = "return" },
     playlevels_get_fail = { rows = { "return" }, back = "return" },
     playlevels_get_success = { rows = { "get_save", "return" }, back = "return" },
     playlevels_get_play = { rows = { "get_levellist", "editor_levellist", "return" },
                             back = "return" },
-    playlevels_featured_fail = { rows = { "return" }, back = "return" },
+    playlevels_featured_fail = { rows = {}, back = "return" },
     playlevels_pack_deleteconfirm = { rows = { "yes", "no" }, back = "no" },
     playlevels_single_deleteconfirm = { rows = { "yes", "no" }, back = "no" },
     playlevels_eraseslot = { rows = { "yes", "no" }, back = "no" },
@@ -248,6 +251,9 @@ function dointro() end
 
 -- Every text the sample shows comes from the language file's [texts]
 -- group; a key the file lacks reads as the empty text.
+-- Captions of buttons a list made (shared levels): their names are codes.
+sample.listcaptions = sample.listcaptions or {}
+
 -- The settings menu's switches: the item of [settings] each shows, and
 -- for some the texts of its two states (0, then 1); the others show their
 -- name and "on" or "off".
@@ -270,6 +276,8 @@ end
 -- A button's caption: the language file's text of its name; a switch
 -- shows its state as the settings file has it.
 function sample.caption(button)
+    local listed = sample.listcaptions[button]
+    if listed ~= nil then return listed end
     local toggle = sample.toggles[button]
     if toggle == nil then return langtext(button) end
     local value = tonumber(KS_read("settings", "settings", toggle.item or button)) or 0
@@ -397,6 +405,35 @@ sample.menubuilders = {
         if slot == nil or slot < 0 or slot > 2 then slot = 0 end
         KS_setfile("save", slot .. "tu.vo")
         return { "pack,tuvo", "slot_change", "return" }
+    end,
+    -- The featured page the service sent: a button per level, its code
+    -- first, its caption the level's name and author.
+    playlevels_featured = function()
+        local rows = {}
+        sample.listcaptions = {}
+        local count = math.tointeger(KS_getlevelcount() or 0) or 0
+        for i = 0, math.min(count, 8) - 1 do
+            local id, name, author = KS_getlistlevel(i)
+            if type(id) == "string" and id ~= "" then
+                local button = id .. ",featured"
+                rows[#rows + 1] = button
+                sample.listcaptions[button] = tostring(name or "") .. " - " .. tostring(author or "")
+            end
+        end
+        sample.log("featured", #rows)
+        rows[#rows + 1] = "scroll_left"
+        rows[#rows + 1] = "scroll_right"
+        return with_return(rows)
+    end,
+    -- Why the page did not come: the error's text above "return".
+    playlevels_featured_fail = function()
+        local editor2 = holder("editor2")
+        local why = editor2 ~= nil and tostring(editor2.strings[10] or "") or ""
+        sample.log("featured error", why == "" and "-" or why)
+        local button = "error_" .. why
+        local text = langtext(why)
+        sample.listcaptions = { [button] = text ~= "" and text or why }
+        return { button, "return" }
     end,
     -- A single level's button: its file and, second, its name field.
     playlevels_single = function()
