@@ -501,9 +501,12 @@ void Frames::event_func_2171()
         clear_with_eraser_check(this);
 }
 
+// With the level-icon brush a Shift click on an empty cell places an icon
+// (the placing events), so it does not drop the brush first.
 void Frames::event_func_2172()
 {
-    if (group_editor && shift_click() && copy_ready(this, true) && cell_empty(this))
+    if (group_editor && shift_click() && copy_ready(this, true) && cell_empty(this) &&
+        string(placer(this), A) != "level")
         clear_with_eraser_check(this);
 }
 

@@ -301,6 +301,17 @@ TEST_F(Palette, CtrlDragSwapsTwoButtonsAndTellsTheScriptsBoth)
     EXPECT_EQ(value(e3(), B), handle(b)) << "b previews in the start cell";
     EXPECT_EQ(frame_x(b), mx);
     EXPECT_EQ(val(b, M), 1.0) << "locked while the drag lasts";
+    // Beyond the grid the target is its last cell; b goes back home.
+    ASSERT_TRUE(warp(mx + 36 * 20, 470));
+    ticks(3);
+    FrameObject *cur = data(TYPE_EDITOROBJECTCURSOR_324);
+    EXPECT_EQ(val(cur, D), 14.0);
+    EXPECT_EQ(val(cur, E), 9.0);
+    EXPECT_EQ(frame_x(b), mx + 108) << "home again";
+    EXPECT_EQ(value(e3(), B), 0.0);
+    ASSERT_TRUE(warp(mx + 108, my));
+    ticks(3);
+    EXPECT_EQ(value(e3(), B), handle(b));
     ticks(10);
     push_button(1, false);
     push_key(SDLK_LCTRL, false);
