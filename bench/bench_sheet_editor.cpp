@@ -11,7 +11,9 @@
 // carry a 33 x 18 selection of 600 copies with the cursor (0.5 ms). A
 // world's level list of 100 buttons ticks with its name redrawn (goal
 // 0.2 ms, no allocation after warm-up), and a 68 x 38 level on three
-// layers is resized (goal 1 ms).
+// layers is resized (goal 1 ms). The open current object list ticks over
+// 150 buttons (goal 0.2 ms), a hotbar is saved and flushed (goal 1 ms) and a
+// pick is queued through ten full hotbar slots (goal 50 us).
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -361,5 +363,96 @@ static void BM_ResizeLevel(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_ResizeLevel)->Unit(benchmark::kMillisecond);
+
+namespace
+{
+
+// Ten hotbar slots, a button and a thumbnail each, slot i holding "o<i>".
+void make_hotbar(Frames &frame)
+{
+    for (int slot = 0; slot < 10; slot++) {
+        FrameObject *b = frame.add_object(create_editorhotbarbutton_351(0, 0), 2);
+        FrameObject *t = frame.add_object(create_editorthumbnailhotbar_353(0, 0), 2);
+        set_value(b, B, slot);
+        set_value(t, B, slot);
+        set_string(b, A, "o" + std::to_string(slot));
+    }
+}
+
+} // namespace
+
+// The open current object list over 150 object buttons: the hover, the
+// selector and the drag events walk them every tick (goal 0.2 ms).
+static void BM_CurrentListPass(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    set_string(last(&frame, TYPE_DATAEDITOR_194), C, "currobjlist");
+    for (int i = 0; i < 150; i++) {
+        FrameObject *b = frame.add_object(create_editorobjlistbutton_320(0, 0), 2);
+        set_string(b, A, std::to_string(i) + ",o" + std::to_string(i) + ",0");
+        set_value(b, G, i % 15);
+        set_value(b, H, i / 15);
+        b->set_visible(true);
+    }
+    set_value(last(&frame, TYPE_DATACONTROLSEDITOR_343), C, 1.0);
+    frame.handle_frame_1_events();
+    size_t before = allocation_count();
+    for (auto _ : state) {
+        set_string(last(&frame, TYPE_DATAEDITOR_194), C, "currobjlist");
+        frame.handle_frame_1_events();
+        frame.update_count++;
+    }
+    state.counters["allocs/pass"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
+    frame.reset();
+}
+BENCHMARK(BM_CurrentListPass)->Unit(benchmark::kMillisecond);
+
+// A level's hotbar written and flushed: 41 keys, one file write (goal 1 ms).
+static void BM_HotbarSave(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    make_hotbar(frame);
+    std::filesystem::create_directories("Data/Worlds/bench");
+    INI *ini = last<INI>(&frame, TYPE_INILEVELS_159);
+    ini->load_file("./Data\\Worlds\\bench\\0level.ld");
+    int n = 0;
+    for (auto _ : state) {
+        // A changed entry, so every flush has something to write.
+        set_string(last(&frame, TYPE_EDITORHOTBARBUTTON_351), A, "o" + std::to_string(n++));
+        ini->set_value_int("hotbar", "saved", 1);
+        frame.start_loop(LOOP_SAVEHOTBAR, 10);
+        INI::save_pending();
+    }
+    frame.reset();
+}
+BENCHMARK(BM_HotbarSave)->Unit(benchmark::kMicrosecond);
+
+// A new pick queued through ten full slots (goal 50 us).
+static void BM_HotbarQueueInsert(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    make_hotbar(frame);
+    FrameObject *placer = last(&frame, TYPE_EDITORLEVELPLACER_84);
+    int n = 0;
+    for (auto _ : state) {
+        set_string(placer, A, (n++ & 1) ? "odd" : "even");
+        frame.start_loop(LOOP_HOTBAR_UPDATESLOT, 1);
+    }
+    frame.reset();
+}
+BENCHMARK(BM_HotbarQueueInsert)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

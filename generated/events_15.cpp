@@ -2,6 +2,3 @@
 // Events 1064 to 1092 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_1083() {}
-void Frames::event_func_1084() {}
-void Frames::event_func_1085() {}

@@ -2,9 +2,7 @@
 // Events 1951 to 2025 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2006() {}
 void Frames::event_func_2007() {}
-void Frames::event_func_2008() {}
 void Frames::event_func_2009() {}
 void Frames::event_func_2010() {}
 void Frames::event_func_2011() {}
@@ -12,12 +10,3 @@ void Frames::event_func_2012() {}
 void Frames::event_func_2013() {}
 void Frames::event_func_2014() {}
 void Frames::event_func_2015() {}
-void Frames::event_func_2017() {}
-void Frames::event_func_2018() {}
-void Frames::event_func_2019() {}
-void Frames::event_func_2020() {}
-void Frames::event_func_2021() {}
-void Frames::event_func_2022() {}
-void Frames::event_func_2023() {}
-void Frames::event_func_2024() {}
-void Frames::event_func_2025() {}

@@ -2,38 +2,5 @@
 // Events 2026 to 2100 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2026() {}
-void Frames::event_func_2027() {}
-void Frames::event_func_2028() {}
-void Frames::event_func_2029() {}
-void Frames::event_func_2030() {}
-void Frames::event_func_2031() {}
-void Frames::event_func_2032() {}
-void Frames::event_func_2033() {}
-void Frames::event_func_2034() {}
-void Frames::event_func_2035() {}
-void Frames::event_func_2036() {}
-void Frames::event_func_2037() {}
-void Frames::event_func_2067() {}
-void Frames::event_func_2068() {}
-void Frames::event_func_2069() {}
-void Frames::event_func_2070() {}
-void Frames::event_func_2071() {}
-void Frames::event_func_2072() {}
-void Frames::event_func_2073() {}
-void Frames::event_func_2074() {}
-void Frames::event_func_2075() {}
-void Frames::event_func_2076() {}
-void Frames::event_func_2077() {}
-void Frames::event_func_2078() {}
-void Frames::event_func_2079() {}
-void Frames::event_func_2080() {}
-void Frames::event_func_2092() {}
 void Frames::event_func_2093() {}
-void Frames::event_func_2094() {}
 void Frames::event_func_2095() {}
-void Frames::event_func_2096() {}
-void Frames::event_func_2097() {}
-void Frames::event_func_2098() {}
-void Frames::event_func_2099() {}
-void Frames::event_func_2100() {}

@@ -2,12 +2,3 @@
 // Events 2101 to 2175 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2167() {}
-void Frames::event_func_2168() {}
-void Frames::event_func_2169() {}
-void Frames::event_func_2170() {}
-void Frames::event_func_2171() {}
-void Frames::event_func_2172() {}
-void Frames::event_func_2173() {}
-void Frames::event_func_2174() {}
-void Frames::event_func_2175() {}

@@ -2,11 +2,6 @@
 // Events 2176 to 2250 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2176() {}
-void Frames::event_func_2177() {}
-void Frames::event_func_2178() {}
-void Frames::event_func_2179() {}
-void Frames::event_func_2180() {}
 void Frames::event_func_2201() {}
 void Frames::event_func_2202() {}
 void Frames::event_func_2203() {}

@@ -2583,12 +2583,6 @@ void Frames::loop_wrapper_hotbar_updatequeuecheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hotbar_updatequeuecheck_0();
 }
-void Frames::loop_hotbar_updatequeuecheck_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_HOTBAR_UPDATEQUEUECHECK].index == 0)
-        quillog_line("loop_hotbar_updatequeuecheck_0: not built yet");
-}
 void Frames::loop_wrapper_checksaveslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_checksaveslot_0();
@@ -2608,31 +2602,13 @@ void Frames::loop_wrapper_copytile_eraser_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_copytile_eraser_0();
 }
-void Frames::loop_copytile_eraser_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_COPYTILE_ERASER].index == 0)
-        quillog_line("loop_copytile_eraser_0: not built yet");
-}
 void Frames::loop_wrapper_hotbar_updatequeue_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hotbar_updatequeue_0();
 }
-void Frames::loop_hotbar_updatequeue_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_HOTBAR_UPDATEQUEUE].index == 0)
-        quillog_line("loop_hotbar_updatequeue_0: not built yet");
-}
 void Frames::loop_wrapper_load_hotbar_default_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_load_hotbar_default_0();
-}
-void Frames::loop_load_hotbar_default_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_LOAD_HOTBAR_DEFAULT].index == 0)
-        quillog_line("loop_load_hotbar_default_0: not built yet");
 }
 void Frames::loop_wrapper_editorz_0(void *frame)
 {
@@ -2662,12 +2638,6 @@ void Frames::loop_wrapper_currobjlist_oldtile_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_currobjlist_oldtile_0();
 }
-void Frames::loop_currobjlist_oldtile_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CURROBJLIST_OLDTILE].index == 0)
-        quillog_line("loop_currobjlist_oldtile_0: not built yet");
-}
 void Frames::loop_wrapper_objlist_tags_get_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_objlist_tags_get_0();
@@ -2689,12 +2659,6 @@ void Frames::loop_wrapper_editor_drawline_0(void *frame)
 void Frames::loop_wrapper_hotbar_updateslot_custom_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hotbar_updateslot_custom_0();
-}
-void Frames::loop_hotbar_updateslot_custom_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_HOTBAR_UPDATESLOT_CUSTOM].index == 0)
-        quillog_line("loop_hotbar_updateslot_custom_0: not built yet");
 }
 void Frames::loop_wrapper_win_0(void *frame)
 {
@@ -2837,12 +2801,6 @@ void Frames::loop_copylevel_0()
 void Frames::loop_wrapper_editor_objectgrid_dragend_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editor_objectgrid_dragend_0();
-}
-void Frames::loop_editor_objectgrid_dragend_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EDITOR_OBJECTGRID_DRAGEND].index == 0)
-        quillog_line("loop_editor_objectgrid_dragend_0: not built yet");
 }
 void Frames::loop_wrapper_loadp_0(void *frame)
 {
@@ -3023,12 +2981,6 @@ void Frames::loop_wrapper_currobjlist_click_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_currobjlist_click_0();
 }
-void Frames::loop_currobjlist_click_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CURROBJLIST_CLICK].index == 0)
-        quillog_line("loop_currobjlist_click_0: not built yet");
-}
 void Frames::loop_wrapper_palettepreview_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_palettepreview_0();
@@ -3172,12 +3124,6 @@ void Frames::loop_wrapper_changedopairs_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changedopairs_0();
 }
-void Frames::loop_changedopairs_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CHANGEDOPAIRS].index == 0)
-        quillog_line("loop_changedopairs_0: not built yet");
-}
 void Frames::loop_wrapper_editor_clearmap_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editor_clearmap_0();
@@ -3205,12 +3151,6 @@ void Frames::loop_wrapper_setlevelsizecounters_0(void *frame)
 void Frames::loop_wrapper_hotbar_updatetile_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hotbar_updatetile_0();
-}
-void Frames::loop_hotbar_updatetile_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_HOTBAR_UPDATETILE].index == 0)
-        quillog_line("loop_hotbar_updatetile_0: not built yet");
 }
 void Frames::loop_wrapper_load_0(void *frame)
 {
@@ -3383,12 +3323,6 @@ void Frames::loop_wrapper_clear_hotbar_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_clear_hotbar_0();
 }
-void Frames::loop_clear_hotbar_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CLEAR_HOTBAR].index == 0)
-        quillog_line("loop_clear_hotbar_0: not built yet");
-}
 void Frames::loop_wrapper_tempsave_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_tempsave_0();
@@ -3408,12 +3342,6 @@ void Frames::loop_wrapper_basicworlddata_0(void *frame)
 void Frames::loop_wrapper_emptytile_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_emptytile_0();
-}
-void Frames::loop_emptytile_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EMPTYTILE].index == 0)
-        quillog_line("loop_emptytile_0: not built yet");
 }
 void Frames::loop_wrapper_loadimages_0(void *frame)
 {
@@ -3877,12 +3805,6 @@ void Frames::loop_wrapper_editor_objectgrid_check_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editor_objectgrid_check_0();
 }
-void Frames::loop_editor_objectgrid_check_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_EDITOR_OBJECTGRID_CHECK].index == 0)
-        quillog_line("loop_editor_objectgrid_check_0: not built yet");
-}
 void Frames::loop_wrapper_clearedges_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_clearedges_0();
@@ -3898,12 +3820,6 @@ void Frames::loop_wrapper_win_single_0(void *frame)
 void Frames::loop_wrapper_hotbar_pickselected_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hotbar_pickselected_0();
-}
-void Frames::loop_hotbar_pickselected_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_HOTBAR_PICKSELECTED].index == 0)
-        quillog_line("loop_hotbar_pickselected_0: not built yet");
 }
 void Frames::loop_wrapper_disablebuttons_0(void *frame)
 {
@@ -3945,21 +3861,9 @@ void Frames::loop_wrapper_enter_objectedit_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_enter_objectedit_0();
 }
-void Frames::loop_enter_objectedit_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_ENTER_OBJECTEDIT].index == 0)
-        quillog_line("loop_enter_objectedit_0: not built yet");
-}
 void Frames::loop_wrapper_currobjlist_removalcheck_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_currobjlist_removalcheck_0();
-}
-void Frames::loop_currobjlist_removalcheck_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CURROBJLIST_REMOVALCHECK].index == 0)
-        quillog_line("loop_currobjlist_removalcheck_0: not built yet");
 }
 void Frames::loop_wrapper_erase_converts_custom_0(void *frame)
 {
@@ -4213,12 +4117,6 @@ void Frames::loop_wrapper_updateobjdir_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_updateobjdir_0();
 }
-void Frames::loop_updateobjdir_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_UPDATEOBJDIR].index == 0)
-        quillog_line("loop_updateobjdir_0: not built yet");
-}
 void Frames::loop_wrapper_esc_list_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_esc_list_0();
@@ -4283,12 +4181,6 @@ void Frames::loop_wrapper_savehotbar_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_savehotbar_0();
 }
-void Frames::loop_savehotbar_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SAVEHOTBAR].index == 0)
-        quillog_line("loop_savehotbar_0: not built yet");
-}
 void Frames::loop_wrapper_checkcreditend_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_checkcreditend_0();
@@ -4310,12 +4202,6 @@ void Frames::loop_wrapper_customparent_0(void *frame)
 void Frames::loop_wrapper_loadhotbar_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadhotbar_0();
-}
-void Frames::loop_loadhotbar_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_LOADHOTBAR].index == 0)
-        quillog_line("loop_loadhotbar_0: not built yet");
 }
 void Frames::loop_wrapper_loadtheme_0(void *frame)
 {
@@ -4369,12 +4255,6 @@ void Frames::loop_entergetmenu_0()
 void Frames::loop_wrapper_hotbar_updateslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_hotbar_updateslot_0();
-}
-void Frames::loop_hotbar_updateslot_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_HOTBAR_UPDATESLOT].index == 0)
-        quillog_line("loop_hotbar_updateslot_0: not built yet");
 }
 
 int Frames::_lua_KS_getsublayer(lua_State *state)

@@ -99,7 +99,9 @@ public:
         "'editor_selectionrect_place', 'editor_rotateselection', 'editor_flipselection', "
         "'editor_autopick', 'flood_fill', 'changetile', 'updateunitmap', 'dynamicat', "
         "'dynamic', "
-        "'tutorial_start', 'levelname_old', 'editor_testforsearch'";
+        "'tutorial_start', 'levelname_old', 'editor_testforsearch', "
+        "'editor_pickobj', 'editor_currobjlist_remove', 'editor_currobjlist_add', "
+        "'changeobjectgridpos_tempid', 'copytile', 'editor_defaulthotbar'";
 
     ScriptFixture()
     {

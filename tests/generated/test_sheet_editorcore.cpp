@@ -523,6 +523,12 @@ TEST_F(EditorCore, RightAndMiddleClicksActInTheirMenusOnly)
     ScriptFixture::reset();
     click(200, 200, 3);
     EXPECT_EQ(calls_of({"submenu"}), "");
+    // That right click on the canvas copied its empty cell: the menus wait
+    // 10 ticks, and the empty held object went into the hotbar's one slot.
+    ticks(10);
+    EXPECT_EQ(string(slot, A), "");
+    set_string(slot, A, "wall");
+    set_string(thumb, A, "wall");
     set_string(ed, C, "level");
     click(200, 200, 3);
     EXPECT_EQ(calls_of({"submenu"}), "submenu(deleteconfirm)");

@@ -249,9 +249,11 @@ TEST_F(EditorFiles, AFullSaveWritesTheEditedLevelsDataAndMap)
     };
     for (const Key &k : keys)
         EXPECT_EQ(text(k.group, k.key), k.value) << k.group << " " << k.key;
-    // The hotbar's own loop runs once over its ten slots.
-    EXPECT_EQ(count_of(log.text(), "loop_savehotbar_0: not built yet"), 1);
+    // The hotbar's own loop runs once over its ten slots; with no slot
+    // buttons it writes no slot keys.
     EXPECT_EQ(frame.fast_loops[LOOP_SAVEHOTBAR].index, 10);
+    EXPECT_EQ(text("hotbar", "saved"), "1");
+    EXPECT_EQ(text("hotbar", "0target"), "");
 
     // The map on disk holds the same cells.
     map->delete_all_layers();

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -2540,6 +2541,70 @@ protected:
         return out;
     }
     TileMap *map() { return last<TileMap>(&frame, TYPE_TILEMAP_0); }
+    // From the intro by keys to the main menu's "editor", then by the mouse
+    // to the canvas of the editable world's first level.
+    void open_first_level()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(32);
+        ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+        ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
+        for (const char *next : {"custom", "settings", "editor"}) {
+            tick(12);
+            tap(1073741905); // down arrow
+            ASSERT_TRUE(tick_until([&] { return selected() == next; }, 15)) << next;
+        }
+        tick(12);
+        tap(13);
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
+        tick(10);
+        click(button("editor_start_world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
+        tick(10);
+        click(button("1world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+        tick(10);
+        click(level_button("1level"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+        tick(10);
+    }
+    // The shown object buttons of the palette, by object name.
+    std::vector<std::string> palette_names()
+    {
+        std::vector<std::string> out;
+        each(&frame, TYPE_EDITOROBJLISTBUTTON_320, [&](FrameObject *o) {
+            if (alive(o) && (o->flags & VISIBLE))
+                out.push_back(string(o, E));
+        });
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+    FrameObject *palette_button(const std::string &name)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITOROBJLISTBUTTON_320, [&](FrameObject *o) {
+            if (alive(o) && string(o, E) == name)
+                found = o;
+        });
+        return found;
+    }
+    // The hotbar's targets, slot 0 first.
+    std::string hotbar()
+    {
+        std::string slots[10];
+        each(&frame, TYPE_EDITORHOTBARBUTTON_351, [&](FrameObject *o) {
+            const double b = value(o, B);
+            if (alive(o) && b >= 0 && b < 10)
+                slots[int(b)] = string(o, A);
+        });
+        std::string out;
+        for (int i = 0; i < 10; i++)
+            out += (i ? "|" : "") + slots[i];
+        return out;
+    }
+    FrameObject *held() { return last(&frame, TYPE_EDITORLEVELPLACER_84); }
 };
 
 TEST_F(SampleEditor, TheMainMenuLeadsToTheCanvasWhereTheMousePaintsAndErases)
@@ -2622,6 +2687,70 @@ TEST_F(SampleEditor, TheMainMenuLeadsToTheCanvasWhereTheMousePaintsAndErases)
     click(button("return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
     EXPECT_NE(level_button("1level"), nullptr);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The palette and the hotbar on the sample: Tab shows the sample's six
+// objects, a click takes one and paints with it, it enters the hotbar, a
+// right click on a unit copies it, and the canvas's "save" keeps the hotbar
+// for the next time the level is opened.
+TEST_F(SampleEditor, ThePaletteTakesAnObjectIntoTheHotbarWhichASavedLevelKeeps)
+{
+    open_first_level();
+    if (HasFatalFailure())
+        return;
+    tap(9); // Tab
+    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+    tick(30);
+    EXPECT_EQ(palette_names(), (std::vector<std::string>{"wall", "player", "goal",
+                                                         "block", "hole", "gate"}));
+    click(palette_button("goal"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
+    EXPECT_EQ(string(held(), A), "goal");
+    EXPECT_EQ(hotbar(), "goal|||||||||");
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR4_352), A), 0.0)
+        << "its slot is selected";
+
+    // It paints.
+    tick(12);
+    point_at(4, 2);
+    tick(3);
+    push_button(1, true);
+    tick(3);
+    push_button(1, false);
+    tick(2);
+    EXPECT_EQ(units_at(4, 2), std::vector<std::string>{"object000"});
+
+    // A right click on the draft's wall copies it, into the hotbar's front.
+    tick(12);
+    point_at(6, 4);
+    tick(3);
+    push_button(3, true);
+    tick();
+    push_button(3, false);
+    tick(2);
+    EXPECT_EQ(string(held(), A), "wall");
+    EXPECT_EQ(hotbar(), "wall|goal||||||||");
+
+    // Saved, left and opened again: the hotbar comes back from the file.
+    tick(12);
+    click(button("save"));
+    tick(3);
+    INI::save_pending();
+    INI check(0, 0, 0);
+    check.load_string(read_whole_file("Data/Worlds/1world/1level.ld"), false);
+    EXPECT_EQ(check.get_string("hotbar", "saved"), "1");
+    EXPECT_EQ(check.get_string("hotbar", "0target"), "wall");
+    EXPECT_EQ(check.get_string("hotbar", "1target"), "goal");
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+    each(&frame, TYPE_EDITORHOTBARBUTTON_351,
+         [](FrameObject *o) { string(o, A).clear(); });
+    tick(10);
+    click(level_button("1level"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    tick(3);
+    EXPECT_EQ(hotbar(), "wall|goal||||||||");
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

@@ -45,9 +45,7 @@ function removetile(handle, x, y)
     obj.values[1] = 0
     obj.visible = false
 end
-function copytile() end
 function flood_fill() end
-function editor_pickobj() end
 function editor_autopick() end
 function editor_drawline() end
 function grid_3d() end

@@ -1,6 +1,5 @@
 -- Editor thumbnails and cursor.
 
-function hotbar_updatethumbnail() end
 
 -- The cursor's preview: the held unit's picture from the game's sprites
 -- ("<name>_1_1.png"); nothing for the empty tile.
@@ -13,4 +12,131 @@ function updatecursorthumbnail(name, handle)
     end
     icon.strings[1] = tile ~= nil and tile.sprite or ""
     icon.values[6], icon.values[8] = 1, 1
+end
+
+-- The object palette: Tab opens the current object list, one object button
+-- per unit of the sample on the grid's first row; a click picks the unit.
+-- Each button's record is "number,name,number" as the game splits it.
+sample.palette = { "wall", "player", "goal", "block", "hole", "gate" }
+-- The grid's first cell, where the game's list selector rests.
+sample.palettecorner = { x = 54, y = 120 }
+
+local function unit_tile(name)
+    for key, tile in pairs(sample_tiles) do
+        if tile.kind == name then return key, tile end
+    end
+    return nil
+end
+
+local function lay_out_palette()
+    local corner = sample.palettecorner
+    KS_setobjlisttopleft(corner.x, corner.y)
+    for i, name in ipairs(sample.palette) do
+        local key, tile = unit_tile(name)
+        local handle = KS_create("Editor_objlistbutton")
+        local obj = sample.object(handle)
+        if obj ~= nil and tile ~= nil then
+            local column, row = (i - 1) % 15, (i - 1) // 15
+            local x, y = corner.x + 36 * column, corner.y + 36 * row
+            obj.x, obj.y = x, y
+            obj.values[4], obj.values[5], obj.values[18], obj.values[19] = x, y, x, y
+            obj.values[7], obj.values[8] = column, row
+            obj.strings[1] = i .. "," .. name .. "," .. (i + 100)
+            obj.strings[2] = "currobjlist"
+            obj.strings[4] = tile.colour[1] .. "," .. tile.colour[2]
+            obj.strings[5] = name
+            KS_setcolour(handle, tile.colour[1], tile.colour[2])
+            obj.visible = true
+        end
+    end
+end
+
+-- The hotbar: ten slots along the top edge, each a button with a picture
+-- over it, made once for the session; the slot number is value B.
+local function hotbar_alive()
+    if sample.hotbar == nil then return false end
+    local ok, slot = pcall(function() return sample.object(sample.hotbar[1]).values[2] end)
+    return ok and slot == 0
+end
+
+local function make_hotbar()
+    if hotbar_alive() then return end
+    sample.hotbar, sample.hotbarthumbs = {}, {}
+    for slot = 0, 9 do
+        local x, y = 260 + 36 * slot, 24
+        local handle = KS_create("Editor_hotbarbutton")
+        local button = sample.object(handle)
+        local thumb = sample.object(KS_create("Editor_thumbnail_hotbar"))
+        if button ~= nil and thumb ~= nil then
+            button.x, button.y, thumb.x, thumb.y = x, y, x, y
+            button.values[2], thumb.values[2] = slot, slot
+            button.values[4], button.values[5] = -1, -1
+            button.strings[1], button.strings[2] = "", ""
+            button.visible, thumb.visible = true, false
+            sample.hotbar[#sample.hotbar + 1] = handle
+        end
+    end
+end
+
+-- The slot's picture takes its unit's colour; an empty slot shows none.
+function hotbar_updatethumbnail(target, handle, slot)
+    local thumb = sample.object(handle)
+    if thumb == nil then return end
+    local _, tile = unit_tile(target)
+    if tile ~= nil then KS_setcolour(handle, tile.colour[1], tile.colour[2]) end
+    thumb.visible = tile ~= nil
+    sample.log("hotbar", slot, target ~= "" and target or "-")
+end
+
+function editor_pickobj(number, name)
+    return name, 0, 0
+end
+
+-- The object under the cursor becomes the held one: its unit, read from
+-- the level's map at its cell.
+function copytile(placerhandle, handle)
+    local placer, obj = sample.object(placerhandle), sample.object(handle)
+    if placer == nil or obj == nil or sample.objects.tilemap == nil then return end
+    local cells = TileMap.new(sample.objects.tilemap)[math.floor(obj.values[9] or 0)]
+    if cells == nil then return end
+    local x, y = obj.values[4], obj.values[5]
+    local tile = sample_tiles[cells:get_x(x, y) .. "," .. cells:get_y(x, y)]
+    if tile == nil then return end
+    placer.strings[1] = tile.kind
+    placer.values[4], placer.values[5] = 0, 0
+end
+
+local palette_submenu, palette_changemenu, palette_closemenu = submenu, changemenu, closemenu
+local function after_menu()
+    local menu = sample.currentmenu()
+    if menu == "currobjlist" then
+        lay_out_palette()
+    elseif menu == "editor" then
+        make_hotbar()
+        local save = sample.object(KS_create("Editor_editorbutton"))
+        if save ~= nil then
+            save.x, save.y = 790, 400
+            save.strings[1], save.strings[2] = "save", "editor"
+            save.visible = true
+        end
+    end
+end
+function submenu(name, ...)
+    palette_submenu(name, ...)
+    after_menu()
+end
+function changemenu(name, ...)
+    palette_changemenu(name, ...)
+    after_menu()
+end
+function closemenu(...)
+    palette_closemenu(...)
+    after_menu()
+end
+
+-- The canvas's "save" writes the level with its hotbar.
+local palette_buttonclicked = buttonclicked
+function buttonclicked(name, ...)
+    palette_buttonclicked(name, ...)
+    if sample.currentmenu() == "editor" and name == "save" then KS_loop("fullsave", 1) end
 end
