@@ -2493,6 +2493,108 @@ TEST_F(SampleEditor, TheMainMenuLeadsToTheCanvasWhereTheMousePaintsAndErases)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// The editor's start menu and its pages, the way a player goes through
+// them: the menu cursor by the arrows and Enter, clicks, and Escape for each
+// page's "return"; then the world list, a world's level list by the cursor
+// and back to the title.
+TEST_F(SampleEditor, TheStartMenuPagesAnswerTheCursorClicksAndEscape)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(32);
+    ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 80));
+    // The cursor steps down a menu to a named button, Enter presses it.
+    auto choose = [&](const char *name) {
+        for (int i = 0; i < 12 && selected() != name; i++) {
+            tick(12);
+            const std::string was = selected();
+            tap(1073741905); // down arrow
+            tick_until([&] { return selected() != was; }, 15);
+        }
+        ASSERT_EQ(selected(), name);
+        tick(8);
+        tap(13);
+    };
+    auto back = [&](const char *to) {
+        tick(8);
+        tap(27);
+        ASSERT_TRUE(tick_until([&] { return menu() == to; }, 20)) << "Escape to " << to;
+    };
+    choose("editor");
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
+    FrameObject *e4 = last(&frame, TYPE_DATAEDITOR4_352);
+    INI *settings = last<INI>(&frame, TYPE_INISETTINGS_122);
+
+    // Settings: a click flips the tips and stores them.
+    tick(10);
+    choose("editor_start_settings");
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings"; }, 20));
+    tick(10);
+    const double tips = value(e4, K);
+    click(button("editor_settings_tips"));
+    EXPECT_EQ(value(e4, K), tips != 0.0 ? 0.0 : 1.0);
+    EXPECT_EQ(settings->get_value_int("editor", "tips"), tips != 0.0 ? 0 : 1);
+
+    // Help, its hotkey page with a layout switch, and back by Escape: each
+    // return lands the cursor where it came from.
+    tick(10);
+    click(button("editor_settings_help"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings_help"; }, 20));
+    tick(10);
+    click(button("editor_settings_hotkeys"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_hotkeys"; }, 20));
+    tick(10);
+    click(button("gamepad"));
+    EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL5_348), C), "gamepad");
+    back("editor_start_settings_help");
+    EXPECT_TRUE(tick_until([&] { return selected() == "editor_settings_hotkeys"; }, 10));
+    back("editor_start_settings");
+    EXPECT_TRUE(tick_until([&] { return selected() == "editor_settings_help"; }, 10));
+    back("editor_start");
+    EXPECT_TRUE(tick_until([&] { return selected() == "editor_start_settings"; }, 10))
+        << selected();
+
+    // A tutorial from the help page starts and hands back to the start menu.
+    tick(10);
+    choose("editor_start_settings");
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings"; }, 20));
+    tick(10);
+    click(button("editor_settings_help"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings_help"; }, 20));
+    tick(10);
+    click(button("editor_tutorial3"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 20));
+    EXPECT_EQ(value(e4, Y), 1.0) << "a tutorial was started";
+
+    // The world list by the cursor, a world's level list, Escape back to
+    // the world list, and the level opened by the cursor.
+    tick(10);
+    click(button("editor_start_world"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 20));
+    tick(10);
+    ASSERT_TRUE(tick_until([&] { return selected() == "1world"; }, 10)) << selected();
+    tap(13);
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 20));
+    EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
+    back("world");
+    tick(10);
+    ASSERT_TRUE(tick_until([&] { return selected() == "1world"; }, 10)) << selected();
+    tap(13);
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 20));
+    // The cursor comes in on "return", one row below the levels.
+    ASSERT_TRUE(tick_until([&] { return selected() == "return"; }, 20)) << selected();
+    tick(12);
+    tap(1073741906); // up arrow
+    ASSERT_TRUE(tick_until([&] { return selected() == "1level"; }, 20)) << selected();
+    tick(8);
+    tap(13);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 20));
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), D), "1level");
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), K), 12.0) << "the draft is on the canvas";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 // The main menu's buttons carry their captions from the language file, and
 // the game draws them: the picture over each button shows the lettering
 // (anti-aliased text, many shades), which the bare button does not.

@@ -126,8 +126,14 @@ function findmenupos(name, ...)
 end
 
 local menu_changemenu, menu_submenu, menu_closemenu = changemenu, submenu, closemenu
+-- The open menu asked for again (another page or layout) is rebuilt in
+-- place, over the menus below it.
 function changemenu(name, ...)
-    menu_changemenu(name, ...)
+    if name == sample.currentmenu() and #sample.menustack > 1 then
+        rebuildmenu()
+    else
+        menu_changemenu(name, ...)
+    end
     lay_out()
 end
 function submenu(name, ...)
