@@ -718,8 +718,7 @@ void Frames::event_func_772()
 
 void Frames::event_func_773()
 {
-    const std::string author = string(editor2(this), I);
-    list_name_entry(this, "setauthor", 10.0, &author);
+    list_name_entry(this, "setauthor", 10.0, &string(editor2(this), I));
 }
 
 void Frames::event_func_774()
