@@ -61,6 +61,27 @@ void BM_ButtonPressPass(benchmark::State &state)
 }
 BENCHMARK(BM_ButtonPressPass);
 
+// The editor's block of "buttonpress" with a press that no event takes: a
+// name of no button in the level list, no pressed object. Budget: 0.1 ms.
+void BM_EditorButtonPressPass(benchmark::State &state)
+{
+    set_up();
+    Frames &frame = static_frames;
+    frame.group_editor = 1;
+    str(holder(TYPE_DATAEDITOR_194), C) = "level";
+    str(holder(TYPE_DATAEDITOR2_241), C) = "no such button";
+    val(holder(TYPE_DATAEDITOR2_241), H) = 0;
+    val(holder(TYPE_DATAEDITOR_194), H) = 0;
+    val(holder(TYPE_DATAGENERAL4_259), L) = -1;
+    const size_t allocs_before = allocation_count();
+    for (auto _ : state)
+        frame.start_loop(LOOP_BUTTONPRESS, 1);
+    state.counters["allocs_per_pass"] =
+        double(allocation_count() - allocs_before) / double(state.iterations());
+    frame.group_editor = 0;
+}
+BENCHMARK(BM_EditorButtonPressPass);
+
 void BM_ObjectListCursorAndPointer(benchmark::State &state)
 {
     set_up();

@@ -2,25 +2,3 @@
 // Events 676 to 750 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_729() {}
-void Frames::event_func_730() {}
-void Frames::event_func_731() {}
-void Frames::event_func_732() {}
-void Frames::event_func_733() {}
-void Frames::event_func_734() {}
-void Frames::event_func_735() {}
-void Frames::event_func_736() {}
-void Frames::event_func_737() {}
-void Frames::event_func_738() {}
-void Frames::event_func_739() {}
-void Frames::event_func_740() {}
-void Frames::event_func_741() {}
-void Frames::event_func_742() {}
-void Frames::event_func_743() {}
-void Frames::event_func_744() {}
-void Frames::event_func_745() {}
-void Frames::event_func_746() {}
-void Frames::event_func_747() {}
-void Frames::event_func_748() {}
-void Frames::event_func_749() {}
-void Frames::event_func_750() {}

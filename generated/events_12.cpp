@@ -2,16 +2,6 @@
 // Events 826 to 900 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_826() {}
-void Frames::event_func_827() {}
-void Frames::event_func_828() {}
-void Frames::event_func_829() {}
-void Frames::event_func_830() {}
-void Frames::event_func_831() {}
-void Frames::event_func_832() {}
-void Frames::event_func_833() {}
-void Frames::event_func_834() {}
-void Frames::event_func_835() {}
 void Frames::event_func_836() {}
 void Frames::event_func_837() {}
 void Frames::event_func_838() {}

@@ -78,6 +78,7 @@ public:
         "'unlocklevels', 'hiddendata', 'mapcursor_hardset', 'closemenu', 'changelevel', "
         "'uplevel', 'handlecustomparent', 'langtext', 'decode_kesh2', 'addchange', "
         "'handleobjectchanges', 'timedmessage', 'worldinit', 'firstlevel', 'storeleveltree', "
+        "'tutorial_buttonpress', 'editor_currobjlist_add', 'editor_currobjlist_remove', "
         "'command_auto', 'dynamictiling', 'openlevels', 'visionblock', 'extrarender', "
         "'updateanimations', 'effects', 'unitcoloureffect', 'changemenu', 'setbackcolour', "
         "'convertlevel', 'genflowercolour', "

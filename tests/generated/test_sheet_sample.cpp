@@ -3009,4 +3009,361 @@ TEST_F(SamplePad, APadAloneGoesFromTheIntroThroughALevelWonAndBackOnTheMap)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// The editor's start menu and its pages, the way a player goes through
+// them: the menu cursor by the arrows and Enter, clicks, and Escape for each
+// page's "return"; then the world list, a world's level list by the cursor
+// and back to the title.
+TEST_F(SampleEditor, TheStartMenuPagesAnswerTheCursorClicksAndEscape)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(32);
+    ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 80));
+    // The cursor steps down a menu to a named button, Enter presses it.
+    auto choose = [&](const char *name) {
+        for (int i = 0; i < 12 && selected() != name; i++) {
+            tick(12);
+            const std::string was = selected();
+            tap(1073741905); // down arrow
+            tick_until([&] { return selected() != was; }, 15);
+        }
+        ASSERT_EQ(selected(), name);
+        tick(8);
+        tap(13);
+    };
+    auto back = [&](const char *to) {
+        tick(8);
+        tap(27);
+        ASSERT_TRUE(tick_until([&] { return menu() == to; }, 20)) << "Escape to " << to;
+    };
+    choose("editor");
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
+    FrameObject *e4 = last(&frame, TYPE_DATAEDITOR4_352);
+    INI *settings = last<INI>(&frame, TYPE_INISETTINGS_122);
+
+    // Settings: a click flips the tips and stores them.
+    tick(10);
+    choose("editor_start_settings");
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings"; }, 20));
+    tick(10);
+    const double tips = value(e4, K);
+    click(button("editor_settings_tips"));
+    EXPECT_EQ(value(e4, K), tips != 0.0 ? 0.0 : 1.0);
+    EXPECT_EQ(settings->get_value_int("editor", "tips"), tips != 0.0 ? 0 : 1);
+
+    // Help, its hotkey page with a layout switch, and back by Escape: each
+    // return lands the cursor where it came from.
+    tick(10);
+    click(button("editor_settings_help"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings_help"; }, 20));
+    tick(10);
+    click(button("editor_settings_hotkeys"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_hotkeys"; }, 20));
+    tick(10);
+    click(button("gamepad"));
+    EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL5_348), C), "gamepad");
+    back("editor_start_settings_help");
+    EXPECT_TRUE(tick_until([&] { return selected() == "editor_settings_hotkeys"; }, 10));
+    back("editor_start_settings");
+    EXPECT_TRUE(tick_until([&] { return selected() == "editor_settings_help"; }, 10));
+    back("editor_start");
+    EXPECT_TRUE(tick_until([&] { return selected() == "editor_start_settings"; }, 10))
+        << selected();
+
+    // A tutorial from the help page starts and hands back to the start menu.
+    tick(10);
+    choose("editor_start_settings");
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings"; }, 20));
+    tick(10);
+    click(button("editor_settings_help"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings_help"; }, 20));
+    tick(10);
+    click(button("editor_tutorial3"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 20));
+    EXPECT_EQ(value(e4, Y), 1.0) << "a tutorial was started";
+
+    // The world list by the cursor, a world's level list, Escape back to
+    // the world list, and the level opened by the cursor.
+    tick(10);
+    click(button("editor_start_world"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 20));
+    tick(10);
+    ASSERT_TRUE(tick_until([&] { return selected() == "1world"; }, 10)) << selected();
+    tap(13);
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 20));
+    EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
+    back("world");
+    tick(10);
+    ASSERT_TRUE(tick_until([&] { return selected() == "1world"; }, 10)) << selected();
+    tap(13);
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 20));
+    // The cursor comes in on "return", one row below the levels.
+    ASSERT_TRUE(tick_until([&] { return selected() == "return"; }, 20)) << selected();
+    tick(12);
+    tap(1073741906); // up arrow
+    ASSERT_TRUE(tick_until([&] { return selected() == "1level"; }, 20)) << selected();
+    tick(8);
+    tap(13);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 20));
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), D), "1level");
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), K), 12.0) << "the draft is on the canvas";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The main menu's buttons carry their captions from the language file, and
+// the game draws them: the picture over each button shows the lettering
+// (anti-aliased text, many shades), which the bare button does not.
+TEST_F(SampleMenu, TheMainMenusButtonsShowTheirCaptions)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(32);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+    tick(30);
+    platform_before_swap = present_hook;
+    const struct {
+        const char *button, *caption;
+    } rows[] = {{"start", "Play"}, {"settings", "Settings"}, {"quit", "Quit"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.button);
+        FrameObject *b = button(r.button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(string(b, E), r.caption);
+        std::vector<std::pair<int, int>> at;
+        for (int y = frame_y(b) - 12; y < frame_y(b) + 12; y++)
+            for (int x = frame_x(b) - 40; x < frame_x(b) + 40; x++)
+                at.push_back({x, y});
+        // The game's own picture: its texts are queued in the tick's events
+        // and drawn once.
+        std::set<uint32_t> shades;
+        on_present = [&] {
+            for (auto p : at)
+                shades.insert(read_pixel_top(p.first, p.second, 480) | 0xFF000000u);
+        };
+        tick();
+        on_present = nullptr;
+        EXPECT_GE(shades.size(), 8u) << "no lettering on the button";
+    }
+}
+
+// A player with a gamepad plugged in before the game starts, and nothing
+// else: the pad leaves the intro, goes through the menus to a new game,
+// walks the map, enters the first puzzle and plays it (the d-pad and the
+// stick walk, X undoes, the left trigger asks for a restart, the d-pad and
+// A answer it), wins and returns to the map. What is checked is what the
+// player sees: where the player unit is drawn, the menus, the victory.
+class SamplePad : public SampleMenu
+{
+protected:
+    // The defaults the first start gives a pad attached at start: A
+    // confirms, X undoes, the left trigger restarts.
+    static constexpr int CONFIRM = SDL_CONTROLLER_BUTTON_A;
+    static constexpr int UNDO = SDL_CONTROLLER_BUTTON_X;
+
+    void SetUp() override
+    {
+        // Plugged in before the start: the game opens it with its first
+        // look at the devices, and sets up the pad's own defaults.
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        pad = VirtualPad::controller("Pad");
+        ASSERT_GE(pad.device_index, 0) << SDL_GetError();
+        pad.open();
+        pad_open = true;
+        SampleMenu::SetUp();
+    }
+    // A button held for two ticks, then let go.
+    void press(int b)
+    {
+        pad.button(b, true);
+        tick(2);
+        pad.button(b, false);
+        tick();
+    }
+    // The stick pushed to one side for two ticks, then back in the middle.
+    void push_stick(int axis, int value)
+    {
+        pad.axis(axis, value);
+        tick(2);
+        pad.axis(axis, 0);
+        tick();
+    }
+    FrameObject *general() { return last(&frame, TYPE_DATAGENERAL_1); }
+    const std::string &level() { return string(general(), C); }
+    FrameObject *player() { return last(&frame, TYPE_OBJECT002_5); }
+    // The cell the player unit is drawn on, from its place on screen and
+    // the room's corner: the nearest cell centre, within a quarter of a
+    // cell (units bob a little where they stand); "-" while it is on its
+    // way or not shown.
+    std::string seen_cell()
+    {
+        FrameObject *p = player();
+        FrameObject *corner = last(&frame, TYPE_GAMETOPLEFT_239);
+        const int size = to_int(last_value(&frame, TYPE_DATAGENERAL_1, J) *
+                                last_value(&frame, TYPE_DATASPRITE_252, C));
+        if (p == nullptr || corner == nullptr || size <= 0 || !(p->flags & VISIBLE))
+            return "-";
+        const int dx = frame_x(p) - frame_x(corner) - size / 2;
+        const int dy = frame_y(p) - frame_y(corner) - size / 2;
+        const int cx = int(std::lround(double(dx) / size));
+        const int cy = int(std::lround(double(dy) / size));
+        if (std::abs(dx - cx * size) * 4 > size || std::abs(dy - cy * size) * 4 > size)
+            return "-";
+        return std::to_string(cx) + "," + std::to_string(cy);
+    }
+    // Ticks until the player is seen standing on the cell.
+    bool seen_at(const std::string &cell, int limit = 40)
+    {
+        return tick_until([&] { return seen_cell() == cell; }, limit);
+    }
+    // A d-pad step: the player is then seen on the cell, and the game
+    // takes input again unless the step won the level.
+    void step(int dpad, const std::string &cell, bool wins = false)
+    {
+        press(dpad);
+        EXPECT_TRUE(seen_at(cell)) << "now " << seen_cell() << ", not " << cell;
+        if (!wins)
+            settle();
+    }
+    // Until the game takes input again: no turn, lock or transition on
+    // (its blobs gone from the screen).
+    bool settled()
+    {
+        return value(general(), A) == 0.0 && value(general(), O) == 0.0 &&
+               value(general(), S) == 0.0 && frame.instances[TYPE_TRANSITIONBLOB_89].size() == 0;
+    }
+    void settle()
+    {
+        EXPECT_TRUE(tick_until([&] { return settled(); }, 120));
+        tick(2);
+    }
+    // Plays the level until the player can act: its title has gone.
+    bool playing(const char *name)
+    {
+        return tick_until([&] { return level() == name && menu() == "ingame" && settled() &&
+                                       seen_cell() != "-"; },
+                          400);
+    }
+    // A key of the save file the game plays into, as written on disk.
+    std::string save_key(const char *group, const char *key)
+    {
+        INI::save_pending();
+        INI check(0, 0, 0);
+        check.load_string(read_whole_file(static_cast<INI *>(last(&frame, TYPE_INISAVE_72))->filename),
+                          false);
+        return check.get_string(group, key);
+    }
+};
+
+TEST_F(SamplePad, APadAloneGoesFromTheIntroThroughALevelWonAndBackOnTheMap)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    // The intro, the main menu's "start", the main game and the first slot.
+    press(CONFIRM);
+    ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 120));
+    tick(12);
+    press(CONFIRM);
+    ASSERT_TRUE(tick_until([&] { return menu() == "start_new" && selected() != ""; }, 60));
+    tick(12);
+    press(CONFIRM);
+    ASSERT_TRUE(tick_until([&] { return menu() == "watchintro" || level() == "106level"; },
+                           200));
+    if (menu() == "watchintro") {
+        tick(12);
+        for (int i = 0; i < 4 && selected() != "no"; i++) {
+            press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+            tick(12);
+        }
+        ASSERT_EQ(selected(), "no");
+        press(CONFIRM);
+    }
+    ASSERT_TRUE(playing("106level")) << "the map, menu " << menu();
+    EXPECT_EQ(seen_cell(), "2,2") << "a new game starts on the map's first cell";
+
+    // The map: the d-pad walks onto level 1's icon and A enters it.
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "3,2");
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "4,2");
+    press(CONFIRM);
+    ASSERT_TRUE(tick_until([&] { return level() == "1level"; }, 200)) << "entered";
+    EXPECT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 200)) << "its title first";
+    ASSERT_TRUE(playing("1level")) << "menu " << menu();
+    EXPECT_EQ(seen_cell(), "1,1");
+    tick(10);
+
+    // The stick walks as the d-pad does; X takes the step back.
+    push_stick(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    EXPECT_TRUE(seen_at("2,1")) << seen_cell();
+    tick(6);
+    push_stick(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    EXPECT_TRUE(seen_at("2,2")) << seen_cell();
+    tick(6);
+    press(UNDO);
+    EXPECT_TRUE(seen_at("2,1")) << seen_cell();
+    tick(12);
+    press(UNDO);
+    EXPECT_TRUE(seen_at("1,1")) << seen_cell();
+    tick(12);
+
+    // A restart asks first; "no" keeps the level as it is, "yes" (one step
+    // up from "no") builds it again.
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "2,1");
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "3,1");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+        tick(2);
+        pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768); // its rest
+        ASSERT_TRUE(tick_until([&] { return menu() == "restartconfirm"; }, 20));
+        tick(12);
+        if (yes) {
+            press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+            tick(12);
+        }
+        press(CONFIRM);
+        ASSERT_TRUE(tick_until([&] { return menu() == "ingame"; }, 30));
+        if (yes)
+            EXPECT_TRUE(playing("1level") && seen_at("1,1")) << seen_cell();
+        else
+            EXPECT_EQ(seen_cell(), "3,1") << "nothing restarted";
+        tick(12);
+    }
+    EXPECT_EQ(lua_text("#sample.units"), "7") << "the level whole again, once";
+
+    // The recorded way to the goal, by d-pad; the last step wins.
+    const std::map<std::string, int> dpad = {{"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+                                             {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+                                             {"up", SDL_CONTROLLER_BUTTON_DPAD_UP},
+                                             {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN}};
+    int x = 1, y = 1;
+    const std::vector<const char *> &moves = level_runs[0].moves;
+    for (size_t i = 0; i < moves.size(); i++) {
+        const std::string move = moves[i];
+        x += move == "right" ? 1 : move == "left" ? -1 : 0;
+        y += move == "down" ? 1 : move == "up" ? -1 : 0;
+        EXPECT_EQ(frame.instances[TYPE_VICTORYTEXT_231].size(), 0u) << "not won yet";
+        step(dpad.at(move), std::to_string(x) + "," + std::to_string(y), i + 1 == moves.size());
+    }
+    EXPECT_EQ(seen_cell(), "7,2") << "on the goal";
+    EXPECT_TRUE(tick_until([&] { return frame.instances[TYPE_VICTORYTEXT_231].size() > 0; }, 30))
+        << "the victory shows";
+    EXPECT_EQ(save_key("tuvo", "1level"), "3") << "the win is stored";
+    EXPECT_EQ(save_key("tuvo_prize", "106level"), "1") << "as a prize of the map's area";
+
+    // A leaves the won level: back on the map, on the icon of the level won.
+    tick(20);
+    press(CONFIRM);
+    ASSERT_TRUE(playing("106level")) << "menu " << menu() << ", level " << level();
+    EXPECT_EQ(seen_cell(), "4,2");
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "5,2");
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "6,2");
+    EXPECT_EQ(lua_text("sample.unit_of('player').x"), "6") << "level 2's icon is open";
+
+    // Every file the way read was there.
+    EXPECT_FALSE(log.contains("Could not load file ./Data")) << log.text();
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 } // namespace

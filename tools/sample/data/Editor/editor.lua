@@ -23,3 +23,11 @@ function editor_setunitmap() end
 function editor_objects_build() end
 function editor_resetselectionrect() end
 function loadtile_oldlevel() end
+
+-- The palette's add and remove: the sample's palette is its fixed list, so
+-- an added object is only put in hand and a removed one only named back.
+function editor_currobjlist_add(record)
+    local name = tostring(record or ""):match("^[^,]*,([^,]*)") or ""
+    return record, name, ""
+end
+function editor_currobjlist_remove(number, name) return name end

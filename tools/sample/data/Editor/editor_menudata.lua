@@ -1,17 +1,33 @@
--- Editor menus: the start menu, the world list, a world's level list and
--- the canvas's tool bar. They join the sample's menu table, which menu.lua
--- makes before the editor's files load.
+-- Editor menus: the start menu with its settings, help and hotkey pages,
+-- the world list, a world's level list and the canvas's tool bar. They join
+-- the sample's menu table, which menu.lua makes before the editor's files
+-- load.
 --
--- The game's own buttons of these menus act once their events exist; until
--- then the sample's "buttonclicked" takes the clicks that choose a world,
--- open a level, pick the brush and leave the canvas, as those buttons do.
--- Each click changes the menu first, so a button event that tests the menu
--- it was pressed in finds another one and does not act twice.
+-- The game's own button events act on the start menu, its pages and both
+-- lists; the sample's "buttonclicked" still takes the clicks of the
+-- canvas's tool bar, as its buttons would.
 
-sample.menus.editor_start = { rows = { "editor_start_world" }, back = "" }
+-- The rows the game's returns put the cursor back on: the settings' row 4
+-- of the start menu, the help's row 1 of the settings, the hotkeys' row 1
+-- of the help page.
+sample.menus.editor_start = { rows = { "editor_start_world", "editor_start_level",
+                                       "customlevels_play_get", "editor_start_getlist",
+                                       "editor_start_settings", "return" }, back = "return" }
+sample.menus.editor_start_settings = {
+    rows = { "editor_settings_advanced", "editor_settings_help", "editor_settings_mod",
+             "editor_settings_tips", "editor_settings_slide", "editor_settings_music",
+             "editor_settings_defaultpad", "return" }, back = "return" }
+sample.menus.editor_start_settings_help = {
+    rows = { "editor_tutorial1", "editor_tutorial2", "editor_settings_hotkeys",
+             "editor_tutorial3", "editor_tutorial4", "editor_tutorial5", "editor_tutorial6",
+             "editor_tutorial7", "editor_tutorial8", "editor_tutorial9", "editor_tutorial10",
+             "return" }, columns = 2, back = "return" }
+sample.menus.editor_hotkeys = { rows = { "keyboard", "gamepad", "editor", "currobjlist",
+                                         "levellist", "misc", "return" }, back = "return" }
 sample.menus.world = { rows = { "1world", "return" }, back = "return" }
--- The level list and the canvas lay out their own buttons.
-sample.menus.level = { rows = {}, back = "", own_cursor = true }
+-- The level list and the canvas lay out their own buttons; the menu cursor
+-- walks the level list's grid (sample.levelgrid).
+sample.menus.level = { rows = {}, back = "return" }
 sample.menus.editor = { rows = {}, back = "", own_cursor = true }
 
 -- The brushes of the canvas's tool bar: the sample's units, and the empty
@@ -35,7 +51,8 @@ end
 -- The levels of the open world: its ".ld" files, by name.
 function sample.editorlevels()
     local levels = {}
-    local world = sample.editorworld or ""
+    local editor = editor_holder("editor")
+    local world = editor ~= nil and editor.strings[2] or sample.editorworld or ""
     if world == "" then return levels end
     local files = KS_filelist("Data/Worlds/" .. world .. "/", "*.ld")
     if type(files) ~= "table" then return levels end
@@ -52,7 +69,10 @@ end
 -- bottom edge, and "return" at the right of either.
 local layouts = {
     level = function()
+        local grid = { {} }
         for i, level in ipairs(sample.editorlevels()) do
+            if #grid[#grid] == 8 then grid[#grid + 1] = {} end
+            table.insert(grid[#grid], level)
             local column, row = (i - 1) % 8, (i - 1) // 8
             local obj = make_button("Editor_levelbutton", level, "level",
                                     147 + 80 * column, 120 + 60 * row)
@@ -61,13 +81,19 @@ local layouts = {
                 obj.values[4], obj.values[5] = column, row
             end
         end
+        -- The marks of the world's first level and its map, then the way back.
+        make_button("Editor_editorbutton", "setstart", "level", 227, 430)
+        make_button("Editor_editorbutton", "setmap", "level", 327, 430)
         make_button("Editor_editorbutton", "return", "level", 427, 430)
+        grid[#grid + 1] = { "setstart", "setmap", "return" }
+        sample.levelgrid = grid
     end,
     editor = function()
         for i, brush in ipairs(sample.editorbrushes) do
             make_button("Editor_editorbutton", "brush_" .. brush, "editor", 60 + 90 * (i - 1), 450)
         end
         make_button("Editor_editorbutton", "return", "editor", 790, 450)
+        sample.editorcanvasopened()
     end,
 }
 
@@ -76,9 +102,38 @@ local function lay_out()
     if layout ~= nil then layout() end
 end
 
+-- The level list's cursor: the button at a cell of its grid, and the cell
+-- of a named button.
+local menu_menu_position, menu_findmenupos = menu_position, findmenupos
+function menu_position(name, column, row, ...)
+    local grid = sample.levelgrid
+    if name ~= "level" or grid == nil then return menu_menu_position(name, column, row, ...) end
+    row = math.max(0, math.min(#grid - 1, math.floor(tonumber(row) or 0)))
+    local cells = grid[row + 1]
+    column = math.max(0, math.min(#cells - 1, math.floor(tonumber(column) or 0)))
+    return cells[column + 1] or "", #cells, #grid, 0, 0, ""
+end
+function findmenupos(name, ...)
+    local grid, editor2 = sample.levelgrid, editor_holder("editor2")
+    if sample.currentmenu() ~= "level" or grid == nil or editor2 == nil then
+        return menu_findmenupos(name, ...)
+    end
+    for r, cells in ipairs(grid) do
+        for c, button in ipairs(cells) do
+            if button == name then editor2.values[2], editor2.values[3] = c - 1, r - 1 end
+        end
+    end
+end
+
 local menu_changemenu, menu_submenu, menu_closemenu = changemenu, submenu, closemenu
+-- The open menu asked for again (another page or layout) is rebuilt in
+-- place, over the menus below it.
 function changemenu(name, ...)
-    menu_changemenu(name, ...)
+    if name == sample.currentmenu() and #sample.menustack > 1 then
+        rebuildmenu()
+    else
+        menu_changemenu(name, ...)
+    end
     lay_out()
 end
 function submenu(name, ...)
@@ -90,19 +145,6 @@ function closemenu(...)
     lay_out()
 end
 
-local function open_world(world)
-    local editor, gen = editor_holder("editor"), general()
-    if editor == nil or gen == nil then return end
-    editor.strings[2], gen.strings[2] = world, world
-    sample.editorworld = world
-    sample.world = world
-    KS_setfile("world", "Data/Worlds/" .. world .. "/world_data.txt")
-    KS_loop("basicworlddata", 1)
-    worldinit()
-    sample.world = world
-    changemenu("level")
-end
-
 -- The held object, and the preview of it.
 function sample.editorbrush(name)
     local placer = editor_holder("levelplacer")
@@ -111,34 +153,27 @@ function sample.editorbrush(name)
     KS_loop("updatecursor", 1)
 end
 
-local function open_level(level)
-    local editor, gen, cursor = editor_holder("editor"), general(), editor_holder("tileplacer")
-    if editor == nil or gen == nil then return end
-    editor.strings[4], editor.strings[5] = level, level
-    gen.strings[3], gen.strings[4] = level, level
-    KS_loop("loadeditor", 1)
-    changemenu("editor")
-    -- The press that opened the level paints nothing.
-    if cursor ~= nil then cursor.values[7] = 1 end
-    editor.values[8] = 5
-    sample.editorbrush("wall")
-    sample.log("editor", sample.editorworld, level)
+-- The canvas opens on the level the game loaded, with the wall in hand
+-- unless the level brought its own brush.
+function sample.editorcanvasopened()
+    local editor, placer = editor_holder("editor"), editor_holder("levelplacer")
+    if placer ~= nil and placer.strings[1] == "" then sample.editorbrush("wall") end
+    if editor ~= nil then sample.log("editor", editor.strings[2], editor.strings[4]) end
+end
+
+-- A world the game's world list or start menu names: the scripts' own
+-- notion of the world follows it.
+local map_worldinit = worldinit
+function worldinit(...)
+    map_worldinit(...)
+    local editor, at = editor_holder("editor"), sample.currentmenu()
+    if editor ~= nil and (at == "world" or at == "editor_start") and editor.strings[2] ~= "" then
+        sample.editorworld = editor.strings[2]
+        sample.world = editor.strings[2]
+    end
 end
 
 local clicks = {
-    editor_start = function(name)
-        if name == "editor_start_world" then changemenu("world") end
-    end,
-    world = function(name)
-        if name == "return" then changemenu("editor_start") else open_world(name) end
-    end,
-    level = function(name)
-        if name == "return" then
-            changemenu("world")
-        elseif name:match("^%d+level$") then
-            open_level(name)
-        end
-    end,
     editor = function(name)
         local brush = name:match("^brush_(.+)$")
         if brush == "empty" then

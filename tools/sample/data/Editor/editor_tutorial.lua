@@ -1,7 +1,9 @@
--- The editor's tutorial: none in the sample. The start menu offers it on
--- the first visit; the offer goes straight back to the start menu.
+-- The editor's tutorials: none in the sample. The start menu offers the
+-- introduction on the first visit, and the help page offers all ten; each
+-- goes straight back to the start menu.
 
 function tutorial_start(kind)
-    if kind == "intro" then changemenu("editor_start") end
+    sample.log("tutorial", tostring(kind))
+    changemenu("editor_start")
 end
 function tutorial_buttonpress() end
