@@ -4213,12 +4213,6 @@ void Frames::loop_wrapper_updateobjdir_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_updateobjdir_0();
 }
-void Frames::loop_updateobjdir_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_UPDATEOBJDIR].index == 0)
-        quillog_line("loop_updateobjdir_0: not built yet");
-}
 void Frames::loop_wrapper_esc_list_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_esc_list_0();
