@@ -2611,6 +2611,53 @@ TEST_F(SampleEditor, TheCanvasTurnsSavesChoosesLayersAndBrushes)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// A pad attached at the start: its second stick sets the placement
+// direction on the canvas and turns the unit under the pointer.
+class SampleEditorPad : public SampleEditor
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        pad = VirtualPad::controller("Pad");
+        ASSERT_GE(pad.device_index, 0) << SDL_GetError();
+        pad.open();
+        pad_open = true;
+        SampleEditor::SetUp();
+    }
+    void push_stick(int axis, int value)
+    {
+        pad.axis(axis, value);
+        tick(3);
+        pad.axis(axis, 0);
+        tick(2);
+    }
+};
+
+TEST_F(SampleEditorPad, TheSecondStickSetsTheDirectionAndTurnsTheUnit)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    FrameObject *ed = last(&frame, TYPE_DATAEDITOR_194);
+    tick(10);
+    point_at(8, 5);
+    tick(3);
+    push_stick(SDL_CONTROLLER_AXIS_RIGHTX, -30000);
+    EXPECT_EQ(value(ed, J), 2.0);
+    push_stick(SDL_CONTROLLER_AXIS_RIGHTY, -30000);
+    EXPECT_EQ(value(ed, J), 1.0);
+    EXPECT_EQ(lua_text("#editor_undo_history"), "0");
+    point_at(2, 2);
+    tick(3);
+    push_stick(SDL_CONTROLLER_AXIS_RIGHTX, 30000);
+    EXPECT_EQ(value(ed, J), 0.0);
+    EXPECT_EQ(map()->get_sublayer_int(0, 0, 2, 2), 0);
+    EXPECT_EQ(lua_text("#editor_undo_history"), "1");
+    EXPECT_EQ(lua_text("table.concat(editor_undo_history[1][1], ',')"), "object002,2,2,0,0,4")
+        << "from the direction the unit was loaded with";
+}
+
 // The main menu's buttons carry their captions from the language file, and
 // the game draws them: the picture over each button shows the lettering
 // (anti-aliased text, many shades), which the bare button does not.
