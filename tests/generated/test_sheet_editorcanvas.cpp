@@ -655,4 +655,30 @@ TEST_F(EditorCanvas, FixedDirectionObjectsTurnBackAndTheToolIndicatorShowsFrameS
     EXPECT_FALSE(visible(ind)) << "hidden in a tutorial";
 }
 
+// ---- Fill preview ------------------------------------------------------------------
+
+TEST_F(EditorCanvas, TheFillTestRunsAgainOneTickAfterEachFloodFillUpdate)
+{
+    // The scripts' test fill updates the preview at once, as a fill that
+    // finds new cells does.
+    scripts.run("flood_fill_recorder = flood_fill_recorder or flood_fill\n"
+                "function flood_fill(...)\n"
+                "    flood_fill_recorder(...)\n"
+                "    KS_loop('updatefloodfill', 1)\n"
+                "end");
+    set_value(data(TYPE_DATAEDITOR2_241), N, 5.0);
+    ticks(3);
+    EXPECT_EQ(count_of("flood_fill("), 3) << "each update leads to the next test";
+    // Without updates the preview is tested once more, when the tool is
+    // chosen again, and not while it stays.
+    scripts.run("flood_fill = flood_fill_recorder");
+    set_value(data(TYPE_DATAEDITOR2_241), N, 0.0);
+    tick();
+    ScriptFixture::reset();
+    set_value(data(TYPE_DATAEDITOR2_241), N, 5.0);
+    ticks(3);
+    EXPECT_EQ(count_of("flood_fill("), 1);
+    scripts.run("flood_fill = flood_fill_recorder");
+}
+
 } // namespace
