@@ -2586,6 +2586,31 @@ TEST_F(SampleEditor, TheCanvasTurnsSavesChoosesLayersAndBrushes)
     click(button("layer1"));
     EXPECT_EQ(value(ed, I), 0.0);
 
+    // The unit opaque on its layer, faded while another is current, and
+    // hidden while the other layer is previewed by hovering its button.
+    EXPECT_EQ(player->blend_color.a, 255);
+    tick(6);
+    push_key(SDLK_LCTRL, true);
+    tap(SDLK_2);
+    push_key(SDLK_LCTRL, false);
+    tick(2);
+    ASSERT_EQ(value(ed, I), 1.0);
+    EXPECT_EQ(player->blend_color.a, 135);
+    EXPECT_TRUE(player->flags & VISIBLE);
+    FrameObject *l2 = button("l2");
+    ASSERT_NE(l2, nullptr);
+    int b2[4];
+    l2->get_screen_aabb(b2);
+    ASSERT_TRUE(warp((b2[0] + b2[2]) / 2, (b2[1] + b2[3]) / 2));
+    tick(2);
+    EXPECT_FALSE(player->flags & VISIBLE);
+    point_at(8, 5);
+    tick(2);
+    EXPECT_TRUE(player->flags & VISIBLE) << "shown again off the button";
+    tick(6);
+    click(button("layer1"));
+    EXPECT_EQ(value(ed, I), 0.0);
+
     // The palette's level brush, then a wall from the tool bar ends it.
     tick(6);
     click(button("objects"));
