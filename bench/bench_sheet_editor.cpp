@@ -3,7 +3,9 @@
 // laid out on the grid (the tile cursor, the hovered object and the scale
 // and place events walk them every tick); "loadeditor" rebuilds rooms of
 // 35 x 20 and 70 x 40 cells on three layers through scripts that return at
-// once. Goals: 1 ms and 3 ms per pass, 150 ms and 500 ms per load.
+// once. Goals: 1 ms and 3 ms per pass, 150 ms and 500 ms per load. With
+// Right held over 2,100 objects the canvas refreshes its thumbnail each pass
+// (goal 0.3 ms).
 //
 // The drawing tools: a line traced across a 33 x 18 level's diagonal with a
 // walker that answers by the point's cell (goal 5 ms), a filled rectangle
@@ -144,6 +146,42 @@ static void BM_EditorPass(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_EditorPass)->Arg(2000)->Arg(7000)->Unit(benchmark::kMillisecond);
+
+// The canvas with Right held over 2,100 level objects: the direction and
+// its thumbnail refresh every pass, the turn once, the layer fading walks
+// every object. Goal: 0.3 ms a pass.
+static void BM_CanvasRightHeld(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    for (int i = 0; i < 2100; i++) {
+        FrameObject *o = frame.add_object(create_object002_5(0, 0), 1);
+        set_value(o, A, 3.0);
+        set_value(o, D, 1 + i % 33);
+        set_value(o, E, 1 + (i / 33) % 18);
+        set_value(o, I, (i / 700) % 3);
+    }
+    set_value(last(&frame, TYPE_DATAGENERAL_1), K, 35.0);
+    set_value(last(&frame, TYPE_DATAGENERAL_1), M, 20.0);
+    set_string(last(&frame, TYPE_EDITORLEVELPLACER_84), A, "wall");
+    frame.add_object(create_editorpreviewicon_325(0, 0), 1);
+    constexpr int KEY_RIGHT = 0x4000004F;
+    GameManager::keyboard.add(KEY_RIGHT);
+    frame.handle_frame_1_events();
+    size_t before = allocation_count();
+    for (auto _ : state) {
+        frame.handle_frame_1_events();
+        frame.update_count++;
+    }
+    state.counters["allocs/pass"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
+    GameManager::keyboard.remove(KEY_RIGHT);
+    frame.reset();
+}
+BENCHMARK(BM_CanvasRightHeld)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 static void BM_LoadEditor(benchmark::State &state)
 {

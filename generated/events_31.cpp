@@ -2,23 +2,6 @@
 // Events 2251 to 2325 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2251() {}
-void Frames::event_func_2252() {}
-void Frames::event_func_2253() {}
-void Frames::event_func_2254() {}
-void Frames::event_func_2255() {}
-void Frames::event_func_2256() {}
-void Frames::event_func_2257() {}
-void Frames::event_func_2258() {}
-void Frames::event_func_2259() {}
-void Frames::event_func_2260() {}
-void Frames::event_func_2261() {}
-void Frames::event_func_2262() {}
-void Frames::event_func_2263() {}
-void Frames::event_func_2264() {}
-void Frames::event_func_2265() {}
-void Frames::event_func_2266() {}
-void Frames::event_func_2267() {}
 void Frames::event_func_2268() {}
 void Frames::event_func_2269() {}
 void Frames::event_func_2270() {}
@@ -37,11 +20,6 @@ void Frames::event_func_2282() {}
 void Frames::event_func_2283() {}
 void Frames::event_func_2284() {}
 void Frames::event_func_2285() {}
-void Frames::event_func_2286() {}
-void Frames::event_func_2287() {}
-void Frames::event_func_2288() {}
-void Frames::event_func_2289() {}
-void Frames::event_func_2290() {}
 void Frames::event_func_2291() {}
 void Frames::event_func_2292() {}
 void Frames::event_func_2293() {}

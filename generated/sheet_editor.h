@@ -155,6 +155,10 @@ inline void select_tool(Frames *f, double tool)
     f->call_script("makeselection");
 }
 
+// Whether the last run of loop "handlefullsave" wrote the level's data
+// file and map; false when it was refused or a write failed.
+bool last_full_save_ok();
+
 } // namespace sheet
 
 #endif

@@ -17,6 +17,7 @@
 
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_editor.h"
 #include "fileops.h"
 #include "objects/active.h"
 #include "objects/capture.h"
@@ -113,8 +114,8 @@ void place_half_size(Frames *f, FrameObject *obj, double cell)
 // first, renamed over the old files only when both were written. On a
 // failure the old pair stays, the data file's unsaved keys are dropped (read
 // again from disk, so no later deferred save writes them beside the old
-// map), and the scripts are told; the editor still holds the level.
-void save_level_files(Frames *f, const std::string &data, const std::string &map_path)
+// map); the editor still holds the level. True when both were written.
+bool save_level_files(Frames *f, const std::string &data, const std::string &map_path)
 {
     INI *ini = level_file(f);
     if (ini != nullptr)
@@ -132,19 +133,23 @@ void save_level_files(Frames *f, const std::string &data, const std::string &map
     if (!paired) {
         // The scripts of "save" opened another file, which wrote the data
         // file as it left it: the map follows alone.
-        if (!ok || (!map_file.empty() && !File::replace_file(map_path, map_file[0].second)))
+        if (!ok || (!map_file.empty() && !File::replace_file(map_path, map_file[0].second))) {
             quillog_line("Could not save map ", map_path);
-        return;
+            return false;
+        }
+        return true;
     }
     if (ok && ini->save_with(map_file))
-        return;
+        return true;
     quillog_line("Could not save level ", data, " with its map ", map_path,
                  "; the old files are kept");
     INI::reset_cache(data);
     ini->load_file(data);
-    LuaObject::push_str("error: level could not be saved.");
-    f->call_script("timedmessage");
+    return false;
 }
+
+// Whether the last full save wrote the level's files.
+bool full_save_written = false;
 
 struct Field {
     const char *key;
@@ -252,8 +257,10 @@ void Frames::loop_savebackimages_0()
 
 void Frames::loop_tempsave_0()
 {
-    if (group_editor)
-        save_level_files(this, TEMP_DATA, TEMP_MAP);
+    if (group_editor && !save_level_files(this, TEMP_DATA, TEMP_MAP)) {
+        LuaObject::push_str("error: level could not be saved.");
+        call_script("timedmessage");
+    }
 }
 
 void Frames::loop_fullsave_0()
@@ -264,14 +271,19 @@ void Frames::loop_fullsave_0()
     std::string data, map_path;
     // Neither file is touched unless both names are safe, so "save" never
     // writes into a file opened before.
-    if (!level_path(this, base, ".ld", data, "fullsave") ||
-        !level_path(this, base, ".l", map_path, "fullsave"))
-        return;
-    save_level_files(this, data, map_path);
+    full_save_written = level_path(this, base, ".ld", data, "fullsave") &&
+                        level_path(this, base, ".l", map_path, "fullsave") &&
+                        save_level_files(this, data, map_path);
+}
+
+bool sheet::last_full_save_ok()
+{
+    return full_save_written;
 }
 
 void Frames::loop_handlefullsave_0()
 {
+    full_save_written = false;
     if (!group_editor)
         return;
     set_value(last(this, TYPE_DATAEDITOR3_323), O, 0.0);

@@ -819,8 +819,9 @@ void Frames::event_func_2234()
         !(val(cur, E) >= 1.0) || !(val(cur, D) < value(gen, K) - 1.0) ||
         !(val(cur, E) < value(gen, M) - 1.0))
         return;
-    start_loop(LOOP_FILLTEST, 1);
+    // Cleared first: a flood-fill update inside the test raises it again.
     set_value(e4, X, 0.0);
+    start_loop(LOOP_FILLTEST, 1);
 }
 
 void Frames::event_func_2235()

@@ -148,13 +148,16 @@ protected:
         frame.clean_instances();
     }
     // One tick: the poll, then the frame's two passes as the update runs them.
+    // The main loop's update of the recording frame counts the tick.
     void tick()
     {
+        const int count = frame.update_count;
         ASSERT_TRUE(GameManager::update());
         frame.handle_frame_1_sysevents();
         frame.handle_frame_1_events();
         frame.clean_instances();
-        frame.update_count++;
+        if (frame.update_count == count)
+            frame.update_count++;
     }
     void ticks(int n)
     {

@@ -94,7 +94,7 @@ public:
         "'dointro', 'updateallcolours', 'clearletters', 'writetext', 'ending', "
         "'placetile', 'setundo_editor', 'editor_setunitmap', "
         "'loadcurrobjlist', 'editor_objects_build', 'editor_resetselectionrect', "
-        "'clearobjlist', 'savechange', 'updatecursorthumbnail', 'loadtile_oldlevel', "
+        "'clearobjlist', 'savechange', 'updatecursorthumbnail', 'addundo_editor', 'loadtile_oldlevel', "
         "'resetleveltree', 'refreshleveltree', 'rebuildmenu', 'geteditorkey_n', 'creditstext', "
         "'editor_drawline', 'placetile_table', 'updateundo_editor', 'editor_setselectionrect', "
         "'editor_selectionrect_place', 'editor_rotateselection', 'editor_flipselection', "

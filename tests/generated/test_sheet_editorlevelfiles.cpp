@@ -4,6 +4,7 @@
 // objects. Each loop is started as the sheet starts it, in a scratch data
 // folder, with the stand-in game scripts recording the calls.
 #include "generated/loopharness.h"
+#include "generated/sheet_editor.h"
 
 #include "objects/capture.h"
 #include "objects/ini.h"
@@ -387,8 +388,9 @@ TEST_F(EditorFiles, ASaveThatCannotWriteLeavesTheOldLevelWhole)
               (std::vector<std::string>{"1level.ld", "3level.l", "3level.ld"}));
     EXPECT_TRUE(log.contains("Could not save INI file: "));
     EXPECT_TRUE(log.contains("Could not save level " + LEVEL + " with its map " + MAP));
-    EXPECT_EQ(ScriptFixture::record(),
-              "storechanges();savecurrobjlist();timedmessage(error: level could not be saved.)");
+    // The failure is told by whoever asked for the save.
+    EXPECT_EQ(ScriptFixture::record(), "storechanges();savecurrobjlist()");
+    EXPECT_FALSE(sheet::last_full_save_ok());
     // The unsaved keys were dropped: the level INI reads the old file.
     EXPECT_EQ(ini->get_string("general", "name"), "Old");
     EXPECT_FALSE(ini->changed);
@@ -450,13 +452,13 @@ TEST_F(EditorFiles, ALevelIsSavedWholeOrNotAtAll)
         EXPECT_EQ(folder_names(folder),
                   (std::vector<std::string>{"1level.ld", "3level.l", "3level.ld"}))
             << "no temporary is left";
-        EXPECT_NE(ScriptFixture::record().find("timedmessage(error: level could not be saved.)"),
-                  std::string::npos);
+        EXPECT_FALSE(sheet::last_full_save_ok());
     }
     // With room again: both new.
     ScriptFixture::reset();
     frame.start_loop(LOOP_FULLSAVE, 1);
     EXPECT_EQ(ScriptFixture::record(), "storechanges();savecurrobjlist()");
+    EXPECT_TRUE(sheet::last_full_save_ok());
     EXPECT_EQ(read_whole_file(file("Data/Worlds/w/3level.l")).size(), map_size);
     reopen(LEVEL);
     EXPECT_EQ(ini->get_string("general", "name"), "Third");

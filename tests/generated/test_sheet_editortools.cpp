@@ -680,7 +680,8 @@ TEST_F(EditorTools, TheEraserActsOncePerCellAndNeverOnTheBorder)
     EXPECT_EQ(calls_of({"removetile"}),
               "removetile(" + ScriptFixture::shown(handle(left)) + ",2,2);removetile(" +
                   ScriptFixture::shown(handle(right)) + ",3,2)");
-    EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), S), 1.0);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), S), 0.0)
+        << "the entry the erasing opened is closed once the button is up";
     EXPECT_EQ(variant_played(heard, "editor_bup", 5), -1) << "one sound a cell";
     scripts.run("editor_remove_nothing = nil");
 }

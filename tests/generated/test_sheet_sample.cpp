@@ -2541,15 +2541,17 @@ protected:
         return out;
     }
     TileMap *map() { return last<TileMap>(&frame, TYPE_TILEMAP_0); }
-    // From the intro by keys to the main menu's "editor", then by the mouse
-    // to the canvas of the editable world's first level.
-    void open_first_level()
+    FrameObject *cursor_object() { return last(&frame, TYPE_EDITORTILEPLACER_195); }
+    // From the intro through the main menu, the editor's start menu, the
+    // world and level lists to the canvas of "1world"'s first level.
+    void open_canvas()
     {
         wait_in_intro();
         if (HasFatalFailure())
             return;
         tap(32);
         ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+        ASSERT_NE(button("editor"), nullptr);
         ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
         for (const char *next : {"custom", "settings", "editor"}) {
             tick(12);
@@ -2559,15 +2561,20 @@ protected:
         tick(12);
         tap(13);
         ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
+        ASSERT_TRUE(tick_until([&] { return frame.group_editor == 1; }, 10));
+        EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 5.0) << "the editor's mode";
+
         tick(10);
         click(button("editor_start_world"));
         ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
         tick(10);
         click(button("1world"));
         ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+        EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
         tick(10);
         click(level_button("1level"));
         ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+        EXPECT_TRUE(frame.group_editor);
         tick(10);
     }
     // The shown object buttons of the palette, by object name.
@@ -2609,35 +2616,9 @@ protected:
 
 TEST_F(SampleEditor, TheMainMenuLeadsToTheCanvasWhereTheMousePaintsAndErases)
 {
-    wait_in_intro();
+    open_canvas();
     if (HasFatalFailure())
         return;
-    tap(32);
-    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
-    ASSERT_NE(button("editor"), nullptr);
-    ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
-    for (const char *next : {"custom", "settings", "editor"}) {
-        tick(12);
-        tap(1073741905); // down arrow
-        ASSERT_TRUE(tick_until([&] { return selected() == next; }, 15)) << next;
-    }
-    tick(12);
-    tap(13);
-    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
-    ASSERT_TRUE(tick_until([&] { return frame.group_editor == 1; }, 10));
-    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 5.0) << "the editor's mode";
-
-    tick(10);
-    click(button("editor_start_world"));
-    ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
-    tick(10);
-    click(button("1world"));
-    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
-    EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
-    tick(10);
-    click(level_button("1level"));
-    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
-    EXPECT_TRUE(frame.group_editor);
     // The draft's cells, rebuilt through the sample's scripts.
     EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), K), 12.0);
     EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), M), 8.0);
@@ -2696,7 +2677,7 @@ TEST_F(SampleEditor, TheMainMenuLeadsToTheCanvasWhereTheMousePaintsAndErases)
 // for the next time the level is opened.
 TEST_F(SampleEditor, ThePaletteTakesAnObjectIntoTheHotbarWhichASavedLevelKeeps)
 {
-    open_first_level();
+    open_canvas();
     if (HasFatalFailure())
         return;
     tap(9); // Tab
@@ -2854,6 +2835,224 @@ TEST_F(SampleEditor, TheStartMenuPagesAnswerTheCursorClicksAndEscape)
     EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), D), "1level");
     EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), K), 12.0) << "the draft is on the canvas";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The main menu's buttons carry their captions from the language file, and
+// the game draws them: the picture over each button shows the lettering
+// (anti-aliased text, many shades), which the bare button does not.
+TEST_F(SampleMenu, TheMainMenusButtonsShowTheirCaptions)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(32);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+    tick(30);
+    platform_before_swap = present_hook;
+    const struct {
+        const char *button, *caption;
+    } rows[] = {{"start", "Play"}, {"settings", "Settings"}, {"quit", "Quit"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.button);
+        FrameObject *b = button(r.button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(string(b, E), r.caption);
+        std::vector<std::pair<int, int>> at;
+        for (int y = frame_y(b) - 12; y < frame_y(b) + 12; y++)
+            for (int x = frame_x(b) - 40; x < frame_x(b) + 40; x++)
+                at.push_back({x, y});
+        // The game's own picture: its texts are queued in the tick's events
+        // and drawn once.
+        std::set<uint32_t> shades;
+        on_present = [&] {
+            for (auto p : at)
+                shades.insert(read_pixel_top(p.first, p.second, 480) | 0xFF000000u);
+        };
+        tick();
+        on_present = nullptr;
+        EXPECT_GE(shades.size(), 8u) << "no lettering on the button";
+    }
+}
+
+// On the canvas the arrows set the placement direction and turn the unit
+// under the pointer, each turn one entry of the sample's undo history; Ctrl+S
+// saves the level with its thumbnail and says so; Ctrl+digits and the layer
+// buttons choose the tile layer; the palette's brushes take the layer off
+// the tiles until another object is held.
+TEST_F(SampleEditor, TheCanvasTurnsSavesChoosesLayersAndBrushes)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    FrameObject *ed = last(&frame, TYPE_DATAEDITOR_194);
+    FrameObject *player = nullptr;
+    each_alive_of(&frame, 0, [&](FrameObject *o) {
+        if (has_alterables(o) && val(o, A) == 3.0 && val(o, D) == 2.0 && val(o, E) == 2.0)
+            player = o;
+    });
+    ASSERT_NE(player, nullptr);
+
+    // Left on an empty cell: the direction only.
+    tick(10);
+    point_at(8, 5);
+    tick(3);
+    tap(SDLK_LEFT);
+    EXPECT_EQ(value(ed, J), 2.0);
+    EXPECT_EQ(lua_text("#editor_undo_history"), "0");
+
+    // Over the unit: Right held turns it once, Up again.
+    point_at(2, 2);
+    tick(3);
+    push_key(SDLK_RIGHT, true);
+    tick(8);
+    push_key(SDLK_RIGHT, false);
+    tick(2);
+    EXPECT_EQ(value(ed, J), 0.0);
+    EXPECT_EQ(value(player, F), 0.0);
+    EXPECT_EQ(map()->get_sublayer_int(0, 0, 2, 2), 0);
+    EXPECT_EQ(lua_text("#editor_undo_history"), "1") << "one entry for the held key";
+    EXPECT_EQ(lua_text("editor_undo_history[1][1].kind"), "changedir");
+    tap(SDLK_UP);
+    tick(2);
+    EXPECT_EQ(value(player, F), 1.0);
+    EXPECT_EQ(map()->get_sublayer_int(0, 0, 2, 2), 1);
+    EXPECT_EQ(lua_text("table.concat(editor_undo_history[2][1], ',')"), "object002,2,2,0,1,0");
+    EXPECT_EQ(lua_text("editor_undo_open"), "nil") << "closed with the button up";
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR3_323), P), 1.0);
+
+    // Ctrl+S: the level's files and its 216 by 112 thumbnail, then the word.
+    const std::string folder = scripts.scratch.file("Data/Worlds/1world/");
+    std::remove((folder + "1level.png").c_str());
+    std::remove((folder + "1level.l").c_str());
+    tick(6);
+    push_key(SDLK_LCTRL, true);
+    tap(SDLK_s);
+    push_key(SDLK_LCTRL, false);
+    tick(3);
+    ASSERT_TRUE(fs::exists(folder + "1level.l"));
+    EXPECT_NE(read_whole_file(folder + "1level.ld").find("[general]"), std::string::npos);
+    const std::string png = read_whole_file(folder + "1level.png");
+    ASSERT_GE(png.size(), 24u) << "the thumbnail";
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 216u);
+    EXPECT_EQ(be32(20), 112u);
+    EXPECT_TRUE(log.contains("Save Tilemap: "));
+    int letters = 0;
+    each(&frame, TYPE_LETTER_49, [&](FrameObject *o) { letters += alive(o); });
+    EXPECT_GE(letters, 10) << "\"level saved\" spelled out";
+
+    // Layers by Ctrl+2 and by the buttons along the top.
+    tick(6);
+    push_key(SDLK_LCTRL, true);
+    tap(SDLK_2);
+    push_key(SDLK_LCTRL, false);
+    EXPECT_EQ(value(ed, I), 1.0);
+    tick(6);
+    click(button("layer3"));
+    EXPECT_EQ(value(ed, I), 2.0);
+    EXPECT_EQ(lua_text("sample.editorchoice.layer1"), "layer3");
+    tick(6);
+    click(button("layer1"));
+    EXPECT_EQ(value(ed, I), 0.0);
+
+    // The unit opaque on its layer, faded while another is current, and
+    // hidden while the other layer is previewed by hovering its button.
+    EXPECT_EQ(player->blend_color.a, 255);
+    tick(6);
+    push_key(SDLK_LCTRL, true);
+    tap(SDLK_2);
+    push_key(SDLK_LCTRL, false);
+    tick(2);
+    ASSERT_EQ(value(ed, I), 1.0);
+    EXPECT_EQ(player->blend_color.a, 135);
+    EXPECT_TRUE(player->flags & VISIBLE);
+    FrameObject *l2 = button("l2");
+    ASSERT_NE(l2, nullptr);
+    int b2[4];
+    l2->get_screen_aabb(b2);
+    ASSERT_TRUE(warp((b2[0] + b2[2]) / 2, (b2[1] + b2[3]) / 2));
+    tick(2);
+    EXPECT_FALSE(player->flags & VISIBLE);
+    point_at(8, 5);
+    tick(2);
+    EXPECT_TRUE(player->flags & VISIBLE) << "shown again off the button";
+    tick(6);
+    click(button("layer1"));
+    EXPECT_EQ(value(ed, I), 0.0);
+
+    // The palette's level brush, then a wall from the tool bar ends it.
+    tick(6);
+    click(button("objects"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 10));
+    tick(6);
+    click(button("brush_level"));
+    EXPECT_EQ(value(ed, B), 1.0);
+    EXPECT_EQ(value(ed, I), 3.0);
+    EXPECT_EQ(string(last(&frame, TYPE_EDITORLEVELPLACER_84), A), "level");
+    EXPECT_EQ(lua_text("sample.editorchoice.brush_normal"), "brush_level");
+    tick(6);
+    click(button("dir_down"));
+    EXPECT_EQ(value(ed, J), 3.0) << "the palette's direction button";
+    tick(6);
+    click(button("close"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    EXPECT_EQ(value(ed, B), 1.0) << "the level brush stays while it is held";
+    EXPECT_EQ(static_cast<Active *>(cursor_object())->direction, 1);
+    tick(6);
+    click(button("brush_wall"));
+    EXPECT_EQ(value(ed, B), 0.0);
+    EXPECT_EQ(value(ed, I), 0.0) << "back on the remembered layer";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A pad attached at the start: its second stick sets the placement
+// direction on the canvas and turns the unit under the pointer.
+class SampleEditorPad : public SampleEditor
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        pad = VirtualPad::controller("Pad");
+        ASSERT_GE(pad.device_index, 0) << SDL_GetError();
+        pad.open();
+        pad_open = true;
+        SampleEditor::SetUp();
+    }
+    void push_stick(int axis, int value)
+    {
+        pad.axis(axis, value);
+        tick(3);
+        pad.axis(axis, 0);
+        tick(2);
+    }
+};
+
+TEST_F(SampleEditorPad, TheSecondStickSetsTheDirectionAndTurnsTheUnit)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    FrameObject *ed = last(&frame, TYPE_DATAEDITOR_194);
+    tick(10);
+    point_at(8, 5);
+    tick(3);
+    push_stick(SDL_CONTROLLER_AXIS_RIGHTX, -30000);
+    EXPECT_EQ(value(ed, J), 2.0);
+    push_stick(SDL_CONTROLLER_AXIS_RIGHTY, -30000);
+    EXPECT_EQ(value(ed, J), 1.0);
+    EXPECT_EQ(lua_text("#editor_undo_history"), "0");
+    point_at(2, 2);
+    tick(3);
+    push_stick(SDL_CONTROLLER_AXIS_RIGHTX, 30000);
+    EXPECT_EQ(value(ed, J), 0.0);
+    EXPECT_EQ(map()->get_sublayer_int(0, 0, 2, 2), 0);
+    EXPECT_EQ(lua_text("#editor_undo_history"), "1");
+    EXPECT_EQ(lua_text("table.concat(editor_undo_history[1][1], ',')"), "object002,2,2,0,0,4")
+        << "from the direction the unit was loaded with";
 }
 
 // The main menu's buttons carry their captions from the language file, and

@@ -29,6 +29,8 @@ sample.menus.world = { rows = { "1world", "return" }, back = "return" }
 -- walks the level list's grid (sample.levelgrid).
 sample.menus.level = { rows = {}, back = "return" }
 sample.menus.editor = { rows = {}, back = "", own_cursor = true }
+-- The object palette over the canvas: its brushes and direction buttons.
+sample.menus.currobjlist = { rows = {}, back = "", own_cursor = true }
 
 -- The brushes of the canvas's tool bar: the sample's units, and the empty
 -- tile, which erases.
@@ -92,10 +94,50 @@ local layouts = {
         for i, brush in ipairs(sample.editorbrushes) do
             make_button("Editor_editorbutton", "brush_" .. brush, "editor", 60 + 90 * (i - 1), 450)
         end
+        make_button("Editor_editorbutton", "objects", "editor", 610, 450)
+        make_button("Editor_editorbutton", "save", "editor", 700, 450)
         make_button("Editor_editorbutton", "return", "editor", 790, 450)
         sample.editorcanvasopened()
+        sample.editortopbar()
+    end,
+    currobjlist = function()
+        sample.editorpalette()
     end,
 }
+
+-- Along the canvas's top edge: the three tile layers, then the buttons
+-- whose hover shows one layer alone.
+function sample.editortopbar()
+    for i = 1, 3 do
+        make_button("Editor_editorbutton", "layer" .. i, "editor", 60 + 90 * (i - 1), 22)
+        make_button("Editor_editorbutton", "l" .. i, "editor", 520 + 90 * (i - 1), 22)
+    end
+end
+
+-- The palette: the brushes in a row, the four directions below, and
+-- "close" back to the canvas.
+sample.palettebrushes = { "brush_normal", "brush_level", "brush_path", "brush_special" }
+sample.palettedirections = { "dir_right", "dir_up", "dir_left", "dir_down" }
+function sample.editorpalette()
+    for i, name in ipairs(sample.palettebrushes) do
+        make_button("Editor_editorbutton", name, "currobjlist", 200 + 110 * (i - 1), 180)
+    end
+    for i, name in ipairs(sample.palettedirections) do
+        make_button("Editor_editorbutton", name, "currobjlist", 200 + 110 * (i - 1), 260)
+    end
+    make_button("Editor_editorbutton", "close", "currobjlist", 640, 340)
+end
+
+-- The chosen button of each group the game names: the group's first name
+-- to the chosen one.
+sample.editorchoice = sample.editorchoice or {}
+local menu_makeselection = makeselection
+function makeselection(names, position, ...)
+    menu_makeselection(names, position, ...)
+    if type(names) == "table" and names[1] ~= nil and math.type(position) ~= nil then
+        sample.editorchoice[names[1]] = names[position] or ""
+    end
+end
 
 local function lay_out()
     local layout = layouts[sample.currentmenu()]
@@ -182,7 +224,12 @@ local clicks = {
             sample.editorbrush(brush)
         elseif name == "return" then
             KS_loop("returntolevellist", 1)
+        elseif name == "objects" then
+            submenu("currobjlist")
         end
+    end,
+    currobjlist = function(name)
+        if name == "close" then closemenu() end
     end,
 }
 

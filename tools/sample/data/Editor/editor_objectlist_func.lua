@@ -113,12 +113,6 @@ local function after_menu()
         lay_out_palette()
     elseif menu == "editor" then
         make_hotbar()
-        local save = sample.object(KS_create("Editor_editorbutton"))
-        if save ~= nil then
-            save.x, save.y = 790, 400
-            save.strings[1], save.strings[2] = "save", "editor"
-            save.visible = true
-        end
     end
 end
 function submenu(name, ...)
@@ -134,9 +128,3 @@ function closemenu(...)
     after_menu()
 end
 
--- The canvas's "save" writes the level with its hotbar.
-local palette_buttonclicked = buttonclicked
-function buttonclicked(name, ...)
-    palette_buttonclicked(name, ...)
-    if sample.currentmenu() == "editor" and name == "save" then KS_loop("fullsave", 1) end
-end
