@@ -513,13 +513,6 @@ void Frames::event_func_2233()
         close_undo_entry(this);
 }
 
-// The object the cursor points at shows its direction value.
-void Frames::loop_updateobjdir_0()
-{
-    if (FrameObject *obj = level_object(this, value(cursor(this), F)))
-        obj->set_direction(to_int(8.0 * value(obj, F)), true);
-}
-
 // ---- Saving ----------------------------------------------------------------------
 
 void Frames::event_func_2237()

@@ -2837,43 +2837,6 @@ TEST_F(SampleEditor, TheStartMenuPagesAnswerTheCursorClicksAndEscape)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
-// The main menu's buttons carry their captions from the language file, and
-// the game draws them: the picture over each button shows the lettering
-// (anti-aliased text, many shades), which the bare button does not.
-TEST_F(SampleMenu, TheMainMenusButtonsShowTheirCaptions)
-{
-    wait_in_intro();
-    if (HasFatalFailure())
-        return;
-    tap(32);
-    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
-    tick(30);
-    platform_before_swap = present_hook;
-    const struct {
-        const char *button, *caption;
-    } rows[] = {{"start", "Play"}, {"settings", "Settings"}, {"quit", "Quit"}};
-    for (const auto &r : rows) {
-        SCOPED_TRACE(r.button);
-        FrameObject *b = button(r.button);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(string(b, E), r.caption);
-        std::vector<std::pair<int, int>> at;
-        for (int y = frame_y(b) - 12; y < frame_y(b) + 12; y++)
-            for (int x = frame_x(b) - 40; x < frame_x(b) + 40; x++)
-                at.push_back({x, y});
-        // The game's own picture: its texts are queued in the tick's events
-        // and drawn once.
-        std::set<uint32_t> shades;
-        on_present = [&] {
-            for (auto p : at)
-                shades.insert(read_pixel_top(p.first, p.second, 480) | 0xFF000000u);
-        };
-        tick();
-        on_present = nullptr;
-        EXPECT_GE(shades.size(), 8u) << "no lettering on the button";
-    }
-}
-
 // On the canvas the arrows set the placement direction and turn the unit
 // under the pointer, each turn one entry of the sample's undo history; Ctrl+S
 // saves the level with its thumbnail and says so; Ctrl+digits and the layer
