@@ -5,13 +5,6 @@
 void Frames::event_func_2006() {}
 void Frames::event_func_2007() {}
 void Frames::event_func_2008() {}
-void Frames::event_func_2009() {}
-void Frames::event_func_2010() {}
-void Frames::event_func_2011() {}
-void Frames::event_func_2012() {}
-void Frames::event_func_2013() {}
-void Frames::event_func_2014() {}
-void Frames::event_func_2015() {}
 void Frames::event_func_2017() {}
 void Frames::event_func_2018() {}
 void Frames::event_func_2019() {}

@@ -2792,12 +2792,6 @@ void Frames::loop_wrapper_newlevel_init_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_newlevel_init_0();
 }
-void Frames::loop_newlevel_init_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_NEWLEVEL_INIT].index == 0)
-        quillog_line("loop_newlevel_init_0: not built yet");
-}
 void Frames::loop_wrapper_mods_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mods_0();
@@ -2827,12 +2821,6 @@ void Frames::loop_wrapper_flower_petals_0(void *frame)
 void Frames::loop_wrapper_copylevel_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_copylevel_0();
-}
-void Frames::loop_copylevel_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_COPYLEVEL].index == 0)
-        quillog_line("loop_copylevel_0: not built yet");
 }
 void Frames::loop_wrapper_editor_objectgrid_dragend_0(void *frame)
 {
@@ -2946,12 +2934,6 @@ void Frames::loop_wrapper_savetheme_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_savetheme_0();
 }
-void Frames::loop_savetheme_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SAVETHEME].index == 0)
-        quillog_line("loop_savetheme_0: not built yet");
-}
 void Frames::loop_wrapper_resetobjectpos_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_resetobjectpos_0();
@@ -2984,12 +2966,6 @@ void Frames::loop_handlemods_0()
 void Frames::loop_wrapper_loadtheme_init_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadtheme_init_0();
-}
-void Frames::loop_loadtheme_init_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_LOADTHEME_INIT].index == 0)
-        quillog_line("loop_loadtheme_init_0: not built yet");
 }
 void Frames::loop_wrapper_new_0(void *frame)
 {
@@ -3042,12 +3018,6 @@ void Frames::loop_palettepreview_0()
 void Frames::loop_wrapper_getlevelslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_getlevelslot_0();
-}
-void Frames::loop_getlevelslot_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_GETLEVELSLOT].index == 0)
-        quillog_line("loop_getlevelslot_0: not built yet");
 }
 void Frames::loop_wrapper_clearselection_0(void *frame)
 {
@@ -3969,12 +3939,6 @@ void Frames::loop_wrapper_getcopyname_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_getcopyname_0();
 }
-void Frames::loop_getcopyname_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_GETCOPYNAME].index == 0)
-        quillog_line("loop_getcopyname_0: not built yet");
-}
 void Frames::loop_wrapper_defaultpad_editor_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_defaultpad_editor_0();
@@ -4154,12 +4118,6 @@ void Frames::loop_wrapper_givename_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_givename_0();
 }
-void Frames::loop_givename_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_GIVENAME].index == 0)
-        quillog_line("loop_givename_0: not built yet");
-}
 void Frames::loop_wrapper_editor_drawrect_x_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editor_drawrect_x_0();
@@ -4320,12 +4278,6 @@ void Frames::loop_loadhotbar_0()
 void Frames::loop_wrapper_loadtheme_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadtheme_0();
-}
-void Frames::loop_loadtheme_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_LOADTHEME].index == 0)
-        quillog_line("loop_loadtheme_0: not built yet");
 }
 void Frames::loop_wrapper_levelsubtitle_0(void *frame)
 {
