@@ -2804,12 +2804,6 @@ void Frames::loop_wrapper_name_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_name_0();
 }
-void Frames::loop_name_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_NAME].index == 0)
-        quillog_line("loop_name_0: not built yet");
-}
 void Frames::loop_wrapper_unlockworlds_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_unlockworlds_0();
@@ -4302,12 +4296,6 @@ void Frames::loop_wrapper_createselectionrect_x_0(void *frame)
 void Frames::loop_wrapper_name2_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_name2_0();
-}
-void Frames::loop_name2_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_NAME2].index == 0)
-        quillog_line("loop_name2_0: not built yet");
 }
 void Frames::loop_wrapper_entergetmenu_0(void *frame)
 {

@@ -50,19 +50,6 @@ const std::string &world(Frames *f)
     return string(general(f), B);
 }
 
-// digits + "theme.txt", the only names a world's theme is written under.
-bool theme_name(const std::string &name)
-{
-    const std::string tail = "theme.txt";
-    if (name.size() <= tail.size() ||
-        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
-        return false;
-    for (size_t i = 0; i < name.size() - tail.size(); i++)
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-    return true;
-}
-
 // The level's data file open in the level INI again (this writes the
 // theme's changes, unless it was opened read-only).
 void reopen_level(Frames *f, const char *what)
@@ -112,7 +99,7 @@ void Frames::loop_savetheme_0()
     std::string path;
     if (ini == nullptr)
         return;
-    if (!theme_name(name)) {
+    if (!theme_file_name(name)) {
         quillog_line("savetheme: ", name, " is no theme's name, nothing written");
         return;
     }

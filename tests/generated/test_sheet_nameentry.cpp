@@ -56,11 +56,6 @@ protected:
         set_string(data(TYPE_DATAEDITOR_194), C, "level");
         ScriptFixture::reset();
     }
-    void TearDown() override
-    {
-        reset_text_input();
-        EditorFrame::TearDown();
-    }
     EditObject *box() { return last<EditObject>(&frame, TYPE_EDITORNAMING_87); }
     FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
     void open(double purpose, const char *start)
@@ -118,7 +113,8 @@ TEST_F(NameEntry, EachEndingPutsTheEditorWhereItsPurposeBelongs)
         {12, "editor_start", 5, SDLK_ESCAPE, true, 4, "closemenu()"},
         {12, "", 4, SDLK_ESCAPE, false, 5, "closemenu()"},
         {15, "", 4, SDLK_ESCAPE, false, 5, "closemenu()"},
-        {3, "", 5, SDLK_RETURN, true, 9, "sanitizetext(x,3);closemenu()"},
+        {3, "", 5, SDLK_RETURN, true, 9,
+         "sanitizetext(x,3);closemenu();changemenu(themeload_confirm_newlevel)"},
         {12, "editor_start", 5, SDLK_RETURN, true, 99, "sanitizetext(x,12);closemenu()"},
         {12, "", 4, SDLK_RETURN, false, 100, "sanitizetext(x,12);closemenu()"},
         {15, "", 4, SDLK_RETURN, false, 5, "sanitizetext(x,15);closemenu();changemenu(level)"},

@@ -28,8 +28,6 @@ protected:
             return;
         // The level's file name, as opening a level leaves it.
         set_string(data(TYPE_DATAGENERAL_1), C, "1level");
-        scripts.run("function clearcurrobjlist() "
-                    "script_calls[#script_calls + 1] = 'clearcurrobjlist()' end");
         load();
         ScriptFixture::reset();
     }
