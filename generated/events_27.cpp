@@ -3,10 +3,3 @@
 #include "generated/frame1_1.h"
 
 void Frames::event_func_2007() {}
-void Frames::event_func_2009() {}
-void Frames::event_func_2010() {}
-void Frames::event_func_2011() {}
-void Frames::event_func_2012() {}
-void Frames::event_func_2013() {}
-void Frames::event_func_2014() {}
-void Frames::event_func_2015() {}

@@ -2756,12 +2756,6 @@ void Frames::loop_wrapper_newlevel_init_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_newlevel_init_0();
 }
-void Frames::loop_newlevel_init_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_NEWLEVEL_INIT].index == 0)
-        quillog_line("loop_newlevel_init_0: not built yet");
-}
 void Frames::loop_wrapper_mods_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_mods_0();
@@ -2774,12 +2768,6 @@ void Frames::loop_wrapper_name_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_name_0();
 }
-void Frames::loop_name_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_NAME].index == 0)
-        quillog_line("loop_name_0: not built yet");
-}
 void Frames::loop_wrapper_unlockworlds_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_unlockworlds_0();
@@ -2791,12 +2779,6 @@ void Frames::loop_wrapper_flower_petals_0(void *frame)
 void Frames::loop_wrapper_copylevel_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_copylevel_0();
-}
-void Frames::loop_copylevel_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_COPYLEVEL].index == 0)
-        quillog_line("loop_copylevel_0: not built yet");
 }
 void Frames::loop_wrapper_editor_objectgrid_dragend_0(void *frame)
 {
@@ -2904,12 +2886,6 @@ void Frames::loop_wrapper_savetheme_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_savetheme_0();
 }
-void Frames::loop_savetheme_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SAVETHEME].index == 0)
-        quillog_line("loop_savetheme_0: not built yet");
-}
 void Frames::loop_wrapper_resetobjectpos_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_resetobjectpos_0();
@@ -2942,12 +2918,6 @@ void Frames::loop_handlemods_0()
 void Frames::loop_wrapper_loadtheme_init_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadtheme_init_0();
-}
-void Frames::loop_loadtheme_init_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_LOADTHEME_INIT].index == 0)
-        quillog_line("loop_loadtheme_init_0: not built yet");
 }
 void Frames::loop_wrapper_new_0(void *frame)
 {
@@ -2994,12 +2964,6 @@ void Frames::loop_palettepreview_0()
 void Frames::loop_wrapper_getlevelslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_getlevelslot_0();
-}
-void Frames::loop_getlevelslot_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_GETLEVELSLOT].index == 0)
-        quillog_line("loop_getlevelslot_0: not built yet");
 }
 void Frames::loop_wrapper_clearselection_0(void *frame)
 {
@@ -3873,12 +3837,6 @@ void Frames::loop_wrapper_getcopyname_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_getcopyname_0();
 }
-void Frames::loop_getcopyname_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_GETCOPYNAME].index == 0)
-        quillog_line("loop_getcopyname_0: not built yet");
-}
 void Frames::loop_wrapper_defaultpad_editor_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_defaultpad_editor_0();
@@ -4058,12 +4016,6 @@ void Frames::loop_wrapper_givename_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_givename_0();
 }
-void Frames::loop_givename_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_GIVENAME].index == 0)
-        quillog_line("loop_givename_0: not built yet");
-}
 void Frames::loop_wrapper_editor_drawrect_x_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_editor_drawrect_x_0();
@@ -4207,12 +4159,6 @@ void Frames::loop_wrapper_loadtheme_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_loadtheme_0();
 }
-void Frames::loop_loadtheme_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_LOADTHEME].index == 0)
-        quillog_line("loop_loadtheme_0: not built yet");
-}
 void Frames::loop_wrapper_levelsubtitle_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_levelsubtitle_0();
@@ -4236,12 +4182,6 @@ void Frames::loop_wrapper_createselectionrect_x_0(void *frame)
 void Frames::loop_wrapper_name2_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_name2_0();
-}
-void Frames::loop_name2_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_NAME2].index == 0)
-        quillog_line("loop_name2_0: not built yet");
 }
 void Frames::loop_wrapper_entergetmenu_0(void *frame)
 {

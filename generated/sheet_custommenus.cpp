@@ -8,6 +8,7 @@
 
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_names.h"
 #include "generated/sheet_menus.h"
 #include "media.h"
 #include "objects/luaext.h"
@@ -93,18 +94,6 @@ bool timed_out(Frames *f, const char *wait_menu)
 }
 
 bool pause_pressed(Frames *f) { return value(f, TYPE_DATACONTROLS_202, F) == 1.0; }
-
-// A level code as the service gives them: 9 letters, digits or dashes.
-bool plausible_code(const std::string &code)
-{
-    if (code.size() != 9)
-        return false;
-    for (char c : code)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-'))
-            return false;
-    return true;
-}
 
 // A name from the service made safe for the history the scripts keep in an
 // INI file: no line breaks, control bytes or INI syntax.

@@ -18,6 +18,7 @@
 #include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/tilemap.h"
+#include "objects/tuvo/tuvo_textinput.h"
 #include "platform_display.h"
 #include "run.h"
 
@@ -125,6 +126,8 @@ protected:
     {
         for (const char *f : {"./Data\\Worlds\\w\\1level.ld", "./Data\\Temp\\temp.ld"})
             INI::reset_cache(f);
+        // A name dialog a test opened is closed for the next.
+        reset_text_input();
         if (started) {
             LuaObject::start_gc();
             frame.reset();

@@ -102,7 +102,8 @@ public:
         "'dynamic', "
         "'tutorial_start', 'levelname_old', 'editor_testforsearch', "
         "'editor_pickobj', 'editor_currobjlist_remove', 'editor_currobjlist_add', "
-        "'changeobjectgridpos_tempid', 'copytile', 'editor_defaulthotbar'";
+        "'changeobjectgridpos_tempid', 'copytile', 'editor_defaulthotbar', "
+        "'getnamegivingtitle', 'sanitizetext', 'clearcurrobjlist'";
 
     ScriptFixture()
     {

@@ -5,6 +5,7 @@
 // the markers sit on the levels they mark; the gamepad and typed keys
 // reach delete, new level and search; the world's data fills the holders.
 #include "generated/editorframe.h"
+#include "objects/tuvo/tuvo_textinput.h"
 
 #include "objects/editext.h"
 
@@ -208,7 +209,8 @@ TEST_F(LevelList, TheGamepadDeletesAndSearchesAndATypedKeySearches)
     set_value(e2, H, 0.0);
     frame.event_func_2004();
     EXPECT_EQ(value(ed, D), 13.0);
-    EXPECT_EQ(last<EditObject>(&frame, TYPE_EDITORNAMING_87)->get_text(), "wall");
+    EXPECT_EQ(input_text, "wall") << "the dialog starts from the naming box's text";
+    EXPECT_EQ(last<EditObject>(&frame, TYPE_EDITORNAMING_87)->get_text(), "");
     EXPECT_EQ(value(e2, H), 1.0);
     set_value(c3, K, 0.0);
     // A key typed while the menu lock is up searches nothing; after it, the

@@ -3273,4 +3273,155 @@ TEST_F(SamplePad, APadAloneGoesFromTheIntroThroughALevelWonAndBackOnTheMap)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// The drawing tools on the sample, chosen as a player does (the tool bar's
+// buttons, Shift and the wheel) and used by the mouse and the arrow keys on
+// the draft level (walls on column 6, rows 3 to 5): each changes the level
+// on screen through the sample's scripts.
+TEST_F(SampleEditor, TheDrawingToolsChangeTheLevel)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    using Units = std::vector<std::string>;
+    const Units wall{"object001"}, goal{"object000"}, block{"object003"},
+        hole{"object004"}, none{};
+    FrameObject *e2 = last(&frame, TYPE_DATAEDITOR2_241), *e4 = last(&frame, TYPE_DATAEDITOR4_352);
+    auto tool_button = [&](const char *name, double tool) {
+        tick(6);
+        click(button(name));
+        EXPECT_EQ(value(e2, N), tool) << name;
+    };
+    auto wheel_to = [&](double tool) {
+        tick(6);
+        push_key(SDLK_LSHIFT, true);
+        push_wheel(0, -1, false);
+        tick();
+        push_key(SDLK_LSHIFT, false);
+        tick();
+        EXPECT_EQ(value(e2, N), tool) << "Shift and the wheel toward the player";
+    };
+    auto brush = [&](const char *name) {
+        tick(6);
+        click(button(std::string("brush_") + name));
+    };
+    // The held button is seen a tick late: each step takes two ticks.
+    auto drag = [&](std::vector<std::pair<int, int>> cells) {
+        point_at(cells[0].first, cells[0].second);
+        tick(2);
+        push_button(1, true);
+        tick(2);
+        for (size_t i = 1; i < cells.size(); i++) {
+            point_at(cells[i].first, cells[i].second);
+            tick(2);
+        }
+        push_button(1, false);
+        tick(3);
+    };
+    auto copies = [&] {
+        int n = 0;
+        each_alive_of(&frame, 0, [&](FrameObject *o) {
+            n += has_alterables(o) && val(o, A) == 2.0;
+        });
+        return n;
+    };
+    auto press_key = [&](int key) {
+        push_key(key, true);
+        tick();
+        push_key(key, false);
+        tick(2);
+    };
+
+    // A line of walls along row 1, in the map too.
+    tool_button("tool_line", 1);
+    drag({{1, 1}, {4, 1}});
+    for (int c = 1; c <= 4; c++)
+        EXPECT_EQ(units_at(c, 1), wall) << c;
+    EXPECT_EQ(map()->get_tile_x(0, 3, 1), 1);
+    EXPECT_EQ(units_at(5, 1), none);
+    EXPECT_EQ(units_at(0, 1), none) << "the edge ring stays empty";
+
+    // A rectangle of goals: its outline only.
+    wheel_to(2);
+    brush("goal");
+    drag({{8, 1}, {10, 3}});
+    for (auto cell : std::vector<std::pair<int, int>>{
+             {8, 1}, {9, 1}, {10, 1}, {8, 2}, {10, 2}, {8, 3}, {9, 3}, {10, 3}})
+        EXPECT_EQ(units_at(cell.first, cell.second), goal) << cell.first << "," << cell.second;
+    EXPECT_EQ(units_at(9, 2), none) << "inside the outline";
+
+    // A filled rectangle of blocks, dragged up and to the left.
+    wheel_to(3);
+    brush("block");
+    drag({{2, 6}, {1, 5}});
+    for (auto cell : std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {1, 6}, {2, 6}})
+        EXPECT_EQ(units_at(cell.first, cell.second), block) << cell.first << "," << cell.second;
+    EXPECT_EQ(units_at(3, 6), none);
+
+    // The fill: over the blocks its preview marks their four cells; a click
+    // turns them into walls and leaves their neighbours.
+    tool_button("tool_fill", 5);
+    brush("wall");
+    point_at(1, 5);
+    tick(4);
+    std::set<std::pair<int, int>> marked;
+    each(&frame, TYPE_EDITORLINEINDICATOR_327, [&](FrameObject *o) {
+        if (alive(o))
+            marked.insert({int(val(o, D)), int(val(o, E))});
+    });
+    EXPECT_EQ(marked, (std::set<std::pair<int, int>>{{1, 5}, {2, 5}, {1, 6}, {2, 6}}));
+    drag({{1, 5}});
+    for (auto cell : std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {1, 6}, {2, 6}})
+        EXPECT_EQ(units_at(cell.first, cell.second), wall) << cell.first << "," << cell.second;
+    EXPECT_EQ(units_at(3, 5), none);
+    EXPECT_EQ(units_at(2, 2), Units{"object002"}) << "the player stays";
+
+    // The normal tool over a wall changes it into the held hole.
+    tool_button("tool_normal", 0);
+    brush("hole");
+    drag({{4, 1}});
+    EXPECT_EQ(units_at(4, 1), hole);
+    EXPECT_EQ(map()->get_tile_x(0, 4, 1), 5);
+
+    // The eraser swept along row 1 takes each wall once.
+    tool_button("tool_erase", 6);
+    drag({{1, 1}, {2, 1}, {3, 1}});
+    for (int c = 1; c <= 3; c++)
+        EXPECT_EQ(units_at(c, 1), none) << c;
+    EXPECT_EQ(map()->get_tile(0, 2, 1), -1);
+    EXPECT_EQ(units_at(4, 1), hole) << "not swept";
+
+    // The select tool picks the draft's wall column; the cursor carries
+    // copies of it, a click stamps it, Right turns it a quarter and the
+    // next click lays it along row 6; a right click lets it go.
+    tool_button("tool_select", 4);
+    drag({{6, 3}, {6, 5}});
+    EXPECT_EQ(value(e4, T), 1.0);
+    EXPECT_EQ(value(e4, U), 3.0);
+    EXPECT_EQ(copies(), 3) << "one carried copy per picked wall";
+    point_at(4, 5);
+    tick(3);
+    drag({{4, 5}});
+    for (int r = 3; r <= 5; r++) {
+        EXPECT_EQ(units_at(4, r), wall) << r;
+        EXPECT_EQ(units_at(6, r), wall) << "the picked walls stay " << r;
+    }
+    press_key(SDLK_RIGHT);
+    EXPECT_EQ(value(e4, T), 3.0) << "turned: three wide";
+    EXPECT_EQ(value(e4, U), 1.0);
+    EXPECT_EQ(copies(), 3);
+    point_at(5, 6);
+    tick(3);
+    drag({{5, 6}});
+    for (int c = 3; c <= 5; c++)
+        EXPECT_EQ(units_at(c, 6), wall) << c;
+    EXPECT_EQ(units_at(5, 5), none);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR3_323), P), 1.0) << "the level changed";
+    push_button(3, true);
+    tick();
+    push_button(3, false);
+    tick(2);
+    EXPECT_EQ(value(e4, V), 0.0);
+    EXPECT_EQ(copies(), 0) << "the carried copies go with the selection";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 } // namespace

@@ -34,7 +34,6 @@ function placetile(name, x, y, layer, facing, loading)
         if cells ~= nil then cells:set(x, y, tonumber(tx), tonumber(ty)) end
     end
 end
-function placetile_table() end
 
 -- The object leaves the grid and the map's cell is empty again.
 function removetile(handle, x, y)
@@ -45,7 +44,8 @@ function removetile(handle, x, y)
     obj.values[1] = 0
     obj.visible = false
 end
-function flood_fill() end
 function editor_autopick() end
-function editor_drawline() end
 function grid_3d() end
+
+-- The drawing tools' calls.
+dofile("Data/Editor/editor_drawing.lua")

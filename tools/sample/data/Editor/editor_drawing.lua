@@ -1,0 +1,258 @@
+-- The editor's drawing tools on the sample's units: the line's cell
+-- walker, the cells a line or rectangle commits, the change of an object
+-- into the held one, the flood fill and its preview, and the selection the
+-- cursor carries, stamps, rotates and flips. Only the inner cells change:
+-- the level's outer ring stays its edge.
+
+local function object(handle) return sample.object(handle) end
+
+-- The level's size in cells, values K and M of the general data holder.
+local function inner(c, r)
+    local general = object(sample.objects.general)
+    if general == nil then return false end
+    return c >= 1 and r >= 1 and c <= general.values[11] - 2 and r <= general.values[13] - 2
+end
+
+local function tile_of(name)
+    for _, tile in pairs(sample_tiles) do
+        if tile.kind == name or tile.type == name then return tile end
+    end
+    return nil
+end
+
+-- The grid objects of a cell on a layer (value A 3), by handle.
+local function objects_at(c, r, layer)
+    local found = {}
+    for _, tile in pairs(sample_tiles) do
+        for _, handle in ipairs({ KS_findunit_editor(tile.type, c, r, layer) }) do
+            local obj = handle ~= 0 and object(handle) or nil
+            if obj ~= nil and obj.values[1] == 3 then
+                found[#found + 1] = { handle = handle, kind = tile.kind }
+            end
+        end
+    end
+    table.sort(found, function(a, b) return a.kind < b.kind end)
+    return found
+end
+
+-- What a cell holds on a layer, as one word ("" when empty).
+local function content(c, r, layer)
+    local kinds = {}
+    for _, found in ipairs(objects_at(c, r, layer)) do kinds[#kinds + 1] = found.kind end
+    return table.concat(kinds, "+")
+end
+
+local function empty_cell(c, r, layer)
+    for _, found in ipairs(objects_at(c, r, layer)) do removetile(found.handle, c, r) end
+end
+
+-- The cell then holds the named object alone; the empty name empties it.
+local function put(name, c, r, layer, facing)
+    local tile = tile_of(name)
+    local kind = tile ~= nil and tile.kind or ""
+    if content(c, r, layer) == kind then return end
+    empty_cell(c, r, layer)
+    if tile ~= nil then placetile(tile.kind, c, r, layer, facing) end
+end
+
+local function unsaved()
+    local editor3 = object(sample.menu and sample.menu.editor3)
+    if editor3 ~= nil then editor3.values[16] = 1 end
+end
+
+-- The line's point has stepped to (h, i) on its way to the target cell:
+-- the cell it is in is reported once, when it is new and inside the ring,
+-- and the line is done once the point is in the target cell.
+function editor_drawline(h, i, target_c, target_r, last_c, last_r)
+    local c, r = math.floor(h), math.floor(i)
+    local new = (c ~= last_c or r ~= last_r) and inner(c, r)
+    return c == target_c and r == target_r, new, c, r
+end
+
+-- A line or rectangle: the held object on every listed cell.
+function placetile_table(name, cells, layer, facing)
+    if type(cells) ~= "table" then return end
+    for _, cell in ipairs(cells) do
+        local c, r = cell[1], cell[2]
+        if type(c) == "number" and type(r) == "number" and inner(c, r) then
+            put(name, c, r, layer, facing)
+        end
+    end
+end
+
+-- The normal tool over an object: it becomes the held one.
+function changetile(name, c, r, layer, facing, handle)
+    local obj, tile = object(handle), tile_of(name)
+    if obj == nil or tile == nil or not inner(c, r) then return end
+    if obj.className == tile.type then return end
+    removetile(handle, c, r)
+    placetile(tile.kind, c, r, layer, facing)
+end
+
+-- The cells joined to (c, r) through their sides that hold what it holds,
+-- inside the ring. The level bounds the walk.
+local function area(c, r, layer)
+    local want = content(c, r, layer)
+    local cells, seen, next = {}, { [c .. "," .. r] = true }, 1
+    cells[1] = { c, r }
+    while next <= #cells do
+        local here = cells[next]
+        next = next + 1
+        for _, step in ipairs({ { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } }) do
+            local x, y = here[1] + step[1], here[2] + step[2]
+            local key = x .. "," .. y
+            if not seen[key] and inner(x, y) then
+                seen[key] = true
+                if content(x, y, layer) == want then cells[#cells + 1] = { x, y } end
+            end
+        end
+    end
+    return cells, want
+end
+
+-- The fill: the area under the cursor becomes the held object (the empty
+-- name erases it). The test marks the cells a fill would change.
+function flood_fill(name, c, r, layer, facing, test)
+    if not inner(c, r) then return end
+    local tile = tile_of(name)
+    local cells, want = area(c, r, layer)
+    if want == (tile ~= nil and tile.kind or "") then return end
+    for _, cell in ipairs(cells) do
+        if test then
+            KS_editormarker(cell[1], cell[2])
+        else
+            put(name, cell[1], cell[2], layer, facing)
+        end
+    end
+end
+
+-- ---- The carried selection --------------------------------------------------
+
+-- The selection: its width and height, and each object in it with its
+-- kind, layer and cell within it; "copy" is the handle of its carried copy.
+sample.selection = sample.selection or { width = 0, height = 0, items = {} }
+
+local function editor4() return object(sample.menu and sample.menu.editor4) end
+
+-- A carried copy (value A 2) at its cell within the selection (D, E); the
+-- game moves it with the cursor.
+local function carry(item)
+    local tile = tile_of(item.kind)
+    local handle = KS_create(tile.type)
+    local obj = object(handle)
+    if obj == nil then return end
+    obj.values[1], obj.values[4], obj.values[5], obj.values[9] = 2, item.x, item.y, item.layer
+    obj.visible = false
+    KS_loadsprite(handle, tile.sprite, 0, false)
+    KS_setcolour(handle, tile.colour[1], tile.colour[2])
+    item.copy = handle
+end
+
+local function place_copies()
+    for _, item in ipairs(sample.selection.items) do
+        local copy = object(item.copy)
+        if copy ~= nil then copy.values[4], copy.values[5] = item.x, item.y end
+    end
+end
+
+-- Picks the objects of the rectangle; the level keeps them.
+function editor_setselectionrect(left, top, width, height)
+    local sel = { width = width, height = height, items = {} }
+    sample.selection = sel
+    local general = object(sample.objects.general)
+    if general == nil then return end
+    -- Only the part inside the level is walked, whatever the numbers say.
+    for x = math.max(0, 1 - left), math.min(width, general.values[11] - 1 - left) - 1 do
+        for y = math.max(0, 1 - top), math.min(height, general.values[13] - 1 - top) - 1 do
+            for layer = 0, 2 do
+                for _, found in ipairs(objects_at(left + x, top + y, layer)) do
+                    sel.items[#sel.items + 1] = { kind = found.kind, x = x, y = y, layer = layer }
+                end
+            end
+        end
+    end
+    for _, item in ipairs(sel.items) do carry(item) end
+end
+
+-- Stamps the selection with its bottom-right cell at (right, bottom): the
+-- cells it covers become its cells, empty ones included; with Shift only
+-- the empty cells of the level take its objects.
+function editor_selectionrect_place(right, bottom, keep)
+    local sel = sample.selection
+    local left, top = right - (sel.width - 1), bottom - (sel.height - 1)
+    if not keep then
+        for x = 0, sel.width - 1 do
+            for y = 0, sel.height - 1 do
+                if inner(left + x, top + y) then
+                    for layer = 0, 2 do empty_cell(left + x, top + y, layer) end
+                end
+            end
+        end
+    end
+    for _, item in ipairs(sel.items) do
+        local c, r = left + item.x, top + item.y
+        if inner(c, r) and content(c, r, item.layer) == "" then
+            placetile(item.kind, c, r, item.layer, 0)
+        end
+    end
+    unsaved()
+end
+
+-- A quarter turn, 1 clockwise and -1 the other way: the width and height
+-- change places, in the game's geometry too, before it redraws the outline.
+function editor_rotateselection(way)
+    local sel = sample.selection
+    for _, item in ipairs(sel.items) do
+        if way == 1 then
+            item.x, item.y = sel.height - 1 - item.y, item.x
+        else
+            item.x, item.y = item.y, sel.width - 1 - item.x
+        end
+    end
+    sel.width, sel.height = sel.height, sel.width
+    local geometry = editor4()
+    if geometry ~= nil then geometry.values[20], geometry.values[21] = sel.width, sel.height end
+    place_copies()
+end
+
+-- A mirror image: 1 left to right, 2 top to bottom.
+function editor_flipselection(way)
+    local sel = sample.selection
+    for _, item in ipairs(sel.items) do
+        if way == 1 then item.x = sel.width - 1 - item.x else item.y = sel.height - 1 - item.y end
+    end
+    place_copies()
+end
+
+-- ---- The tool bar's tool buttons ---------------------------------------------
+
+-- The game's tool buttons, by the names its tool events compare, after the
+-- brushes in the canvas's bottom row.
+sample.editortools = { "tool_normal", "tool_line", "tool_rectangle", "tool_fillrectangle",
+                       "tool_select", "tool_fill", "tool_erase" }
+
+local function tool_buttons()
+    if sample.currentmenu() ~= "editor" then return end
+    for i, name in ipairs(sample.editortools) do
+        local button = object(KS_create("Editor_editorbutton"))
+        if button ~= nil then
+            button.x, button.y = 550 + 34 * (i - 1), 450
+            button.strings[1], button.strings[2] = name, "editor"
+            button.visible = true
+        end
+    end
+end
+
+local drawing_changemenu, drawing_submenu, drawing_closemenu = changemenu, submenu, closemenu
+function changemenu(...)
+    drawing_changemenu(...)
+    tool_buttons()
+end
+function submenu(...)
+    drawing_submenu(...)
+    tool_buttons()
+end
+function closemenu(...)
+    drawing_closemenu(...)
+    tool_buttons()
+end
