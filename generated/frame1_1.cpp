@@ -2856,12 +2856,6 @@ void Frames::loop_wrapper_spritereturn_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_spritereturn_0();
 }
-void Frames::loop_spritereturn_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SPRITERETURN].index == 0)
-        quillog_line("loop_spritereturn_0: not built yet");
-}
 void Frames::loop_wrapper_levelname_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_levelname_0();
@@ -3033,12 +3027,6 @@ void Frames::loop_wrapper_palettepreview_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_palettepreview_0();
 }
-void Frames::loop_palettepreview_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_PALETTEPREVIEW].index == 0)
-        quillog_line("loop_palettepreview_0: not built yet");
-}
 void Frames::loop_wrapper_getlevelslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_getlevelslot_0();
@@ -3141,12 +3129,6 @@ void Frames::loop_wrapper_setmusicpath_0(void *frame)
 void Frames::loop_wrapper_removeicons_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_removeicons_0();
-}
-void Frames::loop_removeicons_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_REMOVEICONS].index == 0)
-        quillog_line("loop_removeicons_0: not built yet");
 }
 void Frames::loop_wrapper_mapachievementcheck_0(void *frame)
 {
@@ -4084,12 +4066,6 @@ void Frames::loop_wrapper_changepalette_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changepalette_0();
 }
-void Frames::loop_changepalette_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CHANGEPALETTE].index == 0)
-        quillog_line("loop_changepalette_0: not built yet");
-}
 void Frames::loop_wrapper_cmdline_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_cmdline_0();
@@ -4172,12 +4148,6 @@ void Frames::loop_wrapper_changepalette_hotbar_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changepalette_hotbar_0();
 }
-void Frames::loop_changepalette_hotbar_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CHANGEPALETTE_HOTBAR].index == 0)
-        quillog_line("loop_changepalette_hotbar_0: not built yet");
-}
 void Frames::loop_wrapper_settings_particle_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_settings_particle_0();
@@ -4226,12 +4196,6 @@ void Frames::loop_wrapper_esc_list_0(void *frame)
 void Frames::loop_wrapper_iconchanges_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_iconchanges_0();
-}
-void Frames::loop_iconchanges_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_ICONCHANGES].index == 0)
-        quillog_line("loop_iconchanges_0: not built yet");
 }
 void Frames::loop_wrapper_hideicons_0(void *frame)
 {
