@@ -5,3 +5,4 @@ function tutorial_start(kind)
     if kind == "intro" then changemenu("editor_start") end
 end
 function tutorial_buttonpress() end
+dofile("Data/Editor/editor_maps.lua")
