@@ -69,5 +69,3 @@ void Frames::event_func_2389() {}
 void Frames::event_func_2390() {}
 void Frames::event_func_2391() {}
 void Frames::event_func_2392() {}
-void Frames::event_func_2397() {}
-void Frames::event_func_2398() {}

@@ -2796,12 +2796,6 @@ void Frames::loop_wrapper_spritereturn_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_spritereturn_0();
 }
-void Frames::loop_spritereturn_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_SPRITERETURN].index == 0)
-        quillog_line("loop_spritereturn_0: not built yet");
-}
 void Frames::loop_wrapper_levelname_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_levelname_0();
@@ -2955,12 +2949,6 @@ void Frames::loop_wrapper_palettepreview_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_palettepreview_0();
 }
-void Frames::loop_palettepreview_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_PALETTEPREVIEW].index == 0)
-        quillog_line("loop_palettepreview_0: not built yet");
-}
 void Frames::loop_wrapper_getlevelslot_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_getlevelslot_0();
@@ -3057,12 +3045,6 @@ void Frames::loop_wrapper_setmusicpath_0(void *frame)
 void Frames::loop_wrapper_removeicons_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_removeicons_0();
-}
-void Frames::loop_removeicons_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_REMOVEICONS].index == 0)
-        quillog_line("loop_removeicons_0: not built yet");
 }
 void Frames::loop_wrapper_mapachievementcheck_0(void *frame)
 {
@@ -3946,12 +3928,6 @@ void Frames::loop_wrapper_changepalette_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changepalette_0();
 }
-void Frames::loop_changepalette_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CHANGEPALETTE].index == 0)
-        quillog_line("loop_changepalette_0: not built yet");
-}
 void Frames::loop_wrapper_cmdline_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_cmdline_0();
@@ -4028,12 +4004,6 @@ void Frames::loop_wrapper_changepalette_hotbar_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_changepalette_hotbar_0();
 }
-void Frames::loop_changepalette_hotbar_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_CHANGEPALETTE_HOTBAR].index == 0)
-        quillog_line("loop_changepalette_hotbar_0: not built yet");
-}
 void Frames::loop_wrapper_settings_particle_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_settings_particle_0();
@@ -4076,12 +4046,6 @@ void Frames::loop_wrapper_esc_list_0(void *frame)
 void Frames::loop_wrapper_iconchanges_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_iconchanges_0();
-}
-void Frames::loop_iconchanges_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_ICONCHANGES].index == 0)
-        quillog_line("loop_iconchanges_0: not built yet");
 }
 void Frames::loop_wrapper_hideicons_0(void *frame)
 {

@@ -103,7 +103,9 @@ public:
         "'tutorial_start', 'levelname_old', 'editor_testforsearch', "
         "'editor_pickobj', 'editor_currobjlist_remove', 'editor_currobjlist_add', "
         "'changeobjectgridpos_tempid', 'copytile', 'editor_defaulthotbar', "
-        "'getnamegivingtitle', 'sanitizetext', 'clearcurrobjlist'";
+        "'getnamegivingtitle', 'sanitizetext', 'clearcurrobjlist', "
+        "'getobjectcolour', 'dospritechanges', 'HACK_updatethumbnailsprite', "
+        "'setobjectanimtype_fromsprite'";
 
     ScriptFixture()
     {

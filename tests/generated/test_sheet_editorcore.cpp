@@ -759,6 +759,9 @@ TEST_F(EditorCore, ARightClickOnAnIconSlotPutsTheDefaultIconBack)
 TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
 {
     frame.group_editor = true;
+    // The start events' delimiter, for the cell texts the menu reads back.
+    comma_parser(&frame)->reset_delimiters();
+    comma_parser(&frame)->add_delimiter(",");
     FrameObject *ed = data(TYPE_DATAEDITOR_194), *e2 = data(TYPE_DATAEDITOR2_241);
     FrameObject *selector =
         frame.add_object(create_editorcolourselector_334(400, 240), 1);
@@ -836,6 +839,9 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
             p->set_global_position(80, -80);
         }
         ScriptFixture::reset();
+        // The menu's first tick also loads the object's own colour: the
+        // cell the click picks.
+        ScriptFixture::set_numbers("getobjectcolour", {2, 1});
         RecordedSounds heard({"click_1", "click_2", "click_3", "click_4", "click_5"});
         // The object colour menu's cells are the sprite cells.
         ASSERT_TRUE(r.target == 1
@@ -852,9 +858,14 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
         const bool sets_picker = r.moves_picker || r.target == 1;
         EXPECT_EQ(value(picker, D), sets_picker ? 2.0 : -1.0);
         EXPECT_EQ(value(picker, E), sets_picker ? 1.0 : -1.0);
-        EXPECT_EQ(frame_x(picker) == x21 && frame_y(picker) == y21, r.moves_picker);
-        EXPECT_EQ(value(picker2, D), r.moves_picker2 ? 2.0 : -1.0);
-        EXPECT_EQ(frame_x(picker2) == x21 && frame_y(picker2) == y21, r.moves_picker2);
+        // The same tick's menu events then show the pickers from the icon's
+        // strings (both at -1 while it has no colour); the object colour's
+        // picker sits on its cell.
+        const bool coloured =
+            std::string(r.menu) == "addlevel" && r.target == 0 && *r.colour != '\0';
+        EXPECT_EQ(frame_x(picker) == x21 && frame_y(picker) == y21, sets_picker);
+        EXPECT_EQ(value(picker2, D), coloured ? (*r.clear ? 2.0 : 5.0) : -1.0);
+        EXPECT_EQ(frame_x(picker2) == x21 && frame_y(picker2) == y21, coloured && *r.clear);
         EXPECT_EQ(value(e2, W), r.disarms ? 0.0 : r.armed);
         EXPECT_EQ(calls_of({"makeselection"}),
                   r.disarms ? "makeselection({setcolour,setclearcolour},3)" : "");

@@ -3424,4 +3424,135 @@ TEST_F(SampleEditor, TheDrawingToolsChangeTheLevel)
     EXPECT_EQ(copies(), 0) << "the carried copies go with the selection";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+// The editable world's draft map: the level settings (F1) lead to the
+// palette list, whose buttons preview their palette under the mouse and
+// recolour the level when pressed; the level brush places a level icon and
+// opens its menu, where the arrows move the armed colour picker.
+class SampleEditorMap : public SampleEditor
+{
+protected:
+    void open_map()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(32);
+        ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+        ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
+        for (const char *next : {"custom", "settings", "editor"}) {
+            tick(12);
+            tap(1073741905); // down arrow
+            ASSERT_TRUE(tick_until([&] { return selected() == next; }, 15)) << next;
+        }
+        tick(12);
+        tap(13);
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
+        tick(10);
+        click(button("editor_start_world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
+        tick(10);
+        click(button("1world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+        tick(10);
+        click(level_button("2level"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+        tick(10);
+    }
+    FrameObject *selector(const char *menu)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORCOLOURSELECTOR_334, [&](FrameObject *o) {
+            if (alive(o) && string(o, B) == menu)
+                found = o;
+        });
+        return found;
+    }
+};
+
+TEST_F(SampleEditorMap, ThePaletteListPreviewsOnHoverAndAClickRecoloursTheLevel)
+{
+    open_map();
+    if (HasFatalFailure())
+        return;
+    // The palette's cells as the level has them.
+    Active *colours = last<Active>(&frame, TYPE_DATACOLOURS_74);
+    std::vector<uint32_t> before;
+    for (int y = 0; y < 5; y++)
+        for (int x = 0; x < 7; x++)
+            before.push_back(colours->get_color(x, y));
+
+    tap(1073741882); // F1
+    ASSERT_TRUE(tick_until([&] { return menu() == "editorsettingsmenu"; }, 10));
+    tick(10);
+    click(button("palette"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "paletteload"; }, 10));
+    FrameObject *preview = selector("paletteload");
+    ASSERT_NE(preview, nullptr);
+    FrameObject *contrast = button("contrast.png,1");
+    ASSERT_NE(contrast, nullptr) << "the game's palettes are listed with root 1";
+    ASSERT_NE(button("default.png,1"), nullptr);
+    tick(10);
+    int box[4];
+    contrast->get_screen_aabb(box);
+    ASSERT_TRUE(warp((box[0] + box[2]) / 2, (box[1] + box[3]) / 2));
+    tick(3);
+    EXPECT_EQ(string(preview, A), "contrast.png") << "previewed under the mouse";
+    EXPECT_TRUE(shown(preview));
+    EXPECT_EQ(string(last(&frame, TYPE_DATACOLOURS_74), A), "default.png") << "not yet chosen";
+
+    click(contrast);
+    EXPECT_EQ(string(colours, A), "contrast.png");
+    EXPECT_EQ(value(colours, A), 1.0);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR3_323), P), 1.0) << "an unsaved change";
+    std::vector<uint32_t> after;
+    for (int y = 0; y < 5; y++)
+        for (int x = 0; x < 7; x++)
+            after.push_back(colours->get_color(x, y));
+    EXPECT_NE(after, before) << "the level's colours come from the new palette";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+TEST_F(SampleEditorMap, ALevelIconOpensItsMenuWhereTheArrowsPickItsColour)
+{
+    open_map();
+    if (HasFatalFailure())
+        return;
+    click(button("brush_level"));
+    EXPECT_EQ(string(last(&frame, TYPE_EDITORLEVELPLACER_84), A), "level");
+    point_at(5, 4);
+    tick(3);
+    push_button(1, true);
+    tick(3);
+    push_button(1, false);
+    ASSERT_TRUE(tick_until([&] { return menu() == "addlevel"; }, 10));
+    FrameObject *icon = last(&frame, TYPE_LEVEL_85);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR_194), M), double(FixedValue(icon)));
+    tick(3);
+    EXPECT_TRUE(shown(last(&frame, TYPE_PAUSEMENUBACKGROUND_125))) << "the menu's backdrop";
+    tick(6);
+    click(button("setcolour"));
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR2_241), W), 1.0) << "armed";
+    tick(6);
+    // The cell it has (a click on the palette may have chosen one), -1, -1
+    // for none.
+    int column = -1, row = -1;
+    if (!string(icon, J).empty()) {
+        ASSERT_EQ(std::sscanf(string(icon, J).c_str(), "%d,%d", &column, &row), 2);
+    }
+    // Right twice, then down once: each a press of its own.
+    for (int key : {1073741903, 1073741903, 1073741905}) {
+        tap(key);
+        tick(14);
+    }
+    // A picker at -1 steps to 0 first; the palette is 7 by 5 cells.
+    const int to_column = std::min(6, std::max(0, column + 1) + 1),
+              to_row = std::min(4, row + 1);
+    EXPECT_EQ(string(icon, J), std::to_string(to_column) + "," + std::to_string(to_row));
+    FrameObject *picker = last(&frame, TYPE_EDITORPALETTEPICKER_208);
+    EXPECT_TRUE(shown(picker));
+    EXPECT_EQ(value(picker, D), to_column);
+    EXPECT_EQ(value(picker, E), to_row);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 } // namespace

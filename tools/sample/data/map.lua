@@ -1,8 +1,8 @@
 -- Worlds, maps and the levels on them.
 
--- Folder of a level's palettes: 0 the game's, 1 the current world's.
+-- Folder of a level's palettes: 1 the game's, 0 the current world's.
 function getpath(root)
-    if root == 1 and sample.world ~= nil then
+    if root == 0 and sample.world ~= nil then
         return "Data\\Worlds\\" .. sample.world .. "\\"
     end
     return "Data\\"

@@ -7,3 +7,4 @@ function tutorial_start(kind)
     changemenu("editor_start")
 end
 function tutorial_buttonpress() end
+dofile("Data/Editor/editor_maps.lua")
