@@ -484,6 +484,194 @@ void Frames::event_func_874() { preset(this, "s2020", "20,20"); }
 void Frames::event_func_875() { preset(this, "s2620", "26,20"); }
 void Frames::event_func_876() { preset(this, "s3520", "35,20"); }
 
+// ---- map setup ----------------------------------------------------------------
+
+namespace
+{
+
+const char MAPSETUP[] = "mapsetup";
+
+// A press not taken yet; these entries let the menu delay run.
+bool taken_now(Frames *f, const char *menu_name, const char *button)
+{
+    return f->group_editor && menu(f) == menu_name && pressed_button(f) == button &&
+           value(editor2(f), H) == 0.0;
+}
+
+template <class Act> void each_number(Frames *f, Act act)
+{
+    each(f, TYPE_EDITORNUMBER_338, [&](FrameObject *o) {
+        if (alive(o) && has_alterables(o) && str(o, B) == "MapSetup")
+            act(o);
+    });
+}
+
+// The menu's number field: without it the scripts built no map setup.
+bool number_field(Frames *f)
+{
+    bool found = false;
+    each_number(f, [&](FrameObject *) { found = true; });
+    return found;
+}
+
+void level_type(Frames *f, const char *button, double type)
+{
+    if (!taken_now(f, MAPSETUP, button))
+        return;
+    set_value(editor(f), R, type);
+    LuaObject::push_table_start();
+    LuaObject::push_str("islevel");
+    LuaObject::push_str("ismap");
+    LuaObject::push_table_end();
+    LuaObject::push_int(type + 1.0);
+    f->call_script("makeselection");
+    handled(f);
+}
+
+void unlock_step(Frames *f, const char *button, double by)
+{
+    if (!taken_now(f, MAPSETUP, button) || !number_field(f))
+        return;
+    each_number(f, [by](FrameObject *o) { val(o, B) = std::min(99.0, std::max(0.0, val(o, B) + by)); });
+    handled(f);
+}
+
+void parent_marks(Frames *f, double index)
+{
+    LuaObject::push_table_start();
+    LuaObject::push_str("reset");
+    LuaObject::push_str("win");
+    LuaObject::push_table_end();
+    LuaObject::push_int(index);
+    f->call_script("makeselection");
+}
+
+void parent(Frames *f, const char *button, const char *to, double index)
+{
+    if (!taken_now(f, MAPSETUP, button) || !number_field(f))
+        return;
+    delay(f);
+    set_string(editor2(f), A, to);
+    set_string(editor2(f), B, "");
+    LuaObject::push_str("changelevel");
+    LuaObject::push_str("editor_map_selectlevel");
+    LuaObject::push_str(menu(f));
+    f->call_script("updatebuttontext_lang");
+    parent_marks(f, index);
+    handled(f);
+    menu_sound(f, "good");
+}
+
+} // namespace
+
+void Frames::event_func_880()
+{
+    if (!taken_now(this, SETTINGS, MAPSETUP))
+        return;
+    handled(this);
+    set_menu_cursor(this, 0, 0);
+    call_with(this, "submenu", MAPSETUP);
+    delay(this);
+}
+
+void Frames::event_func_881() { level_type(this, "ismap", 1); }
+void Frames::event_func_882() { level_type(this, "islevel", 0); }
+void Frames::event_func_883() { unlock_step(this, "y--", -10); }
+void Frames::event_func_884() { unlock_step(this, "y-", -1); }
+void Frames::event_func_885() { unlock_step(this, "y+", 1); }
+void Frames::event_func_886() { unlock_step(this, "y++", 10); }
+
+void Frames::event_func_887()
+{
+    if (!pressed(this, MAPSETUP, "return") || !number_field(this))
+        return;
+    each_number(this, [](FrameObject *o) { o->destroy(); });
+    set_menu_cursor(this, 0, 12);
+    call(this, "closemenu");
+    delay(this);
+    handled(this);
+}
+
+void Frames::event_func_888()
+{
+    if (!pressed(this, MAPSETUP, "seticons") || !number_field(this))
+        return;
+    set_menu_cursor(this, 0, 0);
+    FrameObject *icon = add_object(create_editorlevelnum_152(-7, -141), 0);
+    select_only(instances[TYPE_EDITORLEVELNUM_152], icon);
+    set_flag(icon, 1, true);
+    each_number(this, [](FrameObject *o) { o->set_visible(false); });
+    handled(this);
+    delay(this);
+    // The type's current instance: its newest, or the placeholder.
+    FrameObject *sprite_button = last(this, TYPE_EDITORSPRITEBUTTON_215);
+    set_value(editor(this), N, sprite_button != nullptr ? handle(sprite_button) : 0.0);
+    call_with(this, "submenu", "iconselect");
+}
+
+void Frames::event_func_891() { parent(this, "reset", "", 1); }
+void Frames::event_func_892() { parent(this, "win", "<win>", 2); }
+
+void Frames::event_func_893()
+{
+    if (!pressed(this, MAPSETUP, "changelevel") || !number_field(this))
+        return;
+    each_number(this, [](FrameObject *o) { o->set_visible(false); });
+    set_value(editor2(this), L, 1.0);
+    handled(this);
+    call_with(this, "submenu", "levelselect");
+    delay(this);
+}
+
+// ---- icon and parent selection ---------------------------------------------------
+
+void Frames::event_func_889()
+{
+    if (!group_editor || menu(this) != "iconselect" || !press_free(this))
+        return;
+    FrameObject *entry = referred(value(last(this, TYPE_DATAGENERAL4_259), L));
+    if (entry == nullptr || entry->type_id != TYPE_EDITORSPRITEBUTTON_215 || !number_field(this))
+        return;
+    each_number(this, [](FrameObject *o) { o->set_visible(false); });
+    set_menu_cursor(this, 0, 0);
+    set_value(editor3(this), D, 0.0);
+    set_value(editor3(this), Q, 1.0);
+    delay(this);
+    set_value(editor(this), T, value(entry, B));
+    LuaObject::push_str("spriteselect");
+    LuaObject::push_table_start();
+    LuaObject::push_int(0);
+    push_number(value(editor3(this), Q));
+    LuaObject::push_table_end();
+    call(this, "submenu");
+    start_loop(LOOP_HIDEICONS, 1);
+    handled(this);
+}
+
+void Frames::event_func_890()
+{
+    if (!pressed(this, "iconselect", "return") || !number_field(this))
+        return;
+    set_value(editor(this), N, 0.0);
+    set_menu_cursor(this, 0, 3);
+    each_number(this, [](FrameObject *o) { o->set_visible(true); });
+    delay(this);
+    handled(this);
+    start_loop(LOOP_REMOVEICONS, 1);
+    call(this, "closemenu");
+}
+
+void Frames::event_func_894()
+{
+    if (!pressed(this, "levelselect", "return") || value(editor2(this), L) != 1.0)
+        return;
+    set_menu_cursor(this, 0, 0);
+    each(this, TYPE_EDITORTHUMBNAILLEVEL_339, [](FrameObject *o) { o->destroy(); });
+    handled(this);
+    delay(this);
+    call(this, "closemenu");
+}
+
 // ---- the editor menu: closing and leaving ------------------------------------
 
 void Frames::event_func_896()
@@ -898,4 +1086,34 @@ void Frames::event_func_941()
         return;
     handled(this);
     call(this, "convertoldlevel");
+}
+
+// The entry under the grid cursor, pressed, becomes the level's parent;
+// the level's own data is read again.
+void Frames::event_func_895()
+{
+    if (!group_editor || menu(this) != "levelselect")
+        return;
+    FrameObject *entry = referred(value(cursor(this), F));
+    if (entry == nullptr || entry->type_id != TYPE_EDITORLEVELBUTTON_203 ||
+        !refers_to(value(last(this, TYPE_DATAGENERAL4_259), L), entry) || !press_free(this) ||
+        value(editor2(this), L) != 1.0)
+        return;
+    set_menu_cursor(this, 0, 0);
+    set_string(editor2(this), A, string(entry, A));
+    set_string(editor2(this), B, string(entry, C));
+    std::string data;
+    if (level_file(this, ".ld", data))
+        if (INI *levels = last<INI>(this, TYPE_INILEVELS_159))
+            levels->load_file(data);
+    LuaObject::push_str("changelevel");
+    LuaObject::push_str(string(editor2(this), B));
+    LuaObject::push_str(MAPSETUP);
+    call(this, "updatebuttontext");
+    call(this, "closemenu");
+    parent_marks(this, 3);
+    each(this, TYPE_EDITORTHUMBNAILLEVEL_339, [](FrameObject *o) { o->destroy(); });
+    handled(this);
+    delay(this);
+    menu_sound(this, "good");
 }

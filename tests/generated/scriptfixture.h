@@ -99,7 +99,7 @@ public:
         "'editor_selectionrect_place', 'editor_rotateselection', 'editor_flipselection', "
         "'editor_autopick', 'flood_fill', 'changetile', 'updateunitmap', 'dynamicat', "
         "'dynamic', "
-        "'tutorial_start', 'levelname_old', 'editor_testforsearch', 'convertoldlevel'";
+        "'tutorial_start', 'levelname_old', 'editor_testforsearch', 'convertoldlevel', 'updatebuttontext_lang'";
 
     ScriptFixture()
     {

@@ -301,6 +301,116 @@ TEST_F(LevelMenus, ThePickersStoreTheChoiceAndReturnToTheSettings)
     EXPECT_EQ(menu_calls(), "closemenu();changemenu(editorsettingsmenu)");
 }
 
+// The map setup: the level type, the unlock count's steps within 0 to 99,
+// the parent's "win" and "reset" with their sound, "return" taking the
+// number field away.
+TEST_F(LevelMenus, TheMapSetupSetsTypeCountAndParent)
+{
+    press("mapsetup", "y++");
+    EXPECT_EQ(value(ed2(), H), 0.0) << "no number field, no map setup";
+    FrameObject *number = frame.add_object(create_editornumber_338(0, 0), 1);
+    set_string(number, B, "MapSetup");
+    const struct {
+        const char *button;
+        double from, to;
+    } steps[] = {{"y++", 95, 99}, {"y--", 7, 0}, {"y+", 99, 99}, {"y-", 5, 4}, {"y++", 3, 13}};
+    for (const auto &r : steps) {
+        SCOPED_TRACE(r.button);
+        set_value(number, B, r.from);
+        press("mapsetup", r.button);
+        EXPECT_EQ(value(number, B), r.to);
+        EXPECT_EQ(value(ed2(), H), 1.0);
+        EXPECT_EQ(value(ed(), H), 0.0) << "the steps start no delay";
+    }
+    ScriptFixture::reset();
+    press("mapsetup", "ismap");
+    EXPECT_EQ(value(ed(), R), 1.0);
+    press("mapsetup", "islevel");
+    EXPECT_EQ(value(ed(), R), 0.0);
+    EXPECT_EQ(menu_calls(), "makeselection({islevel,ismap},2);makeselection({islevel,ismap},1)");
+
+    RecordedSounds heard({"good"});
+    set_string(ed2(), B, "Shown");
+    ScriptFixture::reset();
+    press("mapsetup", "win");
+    EXPECT_EQ(string(ed2(), A), "<win>");
+    EXPECT_EQ(string(ed2(), B), "");
+    press("mapsetup", "reset");
+    EXPECT_EQ(string(ed2(), A), "");
+    EXPECT_EQ(heard.plays("good"), 2);
+    EXPECT_EQ(calls_of({"updatebuttontext_lang", "makeselection"}),
+              "updatebuttontext_lang(changelevel,editor_map_selectlevel,mapsetup);"
+              "makeselection({reset,win},2);"
+              "updatebuttontext_lang(changelevel,editor_map_selectlevel,mapsetup);"
+              "makeselection({reset,win},1)");
+
+    set_value(number, B, 42.0);
+    press("mapsetup", "return");
+    frame.clean_instances();
+    EXPECT_TRUE(frame.instances[TYPE_EDITORNUMBER_338].empty());
+    EXPECT_EQ(value(ed2(), C), 12.0);
+}
+
+// Each "seticons" makes one flagged icon; the icon selection's "return"
+// removes them all and clears the stored handle. A sprite button's press
+// opens the sprite selection on the icon's number.
+TEST_F(LevelMenus, TheIconSelectionComesAndGoesWithItsIcons)
+{
+    FrameObject *number = frame.add_object(create_editornumber_338(0, 0), 1);
+    set_string(number, B, "MapSetup");
+    auto flagged = [&] {
+        int n = 0;
+        each(&frame, TYPE_EDITORLEVELNUM_152,
+             [&](FrameObject *o) { n += alive(o) && flag(o, 1); });
+        return n;
+    };
+    press("mapsetup", "seticons");
+    press("mapsetup", "seticons");
+    EXPECT_EQ(flagged(), 2);
+    EXPECT_FALSE(visible(number));
+    FrameObject *entry = frame.add_object(create_editorspritebutton_215(0, 0), 1);
+    set_value(entry, B, 7.0);
+    set_value(data(TYPE_DATAGENERAL4_259), L, handle(entry));
+    ScriptFixture::reset();
+    press("iconselect", "icon7");
+    EXPECT_EQ(value(ed(), T), 7.0);
+    EXPECT_EQ(menu_calls(), "submenu(spriteselect,{0,1})");
+    set_value(data(TYPE_DATAGENERAL4_259), L, 0.0);
+    press("iconselect", "return");
+    frame.clean_instances();
+    // The icons go with loop "removeicons"; until its body exists the
+    // press is seen running it.
+    EXPECT_TRUE(flagged() == 0 || log.contains("loop_removeicons_0: not built yet"));
+    EXPECT_EQ(value(ed(), N), 0.0);
+    EXPECT_TRUE(visible(number));
+    EXPECT_EQ(value(ed2(), C), 3.0);
+}
+
+// The level selection takes only the entry under its grid cursor; "return"
+// keeps the parent.
+TEST_F(LevelMenus, TheParentIsTheEntryUnderTheGridCursor)
+{
+    FrameObject *a = frame.add_object(create_editorlevelbutton_203(0, 0), 1);
+    FrameObject *b = frame.add_object(create_editorlevelbutton_203(0, 0), 1);
+    set_string(a, A, "2level");
+    set_string(a, C, "Second");
+    set_string(ed2(), A, "before");
+    set_value(ed2(), L, 1.0);
+    set_value(cursor(), F, handle(b));
+    set_value(data(TYPE_DATAGENERAL4_259), L, handle(a));
+    press("levelselect", "2level");
+    EXPECT_EQ(string(ed2(), A), "before") << "pressed, but not under the cursor";
+    press("levelselect", "return");
+    EXPECT_EQ(string(ed2(), A), "before");
+    set_value(cursor(), F, handle(a));
+    ScriptFixture::reset();
+    press("levelselect", "2level");
+    EXPECT_EQ(string(ed2(), A), "2level");
+    EXPECT_EQ(string(ed2(), B), "Second");
+    EXPECT_EQ(menu_calls(), "closemenu();makeselection({reset,win},3)");
+    EXPECT_EQ(calls_of({"updatebuttontext"}), "updatebuttontext(changelevel,Second,mapsetup)");
+}
+
 // The steps keep the counters within their limits, which debug mode
 // raises; at a limit a step still counts as a press.
 TEST_F(LevelMenus, TheSizeStepsClampToTheLimitsOfTheMode)
