@@ -2,10 +2,6 @@
 // Events 901 to 975 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_901() {}
-void Frames::event_func_902() {}
-void Frames::event_func_903() {}
-void Frames::event_func_904() {}
 void Frames::event_func_905() {}
 void Frames::event_func_906() {}
 void Frames::event_func_907() {}
@@ -25,24 +21,6 @@ void Frames::event_func_920() {}
 void Frames::event_func_921() {}
 void Frames::event_func_922() {}
 void Frames::event_func_923() {}
-void Frames::event_func_924() {}
-void Frames::event_func_925() {}
-void Frames::event_func_926() {}
-void Frames::event_func_927() {}
-void Frames::event_func_928() {}
-void Frames::event_func_929() {}
-void Frames::event_func_930() {}
-void Frames::event_func_931() {}
-void Frames::event_func_932() {}
-void Frames::event_func_933() {}
-void Frames::event_func_934() {}
-void Frames::event_func_935() {}
-void Frames::event_func_936() {}
-void Frames::event_func_937() {}
-void Frames::event_func_938() {}
-void Frames::event_func_939() {}
-void Frames::event_func_940() {}
-void Frames::event_func_941() {}
 void Frames::event_func_942() {}
 void Frames::event_func_943() {}
 void Frames::event_func_944() {}

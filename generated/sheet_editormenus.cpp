@@ -9,6 +9,7 @@
 
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_levelmenus.h"
 #include "objects/luaext.h"
 #include "run.h"
 
@@ -109,17 +110,6 @@ void cursor_at_menu(Frames *f, double row)
 {
     set_value(editor2(f), B, 0.0);
     set_value(editor2(f), C, row);
-}
-
-// The cell under the mouse, unzoomed; 0 for a cell size of 0.
-void mouse_cell(Frames *f, FrameObject *cur)
-{
-    FrameObject *tl = last(f, TYPE_GAMETOPLEFT_239);
-    const double j = last_value(f, TYPE_DATAGENERAL_1, J);
-    const double tlx = tl != nullptr ? frame_x(tl) : 0.0,
-                 tly = tl != nullptr ? frame_y(tl) : 0.0;
-    set_value(cur, B, j == 0.0 ? 0.0 : std::floor((f->get_mouse_x() - tlx) / j));
-    set_value(cur, C, j == 0.0 ? 0.0 : std::floor((f->get_mouse_y() - tly) / j));
 }
 
 // The canvas comes back: its markers and cursor shown, the cursor's cell

@@ -105,7 +105,8 @@ public:
         "'changeobjectgridpos_tempid', 'copytile', 'editor_defaulthotbar', "
         "'getnamegivingtitle', 'sanitizetext', 'clearcurrobjlist', "
         "'getobjectcolour', 'dospritechanges', 'HACK_updatethumbnailsprite', "
-        "'setobjectanimtype_fromsprite'";
+        "'setobjectanimtype_fromsprite', "
+        "'tutorial_start', 'levelname_old', 'editor_testforsearch', 'convertoldlevel', 'updatebuttontext_lang'";
 
     ScriptFixture()
     {

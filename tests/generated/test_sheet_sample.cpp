@@ -3555,4 +3555,105 @@ TEST_F(SampleEditorMap, ALevelIconOpensItsMenuWhereTheArrowsPickItsColour)
     EXPECT_EQ(value(picker, E), to_row);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+// The level settings over the canvas (F1): a switch, then the size menu,
+// where a step, a preset and "apply" resize the level; "return" and
+// "closemenu" lead back to the canvas. Then the editor menu (Escape):
+// "return" asks about the changed level, "no" (by keys) keeps it, and
+// "delete" with "yes" removes its files and leaves for the level list.
+TEST_F(SampleEditor, TheLevelSettingsResizeAndTheEditorMenuDeletesTheLevel)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    FrameObject *gen = last(&frame, TYPE_DATAGENERAL_1);
+    tap(SDLK_F1);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editorsettingsmenu"; }, 5));
+    tick(6);
+    click(button("disableshake"));
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL5_348), H), 1.0);
+    tick(6);
+    click(button("levelsize"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "levelsize"; }, 5));
+    auto counter = [&](const char *name) {
+        double v = NO_VALUE;
+        each(&frame, TYPE_EDITORCOUNTER_331, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == name)
+                v = value(o, A);
+        });
+        return v;
+    };
+    EXPECT_EQ(counter("levelw"), 10.0) << "the draft's 12 columns less the border";
+    EXPECT_EQ(counter("levelh"), 6.0);
+    tick(6);
+    click(button("w++"));
+    EXPECT_EQ(counter("levelw"), 15.0);
+    tick(6);
+    click(button("s148"));
+    EXPECT_EQ(counter("levelw"), 12.0);
+    EXPECT_EQ(counter("levelh"), 6.0);
+    EXPECT_EQ(value(gen, K), 12.0) << "only apply resizes";
+    tick(6);
+    click(button("apply"));
+    EXPECT_EQ(value(gen, K), 14.0);
+    EXPECT_EQ(value(gen, M), 8.0);
+    EXPECT_EQ(map()->get_layer_width(0), 14);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR3_323), P), 1.0);
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editorsettingsmenu"; }, 5));
+    tick(6);
+    click(button("closemenu"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
+
+    tick(6);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editormenu"; }, 5));
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "unsaved_confirm"; }, 5));
+    tick(6);
+    tap(1073741905); // down arrow, to "no"
+    ASSERT_TRUE(tick_until([&] { return selected() == "no"; }, 15));
+    tick(6);
+    tap(13);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editormenu"; }, 5));
+    EXPECT_EQ(value(gen, K), 14.0) << "the level is still on the canvas";
+
+    tick(6);
+    click(button("delete"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "deleteconfirm"; }, 5));
+    tick(6);
+    click(button("yes"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 5));
+    for (const char *f : {"1level.l", "1level.ld"})
+        EXPECT_FALSE(std::filesystem::exists(scripts.scratch.file("Data/Worlds/1world/") + f))
+            << f;
+    EXPECT_EQ(level_button("1level"), nullptr);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// "test" in the editor menu plays the level on the canvas; "closemenu"
+// first gives the canvas back.
+TEST_F(SampleEditor, TheEditorMenuClosesAndTestsTheLevel)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editormenu"; }, 5));
+    tick(6);
+    click(button("closemenu"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
+    EXPECT_NE(button("brush_wall"), nullptr) << "the tool bar is back";
+    tick(6);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editormenu"; }, 5));
+    tick(6);
+    click(button("test"));
+    ASSERT_TRUE(tick_until([&] { return frame.group_play == 1; }, 10));
+    EXPECT_FALSE(frame.group_editor);
+    EXPECT_EQ(menu(), "ingame");
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR3_323), O), 1.0) << "a play from the editor";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 } // namespace

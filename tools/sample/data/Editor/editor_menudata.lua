@@ -171,8 +171,14 @@ local menu_changemenu, menu_submenu, menu_closemenu = changemenu, submenu, close
 -- The open menu asked for again (another page or layout) is rebuilt in
 -- place, over the menus below it.
 function changemenu(name, ...)
-    if name == sample.currentmenu() and #sample.menustack > 1 then
+    local stack = sample.menustack
+    if name == sample.currentmenu() and #stack > 1 then
         rebuildmenu()
+    elseif #stack > 1 and stack[1] == "editor" then
+        -- Over the canvas the named menu replaces only the one on top, so
+        -- closing it still leads back to the canvas.
+        menu_closemenu()
+        menu_submenu(name, ...)
     else
         menu_changemenu(name, ...)
     end
@@ -244,3 +250,50 @@ end
 -- and typing searches nothing.
 function levelname_old() end
 function editor_testforsearch() return 0 end
+
+-- The editor menu over the canvas and the level settings, with their
+-- questions; the game's own buttons act on them. The rows stand where the
+-- game puts the cursor back: "return" and "returnfull" on rows 4 and 5 of
+-- the editor menu, "levelsize" on row 7 of the settings.
+sample.menus.editormenu = {
+    rows = { "closemenu", "test", "delete", "convert", "return", "returnfull" }, back = "" }
+sample.menus.unsaved_confirm = { rows = { "yes", "no" }, back = "no" }
+sample.menus.unsaved_confirmfull = { rows = { "yes", "no" }, back = "no" }
+sample.menus.deleteconfirm = { rows = { "yes", "no" }, back = "no" }
+sample.menus.editorsettingsmenu = {
+    rows = { "closemenu", "rename", "author", "subtitle", "disableparticles",
+             "disableruleeffect", "disableshake", "levelsize" },
+    back = "" }
+sample.menus.levelsize = {
+    rows = { "w--", "w-", "w+", "w++", "h--", "h-", "h+", "h++",
+             "s148", "s1710", "s1616", "s2616", "s3018", "s2020", "s2620", "s3520",
+             "apply", "return" },
+    columns = 2, back = "return" }
+
+-- The size menu's two counters start at the level's playing area (the
+-- room less its border); the ones of an earlier opening are renamed so the
+-- steps pass them over.
+sample.sizecounters = sample.sizecounters or {}
+sample.menubuilders.levelsize = function()
+    for _, handle in ipairs(sample.sizecounters) do
+        local old = object(handle)
+        if old ~= nil then old.strings[1] = "" end
+    end
+    sample.sizecounters = {}
+    local gen = general()
+    local size = { levelw = gen and gen.values[11] or 2, levelh = gen and gen.values[13] or 2 }
+    for _, name in ipairs({ "levelw", "levelh" }) do
+        local handle = KS_create("Editor_counter")
+        local counter = object(handle)
+        if counter ~= nil then
+            counter.strings[1] = name
+            counter.values[1] = size[name] - 2
+            sample.sizecounters[#sample.sizecounters + 1] = handle
+        end
+    end
+    return sample.menus.levelsize.rows
+end
+
+
+-- The converter for older levels: the sample has none to convert.
+function convertoldlevel() end
