@@ -99,7 +99,8 @@ public:
         "'editor_selectionrect_place', 'editor_rotateselection', 'editor_flipselection', "
         "'editor_autopick', 'flood_fill', 'changetile', 'updateunitmap', 'dynamicat', "
         "'dynamic', "
-        "'tutorial_start', 'levelname_old', 'editor_testforsearch'";
+        "'tutorial_start', 'levelname_old', 'editor_testforsearch', "
+        "'editor_quickis', 'editor_quickand', 'editor_quicknot', 'editor_massdir'";
 
     ScriptFixture()
     {
