@@ -15,8 +15,8 @@
 //
 // A canvas pass in pad mode with the quick controls out: 20 hint icons
 // sliding, 10 hotbar slots and the d-pad hint's four labels queued (goal
-// 0.5 ms, no allocation after warm-up: the labels are split and measured
-// once).
+// 0.5 ms; the labels are split and measured once, and only the text
+// renderer's queue allocates for them).
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
