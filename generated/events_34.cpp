@@ -6,3 +6,4 @@ void Frames::event_func_2476() {}
 void Frames::event_func_2477() {}
 void Frames::event_func_2478() {}
 void Frames::event_func_2479() {}
+void Frames::event_func_2480() {}

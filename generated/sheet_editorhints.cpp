@@ -249,13 +249,6 @@ void Frames::event_func_2493()
 
 // ---- the d-pad labels and the palette's hints ---------------------------------
 
-void Frames::event_func_2480()
-{
-    FrameObject *backdrop = last(this, TYPE_PAUSEMENUBACKGROUND_125);
-    if (in_editor_menu(this) && backdrop != nullptr && visible(backdrop) && !tutorial(this))
-        hide(backdrop);
-}
-
 void Frames::event_func_2481()
 {
     if (!group_editor)

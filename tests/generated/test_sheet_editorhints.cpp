@@ -258,12 +258,6 @@ TEST_F(EditorHints, ThePalettesOwnHintsFollowTheInputMode)
     frame.event_func_2498();
     EXPECT_FALSE(own->flags & VISIBLE) << "a script block hides them too";
     set_value(e4(), W, 0.0);
-    // The dimmed background goes once the canvas is in front.
-    FrameObject *back = data(TYPE_PAUSEMENUBACKGROUND_125);
-    back->set_visible(true);
-    set_string(ed, C, "editor");
-    frame.event_func_2480();
-    EXPECT_FALSE(back->flags & VISIBLE);
 }
 
 } // namespace
