@@ -16,6 +16,11 @@
 // layers is resized (goal 1 ms). The open current object list ticks over
 // 150 buttons (goal 0.2 ms), a hotbar is saved and flushed (goal 1 ms) and a
 // pick is queued through ten full hotbar slots (goal 50 us).
+//
+// A canvas pass in pad mode with the quick controls out: 20 hint icons
+// sliding, 10 hotbar slots and the d-pad hint's four labels queued (goal
+// 0.5 ms; the labels are split and measured once, and only the text
+// renderer's queue allocates for them).
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -23,6 +28,7 @@
 #include "objects/ini.h"
 #include "objects/luaext.h"
 #include "objects/tilemap.h"
+#include "objects/tuvo/tuvo_text.h"
 #include "run.h"
 
 #include "alloc_count.h"
@@ -492,5 +498,47 @@ static void BM_HotbarQueueInsert(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_HotbarQueueInsert)->Unit(benchmark::kMicrosecond);
+
+static void BM_EditorQuickControls(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    for (int slot = 0; slot < 10; slot++) {
+        FrameObject *b = frame.add_object(create_editorhotbarbutton_351(289 + 36 * slot, 18), 1);
+        set_value(b, B, slot);
+        set_string(b, A, slot < 5 ? "wall" : "");
+    }
+    for (int i = 0; i < 20; i++) {
+        FrameObject *o = frame.add_object(
+            i == 0 ? create_editorbuttonsdpad_354(0, 0) : create_controlicon_254(0, 0), 1);
+        set_value(o, H, 40 + (i % 5) * 180);
+        set_value(o, I, 40 + (i / 5) * 120);
+        set_value(o, J, 1.0);
+        if (i == 0)
+            set_string(o, A, "right,up,left,down");
+    }
+    set_value(last(&frame, TYPE_DATAGENERAL_1), K, 35.0);
+    set_value(last(&frame, TYPE_DATAGENERAL_1), M, 20.0);
+    FrameObject *controls = last(&frame, TYPE_DATACONTROLSEDITOR_343);
+    for (int i = 0; i < 3; i++) {
+        set_value(controls, C, 1.0);
+        frame.handle_frame_1_events();
+        draw_commands.clear();
+    }
+    size_t before = allocation_count();
+    for (auto _ : state) {
+        set_value(controls, C, 1.0);
+        frame.handle_frame_1_events();
+        frame.update_count++;
+        draw_commands.clear();
+    }
+    state.counters["allocs/pass"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
+    frame.reset();
+}
+BENCHMARK(BM_EditorQuickControls)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -37,12 +37,3 @@ void Frames::event_func_2313() {}
 void Frames::event_func_2314() {}
 void Frames::event_func_2315() {}
 void Frames::event_func_2316() {}
-void Frames::event_func_2317() {}
-void Frames::event_func_2318() {}
-void Frames::event_func_2319() {}
-void Frames::event_func_2320() {}
-void Frames::event_func_2321() {}
-void Frames::event_func_2322() {}
-void Frames::event_func_2323() {}
-void Frames::event_func_2324() {}
-void Frames::event_func_2325() {}

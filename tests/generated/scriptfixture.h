@@ -106,7 +106,8 @@ public:
         "'getnamegivingtitle', 'sanitizetext', 'clearcurrobjlist', "
         "'getobjectcolour', 'dospritechanges', 'HACK_updatethumbnailsprite', "
         "'setobjectanimtype_fromsprite', "
-        "'tutorial_start', 'levelname_old', 'editor_testforsearch', 'convertoldlevel', 'updatebuttontext_lang'";
+        "'tutorial_start', 'levelname_old', 'editor_testforsearch', 'convertoldlevel', 'updatebuttontext_lang', "
+        "'editor_quickis', 'editor_quickand', 'editor_quicknot', 'editor_massdir'";
 
     ScriptFixture()
     {

@@ -482,6 +482,8 @@ TEST_F(EditorCore, OnePressReachesOneOfOverlappingButtons)
 TEST_F(EditorCore, ARightClickLocksAHotbarSlotAndUnlocksIt)
 {
     frame.group_editor = true;
+    // A level lower than 20 cells: the hotbar row stays where it is put.
+    set_value(data(TYPE_DATAGENERAL_1), M, 6.0);
     FrameObject *slot = frame.add_object(create_editorhotbarbutton_351(300, 200), 1);
     ASSERT_TRUE(warp(300, 200));
     std::vector<double> states;
@@ -505,6 +507,8 @@ TEST_F(EditorCore, RightAndMiddleClicksActInTheirMenusOnly)
     FrameObject *level_button =
         frame.add_object(create_editorlevelbutton_203(200, 200), 1);
     set_string(level_button, A, "3level");
+    // A level lower than 20 cells: the hotbar row stays where it is put.
+    set_value(data(TYPE_DATAGENERAL_1), M, 6.0);
     FrameObject *slot = frame.add_object(create_editorhotbarbutton_351(500, 200), 1);
     set_value(slot, B, 2.0);
     set_string(slot, A, "wall");

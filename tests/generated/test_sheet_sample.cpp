@@ -3656,4 +3656,140 @@ TEST_F(SampleEditor, TheEditorMenuClosesAndTestsTheLevel)
     EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR3_323), O), 1.0) << "a play from the editor";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+// The canvas's quick controls on the sample, as a player meets them: the
+// hotbar row the sample's scripts lay out, chosen by digits, the wheel and
+// clicks; the quick words I, U, Y; F4's pick by name; F's direction
+// markers; the sidebar; then a pad plugged in, whose held stick walks the
+// cursor in the repeat's rhythm while the hint icons slide in and the
+// d-pad hint's labels are drawn; and R's object list.
+TEST_F(SampleEditor, TheCanvassQuickControlsActOnTheSample)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    // A hotbar an earlier session filled: the first three slots hold the
+    // wall, the player and the goal.
+    scripts.run("for i, h in ipairs(sample.hotbar) do local o = sample.object(h) "
+                "if o ~= nil and i <= 3 then o.strings[1] = ({'wall', 'player', 'goal'})[i] end "
+                "end");
+    FrameObject *e4 = last(&frame, TYPE_DATAEDITOR4_352);
+    FrameObject *ed = last(&frame, TYPE_DATAEDITOR_194);
+    FrameObject *brush = last(&frame, TYPE_EDITORLEVELPLACER_84);
+    FrameObject *mark = last(&frame, TYPE_EDITORCURROBJLISTSELECTOR_347);
+    auto slot = [&](int n) {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORHOTBARBUTTON_351, [&](FrameObject *o) {
+            if (alive(o) && value(o, B) == n)
+                found = o;
+        });
+        return found;
+    };
+    for (int n = 0; n < 10; n++)
+        ASSERT_NE(slot(n), nullptr) << n;
+    tick(8);
+    EXPECT_EQ(value(e4, A), -1.0) << "no slot chosen yet";
+    EXPECT_EQ(frame_y(mark), -54) << "the highlight parked";
+    EXPECT_EQ(int(static_cast<Active *>(slot(0))->current_animation), 1) << "filled";
+    EXPECT_EQ(int(static_cast<Active *>(slot(5))->current_animation), 0) << "empty";
+
+    // Digit 2, then the wheel.
+    tap('2');
+    EXPECT_EQ(value(e4, A), 1.0);
+    tick();
+    EXPECT_EQ(frame_x(mark), frame_x(slot(1)));
+    EXPECT_TRUE(mark->flags & VISIBLE);
+    tick(6);
+    push_wheel(0, 1, false);
+    tick(3);
+    EXPECT_EQ(value(e4, A), 2.0);
+    // A click takes the slot's object onto the brush.
+    tick(6);
+    click(slot(1));
+    EXPECT_EQ(value(e4, A), 1.0);
+    EXPECT_EQ(string(brush, A), "player");
+    click(slot(0));
+    EXPECT_EQ(string(brush, A), "wall");
+
+    // The quick words: I, then U and Y after the cool-down.
+    const std::pair<int, const char *> words[] = {{'i', "player"}, {'u', "block"}, {'y', "hole"}};
+    for (const auto &w : words) {
+        tick(6);
+        tap(w.first);
+        EXPECT_EQ(string(brush, A), w.second) << char(w.first);
+    }
+    // F4 asks for a name to pick by.
+    tick(6);
+    tap(SDLK_F4);
+    EXPECT_EQ(value(ed, D), 17.0);
+    set_value(ed, D, 0.0);
+
+    // F held marks the facing of the level's objects, letting go clears them.
+    tick(6);
+    push_key('f', true);
+    tick(3);
+    EXPECT_GT(frame.instances[TYPE_EDITORMULTIDIR_360].size(), 0u);
+    push_key('f', false);
+    tick(2);
+    EXPECT_EQ(frame.instances[TYPE_EDITORMULTIDIR_360].size(), 0u);
+
+    // The sidebar's buttons carry the mark.
+    FrameObject *layer1 = button("layer1");
+    ASSERT_NE(layer1, nullptr);
+    EXPECT_TRUE(flag(layer1, 10));
+    EXPECT_EQ(frame_x(layer1), frame.width - 18);
+
+    // A pad: the held stick steps the cursor on ticks 1, 10, 15, 18.
+    pad = VirtualPad::controller("Pad");
+    tick();
+    pad.open();
+    pad_open = true;
+    tick(10);
+    FrameObject *cur = last(&frame, TYPE_EDITORTILEPLACER_195);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    tick(); // seen held at the end of this tick
+    std::vector<int> steps;
+    double at = value(cur, D);
+    for (int t = 1; t <= 19; t++) {
+        tick();
+        if (value(cur, D) != at)
+            steps.push_back(t);
+        at = value(cur, D);
+    }
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    EXPECT_EQ(steps, (std::vector<int>{1, 10, 15, 18}));
+    EXPECT_EQ(value(last(&frame, TYPE_DATACONTROLSEDITOR_343), C), 1.0) << "pad mode";
+
+    // The hint icons have slid in to their homes, and the d-pad hint's
+    // labels are drawn around it.
+    tick(20);
+    FrameObject *dpad = last(&frame, TYPE_EDITORBUTTONSDPAD_354);
+    ASSERT_NE(dpad, nullptr);
+    EXPECT_NEAR(frame_x(dpad), 90, 3);
+    EXPECT_NEAR(frame_y(dpad), 390, 3);
+    platform_before_swap = present_hook;
+    auto shades_above = [&] {
+        std::set<uint32_t> shades;
+        const int x = frame_x(dpad), y = frame_y(dpad) - 32;
+        on_present = [&] {
+            for (int py = y - 7; py <= y + 7; py++)
+                for (int px = x - 14; px <= x + 14; px++)
+                    shades.insert(read_pixel_top(px, py, 480) | 0xFF000000u);
+        };
+        tick();
+        on_present = nullptr;
+        return shades.size();
+    };
+    EXPECT_GE(shades_above(), 6u) << "\"up\" over the d-pad hint";
+    const std::string labels = string(dpad, A);
+    set_string(dpad, A, "");
+    EXPECT_LE(shades_above(), 3u) << "no labels without the list";
+    set_string(dpad, A, labels);
+
+    // R: the palette, and the whole object list over it.
+    tick(6);
+    tap('r');
+    EXPECT_EQ(menu(), "objlist");
+    EXPECT_LT(value(editor2, Y), 0.0) << "the page slides in from the left";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 } // namespace

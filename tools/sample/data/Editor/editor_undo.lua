@@ -23,3 +23,6 @@ end
 function updateundo_editor()
     editor_undo_open = nil
 end
+
+-- The canvas's quick controls live in a file of their own.
+dofile("Data/Editor/editor_quick.lua")

@@ -1,0 +1,98 @@
+-- The canvas's quick controls: the ten hotbar slots along the top, the
+-- layer and tool buttons of the sidebar at the right edge, the gamepad hint
+-- icons around the screen, the quick words and the multi-direction
+-- markers. The game moves and slides them; the sample only makes them.
+
+sample.quick = { slots = {}, thumbs = {}, hints = {} }
+
+local function alive(handle) return handle ~= nil and sample.object(handle) ~= nil end
+
+local function make(kind, x, y)
+    local handle = KS_create(kind)
+    local obj = sample.object(handle)
+    if obj == nil then return nil, nil end
+    obj.x, obj.y = x, y
+    obj.visible = true
+    return obj, handle
+end
+
+-- The hotbar's ten slots are the object list's (editor_objectlist_func.lua),
+-- made with the canvas; the quick controls only use them.
+function sample.makehotbar() end
+
+-- The sidebar: the three layers, then the seven tools, at the game's rest
+-- place for them (18 from the right edge). They belong to the canvas menu
+-- and go with it.
+local sidebar = { "layer1", "layer2", "layer3", "tool_normal", "tool_line", "tool_rectangle",
+                  "tool_fillrectangle", "tool_select", "tool_fill", "tool_erase" }
+function sample.makesidebar()
+    for i, name in ipairs(sidebar) do
+        local obj = make("Editor_editorbutton", 854 - 18, 60 + 30 * (i - 1))
+        if obj ~= nil then
+            obj.strings[1] = name
+            obj.strings[2] = "editor"
+        end
+    end
+end
+
+-- The hint icons: the d-pad with its labels at the lower left, single
+-- inputs at the other corners; home in values H and I, armed by J.
+local hints = {
+    { kind = "Editor_buttons_dpad", x = 90, y = 390,
+      labels = "right,up,left,down", palette = "next,page up,previous,page down" },
+    { kind = "ControlIcon", x = 780, y = 400 },
+    { kind = "ControlIcon", x = 780, y = 60 },
+}
+function sample.makehints()
+    for i, hint in ipairs(hints) do
+        if not alive(sample.quick.hints[i]) then
+            local obj, handle = make(hint.kind, hint.x, hint.y)
+            if obj ~= nil then
+                obj.values[8], obj.values[9], obj.values[10] = hint.x, hint.y, 1
+                obj.strings[1] = hint.labels or ""
+                obj.strings[2] = hint.palette or ""
+                sample.quick.hints[i] = handle
+            end
+        end
+    end
+end
+
+local quick_changemenu, quick_submenu, quick_closemenu = changemenu, submenu, closemenu
+local function on_canvas()
+    if sample.currentmenu() ~= "editor" then return end
+    sample.makehotbar()
+    sample.makesidebar()
+    sample.makehints()
+end
+function changemenu(...)
+    quick_changemenu(...)
+    on_canvas()
+end
+function submenu(...)
+    quick_submenu(...)
+    on_canvas()
+end
+function closemenu(...)
+    quick_closemenu(...)
+    on_canvas()
+end
+
+-- The quick words: the sample has no words, so "is", "and" and "not" hand
+-- the brush the player, the block and the hole.
+local function quick(handle, name)
+    local brush = sample.object(handle)
+    if brush ~= nil then brush.strings[1] = name end
+end
+function editor_quickis(handle) quick(handle, "player") end
+function editor_quickand(handle) quick(handle, "block") end
+function editor_quicknot(handle) quick(handle, "hole") end
+
+-- Multi-direction mode marks the facing of every object of the first
+-- layer.
+function editor_massdir()
+    local gen = sample.object(sample.objects.general)
+    if gen == nil then return end
+    for x = 1, (gen.values[11] or 2) - 2 do
+        for y = 1, (gen.values[13] or 2) - 2 do KS_massdir(0, x, y) end
+    end
+end
