@@ -19,7 +19,6 @@ void Frames::event_func_2339() {}
 void Frames::event_func_2340() {}
 void Frames::event_func_2341() {}
 void Frames::event_func_2342() {}
-void Frames::event_func_2343() {}
 void Frames::event_func_2344() {}
 void Frames::event_func_2345() {}
 void Frames::event_func_2346() {}
@@ -67,7 +66,5 @@ void Frames::event_func_2387() {}
 void Frames::event_func_2388() {}
 void Frames::event_func_2389() {}
 void Frames::event_func_2390() {}
-void Frames::event_func_2391() {}
-void Frames::event_func_2392() {}
 void Frames::event_func_2397() {}
 void Frames::event_func_2398() {}

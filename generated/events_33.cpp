@@ -57,4 +57,3 @@ void Frames::event_func_2471() {}
 void Frames::event_func_2472() {}
 void Frames::event_func_2473() {}
 void Frames::event_func_2474() {}
-void Frames::event_func_2475() {}

@@ -17,6 +17,7 @@
 
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
+#include "generated/sheet_testplay.h"
 #include "fileops.h"
 #include "objects/active.h"
 #include "objects/capture.h"
@@ -114,7 +115,7 @@ void place_half_size(Frames *f, FrameObject *obj, double cell)
 // failure the old pair stays, the data file's unsaved keys are dropped (read
 // again from disk, so no later deferred save writes them beside the old
 // map), and the scripts are told; the editor still holds the level.
-void save_level_files(Frames *f, const std::string &data, const std::string &map_path)
+bool save_level_files(Frames *f, const std::string &data, const std::string &map_path)
 {
     INI *ini = level_file(f);
     if (ini != nullptr)
@@ -132,19 +133,24 @@ void save_level_files(Frames *f, const std::string &data, const std::string &map
     if (!paired) {
         // The scripts of "save" opened another file, which wrote the data
         // file as it left it: the map follows alone.
-        if (!ok || (!map_file.empty() && !File::replace_file(map_path, map_file[0].second)))
-            quillog_line("Could not save map ", map_path);
-        return;
+        if (ok && (map_file.empty() || File::replace_file(map_path, map_file[0].second)))
+            return true;
+        quillog_line("Could not save map ", map_path);
+        return false;
     }
     if (ok && ini->save_with(map_file))
-        return;
+        return true;
     quillog_line("Could not save level ", data, " with its map ", map_path,
                  "; the old files are kept");
     INI::reset_cache(data);
     ini->load_file(data);
     LuaObject::push_str("error: level could not be saved.");
     f->call_script("timedmessage");
+    return false;
 }
+
+// Whether the last "tempsave" wrote its copy whole.
+bool tempsave_written = false;
 
 struct Field {
     const char *key;
@@ -252,8 +258,12 @@ void Frames::loop_savebackimages_0()
 
 void Frames::loop_tempsave_0()
 {
-    if (group_editor)
-        save_level_files(this, TEMP_DATA, TEMP_MAP);
+    tempsave_written = group_editor && save_level_files(this, TEMP_DATA, TEMP_MAP);
+}
+
+bool sheet::last_tempsave_written()
+{
+    return tempsave_written;
 }
 
 void Frames::loop_fullsave_0()

@@ -99,7 +99,9 @@ public:
         "'editor_selectionrect_place', 'editor_rotateselection', 'editor_flipselection', "
         "'editor_autopick', 'flood_fill', 'changetile', 'updateunitmap', 'dynamicat', "
         "'dynamic', "
-        "'tutorial_start', 'levelname_old', 'editor_testforsearch'";
+        "'tutorial_start', 'levelname_old', 'editor_testforsearch', "
+        "'addundo_editor', 'editordelete', 'displaylevelname', 'getpathdetails', "
+        "'doundo_editor', 'objectwordswap', 'editor_moveall', 'editordebug', 'fixspriteroot'";
 
     ScriptFixture()
     {
