@@ -2408,39 +2408,47 @@ protected:
         return out;
     }
     TileMap *map() { return last<TileMap>(&frame, TYPE_TILEMAP_0); }
+    // The main menu's "editor" by keys, then by the mouse the world list,
+    // the editable world and its draft level.
+    void open_draft()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(32);
+        ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+        ASSERT_NE(button("editor"), nullptr);
+        ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
+        for (const char *next : {"custom", "settings", "editor"}) {
+            tick(12);
+            tap(1073741905); // down arrow
+            ASSERT_TRUE(tick_until([&] { return selected() == next; }, 15)) << next;
+        }
+        tick(12);
+        tap(13);
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
+        ASSERT_TRUE(tick_until([&] { return frame.group_editor == 1; }, 10));
+        EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 5.0) << "the editor's mode";
+
+        tick(10);
+        click(button("editor_start_world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
+        tick(10);
+        click(button("1world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+        EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
+        tick(10);
+        click(level_button("1level"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+        EXPECT_TRUE(frame.group_editor);
+    }
 };
 
 TEST_F(SampleEditor, TheMainMenuLeadsToTheCanvasWhereTheMousePaintsAndErases)
 {
-    wait_in_intro();
+    open_draft();
     if (HasFatalFailure())
         return;
-    tap(32);
-    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
-    ASSERT_NE(button("editor"), nullptr);
-    ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
-    for (const char *next : {"custom", "settings", "editor"}) {
-        tick(12);
-        tap(1073741905); // down arrow
-        ASSERT_TRUE(tick_until([&] { return selected() == next; }, 15)) << next;
-    }
-    tick(12);
-    tap(13);
-    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
-    ASSERT_TRUE(tick_until([&] { return frame.group_editor == 1; }, 10));
-    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 5.0) << "the editor's mode";
-
-    tick(10);
-    click(button("editor_start_world"));
-    ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
-    tick(10);
-    click(button("1world"));
-    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
-    EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
-    tick(10);
-    click(level_button("1level"));
-    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
-    EXPECT_TRUE(frame.group_editor);
     // The draft's cells, rebuilt through the sample's scripts.
     EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), K), 12.0);
     EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), M), 8.0);
@@ -2490,6 +2498,85 @@ TEST_F(SampleEditor, TheMainMenuLeadsToTheCanvasWhereTheMousePaintsAndErases)
     click(button("return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
     EXPECT_NE(level_button("1level"), nullptr);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The canvas's work on whole objects in the sample, by mouse and keys: a
+// Ctrl-drag carries the wall with its map cell, the "undo" button takes
+// the drag back, D moves the whole level and Ctrl+Z moves it back, "test"
+// plays the draft and F3 returns to it as it was, Ctrl+Delete clears it.
+TEST_F(SampleEditor, TheCanvasCarriesUndoesMovesTestsAndClears)
+{
+    open_draft();
+    if (HasFatalFailure())
+        return;
+    using Units = std::vector<std::string>;
+    ASSERT_EQ(units_at(6, 4), Units{"object001"});
+    const int wall_x = map()->get_tile_x(0, 6, 4), wall_y = map()->get_tile_y(0, 6, 4);
+    tick(10);
+    point_at(6, 4);
+    tick(3);
+    push_key(SDLK_LCTRL, true);
+    push_button(1, true);
+    tick(3);
+    point_at(8, 5);
+    tick(3);
+    push_button(1, false);
+    push_key(SDLK_LCTRL, false);
+    tick(3);
+    EXPECT_EQ(units_at(8, 5), Units{"object001"});
+    EXPECT_EQ(units_at(6, 4), Units{});
+    EXPECT_EQ(map()->get_tile_x(0, 8, 5), wall_x);
+    EXPECT_EQ(map()->get_tile_y(0, 8, 5), wall_y);
+    EXPECT_EQ(map()->get_tile(0, 6, 4), -1);
+
+    tick(10);
+    click(button("undo"));
+    EXPECT_EQ(units_at(6, 4), Units{"object001"}) << "the drag taken back";
+    EXPECT_EQ(map()->get_tile_x(0, 6, 4), wall_x);
+    EXPECT_EQ(map()->get_tile(0, 8, 5), -1);
+
+    tick(20);
+    push_key('d', true);
+    tick(2);
+    push_key('d', false);
+    tick(3);
+    EXPECT_EQ(units_at(3, 2), Units{"object002"}) << "everything one cell right";
+    EXPECT_EQ(units_at(7, 4), Units{"object001"});
+    EXPECT_EQ(map()->get_tile_x(0, 7, 4), wall_x);
+    tick(10);
+    push_key(SDLK_LCTRL, true);
+    tick();
+    push_key('z', true);
+    tick(2);
+    push_key('z', false);
+    push_key(SDLK_LCTRL, false);
+    tick(3);
+    EXPECT_EQ(units_at(2, 2), Units{"object002"}) << "and back";
+    EXPECT_EQ(units_at(6, 4), Units{"object001"});
+
+    tick(20);
+    click(button("test"));
+    ASSERT_TRUE(tick_until([&] { return frame.group_play && !frame.group_editor; }, 10));
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 0.0) << "playing";
+    tick(30);
+    tap(SDLK_F3);
+    ASSERT_TRUE(tick_until([&] { return frame.group_editor && menu() == "editor"; }, 30));
+    tick(3);
+    EXPECT_EQ(units_at(2, 2), Units{"object002"}) << "the draft as it was";
+    EXPECT_EQ(units_at(6, 4), Units{"object001"});
+
+    tick(10);
+    push_key(SDLK_LCTRL, true);
+    tick();
+    push_key(SDLK_DELETE, true);
+    tick(2);
+    push_key(SDLK_DELETE, false);
+    push_key(SDLK_LCTRL, false);
+    tick(3);
+    EXPECT_EQ(units_at(2, 2), Units{});
+    EXPECT_EQ(units_at(6, 4), Units{});
+    EXPECT_EQ(map()->get_tile(0, 6, 4), -1);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

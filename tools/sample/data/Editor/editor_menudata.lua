@@ -49,7 +49,7 @@ end
 
 -- The buttons of the menus that lay out their own: one level button per
 -- level of the world, in rows of eight; the canvas's brushes along the
--- bottom edge, and "return" at the right of either.
+-- bottom edge with "undo" and "test", and "return" at the right of either.
 local layouts = {
     level = function()
         for i, level in ipairs(sample.editorlevels()) do
@@ -67,6 +67,8 @@ local layouts = {
         for i, brush in ipairs(sample.editorbrushes) do
             make_button("Editor_editorbutton", "brush_" .. brush, "editor", 60 + 90 * (i - 1), 450)
         end
+        make_button("Editor_editorbutton", "undo", "editor", 610, 450)
+        make_button("Editor_editorbutton", "test", "editor", 700, 450)
         make_button("Editor_editorbutton", "return", "editor", 790, 450)
     end,
 }
