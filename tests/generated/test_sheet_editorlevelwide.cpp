@@ -447,6 +447,35 @@ TEST_F(CanvasLevel, AHeldLetterMovesTheLevelOnTicksOneEightAndFifteen)
     EXPECT_EQ(calls_of({"editor_moveall"}), "editor_moveall(1)");
 }
 
+TEST_F(CanvasLevel, TheSecondStickWithThePadModifierMovesTheLevel)
+{
+    const struct {
+        Letter axis;
+        double push;
+        int direction;
+        double modifier;
+    } rows[] = {{I, 1.0, 0, 1.0}, {J, -1.0, 1, 1.0}, {I, -1.0, 2, 1.0},
+                {J, 1.0, 3, 1.0}, {I, 1.0, -1, 0.0}};
+    FrameObject *pad = data(TYPE_DATACONTROLSEDITOR_343);
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.direction);
+        ticks(8);
+        ScriptFixture::reset();
+        // The pad's inputs as the binding events leave them for the next tick,
+        // here with the post-save countdown on, which only the keys heed.
+        set_value(pad, C, 1.0);
+        set_value(pad, r.axis, r.push);
+        set_value(data(TYPE_DATACONTROLSEDITOR2_344), W, r.modifier);
+        set_value(data(TYPE_DATA3D_366), K, 50.0);
+        tick();
+        EXPECT_EQ(calls_of({"editor_moveall"}),
+                  r.direction < 0 ? std::string()
+                                  : "editor_moveall(" + std::to_string(r.direction) + ")");
+    }
+    set_value(data(TYPE_DATA3D_366), K, 0.0);
+    set_value(pad, C, 0.0);
+}
+
 // ---- Clearing and opening ------------------------------------------------------------
 
 TEST_F(CanvasLevel, CtrlDeleteClearsTheLevelOncePerPress)
