@@ -323,6 +323,18 @@ TEST_F(CanvasLevel, CtrlZUndoesWithASoundButNotWhileCarrying)
     EXPECT_EQ(calls_of({"doundo_editor"}), "doundo_editor()");
     EXPECT_EQ(variant_played(heard, "undo", 5), variants(7, 1, 5)[0]);
     EXPECT_GT(value(ed(), H), 0.0) << "the cooldown";
+    // The pad's undo input waits for the cooldown; the keys do not.
+    ScriptFixture::reset();
+    set_value(data(TYPE_DATACONTROLSEDITOR_343), T, 1.0);
+    tick();
+    EXPECT_EQ(calls_of({"doundo_editor"}), "") << "within the cooldown";
+    chord(LCTRL, 'z');
+    EXPECT_EQ(calls_of({"doundo_editor"}), "doundo_editor()") << "keys in the cooldown";
+    ticks(16);
+    ScriptFixture::reset();
+    set_value(data(TYPE_DATACONTROLSEDITOR_343), T, 1.0);
+    tick();
+    EXPECT_EQ(calls_of({"doundo_editor"}), "doundo_editor()") << "the pad after it";
     ticks(16);
     unit(3, 4, 0);
     ticks(2);
