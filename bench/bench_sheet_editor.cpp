@@ -15,7 +15,8 @@
 // 0.2 ms, no allocation after warm-up), and a 68 x 38 level on three
 // layers is resized (goal 1 ms). The open current object list ticks over
 // 150 buttons (goal 0.2 ms), a hotbar is saved and flushed (goal 1 ms) and a
-// pick is queued through ten full hotbar slots (goal 50 us).
+// pick is queued through ten full hotbar slots (goal 50 us). A carried unit
+// sweeps 30 cells (2 ms a pass) and a 70 x 40 level is saved whole (50 ms).
 //
 // A canvas pass in pad mode with the quick controls out: 20 hint icons
 // sliding, 10 hotbar slots and the d-pad hint's four labels queued (goal
@@ -540,5 +541,75 @@ static void BM_EditorQuickControls(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_EditorQuickControls)->Unit(benchmark::kMillisecond);
+
+// A unit carried over 30 cells of a 35 x 20 level of 2,000 objects, a cell
+// a pass, with the drag control held (goal 2 ms a pass).
+static void BM_DragSweep(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    FrameObject *carried = nullptr;
+    for (int i = 0; i < 2000; i++) {
+        FrameObject *o = frame.add_object(create_object002_5(0, 0), 1);
+        set_value(o, A, 3.0);
+        set_value(o, D, 1 + i % 33);
+        set_value(o, E, 1 + (i / 33) % 18);
+        set_value(o, I, (i / 594) % 3);
+        carried = o;
+    }
+    FrameObject *gen = last(&frame, TYPE_DATAGENERAL_1);
+    set_value(gen, K, 35.0);
+    set_value(gen, M, 20.0);
+    // Pad mode: the cursor's cell is the one set here, not the mouse's.
+    set_value(last(&frame, TYPE_DATACONTROLSEDITOR_343), C, 1.0);
+    set_value(last(&frame, TYPE_DATAEDITOR_194), N, handle(carried));
+    FrameObject *cur = last(&frame, TYPE_EDITORTILEPLACER_195);
+    FrameObject *held = last(&frame, TYPE_DATACONTROLSEDITOR2_344);
+    int step = 0;
+    for (auto _ : state) {
+        set_value(cur, D, 2 + step % 30);
+        set_value(cur, E, 5);
+        set_value(held, D, 1.0);
+        frame.handle_frame_1_events();
+        frame.update_count++;
+        step++;
+    }
+    frame.reset();
+}
+BENCHMARK(BM_DragSweep)->Unit(benchmark::kMillisecond);
+
+// A full save of a 70 x 40 level on three layers: the data file, the map
+// and the thumbnail's capture request (goal 50 ms).
+static void BM_FullSave(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    std::filesystem::create_directories("Data/Worlds/bench");
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+    map->delete_all_layers();
+    for (int layer = 0; layer < 3; layer++) {
+        map->add_layer(70, 40);
+        map->add_sublayer();
+        map->set_current_layer(layer);
+        for (int y = 1; y < 39; y++)
+            for (int x = 1; x < 69; x++)
+                map->set_tile(x, y, x % 7, y % 5);
+    }
+    FrameObject *gen = last(&frame, TYPE_DATAGENERAL_1);
+    set_value(gen, K, 70.0);
+    set_value(gen, M, 40.0);
+    for (auto _ : state) {
+        set_value(last(&frame, TYPE_DATAGENERAL5_348), X, 0.0);
+        frame.start_loop(LOOP_HANDLEFULLSAVE, 1);
+    }
+    frame.reset();
+}
+BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

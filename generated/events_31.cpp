@@ -2,38 +2,6 @@
 // Events 2251 to 2325 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2268() {}
-void Frames::event_func_2269() {}
-void Frames::event_func_2270() {}
-void Frames::event_func_2271() {}
-void Frames::event_func_2272() {}
-void Frames::event_func_2273() {}
-void Frames::event_func_2274() {}
-void Frames::event_func_2275() {}
-void Frames::event_func_2276() {}
-void Frames::event_func_2277() {}
-void Frames::event_func_2278() {}
-void Frames::event_func_2279() {}
-void Frames::event_func_2280() {}
-void Frames::event_func_2281() {}
-void Frames::event_func_2282() {}
-void Frames::event_func_2283() {}
-void Frames::event_func_2284() {}
-void Frames::event_func_2285() {}
-void Frames::event_func_2291() {}
-void Frames::event_func_2292() {}
-void Frames::event_func_2293() {}
-void Frames::event_func_2294() {}
-void Frames::event_func_2295() {}
-void Frames::event_func_2296() {}
-void Frames::event_func_2297() {}
-void Frames::event_func_2298() {}
-void Frames::event_func_2299() {}
-void Frames::event_func_2300() {}
 void Frames::event_func_2307() {}
 void Frames::event_func_2308() {}
 void Frames::event_func_2310() {}
-void Frames::event_func_2313() {}
-void Frames::event_func_2314() {}
-void Frames::event_func_2315() {}
-void Frames::event_func_2316() {}

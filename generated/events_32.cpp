@@ -2,6 +2,3 @@
 // Events 2326 to 2400 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2343() {}
-void Frames::event_func_2391() {}
-void Frames::event_func_2392() {}

@@ -2,8 +2,4 @@
 // Events 2476 to 2550 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2476() {}
-void Frames::event_func_2477() {}
-void Frames::event_func_2478() {}
-void Frames::event_func_2479() {}
 void Frames::event_func_2480() {}

@@ -76,12 +76,24 @@ inline int volume(Frames *f)
     return to_int(last_value(f, TYPE_DATAGENERAL3_225, F));
 }
 
-// word followed by random(k) + 1 from the shared generator.
-inline void play_variant(Frames *f, const char *word, unsigned k)
+// word followed by random(k) + 1 from the shared generator, then suffix.
+inline void play_variant(Frames *f, const char *word, unsigned k, const char *suffix = "")
 {
     const unsigned n = (cross_random() * k) >> 15;
-    media.play_name(word + std::to_string(n + 1), -1, volume(f), 0, 0, 0);
+    media.play_name(word + std::to_string(n + 1) + suffix, -1, volume(f), 0, 0, 0);
 }
+
+// Some living EditorEditorbutton_206 of the name was clicked this tick.
+inline bool button_pressed(Frames *f, const char *name)
+{
+    bool pressed = false;
+    each(f, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *b) {
+        pressed = pressed || (alive(b) && has_alterables(b) && str(b, A) == name &&
+                              val(b, O) == 1.0);
+    });
+    return pressed;
+}
+
 
 inline void show(FrameObject *o)
 {

@@ -18,6 +18,7 @@
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
 #include "generated/sheet_editor.h"
+#include "generated/sheet_testplay.h"
 #include "fileops.h"
 #include "objects/active.h"
 #include "objects/capture.h"
@@ -151,6 +152,9 @@ bool save_level_files(Frames *f, const std::string &data, const std::string &map
 // Whether the last full save wrote the level's files.
 bool full_save_written = false;
 
+// Whether the last "tempsave" wrote its copy whole.
+bool tempsave_written = false;
+
 struct Field {
     const char *key;
     Letter letter;
@@ -257,10 +261,16 @@ void Frames::loop_savebackimages_0()
 
 void Frames::loop_tempsave_0()
 {
-    if (group_editor && !save_level_files(this, TEMP_DATA, TEMP_MAP)) {
+    tempsave_written = group_editor && save_level_files(this, TEMP_DATA, TEMP_MAP);
+    if (group_editor && !tempsave_written) {
         LuaObject::push_str("error: level could not be saved.");
         call_script("timedmessage");
     }
+}
+
+bool sheet::last_tempsave_written()
+{
+    return tempsave_written;
 }
 
 void Frames::loop_fullsave_0()

@@ -10,6 +10,7 @@
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
 #include "generated/sheet_menu.h"
+#include "generated/sheet_testplay.h"
 #include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/luaext.h"
@@ -377,11 +378,7 @@ void Frames::event_func_2695()
     if (!is_key_pressed_once(KEY_F3) || value(general(this), C) != 5.0 ||
         string(editor(this), C) != "editor" || !f3_ready(this))
         return;
-    set_value(editor3(this), O, 1.0);
-    set_value(editor(this), B, 0.0);
-    set_value(editor(this), I, value(editor3(this), J));
-    start_loop(LOOP_TEMPSAVE, 1);
-    start_loop(LOOP_SWAPEDITOR, 1);
+    start_test_play(this, false);
 }
 
 void Frames::event_func_2696()

@@ -150,6 +150,16 @@ protected:
         frame.start_loop(LOOP_LOADEDITOR, 1);
         frame.clean_instances();
     }
+    // The level loaded with the wall on the brush, the pointer settled on
+    // cell (1, 1) and the record emptied.
+    void load_with_wall()
+    {
+        load();
+        set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+        point_at(1, 1);
+        ticks(6);
+        ScriptFixture::reset();
+    }
     // One tick: the poll, then the frame's two passes as the update runs them.
     // The main loop's update of the recording frame counts the tick.
     void tick()

@@ -107,7 +107,9 @@ public:
         "'getobjectcolour', 'dospritechanges', 'HACK_updatethumbnailsprite', "
         "'setobjectanimtype_fromsprite', "
         "'tutorial_start', 'levelname_old', 'editor_testforsearch', 'convertoldlevel', 'updatebuttontext_lang', "
-        "'editor_quickis', 'editor_quickand', 'editor_quicknot', 'editor_massdir'";
+        "'editor_quickis', 'editor_quickand', 'editor_quicknot', 'editor_massdir', "
+        "'addundo_editor', 'editordelete', 'displaylevelname', 'getpathdetails', "
+        "'doundo_editor', 'objectwordswap', 'editor_moveall', 'editordebug', 'fixspriteroot'";
 
     ScriptFixture()
     {

@@ -70,11 +70,7 @@ protected:
         if (HasFatalFailure())
             return;
         scripts.run(TOOL_SCRIPTS);
-        load();
-        set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
-        point_at(1, 1);
-        ticks(6);
-        ScriptFixture::reset();
+        load_with_wall();
     }
 
     double tool() { return value(data(TYPE_DATAEDITOR2_241), N); }
@@ -731,7 +727,11 @@ TEST_F(EditorTools, ADraggedObjectFollowsTheCursorAndOnlyOrdinaryOnesTakeTheLaye
         const std::string h = ScriptFixture::shown(handle(obj));
         move_to(2, 3);
         ScriptFixture::reset();
-        set_value(data(TYPE_DATAEDITOR_194), N, handle(obj));
+        // Ctrl with the button picks it up; it stays carried while held.
+        push_key(SDLK_LCTRL, true);
+        push_button(1, true);
+        ticks(3);
+        ASSERT_EQ(value(data(TYPE_DATAEDITOR_194), N), handle(obj));
         move_to(4, 5);
         EXPECT_EQ(value(obj, D), 4.0);
         EXPECT_EQ(value(obj, E), 5.0);
@@ -744,8 +744,10 @@ TEST_F(EditorTools, ADraggedObjectFollowsTheCursorAndOnlyOrdinaryOnesTakeTheLaye
         EXPECT_EQ(value(obj, I), r.takes_layer ? 1.0 : 0.0);
         EXPECT_EQ(calls_of({"updateunitmap"}) != "", r.takes_layer);
         set_value(data(TYPE_DATAEDITOR_194), I, 0.0);
-        set_value(data(TYPE_DATAEDITOR_194), N, 0.0);
-        ticks(2);
+        push_button(1, false);
+        push_key(SDLK_LCTRL, false);
+        ticks(3);
+        EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), N), 0.0) << "dropped";
         obj->destroy();
         ticks(1);
     }

@@ -3792,4 +3792,82 @@ TEST_F(SampleEditor, TheCanvassQuickControlsActOnTheSample)
     EXPECT_LT(value(editor2, Y), 0.0) << "the page slides in from the left";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+// The canvas's work on whole objects in the sample, by mouse and keys: a
+// Ctrl-drag carries the wall with its map cell, the "undo" button takes
+// the drag back, D moves the whole level and Ctrl+Z moves it back, "test"
+// plays the draft and F3 returns to it as it was, Ctrl+Delete clears it.
+TEST_F(SampleEditor, TheCanvasCarriesUndoesMovesTestsAndClears)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    using Units = std::vector<std::string>;
+    ASSERT_EQ(units_at(6, 4), Units{"object001"});
+    const int wall_x = map()->get_tile_x(0, 6, 4), wall_y = map()->get_tile_y(0, 6, 4);
+    tick(10);
+    point_at(6, 4);
+    tick(3);
+    push_key(SDLK_LCTRL, true);
+    push_button(1, true);
+    tick(3);
+    point_at(8, 5);
+    tick(3);
+    push_button(1, false);
+    push_key(SDLK_LCTRL, false);
+    tick(3);
+    EXPECT_EQ(units_at(8, 5), Units{"object001"});
+    EXPECT_EQ(units_at(6, 4), Units{});
+    EXPECT_EQ(map()->get_tile_x(0, 8, 5), wall_x);
+    EXPECT_EQ(map()->get_tile_y(0, 8, 5), wall_y);
+    EXPECT_EQ(map()->get_tile(0, 6, 4), -1);
+
+    tick(10);
+    click(button("undo"));
+    EXPECT_EQ(units_at(6, 4), Units{"object001"}) << "the drag taken back";
+    EXPECT_EQ(map()->get_tile_x(0, 6, 4), wall_x);
+    EXPECT_EQ(map()->get_tile(0, 8, 5), -1);
+
+    tick(20);
+    push_key('d', true);
+    tick(2);
+    push_key('d', false);
+    tick(3);
+    EXPECT_EQ(units_at(3, 2), Units{"object002"}) << "everything one cell right";
+    EXPECT_EQ(units_at(7, 4), Units{"object001"});
+    EXPECT_EQ(map()->get_tile_x(0, 7, 4), wall_x);
+    tick(10);
+    push_key(SDLK_LCTRL, true);
+    tick();
+    push_key('z', true);
+    tick(2);
+    push_key('z', false);
+    push_key(SDLK_LCTRL, false);
+    tick(3);
+    EXPECT_EQ(units_at(2, 2), Units{"object002"}) << "and back";
+    EXPECT_EQ(units_at(6, 4), Units{"object001"});
+
+    tick(20);
+    click(button("test"));
+    ASSERT_TRUE(tick_until([&] { return frame.group_play && !frame.group_editor; }, 10));
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 0.0) << "playing";
+    tick(30);
+    tap(SDLK_F3);
+    ASSERT_TRUE(tick_until([&] { return frame.group_editor && menu() == "editor"; }, 30));
+    tick(3);
+    EXPECT_EQ(units_at(2, 2), Units{"object002"}) << "the draft as it was";
+    EXPECT_EQ(units_at(6, 4), Units{"object001"});
+
+    tick(10);
+    push_key(SDLK_LCTRL, true);
+    tick();
+    push_key(SDLK_DELETE, true);
+    tick(2);
+    push_key(SDLK_DELETE, false);
+    push_key(SDLK_LCTRL, false);
+    tick(3);
+    EXPECT_EQ(units_at(2, 2), Units{});
+    EXPECT_EQ(units_at(6, 4), Units{});
+    EXPECT_EQ(map()->get_tile(0, 6, 4), -1);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 } // namespace

@@ -68,7 +68,8 @@ end
 
 -- The buttons of the menus that lay out their own: one level button per
 -- level of the world, in rows of eight; the canvas's brushes along the
--- bottom edge, and "return" at the right of either.
+-- bottom edge with "objects", "save", "undo" and "test", and "return" at
+-- the right of either.
 local layouts = {
     level = function()
         local grid = { {} }
@@ -96,6 +97,8 @@ local layouts = {
         end
         make_button("Editor_editorbutton", "objects", "editor", 610, 450)
         make_button("Editor_editorbutton", "save", "editor", 700, 450)
+        make_button("Editor_editorbutton", "undo", "editor", 610, 410)
+        make_button("Editor_editorbutton", "test", "editor", 700, 410)
         make_button("Editor_editorbutton", "return", "editor", 790, 450)
         sample.editorcanvasopened()
         sample.editortopbar()
