@@ -11,6 +11,7 @@
 
 #include "objects/editext.h"
 #include "objects/ini.h"
+#include "objects/tuvo/tuvo_textinput.h"
 
 #include <filesystem>
 #include <fstream>
@@ -243,7 +244,8 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
          [&] { EXPECT_EQ(value(e3(), D), 3.0); }},
         {"editor_hotkeys", "return", [] {}, "closemenu()", 1, 5,
          [&] { EXPECT_EQ(value(e2(), C), 1.0); }},
-        {"world", "make a new world", [&] { set_string(e2(), D, "old search"); }, "", 1, 5,
+        {"world", "make a new world", [&] { set_string(e2(), D, "old search"); },
+         "getnamegivingtitle(1);submenu(name)", 1, 5,
          [&] {
              EXPECT_EQ(value(ed(), D), 1.0);
              EXPECT_EQ(string(e2(), D), "");
@@ -253,26 +255,27 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
          [&] { EXPECT_EQ(value(e2(), Y), -854.0); }},
         {"world", "scroll_left", [] {}, "changemenu(world,-1)", 1, 5,
          [&] { EXPECT_EQ(string(e4(), I), "scroll_left"); }},
-        {"level", "newlevel", [] {}, "", 1, 5,
+        {"level", "newlevel", [] {}, "getnamegivingtitle(3);submenu(name)", 1, 5,
          [&] {
              EXPECT_EQ(value(ed(), D), 3.0);
              EXPECT_TRUE(loop_started(LOOP_GIVENAME));
          }},
         {"level", "newlevel", [&] { set_value(ed(), B, 1.0); }, "", 0, 0,
          [&] { EXPECT_FALSE(loop_started(LOOP_GIVENAME)) << "refused while marking"; }},
-        {"level", "setauthor", [&] { set_string(e2(), I, "Ann"); }, "", 1, 5,
+        {"level", "setauthor", [&] { set_string(e2(), I, "Ann"); },
+         "getnamegivingtitle(10);submenu(name)", 1, 5,
          [&] {
              EXPECT_EQ(value(ed(), D), 10.0);
-             EXPECT_EQ(last<EditObject>(&frame, TYPE_EDITORNAMING_87)->get_text(), "Ann");
+             EXPECT_EQ(input_text, "Ann") << "the name dialog starts from the author";
          }},
         {"level", "search", [&] {
              set_value(ed(), B, 2.0);
              set_string(e2(), D, "wall");
          },
-         "", 1, 5,
+         "getnamegivingtitle(13);submenu(name)", 1, 5,
          [&] {
              EXPECT_EQ(value(ed(), D), 13.0);
-             EXPECT_EQ(last<EditObject>(&frame, TYPE_EDITORNAMING_87)->get_text(), "wall");
+             EXPECT_EQ(input_text, "wall") << "the name dialog starts from the search";
          }},
         {"level", "sort", [&] { set_value(e3(), D, 2.0); }, "changemenu(level,2)", 1, 5,
          [&] {
@@ -301,7 +304,8 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
         {"level", "return", [&] { set_value(e3(), E, 1.0); }, "changemenu(world)", 1, 5,
          [&] { EXPECT_EQ(frame_y(data(TYPE_EDITORTILEPLACER_195)), -60); }},
         {"spriteselect", "return", [] {}, "closemenu()", 1, 5, [] {}},
-        {"spriteselect", "search", [] {}, "", 1, 5, [&] { EXPECT_EQ(value(ed(), D), 14.0); }},
+        {"spriteselect", "search", [] {}, "getnamegivingtitle(14);submenu(name)", 1, 5,
+         [&] { EXPECT_EQ(value(ed(), D), 14.0); }},
         {"spriteselect", "removesearch",
          [&] {
              set_value(e3(), D, 2.0);
@@ -309,13 +313,18 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
              set_string(e2(), D, "x");
          },
          "changemenu(spriteselect,{2,1})", 1, 5, [&] { EXPECT_EQ(string(e2(), D), ""); }},
-        {"themeload_confirm_newlevel", "no", [&] { set_value(e3(), M, 1.0); }, "", 1, 0,
+        // Both answers make the new level first ("newlevel_init" opens it on
+        // the canvas, its page back at 0): a record beginning "..." is a part
+        // the calls must hold.
+        {"themeload_confirm_newlevel", "no", [&] { set_value(e3(), M, 1.0); },
+         "...changemenu(editor);",
+         1, 5,
          [&] {
              EXPECT_EQ(value(e3(), M), 0.0);
              EXPECT_EQ(value(e4(), L), 0.0);
          }},
         {"themeload_confirm_newlevel", "yes", [&] { set_value(e3(), D, 2.0); },
-         "submenu(themeload,{true,2})", 1, 0,
+         "...tool_erase},1);submenu(themeload,{true,0})", 1, 5,
          [&] {
              EXPECT_EQ(value(e3(), M), 1.0);
              EXPECT_EQ(value(e4(), L), 1.0);
@@ -408,10 +417,18 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
         ScriptFixture::reset();
         set_value(e2(), H, 0.0);
         pass(row.menu, row.button);
-        EXPECT_EQ(calls(), row.record);
+        const std::string record = row.record;
+        if (record.compare(0, 3, "...") == 0) {
+            const std::string got = calls();
+            EXPECT_NE(got.find(record.substr(3)), std::string::npos) << got;
+        } else {
+            EXPECT_EQ(calls(), record);
+        }
         EXPECT_EQ(lock(), row.lock);
         EXPECT_EQ(cooldown(), row.cooldown);
         row.check();
+        // A name dialog a row opened is closed before the next.
+        reset_text_input();
     }
 }
 
