@@ -44,6 +44,8 @@ local function make_button(kind, name, menu, x, y)
     local obj = object(KS_create(kind))
     if obj == nil then return nil end
     obj.x, obj.y = x, y
+    -- Its home, where the menus' slide puts it back.
+    obj.values[18], obj.values[19] = x, y
     obj.strings[1] = name
     obj.strings[2] = menu
     obj.visible = true
