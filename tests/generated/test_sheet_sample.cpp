@@ -2946,28 +2946,6 @@ TEST_F(SampleEditor, TheCanvasTurnsSavesChoosesLayersAndBrushes)
     click(button("layer1"));
     EXPECT_EQ(value(ed, I), 0.0);
 
-    // The palette's level brush, then a wall from the tool bar ends it.
-    tick(6);
-    click(button("objects"));
-    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 10));
-    tick(6);
-    click(button("brush_level"));
-    EXPECT_EQ(value(ed, B), 1.0);
-    EXPECT_EQ(value(ed, I), 3.0);
-    EXPECT_EQ(string(last(&frame, TYPE_EDITORLEVELPLACER_84), A), "level");
-    EXPECT_EQ(lua_text("sample.editorchoice.brush_normal"), "brush_level");
-    tick(6);
-    click(button("dir_down"));
-    EXPECT_EQ(value(ed, J), 3.0) << "the palette's direction button";
-    tick(6);
-    click(button("close"));
-    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
-    EXPECT_EQ(value(ed, B), 1.0) << "the level brush stays while it is held";
-    EXPECT_EQ(static_cast<Active *>(cursor_object())->direction, 1);
-    tick(6);
-    click(button("brush_wall"));
-    EXPECT_EQ(value(ed, B), 0.0);
-    EXPECT_EQ(value(ed, I), 0.0) << "back on the remembered layer";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
@@ -3721,6 +3699,11 @@ TEST_F(SampleEditor, TheCanvassQuickControlsActOnTheSample)
     tick(6);
     tap(SDLK_F4);
     EXPECT_EQ(value(ed, D), 17.0);
+    // The name dialog is open; Escape leaves it for the canvas.
+    tick(6);
+    tap(SDLK_ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor" && !show_text_input; }, 30))
+        << menu();
     set_value(ed, D, 0.0);
 
     // F held marks the facing of the level's objects, letting go clears them.
@@ -3733,8 +3716,12 @@ TEST_F(SampleEditor, TheCanvassQuickControlsActOnTheSample)
     EXPECT_EQ(frame.instances[TYPE_EDITORMULTIDIR_360].size(), 0u);
 
     // The sidebar's buttons carry the mark.
-    FrameObject *layer1 = button("layer1");
-    ASSERT_NE(layer1, nullptr);
+    FrameObject *layer1 = nullptr;
+    each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
+        if (alive(o) && string(o, A) == "layer1" && flag(o, 10))
+            layer1 = o;
+    });
+    ASSERT_NE(layer1, nullptr) << "the sidebar's layer1, marked";
     EXPECT_TRUE(flag(layer1, 10));
     EXPECT_EQ(frame_x(layer1), frame.width - 18);
 

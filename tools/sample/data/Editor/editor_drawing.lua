@@ -236,7 +236,7 @@ local function tool_buttons()
     for i, name in ipairs(sample.editortools) do
         local button = object(KS_create("Editor_editorbutton"))
         if button ~= nil then
-            button.x, button.y = 550 + 34 * (i - 1), 450
+            button.x, button.y = 550 + 34 * (i - 1), 370
             button.strings[1], button.strings[2] = name, "editor"
             button.visible = true
         end

@@ -119,18 +119,19 @@ function sample.editortopbar()
     end
 end
 
--- The palette: the brushes in a row, the four directions below, and
--- "close" back to the canvas.
+-- The palette: the brushes in a column, the four directions beside them,
+-- and "close" back to the canvas.
 sample.palettebrushes = { "brush_normal", "brush_level", "brush_path", "brush_special" }
 sample.palettedirections = { "dir_right", "dir_up", "dir_left", "dir_down" }
 function sample.editorpalette()
+    -- Beside the object list's grid, which takes the clicks over it.
     for i, name in ipairs(sample.palettebrushes) do
-        make_button("Editor_editorbutton", name, "currobjlist", 200 + 110 * (i - 1), 180)
+        make_button("Editor_editorbutton", name, "currobjlist", 680, 150 + 40 * (i - 1))
     end
     for i, name in ipairs(sample.palettedirections) do
-        make_button("Editor_editorbutton", name, "currobjlist", 200 + 110 * (i - 1), 260)
+        make_button("Editor_editorbutton", name, "currobjlist", 790, 150 + 40 * (i - 1))
     end
-    make_button("Editor_editorbutton", "close", "currobjlist", 640, 340)
+    make_button("Editor_editorbutton", "close", "currobjlist", 735, 330)
 end
 
 -- The chosen button of each group the game names: the group's first name
@@ -267,7 +268,7 @@ sample.menus.unsaved_confirmfull = { rows = { "yes", "no" }, back = "no" }
 sample.menus.deleteconfirm = { rows = { "yes", "no" }, back = "no" }
 sample.menus.editorsettingsmenu = {
     rows = { "closemenu", "rename", "author", "subtitle", "disableparticles",
-             "disableruleeffect", "disableshake", "levelsize" },
+             "disableruleeffect", "disableshake", "levelsize", "palette" },
     back = "" }
 sample.menus.levelsize = {
     rows = { "w--", "w-", "w+", "w++", "h--", "h-", "h+", "h++",
