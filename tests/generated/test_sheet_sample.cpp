@@ -3716,12 +3716,14 @@ TEST_F(SampleEditor, TheCanvassQuickControlsActOnTheSample)
     EXPECT_EQ(frame.instances[TYPE_EDITORMULTIDIR_360].size(), 0u);
 
     // The sidebar's buttons carry the mark.
+    // The sidebar's "layer1" (the top bar has one too): the rightmost.
     FrameObject *layer1 = nullptr;
     each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
-        if (alive(o) && string(o, A) == "layer1" && flag(o, 10))
+        if (alive(o) && string(o, A) == "layer1" &&
+            (layer1 == nullptr || frame_x(o) > frame_x(layer1)))
             layer1 = o;
     });
-    ASSERT_NE(layer1, nullptr) << "the sidebar's layer1, marked";
+    ASSERT_NE(layer1, nullptr);
     EXPECT_TRUE(flag(layer1, 10));
     EXPECT_EQ(frame_x(layer1), frame.width - 18);
 
