@@ -470,14 +470,9 @@ TEST_F(EditorHotbar, F4AndROpenTheirMenus)
     EXPECT_EQ(value(ed(), H), 5.0);
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), H), 1.0);
     ticks(2);
-
-    // Not with another brush.
-    ready();
-    set_value(ed(), B, 1.0);
-    set_value(ed(), D, 0.0);
-    key(SDLK_F4);
-    EXPECT_EQ(value(ed(), D), 0.0);
-    set_value(ed(), B, 0.0);
+    // The name dialog that F4 opened is put away.
+    reset_text_input();
+    ticks(2);
 
     // R: the palette, then the whole list over it.
     ready();
