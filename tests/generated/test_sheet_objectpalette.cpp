@@ -522,7 +522,14 @@ end
     EXPECT_NE(calls_of({"removetile"}).find(",2,2)"), std::string::npos)
         << ScriptFixture::record();
     EXPECT_EQ(hotbar().substr(0, 6), "copied");
-    EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), S), 1.0);
+    // The cut opens an undo entry; the first tick without the place button
+    // held closes it.
+    const std::string cut_calls = calls_of({"removetile", "updateundo_editor"});
+    EXPECT_NE(cut_calls.find("removetile"), std::string::npos);
+    EXPECT_NE(cut_calls.find("updateundo_editor", cut_calls.find("removetile")),
+              std::string::npos)
+        << cut_calls;
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), S), 0.0);
     EXPECT_NE(variant_played(heard_sounds(), "editor_chuk", 5), 0);
 
     // Ctrl and the middle button: every layer of the cell, then the layer back.

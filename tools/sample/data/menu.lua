@@ -249,8 +249,6 @@ function dotransition()
 end
 function dointro() end
 
--- Every text the sample shows comes from the language file's [texts]
--- group; a key the file lacks reads as the empty text.
 -- Captions of buttons a list made (shared levels): their names are codes.
 sample.listcaptions = sample.listcaptions or {}
 
@@ -284,6 +282,8 @@ function sample.caption(button)
     return sample.togglecaption(button, value, toggle)
 end
 
+-- Every text the sample shows comes from the language file's [texts]
+-- group; a key the file lacks reads as the empty text.
 function langtext(key)
     local text = KS_read("lang", "texts", tostring(key or ""))
     if type(text) ~= "string" then return "" end
