@@ -85,9 +85,10 @@ std::vector<uint32_t> draw_frame_and_read(int mode, const std::function<void()> 
 bool focus_game_window()
 {
     SDL_SetWindowInputFocus(SDL_GL_GetCurrentWindow());
-    // Xvfb has no window manager: the focus comes within a few polls, later
-    // on a loaded machine.
-    for (int i = 0; i < 250 && !platform_has_focus(); i++) {
+    // Xvfb has no window manager: the focus comes within a few polls, but
+    // on a loaded machine (software GL of other tests starving the X server)
+    // it has been seen to take over five seconds.
+    for (int i = 0; i < 1000 && !platform_has_focus(); i++) {
         SDL_PumpEvents();
         SDL_Delay(20);
     }
