@@ -2,4 +2,3 @@
 // Events 1951 to 2025 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2007() {}

@@ -2,5 +2,3 @@
 // Events 2026 to 2100 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2093() {}
-void Frames::event_func_2095() {}

@@ -2,6 +2,3 @@
 // Events 2251 to 2325 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2307() {}
-void Frames::event_func_2308() {}
-void Frames::event_func_2310() {}

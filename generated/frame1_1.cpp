@@ -2642,12 +2642,6 @@ void Frames::loop_wrapper_objlist_tags_get_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_objlist_tags_get_0();
 }
-void Frames::loop_objlist_tags_get_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_OBJLIST_TAGS_GET].index == 0)
-        quillog_line("loop_objlist_tags_get_0: not built yet");
-}
 void Frames::loop_wrapper_restoredefaults_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_restoredefaults_0();
@@ -4054,12 +4048,6 @@ void Frames::loop_wrapper_hideicons_0(void *frame)
 void Frames::loop_wrapper_testforsearch_0(void *frame)
 {
     static_cast<Frames *>(frame)->loop_testforsearch_0();
-}
-void Frames::loop_testforsearch_0()
-{
-    // Once per run of the loop, not once per pass.
-    if (fast_loops[LOOP_TESTFORSEARCH].index == 0)
-        quillog_line("loop_testforsearch_0: not built yet");
 }
 void Frames::loop_wrapper_endingflowers_0(void *frame)
 {

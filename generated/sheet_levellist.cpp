@@ -11,7 +11,7 @@
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
 #include "generated/sheet_menu.h"
-#include "keyconv.h"
+#include "generated/sheet_search.h"
 #include "objects/active.h"
 #include "objects/editext.h"
 #include "objects/ini.h"
@@ -383,11 +383,7 @@ void Frames::event_func_2005()
     if (!in_level_list(this) || last_key == -1 || !tutorial_off(this) ||
         value(editor(this), H) != 0.0)
         return;
-    LuaObject::push_str(translate_key_to_string(last_key));
-    LuaObject::push_int(last_key);
-    call_script("editor_testforsearch");
-    set_value(last(this, TYPE_DATAVARS_55), M, LuaObject::get_int_return(1));
-    start_loop(LOOP_TESTFORSEARCH, 1);
+    offer_typed_key(this);
 }
 
 void Frames::loop_basicworlddata_0()

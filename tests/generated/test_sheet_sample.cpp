@@ -3859,4 +3859,118 @@ TEST_F(SampleEditor, TheCanvasCarriesUndoesMovesTestsAndClears)
     EXPECT_EQ(map()->get_tile(0, 6, 4), -1);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+
+// ---- New levels and the search in the editor's level list -----------------------
+
+// The level list of "1world", reached as a player reaches it: through the
+// menus to the draft's canvas and back.
+class SampleEditorLevels : public SampleEditor
+{
+protected:
+    void TearDown() override
+    {
+        for (const char *f :
+             {"./Data\\Worlds\\1world\\world_data.txt", "./Data\\Worlds\\1world\\3level.ld"})
+            INI::reset_cache(f);
+        SampleEditor::TearDown();
+    }
+    void open_level_list()
+    {
+        open_canvas();
+        if (HasFatalFailure())
+            return;
+        click(button("return"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+        tick(10);
+    }
+    int world_counter(const char *key)
+    {
+        return last<INI>(&frame, TYPE_INIMAP_86)->get_value_int("levels", key, 0);
+    }
+};
+
+// "newlevel", a name and the question's one answer: the world's first free
+// slot opens empty on the canvas, and the mouse paints on it.
+TEST_F(SampleEditorLevels, ANewLevelFromTheListOpensEmptyOnTheCanvas)
+{
+    open_level_list();
+    if (HasFatalFailure())
+        return;
+    const int id = world_counter("levelid"), rolling = world_counter("rolling_levelid");
+    ASSERT_NE(button("newlevel"), nullptr);
+    EXPECT_EQ(string(button("newlevel"), E), "New level");
+    click(button("newlevel"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "name" && show_text_input; }, 10));
+    EXPECT_EQ(text_input_title, "Name the new level");
+    push_text("Fresh");
+    tick();
+    tap(SDLK_RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "themeload_confirm_newlevel"; }, 10));
+    ASSERT_NE(button("no"), nullptr);
+    EXPECT_EQ(string(button("no"), E), "Start empty");
+    tick(12);
+    click(button("no"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    tick(5);
+
+    // 1world holds 1level and 2level: the new level is 3level, 26 by 20.
+    FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), D), "3level");
+    EXPECT_EQ(string(general, D), "Fresh");
+    EXPECT_EQ(string(last(&frame, TYPE_DATACOLOURS_74), C), "0003");
+    EXPECT_EQ(value(general, K), 26.0);
+    EXPECT_EQ(value(general, M), 20.0);
+    EXPECT_EQ(world_counter("levelid"), id + 1);
+    EXPECT_EQ(world_counter("rolling_levelid"), rolling + 1);
+    EXPECT_EQ(units_at(2, 2), std::vector<std::string>{}) << "none of the draft's units";
+    EXPECT_EQ(units_at(6, 4), std::vector<std::string>{});
+
+    // The wall from the tool bar, painted on the new level.
+    tick(10);
+    click(button("brush_wall"));
+    EXPECT_EQ(string(held(), A), "wall");
+    point_at(9, 7);
+    tick(3);
+    push_button(1, true);
+    tick(3);
+    push_button(1, false);
+    tick(2);
+    EXPECT_EQ(units_at(9, 7), std::vector<std::string>{"object001"});
+    EXPECT_EQ(map()->get_tile_x(0, 9, 7), 1);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A digit typed in the list begins a search from it; the confirmed search
+// leaves the levels whose name holds it. Keys that are no letter or digit,
+// or that a control has, search nothing.
+TEST_F(SampleEditorLevels, TypingInTheListSearchesItsLevels)
+{
+    open_level_list();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(level_button("1level"), nullptr);
+    ASSERT_NE(level_button("2level"), nullptr);
+    // F5 is no letter; W moves the list's cursor.
+    for (int key : {int(SDLK_F5), int('w')}) {
+        tick(12);
+        tap(key);
+        tick(3);
+        EXPECT_EQ(menu(), "level") << key;
+        EXPECT_FALSE(show_text_input) << key;
+    }
+    tick(12);
+    tap('2');
+    ASSERT_TRUE(tick_until([&] { return menu() == "name" && show_text_input; }, 10));
+    EXPECT_EQ(text_input_title, "Search the levels");
+    EXPECT_EQ(input_text, "2") << "the typed digit begins the search";
+    tick();
+    tap(SDLK_RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "level" && !show_text_input; }, 10));
+    tick(3);
+    EXPECT_EQ(string(editor2, D), "2");
+    EXPECT_EQ(level_button("1level"), nullptr);
+    EXPECT_NE(level_button("2level"), nullptr);
+    EXPECT_NE(button("newlevel"), nullptr) << "the list's own buttons stay";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 } // namespace

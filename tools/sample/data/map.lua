@@ -84,7 +84,6 @@ function setfixedrandom() end
 function levelborder() end
 function specialroomscale() end
 function handleconvertedlevels() end
-function findfreelevelslot() return "" end
 function getlevelcopyname(name) return name end
 
 local next_id = 0

@@ -303,3 +303,6 @@ end
 
 -- The converter for older levels: the sample has none to convert.
 function convertoldlevel() end
+
+-- A world's levels: new ones, their slots and the list's search.
+dofile("Data/Editor/editor_levels.lua")
