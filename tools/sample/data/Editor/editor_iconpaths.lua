@@ -16,17 +16,11 @@
 local function object(handle) return sample.object(handle) end
 local function holder(name) return object(sample.menu and sample.menu[name]) end
 
+-- A shown button, known by name while its menu is open.
 local function make(kind, name, menu, x, y)
-    local handle = KS_create(kind)
-    local obj = object(handle)
-    if obj == nil then return nil end
-    obj.x, obj.y = x, y
-    obj.values[18], obj.values[19] = x, y
-    obj.strings[1] = name
-    obj.strings[2] = menu
-    obj.visible = true
-    if sample.buttons ~= nil then sample.buttons[name] = obj end
-    return obj, handle
+    local obj = sample.makebutton(kind, name, menu, x, y)
+    if obj ~= nil and sample.buttons ~= nil then sample.buttons[name] = obj end
+    return obj
 end
 
 -- ---- the icon's menu and the level list ----------------------------------------
