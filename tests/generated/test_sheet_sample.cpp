@@ -3862,8 +3862,9 @@ TEST_F(SampleEditor, TheCanvasCarriesUndoesMovesTestsAndClears)
 // ==== A world map's level icons and paths in the editor ====
 // On the draft map a player places a level icon and uses its menu by
 // mouse: the number steps and style, the state, the level it leads to
-// (from the level list, where the pointer highlights the entry a click
-// chooses), back to the canvas, and the removal of a second icon. Paths:
+// (from the level list, which sorts the other way round and where the
+// pointer highlights the entry a click chooses), back to the canvas, and
+// the removal of a second icon. Paths:
 // the palette's path brush places one, its path set-up button opens the
 // path menu on it, whose choices (by mouse and by the menu cursor's keys)
 // the path takes.
@@ -3942,8 +3943,16 @@ TEST_F(SampleEditorIcons, ALevelIconsMenuSetsItsNumberStateAndLevelAndRemovesAnI
     tick(6);
     click(button("changelevel"));
     ASSERT_TRUE(tick_until([&] { return menu() == "levelselect"; }, 5));
+    ASSERT_NE(level_button("1level"), nullptr);
+    ASSERT_NE(level_button("2level"), nullptr);
+    EXPECT_LT(frame_x(level_button("1level")), frame_x(level_button("2level")));
+    tick(6);
+    click(button("sort"));
+    ASSERT_TRUE(tick_until([&] { return level_button("1level") != nullptr; }, 5));
+    EXPECT_GT(frame_x(level_button("1level")), frame_x(level_button("2level")))
+        << "the other way round";
+    EXPECT_EQ(menu(), "levelselect");
     FrameObject *entry = level_button("1level");
-    ASSERT_NE(entry, nullptr);
     tick(6);
     click(entry);
     ASSERT_TRUE(tick_until([&] { return menu() == "addlevel"; }, 5));

@@ -4,7 +4,8 @@
 -- colour and style ones: "changelevel" (showing the level the icon leads
 -- to), the number steps "y--" to "y++" and "removelevel". "changelevel"
 -- opens the level list ("levelselect"): a level button per level of the
--- world, which the pointer highlights and a click chooses, and "return".
+-- world, which the pointer highlights and a click chooses, "sort", which
+-- turns the order round, and "return".
 --
 -- The palette's path brush places a path on the map; its "brush_pathsetup"
 -- opens the path menu ("setpath") on the path placed last, whose buttons
@@ -54,11 +55,19 @@ local function lay_out_addlevel()
     end
 end
 
--- One page: the world's levels in rows of eight, the way back below.
+-- One page: the world's levels in rows of eight, last first when the sort
+-- order (value U of the second editor holder) is 1; the sort and the way
+-- back below.
 local function lay_out_levelselect()
-    local editor3 = holder("editor3")
+    local editor2, editor3 = holder("editor2"), holder("editor3")
     if editor3 ~= nil then editor3.values[18] = 0 end
-    for i, level in ipairs(sample.editorlevels()) do
+    local levels = sample.editorlevels()
+    if editor2 ~= nil and editor2.values[21] == 1 then
+        for i = 1, #levels // 2 do
+            levels[i], levels[#levels + 1 - i] = levels[#levels + 1 - i], levels[i]
+        end
+    end
+    for i, level in ipairs(levels) do
         local column, row = (i - 1) % 8, (i - 1) // 8
         local b = make("Editor_levelbutton", level, "levelselect", 147 + 80 * column,
                        120 + 60 * row)
@@ -67,6 +76,7 @@ local function lay_out_levelselect()
             b.values[4], b.values[5] = column, row
         end
     end
+    make("Editor_editorbutton", "sort", "levelselect", 327, 430)
     make("Editor_editorbutton", "return", "levelselect", 427, 430)
 end
 
