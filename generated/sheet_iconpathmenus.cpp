@@ -168,7 +168,8 @@ void turn_page(Frames *f, const char *button, double by)
     if (!ready(f, LEVELSELECT, button))
         return;
     const double limit = value(editor3(f), R);
-    const double next = by < 0.0 ? std::max(page(f) + by, 0.0) : std::min(page(f) + by, limit);
+    const double next =
+        by < 0.0 ? std::max(page(f) + by, 0.0) : std::min(page(f) + by, limit);
     set_value(editor3(f), D, next);
     change_menu(f, LEVELSELECT, page(f));
     handled(f);
@@ -269,7 +270,8 @@ void Frames::event_func_969()
     std::string data;
     INI *levels = last<INI>(this, TYPE_INILEVELS_159);
     if (levels != nullptr &&
-        guarded_join(WORLDS, string(general(this), B) + "\\" + string(editor(this), D) + ".ld",
+        guarded_join(WORLDS,
+                     string(general(this), B) + "\\" + string(editor(this), D) + ".ld",
                      data, "level choice"))
         levels->load_file(data, false, false, false);
     set_string(icon, D, file);
@@ -400,7 +402,8 @@ void Frames::event_func_991()
     if (!ready(this, ADDLEVEL, "removelevel") || icon == nullptr || !has_display(this))
         return;
     show_cursor(this, false);
-    const double icon_handle = handle(icon), column = value(icon, D), row = value(icon, E);
+    const double icon_handle = handle(icon), column = value(icon, D),
+                 row = value(icon, E);
     leave_for_canvas(this);
     LuaObject::push_int(icon_handle);
     LuaObject::push_int(column);

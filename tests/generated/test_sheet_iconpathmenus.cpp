@@ -18,8 +18,8 @@ using namespace editorframe;
 namespace
 {
 
-const char MENU_GLOBALS[] =
-    "submenu;closemenu;changemenu;makeselection;updatebuttontext;removetile;setundo_editor";
+const char MENU_GLOBALS[] = "submenu;closemenu;changemenu;makeselection;updatebuttontext;"
+                            "removetile;setundo_editor";
 
 // The recorded calls of the menu globals, joined by ";".
 std::string menu_calls()
@@ -113,10 +113,10 @@ TEST_F(IconPathMenus, EachAddLevelButtonChangesItsFieldAndTellsTheMenus)
         {"s1", 3, 0, 2, 0, "makeselection({s1,s2,s3},1)", 1, 5, 3, 0, true, 0, 0},
         {"s2", 3, 0, 0, 0, "makeselection({s1,s2,s3},2)", 1, 5, 3, 0, true, 1, 0},
         {"s3", 3, 0, 0, 0, "makeselection({s1,s2,s3},3)", 1, 5, 3, 0, true, 2, 0},
-        {"setcolour", 3, 0, 0, 0, "makeselection({setcolour,setclearcolour},1)", 1, 5, 3, 0,
-         true, 0, 1},
-        {"setclearcolour", 3, 0, 0, 0, "makeselection({setcolour,setclearcolour},2)", 1, 5, 3,
+        {"setcolour", 3, 0, 0, 0, "makeselection({setcolour,setclearcolour},1)", 1, 5, 3,
          0, true, 0, 1},
+        {"setclearcolour", 3, 0, 0, 0, "makeselection({setcolour,setclearcolour},2)", 1,
+         5, 3, 0, true, 0, 1},
         // A pick already running.
         {"setcolour", 3, 0, 0, 1, "", 0, 0, 3, 0, true, 0, 1},
         // Names compare exactly.
@@ -156,9 +156,9 @@ TEST_F(IconPathMenus, ButtonsWithoutTheirDisplayOrIconDoNothing)
         const char *button;
         bool display, icon;
     } rows[] = {
-        {"changelevel", false, true}, {"l1", false, true},  {"l3", false, true},
-        {"l5", false, true},          {"y--", false, true}, {"y++", false, true},
-        {"return", false, true},      {"s1", true, false},  {"s3", true, false},
+        {"changelevel", false, true}, {"l1", false, true},          {"l3", false, true},
+        {"l5", false, true},          {"y--", false, true},         {"y++", false, true},
+        {"return", false, true},      {"s1", true, false},          {"s3", true, false},
         {"removelevel", true, false}, {"removelevel", false, true},
     };
     for (const auto &r : rows) {
@@ -182,8 +182,9 @@ TEST_F(IconPathMenus, ButtonsWithoutTheirDisplayOrIconDoNothing)
         if (r.icon) {
             EXPECT_EQ(value(icon, L), 1.0);
         }
-        for (int type : {TYPE_LEVEL_85, TYPE_EDITORLEVELNUM_152, TYPE_EDITORCOLOURSELECTOR_334,
-                         TYPE_EDITORPALETTEPICKER_208, TYPE_EDITORPALETTEPICKER2_268})
+        for (int type :
+             {TYPE_LEVEL_85, TYPE_EDITORLEVELNUM_152, TYPE_EDITORCOLOURSELECTOR_334,
+              TYPE_EDITORPALETTEPICKER_208, TYPE_EDITORPALETTEPICKER2_268})
             each(&frame, type, [](FrameObject *o) {
                 if (alive(o))
                     o->destroy();
@@ -295,7 +296,8 @@ TEST_F(IconPathMenus, ThePageButtonsStayWithinTheLimit)
         set_string(ed4(), I, "");
         press("levelselect", r.button);
         EXPECT_EQ(value(ed3(), D), r.after);
-        EXPECT_EQ(menu_calls(), "changemenu(levelselect," + std::to_string(int(r.after)) + ")");
+        EXPECT_EQ(menu_calls(),
+                  "changemenu(levelselect," + std::to_string(int(r.after)) + ")");
         EXPECT_EQ(string(ed4(), I), r.button);
         EXPECT_EQ(value(ed2(), Y), 0.0);
         EXPECT_EQ(value(ed2(), H), 1.0);
@@ -386,16 +388,20 @@ TEST_F(IconPathMenus, ALevelEntryIsTheButtonUnderThePointer)
         EXPECT_EQ(string(icon, D), r.chosen ? "5level" : "2level");
         EXPECT_EQ(string(icon, E), r.chosen ? "Fifth" : "Second");
         EXPECT_EQ(menu_calls(),
-                  r.chosen ? "updatebuttontext(changelevel,Fifth,addlevel);closemenu()" : "");
-        EXPECT_EQ(levels->get_string("general", "name"), r.reloaded ? "Fixture" : "Fifth");
-        EXPECT_EQ(frame.instances[TYPE_EDITORTHUMBNAILLEVEL_339].size(), r.chosen ? 0u : 1u);
+                  r.chosen ? "updatebuttontext(changelevel,Fifth,addlevel);closemenu()"
+                           : "");
+        EXPECT_EQ(levels->get_string("general", "name"),
+                  r.reloaded ? "Fixture" : "Fifth");
+        EXPECT_EQ(frame.instances[TYPE_EDITORTHUMBNAILLEVEL_339].size(),
+                  r.chosen ? 0u : 1u);
         EXPECT_EQ(visible(colour), r.chosen);
         EXPECT_EQ(visible(clear), r.chosen);
         EXPECT_EQ(visible(selector), r.chosen);
         EXPECT_EQ(value(ed2(), H), r.chosen ? 1.0 : 0.0);
-        for (int type : {TYPE_LEVEL_85, TYPE_EDITORLEVELNUM_152, TYPE_EDITORCOLOURSELECTOR_334,
-                         TYPE_EDITORPALETTEPICKER_208, TYPE_EDITORPALETTEPICKER2_268,
-                         TYPE_EDITORLEVELBUTTON_203, TYPE_EDITORTHUMBNAILLEVEL_339})
+        for (int type :
+             {TYPE_LEVEL_85, TYPE_EDITORLEVELNUM_152, TYPE_EDITORCOLOURSELECTOR_334,
+              TYPE_EDITORPALETTEPICKER_208, TYPE_EDITORPALETTEPICKER2_268,
+              TYPE_EDITORLEVELBUTTON_203, TYPE_EDITORTHUMBNAILLEVEL_339})
             each(&frame, type, [](FrameObject *o) {
                 if (alive(o))
                     o->destroy();
