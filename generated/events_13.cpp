@@ -46,12 +46,3 @@ void Frames::event_func_963() {}
 void Frames::event_func_964() {}
 void Frames::event_func_965() {}
 void Frames::event_func_966() {}
-void Frames::event_func_967() {}
-void Frames::event_func_968() {}
-void Frames::event_func_969() {}
-void Frames::event_func_970() {}
-void Frames::event_func_971() {}
-void Frames::event_func_972() {}
-void Frames::event_func_973() {}
-void Frames::event_func_974() {}
-void Frames::event_func_975() {}

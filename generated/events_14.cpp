@@ -2,31 +2,3 @@
 // Events 976 to 1050 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_976() {}
-void Frames::event_func_977() {}
-void Frames::event_func_978() {}
-void Frames::event_func_979() {}
-void Frames::event_func_980() {}
-void Frames::event_func_981() {}
-void Frames::event_func_982() {}
-void Frames::event_func_983() {}
-void Frames::event_func_984() {}
-void Frames::event_func_985() {}
-void Frames::event_func_986() {}
-void Frames::event_func_987() {}
-void Frames::event_func_988() {}
-void Frames::event_func_989() {}
-void Frames::event_func_990() {}
-void Frames::event_func_991() {}
-void Frames::event_func_992() {}
-void Frames::event_func_993() {}
-void Frames::event_func_994() {}
-void Frames::event_func_995() {}
-void Frames::event_func_996() {}
-void Frames::event_func_997() {}
-void Frames::event_func_998() {}
-void Frames::event_func_999() {}
-void Frames::event_func_1000() {}
-void Frames::event_func_1001() {}
-void Frames::event_func_1002() {}
-void Frames::event_func_1003() {}

@@ -3973,4 +3973,204 @@ TEST_F(SampleEditorLevels, TypingInTheListSearchesItsLevels)
     EXPECT_NE(button("newlevel"), nullptr) << "the list's own buttons stay";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+
+// ==== A world map's level icons and paths in the editor ====
+// On the draft map a player places a level icon and uses its menu by
+// mouse: the number steps and style, the state, the level it leads to
+// (from the level list, which sorts the other way round and where the
+// pointer highlights the entry a click chooses), back to the canvas, and
+// the removal of a second icon. Paths:
+// the palette's path brush places one, its path set-up button opens the
+// path menu on it, whose choices (by mouse and by the menu cursor's keys)
+// the path takes.
+class SampleEditorIcons : public SampleEditorMap
+{
+protected:
+    // The icon's number display: the newest Editor_levelnum whose value A is 0.
+    FrameObject *number_display()
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
+            if (found == nullptr && alive(o) && value(o, A) == 0.0)
+                found = o;
+        });
+        return found;
+    }
+    // A click of the canvas cell with whatever the brush holds.
+    void place_at(int column, int row)
+    {
+        point_at(column, row);
+        tick(3);
+        push_button(1, true);
+        tick(3);
+        push_button(1, false);
+        tick(3);
+    }
+    FrameObject *editor_data() { return last(&frame, TYPE_DATAEDITOR_194); }
+    // The tool bar's "objects", clicked near its right edge, which the
+    // level brush's button beside it leaves free.
+    void open_palette()
+    {
+        FrameObject *objects = button("objects");
+        ASSERT_NE(objects, nullptr);
+        int box[4];
+        objects->get_screen_aabb(box);
+        ASSERT_TRUE(warp(box[2] - 3, (box[1] + box[3]) / 2));
+        tick(2);
+        push_button(1, true);
+        tick();
+        push_button(1, false);
+        ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+    }
+};
+
+TEST_F(SampleEditorIcons, ALevelIconsMenuSetsItsNumberStateAndLevelAndRemovesAnIcon)
+{
+    open_map();
+    if (HasFatalFailure())
+        return;
+    click(button("brush_level"));
+    place_at(5, 4);
+    ASSERT_TRUE(tick_until([&] { return menu() == "addlevel"; }, 10));
+    FrameObject *icon = last(&frame, TYPE_LEVEL_85);
+    ASSERT_NE(icon, nullptr);
+    tick(6);
+    ASSERT_NE(number_display(), nullptr);
+    const double start = value(number_display(), B);
+    EXPECT_EQ(start, value(icon, M)) << "the display starts from the icon's number";
+
+    click(button("y++"));
+    EXPECT_EQ(value(number_display(), B), std::min(99.0, start + 10));
+    tick(6);
+    click(button("y-"));
+    EXPECT_EQ(value(number_display(), B), std::min(99.0, start + 10) - 1);
+    tick(6);
+    click(button("s2"));
+    EXPECT_EQ(value(icon, L), 1.0);
+    tick(6);
+    click(button("l3"));
+    EXPECT_EQ(value(number_display(), C), 1.0);
+    EXPECT_EQ(value(number_display(), B), 0.0) << "a new style counts from 0";
+    tick(2);
+    EXPECT_EQ(value(icon, N), 1.0) << "the icon takes the style";
+
+    // The level it leads to, from the list.
+    tick(6);
+    click(button("changelevel"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "levelselect"; }, 5));
+    ASSERT_NE(level_button("1level"), nullptr);
+    ASSERT_NE(level_button("2level"), nullptr);
+    EXPECT_LT(frame_x(level_button("1level")), frame_x(level_button("2level")));
+    tick(6);
+    click(button("sort"));
+    ASSERT_TRUE(tick_until([&] { return level_button("1level") != nullptr; }, 5));
+    EXPECT_GT(frame_x(level_button("1level")), frame_x(level_button("2level")))
+        << "the other way round";
+    EXPECT_EQ(menu(), "levelselect");
+    FrameObject *entry = level_button("1level");
+    tick(6);
+    click(entry);
+    ASSERT_TRUE(tick_until([&] { return menu() == "addlevel"; }, 5));
+    EXPECT_EQ(string(icon, D), "1level");
+    EXPECT_EQ(string(icon, E), "1level");
+    ASSERT_NE(button("changelevel"), nullptr);
+    EXPECT_EQ(string(button("changelevel"), E), "1level") << "the button names the level";
+    tick(3);
+    EXPECT_EQ(value(icon, L), 1.0) << "the rest of the icon as it was";
+    EXPECT_EQ(value(icon, N), 1.0);
+
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
+    EXPECT_EQ(value(editor_data(), M), 0.0) << "no icon edited any more";
+    EXPECT_FALSE(shown(last(&frame, TYPE_PAUSEMENUBACKGROUND_125)));
+
+    // A second icon, removed from its menu.
+    tick(10);
+    click(button("brush_level"));
+    place_at(3, 2);
+    ASSERT_TRUE(tick_until([&] { return menu() == "addlevel"; }, 10));
+    FrameObject *second = last(&frame, TYPE_LEVEL_85);
+    ASSERT_NE(second, icon);
+    tick(6);
+    click(button("removelevel"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
+    EXPECT_EQ(frame.instances[TYPE_LEVEL_85].size(), 1u) << "the second is off the map";
+    EXPECT_EQ(last(&frame, TYPE_LEVEL_85), icon) << "the first stays";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+TEST_F(SampleEditorIcons, ThePathMenuOpensOnThePlacedPathAndItsChoicesReachThePath)
+{
+    open_map();
+    if (HasFatalFailure())
+        return;
+    open_palette();
+    if (HasFatalFailure())
+        return;
+    tick(6);
+    click(button("brush_path"));
+    EXPECT_EQ(string(last(&frame, TYPE_EDITORLEVELPLACER_84), A), "path");
+    tick(6);
+    click(button("close"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
+    tick(10);
+    place_at(4, 3);
+    FrameObject *path = last(&frame, TYPE_PATH_213);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(value(path, D), 4.0);
+    EXPECT_EQ(value(path, E), 3.0);
+
+    tick(6);
+    open_palette();
+    if (HasFatalFailure())
+        return;
+    tick(6);
+    click(button("brush_pathsetup"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "setpath"; }, 5));
+    EXPECT_EQ(value(editor_data(), M), double(FixedValue(path)));
+    tick(6);
+    click(button("visible"));
+    tick(6);
+    click(button("s4"));
+    tick(2);
+    EXPECT_EQ(value(path, M), 1.0) << "shown";
+    EXPECT_EQ(value(path, N), 3.0) << "the fourth gate";
+
+    // By keys: the cursor to "y++" (left column, last row), then confirm.
+    ASSERT_TRUE(warp(5, 5));
+    tick(6);
+    // Down to the last row, then left when the cursor is in the right
+    // column; the button under the cursor is told a tick after a move.
+    for (int i = 0; i < 8 && selected() != "y++" && selected() != "return"; i++) {
+        tick(10);
+        tap(1073741905); // down arrow
+        tick();
+    }
+    if (selected() == "return") {
+        tick(10);
+        tap(1073741904); // left arrow
+    }
+    ASSERT_TRUE(tick_until([&] { return selected() == "y++"; }, 15)) << selected();
+    tick(6);
+    tap(13);
+    tick(2);
+    EXPECT_EQ(value(path, P), 5.0) << "the requirement by five";
+    bool display = false;
+    each(&frame, TYPE_EDITORNUMBER_338, [&](FrameObject *o) {
+        display = display || (alive(o) && string(o, B) == "PathSetup" && value(o, B) == 5.0);
+    });
+    EXPECT_TRUE(display) << "the menu shows the requirement";
+
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+    bool left = false;
+    each(&frame, TYPE_EDITORNUMBER_338, [&](FrameObject *o) {
+        left = left || (alive(o) && string(o, B) == "PathSetup");
+    });
+    EXPECT_FALSE(left) << "the display goes with the menu";
+    EXPECT_EQ(value(path, P), 5.0);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 } // namespace

@@ -7,9 +7,10 @@
 -- add-level menu for it: "setcolour" and "setclearcolour" arm a palette
 -- picker that the arrows then move.
 --
--- Until the game's own buttons of these menus act, "buttonclicked" does
--- what they do, changing nothing else; the palette buttons hand their name
--- to the game's palette change.
+-- Until the game's own buttons of the palette menu act, "buttonclicked"
+-- does what they do, changing nothing else; the palette buttons hand their
+-- name to the game's palette change. The add-level menu's buttons are the
+-- game's own (editor_iconpaths.lua lays out the rest of them).
 
 local function object(handle) return sample.object(handle) end
 local function holder(name) return object(sample.menu and sample.menu[name]) end
@@ -121,16 +122,6 @@ local clicks = {
             KS_loop("changepalette", 1)
         end
     end,
-    addlevel = function(name)
-        local editor, editor2 = holder("editor"), holder("editor2")
-        if editor == nil or editor2 == nil then return end
-        if (name == "setcolour" or name == "setclearcolour") and editor2.values[23] == 0
-            and editor.values[8] == 0 then
-            editor2.strings[3] = name
-            editor2.values[23], editor2.values[8], editor.values[8] = 1, 1, 5
-            makeselection({ "setcolour", "setclearcolour" }, name == "setcolour" and 1 or 2)
-        end
-    end,
 }
 
 local maps_buttonclicked = buttonclicked
@@ -142,3 +133,5 @@ end
 
 -- The level brush joins the tool bar.
 sample.editorbrushes[#sample.editorbrushes + 1] = "level"
+
+dofile("Data/Editor/editor_iconpaths.lua")

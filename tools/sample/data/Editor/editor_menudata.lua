@@ -51,6 +51,8 @@ local function make_button(kind, name, menu, x, y)
     obj.visible = true
     return obj
 end
+-- For the other editor files' own menus.
+sample.makebutton = make_button
 
 -- The levels of the open world: its ".ld" files, by name.
 function sample.editorlevels()
