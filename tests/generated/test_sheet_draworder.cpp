@@ -896,7 +896,8 @@ TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
         std::mt19937 random(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
         sprite(Q) = qs[seed % 6];
-        sprite(R) = rs[seed % 3];
+        // R by the seed's sixes, so every R meets every Q.
+        sprite(R) = rs[seed / 6 % 3];
         frame.layers[2].visible = seed % 4 != 0;
         std::vector<FrameObject *> made;
         auto add = [&]() {
@@ -934,6 +935,10 @@ TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
         // Made and destroyed in the tick: still in their lists and rings.
         for (int n = 0; n < 5; n++)
             add();
+        // A layer shown or hidden since its objects were made: a move takes
+        // the layer's visibility again.
+        if (seed / 4 % 2 == 1)
+            frame.layers[2].visible = !frame.layers[2].visible;
         // Keys with no room below the back or above the front, in order.
         if (seed % 5 < 2)
             for (size_t l = 0; l < frame.layers.size(); l++) {
