@@ -92,8 +92,11 @@ extern const BucketStep bucket_steps[102];
 // and the two closing events): the same rings, selections and values as the
 // events one by one, in one sort of the objects by their last move instead
 // of one move per match. A layer whose order is already right is left alone.
+// The event pass runs both at once (events 3152 to 3587), so an object the
+// buckets move again is placed once.
 void run_layer_passes(Frames *f);
 void run_depth_buckets(Frames *f);
+void run_draw_order(Frames *f);
 
 } // namespace draworder
 

@@ -925,7 +925,8 @@ protected:
 
 // Random scenes of every family with odd values, ties, petals, overlay
 // types, background objects, a hidden layer and objects made and destroyed
-// since the last clean-up, in every mode: the pass's runs leave the same
+// since the last clean-up, in every mode: the pass's run, and the runs of
+// the layer-value passes and of the buckets on their own, leave the same
 // rings, values and flags as the plain reference and as the single events,
 // and the same selections as the single events. Fixed seeds, so a failure
 // names its scene.
@@ -984,31 +985,54 @@ TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
             }
         }
 
-        // The overlay order after the runs; the debug-list events between
-        // have nothing to do with the order.
+        // Each way of running the draw order, compared where it ends and
+        // again after the overlay order, which hides where the passes put
+        // the decorations; the debug-list events between have nothing to do
+        // with the order.
+        struct Ends {
+            State sorted, overlaid;
+        };
         const State before = state();
-        reference_tick();
-        run(3595, 3598);
-        const State reference = state();
-        restore(before);
-        run(3152, 3587);
-        run(3595, 3598);
-        const State single = state();
-        restore(before);
-        const uint64_t renumbered = Layer::renumber_count;
-        run_sheet_events(&frame, 3152, 3587);
-        run(3595, 3598);
-        const State runs = state();
-        EXPECT_LE(Layer::renumber_count - renumbered, 2 * frame.layers.size()) << "seed " << seed;
-
-        EXPECT_EQ(single.rings, reference.rings) << "seed " << seed;
-        EXPECT_EQ(runs.rings, reference.rings) << "seed " << seed;
-        EXPECT_EQ(runs.flags, reference.flags) << "seed " << seed;
-        EXPECT_EQ(single.flags, reference.flags) << "seed " << seed;
-        EXPECT_TRUE(same_values(runs, reference)) << "seed " << seed;
-        EXPECT_TRUE(same_values(single, reference)) << "seed " << seed;
-        EXPECT_EQ(selections(runs), selections(single)) << "seed " << seed;
-        EXPECT_TRUE(keys_rise(runs)) << "seed " << seed;
+        auto ends = [&](auto sort) {
+            restore(before);
+            sort();
+            Ends e{state(), State()};
+            run(3595, 3598);
+            e.overlaid = state();
+            return e;
+        };
+        const Ends reference = ends([&] { reference_tick(); });
+        const Ends single = ends([&] { run(3152, 3587); });
+        uint64_t renumbered = 0;
+        const Ends runs = ends([&] {
+            const uint64_t from = Layer::renumber_count;
+            run_sheet_events(&frame, 3152, 3587);
+            renumbered = Layer::renumber_count - from;
+        });
+        // The pass places each layer once.
+        EXPECT_LE(renumbered, frame.layers.size()) << "seed " << seed;
+        // The layer-value passes and the buckets each run at once on their own.
+        const Ends halves = ends([&] {
+            run_sheet_events(&frame, 3152, 3482);
+            run_sheet_events(&frame, 3483, 3587);
+        });
+        for (State Ends::*end : {&Ends::sorted, &Ends::overlaid}) {
+            const std::string at =
+                "seed " + std::to_string(seed) + (end == &Ends::sorted ? " sorted" : " overlaid");
+            const State &want = reference.*end;
+            EXPECT_EQ((single.*end).rings, want.rings) << at;
+            EXPECT_EQ((single.*end).flags, want.flags) << at;
+            EXPECT_TRUE(same_values(single.*end, want)) << at;
+            for (const Ends *e : {&runs, &halves}) {
+                const State &got = e->*end;
+                const std::string what = at + (e == &runs ? ", the pass" : ", the halves");
+                EXPECT_EQ(got.rings, want.rings) << what;
+                EXPECT_EQ(got.flags, want.flags) << what;
+                EXPECT_TRUE(same_values(got, want)) << what;
+                EXPECT_EQ(selections(got), selections(single.*end)) << what;
+                EXPECT_TRUE(keys_rise(got)) << what;
+            }
+        }
 
         for (FrameObject *o : background)
             o->flags &= ~BACKGROUND;
