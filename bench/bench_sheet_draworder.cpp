@@ -3,7 +3,9 @@
 // overlay order) over N level objects of a mix of tile types, level markers
 // and decorations with spread layer, sublayer and depth values, in the
 // layer-value mode (Q 0) and the depth-bucket mode (Q 1). Counts the layer
-// renumberings per 1,000 ticks and the allocations per tick.
+// renumberings per 1,000 ticks and the allocations per tick. The same ticks
+// with every event called one by one, as the sorts done at once stand in
+// for, show what those sorts save.
 #include "benchframe.h"
 #include "generated/objects.h"
 #include "generated/sheet_draworder.h"
@@ -46,7 +48,16 @@ void set_objects(Frames &frame, int n)
     }
 }
 
-void BM_DrawOrder(benchmark::State &state)
+// Every event of the range called on its own, no run done at once.
+void one_by_one(Frames *frame, int first, int last)
+{
+    for (int e = first; e <= last; e++) {
+        void (Frames::*const event)() = sheet_events[e - FIRST_SHEET_EVENT];
+        (frame->*event)();
+    }
+}
+
+void draw_order(benchmark::State &state, void (*run)(Frames *, int, int))
 {
     Frames &frame = bench_frame();
     static bool init = false;
@@ -56,8 +67,7 @@ void BM_DrawOrder(benchmark::State &state)
     }
     set_objects(frame, int(state.range(0)));
     frame.instances[TYPE_DATASPRITE_252].back->alterables->values[Q] = double(state.range(1));
-    // As the event pass runs them, runs done at once included.
-    auto tick = [&frame] { run_sheet_events(&frame, 3152, 3598); };
+    auto tick = [&frame, run] { run(&frame, 3152, 3598); };
     tick();
     const size_t allocs = allocation_count();
     const uint64_t renumbered = Layer::renumber_count;
@@ -70,12 +80,26 @@ void BM_DrawOrder(benchmark::State &state)
     frame.instances[TYPE_DATASPRITE_252].back->alterables->values[Q] = 0;
     set_objects(frame, 0);
 }
-BENCHMARK(BM_DrawOrder)
-    ->Args({2000, 0})
-    ->Args({2000, 1})
-    ->Args({10000, 0})
-    ->Args({10000, 1})
-    ->Unit(benchmark::kMicrosecond);
+
+// As the event pass runs them, the runs done at once included.
+void BM_DrawOrder(benchmark::State &state)
+{
+    draw_order(state, run_sheet_events);
+}
+
+void BM_DrawOrderOneByOne(benchmark::State &state)
+{
+    draw_order(state, one_by_one);
+}
+
+// Objects and Q of DataSprite_252.
+void scenes(benchmark::internal::Benchmark *b)
+{
+    b->Args({2000, 0})->Args({2000, 1})->Args({10000, 0})->Args({10000, 1});
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_DrawOrder)->Apply(scenes);
+BENCHMARK(BM_DrawOrderOneByOne)->Apply(scenes);
 
 } // namespace
 

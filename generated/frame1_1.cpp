@@ -1771,7 +1771,8 @@ struct PassSpan {
     int first, end;
     void (*run)(Frames *frame);
 };
-static const PassSpan event_pass_spans[2] = {
+static const PassSpan event_pass_spans[3] = {
+    {1536, 1972, &draworder::run_draw_order},
     {1536, 1867, &draworder::run_layer_passes},
     {1867, 1972, &draworder::run_depth_buckets},
 };
@@ -1782,7 +1783,7 @@ void (*event_observer)(Frames *frame, int event) = nullptr;
 
 // A gate is read when the pass reaches its block, so an earlier event of
 // the same pass that switches it decides. The spans lie inside one block
-// each, in call order.
+// each, in call order, the longest first of those that begin at one call.
 template <size_t B, size_t C>
 static void run_pass(Frames *frame, const PassBlock (&blocks)[B], const EventFunc (&calls)[C],
                      const uint16_t *numbers, const PassSpan *spans, int span_count)
@@ -1818,7 +1819,8 @@ void run_sheet_events(Frames *frame, int first, int last)
     for (int e = first; e <= last; e++) {
         const PassSpan *span = nullptr;
         for (const PassSpan &s : event_pass_spans)
-            if (event_pass_order[s.first] == e && e + (s.end - s.first) - 1 <= last)
+            if (event_pass_order[s.first] == e && e + (s.end - s.first) - 1 <= last &&
+                (span == nullptr || s.end - s.first > span->end - span->first))
                 span = &s;
         if (span != nullptr) {
             span->run(frame);
@@ -1833,7 +1835,7 @@ void run_sheet_events(Frames *frame, int first, int last)
 void Frames::handle_frame_1_events()
 {
     run_pass(this, event_pass_blocks, event_pass_calls, event_pass_order, event_pass_spans,
-             2);
+             3);
     apply_window_scale();
 }
 

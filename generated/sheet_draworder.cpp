@@ -483,48 +483,30 @@ const BucketIndex &bucket_index()
 
 } // namespace
 
-void run_layer_passes(Frames *f)
+namespace
 {
-    LayerIndex &index = layer_index();
-    families.clear();
-    families.add(f, f->qualifiers[TILE_GROUP], TILES, families.tile_pos);
-    families.add(TYPE_LEVEL_85, LEVEL);
-    families.add(TYPE_LEVELDECOR_328, DECOR);
-    families.add(TYPE_FLOWERPETAL_266, PETALS);
-    const bool levels_move = value(f, TYPE_DATASPRITE_252, Q) == 0.0;
-    for (int type = 0; type < MAX_OBJECT_ID; type++) {
-        if (families.mask[type] == 0)
-            continue;
-        ObjectList &list = f->instances[type];
-        const bool level = families.has(type, LEVEL) && levels_move;
-        const bool decor = families.has(type, DECOR), tile = families.has(type, TILES);
-        const bool petal = families.has(type, PETALS);
-        for (int i = int(list.items.size()) - 1; i >= 1; i--) {
-            FrameObject *o = list.items[i].obj;
-            if (o->alterables == nullptr)
-                continue;
-            const double *v = o->alterables->values;
-            int step = NO_STEP, pos = 0;
-            if (decor)
-                step = index.find(DECOR, v[M], v[N]);
-            if (petal)
-                step = std::max(step, index.find(PETALS, 0.0, v[I]));
-            if ((level || tile) && passes_a(o)) {
-                if (level)
-                    step = std::max(step, index.find(LEVEL, v[K], v[O]));
-                const int t = tile ? index.find(TILES, v[K], v[O]) : NO_STEP;
-                if (t > step) {
-                    step = t;
-                    pos = families.tile_pos[type];
-                }
-            }
-            if (step != NO_STEP)
-                add_move(f, o, layer_steps[step].family == PETALS,
-                         move_time(step, pos, list.items.size(), i));
-        }
+// The chosen objects' event, as written but for the moves: selects the
+// objects whose U equals R and, unless R is 0, narrows them to O below 21
+// and takes them out of the buckets; true when it moves any. Only in the
+// depth-bucket mode.
+bool choose(Frames *f)
+{
+    const double r = value(f, TYPE_DATASPRITE_252, R);
+    QualifierList &group = f->qualifiers[CHOSEN_GROUP];
+    if (!(select(group, [=](FrameObject *o) { return val(o, U) == r; }) && r != 0.0))
+        return false;
+    for (int n = 0; n < group.count; n++) {
+        narrow(*group.lists[n], [](FrameObject *o) { return val(o, O) < 21.0; });
+        each_selected(*group.lists[n], [](FrameObject *o) { val(o, Y) = -1.0; });
     }
-    apply_moves();
-    // Each list keeps the selection of the last step that selected on it.
+    return true;
+}
+
+// Each list keeps the selection of the last layer-value or petal step that
+// selected on it.
+void leave_layer_selections(Frames *f)
+{
+    const LayerIndex &index = layer_index();
     int order[PETALS + 1] = {LEVEL, DECOR, TILES, PETALS};
     std::sort(order, order + PETALS + 1,
               [&](int a, int b) { return index.last[a] < index.last[b]; });
@@ -533,71 +515,11 @@ void run_layer_passes(Frames *f)
             select_layer_step(f, layer_steps[index.last[family]]);
 }
 
-void run_depth_buckets(Frames *f)
+// The same for the buckets' last row of each family, then the two closing
+// events.
+void leave_bucket_selections(Frames *f)
 {
-    if (!depth_mode(f))
-        return;
     const BucketIndex &index = bucket_index();
-    // The chosen objects' event first, as written, but for the moves.
-    const double r = value(f, TYPE_DATASPRITE_252, R);
-    QualifierList &group = f->qualifiers[CHOSEN_GROUP];
-    const bool chosen =
-        select(group, [=](FrameObject *o) { return val(o, U) == r; }) && r != 0.0;
-    families.clear();
-    if (chosen) {
-        for (int n = 0; n < group.count; n++) {
-            narrow(*group.lists[n], [](FrameObject *o) { return val(o, O) < 21.0; });
-            each_selected(*group.lists[n], [](FrameObject *o) { val(o, Y) = -1.0; });
-        }
-        families.add(f, group, CHOSEN_FAMILY, families.chosen_pos);
-    }
-    families.add(f, f->qualifiers[TILE_GROUP], TILES, families.tile_pos);
-    families.add(TYPE_LEVEL_85, LEVEL);
-    families.add(TYPE_EDGE_75, EDGES);
-    // Steps: 0 the chosen objects, then the buckets, then the two closing events.
-    const int close_level_step = 1 + BUCKET_STEPS, close_tiles_step = close_level_step + 1;
-    for (int type = 0; type < MAX_OBJECT_ID; type++) {
-        if (families.mask[type] == 0)
-            continue;
-        ObjectList &list = f->instances[type];
-        const bool level = families.has(type, LEVEL), tile = families.has(type, TILES);
-        const bool edge = families.has(type, EDGES);
-        // The chosen event's selection runs newest first, as this walk.
-        int next_chosen = families.has(type, CHOSEN_FAMILY) ? list.items[0].next : 0;
-        for (int i = int(list.items.size()) - 1; i >= 1; i--) {
-            FrameObject *o = list.items[i].obj;
-            if (o->alterables == nullptr)
-                continue; // in no selection
-            int step = NO_STEP, pos = 0;
-            if (i == next_chosen) {
-                step = 0;
-                pos = families.chosen_pos[type];
-                next_chosen = list.items[i].next;
-            }
-            auto bucket = [&](int family) {
-                const int b = index.find(family, o);
-                return b == NO_STEP ? NO_STEP : 1 + b;
-            };
-            auto later = [&](int b, int list_pos) {
-                if (b > step) {
-                    step = b;
-                    pos = list_pos;
-                }
-            };
-            const bool low = o->alterables->values[O] <= 10.0;
-            if (level)
-                later(low ? close_level_step : bucket(LEVEL), 0);
-            if (edge)
-                later(bucket(EDGES), 0);
-            if (tile)
-                later(low ? close_tiles_step : bucket(TILES), families.tile_pos[type]);
-            if (step != NO_STEP)
-                add_move(f, o, false, move_time(step, pos, list.items.size(), i));
-        }
-    }
-    apply_moves();
-    // Each list keeps the selection of the last step that selected on it:
-    // the buckets' last of each family, then the two closing events.
     int order[3] = {LEVEL, TILES, EDGES};
     std::sort(order, order + 3, [&](int a, int b) { return index.last[a] < index.last[b]; });
     for (int family : order) {
@@ -614,6 +536,153 @@ void run_depth_buckets(Frames *f)
     }
     select(f->instances[TYPE_LEVEL_85], [](FrameObject *o) { return val(o, O) <= 10.0; });
     select(f->qualifiers[TILE_GROUP], [](FrameObject *o) { return val(o, O) <= 10.0; });
+}
+
+// Steps of a run, in the order of their events: the layer-value and petal
+// steps, then the chosen objects' event, the bucket rows and the two closing
+// events.
+constexpr int CHOSEN_STEP = LAYER_STEPS;
+constexpr int FIRST_BUCKET_STEP = CHOSEN_STEP + 1;
+constexpr int CLOSE_LEVEL_STEP = FIRST_BUCKET_STEP + BUCKET_STEPS;
+constexpr int CLOSE_TILES_STEP = CLOSE_LEVEL_STEP + 1;
+static_assert(CLOSE_TILES_STEP < (1 << 10), "a step fits the move time's ten bits");
+
+// Which of a type's families take part in a run, read once per type.
+struct TypeSteps {
+    bool level_layers, decor, petal, tile_layers; // the layer-value steps
+    bool level_buckets, edge, tile_buckets;       // the buckets
+    int tile_pos;
+};
+
+// One object's last step of the layer-value passes and petals, or NO_STEP.
+inline int last_layer_step(LayerIndex &index, const TypeSteps &t, FrameObject *o, int *pos)
+{
+    const double *v = o->alterables->values;
+    int step = NO_STEP;
+    if (t.decor)
+        step = index.find(DECOR, v[M], v[N]);
+    if (t.petal)
+        step = std::max(step, index.find(PETALS, 0.0, v[I]));
+    if ((t.level_layers || t.tile_layers) && passes_a(o)) {
+        if (t.level_layers)
+            step = std::max(step, index.find(LEVEL, v[K], v[O]));
+        const int tile = t.tile_layers ? index.find(TILES, v[K], v[O]) : NO_STEP;
+        if (tile > step) {
+            step = tile;
+            *pos = t.tile_pos;
+        }
+    }
+    return step;
+}
+
+// One object's last step of the buckets and the closing events, or NO_STEP.
+inline int last_bucket_step(const BucketIndex &index, const TypeSteps &t, FrameObject *o, int *pos)
+{
+    int step = NO_STEP;
+    auto later = [&](int b, int list_pos) {
+        if (b > step) {
+            step = b;
+            *pos = list_pos;
+        }
+    };
+    auto bucket = [&](int family) {
+        const int b = index.find(family, o);
+        return b == NO_STEP ? NO_STEP : FIRST_BUCKET_STEP + b;
+    };
+    const bool low = o->alterables->values[O] <= 10.0;
+    if (t.level_buckets)
+        later(low ? CLOSE_LEVEL_STEP : bucket(LEVEL), 0);
+    if (t.edge)
+        later(bucket(EDGES), 0);
+    if (t.tile_buckets)
+        later(low ? CLOSE_TILES_STEP : bucket(TILES), t.tile_pos);
+    return step;
+}
+
+// The layer-value passes with the petals, the depth buckets (in their mode)
+// or both, one after the other as the events run them: every object's last
+// move decides its place, in one sort.
+void run_steps(Frames *f, bool layers, bool buckets)
+{
+    const bool depth = buckets && depth_mode(f);
+    if (!layers && !depth)
+        return;
+    LayerIndex &layer_steps_of = layer_index();
+    const BucketIndex &bucket_steps_of = bucket_index();
+    const bool levels_move = value(f, TYPE_DATASPRITE_252, Q) == 0.0;
+    families.clear();
+    if (depth && choose(f))
+        families.add(f, f->qualifiers[CHOSEN_GROUP], CHOSEN_FAMILY, families.chosen_pos);
+    families.add(f, f->qualifiers[TILE_GROUP], TILES, families.tile_pos);
+    families.add(TYPE_LEVEL_85, LEVEL);
+    families.add(TYPE_LEVELDECOR_328, DECOR);
+    families.add(TYPE_FLOWERPETAL_266, PETALS);
+    families.add(TYPE_EDGE_75, EDGES);
+    for (int type = 0; type < MAX_OBJECT_ID; type++) {
+        if (families.mask[type] == 0)
+            continue;
+        const bool level = families.has(type, LEVEL), tile = families.has(type, TILES);
+        const TypeSteps t{layers && level && levels_move,
+                          layers && families.has(type, DECOR),
+                          layers && families.has(type, PETALS),
+                          layers && tile,
+                          depth && level,
+                          depth && families.has(type, EDGES),
+                          depth && tile,
+                          families.tile_pos[type]};
+        if (!(t.level_layers || t.decor || t.petal || t.tile_layers || t.level_buckets || t.edge ||
+              t.tile_buckets || families.has(type, CHOSEN_FAMILY)))
+            continue;
+        ObjectList &list = f->instances[type];
+        // The chosen event's selection runs newest first, as this walk.
+        int next_chosen = families.has(type, CHOSEN_FAMILY) ? list.items[0].next : 0;
+        for (int i = int(list.items.size()) - 1; i >= 1; i--) {
+            FrameObject *o = list.items[i].obj;
+            if (o->alterables == nullptr)
+                continue; // in no selection
+            int step = NO_STEP, pos = 0;
+            if (layers)
+                step = last_layer_step(layer_steps_of, t, o, &pos);
+            if (i == next_chosen) {
+                step = CHOSEN_STEP;
+                pos = families.chosen_pos[type];
+                next_chosen = list.items[i].next;
+            }
+            if (depth) {
+                int bucket_pos = 0;
+                const int b = last_bucket_step(bucket_steps_of, t, o, &bucket_pos);
+                if (b > step) {
+                    step = b;
+                    pos = bucket_pos;
+                }
+            }
+            if (step != NO_STEP)
+                add_move(f, o, step < LAYER_STEPS && layer_steps[step].family == PETALS,
+                         move_time(step, pos, list.items.size(), i));
+        }
+    }
+    apply_moves();
+    if (layers)
+        leave_layer_selections(f);
+    if (depth)
+        leave_bucket_selections(f);
+}
+
+} // namespace
+
+void run_layer_passes(Frames *f)
+{
+    run_steps(f, true, false);
+}
+
+void run_depth_buckets(Frames *f)
+{
+    run_steps(f, false, true);
+}
+
+void run_draw_order(Frames *f)
+{
+    run_steps(f, true, true);
 }
 
 } // namespace draworder

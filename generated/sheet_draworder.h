@@ -87,13 +87,16 @@ struct BucketStep {
 extern const LayerStep layer_steps[331];
 extern const BucketStep bucket_steps[102];
 
-// What the event pass runs instead of events 3152 to 3482 (the layer-value
-// passes and the petals) and 3483 to 3587 (the chosen objects, the buckets
-// and the two closing events): the same rings, selections and values as the
-// events one by one, in one sort of the objects by their last move instead
-// of one move per match. A layer whose order is already right is left alone.
+// Events 3152 to 3482 (the layer-value passes and the petals), 3483 to 3587
+// (the chosen objects, the buckets and the two closing events) and both
+// together, which the event pass runs, each done at once: the same rings,
+// selections and values as the events one by one, in one sort of the
+// objects by their last move instead of one move per match. A layer whose
+// order is already right is left alone; run together, an object the buckets
+// move again is placed once, so a layer is renumbered at most once a tick.
 void run_layer_passes(Frames *f);
 void run_depth_buckets(Frames *f);
+void run_draw_order(Frames *f);
 
 } // namespace draworder
 

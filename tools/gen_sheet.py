@@ -324,8 +324,10 @@ bucket_steps = bucket_rule()
 # Runs of consecutive events the event pass does at once with the effect of
 # doing them one by one (generated/sheet_draworder.h): the layer-value passes
 # with the petals, and the chosen objects, the buckets and the two closing
-# events.
-SPANS = [(3152, 3482, "draworder::run_layer_passes"),
+# events, each on its own and both together. Where spans begin at one call
+# the longest wins, so the pass runs the two together.
+SPANS = [(3152, 3587, "draworder::run_draw_order"),
+         (3152, 3482, "draworder::run_layer_passes"),
          (3483, 3587, "draworder::run_depth_buckets")]
 if [e for e, _, _, _ in layer_steps] != list(range(3152, 3483)):
     fail("draworder.tsv: the layer-value passes and petals are not events 3152 to 3482")
@@ -393,6 +395,7 @@ for first, last, fn in SPANS:
             fail("dispatch.tsv: events %d to %d cross a gate" % (first, last))
         pos += len(cl)
     span_rows.append((at, at + last - first + 1, fn))
+span_rows.sort(key=lambda r: (r[0], -r[1]))
 count("dispatch.tsv system-event pass calls", len(sys_calls), COUNTS["sys_calls"])
 for gate, want in BLOCK_CALLS.items():
     got = sum(len(c) for g, c in segments["events"] if g == gate)
@@ -719,7 +722,7 @@ c += ["};", "",
       "#endif", "",
       "// A gate is read when the pass reaches its block, so an earlier event of",
       "// the same pass that switches it decides. The spans lie inside one block",
-      "// each, in call order.",
+      "// each, in call order, the longest first of those that begin at one call.",
       "template <size_t B, size_t C>",
       "static void run_pass(Frames *frame, const PassBlock (&blocks)[B], const EventFunc (&calls)[C],",
       "                     const uint16_t *numbers, const PassSpan *spans, int span_count)",
@@ -754,7 +757,8 @@ c += ["};", "",
       "    for (int e = first; e <= last; e++) {",
       "        const PassSpan *span = nullptr;",
       "        for (const PassSpan &s : event_pass_spans)",
-      "            if (event_pass_order[s.first] == e && e + (s.end - s.first) - 1 <= last)",
+      "            if (event_pass_order[s.first] == e && e + (s.end - s.first) - 1 <= last &&",
+      "                (span == nullptr || s.end - s.first > span->end - span->first))",
       "                span = &s;",
       "        if (span != nullptr) {",
       "            span->run(frame);",

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -859,6 +860,55 @@ protected:
         }
         return out;
     }
+    static int pick_in(std::mt19937 &random, int lo, int hi)
+    {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    }
+    // Values of every family's tests, whole and small so that many tie, with
+    // odd ones now and then.
+    static void random_values(FrameObject *o, std::mt19937 &random)
+    {
+        const double odd[] = {2.5, NaN, -0.0, 31, -11, 1.0000001, 10, 10.5, 20.5, 21};
+        const double as[] = {1, 0.5, 3, 2, 0, -1, NaN};
+        auto pick = [&](int lo, int hi) { return pick_in(random, lo, hi); };
+        auto number = [&](int lo, int hi) {
+            return pick(0, 4) == 0 ? odd[pick(0, 9)] : double(pick(lo, hi));
+        };
+        val(o, A) = pick(0, 2) == 0 ? as[pick(0, 6)] : 1.0;
+        val(o, K) = val(o, M) = pick(0, 5) == 0 ? odd[pick(0, 9)] : double(pick(0, 3));
+        val(o, O) = val(o, N) = number(-12, 32);
+        val(o, I) = number(-2, 32);
+        val(o, Y) = pick(0, 4) == 0 ? odd[pick(0, 9)] - 5 : double(pick(0, 209)) * 0.05;
+        val(o, U) = pick(0, 2) == 0 ? 5.0 : 0.0;
+        set_flag(o, 22, pick(0, 3) == 0);
+        set_flag(o, 16, pick(0, 3) == 0);
+    }
+    // An object of any family, of a type the draw order moves or of one it
+    // leaves alone, on any layer, with random values; null (the object
+    // made all the same) for a type without alterables.
+    FrameObject *random_object(std::mt19937 &random)
+    {
+        FrameObject *(*const kinds[])(int, int) = {
+            create_level_85,         create_leveldecor_328,       create_object000_3,
+            create_object002_5,      create_edge_75,              create_backgroundimage_242,
+            create_effectpet_371,    create_flowerpetal_266,      create_debugsymbol_157,
+            create_editorselector_209, create_hudprize_211,       create_backgroundeffect_179,
+            create_levelparticle_224, create_effectglow_95,       create_signpost_349};
+        FrameObject *o = make(kinds[pick_in(random, 0, 14)], 0, 0, pick_in(random, 0, 2));
+        if (o->alterables == nullptr)
+            return nullptr;
+        random_values(o, random);
+        return o;
+    }
+    // Every layer's keys strictly rising from the back to the front.
+    static bool keys_rise(const State &s)
+    {
+        for (const std::vector<uint32_t> &depths : s.depths)
+            if (std::adjacent_find(depths.begin(), depths.end(), std::greater_equal<uint32_t>()) !=
+                depths.end())
+                return false;
+        return true;
+    }
     static bool same_values(const State &a, const State &b)
     {
         // Bit for bit, so NaN equals NaN and -0 differs from 0.
@@ -875,20 +925,13 @@ protected:
 
 // Random scenes of every family with odd values, ties, petals, overlay
 // types, background objects, a hidden layer and objects made and destroyed
-// since the last clean-up, in every mode: the pass's runs leave the same
+// since the last clean-up, in every mode: the pass's run, and the runs of
+// the layer-value passes and of the buckets on their own, leave the same
 // rings, values and flags as the plain reference and as the single events,
 // and the same selections as the single events. Fixed seeds, so a failure
 // names its scene.
 TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
 {
-    FrameObject *(*const kinds[])(int, int) = {
-        create_level_85,         create_leveldecor_328,       create_object000_3,
-        create_object002_5,      create_edge_75,              create_backgroundimage_242,
-        create_effectpet_371,    create_flowerpetal_266,      create_debugsymbol_157,
-        create_editorselector_209, create_hudprize_211,       create_backgroundeffect_179,
-        create_levelparticle_224, create_effectglow_95,       create_signpost_349};
-    const double odd[] = {2.5, NaN, -0.0, 31, -11, 1.0000001, 10, 10.5, 20.5, 21};
-    const double as[] = {1, 0.5, 3, 2, 0, -1, NaN};
     const double qs[] = {0, 1, 1, 0.5, NaN, 0};
     const double rs[] = {5, 0, NaN};
     const bool hidden_before = frame.layers[2].visible;
@@ -896,26 +939,13 @@ TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
         std::mt19937 random(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
         sprite(Q) = qs[seed % 6];
-        sprite(R) = rs[seed % 3];
+        // R by the seed's sixes, so every R meets every Q.
+        sprite(R) = rs[seed / 6 % 3];
         frame.layers[2].visible = seed % 4 != 0;
         std::vector<FrameObject *> made;
         auto add = [&]() {
-            FrameObject *o = make(kinds[pick(0, 14)], 0, 0, pick(0, 2));
-            if (o->alterables == nullptr)
-                return;
-            auto number = [&](int lo, int hi) {
-                return pick(0, 4) == 0 ? odd[pick(0, 9)] : double(pick(lo, hi));
-            };
-            val(o, A) = pick(0, 2) == 0 ? as[pick(0, 6)] : 1.0;
-            val(o, K) = val(o, M) = pick(0, 5) == 0 ? odd[pick(0, 9)] : double(pick(0, 3));
-            // Few values for many objects, so many tie.
-            val(o, O) = val(o, N) = number(-12, 32);
-            val(o, I) = number(-2, 32);
-            val(o, Y) = pick(0, 4) == 0 ? odd[pick(0, 9)] - 5 : double(pick(0, 209)) * 0.05;
-            val(o, U) = pick(0, 2) == 0 ? 5.0 : 0.0;
-            set_flag(o, 22, pick(0, 3) == 0);
-            set_flag(o, 16, pick(0, 3) == 0);
-            made.push_back(o);
+            if (FrameObject *o = random_object(random))
+                made.push_back(o);
         };
         const int count = pick(20, 220);
         for (int i = 0; i < count; i++)
@@ -934,6 +964,10 @@ TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
         // Made and destroyed in the tick: still in their lists and rings.
         for (int n = 0; n < 5; n++)
             add();
+        // A layer shown or hidden since its objects were made: a move takes
+        // the layer's visibility again.
+        if (seed / 4 % 2 == 1)
+            frame.layers[2].visible = !frame.layers[2].visible;
         // Keys with no room below the back or above the front, in order.
         if (seed % 5 < 2)
             for (size_t l = 0; l < frame.layers.size(); l++) {
@@ -951,32 +985,54 @@ TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
             }
         }
 
-        // The overlay order after the runs; the debug-list events between
-        // have nothing to do with the order.
+        // Each way of running the draw order, compared where it ends and
+        // again after the overlay order, which hides where the passes put
+        // the decorations; the debug-list events between have nothing to do
+        // with the order.
+        struct Ends {
+            State sorted, overlaid;
+        };
         const State before = state();
-        reference_tick();
-        run(3595, 3598);
-        const State reference = state();
-        restore(before);
-        run(3152, 3587);
-        run(3595, 3598);
-        const State single = state();
-        restore(before);
-        const uint64_t renumbered = Layer::renumber_count;
-        run_sheet_events(&frame, 3152, 3587);
-        run(3595, 3598);
-        const State runs = state();
-        EXPECT_LE(Layer::renumber_count - renumbered, 2 * frame.layers.size()) << "seed " << seed;
-
-        EXPECT_EQ(single.rings, reference.rings) << "seed " << seed;
-        EXPECT_EQ(runs.rings, reference.rings) << "seed " << seed;
-        EXPECT_EQ(runs.flags, reference.flags) << "seed " << seed;
-        EXPECT_EQ(single.flags, reference.flags) << "seed " << seed;
-        EXPECT_TRUE(same_values(runs, reference)) << "seed " << seed;
-        EXPECT_TRUE(same_values(single, reference)) << "seed " << seed;
-        EXPECT_EQ(selections(runs), selections(single)) << "seed " << seed;
-        for (const std::vector<uint32_t> &depths : runs.depths)
-            EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end())) << "seed " << seed;
+        auto ends = [&](auto sort) {
+            restore(before);
+            sort();
+            Ends e{state(), State()};
+            run(3595, 3598);
+            e.overlaid = state();
+            return e;
+        };
+        const Ends reference = ends([&] { reference_tick(); });
+        const Ends single = ends([&] { run(3152, 3587); });
+        uint64_t renumbered = 0;
+        const Ends runs = ends([&] {
+            const uint64_t from = Layer::renumber_count;
+            run_sheet_events(&frame, 3152, 3587);
+            renumbered = Layer::renumber_count - from;
+        });
+        // The pass places each layer once.
+        EXPECT_LE(renumbered, frame.layers.size()) << "seed " << seed;
+        // The layer-value passes and the buckets each run at once on their own.
+        const Ends halves = ends([&] {
+            run_sheet_events(&frame, 3152, 3482);
+            run_sheet_events(&frame, 3483, 3587);
+        });
+        for (State Ends::*end : {&Ends::sorted, &Ends::overlaid}) {
+            const std::string at =
+                "seed " + std::to_string(seed) + (end == &Ends::sorted ? " sorted" : " overlaid");
+            const State &want = reference.*end;
+            EXPECT_EQ((single.*end).rings, want.rings) << at;
+            EXPECT_EQ((single.*end).flags, want.flags) << at;
+            EXPECT_TRUE(same_values(single.*end, want)) << at;
+            for (const Ends *e : {&runs, &halves}) {
+                const State &got = e->*end;
+                const std::string what = at + (e == &runs ? ", the pass" : ", the halves");
+                EXPECT_EQ(got.rings, want.rings) << what;
+                EXPECT_EQ(got.flags, want.flags) << what;
+                EXPECT_TRUE(same_values(got, want)) << what;
+                EXPECT_EQ(selections(got), selections(single.*end)) << what;
+                EXPECT_TRUE(keys_rise(got)) << what;
+            }
+        }
 
         for (FrameObject *o : background)
             o->flags &= ~BACKGROUND;
@@ -1019,6 +1075,82 @@ TEST_F(DrawOrderRuns, ARunOnItsOwnResultMovesNothing)
         for (FrameObject *o : made)
             remove(o);
         frame.clean_instances();
+    }
+}
+
+// Tick after tick, with the scene changing between ticks as the scripts
+// change it (values rewritten, objects made, moved and destroyed, the mode
+// and the chosen value switched, keys near the end of their room) and the
+// overlay order moving its types every tick: each tick the runs leave what
+// the events one by one leave, and every layer's keys rise from the back to
+// the front.
+TEST_F(DrawOrderRuns, TickAfterTickTheRunsKeepLeavingWhatTheEventsLeave)
+{
+    for (uint32_t seed = 1; seed <= 6; seed++) {
+        std::mt19937 random(seed * 3152);
+        auto pick = [&](int lo, int hi) { return pick_in(random, lo, hi); };
+        std::vector<FrameObject *> made;
+        auto add = [&]() {
+            if (FrameObject *o = random_object(random))
+                made.push_back(o);
+        };
+        for (int i = 0; i < 150; i++)
+            add();
+        // Room for a few ticks of moves at the back, or at the front.
+        if (seed % 3 != 0)
+            for (size_t l = 0; l < frame.layers.size(); l++) {
+                Layer &layer = frame.layers[l];
+                uint32_t key = seed % 3 == 1 ? 300 * Layer::KEY_STEP : Layer::FRONT_LIMIT - 20000000;
+                for (FrameObject *o = layer.instances.back(); o != layer.instances.end(); o = o->next)
+                    o->depth = key += Layer::KEY_STEP / 10;
+            }
+        const uint64_t renumbered = Layer::renumber_count;
+        for (int tick = 0; tick < 30; tick++) {
+            sprite(Q) = tick / 4 % 2 == 0 ? 1.0 : 0.0;
+            sprite(R) = tick % 3 == 0 ? 0.0 : 5.0;
+            const State before = state();
+            run(3152, 3587);
+            run(3595, 3598);
+            const State single = state();
+            restore(before);
+            run_sheet_events(&frame, 3152, 3587);
+            run(3595, 3598);
+            const State runs = state();
+            const std::string where = "seed " + std::to_string(seed) + " tick " + std::to_string(tick);
+            EXPECT_EQ(runs.rings, single.rings) << where;
+            EXPECT_EQ(runs.flags, single.flags) << where;
+            EXPECT_TRUE(same_values(runs, single)) << where;
+            EXPECT_EQ(selections(runs), selections(single)) << where;
+            EXPECT_TRUE(keys_rise(runs)) << where;
+            if (HasFailure())
+                break;
+            // Between two ticks.
+            for (int n = 0; n < 12; n++)
+                random_values(made[pick(0, int(made.size()) - 1)], random);
+            for (int n = 0; n < 4; n++) {
+                FrameObject *o = made[pick(0, int(made.size()) - 1)];
+                if (pick(0, 1) == 0)
+                    o->move_front();
+                else
+                    o->move_back();
+            }
+            for (int n = 0; n < 3; n++)
+                add();
+            for (int n = 0; n < 3; n++) {
+                const int gone = pick(0, int(made.size()) - 1);
+                remove(made[gone]);
+                made.erase(made.begin() + gone);
+            }
+            frame.clean_instances();
+        }
+        if (seed % 3 != 0) {
+            EXPECT_GT(Layer::renumber_count, renumbered) << "seed " << seed << " ran out of keys";
+        }
+        for (FrameObject *o : made)
+            remove(o);
+        frame.clean_instances();
+        if (HasFailure())
+            break;
     }
 }
 
