@@ -611,7 +611,15 @@ TEST_F(FullList, APlainClickAddsPicksAndGoesBackToTheCurrentList)
     EXPECT_FALSE(shown(cursor())) << "the canvas cursor is hidden under the list";
     answer_add("rock_current", "rock_added");
     RecordedSounds heard(add_sounds());
+    // Over no button, over a hidden one, then over the shown one.
+    point(frame_x(rock) + 300, frame_y(rock) + 200);
+    ticks(2);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), A), 0.0);
+    rock->set_visible(false);
     point(frame_x(rock), frame_y(rock));
+    ticks(2);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), A), 0.0) << "a hidden button";
+    rock->set_visible(true);
     ticks(2);
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), A), 1.0) << "the pointer rests on a button";
     push_button(1, true);
@@ -768,6 +776,89 @@ TEST_F(Palette, LeavingTheListInTheRemoveModeGoesBackToPicking)
     EXPECT_NE(calls_of({"makeselection"}).find("makeselection({,remove,editobject},1)"),
               std::string::npos)
         << calls_of({"makeselection"});
+}
+
+// ---- the current list's own commands ------------------------------------------------
+
+TEST_F(Palette, F4AsksForNamesToAddUnlessAnObjectIsDragged)
+{
+    open_list();
+    ticks(6);
+    FrameObject *preview = data(TYPE_EDITORPREVIEWICON_325);
+    ASSERT_NE(preview, nullptr);
+    set_value(ed(), D, 0.0);
+    // An object dragged on the canvas holds the key.
+    set_value(ed(), N, 1234.0);
+    tap(SDLK_F4);
+    EXPECT_EQ(value(ed(), D), 0.0);
+    set_value(ed(), N, 0.0);
+    preview->set_visible(true);
+    push_key(SDLK_F4, true);
+    tick();
+    push_key(SDLK_F4, false);
+    EXPECT_EQ(value(ed(), D), 18.0) << "the names go to the automatic add";
+    EXPECT_EQ(value(ed(), H), 5.0) << "locked";
+    EXPECT_FALSE(shown(preview));
+}
+
+TEST_F(Palette, EscapeAndTheListButtonsLeaveTheListOrDropTheObject)
+{
+    // Apart, so each press meets its own button.
+    FrameObject *nothing = frame.add_object(create_editoreditorbutton_206(760, 150), 2);
+    FrameObject *back = frame.add_object(create_editoreditorbutton_206(760, 420), 2);
+    ASSERT_LT(nothing->get_box_index(3), back->get_box_index(1));
+    set_string(nothing, A, "nothing");
+    set_string(placer(), A, "wall");
+    set_value(placer(), F, 4.0);
+    // Without its "editor_return" button Escape does nothing.
+    set_string(back, A, "other");
+    open_list();
+    ticks(6);
+    ScriptFixture::reset();
+    tap(SDLK_ESCAPE);
+    EXPECT_EQ(menu(), "currobjlist");
+    EXPECT_EQ(calls_of({"closemenu"}), "");
+    set_string(back, A, "editor_return");
+    tap(SDLK_ESCAPE);
+    EXPECT_EQ(calls_of({"closemenu"}), "closemenu()");
+    EXPECT_EQ(menu(), "editor");
+    EXPECT_FALSE(shown(data(TYPE_EDITORCURROBJLISTSELECTOR_347)));
+    EXPECT_EQ(string(placer(), A), "wall") << "going back keeps the object";
+
+    // "nothing" empties the hand and closes the list.
+    ticks(6);
+    open_list();
+    ticks(6);
+    ScriptFixture::reset();
+    click_on(nothing);
+    EXPECT_EQ(calls_of({"closemenu"}), "closemenu()");
+    EXPECT_EQ(string(placer(), A), "");
+    EXPECT_EQ(value(placer(), F), -1.0);
+    EXPECT_NE(calls_of({"updatecursorthumbnail"}).find("updatecursorthumbnail(,"),
+              std::string::npos)
+        << "the preview is told";
+}
+
+TEST_F(Palette, QOnTheCanvasDropsTheHeldObject)
+{
+    set_string(placer(), A, "wall");
+    set_value(placer(), F, 4.0);
+    set_value(e3(), J, 2.0);
+    set_value(ed(), I, 0.0);
+    set_value(ed(), B, 1.0);
+    ticks(6);
+    ScriptFixture::reset();
+    heard_sounds().reset();
+    push_key(SDLK_q, true);
+    tick();
+    push_key(SDLK_q, false);
+    EXPECT_EQ(string(placer(), A), "");
+    EXPECT_EQ(value(placer(), F), -1.0);
+    EXPECT_EQ(value(ed(), I), 2.0) << "the layer the list keeps";
+    EXPECT_EQ(value(ed(), B), 0.0);
+    EXPECT_EQ(value(ed(), H), 5.0);
+    EXPECT_NE(calls_of({"updatecursorthumbnail"}), "");
+    EXPECT_GT(variant_played(heard_sounds(), "editor_chk", 5), 0) << "one of five";
 }
 
 // ---- upkeep of the sprite and icon menus and the paths ------------------------------
