@@ -890,6 +890,10 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
          false},
         {"right in another menu", "editor", 3, 0, nullptr, 0, "", "", false, false, false,
          false},
+        {"right, colour armed", "addlevel", 3, 1, set_colour, 0, "", "", false, false,
+         false, false},
+        {"right, no level icon", "addlevel", 3, 0, nullptr, 2, "", "", false, false, false,
+         false},
         {"left, object colour", "object_colour", 1, 0, nullptr, 1, "", "", true, false,
          false, false},
         // The menu open already: its first tick's own colour is behind it.
