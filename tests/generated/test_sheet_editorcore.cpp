@@ -5,7 +5,6 @@
 // plays the level and brings the editor back.
 #include "generated/editorframe.h"
 
-#include "base/virtualpad.h"
 #include "image.h"
 #include "support/levelfiles.h"
 
@@ -1083,19 +1082,9 @@ TEST_F(EditorCore, ThePreviewIconKeepsStillOutsideTheCanvasAndWhenItIsNotTheOnly
 
 TEST_F(EditorCore, TheGamepadCyclesTheToolsAfterAPause)
 {
-    struct Pad {
-        VirtualPad pad = VirtualPad::controller("Pad");
-        ~Pad()
-        {
-            pad.close();
-            pad.detach();
-        }
-    } attached;
+    AttachedPad attached;
     VirtualPad &pad = attached.pad;
-    tick();
-    pad.open();
-    ticks(2);
-    ArrayObject *bindings = last<ArrayObject>(&frame, TYPE_ARRAY_257);
+    ArrayObject *bindings = open_pad(pad);
     ASSERT_NE(bindings, nullptr);
     // The next and previous tool bindings of the editor's gamepad column:
     // the game's shoulder buttons.

@@ -145,6 +145,15 @@ protected:
         push_button(button, false);
         ticks(2);
     }
+    // What the scripts' pick answers: the name, then 7 and 8.
+    static void answer_pick(const char *name)
+    {
+        LuaObject::push_str("editor_pickobj");
+        LuaObject::push_str(name);
+        LuaObject::push_int(7);
+        LuaObject::push_int(8);
+        LuaObject::call_func("script_set_result");
+    }
     FrameObject *slots[10] = {};
     FrameObject *thumbs[10] = {};
 };
@@ -214,11 +223,7 @@ TEST_F(Palette, AClickPicksTheObjectIntoTheHotbarAndClosesTheList)
     set_value(data(TYPE_DATAEDITOR2_241), N, 4.0); // the select tool
     open_list();
     ScriptFixture::reset();
-    LuaObject::push_str("editor_pickobj");
-    LuaObject::push_str("wall");
-    LuaObject::push_int(7);
-    LuaObject::push_int(8);
-    LuaObject::call_func("script_set_result");
+    answer_pick("wall");
     click_on(wall);
     EXPECT_EQ(calls_of({"editor_pickobj", "closemenu"}),
               "editor_pickobj(5,wall);closemenu()");
@@ -729,11 +734,7 @@ TEST_F(Palette, EachClickOfTheCurrentListActsByItsModeAndKeys)
         set_value(ed(), B, r.placing);
         ScriptFixture::reset();
         heard_sounds().reset();
-        LuaObject::push_str("editor_pickobj");
-        LuaObject::push_str("picked");
-        LuaObject::push_int(7);
-        LuaObject::push_int(8);
-        LuaObject::call_func("script_set_result");
+        answer_pick("picked");
         LuaObject::push_str("editor_currobjlist_remove");
         LuaObject::push_str("rock");
         LuaObject::call_func("script_set_result");
@@ -776,6 +777,62 @@ TEST_F(Palette, LeavingTheListInTheRemoveModeGoesBackToPicking)
     EXPECT_NE(calls_of({"makeselection"}).find("makeselection({,remove,editobject},1)"),
               std::string::npos)
         << calls_of({"makeselection"});
+}
+
+TEST_F(Palette, ThePadPicksAndRemovesTheEntryUnderTheGridCursor)
+{
+    AttachedPad attached;
+    VirtualPad &pad = attached.pad;
+    ArrayObject *bindings = open_pad(pad);
+    ASSERT_NE(bindings, nullptr);
+    // The list's select and remove bindings: the game's shoulder buttons.
+    const int SELECT = SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+              REMOVE = SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+    bindings->set_string("b6", 3, 1, 0);
+    bindings->set_string("b7", 3, 9, 0);
+    make_hotbar();
+    FrameObject *wall = entry("wall", 5, 0, 0);
+    FrameObject *rock = entry("rock", 6, 2, 1);
+    auto press = [&](int button) {
+        pad.button(button, true);
+        tick();
+        pad.button(button, false);
+        ticks(2);
+    };
+    auto cursor_on = [&](int column, int row) {
+        set_value(data(TYPE_DATACONTROLSEDITOR_343), C, 1.0);
+        set_value(e3(), U, column);
+        set_value(e3(), V, row);
+        ticks(2);
+    };
+    open_list();
+    cursor_on(2, 1);
+    ASSERT_EQ(value(e3(), W), handle(rock)) << "the grid cursor hovers the entry";
+    set_string(placer(), A, "rock");
+    ScriptFixture::reset();
+    LuaObject::push_str("editor_currobjlist_remove");
+    LuaObject::push_str("rock");
+    LuaObject::call_func("script_set_result");
+    press(REMOVE);
+    EXPECT_EQ(calls_of({"editor_currobjlist_remove", "editor_pickobj"}),
+              "editor_currobjlist_remove(106,rock)");
+    int burns = 0;
+    for (int v = 1; v <= 6; v++)
+        burns += heard_sounds().plays("burn" + std::to_string(v) + "_short");
+    EXPECT_EQ(burns, 1);
+    EXPECT_EQ(string(placer(), A), "");
+
+    ticks(6);
+    if (menu() != "currobjlist")
+        open_list();
+    cursor_on(0, 0);
+    ASSERT_EQ(value(e3(), W), handle(wall));
+    ScriptFixture::reset();
+    answer_pick("wall");
+    press(SELECT);
+    EXPECT_EQ(calls_of({"editor_pickobj", "closemenu"}), "editor_pickobj(5,wall);closemenu()");
+    EXPECT_EQ(string(placer(), A), "wall");
+    EXPECT_EQ(hotbar().substr(0, 4), "wall");
 }
 
 // ---- the current list's own commands ------------------------------------------------
