@@ -14,7 +14,8 @@
 // world's level list of 100 buttons ticks with its name redrawn (goal
 // 0.2 ms, no allocation after warm-up), and a 68 x 38 level on three
 // layers is resized (goal 1 ms). The open current object list ticks over
-// 150 buttons (goal 0.2 ms), a hotbar is saved and flushed (goal 1 ms) and a
+// 150 buttons (goal 0.2 ms), a hotbar is saved and flushed (goal 1 ms, one
+// file written; its 41 keys alone are measured apart from the disk) and a
 // pick is queued through ten full hotbar slots (goal 50 us). A carried unit
 // sweeps 30 cells (2 ms a pass) and a 70 x 40 level is saved whole (50 ms).
 //
@@ -30,6 +31,7 @@
 #include "objects/luaext.h"
 #include "objects/tilemap.h"
 #include "objects/tuvo/tuvo_text.h"
+#include "quillog.h"
 #include "run.h"
 
 #include "alloc_count.h"
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -457,7 +460,58 @@ static void BM_CurrentListPass(benchmark::State &state)
 }
 BENCHMARK(BM_CurrentListPass)->Unit(benchmark::kMillisecond);
 
+namespace
+{
+
+// The files the INI writer replaced since the last look: it logs one
+// "Saving: " line for each. Other log lines are dropped.
+int files_written = 0;
+void count_saves(const char *data, size_t size)
+{
+    files_written += std::string(data, size) == "Saving: ";
+}
+
+// A level's hotbar with one entry changed, so every flush has something to
+// write.
+void store_hotbar(Frames &frame, INI *ini, int n)
+{
+    set_string(last(&frame, TYPE_EDITORHOTBARBUTTON_351), A, "o" + std::to_string(n));
+    ini->set_value_int("hotbar", "saved", 1);
+    frame.start_loop(LOOP_SAVEHOTBAR, 10);
+}
+
+INI *hotbar_file(Frames &frame)
+{
+    make_hotbar(frame);
+    std::filesystem::create_directories("Data/Worlds/bench");
+    INI *ini = last<INI>(&frame, TYPE_INILEVELS_159);
+    ini->load_file("./Data\\Worlds\\bench\\0level.ld");
+    return ini;
+}
+
+} // namespace
+
+// The 41 hotbar keys put into the level's INI content, the program's own
+// share of a save: no file is touched.
+static void BM_HotbarStore(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    INI *ini = hotbar_file(frame);
+    int n = 0;
+    for (auto _ : state)
+        store_hotbar(frame, ini, n++);
+    INI::save_pending();
+    frame.reset();
+}
+BENCHMARK(BM_HotbarStore)->Unit(benchmark::kMicrosecond);
+
 // A level's hotbar written and flushed: 41 keys, one file write (goal 1 ms).
+// The wall time holds the disk's two syncs (the file, then its folder for
+// the rename); the CPU time holds the text, the write and the kernel's part.
 static void BM_HotbarSave(benchmark::State &state)
 {
     Scratch scratch;
@@ -465,18 +519,26 @@ static void BM_HotbarSave(benchmark::State &state)
     if (opened == nullptr)
         return;
     Frames &frame = *opened;
-    make_hotbar(frame);
-    std::filesystem::create_directories("Data/Worlds/bench");
-    INI *ini = last<INI>(&frame, TYPE_INILEVELS_159);
-    ini->load_file("./Data\\Worlds\\bench\\0level.ld");
+    INI *ini = hotbar_file(frame);
+    files_written = 0;
+    _quillog::set_sink(count_saves);
+    rusage before, after;
+    getrusage(RUSAGE_THREAD, &before);
     int n = 0;
     for (auto _ : state) {
-        // A changed entry, so every flush has something to write.
-        set_string(last(&frame, TYPE_EDITORHOTBARBUTTON_351), A, "o" + std::to_string(n++));
-        ini->set_value_int("hotbar", "saved", 1);
-        frame.start_loop(LOOP_SAVEHOTBAR, 10);
+        store_hotbar(frame, ini, n++);
         INI::save_pending();
     }
+    getrusage(RUSAGE_THREAD, &after);
+    _quillog::set_sink(nullptr);
+    const double runs = double(state.iterations());
+    auto us = [](const timeval &a, const timeval &b) {
+        return double(b.tv_sec - a.tv_sec) * 1e6 + double(b.tv_usec - a.tv_usec);
+    };
+    state.counters["files/save"] = benchmark::Counter(double(files_written) / runs);
+    // The program's own CPU apart from the kernel's, which the syncs hold.
+    state.counters["user_us"] = us(before.ru_utime, after.ru_utime) / runs;
+    state.counters["sys_us"] = us(before.ru_stime, after.ru_stime) / runs;
     frame.reset();
 }
 BENCHMARK(BM_HotbarSave)->Unit(benchmark::kMicrosecond);

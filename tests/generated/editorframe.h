@@ -10,6 +10,7 @@
 #include "base/gametest.h"
 #include "base/recordedsounds.h"
 #include "base/sdlevents.h"
+#include "base/virtualpad.h"
 
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -90,6 +91,17 @@ inline void write_fixture_map(TileMap *map, const std::string &path, int layer1_
     map->save_file(path);
     map->delete_all_layers();
 }
+
+// A virtual controller for a test, closed and detached at its end (the
+// binary links tests/base/virtualpad.cpp).
+struct AttachedPad {
+    VirtualPad pad = VirtualPad::controller("Pad");
+    ~AttachedPad()
+    {
+        pad.close();
+        pad.detach();
+    }
+};
 
 class EditorFrame : public ::testing::Test
 {
@@ -176,6 +188,15 @@ protected:
     {
         for (int i = 0; i < n; i++)
             tick();
+    }
+    // Opens the test's handle once the game has seen the pad; the game's
+    // binding table, whose cells the test binds the pad's buttons in.
+    ArrayObject *open_pad(VirtualPad &pad)
+    {
+        tick();
+        pad.open();
+        ticks(2);
+        return last<ArrayObject>(&frame, TYPE_ARRAY_257);
     }
     // The calls of the named globals so far, joined by ";".
     static std::string calls_of(std::initializer_list<const char *> names)

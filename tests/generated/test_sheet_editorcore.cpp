@@ -5,11 +5,11 @@
 // plays the level and brings the editor back.
 #include "generated/editorframe.h"
 
-#include "base/virtualpad.h"
 #include "image.h"
 #include "support/levelfiles.h"
 
 #include <cmath>
+#include <cstdio>
 
 using namespace sheet;
 using namespace editorframe;
@@ -21,6 +21,12 @@ bool write_picture(const std::string &path, int w, int h)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     return levelfiles::write_palette(path, w, h, [](int, int) { return 0xFF0000FFu; });
+}
+
+// The one picture of a one-frame object, which the preview loads into.
+Image **first_picture(FrameObject *o)
+{
+    return &static_cast<Active *>(o)->animations->items[0]->dirs[0]->frames[0];
 }
 
 class EditorCore : public EditorFrame
@@ -660,6 +666,52 @@ TEST_F(EditorCore, TestingTakesTheEditorsLevelPlayingTakesTheChosenOne)
     }
 }
 
+// A single level chosen in the custom-level menus: its button names the
+// level, the screen covers, and the level is played outside the editor.
+// A single level chosen in the custom-level menus: the press names the
+// level and covers the screen; once covered, the level is played outside
+// the editor.
+TEST_F(EditorCore, ASingleLevelChosenFromTheMenusIsPlayedOnceTheScreenCovers)
+{
+    write_level("3level", "[general]\nname=Three\n");
+    // The custom-level menus are the title group's.
+    frame.group_editor = false;
+    frame.group_play = false;
+    frame.group_title = true;
+    FrameObject *gen = data(TYPE_DATAGENERAL_1), *ed = data(TYPE_DATAEDITOR_194);
+    set_value(gen, C, 2.0);
+    set_value(data(TYPE_DATAEDITOR3_323), O, 0.0);
+    set_value(ed, O, 0.0);
+    set_value(ed, A, 1.0);
+    set_value(ed, B, 1.0);
+    // What the press on "3level,two" leaves: the level named, the wait
+    // menu, the cover for a single level on its way.
+    set_string(gen, C, "3level");
+    set_string(gen, D, "two");
+    set_string(ed, C, "playlevels_single_wait");
+    set_value(gen, T, 60.0);
+    set_value(gen, R, 1.0);
+    ticks(3);
+    EXPECT_FALSE(frame.group_play) << "not before the screen is covered";
+    ScriptFixture::reset();
+    set_value(gen, R, 2.0);
+    tick();
+    ASSERT_TRUE(frame.group_play);
+    EXPECT_FALSE(frame.group_editor);
+    EXPECT_EQ(value(gen, C), 0.0) << "level play";
+    EXPECT_EQ(string(gen, B), "w");
+    EXPECT_EQ(string(gen, C), "3level") << "the level the menu named";
+    EXPECT_EQ(value(ed, O), 3.0) << "a single custom level";
+    EXPECT_EQ(value(ed, A), 0.0);
+    EXPECT_EQ(value(ed, B), 0.0);
+    EXPECT_GT(value(gen, O), 0.0) << "the swap cool-down runs";
+    EXPECT_NE(calls_of({"changemenu"}).find("changemenu(ingame)"), std::string::npos);
+    EXPECT_NE(calls_of({"updatecolours"}), "");
+    // Not a test: the editor's units are not cleared before the level's
+    // own clearing.
+    EXPECT_NE(ScriptFixture::record().rfind("clearunits()", 0), 0u);
+}
+
 TEST_F(EditorCore, ReturningToTheLevelListClosesTheLevel)
 {
     load();
@@ -756,6 +808,23 @@ TEST_F(EditorCore, ARightClickOnAnIconSlotPutsTheDefaultIconBack)
     EXPECT_EQ(dir->frames[3]->width, 10);
     EXPECT_EQ(dir->frames[3]->height, 6);
     EXPECT_NE(dir->frames[2], dir->frames[3]) << "only the slot's frame";
+    // Neither while a press is being handled nor while the menus are locked.
+    for (bool latch : {true, false}) {
+        SCOPED_TRACE(latch ? "press latch" : "menu lock");
+        dir->frames[3] = before;
+        ScriptFixture::reset();
+        ASSERT_TRUE(warp(300, 200));
+        if (latch)
+            set_value(data(TYPE_DATAEDITOR2_241), H, 1.0);
+        else
+            set_value(data(TYPE_DATAEDITOR_194), H, 5.0);
+        push_button(3, true);
+        tick();
+        push_button(3, false);
+        ticks(6);
+        EXPECT_EQ(calls_of({"savechange"}), "");
+        EXPECT_EQ(dir->frames[3], before);
+    }
     // The type's tables are the process's: put the old image back.
     dir->frames[3] = before;
 }
@@ -804,6 +873,7 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
         double target; // 0 the level icon, 1 the unit, 2 no handle
         const char *colour, *clear;
         bool tinted, moves_picker, moves_picker2, disarms;
+        double lock = 0;
     } rows[] = {
         {"right: the clear colour", "addlevel", 3, 0, nullptr, 0, "", "2,1", false, false,
          true, false},
@@ -819,13 +889,29 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
          false},
         {"right in another menu", "editor", 3, 0, nullptr, 0, "", "", false, false, false,
          false},
+        {"right, colour armed", "addlevel", 3, 1, set_colour, 0, "", "", false, false,
+         false, false},
+        {"right, no level icon", "addlevel", 3, 0, nullptr, 2, "", "", false, false, false,
+         false},
         {"left, object colour", "object_colour", 1, 0, nullptr, 1, "", "", true, false,
          false, false},
+        // The menu open already: its first tick's own colour is behind it.
+        {"left, object colour, locked", "object_colour", 1, 0, nullptr, 1, "", "", false,
+         false, false, false, 5},
+        // The menu lock holds the armed and the object colour clicks only.
+        {"left: both, locked", "addlevel", 1, 0, nullptr, 0, "2,1", "2,1", true, true, true,
+         false, 5},
+        {"right: the clear colour, locked", "addlevel", 3, 0, nullptr, 0, "", "2,1", false,
+         false, true, false, 5},
+        {"left, colour armed, locked", "addlevel", 1, 1, set_colour, 0, "", "", false, false,
+         false, false, 5},
+        {"left, clear colour armed, locked", "addlevel", 1, 1, set_clear, 0, "", "", false,
+         false, false, false, 5},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.what);
         set_string(ed, C, r.menu);
-        set_value(ed, H, 0.0);
+        set_value(ed, H, r.lock);
         set_value(e2, W, r.armed);
         set_value(set_colour, Q, r.armed_button == set_colour ? 1.0 : 0.0);
         set_value(set_clear, Q, r.armed_button == set_clear ? 1.0 : 0.0);
@@ -859,7 +945,7 @@ TEST_F(EditorCore, ClicksOnThePaletteSetTheColoursTheirMenuNames)
         EXPECT_EQ(string(icon, I), *r.clear ? r.clear : "5,5");
         FrameObject *tinted = r.target == 1 ? unit : icon;
         EXPECT_EQ(colour_of(tinted), r.tinted ? (colour21 & 0xFFFFFFu) : 0xFFFFFFu);
-        const bool sets_picker = r.moves_picker || r.target == 1;
+        const bool sets_picker = r.moves_picker || (r.target == 1 && r.lock == 0);
         EXPECT_EQ(value(picker, D), sets_picker ? 2.0 : -1.0);
         EXPECT_EQ(value(picker, E), sets_picker ? 1.0 : -1.0);
         // The same tick's menu events then show the pickers from the icon's
@@ -891,8 +977,7 @@ TEST_F(EditorCore, ThePreviewIconShowsTheHeldObjectOnTheCursor)
     load();
     FrameObject *icon = data(TYPE_EDITORPREVIEWICON_325);
     ASSERT_NE(icon, nullptr);
-    Image **frame0 =
-        &static_cast<Active *>(icon)->animations->items[0]->dirs[0]->frames[0];
+    Image **frame0 = first_picture(icon);
     Image *before = *frame0;
     FrameObject *e2 = data(TYPE_DATAEDITOR2_241);
     point_at(3, 2);
@@ -947,21 +1032,59 @@ TEST_F(EditorCore, ThePreviewIconShowsTheHeldObjectOnTheCursor)
     *frame0 = before;
 }
 
+TEST_F(EditorCore, ThePreviewIconKeepsStillOutsideTheCanvasAndWhenItIsNotTheOnlyOne)
+{
+    ASSERT_TRUE(write_picture(scripts.scratch.file("Data/Sprites/wall_1_1.png"), 9, 7));
+    load();
+    FrameObject *icon = data(TYPE_EDITORPREVIEWICON_325);
+    ASSERT_NE(icon, nullptr);
+    Image **frame0 = first_picture(icon);
+    Image *before = *frame0;
+    point_at(3, 2);
+    ticks(3);
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+    frame.start_loop(LOOP_UPDATECURSOR, 1);
+    icon->set_direction(4, false);
+    tick();
+    ASSERT_TRUE(shown(icon));
+    EXPECT_EQ(icon->get_direction(), 1) << "turned back every tick";
+    const int x = frame_x(icon);
+    // In another menu the icon keeps its place and its look, even with
+    // nothing held.
+    set_string(data(TYPE_DATAEDITOR_194), C, "editorsettingsmenu");
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "");
+    point_at(4, 2);
+    ticks(2);
+    ASSERT_TRUE(shown(cursor())) << "the cursor stays under this menu";
+    EXPECT_TRUE(shown(icon));
+    EXPECT_EQ(frame_x(icon), x);
+    set_string(data(TYPE_DATAEDITOR_194), C, "editor");
+    set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+    point_at(3, 2);
+    ticks(2);
+    ASSERT_TRUE(shown(icon));
+    // A second icon: the refresh asks nothing and the icons stay put.
+    FrameObject *second = frame.add_object(create_editorpreviewicon_325(10, 10), 2);
+    ScriptFixture::reset();
+    frame.start_loop(LOOP_UPDATECURSOR, 1);
+    EXPECT_EQ(calls_of({"updatecursorthumbnail"}), "");
+    point_at(5, 3);
+    ticks(2);
+    EXPECT_EQ(frame_x(icon), x) << "not moved to the cursor";
+    EXPECT_EQ(frame_x(second), 10);
+    EXPECT_EQ(frame_y(second), 10);
+    EXPECT_TRUE(shown(icon));
+    second->destroy();
+    ticks(2);
+    EXPECT_EQ(frame_x(icon), frame_x(cursor())) << "the only one again";
+    *frame0 = before;
+}
+
 TEST_F(EditorCore, TheGamepadCyclesTheToolsAfterAPause)
 {
-    struct Pad {
-        VirtualPad pad = VirtualPad::controller("Pad");
-        ~Pad()
-        {
-            pad.close();
-            pad.detach();
-        }
-    } attached;
+    AttachedPad attached;
     VirtualPad &pad = attached.pad;
-    tick();
-    pad.open();
-    ticks(2);
-    ArrayObject *bindings = last<ArrayObject>(&frame, TYPE_ARRAY_257);
+    ArrayObject *bindings = open_pad(pad);
     ASSERT_NE(bindings, nullptr);
     // The next and previous tool bindings of the editor's gamepad column:
     // the game's shoulder buttons.
@@ -1013,6 +1136,35 @@ TEST_F(EditorCore, TheGamepadCyclesTheToolsAfterAPause)
     EXPECT_EQ(value(e2, N), 4.0);
     set_value(e2, O, 0.0);
     tick();
+    // Nor while the tutorial runs, a selection is carried or another menu
+    // is open.
+    FrameObject *e4 = data(TYPE_DATAEDITOR4_352);
+    const struct {
+        const char *what;
+        FrameObject *holder;
+        sheet::Letter field;
+    } blocks[] = {{"tutorial", e4, W}, {"carried selection", e4, V}};
+    for (const auto &b : blocks) {
+        SCOPED_TRACE(b.what);
+        ticks(6);
+        ScriptFixture::reset();
+        set_value(b.holder, b.field, 1.0);
+        press(NEXT);
+        tick();
+        set_value(b.holder, b.field, 0.0);
+        EXPECT_EQ(value(e2, N), 4.0);
+        EXPECT_EQ(calls_of({"makeselection"}), "");
+    }
+    ticks(6);
+    set_string(ed, C, "currobjlist");
+    press(NEXT);
+    tick();
+    set_string(ed, C, "editor");
+    EXPECT_EQ(value(e2, N), 4.0) << "another menu";
+    ticks(6);
+    press(NEXT);
+    tick();
+    EXPECT_EQ(value(e2, N), 5.0) << "and on again";
 }
 
 } // namespace

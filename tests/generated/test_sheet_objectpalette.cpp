@@ -145,6 +145,15 @@ protected:
         push_button(button, false);
         ticks(2);
     }
+    // What the scripts' pick answers: the name, then 7 and 8.
+    static void answer_pick(const char *name)
+    {
+        LuaObject::push_str("editor_pickobj");
+        LuaObject::push_str(name);
+        LuaObject::push_int(7);
+        LuaObject::push_int(8);
+        LuaObject::call_func("script_set_result");
+    }
     FrameObject *slots[10] = {};
     FrameObject *thumbs[10] = {};
 };
@@ -214,11 +223,7 @@ TEST_F(Palette, AClickPicksTheObjectIntoTheHotbarAndClosesTheList)
     set_value(data(TYPE_DATAEDITOR2_241), N, 4.0); // the select tool
     open_list();
     ScriptFixture::reset();
-    LuaObject::push_str("editor_pickobj");
-    LuaObject::push_str("wall");
-    LuaObject::push_int(7);
-    LuaObject::push_int(8);
-    LuaObject::call_func("script_set_result");
+    answer_pick("wall");
     click_on(wall);
     EXPECT_EQ(calls_of({"editor_pickobj", "closemenu"}),
               "editor_pickobj(5,wall);closemenu()");
@@ -563,6 +568,419 @@ TEST_F(Palette, PairsToggledTwiceStoreTwoThenOne)
     EXPECT_EQ(settings->get_value_int("editor", "dopairs", 0), 1);
     EXPECT_EQ(calls_of({"changemenu"}),
               "changemenu(currobjlist_update);changemenu(currobjlist_update)");
+}
+
+// ---- the full list ------------------------------------------------------------------
+
+class FullList : public Palette
+{
+protected:
+    // The full list open on page 3 with its buttons at rest, the lock run
+    // out.
+    void open_full_list()
+    {
+        set_value(e3(), D, 3.0);
+        set_string(ed(), C, "objlist");
+        ticks(8);
+        ScriptFixture::reset();
+    }
+    void answer_add(const char *current, const char *added)
+    {
+        LuaObject::push_str("editor_currobjlist_add");
+        LuaObject::push_str("ignored");
+        LuaObject::push_str(current);
+        LuaObject::push_str(added);
+        LuaObject::call_func("script_set_result");
+    }
+    static int adds_played(const RecordedSounds &heard)
+    {
+        int n = 0;
+        for (int v = 1; v <= 10; v++)
+            n += heard.plays("editor_add_short" + std::to_string(v));
+        return n;
+    }
+    static std::vector<std::string> add_sounds()
+    {
+        std::vector<std::string> names;
+        for (int v = 1; v <= 10; v++)
+            names.push_back("editor_add_short" + std::to_string(v));
+        return names;
+    }
+};
+
+TEST_F(FullList, APlainClickAddsPicksAndGoesBackToTheCurrentList)
+{
+    FrameObject *rock = entry("rock", 6, 2, 1);
+    set_string(placer(), A, "wall");
+    open_full_list();
+    EXPECT_FALSE(shown(cursor())) << "the canvas cursor is hidden under the list";
+    answer_add("rock_current", "rock_added");
+    RecordedSounds heard(add_sounds());
+    // Over no button, over a hidden one, then over the shown one.
+    point(frame_x(rock) + 300, frame_y(rock) + 200);
+    ticks(2);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), A), 0.0);
+    rock->set_visible(false);
+    point(frame_x(rock), frame_y(rock));
+    ticks(2);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), A), 0.0) << "a hidden button";
+    rock->set_visible(true);
+    ticks(2);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), A), 1.0) << "the pointer rests on a button";
+    push_button(1, true);
+    tick();
+    push_button(1, false);
+    EXPECT_EQ(calls_of({"editor_currobjlist_add", "closemenu", "changemenu"}),
+              "editor_currobjlist_add(6,rock,106);closemenu();changemenu(currobjlist_update)");
+    EXPECT_EQ(string(placer(), A), "rock_current");
+    EXPECT_EQ(string(e4(), C), "rock_added");
+    EXPECT_EQ(value(e3(), P), 1.0) << "unsaved";
+    EXPECT_EQ(value(ed(), H), 5.0);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), B), 10.0);
+    EXPECT_LT(value(data(TYPE_DATAEDITOR2_241), Y), -500.0) << "the list slides in again";
+    EXPECT_NE(calls_of({"updatecursorthumbnail"}).find("(rock_current,"), std::string::npos)
+        << "the preview shows the new object";
+    EXPECT_EQ(adds_played(heard), 1);
+    tick();
+    EXPECT_EQ(menu(), "currobjlist") << "the current list is shown again";
+    ticks(8);
+    EXPECT_EQ(calls_of({"editor_currobjlist_add"}), "editor_currobjlist_add(6,rock,106)")
+        << "one press adds once";
+    EXPECT_EQ(adds_played(heard), 1);
+}
+
+TEST_F(FullList, ACtrlClickAddsAndStaysOnThePage)
+{
+    FrameObject *rock = entry("rock", 6, 2, 1);
+    set_string(placer(), A, "wall");
+    open_full_list();
+    answer_add("rock_current", "rock_added");
+    RecordedSounds heard(add_sounds());
+    point(frame_x(rock), frame_y(rock));
+    ticks(2);
+    push_key(SDLK_LCTRL, true);
+    ticks(2);
+    push_button(1, true);
+    tick();
+    push_button(1, false);
+    tick();
+    push_key(SDLK_LCTRL, false);
+    tick();
+    EXPECT_EQ(calls_of({"editor_currobjlist_add", "closemenu", "changemenu"}),
+              "editor_currobjlist_add(6,rock,106);changemenu(objlist_update);"
+              "changemenu(objlist,3)");
+    EXPECT_EQ(menu(), "objlist");
+    EXPECT_EQ(string(placer(), A), "wall") << "the current object stays";
+    EXPECT_EQ(string(e4(), C), "") << "the results are not read";
+    EXPECT_EQ(value(e3(), P), 1.0);
+    EXPECT_EQ(adds_played(heard), 1);
+}
+
+TEST_F(FullList, TabClosesTheListOnceTheLockHasRunOut)
+{
+    open_full_list();
+    set_value(ed(), H, 3.0);
+    tap(TAB);
+    EXPECT_EQ(menu(), "objlist");
+    EXPECT_EQ(calls_of({"closemenu", "changemenu"}), "");
+    ticks(4);
+    push_key(TAB, true);
+    tick();
+    push_key(TAB, false);
+    EXPECT_EQ(calls_of({"closemenu", "changemenu"}),
+              "closemenu();changemenu(currobjlist_update)");
+    EXPECT_LT(value(data(TYPE_DATAEDITOR2_241), Y), -500.0) << "out to the left";
+}
+
+// ---- clicks on the current list by button, keys and mode ---------------------------
+
+TEST_F(Palette, EachClickOfTheCurrentListActsByItsModeAndKeys)
+{
+    const std::string REMOVED =
+        "editor_currobjlist_remove(106,rock);changemenu(currobjlist_update);"
+        "changemenu(currobjlist)";
+    const std::string PICKED = "editor_pickobj(6,rock);closemenu()";
+    const struct {
+        const char *what;
+        double mode, placing;
+        std::vector<int> keys;
+        int button;
+        const char *held;
+        std::string calls;
+        int burns;
+        const char *held_after, *handed;
+    } rows[] = {
+        {"left, pick mode", 0, 0, {}, 1, "wall", PICKED, 0, "picked", ""},
+        {"left, remove mode, the held object", 1, 0, {}, 1, "rock", REMOVED, 1, "", ""},
+        {"left, remove mode, another object", 1, 0, {}, 1, "wall", REMOVED, 1, "wall", ""},
+        {"Ctrl left, pick mode", 0, 0, {SDLK_LCTRL}, 1, "wall", "", 0, "wall", ""},
+        {"Ctrl left, remove mode", 1, 0, {SDLK_LCTRL}, 1, "rock", "", 0, "rock", ""},
+        {"left, edit mode", 2, 0, {}, 1, "wall", "submenu(objectedit,rock)", 0, "wall", ""},
+        {"Ctrl left, edit mode", 2, 0, {SDLK_LCTRL}, 1, "wall", "", 0, "wall", ""},
+        {"left, the name wanted", 0, 3, {}, 1, "wall", PICKED, 0, "wall", "picked"},
+        {"Shift right, another object", 0, 0, {SDLK_LSHIFT}, 3, "wall", REMOVED, 1, "wall",
+         ""},
+    };
+    FrameObject *rock = entry("rock", 6, 2, 1);
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        set_string(ed(), C, "editor");
+        set_string(ed(), F, "");
+        // A pick locks the menus for 10 ticks.
+        ticks(12);
+        open_list();
+        set_string(placer(), A, r.held);
+        set_value(e3(), C, r.mode);
+        set_value(ed(), B, r.placing);
+        ScriptFixture::reset();
+        heard_sounds().reset();
+        answer_pick("picked");
+        LuaObject::push_str("editor_currobjlist_remove");
+        LuaObject::push_str("rock");
+        LuaObject::call_func("script_set_result");
+        for (int k : r.keys)
+            push_key(k, true);
+        click_on(rock, r.button);
+        for (int k : r.keys)
+            push_key(k, false);
+        tick();
+        set_value(ed(), B, 0.0);
+        EXPECT_EQ(calls_of({"editor_pickobj", "editor_currobjlist_remove", "changemenu",
+                            "submenu", "closemenu"}),
+                  r.calls);
+        int burns = 0;
+        for (int v = 1; v <= 6; v++)
+            burns += heard_sounds().plays("burn" + std::to_string(v) + "_short");
+        EXPECT_EQ(burns, r.burns);
+        EXPECT_EQ(string(placer(), A), r.held_after);
+        EXPECT_EQ(string(ed(), F), r.handed);
+        if (r.burns > 0) {
+            EXPECT_EQ(value(e3(), C), 0.0) << "a removal goes back to the pick mode";
+            EXPECT_EQ(string(data(TYPE_DATAVARS_55), A), "rock");
+        }
+        if (r.calls.rfind("submenu(objectedit", 0) == 0) {
+            EXPECT_EQ(value(e4(), Z), handle(rock));
+            EXPECT_EQ(value(e3(), N), 1.0);
+        }
+    }
+}
+
+TEST_F(Palette, LeavingTheListInTheRemoveModeGoesBackToPicking)
+{
+    open_list();
+    set_value(e3(), C, 1.0);
+    ticks(6);
+    ScriptFixture::reset();
+    tap(TAB);
+    EXPECT_EQ(menu(), "editor");
+    EXPECT_EQ(value(e3(), C), 0.0);
+    EXPECT_NE(calls_of({"makeselection"}).find("makeselection({,remove,editobject},1)"),
+              std::string::npos)
+        << calls_of({"makeselection"});
+}
+
+TEST_F(Palette, ThePadPicksAndRemovesTheEntryUnderTheGridCursor)
+{
+    AttachedPad attached;
+    VirtualPad &pad = attached.pad;
+    ArrayObject *bindings = open_pad(pad);
+    ASSERT_NE(bindings, nullptr);
+    // The list's select and remove bindings: the game's shoulder buttons.
+    const int SELECT = SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+              REMOVE = SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+    bindings->set_string("b6", 3, 1, 0);
+    bindings->set_string("b7", 3, 9, 0);
+    make_hotbar();
+    FrameObject *wall = entry("wall", 5, 0, 0);
+    FrameObject *rock = entry("rock", 6, 2, 1);
+    auto press = [&](int button) {
+        pad.button(button, true);
+        tick();
+        pad.button(button, false);
+        ticks(2);
+    };
+    auto cursor_on = [&](int column, int row) {
+        set_value(data(TYPE_DATACONTROLSEDITOR_343), C, 1.0);
+        set_value(e3(), U, column);
+        set_value(e3(), V, row);
+        ticks(2);
+    };
+    open_list();
+    cursor_on(2, 1);
+    ASSERT_EQ(value(e3(), W), handle(rock)) << "the grid cursor hovers the entry";
+    set_string(placer(), A, "rock");
+    ScriptFixture::reset();
+    LuaObject::push_str("editor_currobjlist_remove");
+    LuaObject::push_str("rock");
+    LuaObject::call_func("script_set_result");
+    press(REMOVE);
+    EXPECT_EQ(calls_of({"editor_currobjlist_remove", "editor_pickobj"}),
+              "editor_currobjlist_remove(106,rock)");
+    int burns = 0;
+    for (int v = 1; v <= 6; v++)
+        burns += heard_sounds().plays("burn" + std::to_string(v) + "_short");
+    EXPECT_EQ(burns, 1);
+    EXPECT_EQ(string(placer(), A), "");
+
+    ticks(6);
+    if (menu() != "currobjlist")
+        open_list();
+    cursor_on(0, 0);
+    ASSERT_EQ(value(e3(), W), handle(wall));
+    ScriptFixture::reset();
+    answer_pick("wall");
+    press(SELECT);
+    EXPECT_EQ(calls_of({"editor_pickobj", "closemenu"}), "editor_pickobj(5,wall);closemenu()");
+    EXPECT_EQ(string(placer(), A), "wall");
+    EXPECT_EQ(hotbar().substr(0, 4), "wall");
+}
+
+// ---- the current list's own commands ------------------------------------------------
+
+TEST_F(Palette, F4AsksForNamesToAddUnlessAnObjectIsDragged)
+{
+    open_list();
+    ticks(6);
+    FrameObject *preview = data(TYPE_EDITORPREVIEWICON_325);
+    ASSERT_NE(preview, nullptr);
+    set_value(ed(), D, 0.0);
+    // An object dragged on the canvas holds the key.
+    set_value(ed(), N, 1234.0);
+    tap(SDLK_F4);
+    EXPECT_EQ(value(ed(), D), 0.0);
+    set_value(ed(), N, 0.0);
+    preview->set_visible(true);
+    push_key(SDLK_F4, true);
+    tick();
+    push_key(SDLK_F4, false);
+    EXPECT_EQ(value(ed(), D), 18.0) << "the names go to the automatic add";
+    EXPECT_EQ(value(ed(), H), 5.0) << "locked";
+    EXPECT_FALSE(shown(preview));
+}
+
+TEST_F(Palette, EscapeAndTheListButtonsLeaveTheListOrDropTheObject)
+{
+    // Apart, so each press meets its own button.
+    FrameObject *nothing = frame.add_object(create_editoreditorbutton_206(760, 150), 2);
+    FrameObject *back = frame.add_object(create_editoreditorbutton_206(760, 420), 2);
+    ASSERT_LT(nothing->get_box_index(3), back->get_box_index(1));
+    set_string(nothing, A, "nothing");
+    set_string(placer(), A, "wall");
+    set_value(placer(), F, 4.0);
+    // Without its "editor_return" button Escape does nothing.
+    set_string(back, A, "other");
+    open_list();
+    ticks(6);
+    ScriptFixture::reset();
+    tap(SDLK_ESCAPE);
+    EXPECT_EQ(menu(), "currobjlist");
+    EXPECT_EQ(calls_of({"closemenu"}), "");
+    set_string(back, A, "editor_return");
+    tap(SDLK_ESCAPE);
+    EXPECT_EQ(calls_of({"closemenu"}), "closemenu()");
+    EXPECT_EQ(menu(), "editor");
+    EXPECT_FALSE(shown(data(TYPE_EDITORCURROBJLISTSELECTOR_347)));
+    EXPECT_EQ(string(placer(), A), "wall") << "going back keeps the object";
+
+    // "nothing" empties the hand and closes the list.
+    ticks(6);
+    open_list();
+    ticks(6);
+    ScriptFixture::reset();
+    click_on(nothing);
+    EXPECT_EQ(calls_of({"closemenu"}), "closemenu()");
+    EXPECT_EQ(string(placer(), A), "");
+    EXPECT_EQ(value(placer(), F), -1.0);
+    EXPECT_NE(calls_of({"updatecursorthumbnail"}).find("updatecursorthumbnail(,"),
+              std::string::npos)
+        << "the preview is told";
+}
+
+TEST_F(Palette, QOnTheCanvasDropsTheHeldObject)
+{
+    set_string(placer(), A, "wall");
+    set_value(placer(), F, 4.0);
+    set_value(e3(), J, 2.0);
+    set_value(ed(), I, 0.0);
+    set_value(ed(), B, 1.0);
+    ticks(6);
+    ScriptFixture::reset();
+    heard_sounds().reset();
+    push_key(SDLK_q, true);
+    tick();
+    push_key(SDLK_q, false);
+    EXPECT_EQ(string(placer(), A), "");
+    EXPECT_EQ(value(placer(), F), -1.0);
+    EXPECT_EQ(value(ed(), I), 2.0) << "the layer the list keeps";
+    EXPECT_EQ(value(ed(), B), 0.0);
+    EXPECT_EQ(value(ed(), H), 5.0);
+    EXPECT_NE(calls_of({"updatecursorthumbnail"}), "");
+    EXPECT_GT(variant_played(heard_sounds(), "editor_chk", 5), 0) << "one of five";
+}
+
+// ---- upkeep of the sprite and icon menus and the paths ------------------------------
+
+TEST_F(Palette, ThumbnailsSitOnTheirSpriteButtonsIconsShowAndPathsShowTheirGate)
+{
+    // The thumbnails first, so they start behind their buttons.
+    FrameObject *gone = frame.add_object(create_editorspritebutton_215(500, 300), 2);
+    FrameObject *t1 = frame.add_object(create_editorthumbnailsprite_340(10, 10), 2);
+    FrameObject *t2 = frame.add_object(create_editorthumbnailsprite_340(20, 10), 2);
+    FrameObject *none = frame.add_object(create_editorthumbnailsprite_340(30, 10), 2);
+    FrameObject *orphan = frame.add_object(create_editorthumbnailsprite_340(40, 10), 2);
+    FrameObject *b1 = frame.add_object(create_editorspritebutton_215(300, 200), 2);
+    FrameObject *b2 = frame.add_object(create_editorspritebutton_215(420, 260), 2);
+    ASSERT_LT(t1->depth, b1->depth);
+    set_value(t1, A, handle(b1));
+    set_value(t2, A, handle(b2));
+    set_value(orphan, A, handle(gone));
+    gone->destroy();
+    FrameObject *icon = frame.add_object(create_editorlevelnum_152(100, 100), 1);
+    FrameObject *other = frame.add_object(create_editorlevelnum_152(140, 100), 1);
+    set_flag(icon, 1, true);
+    icon->set_visible(false);
+    other->set_visible(false);
+    FrameObject *gate = frame.add_object(create_path_213(200, 100), 1);
+    FrameObject *plain = frame.add_object(create_path_213(240, 100), 1);
+    set_value(gate, N, 3.0);
+    set_value(plain, N, -1.0);
+    plain->set_direction(5, false);
+
+    // Another menu: the thumbnails and icons stay; the paths turn anyway.
+    tick();
+    EXPECT_EQ(frame_x(t1), 10);
+    EXPECT_FALSE(shown(icon));
+    EXPECT_EQ(gate->get_direction(), 3);
+    EXPECT_EQ(plain->get_direction(), 5) << "no gate kind keeps the direction";
+
+    set_string(ed(), C, "spriteselect");
+    const uint32_t orphan_depth = orphan->depth;
+    tick();
+    EXPECT_EQ(frame_x(t1), frame_x(b1));
+    EXPECT_EQ(frame_y(t1), frame_y(b1));
+    EXPECT_EQ(frame_x(t2), frame_x(b2));
+    EXPECT_EQ(frame_y(t2), frame_y(b2));
+    EXPECT_GT(t1->depth, b1->depth) << "in front of its button";
+    EXPECT_EQ(frame_x(none), 30);
+    EXPECT_EQ(frame_x(orphan), 40) << "its button is gone";
+    EXPECT_EQ(orphan->depth, orphan_depth) << "nor brought to the front";
+    // A button that moves takes its thumbnail along on the next tick.
+    b1->set_global_position(330, 210);
+    tick();
+    EXPECT_EQ(frame_x(t1), 330);
+    EXPECT_EQ(frame_y(t1), 210);
+
+    set_string(ed(), C, "iconselect");
+    tick();
+    EXPECT_TRUE(shown(icon));
+    EXPECT_FALSE(shown(other)) << "not an icon of the menu";
+    icon->set_visible(false);
+    tick();
+    EXPECT_TRUE(shown(icon)) << "every tick";
+
+    set_value(gate, N, 1.0);
+    tick();
+    EXPECT_EQ(gate->get_direction(), 1);
 }
 
 } // namespace
