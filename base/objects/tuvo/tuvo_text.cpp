@@ -268,11 +268,31 @@ void draw_text(DrawCommand &cmd)
     Render::scaler = saved_scaler;
 }
 
+// The text storage of the commands drawn or skipped, kept for the next
+// ticks' commands, so a steady queue allocates nothing.
+std::vector<std::string> &spare_texts()
+{
+    static auto *s = new std::vector<std::string>;
+    return *s;
+}
+
+// Copies text into str with the four bytes of room the passes append.
+void store_text(std::string &str, const std::string &text)
+{
+    str.reserve(text.size() + 4);
+    str.assign(text);
+}
+
 void queue(const std::string &text, int size, int x, int y, bool centred)
 {
     draw_commands.emplace_back();
     DrawCommand &c = draw_commands.back();
-    c.text = text;
+    std::vector<std::string> &spare = spare_texts();
+    if (!spare.empty()) {
+        c.text.swap(spare.back());
+        spare.pop_back();
+    }
+    store_text(c.text, text);
     c.size = bounded_text_size(size);
     c.x = x;
     c.y = y;
@@ -312,8 +332,9 @@ int tuvo_text_width(const std::string &text, int size)
 {
     if (!tuvo_can_draw())
         return 0;
-    DrawCommand cmd;
-    cmd.text = text;
+    // One command kept for measuring, so its text keeps its room.
+    static DrawCommand &cmd = *new DrawCommand;
+    store_text(cmd.text, text);
     cmd.size = bounded_text_size(size);
     DrawCommandOutput out;
     perform_draw_command_impl<true>(cmd, out);
@@ -374,5 +395,10 @@ void TuvoImpl::draw()
 
 void TuvoImpl::skip_draw()
 {
+    std::vector<std::string> &spare = spare_texts();
+    for (DrawCommand &c : draw_commands) {
+        spare.emplace_back();
+        spare.back().swap(c.text);
+    }
     draw_commands.clear();
 }
