@@ -201,6 +201,34 @@ void draw_tex_impl(uint32_t texture)
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+void draw_tex_batch(uint32_t texture, const float *batch_positions,
+                    const BaseColor *batch_colors, const float *texcoords,
+                    const float *texcoords2, int count)
+{
+    if (count <= 0)
+        return;
+    if (render_data.effect == 0)
+        shader_set_texture();
+    bind_texture(texture);
+    glVertexPointer(2, GL_FLOAT, 0, batch_positions);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, batch_colors);
+    glTexCoordPointer(2, GL_FLOAT, 0, texcoords);
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glTexCoordPointer(2, GL_FLOAT, 0, texcoords2);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    glTexCoordPointer(2, GL_FLOAT, 0, texcoord2);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glTexCoordPointer(2, GL_FLOAT, 0, texcoord1);
+    glVertexPointer(2, GL_FLOAT, 0, positions);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+}
+
+void update_tex(uint32_t tex, int x, int y, int width, int height, const void *pixels)
+{
+    bind_texture(tex);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
 uint32_t copy_rect(int x1, int y1, int x2, int y2)
 {
     bind_texture(render_data.back_tex);

@@ -107,6 +107,13 @@ void set_rect(float x1, float y1, float x2, float y2, BaseColor color);
 void draw_tex(float x1, float y1, float x2, float y2, BaseColor color, uint32_t texture);
 void draw_tex_impl_pre(uint32_t texture);
 void draw_tex_impl(uint32_t texture);
+// Draws count vertices (whole triangles) from the given arrays with one
+// texture in one GL draw, then points GL back at the one-quad arrays.
+// texcoords2 feeds unit 1 as the one-quad draws' own copy does.
+void draw_tex_batch(uint32_t texture, const float *positions, const BaseColor *colors,
+                    const float *texcoords, const float *texcoords2, int count);
+// Replaces a box of an RGBA texture's pixels.
+void update_tex(uint32_t tex, int x, int y, int width, int height, const void *pixels);
 
 uint32_t copy_rect(int x1, int y1, int x2, int y2);
 uint32_t copy_rect_offset(int x1, int y1, int x2, int y2, float out[4]);

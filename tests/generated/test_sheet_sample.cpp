@@ -4,6 +4,7 @@
 // the objects the frame shows; and the sample's rules play its first puzzle
 // on the level the game loads from the sample's files.
 #include "base/gametest.h"
+#include "base/objects/tuvo/tlstestserver.h"
 #include "base/sdlevents.h"
 #include "base/virtualpad.h"
 
@@ -21,6 +22,8 @@
 #include "objects/listext.h"
 #include "objects/tilemap.h"
 #include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_protocol.h"
+#include "objects/tuvo/tuvo_worker.h"
 #include "objects/tuvo/tuvo_text.h"
 #include "objects/tuvo/tuvo_textinput.h"
 #include "platform.h"
@@ -4171,6 +4174,159 @@ TEST_F(SampleEditorIcons, ThePathMenuOpensOnThePlacedPathAndItsChoicesReachThePa
     });
     EXPECT_FALSE(left) << "the display goes with the menu";
     EXPECT_EQ(value(path, P), 5.0);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// ---- Tooltips under a resting pointer, and the featured-level page --------
+// The main menu's buttons given tooltip texts by the scripts, the real
+// pointer moved onto them; the featured list fetched from the local HTTPS
+// server by keys, its page of levels named with their authors.
+class SampleHoverAndFeatured : public SampleSettings
+{
+protected:
+    void TearDown() override
+    {
+        tuvo_stop_worker(10.0);
+        tuvo_discard_commands();
+        tuvo_set_service_host("");
+        SampleSettings::TearDown();
+    }
+    FrameObject *tooltip_state() { return last(&frame, TYPE_DATAEDITOR3_323); }
+    FrameObject *strip() { return last(&frame, TYPE_EDITORTOOLTIPBACKGROUND_329); }
+    bool strip_shown() { return (strip()->flags & VISIBLE) != 0; }
+    // Gives the button a tooltip as a menu script does.
+    void give_tooltip(const std::string &button, const std::string &text)
+    {
+        scripts.run("sample.buttons['" + button + "'].strings[6] = '" + text + "'");
+    }
+    // The tick (from 1, counted from the pointer's arrival) on which the
+    // strip first shows, 0 within limit.
+    int ticks_until_shown(int limit)
+    {
+        for (int t = 1; t <= limit; t++) {
+            tick();
+            if (HasFatalFailure())
+                return 0;
+            if (strip_shown())
+                return t;
+        }
+        return 0;
+    }
+};
+
+TEST_F(SampleHoverAndFeatured, ThePointerRestingOnAButtonShowsItsTooltipOnThe51stTick)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    give_tooltip("credits", "Who made the game");
+    give_tooltip("settings", "Sound, screen and controls");
+    // The pointer first rests off every button, so the menu is in pointer
+    // mode before it arrives.
+    ASSERT_TRUE(warp(5, 5));
+    tick(5);
+    EXPECT_FALSE(strip_shown());
+
+    FrameObject *credits = button("credits");
+    ASSERT_NE(credits, nullptr);
+    ASSERT_TRUE(warp_frame(credits));
+    EXPECT_EQ(ticks_until_shown(80), 51);
+    EXPECT_EQ(value(tooltip_state(), F), handle(credits));
+    // Beside the pointer: the text 8 right of it and 12 above, the strip 2
+    // left and 13 above the text's baseline, as wide as the text and 4 more.
+    const int px = frame.get_mouse_x(), py = frame.get_mouse_y();
+    const int w = tuvo_text_width("Who made the game", 14);
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(frame_x(strip()), px + 8 - 2);
+    EXPECT_EQ(frame_y(strip()), py - 12 - 13);
+    EXPECT_FLOAT_EQ(static_cast<Active *>(strip())->x_scale, float((w + 4) * 0.25));
+    tick(20);
+    EXPECT_TRUE(strip_shown()) << "it stays while the pointer rests";
+
+    // Another button counts afresh.
+    FrameObject *settings_button = button("settings");
+    ASSERT_NE(settings_button, nullptr);
+    ASSERT_TRUE(warp_frame(settings_button));
+    EXPECT_EQ(ticks_until_shown(80), 51);
+    EXPECT_EQ(value(tooltip_state(), F), handle(settings_button));
+
+    // Off the buttons it goes at once; back on one it waits again.
+    ASSERT_TRUE(warp(5, 5));
+    tick();
+    EXPECT_FALSE(strip_shown());
+    EXPECT_EQ(value(tooltip_state(), F), 0.0);
+    ASSERT_TRUE(warp_frame(credits));
+    EXPECT_EQ(ticks_until_shown(80), 51);
+
+    // A right click on the hovered button shows it at once.
+    ASSERT_TRUE(warp_frame(settings_button));
+    tick(3);
+    EXPECT_FALSE(strip_shown());
+    push_button(3, true);
+    tick();
+    push_button(3, false);
+    EXPECT_TRUE(strip_shown());
+    EXPECT_EQ(value(tooltip_state(), F), handle(settings_button));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// Two levels on the first of three pages: each gets a button, first in the
+// page, captioned with its name and author, then the page buttons and
+// "return", which leads back to the fetch menu.
+TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
+{
+    TlsTestServer &server = TlsTestServer::get();
+    TrustTestCA trust;
+    const std::string png = read_whole_file(SAMPLE + "/Data/Worlds/tuvo/icon.png");
+    ASSERT_FALSE(png.empty());
+    server.set_routes({
+        {"/prod/list_levels2?category=featured&page=0",
+         body_reply(server.url("/files/") + "\n3\n"
+                    "id\x01" "ABCDE-123\x01" "name\x01" "Box Garden\x01" "author\x01" "Ana\n"
+                    "id\x01" "FGHIJ-456\x01" "name\x01" "Long Way Home\x01" "author\x01" "Bo\n")},
+        {"/files/ABCDE-123.png", body_reply(png)},
+        {"/files/FGHIJ-456.png", body_reply(png)},
+    });
+    ASSERT_TRUE(tuvo_set_service_host(server.host()));
+
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(choose("custom", "playlevels"));
+    ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
+    ASSERT_TRUE(go_to("playlevels_get_featured"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
+    tick(10);
+    bool asked = false;
+    for (const SeenRequest &r : server.requests())
+        asked |= r.resource == "/prod/list_levels2?category=featured&page=0";
+    EXPECT_TRUE(asked) << "the first page was asked for";
+
+    const struct {
+        const char *button, *caption;
+    } rows[] = {
+        {"ABCDE-123,featured", "Box Garden - Ana"},
+        {"FGHIJ-456,featured", "Long Way Home - Bo"},
+        {"scroll_left", "Previous page"},
+        {"scroll_right", "Next page"},
+        {"return", "Back"},
+    };
+    for (const auto &r : rows) {
+        FrameObject *b = button(r.button);
+        ASSERT_NE(b, nullptr) << r.button;
+        EXPECT_TRUE(b->flags & VISIBLE) << r.button;
+        EXPECT_EQ(string(b, E), r.caption) << r.button;
+        EXPECT_EQ(string(b, B), "playlevels_featured") << r.button;
+    }
+    scripts.run("local m = sample.menus['playlevels_featured'] return m.rows[1], m.rows[2], #m.rows");
+    EXPECT_EQ(LuaObject::get_str_return(1), "ABCDE-123,featured");
+    EXPECT_EQ(LuaObject::get_str_return(2), "FGHIJ-456,featured");
+    EXPECT_EQ(LuaObject::get_int_return(3), 5);
+    EXPECT_EQ(selected(), "ABCDE-123,featured") << "the cursor on the first level";
+
+    tick(10);
+    ASSERT_TRUE(choose("return", "playlevels_getmenu"));
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 } // namespace

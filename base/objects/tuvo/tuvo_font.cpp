@@ -153,9 +153,100 @@ bool font_is_sane(const unsigned char *d, size_t n)
     return true;
 }
 
+// Glyphs share atlas pages, so a text draws in one GL draw per page. Each
+// glyph sits in a box one texel larger on every side, filled with copies of
+// its edge texels: a filtered sample there reads what clamping at the edge
+// of a texture of its own reads, so the drawn pixels are those of one
+// texture per glyph. Glyphs larger than a slot keep a texture of their own.
+constexpr int ATLAS_SIDE = 1024;
+constexpr int ATLAS_SLOT = 256;
+
+struct AtlasPage
+{
+    uint32_t texture = 0;
+    bool linear = false;
+    int x = 0, y = 0, row = 0; // the free end of the current shelf and its height
+};
+
+std::vector<AtlasPage> &atlas_pages()
+{
+    static auto *p = new std::vector<AtlasPage>;
+    return *p;
+}
+
+// Where a w by h box goes on the page, moving to a new shelf when the
+// current one is full; false when the page has no room.
+bool atlas_take(AtlasPage &page, int w, int h, int *x, int *y)
+{
+    if (page.x + w > ATLAS_SIDE) {
+        page.y += page.row;
+        page.x = page.row = 0;
+    }
+    if (page.y + h > ATLAS_SIDE)
+        return false;
+    *x = page.x;
+    *y = page.y;
+    page.x += w;
+    page.row = std::max(page.row, h);
+    return true;
+}
+
+AtlasPage &new_atlas_page(bool linear)
+{
+    const std::vector<unsigned char> clear(size_t(ATLAS_SIDE) * ATLAS_SIDE * 4, 0);
+    AtlasPage page;
+    page.linear = linear;
+    page.texture = Render::create_tex(const_cast<unsigned char *>(clear.data()), Render::RGBA,
+                                      ATLAS_SIDE, ATLAS_SIDE);
+    Render::set_tex_filter(page.texture, linear);
+    atlas_pages().push_back(page);
+    return atlas_pages().back();
+}
+
+// Puts the glyph's RGBA pixels where it will be drawn from.
+void store_glyph(Glyph &g, const unsigned char *rgba, int w, int h, bool linear)
+{
+    const int bw = w + 2, bh = h + 2;
+    if (bw > ATLAS_SLOT || bh > ATLAS_SLOT) {
+        g.texture = Render::create_tex(const_cast<unsigned char *>(rgba), Render::RGBA, w, h);
+        Render::set_tex_filter(g.texture, linear);
+        g.owns_texture = true;
+        return;
+    }
+    int x = 0, y = 0;
+    AtlasPage *page = nullptr;
+    for (AtlasPage &p : atlas_pages())
+        if (p.linear == linear && atlas_take(p, bw, bh, &x, &y)) {
+            page = &p;
+            break;
+        }
+    if (page == nullptr) {
+        page = &new_atlas_page(linear);
+        atlas_take(*page, bw, bh, &x, &y);
+    }
+    std::vector<unsigned char> box(size_t(bw) * bh * 4);
+    for (int by = 0; by < bh; by++) {
+        const int sy = std::min(std::max(by - 1, 0), h - 1);
+        for (int bx = 0; bx < bw; bx++) {
+            const int sx = std::min(std::max(bx - 1, 0), w - 1);
+            std::memcpy(&box[(size_t(by) * bw + bx) * 4], &rgba[(size_t(sy) * w + sx) * 4], 4);
+        }
+    }
+    Render::update_tex(page->texture, x, y, bw, bh, box.data());
+    g.texture = page->texture;
+    g.owns_texture = false;
+    g.u0 = float(x + 1) / float(ATLAS_SIDE);
+    g.v0 = float(y + 1) / float(ATLAS_SIDE);
+    g.u1 = float(x + 1 + w) / float(ATLAS_SIDE);
+    g.v1 = float(y + 1 + h) / float(ATLAS_SIDE);
+}
+
 void drop_fonts()
 {
     fonts().clear();
+    for (const AtlasPage &p : atlas_pages())
+        Render::delete_tex(p.texture);
+    atlas_pages().clear();
     delete[] ttf_buffer;
     ttf_buffer = nullptr;
     ttf_size = 0;
@@ -263,7 +354,7 @@ unsigned char *glyph_bitmap(int index, float scale, int *w, int *h, int *xoff, i
 
 Glyph::~Glyph()
 {
-    if (texture != 0)
+    if (owns_texture && texture != 0)
         Render::delete_tex(texture);
 }
 
@@ -293,6 +384,11 @@ void tuvo_set_font_path(const std::string &path)
     stbtt_GetFontVMetrics(&font, &ascent, &descent, &line_gap);
     units_per_em = int(be16(d + font.head + 18));
     can_draw = true;
+}
+
+int tuvo_atlas_pages()
+{
+    return int(atlas_pages().size());
 }
 
 bool tuvo_can_draw()
@@ -348,8 +444,7 @@ void init_internal_glyph(TuvoFont &font_, Glyph &glyph, long c, const unsigned c
     glyph.x1 = glyph.x0 + 2 * w;
     glyph.y1 = glyph.y0 + 2 * h;
     glyph.has_texture = true;
-    glyph.texture = Render::create_tex(const_cast<unsigned char *>(pixels), Render::RGBA, w, h);
-    Render::set_tex_filter(glyph.texture, false);
+    store_glyph(glyph, pixels, w, h, false);
 }
 
 Glyph &get_glyph(TuvoFont &f, long c)
@@ -404,8 +499,7 @@ Glyph &get_glyph(TuvoFont &f, long c)
             rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
             rgba[i * 4 + 3] = bitmap[i];
         }
-        g.texture = Render::create_tex(rgba.data(), Render::RGBA, w, h);
-        Render::set_tex_filter(g.texture, true);
+        store_glyph(g, rgba.data(), w, h, true);
     }
     stbtt_FreeBitmap(bitmap, nullptr);
     return g;

@@ -108,25 +108,76 @@ Extent measure_text(TuvoFont &font, std::string &text)
     return e;
 }
 
-void put_vertex(int i, float x, float y, BaseColor color)
+// The quads of the texts drawn so far that share one texture, drawn in one
+// GL draw when the texture changes or the text (or the queue) ends. The
+// arrays keep their room from tick to tick.
+struct TextBatch
 {
-    Render::positions[i * 2] = Render::map_x(x);
-    Render::positions[i * 2 + 1] = Render::map_y(y);
-    Render::colors[i] = color;
+    uint32_t texture = 0;
+    std::vector<float> positions, texcoords, texcoords2;
+    std::vector<BaseColor> colors;
+    float last_quad[12] = {}; // positions of the last quad drawn, for tests
+
+    int vertices() const { return int(colors.size()); }
+};
+
+TextBatch &batch()
+{
+    // Never destroyed at exit, like the glyphs whose pages it names.
+    static auto *b = new TextBatch;
+    return *b;
+}
+
+void flush_text()
+{
+    TextBatch &tb = batch();
+    if (tb.colors.empty())
+        return;
+    Render::draw_tex_batch(tb.texture, tb.positions.data(), tb.colors.data(),
+                           tb.texcoords.data(), tb.texcoords2.data(), tb.vertices());
+    std::copy(tb.positions.end() - 12, tb.positions.end(), tb.last_quad);
+    tb.positions.clear();
+    tb.texcoords.clear();
+    tb.texcoords2.clear();
+    tb.colors.clear();
+}
+
+// Two triangles, corners in the one-quad order: top left, top right, bottom
+// right, bottom right, bottom left, top left.
+void put_quad(const float xy[12], BaseColor color, const Glyph &g)
+{
+    TextBatch &tb = batch();
+    if (tb.texture != g.texture)
+        flush_text();
+    tb.texture = g.texture;
+    const float uv[12] = {g.u0, g.v0, g.u1, g.v0, g.u1, g.v1,
+                          g.u1, g.v1, g.u0, g.v1, g.u0, g.v0};
+    for (int i = 0; i < 12; i += 2) {
+        tb.positions.push_back(Render::map_x(xy[i]));
+        tb.positions.push_back(Render::map_y(xy[i + 1]));
+    }
+    tb.texcoords.insert(tb.texcoords.end(), uv, uv + 12);
+    tb.texcoords2.insert(tb.texcoords2.end(), Render::render_texcoords,
+                         Render::render_texcoords + 12);
+    tb.colors.insert(tb.colors.end(), 6, color);
 }
 
 void draw_quad(float l, float t, float r, float b, float angle, BaseColor color,
-               uint32_t texture)
+               const Glyph &g)
 {
+    float xy[12];
     if (angle == 0.0f) {
-        Render::set_rect(std::trunc(l), std::trunc(t), std::trunc(r), std::trunc(b), color);
+        l = std::trunc(l), t = std::trunc(t), r = std::trunc(r), b = std::trunc(b);
+        const float corners[12] = {l, t, r, t, r, b, r, b, l, b, l, t};
+        std::copy(corners, corners + 12, xy);
     } else {
         const double rad = double(angle) / 57.29577951308232;
         const float cs = float(std::cos(rad)), sn = float(std::sin(rad));
         const float cx = (l + r) / 2, cy = (t + b) / 2;
         auto corner = [&](int i, float x, float y) {
             const float dx = x - cx, dy = y - cy;
-            put_vertex(i, cx + dx * cs + dy * sn, cy - dx * sn + dy * cs, color);
+            xy[i * 2] = cx + dx * cs + dy * sn;
+            xy[i * 2 + 1] = cy - dx * sn + dy * cs;
         };
         corner(0, l, t);
         corner(1, r, t);
@@ -134,9 +185,8 @@ void draw_quad(float l, float t, float r, float b, float angle, BaseColor color,
         corner(3, r, b);
         corner(4, l, b);
         corner(5, l, t);
-        std::copy(Render::render_texcoords, Render::render_texcoords + 12, Render::texcoord1);
     }
-    Render::draw_tex_impl_pre(texture);
+    put_quad(xy, color, g);
 }
 
 void draw_text(DrawCommand &cmd)
@@ -212,17 +262,37 @@ void draw_text(DrawCommand &cmd)
             b = cy + (b - cy) * s;
         }
         if (at >= cmd.first && at < end)
-            draw_quad(l, t, r, b, angle, color, g.texture);
+            draw_quad(l, t, r, b, angle, color, g);
         pen = std::trunc(pen + g.advance);
     });
     Render::scaler = saved_scaler;
+}
+
+// The text storage of the commands drawn or skipped, kept for the next
+// ticks' commands, so a steady queue allocates nothing.
+std::vector<std::string> &spare_texts()
+{
+    static auto *s = new std::vector<std::string>;
+    return *s;
+}
+
+// Copies text into str with the four bytes of room the passes append.
+void store_text(std::string &str, const std::string &text)
+{
+    str.reserve(text.size() + 4);
+    str.assign(text);
 }
 
 void queue(const std::string &text, int size, int x, int y, bool centred)
 {
     draw_commands.emplace_back();
     DrawCommand &c = draw_commands.back();
-    c.text = text;
+    std::vector<std::string> &spare = spare_texts();
+    if (!spare.empty()) {
+        c.text.swap(spare.back());
+        spare.pop_back();
+    }
+    store_text(c.text, text);
     c.size = bounded_text_size(size);
     c.x = x;
     c.y = y;
@@ -247,17 +317,24 @@ void perform_draw_command_impl(DrawCommand &cmd, DrawCommandOutput &out)
         out.advance = int(std::trunc((e.pen - e.min_left) * 0.5));
     } else {
         draw_text(cmd);
+        flush_text();
     }
 }
 template void perform_draw_command_impl<true>(DrawCommand &, DrawCommandOutput &);
 template void perform_draw_command_impl<false>(DrawCommand &, DrawCommandOutput &);
 
+const float *tuvo_last_drawn_quad()
+{
+    return batch().last_quad;
+}
+
 int tuvo_text_width(const std::string &text, int size)
 {
     if (!tuvo_can_draw())
         return 0;
-    DrawCommand cmd;
-    cmd.text = text;
+    // One command kept for measuring, so its text keeps its room.
+    static DrawCommand &cmd = *new DrawCommand;
+    store_text(cmd.text, text);
     cmd.size = bounded_text_size(size);
     DrawCommandOutput out;
     perform_draw_command_impl<true>(cmd, out);
@@ -308,14 +385,20 @@ int tuvo_font_height(int size)
 
 void TuvoImpl::draw()
 {
-    DrawCommandOutput unused;
-    if (tuvo_can_draw())
+    if (tuvo_can_draw()) {
         for (DrawCommand &c : draw_commands)
-            perform_draw_command_impl<false>(c, unused);
+            draw_text(c);
+        flush_text();
+    }
     skip_draw();
 }
 
 void TuvoImpl::skip_draw()
 {
+    std::vector<std::string> &spare = spare_texts();
+    for (DrawCommand &c : draw_commands) {
+        spare.emplace_back();
+        spare.back().swap(c.text);
+    }
     draw_commands.clear();
 }

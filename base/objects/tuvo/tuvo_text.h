@@ -21,12 +21,17 @@ struct Glyph
     bool has_texture = false;
     float advance = 0.0f;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // box from pen and baseline, y down
+    // A shared atlas page, or the glyph's own texture when it is too large
+    // for one (owns_texture); u0 v0 u1 v1 is its box there.
     unsigned texture = 0;
+    bool owns_texture = false;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
 
     Glyph() = default;
     Glyph(const Glyph &) = delete;
     Glyph &operator=(const Glyph &) = delete;
-    // Deletes the texture, clearing the renderer's bound record if it names it.
+    // Deletes an own texture, clearing the renderer's bound record if it
+    // names it; atlas pages go with the font.
     ~Glyph();
 };
 
@@ -53,7 +58,9 @@ void init_internal_glyph(TuvoFont &font, Glyph &glyph, long code_point,
 int tuvo_font_ascent();
 int tuvo_font_descent();
 int tuvo_font_units_per_em();
-// Drops the font, every glyph, the queue and the effect states and sets the
+// The atlas pages made so far (for tests).
+int tuvo_atlas_pages();
+// Drops the font, every glyph, the atlas pages, the queue and the effect states and sets the
 // colour back to white (needs the GL context while glyphs exist).
 void tuvo_reset_text();
 
@@ -111,12 +118,15 @@ extern int current_r, current_g, current_b, current_a;
 // (the passes grow the storage first).
 unsigned char *utf8_decode(unsigned char *p, long *code_point);
 
-// measure = true: fills out; measure = false: draws (out untouched). Both
-// need a loaded font.
+// measure = true: fills out; measure = false: draws (out untouched), in as
+// few GL draws as the glyphs' textures allow. Both need a loaded font.
 template <bool measure>
 void perform_draw_command_impl(DrawCommand &cmd, DrawCommandOutput &out);
 extern template void perform_draw_command_impl<true>(DrawCommand &, DrawCommandOutput &);
 extern template void perform_draw_command_impl<false>(DrawCommand &, DrawCommandOutput &);
+
+// The 12 clip-space positions of the last glyph quad drawn (for tests).
+const float *tuvo_last_drawn_quad();
 
 // Line height in frame pixels: (ascent - descent) at size; 0 without a font.
 int tuvo_font_height(int size);

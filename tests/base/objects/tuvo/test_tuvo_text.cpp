@@ -74,7 +74,12 @@ protected:
     // whose red is above 0 (white text over black).
     Ink draw_queue()
     {
-        std::vector<unsigned char> px(854 * 480 * 4);
+        std::vector<unsigned char> px;
+        return draw_queue(px);
+    }
+    Ink draw_queue(std::vector<unsigned char> &px)
+    {
+        px.assign(854 * 480 * 4, 0);
         on_present = [&] {
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glReadPixels(0, 0, 854, 480, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
@@ -84,7 +89,7 @@ protected:
         static_frames.draw(3);
         Render::set_offset(0, 0);
         impl.draw();
-        std::copy(Render::positions, Render::positions + 12, drawn_positions);
+        std::copy(tuvo_last_drawn_quad(), tuvo_last_drawn_quad() + 12, drawn_positions);
         platform_swap_buffers();
         on_present = nullptr;
         Ink ink;
@@ -258,3 +263,32 @@ TEST_F(TextDraw, MissingOrGarbageFontLogsOnceAndDrawsNothing)
 }
 
 } // namespace
+
+// Glyphs share texture pages. A text whose glyphs land on a later page,
+// between neighbours of other sizes, draws the very pixels it draws when its
+// glyphs are the first on the first page: nothing of a neighbour bleeds in
+// and every glyph is found where it was put.
+TEST_F(TextDraw, GlyphsDrawTheSamePixelsWhereverTheirPageHoldsThem)
+{
+    const char *text = "Wuvolo: gjpq \xC3\x84\xC3\x9F \xF0\x9F\x98\x80\xE2\x99\x84";
+    auto draw = [&](std::vector<unsigned char> &px) {
+        impl.SetTextColor(250, 200, 120, 230);
+        impl.DrawUnicodeText(text, 20, 30, 100, 0, 0);
+        impl.DrawCenterText(text, 13, 427, 300);
+        return draw_queue(px);
+    };
+    impl.SetFontPath("./Data/merged.ttf");
+    std::vector<unsigned char> first;
+    ASSERT_TRUE(draw(first).any());
+    EXPECT_EQ(tuvo_atlas_pages(), 2); // one filtered, one for the icons
+
+    tuvo_reset_text();
+    impl.SetFontPath("./Data/merged.ttf");
+    for (int size = 30; size <= 60; size++)
+        for (long c = 33; c < 127; c++)
+            get_glyph(get_tuvo_font(size), c);
+    ASSERT_GT(tuvo_atlas_pages(), 2);
+    std::vector<unsigned char> later;
+    draw(later);
+    EXPECT_TRUE(later == first);
+}
