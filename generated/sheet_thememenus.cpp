@@ -89,21 +89,14 @@ void play(Frames *f, const char *name)
     media.play_name(name, -1, volume(f), 0, 0, 0);
 }
 
-// The world's theme named in DataVars_55 string 0 goes, and so does any
-// unsaved change the level INI still holds for it.
+// The world's theme named in DataVars_55 string 0 goes; the deletion
+// also drops any change to it still waiting to be written.
 void delete_world_theme(Frames *f)
 {
     std::string path;
-    if (!guarded_join(WORLDS, world(f) + "\\Themes\\" + string(vars(f), A), path,
-                      "Theme deletion"))
-        return;
-    const std::string converted = convert_path(path);
-    each(f, TYPE_INILEVELS_159, [&](FrameObject *o) {
-        INI *ini = static_cast<INI *>(o);
-        if (ini->filename == converted)
-            ini->close();
-    });
-    File::delete_file(path);
+    if (guarded_join(WORLDS, world(f) + "\\Themes\\" + string(vars(f), A), path,
+                     "Theme deletion"))
+        File::delete_file(path);
 }
 
 void scroll(Frames *f, double step)

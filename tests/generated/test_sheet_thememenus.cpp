@@ -178,6 +178,20 @@ TEST_F(ThemeMenus, DeletingRemovesOnlyTheWorldsNamedTheme)
     }
 }
 
+// A change to the theme still waiting to be written does not bring the
+// deleted file back.
+TEST_F(ThemeMenus, ADeletedThemeStaysGoneWithAChangeStillPending)
+{
+    scripts.scratch.write("Data/Worlds/w/Themes/1theme.txt", "[general]\nname=Forest\n");
+    levels()->load_file("./Data\\Worlds\\w\\Themes\\1theme.txt");
+    levels()->set_auto(true);
+    levels()->set_string("general", "name", "Changed");
+    press("themedelete", "1theme.txt,0");
+    press("themedelete_confirm", "yes");
+    INI::save_pending();
+    EXPECT_FALSE(File::file_exists(theme("Data/Worlds/w/Themes/1theme.txt")));
+}
+
 // An entry of the load list loads its theme at once for a new level, and
 // after the question otherwise; source 1 is the game's themes folder.
 TEST_F(ThemeMenus, AnEntryLoadsItsThemeAtOnceOrAfterTheQuestion)
