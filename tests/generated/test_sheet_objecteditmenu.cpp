@@ -341,6 +341,8 @@ TEST_F(ObjectEditMenu, SpriteNameAndTypeHideTheObjectAndOpenTheirMenu)
         EXPECT_EQ(string(vars(), B), r.text);
         EXPECT_EQ(value(ed(), H), 5.0);
         EXPECT_FALSE(visible(obj));
+        tick();
+        EXPECT_EQ(input_text, r.text) << "the prompt starts on the edited text";
     }
 }
 

@@ -178,6 +178,22 @@ TEST_F(ThemeMenus, DeletingRemovesOnlyTheWorldsNamedTheme)
     }
 }
 
+// "savetheme" opens the name entry for a theme's name on the current
+// theme's name, even while the menu delay runs.
+TEST_F(ThemeMenus, SaveThemeOpensTheNameEntryOnTheThemesName)
+{
+    set_string(ed3(), A, "Forest");
+    data(TYPE_INTROSELECTOR_193)->set_visible(true);
+    press("themes", "savetheme", 2);
+    EXPECT_EQ(menu_calls(), "getnamegivingtitle(8);submenu(name)");
+    EXPECT_EQ(value(ed(), D), 8.0);
+    EXPECT_EQ(value(ed(), H), 5.0);
+    EXPECT_EQ(value(ed2(), H), 0.0);
+    EXPECT_FALSE(visible(data(TYPE_INTROSELECTOR_193)));
+    tick();
+    EXPECT_EQ(input_text, "Forest") << "the entry starts on the theme's name";
+}
+
 // A change to the theme still waiting to be written does not bring the
 // deleted file back.
 TEST_F(ThemeMenus, ADeletedThemeStaysGoneWithAChangeStillPending)
