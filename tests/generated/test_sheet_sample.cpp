@@ -3986,4 +3986,58 @@ TEST_F(SampleEditorObjectEdit, TheEditorMenusThemesAndThePalettesObjectEditAnswe
     EXPECT_EQ(value(edited(), C), 4.0);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+
+// "savetheme" asks for a name: a new one is written into the world's first
+// free theme file, the same one again only after "yes". The Enter that
+// ends the entry also presses the button under the menu cursor, which the
+// themes menu takes at once: "savetheme" asks again.
+TEST_F(SampleEditorObjectEdit, ThemesAreSavedUnderATypedNameAndWrittenOverAfterTheQuestion)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    const std::string file = scripts.scratch.file("Data/Worlds/1world/Themes/1theme.txt");
+    auto saved_name = [&] {
+        INI::save_pending();
+        if (!std::filesystem::exists(file))
+            return std::string("(none)");
+        INI saved(0, 0, 0);
+        saved.load_string(read_whole_file(file), false);
+        return saved.get_string("general", "name");
+    };
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editormenu"; }, 5));
+    tick(6);
+    click(button("theme"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themes"; }, 5));
+    tick(6);
+    click(button("savetheme"));
+    ASSERT_TRUE(tick_until([&] { return show_text_input; }, 5));
+    tick(2);
+    push_text("Meadow");
+    tick(2);
+    push_key(SDLK_RETURN, true);
+    tick();
+    EXPECT_EQ(menu(), "themes");
+    EXPECT_EQ(saved_name(), "Meadow");
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), E), "1theme");
+    push_key(SDLK_RETURN, false);
+    ASSERT_TRUE(tick_until([&] { return show_text_input; }, 5)) << "asked again";
+
+    // The entry starts on the theme's name: the same name, so the question
+    // comes first and "yes" writes the theme again.
+    tick(2);
+    EXPECT_EQ(input_text, "Meadow");
+    tap(SDLK_RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "themesave_confirm"; }, 10)) << menu();
+    std::filesystem::remove(file);
+    tick(2);
+    EXPECT_EQ(saved_name(), "(none)") << "nothing written before the answer";
+    tick(6);
+    click(button("yes"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themes"; }, 10)) << menu();
+    EXPECT_EQ(saved_name(), "Meadow");
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), E), "1theme");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 } // namespace

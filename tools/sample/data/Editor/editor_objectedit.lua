@@ -150,3 +150,27 @@ end
 -- fixed list, so there is none to empty, and the hotbar starts empty.
 function clearcurrobjlist() end
 function editor_defaulthotbar() end
+
+-- Saving a theme under a name: a name saved before in this session is
+-- offered to be written over (the game asks first), a new one takes the
+-- world's first free "<n>theme.txt".
+sample.themenames = sample.themenames or {}
+local function world_themes()
+    local present = {}
+    local files = KS_filelist("Data/Worlds/" .. world() .. "/Themes/", "*.txt")
+    for _, file in ipairs(type(files) == "table" and files or {}) do
+        present[tostring(file)] = true
+    end
+    return present
+end
+function findfreethemeslot()
+    local present, n = world_themes(), 1
+    while present[n .. "theme.txt"] do n = n + 1 end
+    return n
+end
+function checkthemename(name)
+    local file = sample.themenames[name]
+    if file ~= nil and world_themes()[file] then return true, file end
+    sample.themenames[name] = findfreethemeslot() .. "theme.txt"
+    return false, ""
+end
