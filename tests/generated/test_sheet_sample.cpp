@@ -3984,6 +3984,33 @@ TEST_F(SampleEditorObjectEdit, TheEditorMenusThemesAndThePalettesObjectEditAnswe
     EXPECT_EQ(value(edited(), B), 7.0);
     EXPECT_EQ(value(edited(), O), 11.0);
     EXPECT_EQ(value(edited(), C), 4.0);
+
+    // The colour menu starts on the wall's colour and gives the menu back.
+    tick(6);
+    click(button("colour"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "object_colour"; }, 5));
+    tick(3);
+    FrameObject *picker = last(&frame, TYPE_EDITORPALETTEPICKER_208);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(value(picker, D), 1.0);
+    EXPECT_EQ(value(picker, E), 1.0);
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "objectedit"; }, 5));
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR_194), U), 0.0);
+    EXPECT_EQ(number("TextType"), 7.0);
+
+    // "reset" forgets the settings: the menu opens again on a fresh wall.
+    const double before = handle(edited());
+    tick(6);
+    click(button("reset"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "objectedit" && edited() != nullptr &&
+                                        handle(edited()) != before; },
+                           5));
+    EXPECT_EQ(value(edited(), B), 0.0);
+    EXPECT_EQ(value(edited(), O), 10.0);
+    EXPECT_EQ(value(edited(), C), -1.0);
+    EXPECT_EQ(number("TextType"), 0.0);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

@@ -174,3 +174,15 @@ function checkthemename(name)
     sample.themenames[name] = findfreethemeslot() .. "theme.txt"
     return false, ""
 end
+
+-- The colour menu starts on the edited unit's colour ("colour") or its
+-- second one ("active"), as kept or as the unit has it.
+function getobjectcolour(handle, which)
+    local unit = sample.editedunit or ""
+    local kept = setting(unit, which == "active" and 7 or 3)
+    local x, y = tostring(kept or ""):match("^(%-?%d+),(%-?%d+)$")
+    if x ~= nil then return tonumber(x), tonumber(y) end
+    local tile = unit_tile(unit)
+    if tile == nil then return 0, 0 end
+    return tile.colour[1], tile.colour[2]
+end
