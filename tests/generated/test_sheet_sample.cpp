@@ -4329,4 +4329,212 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
     ASSERT_TRUE(choose("return", "playlevels_getmenu"));
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+
+// ---- the editor menu's themes and the palette's object-edit menu -----------
+
+class SampleEditorObjectEdit : public SampleEditor
+{
+protected:
+    void right_click(FrameObject *obj)
+    {
+        ASSERT_NE(obj, nullptr);
+        int box[4];
+        obj->get_screen_aabb(box);
+        ASSERT_TRUE(warp((box[0] + box[2]) / 2, (box[1] + box[3]) / 2));
+        tick(3);
+        push_button(3, true);
+        tick();
+        push_button(3, false);
+        tick(2);
+    }
+    // The object the object-edit menu works on, null when none lives.
+    FrameObject *edited()
+    {
+        return referred(value(last(&frame, TYPE_DATAEDITOR_194), M));
+    }
+    double number(const char *shows)
+    {
+        double v = NO_VALUE;
+        each(&frame, TYPE_EDITORNUMBER_338, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == "objectedit" && string(o, B) == shows)
+                v = value(o, B);
+        });
+        return v;
+    }
+};
+
+// Escape's editor menu leads to the themes: the game's theme loads after
+// its question, the world's own is deleted after its question; the
+// palette's right click opens the object-edit menu, whose buttons change
+// the unit and whose "return" gives the palette back.
+TEST_F(SampleEditorObjectEdit, TheEditorMenusThemesAndThePalettesObjectEditAnswerThePlayer)
+{
+    scripts.scratch.write("Data/Worlds/1world/Themes/2theme.txt", "[general]\nname=Old\n");
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editormenu"; }, 5));
+    tick(6);
+    click(button("theme"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themes"; }, 5));
+    tick(6);
+    click(button("loadtheme"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themeload"; }, 5));
+    EXPECT_NE(button("2theme.txt,0"), nullptr);
+    tick(6);
+    click(button("1theme.txt,1"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themeload_confirm"; }, 5));
+    tick(6);
+    click(button("yes"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themeload"; }, 5));
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR3_323), A), "Autumn") << "the theme's name";
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themes"; }, 5));
+    tick(6);
+    click(button("deletetheme"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themedelete"; }, 5));
+    EXPECT_EQ(button("1theme.txt,1"), nullptr) << "the game's themes are not offered";
+    tick(6);
+    click(button("2theme.txt,0"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themedelete_confirm"; }, 5));
+    tick(6);
+    click(button("yes"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themedelete"; }, 5));
+    EXPECT_FALSE(std::filesystem::exists(
+        scripts.scratch.file("Data/Worlds/1world/Themes/2theme.txt")));
+    EXPECT_TRUE(std::filesystem::exists(scripts.scratch.file("Data/Themes/1theme.txt")));
+    EXPECT_EQ(button("2theme.txt,0"), nullptr);
+    for (const char *back : {"themes", "editormenu"}) {
+        tick(6);
+        click(button("return"));
+        ASSERT_TRUE(tick_until([&] { return menu() == back; }, 5)) << back;
+    }
+    tick(6);
+    click(button("closemenu"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
+
+    tick(12);
+    tap(9); // Tab
+    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+    tick(30);
+    right_click(palette_button("wall"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "objectedit"; }, 5));
+    FrameObject *obj = edited();
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(std::string(obj->get_name()), "object001") << "the wall";
+    const double h = handle(obj);
+    tick(6);
+    EXPECT_TRUE(shown(obj));
+    struct {
+        const char *button;
+        Letter letter;
+        double after;
+    } steps[] = {{"+", B, 1}, {"+", B, 2}, {"w5", B, 7}, {"l+", O, 11}, {"a3", C, 4}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.button);
+        tick(6);
+        click(button(s.button));
+        EXPECT_EQ(value(obj, s.letter), s.after);
+    }
+    EXPECT_EQ(number("TextType"), 7.0);
+    EXPECT_EQ(number("ZLevel"), 11.0);
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+    EXPECT_EQ(referred(h), nullptr) << "the settings ended";
+    EXPECT_TRUE(std::isnan(number("TextType")));
+
+    // Opened again, the wall keeps what the buttons gave it.
+    tick(12);
+    right_click(palette_button("wall"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "objectedit"; }, 5));
+    ASSERT_NE(edited(), nullptr);
+    EXPECT_EQ(value(edited(), B), 7.0);
+    EXPECT_EQ(value(edited(), O), 11.0);
+    EXPECT_EQ(value(edited(), C), 4.0);
+
+    // The colour menu starts on the wall's colour and gives the menu back.
+    tick(6);
+    click(button("colour"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "object_colour"; }, 5));
+    tick(3);
+    FrameObject *picker = last(&frame, TYPE_EDITORPALETTEPICKER_208);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(value(picker, D), 1.0);
+    EXPECT_EQ(value(picker, E), 1.0);
+    tick(6);
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "objectedit"; }, 5));
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR_194), U), 0.0);
+    EXPECT_EQ(number("TextType"), 7.0);
+
+    // "reset" forgets the settings: the menu opens again on a fresh wall.
+    const double before = handle(edited());
+    tick(6);
+    click(button("reset"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "objectedit" && edited() != nullptr &&
+                                        handle(edited()) != before; },
+                           5));
+    EXPECT_EQ(value(edited(), B), 0.0);
+    EXPECT_EQ(value(edited(), O), 10.0);
+    EXPECT_EQ(value(edited(), C), -1.0);
+    EXPECT_EQ(number("TextType"), 0.0);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// "savetheme" asks for a name: a new one is written into the world's first
+// free theme file, the same one again only after "yes". The Enter that
+// ends the entry also presses the button under the menu cursor, which the
+// themes menu takes at once: "savetheme" asks again.
+TEST_F(SampleEditorObjectEdit, ThemesAreSavedUnderATypedNameAndWrittenOverAfterTheQuestion)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    const std::string file = scripts.scratch.file("Data/Worlds/1world/Themes/1theme.txt");
+    auto saved_name = [&] {
+        INI::save_pending();
+        if (!std::filesystem::exists(file))
+            return std::string("(none)");
+        INI saved(0, 0, 0);
+        saved.load_string(read_whole_file(file), false);
+        return saved.get_string("general", "name");
+    };
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editormenu"; }, 5));
+    tick(6);
+    click(button("theme"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themes"; }, 5));
+    tick(6);
+    click(button("savetheme"));
+    ASSERT_TRUE(tick_until([&] { return show_text_input; }, 5));
+    tick(2);
+    push_text("Meadow");
+    tick(2);
+    push_key(SDLK_RETURN, true);
+    tick();
+    EXPECT_EQ(menu(), "themes");
+    EXPECT_EQ(saved_name(), "Meadow");
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), E), "1theme");
+    push_key(SDLK_RETURN, false);
+    ASSERT_TRUE(tick_until([&] { return show_text_input; }, 5)) << "asked again";
+
+    // The entry starts on the theme's name: the same name, so the question
+    // comes first and "yes" writes the theme again.
+    tick(2);
+    EXPECT_EQ(input_text, "Meadow");
+    tap(SDLK_RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "themesave_confirm"; }, 10)) << menu();
+    std::filesystem::remove(file);
+    tick(2);
+    EXPECT_EQ(saved_name(), "(none)") << "nothing written before the answer";
+    tick(6);
+    click(button("yes"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "themes"; }, 10)) << menu();
+    EXPECT_EQ(saved_name(), "Meadow");
+    EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), E), "1theme");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 } // namespace

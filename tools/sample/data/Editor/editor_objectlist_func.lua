@@ -128,3 +128,6 @@ function closemenu(...)
     after_menu()
 end
 
+
+-- The editor menu's themes and the object-edit menu.
+dofile("Data/Editor/editor_objectedit.lua")
