@@ -23,6 +23,10 @@
 // sliding, 10 hotbar slots and the d-pad hint's four labels queued (goal
 // 0.5 ms; the labels are split and measured once, and only the text
 // renderer's queue allocates for them).
+//
+// The editor menu's "delete" confirmed in a world folder of 500 files: the
+// level's three files go and the world's level list is read again (goal
+// 5 ms).
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -673,5 +677,50 @@ static void BM_FullSave(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond);
+
+static void BM_DeleteLevel(benchmark::State &state)
+{
+    Scratch scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    std::filesystem::create_directories("Data/Worlds/bench");
+    auto touch = [](const std::string &name) {
+        if (std::FILE *f = std::fopen(("Data/Worlds/bench/" + name).c_str(), "wb")) {
+            std::fputs("[general]\nname=Bench\n", f);
+            std::fclose(f);
+        }
+    };
+    // 165 other levels of three files and two more: 500 with the deleted one's.
+    for (int i = 1; i <= 165; i++)
+        for (const char *ext : {".l", ".ld", ".png"})
+            touch(std::to_string(i) + "level" + ext);
+    touch("world_data.txt");
+    touch("notes.txt");
+    FrameObject *ed = last(&frame, TYPE_DATAEDITOR_194);
+    FrameObject *ed2 = last(&frame, TYPE_DATAEDITOR2_241);
+    size_t deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char *ext : {".l", ".ld", ".png"})
+            touch(std::string("0level") + ext);
+        set_string(ed, D, "0level");
+        set_string(ed, C, "deleteconfirm");
+        set_string(ed2, C, "yes");
+        set_value(ed, H, 0.0);
+        set_value(ed2, H, 0.0);
+        set_value(ed2, L, 0.0);
+        state.ResumeTiming();
+        frame.start_loop(LOOP_BUTTONPRESS, 1);
+        state.PauseTiming();
+        deleted += !std::filesystem::exists("Data/Worlds/bench/0level.l");
+        frame.clean_instances();
+        state.ResumeTiming();
+    }
+    state.counters["deleted"] =
+        benchmark::Counter(double(deleted) / double(state.iterations()));
+}
+BENCHMARK(BM_DeleteLevel)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
