@@ -94,8 +94,9 @@ local layouts = {
         sample.levelgrid = grid
     end,
     editor = function()
+        -- Seven brushes and more fit left of "objects": a button is 24 wide.
         for i, brush in ipairs(sample.editorbrushes) do
-            make_button("Editor_editorbutton", "brush_" .. brush, "editor", 60 + 90 * (i - 1), 450)
+            make_button("Editor_editorbutton", "brush_" .. brush, "editor", 60 + 70 * (i - 1), 450)
         end
         make_button("Editor_editorbutton", "objects", "editor", 610, 450)
         make_button("Editor_editorbutton", "save", "editor", 700, 450)
@@ -236,8 +237,6 @@ local clicks = {
             sample.editorbrush(brush)
         elseif name == "return" then
             KS_loop("returntolevellist", 1)
-        elseif name == "objects" then
-            submenu("currobjlist")
         end
     end,
     currobjlist = function(name)
