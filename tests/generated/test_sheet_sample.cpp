@@ -3739,14 +3739,17 @@ TEST_F(SampleEditor, TheCanvassQuickControlsActOnTheSample)
     EXPECT_EQ(frame.instances[TYPE_EDITORMULTIDIR_360].size(), 0u);
 
     // The sidebar's buttons carry the mark.
-    // The sidebar's "layer1" (the top bar has one too): the rightmost.
+    // One "layer1" on the canvas, the sidebar's.
     FrameObject *layer1 = nullptr;
+    int layer1s = 0;
     each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
         if (alive(o) && string(o, A) == "layer1" &&
             (layer1 == nullptr || frame_x(o) > frame_x(layer1)))
             layer1 = o;
+        layer1s += alive(o) && string(o, A) == "layer1";
     });
     ASSERT_NE(layer1, nullptr);
+    EXPECT_EQ(layer1s, 1);
     EXPECT_TRUE(flag(layer1, 10));
     EXPECT_EQ(frame_x(layer1), frame.width - 18);
 

@@ -111,11 +111,10 @@ local layouts = {
     end,
 }
 
--- Along the canvas's top edge: the three tile layers, then the buttons
--- whose hover shows one layer alone.
+-- Along the canvas's top edge: the buttons whose hover shows one layer
+-- alone. The layers themselves are chosen on the sidebar (editor_quick.lua).
 function sample.editortopbar()
     for i = 1, 3 do
-        make_button("Editor_editorbutton", "layer" .. i, "editor", 60 + 90 * (i - 1), 22)
         make_button("Editor_editorbutton", "l" .. i, "editor", 520 + 90 * (i - 1), 22)
     end
 end
