@@ -3935,15 +3935,21 @@ TEST_F(SampleCanvasInfo, TheInfoLineNamesTheMapOrTheIconUnderTheCursorAndEOpensI
     EXPECT_EQ(info_line(), "draft map (2level)") << "the map's own name on opening";
 
     // The icons lie on the level brush's layer: the palette's brush first.
+    // The palette dims the canvas behind it; back on the canvas the
+    // backdrop goes.
+    FrameObject *backdrop = last(&frame, TYPE_PAUSEMENUBACKGROUND_125);
     tick(6);
     click(button("objects"));
     ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 10));
+    EXPECT_TRUE(shown(backdrop));
     tick(6);
     click(button("brush_level"));
     tick(6);
     click(button("close"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
     ASSERT_EQ(value(ed, I), 3.0);
+    EXPECT_FALSE(shown(backdrop));
+    EXPECT_EQ(info_line(), "draft map (2level)") << "kept over the palette";
 
     // Resting on the icon: its level's name and file; off it, the map again.
     point_at(3, 3);
@@ -3982,4 +3988,87 @@ TEST_F(SampleCanvasInfo, TheInfoLineNamesTheMapOrTheIconUnderTheCursorAndEOpensI
     EXPECT_EQ(marker(), nullptr) << "the map's icon went with the map";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+
+// A pad plugged in before the start, on the draft level's canvas: the
+// sidebar holds the only layer and tool buttons; with X held the second
+// stick moves the whole level a cell, Y takes the move back, and the left
+// trigger with the d-pad's up plays the draft.
+class SampleCanvasPad : public SampleEditorPad
+{
+protected:
+    void press(int b)
+    {
+        pad.button(b, true);
+        tick(2);
+        pad.button(b, false);
+        tick(2);
+    }
+};
+
+TEST_F(SampleCanvasPad, ThePadMovesTheLevelUndoesTheMoveAndPlaysTheDraft)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    using Units = std::vector<std::string>;
+    for (const char *name : {"layer1", "layer2", "layer3", "tool_normal", "tool_line",
+                             "tool_rectangle", "tool_fillrectangle", "tool_select", "tool_fill",
+                             "tool_erase"}) {
+        int n = 0;
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == name) {
+                n++;
+                EXPECT_EQ(frame_x(o), frame.width - 18) << name << " on the sidebar";
+            }
+        });
+        EXPECT_EQ(n, 1) << name;
+    }
+    ASSERT_EQ(units_at(2, 2), Units{"object002"});
+    ASSERT_EQ(units_at(6, 4), Units{"object001"});
+
+    // The first stick nudged: pad mode.
+    tick(10);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    tick(2);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    tick(10);
+    ASSERT_EQ(value(last(&frame, TYPE_DATACONTROLSEDITOR_343), C), 1.0) << "pad mode";
+
+    // With X held the second stick moves everything, once for a short push.
+    // (X also steps the layer, whose cooldown runs out first.)
+    pad.button(SDL_CONTROLLER_BUTTON_X, true);
+    tick(12);
+    ASSERT_EQ(value(last(&frame, TYPE_DATAEDITOR_194), H), 0.0);
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    tick(4);
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    tick();
+    pad.button(SDL_CONTROLLER_BUTTON_X, false);
+    tick(3);
+    EXPECT_EQ(units_at(3, 2), Units{"object002"}) << "one cell right";
+    EXPECT_EQ(units_at(7, 4), Units{"object001"});
+    EXPECT_EQ(units_at(8, 4), Units{}) << "once only";
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR3_323), P), 1.0);
+
+    // Y held: the move taken back, once (Y also steps the layer first, and
+    // the undo waits for that cooldown).
+    tick(10);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, true);
+    tick(12);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, false);
+    tick(2);
+    EXPECT_EQ(units_at(2, 2), Units{"object002"}) << "and back";
+    EXPECT_EQ(units_at(6, 4), Units{"object001"});
+
+    // The left trigger held with the d-pad's up: the draft is played.
+    tick(10);
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    tick(2);
+    press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    ASSERT_TRUE(tick_until([&] { return frame.group_play && !frame.group_editor; }, 10));
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 0.0) << "playing";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 } // namespace
