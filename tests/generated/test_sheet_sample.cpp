@@ -3949,6 +3949,8 @@ TEST_F(SampleCanvasInfo, TheInfoLineNamesTheMapOrTheIconUnderTheCursorAndEOpensI
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
     ASSERT_EQ(value(ed, I), 3.0);
     EXPECT_FALSE(shown(backdrop));
+    tick(2);
+    EXPECT_FALSE(shown(last(&frame, TYPE_INTROSELECTOR_193))) << "no menu cursor";
     EXPECT_EQ(info_line(), "draft map (2level)") << "kept over the palette";
 
     // Resting on the icon: its level's name and file; off it, the map again.

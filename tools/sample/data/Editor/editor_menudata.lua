@@ -238,8 +238,12 @@ local clicks = {
             KS_loop("returntolevellist", 1)
         end
     end,
+    -- Back to the canvas as the game's own way out of the palette goes:
+    -- the palette's menu cursor away with it.
     currobjlist = function(name)
-        if name == "close" then closemenu() end
+        if name ~= "close" then return end
+        closemenu()
+        KS_cursorvisible(0)
     end,
 }
 
