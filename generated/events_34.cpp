@@ -2,4 +2,3 @@
 // Events 2476 to 2550 of the sheet; an event not built yet does nothing.
 #include "generated/frame1_1.h"
 
-void Frames::event_func_2480() {}

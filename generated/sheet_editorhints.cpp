@@ -2,7 +2,8 @@
 // each icon slides in to its home and out past the screen edge while the
 // cursor comes near it (or, on the left, while a selection is held); in
 // keyboard mode they all stay out. The d-pad hint names its four arms with
-// Unicode text, on the canvas and at its own place over the palette.
+// Unicode text, on the canvas and at its own place over the palette. Back
+// on the canvas, a submenu's dimmed backdrop is put away.
 #include "generated/frame1_1.h"
 
 #include "generated/objects.h"
@@ -248,6 +249,17 @@ void Frames::event_func_2493()
 }
 
 // ---- the d-pad labels and the palette's hints ---------------------------------
+
+// The canvas in front again: a submenu's dimmed backdrop goes with it. A
+// tutorial keeps its own.
+void Frames::event_func_2480()
+{
+    if (!in_editor_menu(this) || tutorial(this))
+        return;
+    each(
+        this, TYPE_PAUSEMENUBACKGROUND_125,
+        [](FrameObject *o) { return alive(o) && visible(o); }, hide);
+}
 
 void Frames::event_func_2481()
 {

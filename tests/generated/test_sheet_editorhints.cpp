@@ -260,4 +260,38 @@ TEST_F(EditorHints, ThePalettesOwnHintsFollowTheInputMode)
     set_value(e4(), W, 0.0);
 }
 
+TEST_F(EditorHints, TheDimmedBackdropGoesOnceTheCanvasIsInFront)
+{
+    FrameObject *ed = data(TYPE_DATAEDITOR_194);
+    FrameObject *backdrop = data(TYPE_PAUSEMENUBACKGROUND_125);
+    ASSERT_NE(backdrop, nullptr);
+    const uint8_t group = frame.group_editor;
+    ASSERT_TRUE(group);
+    const struct {
+        const char *menu;
+        double block;
+        bool group, kept;
+    } cases[] = {
+        {"editor", 0.0, true, false},
+        {"currobjlist", 0.0, true, true},
+        {"editormenu", 0.0, true, true},
+        {"editor", 1.0, true, true},
+        {"editor", 0.0, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " block " + std::to_string(c.block) +
+                     (c.group ? "" : " editor off"));
+        set_string(ed, C, c.menu);
+        set_value(e4(), W, c.block);
+        frame.group_editor = c.group;
+        backdrop->set_visible(true);
+        frame.event_func_2480();
+        EXPECT_EQ((backdrop->flags & VISIBLE) != 0, c.kept);
+    }
+    frame.group_editor = group;
+    set_value(e4(), W, 0.0);
+    set_string(ed, C, "editor");
+    backdrop->set_visible(false);
+}
+
 } // namespace

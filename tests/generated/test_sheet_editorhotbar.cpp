@@ -474,6 +474,21 @@ TEST_F(EditorHotbar, F4AndROpenTheirMenus)
     reset_text_input();
     ticks(2);
 
+    // Not with another brush: the level brush with its object in hand (a
+    // bare B = 1 ends by itself earlier in the tick, back to the normal
+    // brush, and F4 acts).
+    ready();
+    ASSERT_EQ(string(ed(), C), "editor");
+    set_value(ed(), B, 1.0);
+    set_string(brush(), A, "level");
+    set_value(ed(), D, 0.0);
+    key(SDLK_F4);
+    EXPECT_EQ(value(ed(), D), 0.0);
+    EXPECT_EQ(value(ed(), B), 1.0) << "still the level brush";
+    EXPECT_EQ(calls_of({"getnamegivingtitle", "submenu"}), "");
+    set_value(ed(), B, 0.0);
+    set_string(brush(), A, "");
+
     // R: the palette, then the whole list over it.
     ready();
     set_value(data(TYPE_DATAEDITOR3_323), D, 3.0);

@@ -46,14 +46,21 @@ protected:
 TEST_F(EditorMenus, TheQuickMenuClosesOnlyOnceTheLockHasRunOut)
 {
     ScriptFixture::reset();
-    toggle();
+    // The toggle's tick, its opening event first: the recording "submenu"
+    // switches no menu, and on the canvas the rest of the tick would put
+    // the backdrop away again.
+    set_value(data(TYPE_DATACONTROLSEDITOR_343), V, 1.0);
+    frame.event_func_2393();
     EXPECT_EQ(calls_of({"submenu"}), "submenu(editorquickmenu)");
+    EXPECT_TRUE(backdrop_shown());
+    menu("editorquickmenu");
+    tick();
     EXPECT_TRUE(backdrop_shown());
     EXPECT_FALSE(shown(cursor()));
     EXPECT_TRUE(shown(data(TYPE_INTROSELECTOR_193)));
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), C), 1.0);
-    menu("editorquickmenu");
-    ticks(3);
+    // That tick counted the lock down once already.
+    ticks(2);
     toggle();
     EXPECT_EQ(calls_of({"closemenu"}), "") << "4 ticks after opening";
     toggle();

@@ -2949,6 +2949,29 @@ TEST_F(SampleEditor, TheCanvasTurnsSavesChoosesLayersAndBrushes)
     click(button("layer1"));
     EXPECT_EQ(value(ed, I), 0.0);
 
+    // The palette's level brush, then a wall from the tool bar ends it.
+    tick(6);
+    click(button("objects"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 10));
+    tick(6);
+    click(button("brush_level"));
+    EXPECT_EQ(value(ed, B), 1.0);
+    EXPECT_EQ(value(ed, I), 3.0);
+    EXPECT_EQ(string(last(&frame, TYPE_EDITORLEVELPLACER_84), A), "level");
+    EXPECT_EQ(lua_text("sample.editorchoice.brush_normal"), "brush_level");
+    tick(6);
+    click(button("dir_down"));
+    EXPECT_EQ(value(ed, J), 3.0) << "the palette's direction button";
+    tick(6);
+    click(button("close"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    EXPECT_EQ(value(ed, B), 1.0) << "the level brush stays while it is held";
+    EXPECT_EQ(static_cast<Active *>(cursor_object())->direction, 1);
+    tick(6);
+    click(button("brush_wall"));
+    EXPECT_EQ(value(ed, B), 0.0);
+    EXPECT_EQ(value(ed, I), 0.0) << "back on the remembered layer";
+
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
@@ -3719,14 +3742,17 @@ TEST_F(SampleEditor, TheCanvassQuickControlsActOnTheSample)
     EXPECT_EQ(frame.instances[TYPE_EDITORMULTIDIR_360].size(), 0u);
 
     // The sidebar's buttons carry the mark.
-    // The sidebar's "layer1" (the top bar has one too): the rightmost.
+    // One "layer1" on the canvas, the sidebar's.
     FrameObject *layer1 = nullptr;
+    int layer1s = 0;
     each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
         if (alive(o) && string(o, A) == "layer1" &&
             (layer1 == nullptr || frame_x(o) > frame_x(layer1)))
             layer1 = o;
+        layer1s += alive(o) && string(o, A) == "layer1";
     });
     ASSERT_NE(layer1, nullptr);
+    EXPECT_EQ(layer1s, 1);
     EXPECT_TRUE(flag(layer1, 10));
     EXPECT_EQ(frame_x(layer1), frame.width - 18);
 
@@ -4537,4 +4563,192 @@ TEST_F(SampleEditorObjectEdit, ThemesAreSavedUnderATypedNameAndWrittenOverAfterT
     EXPECT_EQ(string(last(&frame, TYPE_DATAEDITOR_194), E), "1theme");
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+
+// ---- The canvas's info line, a map marker's level and a pad on the canvas ----
+
+// The draft map of the editable world, whose one level icon stands for the
+// draft level: the info line along the bottom names what is under the
+// cursor, E over the icon opens its level, and a pad plugged in drives the
+// canvas's whole-level work.
+class SampleCanvasInfo : public SampleEditorMap
+{
+protected:
+    // The info line's letters spelled back, a space where no letter is.
+    std::string info_line()
+    {
+        static const std::string glyphs = "abcdefghijklmnopqrstuvwxyz0123456789-.?!,':_><()&+@";
+        std::string out;
+        each(&frame, TYPE_LETTER_49, [&](FrameObject *o) {
+            if (!alive(o) || string(o, A) != "editorname")
+                return;
+            const int at = int((value(o, D) - 24) / 12), glyph = int(value(o, B));
+            if (at < 0 || at > 80)
+                return;
+            if (int(out.size()) <= at)
+                out.resize(at + 1, ' ');
+            out[at] = glyph >= 0 && glyph < int(glyphs.size()) ? glyphs[glyph] : '#';
+            EXPECT_TRUE(shown(o)) << "letter " << at;
+        });
+        return out;
+    }
+    FrameObject *marker()
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_LEVEL_85, [&](FrameObject *o) {
+            if (alive(o) && string(o, D) == "1level")
+                found = o;
+        });
+        return found;
+    }
+};
+
+TEST_F(SampleCanvasInfo, TheInfoLineNamesTheMapOrTheIconUnderTheCursorAndEOpensItsLevel)
+{
+    open_map();
+    if (HasFatalFailure())
+        return;
+    FrameObject *ed = last(&frame, TYPE_DATAEDITOR_194), *gen = last(&frame, TYPE_DATAGENERAL_1);
+    ASSERT_NE(marker(), nullptr) << "the map's level icon";
+    EXPECT_EQ(value(marker(), D), 3.0);
+    EXPECT_EQ(info_line(), "draft map (2level)") << "the map's own name on opening";
+
+    // The icons lie on the level brush's layer: the palette's brush first.
+    // The palette dims the canvas behind it; back on the canvas the
+    // backdrop goes.
+    FrameObject *backdrop = last(&frame, TYPE_PAUSEMENUBACKGROUND_125);
+    tick(6);
+    click(button("objects"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 10));
+    EXPECT_TRUE(shown(backdrop));
+    tick(6);
+    click(button("brush_level"));
+    tick(6);
+    click(button("close"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    ASSERT_EQ(value(ed, I), 3.0);
+    EXPECT_FALSE(shown(backdrop));
+    tick(2);
+    EXPECT_FALSE(shown(last(&frame, TYPE_INTROSELECTOR_193))) << "no menu cursor";
+    EXPECT_EQ(info_line(), "draft map (2level)") << "kept over the palette";
+
+    // Resting on the icon: its level's name and file; off it, the map again.
+    point_at(3, 3);
+    tick(3);
+    EXPECT_EQ(lua_text("sample.editorinfo"), "First draft (1level)") << "the name its level file gives";
+    EXPECT_EQ(info_line(), "first draft (1level)");
+    point_at(7, 5);
+    tick(3);
+    EXPECT_EQ(info_line(), "draft map (2level)");
+    point_at(5, 2);
+    tick(3);
+    EXPECT_EQ(info_line(), "draft map (2level)") << "an empty cell names the map";
+
+    // E on an empty cell does nothing; on the icon the map is saved and
+    // the draft level opens on the canvas from its own files.
+    const std::string folder = scripts.scratch.file("Data/Worlds/1world/");
+    std::remove((folder + "2level.l").c_str());
+    tick(6);
+    tap('e');
+    tick(3);
+    EXPECT_EQ(string(ed, D), "2level");
+    EXPECT_FALSE(fs::exists(folder + "2level.l"));
+    point_at(3, 3);
+    tick(3);
+    tap('e');
+    tick(3);
+    EXPECT_TRUE(fs::exists(folder + "2level.l")) << "the map written before it goes";
+    EXPECT_EQ(string(ed, D), "1level");
+    EXPECT_EQ(string(gen, C), "1level");
+    EXPECT_EQ(menu(), "editor");
+    EXPECT_EQ(value(ed, B), 0.0) << "the normal brush";
+    EXPECT_EQ(value(ed, I), 0.0) << "on the remembered tile layer";
+    tick(3);
+    EXPECT_EQ(units_at(2, 2), std::vector<std::string>{"object002"}) << "the draft's player";
+    EXPECT_EQ(units_at(6, 4), std::vector<std::string>{"object001"});
+    EXPECT_EQ(marker(), nullptr) << "the map's icon went with the map";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A pad plugged in before the start, on the draft level's canvas: the
+// sidebar holds the only layer and tool buttons; with X held the second
+// stick moves the whole level a cell, Y takes the move back, and the left
+// trigger with the d-pad's up plays the draft.
+class SampleCanvasPad : public SampleEditorPad
+{
+protected:
+    void press(int b)
+    {
+        pad.button(b, true);
+        tick(2);
+        pad.button(b, false);
+        tick(2);
+    }
+};
+
+TEST_F(SampleCanvasPad, ThePadMovesTheLevelUndoesTheMoveAndPlaysTheDraft)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    using Units = std::vector<std::string>;
+    for (const char *name : {"layer1", "layer2", "layer3", "tool_normal", "tool_line",
+                             "tool_rectangle", "tool_fillrectangle", "tool_select", "tool_fill",
+                             "tool_erase"}) {
+        int n = 0;
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == name) {
+                n++;
+                EXPECT_EQ(frame_x(o), frame.width - 18) << name << " on the sidebar";
+            }
+        });
+        EXPECT_EQ(n, 1) << name;
+    }
+    ASSERT_EQ(units_at(2, 2), Units{"object002"});
+    ASSERT_EQ(units_at(6, 4), Units{"object001"});
+
+    // The first stick nudged: pad mode.
+    tick(10);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    tick(2);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    tick(10);
+    ASSERT_EQ(value(last(&frame, TYPE_DATACONTROLSEDITOR_343), C), 1.0) << "pad mode";
+
+    // With X held the second stick moves everything, once for a short push.
+    // (X also steps the layer, whose cooldown runs out first.)
+    pad.button(SDL_CONTROLLER_BUTTON_X, true);
+    tick(12);
+    ASSERT_EQ(value(last(&frame, TYPE_DATAEDITOR_194), H), 0.0);
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    tick(4);
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    tick();
+    pad.button(SDL_CONTROLLER_BUTTON_X, false);
+    tick(3);
+    EXPECT_EQ(units_at(3, 2), Units{"object002"}) << "one cell right";
+    EXPECT_EQ(units_at(7, 4), Units{"object001"});
+    EXPECT_EQ(units_at(8, 4), Units{}) << "once only";
+    EXPECT_EQ(value(last(&frame, TYPE_DATAEDITOR3_323), P), 1.0);
+
+    // Y held: the move taken back, once (Y also steps the layer first, and
+    // the undo waits for that cooldown).
+    tick(10);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, true);
+    tick(12);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, false);
+    tick(2);
+    EXPECT_EQ(units_at(2, 2), Units{"object002"}) << "and back";
+    EXPECT_EQ(units_at(6, 4), Units{"object001"});
+
+    // The left trigger held with the d-pad's up: the draft is played.
+    tick(10);
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    tick(2);
+    press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    ASSERT_TRUE(tick_until([&] { return frame.group_play && !frame.group_editor; }, 10));
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 0.0) << "playing";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 } // namespace

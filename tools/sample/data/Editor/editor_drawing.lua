@@ -224,35 +224,3 @@ function editor_flipselection(way)
     place_copies()
 end
 
--- ---- The tool bar's tool buttons ---------------------------------------------
-
--- The game's tool buttons, by the names its tool events compare, after the
--- brushes in the canvas's bottom row.
-sample.editortools = { "tool_normal", "tool_line", "tool_rectangle", "tool_fillrectangle",
-                       "tool_select", "tool_fill", "tool_erase" }
-
-local function tool_buttons()
-    if sample.currentmenu() ~= "editor" then return end
-    for i, name in ipairs(sample.editortools) do
-        local button = object(KS_create("Editor_editorbutton"))
-        if button ~= nil then
-            button.x, button.y = 550 + 34 * (i - 1), 370
-            button.strings[1], button.strings[2] = name, "editor"
-            button.visible = true
-        end
-    end
-end
-
-local drawing_changemenu, drawing_submenu, drawing_closemenu = changemenu, submenu, closemenu
-function changemenu(...)
-    drawing_changemenu(...)
-    tool_buttons()
-end
-function submenu(...)
-    drawing_submenu(...)
-    tool_buttons()
-end
-function closemenu(...)
-    drawing_closemenu(...)
-    tool_buttons()
-end

@@ -96,8 +96,9 @@ local layouts = {
         sample.levelgrid = grid
     end,
     editor = function()
+        -- Seven brushes and more fit left of "objects": a button is 24 wide.
         for i, brush in ipairs(sample.editorbrushes) do
-            make_button("Editor_editorbutton", "brush_" .. brush, "editor", 60 + 90 * (i - 1), 450)
+            make_button("Editor_editorbutton", "brush_" .. brush, "editor", 60 + 70 * (i - 1), 450)
         end
         make_button("Editor_editorbutton", "objects", "editor", 610, 450)
         make_button("Editor_editorbutton", "save", "editor", 700, 450)
@@ -112,11 +113,10 @@ local layouts = {
     end,
 }
 
--- Along the canvas's top edge: the three tile layers, then the buttons
--- whose hover shows one layer alone.
+-- Along the canvas's top edge: the buttons whose hover shows one layer
+-- alone. The layers themselves are chosen on the sidebar (editor_quick.lua).
 function sample.editortopbar()
     for i = 1, 3 do
-        make_button("Editor_editorbutton", "layer" .. i, "editor", 60 + 90 * (i - 1), 22)
         make_button("Editor_editorbutton", "l" .. i, "editor", 520 + 90 * (i - 1), 22)
     end
 end
@@ -238,12 +238,14 @@ local clicks = {
             sample.editorbrush(brush)
         elseif name == "return" then
             KS_loop("returntolevellist", 1)
-        elseif name == "objects" then
-            submenu("currobjlist")
         end
     end,
+    -- Back to the canvas as the game's own way out of the palette goes:
+    -- the palette's menu cursor away with it.
     currobjlist = function(name)
-        if name == "close" then closemenu() end
+        if name ~= "close" then return end
+        closemenu()
+        KS_cursorvisible(0)
     end,
 }
 

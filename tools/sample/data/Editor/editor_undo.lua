@@ -143,9 +143,78 @@ end
 -- A dragged object let go off the level: its map cell went with the drag.
 function editordelete(handle) take_off(handle) end
 
--- The info line: the sample keeps the text it was given.
-function displaylevelname(text, second)
+-- The info line: the sample keeps the text it was given and spells it in
+-- sprite letters along the canvas's bottom edge, under the name the game
+-- gives it ("editorname"), by which play takes the letters away. The game
+-- sends a hovered object's text every tick: the letters are made again
+-- only when the text changes or they are gone.
+function displaylevelname(text, second, _, name)
     sample.editorinfo = text
+    sample.drawinfoline(tostring(text or ""), type(name) == "string" and name or "editorname")
+end
+
+local info_glyphs = "abcdefghijklmnopqrstuvwxyz0123456789-.?!,':_><()&+@"
+-- The line's text, name and letters as last drawn.
+sample.infoline = sample.infoline or { handles = {} }
+
+local function letters_alive(line)
+    local first = line.handles[1]
+    if first == nil then return true end
+    local ok, name = pcall(function() return object(first).strings[1] end)
+    return ok and name == line.name
+end
+
+function sample.drawinfoline(text, name)
+    local line = sample.infoline
+    if text == line.text and name == line.name and letters_alive(line) then return end
+    -- The game's letter clear also takes a timed message along.
+    if line.name ~= nil and #line.handles > 0 then KS_letterclear(line.name) end
+    line.text, line.name, line.handles = text, name, {}
+    local lower = string.lower(text)
+    for i = 1, math.min(#lower, 60) do
+        local glyph = string.find(info_glyphs, string.sub(lower, i, i), 1, true)
+        if glyph ~= nil then
+            line.handles[#line.handles + 1] =
+                KS_letter(glyph - 1, 0, name, 24 + (i - 1) * 12, 470, 3, false)
+        end
+    end
+end
+
+-- Off the canvas the line goes; back on it, it shows the edited level.
+function sample.clearinfoline()
+    local line = sample.infoline
+    if line.name ~= nil and #line.handles > 0 then KS_letterclear(line.name) end
+    sample.infoline = { handles = {} }
+end
+
+function sample.showlevelinfo()
+    local gen = object(sample.objects.general)
+    if gen == nil then return end
+    local name, file = gen.strings[4] or "", gen.strings[3] or ""
+    sample.drawinfoline(file ~= "" and name .. " (" .. file .. ")" or name, "editorname")
+end
+
+local info_changemenu, info_submenu, info_closemenu = changemenu, submenu, closemenu
+local function info_after()
+    local base = sample.menustack[1]
+    if base ~= "editor" then
+        sample.clearinfoline()
+    elseif sample.currentmenu() == "editor"
+        and (sample.infoline.text == nil or not letters_alive(sample.infoline)) then
+        sample.showlevelinfo()
+    end
+end
+function changemenu(...)
+    info_changemenu(...)
+    info_after()
+end
+function submenu(...)
+    info_submenu(...)
+    info_after()
+end
+function closemenu(...)
+    info_closemenu(...)
+    info_after()
 end
 
 -- A carried object's moves: the sample keeps no unit map and tiles no
