@@ -201,12 +201,16 @@ void Media::play_name(const std::string &name, int channel, int volume, int pan,
 
 int Media::play(const std::string &path, int channel, int loops)
 {
+    if (!missing_path.empty() && path == missing_path)
+        return -1;
+    missing_path.clear();
     std::string converted = convert_path(path);
     AudioPreload *preload = get_audio_preload(converted);
     size_t size = preload != nullptr ? size_t(preload->file_size)
                                      : platform_get_file_size(converted);
     if (size == 0) {
         quillog_line("Audio file does not exist: ", converted);
+        missing_path = path;
         return -1;
     }
     SoundFile source(0xFFFFFFFFu, get_audio_type(converted), converted, size);

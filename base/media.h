@@ -106,6 +106,9 @@ public:
 
     void play_name(const std::string &name, int channel, int volume, int pan,
                    int start_ms, int frequency);
+    // A file found missing is not looked up (nor logged) again until another
+    // path is asked for: music events ask for their track every tick while
+    // nothing plays.
     int play(const std::string &path, int channel, int loops);
     int play_id(int id, int channel, int loops);
     void stop_name(const std::string &name);
@@ -149,6 +152,8 @@ public:
 
 private:
     bool in_range(int channel) const { return channel >= 0 && channel < CHANNEL_COUNT; }
+
+    std::string missing_path;
 };
 
 // Gains of a pan from -100 (left) to 100 (right).

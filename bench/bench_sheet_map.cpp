@@ -45,6 +45,19 @@ void set_up()
 
 using Event = void (Frames::*)();
 
+// Exactly n instances of a type, made anew: the library calls each benchmark
+// several times, and objects left from the last call would be measured too.
+template <typename Make> void remake(int type, int n, Make make)
+{
+    Frames &frame = static_frames;
+    ObjectList &list = frame.instances[type];
+    for (size_t i = 1; i < list.items.size(); i++)
+        list.items[i].obj->destroy();
+    frame.clean_instances();
+    for (int i = 0; i < n; i++)
+        make(i);
+}
+
 // Events first to last, as the sheet orders them.
 template <size_t N> void run(Frames &frame, const Event (&events)[N])
 {
@@ -56,16 +69,17 @@ void BM_MapTick(benchmark::State &state)
 {
     set_up();
     Frames &frame = static_frames;
-    for (int i = 0; i < 300; i++) {
-        FrameObject *u = frame.add_object(create_object000_3(40 + (i % 20) * 24, 40 + (i / 20) * 24), 1);
+    remake(TYPE_OBJECT000_3, 300, [&](int i) {
+        FrameObject *u =
+            frame.add_object(create_object000_3(40 + (i % 20) * 24, 40 + (i / 20) * 24), 1);
         val(u, L) = 1;
-    }
-    for (int i = 0; i < 200; i++) {
+    });
+    remake(TYPE_PRIZE_210, 200, [&](int i) {
         FrameObject *p = frame.add_object(create_prize_210(200 + i % 50, 300 + i / 50), 1);
         val(p, A) = 2;
         val(p, F) = 100;
         p->set_direction(i % 2, true);
-    }
+    });
     static const Event events[] = {
         &Frames::event_func_1828, &Frames::event_func_1829, &Frames::event_func_1830,
         &Frames::event_func_1831, &Frames::event_func_1844, &Frames::event_func_1845,
@@ -100,6 +114,8 @@ void BM_MapTick(benchmark::State &state)
         run(frame, events);
     state.counters["allocs_per_tick"] =
         double(allocation_count() - allocs_before) / double(state.iterations());
+    state.counters["prizes_end"] = frame.instances[TYPE_PRIZE_210].size();
+    state.counters["units_end"] = frame.instances[TYPE_OBJECT000_3].size();
 }
 BENCHMARK(BM_MapTick);
 
@@ -107,14 +123,14 @@ void BM_EndingStageThreeTick(benchmark::State &state)
 {
     set_up();
     Frames &frame = static_frames;
-    for (int i = 0; i < 2000; i++) {
+    remake(TYPE_ENDINGSPROUT_280, 2000, [&](int i) {
         FrameObject *s = frame.add_object(create_endingsprout_280(i % 800, 100 + i / 800), 1);
         val(s, A) = 1;
-    }
-    for (int i = 0; i < 500; i++) {
+    });
+    remake(TYPE_LEVELPARTICLE_224, 500, [&](int i) {
         FrameObject *p = frame.add_object(create_levelparticle_224(300 + i % 100, 200), 1);
         str(p, A) = "allisdone";
-    }
+    });
     FrameObject *ending = holder(TYPE_DATAENDING_253);
     val(ending, A) = 3;
     val(ending, B) = 300; // past the flower file and the sparkles
@@ -131,6 +147,8 @@ void BM_EndingStageThreeTick(benchmark::State &state)
         run(frame, events);
     state.counters["allocs_per_tick"] =
         double(allocation_count() - allocs_before) / double(state.iterations());
+    state.counters["sprouts_end"] = frame.instances[TYPE_ENDINGSPROUT_280].size();
+    state.counters["particles_end"] = frame.instances[TYPE_LEVELPARTICLE_224].size();
     val(ending, A) = 0;
 }
 BENCHMARK(BM_EndingStageThreeTick);

@@ -39,7 +39,8 @@ void setup_frame()
     frame.on_frame_1_init();
     const char *script = R"(
 for _, name in ipairs({'command', 'command_auto', 'dolog', 'effects', 'unitcoloureffect',
-                       'extrarender', 'updateanimations', 'idleblockcheck', 'poscorrect'}) do
+                       'extrarender', 'updateanimations', 'idleblockcheck', 'poscorrect',
+                       'do_mod_hook', 'getuicolour'}) do
     _G[name] = function() end
 end
 )";

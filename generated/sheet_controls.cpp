@@ -158,8 +158,9 @@ constexpr PadBinding DEFAULT_GAMEPAD_CURROBJLIST[] = {
     {"altsave", "b5", "b5"},       {"settings", "b4", "b4"},
     {"menu", "b5", "b5"}};
 
-// The settings groups in the array's column order.
-const char *const CONTROL_GROUPS[CONTROL_COLUMNS] = {
+// The settings groups in the array's column order; kept as strings, since
+// "controlsetup" names each in a data string every time it runs.
+const std::string CONTROL_GROUPS[CONTROL_COLUMNS] = {
     "keyboard", "gamepad", "gamepad_editor", "gamepad_currobjlist"};
 
 template <size_t N>

@@ -5,6 +5,7 @@
 // -1 fading channel 0 back in. Every step up stops at the player's music
 // volume; every track loops and starts at its channel's stored volume.
 #include "generated/frame1_1.h"
+#include "generated/intern2.h"
 
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
@@ -359,7 +360,7 @@ void Frames::event_func_2590()
 void Frames::event_func_2591()
 {
     if (!media.is_channel_playing(0) && music_volume(this) == 0.0 && !special(this))
-        play_track("./Data\\Music\\tuvo.ogg");
+        play_track(str_data_music_tuvo_ogg_1260);
 }
 
 void Frames::event_func_2592()

@@ -70,7 +70,8 @@ void stage_str(CommandQueue &q, const std::string &value)
     ParameterCommand *c = stage(q, ParameterCommand::STRING);
     if (c == nullptr)
         return;
-    c->str = new char[value.size() == 0 ? 1 : value.size()];
+    c->str = value.size() <= ParameterCommand::SHORT_TEXT ? c->short_text
+                                                          : new char[value.size()];
     std::memcpy(c->str, value.data(), value.size());
     c->length = static_cast<uint32_t>(value.size());
 }
@@ -133,7 +134,8 @@ void drop_from(CommandQueue &q, uint32_t mark)
 {
     for (uint32_t i = mark; i < q.count; i++) {
         if (q.slots[i].type == ParameterCommand::STRING) {
-            delete[] q.slots[i].str;
+            if (q.slots[i].text_on_heap())
+                delete[] q.slots[i].str;
             q.slots[i].str = nullptr;
         }
     }
@@ -147,9 +149,11 @@ inline void push_value(lua_State *L, ParameterCommand &c)
     switch (c.type) {
     case ParameterCommand::STRING: {
         char *s = c.str;
+        bool heap = c.text_on_heap();
         c.str = nullptr;
         lua_pushlstring(L, s, c.length);
-        delete[] s;
+        if (heap)
+            delete[] s;
         break;
     }
     case ParameterCommand::INTEGER:
@@ -490,6 +494,11 @@ void LuaObject::push_return_table_end()
 
 void LuaObject::call_func(const std::string &name)
 {
+    call_func(name.c_str());
+}
+
+void LuaObject::call_func(const char *name)
+{
     lua_State *L = global_state;
     int base = lua_gettop(L);
     if (ret_count > 0) {
@@ -497,7 +506,7 @@ void LuaObject::call_func(const std::string &name)
         lua_settop(L, base);
         ret_count = 0;
     }
-    if (lua_getglobal(L, name.c_str()) == LUA_TNIL)
+    if (lua_getglobal(L, name) == LUA_TNIL)
         report_nil_function();
     int n = push_commands(L, commands);
     int code = lua_pcall(L, n, LUA_MULTRET, 0);
@@ -512,11 +521,11 @@ void LuaObject::call_func(const std::string &name)
     ret_count = lua_gettop(L) - base;
 }
 
-void LuaObject::call_event_func(const std::string &name)
+void LuaObject::call_event_func(const char *name)
 {
     static std::set<std::string> reported;
     lua_State *L = global_state;
-    int type = lua_getglobal(L, name.c_str());
+    int type = lua_getglobal(L, name);
     lua_pop(L, 1);
     if (type != LUA_TFUNCTION) {
         int base = std::max(lua_gettop(L) - ret_count, 0);
@@ -528,7 +537,8 @@ void LuaObject::call_event_func(const std::string &name)
         if (reported.insert(name).second) {
             quillog_line("Lua error: ", name, " is not a function");
             platform_show_dialog("Lua error",
-                                 "Lua error: " + name + " is not a function" + error_tail,
+                                 std::string("Lua error: ") + name + " is not a function" +
+                                     error_tail,
                                  DIALOG_OK);
         }
         return;

@@ -22,14 +22,21 @@ struct ParameterCommand {
         TABLE_END = 6
     };
 
+    // Texts up to this long are kept in the slot: the sheet passes short
+    // texts every tick, and a copy on the heap for each would allocate.
+    enum { SHORT_TEXT = 32 };
+
     Type type;
     union {
         int32_t i;
         double d;
         uint8_t b;
-        char *str;
+        char *str; // short_text or a heap copy
     };
     uint32_t length;
+    char short_text[SHORT_TEXT];
+
+    bool text_on_heap() const { return str != short_text; }
 };
 
 class LuaObject
@@ -85,14 +92,17 @@ public:
     // with the error text of its last failed call is not reported again
     // (no dialog, no log line) until a call of it succeeds.
     static void call_func(const std::string &name);
+    static void call_func(const char *name);
     // Forgets which globals are failing, so the next failure of each is
     // reported; the scripts' start does it.
     static void forget_failing_calls();
     // call_func for the sheet's calls, many of them made every tick: a
     // global that is not a function is reported once per name for the
     // process (log line and dialog) and the call is dropped with its staged
-    // arguments; a script error is reported once, like call_func's.
-    static void call_event_func(const std::string &name);
+    // arguments; a script error is reported once, like call_func's. Takes
+    // the name as it is, so a long name costs no copy.
+    static void call_event_func(const char *name);
+    static void call_event_func(const std::string &name) { call_event_func(name.c_str()); }
     // Result i as a whole number, never narrowed: a number or numeric text
     // with an integer value, 0 for anything else or no result. A value
     // outside int stays outside it, so it equals no int the events test for.

@@ -536,6 +536,26 @@ TEST_F(Lua, ArgumentsOfEveryType)
     EXPECT_EQ(LuaObject::get_str_func("last_call"), std::string(want, sizeof(want) - 1));
 }
 
+// Short texts are kept in the queue's slots, longer ones on their own: both
+// arrive whole, as arguments and as results, and a dropped one leaks nothing.
+TEST_F(Lua, TextsAroundTheSlotSizeArriveWhole)
+{
+    boot();
+    const size_t sizes[] = {0, 1, 31, 32, 33, 64, 5000};
+    for (size_t n : sizes) {
+        std::string text(n, 'q');
+        if (n > 0)
+            text[n - 1] = 'z';
+        LuaObject::push_str(text);
+        LuaObject::push_str("after");
+        LuaObject::call_func("record");
+        EXPECT_EQ(LuaObject::get_str_func("last_call"), "s:" + text + " s:after") << n;
+        LuaObject::push_str(text);
+        LuaObject::call_func("echo");
+        EXPECT_EQ(LuaObject::get_str_return(1), text) << n;
+    }
+}
+
 TEST_F(Lua, ResultsByPosition)
 {
     boot();

@@ -198,6 +198,31 @@ TEST_F(MediaTest, MusicUsesThePreloadsWithoutTouchingTheDisk)
     EXPECT_EQ(nothing->channels, 1);
 }
 
+// Music events ask for their track every tick while nothing plays: a missing
+// file is reported once, until another path is asked for.
+TEST_F(MediaTest, AMissingTrackIsReportedOnceUntilAnotherIsAsked)
+{
+    ScratchDir dir;
+    ChangeDir cd(dir.path());
+    LogCapture log;
+    const std::string gone = "./Data\\Music\\gone.ogg";
+    const std::string line = "Audio file does not exist: ./Data/Music/gone.ogg\n";
+    auto reports = [&] {
+        size_t n = 0;
+        for (size_t at = log.text().find(line); at != std::string::npos;
+             at = log.text().find(line, at + 1))
+            n++;
+        return n;
+    };
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(m->play(gone, 0, -1), -1);
+    EXPECT_EQ(reports(), 1u);
+    EXPECT_EQ(m->play("./Data\\Music\\other.ogg", 0, -1), -1);
+    EXPECT_EQ(m->play(gone, 0, -1), -1);
+    EXPECT_EQ(reports(), 2u);
+    EXPECT_FALSE(m->is_channel_playing(0));
+}
+
 TEST(Preload, OggFactsFromTheFile)
 {
     for (const char *name : {"music.ogg", "mono.ogg", "rate48k.ogg"}) {
