@@ -4050,6 +4050,18 @@ protected:
         tick();
         push_button(1, false);
         ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+        // The palette slides in: its buttons take clicks where they rest.
+        FrameObject *brush = button("brush_path");
+        ASSERT_NE(brush, nullptr);
+        int before = frame_x(brush) - 1;
+        ASSERT_TRUE(tick_until(
+            [&] {
+                const int now = frame_x(brush);
+                const bool resting = now == before;
+                before = now;
+                return resting;
+            },
+            60));
     }
 };
 
@@ -4115,6 +4127,8 @@ TEST_F(SampleEditorIcons, ALevelIconsMenuSetsItsNumberStateAndLevelAndRemovesAnI
     EXPECT_FALSE(shown(last(&frame, TYPE_PAUSEMENUBACKGROUND_125)));
 
     // A second icon, removed from its menu.
+    // The map's own marker and the first icon stay.
+    const size_t icons = frame.instances[TYPE_LEVEL_85].size();
     tick(10);
     click(button("brush_level"));
     place_at(3, 2);
@@ -4124,7 +4138,7 @@ TEST_F(SampleEditorIcons, ALevelIconsMenuSetsItsNumberStateAndLevelAndRemovesAnI
     tick(6);
     click(button("removelevel"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
-    EXPECT_EQ(frame.instances[TYPE_LEVEL_85].size(), 1u) << "the second is off the map";
+    EXPECT_EQ(frame.instances[TYPE_LEVEL_85].size(), icons) << "the second is off the map";
     EXPECT_EQ(last(&frame, TYPE_LEVEL_85), icon) << "the first stays";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
