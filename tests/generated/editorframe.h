@@ -162,6 +162,18 @@ protected:
         frame.start_loop(LOOP_LOADEDITOR, 1);
         frame.clean_instances();
     }
+    // One press of a menu's button through the game's "buttonpress" pass:
+    // the open menu, the pressed button and the menu delay and press flag
+    // as given, 0 by default.
+    void press(const char *menu, const char *button, double delay = 0, double taken = 0)
+    {
+        set_string(data(TYPE_DATAEDITOR_194), C, menu);
+        set_string(data(TYPE_DATAEDITOR2_241), C, button);
+        set_value(data(TYPE_DATAEDITOR2_241), H, taken);
+        set_value(data(TYPE_DATAEDITOR_194), H, delay);
+        frame.start_loop(LOOP_BUTTONPRESS, 1);
+        frame.clean_instances();
+    }
     // The level loaded with the wall on the brush, the pointer settled on
     // cell (1, 1) and the record emptied.
     void load_with_wall()

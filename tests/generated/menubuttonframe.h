@@ -1,7 +1,6 @@
 // The editor's frame (editorframe.h) set up for its menu buttons: the
-// comma splitter as the game's start sets it up, the fixture level loaded,
-// and a press that runs the game's "buttonpress" pass with the open menu,
-// the pressed button and both button flags as a test gives them.
+// comma splitter as the game's start sets it up and the fixture level
+// loaded; a test presses through EditorFrame::press.
 #ifndef WUVOLO_MENUBUTTONFRAME_H
 #define WUVOLO_MENUBUTTONFRAME_H
 
@@ -34,16 +33,6 @@ protected:
     FrameObject *ed3() { return data(TYPE_DATAEDITOR3_323); }
     FrameObject *ed4() { return data(TYPE_DATAEDITOR4_352); }
     FrameObject *vars() { return data(TYPE_DATAVARS_55); }
-    // One press; the menu delay and the press flag as given, 0 by default.
-    void press(const char *menu, const char *button, double delay = 0, double taken = 0)
-    {
-        set_string(ed(), C, menu);
-        set_string(ed2(), C, button);
-        set_value(ed2(), H, taken);
-        set_value(ed(), H, delay);
-        frame.start_loop(LOOP_BUTTONPRESS, 1);
-        frame.clean_instances();
-    }
 };
 
 } // namespace editorframe

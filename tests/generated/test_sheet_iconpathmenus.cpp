@@ -54,16 +54,6 @@ protected:
     FrameObject *ed3() { return data(TYPE_DATAEDITOR3_323); }
     FrameObject *ed4() { return data(TYPE_DATAEDITOR4_352); }
     FrameObject *make(FrameObject *o) { return frame.add_object(o, 1); }
-    // One press of button in menu, the flags clear.
-    void press(const char *menu, const char *button)
-    {
-        set_string(ed(), C, menu);
-        set_string(ed2(), C, button);
-        set_value(ed2(), H, 0.0);
-        set_value(ed(), H, 0.0);
-        frame.start_loop(LOOP_BUTTONPRESS, 1);
-        frame.clean_instances();
-    }
     // The add-level menu as it opens on an icon at cell (5, 4): the icon,
     // its number display, a colour choice and the two palette markers.
     void open_icon_menu()

@@ -43,16 +43,6 @@ protected:
     FrameObject *ed2() { return data(TYPE_DATAEDITOR2_241); }
     FrameObject *ed3() { return data(TYPE_DATAEDITOR3_323); }
     FrameObject *ed4() { return data(TYPE_DATAEDITOR4_352); }
-    // One press of button in menu, the flags clear.
-    void press(const char *menu, const char *button)
-    {
-        set_string(ed(), C, menu);
-        set_string(ed2(), C, button);
-        set_value(ed2(), H, 0.0);
-        set_value(ed(), H, 0.0);
-        frame.start_loop(LOOP_BUTTONPRESS, 1);
-        frame.clean_instances();
-    }
     FrameObject *counter(const char *name)
     {
         FrameObject *c = frame.add_object(create_editorcounter_331(0, 0), 1);

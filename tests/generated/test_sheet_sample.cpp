@@ -933,6 +933,16 @@ protected:
     virtual std::string earlier_settings() const { return ""; }
     // Groups of the settings file beyond [settings].
     virtual std::string more_settings() { return ""; }
+    // The map's level icon that leads to the level named.
+    FrameObject *icon(const char *level)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_LEVEL_85, [&](FrameObject *o) {
+            if (alive(o) && string(o, D) == level)
+                found = o;
+        });
+        return found;
+    }
 
     void SetUp() override
     {
@@ -1743,15 +1753,6 @@ protected:
                 return true;
         }
         return false;
-    }
-    FrameObject *icon(const char *level)
-    {
-        FrameObject *found = nullptr;
-        each(&frame, TYPE_LEVEL_85, [&](FrameObject *o) {
-            if (alive(o) && string(o, D) == level)
-                found = o;
-        });
-        return found;
     }
 };
 
@@ -4605,15 +4606,7 @@ protected:
         });
         return out;
     }
-    FrameObject *marker()
-    {
-        FrameObject *found = nullptr;
-        each(&frame, TYPE_LEVEL_85, [&](FrameObject *o) {
-            if (alive(o) && string(o, D) == "1level")
-                found = o;
-        });
-        return found;
-    }
+    FrameObject *marker() { return icon("1level"); }
 };
 
 TEST_F(SampleCanvasInfo, TheInfoLineNamesTheMapOrTheIconUnderTheCursorAndEOpensItsLevel)
