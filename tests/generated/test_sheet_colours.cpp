@@ -353,7 +353,8 @@ TEST_F(Colours, BackgroundAndInterfaceColoursComeFromTheScriptsRoles)
         again.find("updateunitcolour(" + ScriptFixture::shown(handle(unit)) + ",true)"),
         std::string::npos)
         << again;
-    EXPECT_EQ(again.find("updateunitcolour(" + ScriptFixture::shown(handle(plain))),
+    // The handle ends at its comma: one handle's digits can begin another's.
+    EXPECT_EQ(again.find("updateunitcolour(" + ScriptFixture::shown(handle(plain)) + ","),
               std::string::npos);
 }
 
