@@ -140,28 +140,15 @@ void set_tex_filter(uint32_t tex, bool linear)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
+void finish()
+{
+    glFinish();
+}
+
 void clear_color(float r, float g, float b, float a)
 {
     glClearColor(r, g, b, a);
     glClear(GL_COLOR_BUFFER_BIT);
-}
-
-// The 0.05 (a twentieth of a target pixel) is taken off in double before the
-// offset is added; it is not scaled.
-float map_x(float px)
-{
-    float s = scaler;
-    float a = px * s;
-    a = float(double(a) - 0.05);
-    return (a + offsetf.x * s) * render_data.x_factor - 1.0f;
-}
-
-float map_y(float py)
-{
-    float s = scaler;
-    float b = py * s;
-    b = float(double(b) - 0.05);
-    return ((b + offsetf.y * s) * render_data.y_factor - 1.0f) * render_data.y_sign;
 }
 
 void set_rect(float x1, float y1, float x2, float y2, BaseColor color)
@@ -201,12 +188,44 @@ void draw_tex_impl(uint32_t texture)
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-void draw_tex_batch(uint32_t texture, const float *batch_positions,
-                    const BaseColor *batch_colors, const float *texcoords,
-                    const float *texcoords2, int count)
+namespace
 {
-    if (count <= 0)
+// The corner numbers and unit-1 coordinates of MAX_BATCH_QUADS quads, made
+// once: the same for every batch.
+struct QuadTables
+{
+    uint16_t indices[MAX_BATCH_QUADS * 6];
+    float unit1[MAX_BATCH_QUADS * 8];
+
+    QuadTables()
+    {
+        static const uint16_t corners[6] = {0, 1, 2, 2, 3, 0};
+        static const float full[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+        for (int q = 0; q < MAX_BATCH_QUADS; q++) {
+            for (int i = 0; i < 6; i++)
+                indices[q * 6 + i] = uint16_t(q * 4 + corners[i]);
+            for (int i = 0; i < 8; i++)
+                unit1[q * 8 + i] = full[i];
+        }
+    }
+};
+static_assert(MAX_BATCH_QUADS * 4 <= 65536, "corner numbers fit 16 bits");
+
+const QuadTables &quad_tables()
+{
+    static const QuadTables *t = new QuadTables;
+    return *t;
+}
+} // namespace
+
+void draw_tex_quads(uint32_t texture, const float *batch_positions,
+                    const BaseColor *batch_colors, const float *texcoords, int quads)
+{
+    if (quads <= 0)
         return;
+    if (quads > MAX_BATCH_QUADS)
+        quads = MAX_BATCH_QUADS;
+    const QuadTables &tables = quad_tables();
     if (render_data.effect == 0)
         shader_set_texture();
     bind_texture(texture);
@@ -214,8 +233,9 @@ void draw_tex_batch(uint32_t texture, const float *batch_positions,
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, batch_colors);
     glTexCoordPointer(2, GL_FLOAT, 0, texcoords);
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
-    glTexCoordPointer(2, GL_FLOAT, 0, texcoords2);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    glTexCoordPointer(2, GL_FLOAT, 0, tables.unit1);
+    glDrawRangeElements(GL_TRIANGLES, 0, GLuint(quads * 4 - 1), GLsizei(quads * 6),
+                        GL_UNSIGNED_SHORT, tables.indices);
     glTexCoordPointer(2, GL_FLOAT, 0, texcoord2);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
     glTexCoordPointer(2, GL_FLOAT, 0, texcoord1);

@@ -96,10 +96,35 @@ void delete_tex(uint32_t tex);
 // Binds tex through the record and sets both filters, linear or nearest.
 void set_tex_filter(uint32_t tex, bool linear);
 void clear_color(float r, float g, float b, float a);
+// Waits until GL has carried out every drawing asked of it so far.
+void finish();
+
+// The pixel-to-clip mapping as it stands: the scale factor, the offset, the
+// target's factors and y sign, taken at once so that a loop that maps many
+// points keeps them in registers. The 0.05 (a twentieth of a target pixel)
+// is taken off in double before the offset is added; it is not scaled.
+struct ClipMap
+{
+    float s, ox, oy, xf, yf, y_sign;
+
+    ClipMap()
+        : s(scaler), ox(offsetf.x * scaler), oy(offsetf.y * scaler),
+          xf(render_data.x_factor), yf(render_data.y_factor), y_sign(render_data.y_sign)
+    {
+    }
+    float x(float px) const { return (float(double(px * s) - 0.05) + ox) * xf - 1.0f; }
+    float y(float py) const { return ((float(double(py * s) - 0.05) + oy) * yf - 1.0f) * y_sign; }
+};
 
 // The pixel-to-clip mapping of one point.
-float map_x(float px);
-float map_y(float py);
+inline float map_x(float px)
+{
+    return ClipMap().x(px);
+}
+inline float map_y(float py)
+{
+    return ClipMap().y(py);
+}
 // Fills the position, colour and unit-0 texture-coordinate arrays for the
 // axis-aligned rectangle with the full-quad coordinates.
 void set_rect(float x1, float y1, float x2, float y2, BaseColor color);
@@ -107,11 +132,17 @@ void set_rect(float x1, float y1, float x2, float y2, BaseColor color);
 void draw_tex(float x1, float y1, float x2, float y2, BaseColor color, uint32_t texture);
 void draw_tex_impl_pre(uint32_t texture);
 void draw_tex_impl(uint32_t texture);
-// Draws count vertices (whole triangles) from the given arrays with one
-// texture in one GL draw, then points GL back at the one-quad arrays.
-// texcoords2 feeds unit 1 as the one-quad draws' own copy does.
-void draw_tex_batch(uint32_t texture, const float *positions, const BaseColor *colors,
-                    const float *texcoords, const float *texcoords2, int count);
+// The most quads one draw_tex_quads call takes: their corners are numbered
+// with 16-bit indices.
+constexpr int MAX_BATCH_QUADS = 4096;
+// Draws quads quads (at most MAX_BATCH_QUADS) with one texture in one GL draw,
+// then points GL back at the one-quad arrays. Each quad is four corners, top
+// left, top right, bottom right, bottom left: 8 floats of positions and of
+// unit-0 coordinates and 4 colours. It is drawn as the triangles top left,
+// top right, bottom right and bottom right, bottom left, top left, as a
+// one-quad draw is, with the full-quad coordinates on unit 1.
+void draw_tex_quads(uint32_t texture, const float *positions, const BaseColor *colors,
+                    const float *texcoords, int quads);
 // Replaces a box of an RGBA texture's pixels.
 void update_tex(uint32_t tex, int x, int y, int width, int height, const void *pixels);
 

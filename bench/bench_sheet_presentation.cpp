@@ -8,6 +8,7 @@
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
 #include "media.h"
+#include "render.h"
 #include "objects/active.h"
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_text.h"
@@ -53,9 +54,15 @@ void report_allocs(benchmark::State &state, size_t before)
 
 } // namespace
 
-// The texts queued (event 2808) and, with draw, drawn as the frame draws
-// the extension object.
-static void custom_texts(benchmark::State &state, bool draw)
+enum class TextRun
+{
+    QUEUE,  // event 2808 only; the queue is emptied undrawn
+    DRAW,   // queued and drawn, as the frame draws the extension object
+    FINISH, // drawn and then waited for, as a frame's present waits
+};
+
+// The texts queued (event 2808) and drawn as the run says.
+static void custom_texts(benchmark::State &state, TextRun run)
 {
     Frames &frame = game();
     tuvo_set_font_path(FONT);
@@ -76,10 +83,13 @@ static void custom_texts(benchmark::State &state, bool draw)
     const size_t before = allocation_count();
     for (auto _ : state) {
         frame.event_func_2808();
-        if (draw)
-            ext->tuvo.draw();
-        else
+        if (run == TextRun::QUEUE) {
             ext->tuvo.skip_draw();
+            continue;
+        }
+        ext->tuvo.draw();
+        if (run == TextRun::FINISH)
+            Render::finish();
     }
     report_allocs(state, before);
     each(&frame, TYPE_HUDCUSTOMTEXT_319, [](FrameObject *o) { set_string(o, A, ""); });
@@ -87,15 +97,23 @@ static void custom_texts(benchmark::State &state, bool draw)
 
 static void BM_ThreeHundredCustomTextsQueued(benchmark::State &state)
 {
-    custom_texts(state, false);
+    custom_texts(state, TextRun::QUEUE);
 }
 BENCHMARK(BM_ThreeHundredCustomTextsQueued)->Unit(benchmark::kMicrosecond);
 
 static void BM_ThreeHundredCustomTextsQueuedAndDrawn(benchmark::State &state)
 {
-    custom_texts(state, true);
+    custom_texts(state, TextRun::DRAW);
 }
 BENCHMARK(BM_ThreeHundredCustomTextsQueuedAndDrawn)->Unit(benchmark::kMicrosecond);
+
+// The CPU time counts the main thread only: the software rasteriser's own
+// threads draw the pixels while it waits.
+static void BM_ThreeHundredCustomTextsDrawnAndFinished(benchmark::State &state)
+{
+    custom_texts(state, TextRun::FINISH);
+}
+BENCHMARK(BM_ThreeHundredCustomTextsDrawnAndFinished)->Unit(benchmark::kMicrosecond);
 
 static void BM_MusicTrackSwitch(benchmark::State &state)
 {

@@ -449,7 +449,11 @@ void init_internal_glyph(TuvoFont &font_, Glyph &glyph, long c, const unsigned c
 
 Glyph &get_glyph(TuvoFont &f, long c)
 {
+    if (c >= 0 && c < 128 && f.ascii[c] != nullptr)
+        return *f.ascii[c];
     Glyph &g = f.glyphs[c];
+    if (c >= 0 && c < 128)
+        f.ascii[c] = &g;
     if (g.initialised)
         return g;
     g.initialised = true;

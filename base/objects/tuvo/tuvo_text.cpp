@@ -109,16 +109,16 @@ Extent measure_text(TuvoFont &font, std::string &text)
 }
 
 // The quads of the texts drawn so far that share one texture, drawn in one
-// GL draw when the texture changes or the text (or the queue) ends. The
-// arrays keep their room from tick to tick.
+// GL draw when the texture changes, the batch is full or the text (or the
+// queue) ends. The arrays are sized once for a full batch.
 struct TextBatch
 {
     uint32_t texture = 0;
-    std::vector<float> positions, texcoords, texcoords2;
-    std::vector<BaseColor> colors;
+    int quads = 0;
+    float positions[Render::MAX_BATCH_QUADS * 8];
+    float texcoords[Render::MAX_BATCH_QUADS * 8];
+    BaseColor colors[Render::MAX_BATCH_QUADS * 4];
     float last_quad[12] = {}; // positions of the last quad drawn, for tests
-
-    int vertices() const { return int(colors.size()); }
 };
 
 TextBatch &batch()
@@ -131,45 +131,51 @@ TextBatch &batch()
 void flush_text()
 {
     TextBatch &tb = batch();
-    if (tb.colors.empty())
+    if (tb.quads == 0)
         return;
-    Render::draw_tex_batch(tb.texture, tb.positions.data(), tb.colors.data(),
-                           tb.texcoords.data(), tb.texcoords2.data(), tb.vertices());
-    std::copy(tb.positions.end() - 12, tb.positions.end(), tb.last_quad);
-    tb.positions.clear();
-    tb.texcoords.clear();
-    tb.texcoords2.clear();
-    tb.colors.clear();
+    Render::draw_tex_quads(tb.texture, tb.positions, tb.colors, tb.texcoords, tb.quads);
+    // The last quad as its two triangles' six corners.
+    const float *q = tb.positions + (tb.quads - 1) * 8;
+    static const int corner[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; i++) {
+        tb.last_quad[i * 2] = q[corner[i] * 2];
+        tb.last_quad[i * 2 + 1] = q[corner[i] * 2 + 1];
+    }
+    tb.quads = 0;
 }
 
-// Two triangles, corners in the one-quad order: top left, top right, bottom
-// right, bottom right, bottom left, top left.
-void put_quad(const float xy[12], BaseColor color, const Glyph &g)
+// xy holds the corners top left, top right, bottom right, bottom left. The
+// mapping is the caller's own copy, which stores into the batch cannot
+// change, so it stays in registers.
+void put_quad(const float xy[8], BaseColor color, const Glyph &g, const Render::ClipMap &map)
 {
     TextBatch &tb = batch();
-    if (tb.texture != g.texture)
+    if (tb.texture != g.texture || tb.quads == Render::MAX_BATCH_QUADS)
         flush_text();
     tb.texture = g.texture;
-    const float uv[12] = {g.u0, g.v0, g.u1, g.v0, g.u1, g.v1,
-                          g.u1, g.v1, g.u0, g.v1, g.u0, g.v0};
-    for (int i = 0; i < 12; i += 2) {
-        tb.positions.push_back(Render::map_x(xy[i]));
-        tb.positions.push_back(Render::map_y(xy[i + 1]));
+    float *p = tb.positions + tb.quads * 8;
+    for (int i = 0; i < 8; i += 2) {
+        p[i] = map.x(xy[i]);
+        p[i + 1] = map.y(xy[i + 1]);
     }
-    tb.texcoords.insert(tb.texcoords.end(), uv, uv + 12);
-    tb.texcoords2.insert(tb.texcoords2.end(), Render::render_texcoords,
-                         Render::render_texcoords + 12);
-    tb.colors.insert(tb.colors.end(), 6, color);
+    float *uv = tb.texcoords + tb.quads * 8;
+    uv[0] = g.u0, uv[1] = g.v0;
+    uv[2] = g.u1, uv[3] = g.v0;
+    uv[4] = g.u1, uv[5] = g.v1;
+    uv[6] = g.u0, uv[7] = g.v1;
+    BaseColor *c = tb.colors + tb.quads * 4;
+    c[0] = c[1] = c[2] = c[3] = color;
+    tb.quads++;
 }
 
 void draw_quad(float l, float t, float r, float b, float angle, BaseColor color,
-               const Glyph &g)
+               const Glyph &g, const Render::ClipMap &map)
 {
-    float xy[12];
+    float xy[8];
     if (angle == 0.0f) {
         l = std::trunc(l), t = std::trunc(t), r = std::trunc(r), b = std::trunc(b);
-        const float corners[12] = {l, t, r, t, r, b, r, b, l, b, l, t};
-        std::copy(corners, corners + 12, xy);
+        const float corners[8] = {l, t, r, t, r, b, l, b};
+        std::copy(corners, corners + 8, xy);
     } else {
         const double rad = double(angle) / 57.29577951308232;
         const float cs = float(std::cos(rad)), sn = float(std::sin(rad));
@@ -182,11 +188,9 @@ void draw_quad(float l, float t, float r, float b, float angle, BaseColor color,
         corner(0, l, t);
         corner(1, r, t);
         corner(2, r, b);
-        corner(3, r, b);
-        corner(4, l, b);
-        corner(5, l, t);
+        corner(3, l, b);
     }
-    put_quad(xy, color, g);
+    put_quad(xy, color, g, map);
 }
 
 void draw_text(DrawCommand &cmd)
@@ -194,6 +198,7 @@ void draw_text(DrawCommand &cmd)
     TuvoFont &font = get_tuvo_font(cmd.size);
     const float saved_scaler = Render::scaler;
     Render::scaler = saved_scaler * 0.5f;
+    const Render::ClipMap map;
 
     const double bx = 2.0 * cmd.x, by = 2.0 * cmd.y;
     double ox = bx, oy = by;
@@ -262,7 +267,7 @@ void draw_text(DrawCommand &cmd)
             b = cy + (b - cy) * s;
         }
         if (at >= cmd.first && at < end)
-            draw_quad(l, t, r, b, angle, color, g);
+            draw_quad(l, t, r, b, angle, color, g, map);
         pen = std::trunc(pen + g.advance);
     });
     Render::scaler = saved_scaler;

@@ -40,6 +40,8 @@ struct TuvoFont
     int size = 0;       // requested size, not doubled
     float scale = 0.0f; // pixels per font unit at twice the size; 0 = unset
     std::map<long, Glyph> glyphs;
+    // The ASCII glyphs of the map once made, found without a search.
+    Glyph *ascii[128] = {};
 };
 
 // Loads the font file when the path differs from the current one. A file
