@@ -199,11 +199,10 @@ struct QuadTables
 
     QuadTables()
     {
-        static const uint16_t corners[6] = {0, 1, 2, 2, 3, 0};
         static const float full[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
         for (int q = 0; q < MAX_BATCH_QUADS; q++) {
             for (int i = 0; i < 6; i++)
-                indices[q * 6 + i] = uint16_t(q * 4 + corners[i]);
+                indices[q * 6 + i] = uint16_t(q * 4 + QUAD_TRIANGLE_CORNERS[i]);
             for (int i = 0; i < 8; i++)
                 unit1[q * 8 + i] = full[i];
         }

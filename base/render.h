@@ -135,6 +135,8 @@ void draw_tex_impl(uint32_t texture);
 // The most quads one draw_tex_quads call takes: their corners are numbered
 // with 16-bit indices.
 constexpr int MAX_BATCH_QUADS = 4096;
+// The corners of a quad's two triangles, in the order a one-quad draw has.
+constexpr int QUAD_TRIANGLE_CORNERS[6] = {0, 1, 2, 2, 3, 0};
 // Draws quads quads (at most MAX_BATCH_QUADS) with one texture in one GL draw,
 // then points GL back at the one-quad arrays. Each quad is four corners, top
 // left, top right, bottom right, bottom left: 8 floats of positions and of

@@ -136,10 +136,9 @@ void flush_text()
     Render::draw_tex_quads(tb.texture, tb.positions, tb.colors, tb.texcoords, tb.quads);
     // The last quad as its two triangles' six corners.
     const float *q = tb.positions + (tb.quads - 1) * 8;
-    static const int corner[6] = {0, 1, 2, 2, 3, 0};
     for (int i = 0; i < 6; i++) {
-        tb.last_quad[i * 2] = q[corner[i] * 2];
-        tb.last_quad[i * 2 + 1] = q[corner[i] * 2 + 1];
+        tb.last_quad[i * 2] = q[Render::QUAD_TRIANGLE_CORNERS[i] * 2];
+        tb.last_quad[i * 2 + 1] = q[Render::QUAD_TRIANGLE_CORNERS[i] * 2 + 1];
     }
     tb.quads = 0;
 }
@@ -174,8 +173,10 @@ void draw_quad(float l, float t, float r, float b, float angle, BaseColor color,
     float xy[8];
     if (angle == 0.0f) {
         l = std::trunc(l), t = std::trunc(t), r = std::trunc(r), b = std::trunc(b);
-        const float corners[8] = {l, t, r, t, r, b, l, b};
-        std::copy(corners, corners + 8, xy);
+        xy[0] = l, xy[1] = t;
+        xy[2] = r, xy[3] = t;
+        xy[4] = r, xy[5] = b;
+        xy[6] = l, xy[7] = b;
     } else {
         const double rad = double(angle) / 57.29577951308232;
         const float cs = float(std::cos(rad)), sn = float(std::sin(rad));
