@@ -128,7 +128,8 @@ static void BM_MusicTrackSwitch(benchmark::State &state)
 }
 BENCHMARK(BM_MusicTrackSwitch)->Unit(benchmark::kMicrosecond);
 
-// Two icons taken in turn, so every load reads, decodes and uploads one.
+// Two icons taken in turn: both stay in the image cache after their first
+// read, so this is the switch of the shown image and its texture.
 static void BM_ContinueIconLoad(benchmark::State &state)
 {
     Frames &frame = game();
@@ -148,21 +149,24 @@ static void BM_ContinueIconLoad(benchmark::State &state)
 }
 BENCHMARK(BM_ContinueIconLoad)->Unit(benchmark::kMicrosecond);
 
-// The first showing of each world: a file never read before, every time.
+// The first showing of each world: a file never read before, every time,
+// in every repetition too (the cache keeps each name it has read).
 static void BM_ContinueIconFirstLoad(benchmark::State &state)
 {
     Frames &frame = game();
     Active *icon = last<Active>(&frame, TYPE_CONTINUEICON_370);
     const std::string icon_file = SAMPLE + "/Data/Worlds/tuvo/icon.png";
-    constexpr int FILES = 200;
-    for (int i = 0; i < FILES; i++)
-        std::filesystem::copy_file(icon_file, "first_" + std::to_string(i) + ".png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    int n = 0;
+    static int n = 0;
     bool loaded = true;
-    for (auto _ : state)
-        loaded = icon->load("first_" + std::to_string(n++) + ".png", 0, 0, 0, 100000, 100000,
-                            100000, 100000, BaseColor(0, 0, 0, 255)) && loaded;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string name = "first_" + std::to_string(n++) + ".png";
+        std::filesystem::copy_file(icon_file, name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        loaded = icon->load(name, 0, 0, 0, 100000, 100000, 100000, 100000,
+                            BaseColor(0, 0, 0, 255)) && loaded;
+    }
     if (!loaded)
         state.SkipWithError("an icon did not load");
 }
