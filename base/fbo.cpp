@@ -32,7 +32,12 @@ void Framebuffer::init(int w, int h)
     glGenTextures(1, &tex);
     texture = tex;
     Render::bind_texture(texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Asked for in BGRA order, Mesa's software GL keeps the target as
+    // B8G8R8A8, the only layout (with BGRX) into which it sets up a quad as
+    // one rectangle; into an RGBA one every quad is two triangle set-ups. A
+    // GPU driver picks its own layout either way, and what is read back in
+    // RGBA is the same.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -4,6 +4,7 @@
 #include "glslshader.h"
 #include "render_gl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -190,17 +191,17 @@ void draw_tex_impl(uint32_t texture)
 
 namespace
 {
-// The corner numbers and unit-1 coordinates of MAX_BATCH_QUADS quads, made
-// once: the same for every batch.
+// The corner numbers and unit-1 coordinates of one draw's quads, made once:
+// the same for every draw.
 struct QuadTables
 {
-    uint16_t indices[MAX_BATCH_QUADS * 6];
-    float unit1[MAX_BATCH_QUADS * 8];
+    uint16_t indices[QUADS_PER_DRAW * 6];
+    float unit1[QUADS_PER_DRAW * 8];
 
     QuadTables()
     {
         static const float full[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
-        for (int q = 0; q < MAX_BATCH_QUADS; q++) {
+        for (int q = 0; q < QUADS_PER_DRAW; q++) {
             for (int i = 0; i < 6; i++)
                 indices[q * 6 + i] = uint16_t(q * 4 + QUAD_TRIANGLE_CORNERS[i]);
             for (int i = 0; i < 8; i++)
@@ -208,7 +209,7 @@ struct QuadTables
         }
     }
 };
-static_assert(MAX_BATCH_QUADS * 4 <= 65536, "corner numbers fit 16 bits");
+static_assert(QUADS_PER_DRAW * 4 <= 65536, "corner numbers fit 16 bits");
 
 const QuadTables &quad_tables()
 {
@@ -228,13 +229,20 @@ void draw_tex_quads(uint32_t texture, const float *batch_positions,
     if (render_data.effect == 0)
         shader_set_texture();
     bind_texture(texture);
-    glVertexPointer(2, GL_FLOAT, 0, batch_positions);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, batch_colors);
-    glTexCoordPointer(2, GL_FLOAT, 0, texcoords);
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
     glTexCoordPointer(2, GL_FLOAT, 0, tables.unit1);
-    glDrawRangeElements(GL_TRIANGLES, 0, GLuint(quads * 4 - 1), GLsizei(quads * 6),
-                        GL_UNSIGNED_SHORT, tables.indices);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    // Each draw's arrays start at its first quad, so its corners are
+    // numbered from 0 by the one index list.
+    for (int first = 0; first < quads; first += QUADS_PER_DRAW) {
+        const int n = std::min(quads - first, QUADS_PER_DRAW);
+        glVertexPointer(2, GL_FLOAT, 0, batch_positions + first * 8);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, batch_colors + first * 4);
+        glTexCoordPointer(2, GL_FLOAT, 0, texcoords + first * 8);
+        glDrawRangeElements(GL_TRIANGLES, 0, GLuint(n * 4 - 1), GLsizei(n * 6),
+                            GL_UNSIGNED_SHORT, tables.indices);
+    }
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
     glTexCoordPointer(2, GL_FLOAT, 0, texcoord2);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
     glTexCoordPointer(2, GL_FLOAT, 0, texcoord1);

@@ -132,17 +132,23 @@ void set_rect(float x1, float y1, float x2, float y2, BaseColor color);
 void draw_tex(float x1, float y1, float x2, float y2, BaseColor color, uint32_t texture);
 void draw_tex_impl_pre(uint32_t texture);
 void draw_tex_impl(uint32_t texture);
-// The most quads one draw_tex_quads call takes: their corners are numbered
-// with 16-bit indices.
+// The most quads one draw_tex_quads call takes.
 constexpr int MAX_BATCH_QUADS = 4096;
+// The most quads in one GL draw: 1,020 corner indices. Mesa's software GL
+// passes a draw of up to 1,020 indices on whole, and into a BGRA target
+// (Framebuffer) it sets up each axis-aligned quad as one rectangle. A longer
+// draw is cut into runs of 1,023 indices, which split quads, and then every
+// quad costs two triangle set-ups.
+constexpr int QUADS_PER_DRAW = 170;
 // The corners of a quad's two triangles, in the order a one-quad draw has.
 constexpr int QUAD_TRIANGLE_CORNERS[6] = {0, 1, 2, 2, 3, 0};
-// Draws quads quads (at most MAX_BATCH_QUADS) with one texture in one GL draw,
-// then points GL back at the one-quad arrays. Each quad is four corners, top
-// left, top right, bottom right, bottom left: 8 floats of positions and of
-// unit-0 coordinates and 4 colours. It is drawn as the triangles top left,
-// top right, bottom right and bottom right, bottom left, top left, as a
-// one-quad draw is, with the full-quad coordinates on unit 1.
+// Draws quads quads (at most MAX_BATCH_QUADS) with one texture, in GL draws
+// of at most QUADS_PER_DRAW quads, then points GL back at the one-quad
+// arrays. Each quad is four corners, top left, top right, bottom right,
+// bottom left: 8 floats of positions and of unit-0 coordinates and 4
+// colours. It is drawn as the triangles top left, top right, bottom right
+// and bottom right, bottom left, top left, as a one-quad draw is, with the
+// full-quad coordinates on unit 1.
 void draw_tex_quads(uint32_t texture, const float *positions, const BaseColor *colors,
                     const float *texcoords, int quads);
 // Replaces a box of an RGBA texture's pixels.

@@ -8,6 +8,7 @@
 #include "generated/objects.h"
 #include "generated/sheet_access.h"
 #include "media.h"
+#include "platform_display.h"
 #include "render.h"
 #include "objects/active.h"
 #include "objects/tuvo/tuvo.h"
@@ -77,6 +78,8 @@ static void custom_texts(benchmark::State &state, TextRun run)
     int i = 0;
     each(&frame, TYPE_HUDCUSTOMTEXT_319,
          [&](FrameObject *o) { set_string(o, A, "Level " + std::to_string(i++ % 30)); });
+    // Into the screen target, as the frame draws them.
+    platform_begin_draw();
     // Warm: every glyph is in the cache before timing.
     frame.event_func_2808();
     ext->tuvo.draw();
@@ -92,6 +95,7 @@ static void custom_texts(benchmark::State &state, TextRun run)
             Render::finish();
     }
     report_allocs(state, before);
+    platform_swap_buffers();
     each(&frame, TYPE_HUDCUSTOMTEXT_319, [](FrameObject *o) { set_string(o, A, ""); });
 }
 

@@ -15,6 +15,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include <cmath>
@@ -291,4 +292,38 @@ TEST_F(TextDraw, GlyphsDrawTheSamePixelsWhereverTheirPageHoldsThem)
     std::vector<unsigned char> later;
     draw(later);
     EXPECT_TRUE(later == first);
+}
+
+// Quads of one texture go to GL in draws of a set number; a queue of more
+// glyphs than that draws every one of them in its own place. 400 one-glyph
+// texts, each at the same whole-pixel spot of its own cell of a grid, each
+// draw the first one's pixels. (A text's y is near its baseline: the glyph
+// stands above it.)
+TEST_F(TextDraw, AQueueOfMoreGlyphsThanOneDrawTakesDrawsThemAll)
+{
+    impl.SetFontPath("./Data/merged.ttf");
+    const int count = 400, per_row = 34, cell_w = 25, cell_h = 25;
+    ASSERT_GT(count, 2 * Render::QUADS_PER_DRAW);
+    for (int i = 0; i < count; i++)
+        impl.DrawUnicodeText("H", 14, 4 + i % per_row * cell_w, 18 + i / per_row * cell_h,
+                             0, 0);
+    std::vector<unsigned char> px;
+    const Ink ink = draw_queue(px);
+    ASSERT_TRUE(ink.any());
+    EXPECT_GT(ink.top, 0); // the first row is whole
+    auto cell = [&](int i) {
+        std::vector<unsigned char> c;
+        for (int y = 0; y < cell_h; y++) {
+            const int row = 479 - (i / per_row * cell_h + y);
+            const size_t at = (size_t(row) * 854 + size_t(i % per_row * cell_w)) * 4;
+            c.insert(c.end(), px.begin() + long(at), px.begin() + long(at + cell_w * 4));
+        }
+        return c;
+    };
+    const std::vector<unsigned char> first = cell(0);
+    std::vector<int> differ;
+    for (int i = 1; i < count; i++)
+        if (cell(i) != first)
+            differ.push_back(i);
+    EXPECT_EQ(differ, std::vector<int>{});
 }
