@@ -5,7 +5,7 @@
 // (space skips the intro; the menus by keys). The goal is at least 60 ticks
 // a second on software GL. Needs a display (xvfb-run) and build/sample.
 #include "generated/frame1_1.h"
-#include "generated/sheet_access.h"
+#include "game/spine/access.h"
 #include "platform_display.h"
 #include "run.h"
 

@@ -8,7 +8,7 @@
 // for, show what those sorts save.
 #include "benchframe.h"
 #include "generated/objects.h"
-#include "generated/sheet_draworder.h"
+#include "game/draworder/draworder.h"
 #include "layer.h"
 
 #include "alloc_count.h"

@@ -30,7 +30,7 @@
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
-#include "generated/sheet_access.h"
+#include "game/spine/access.h"
 #include "objects/ini.h"
 #include "objects/luaext.h"
 #include "objects/tilemap.h"

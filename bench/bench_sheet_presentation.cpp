@@ -6,7 +6,7 @@
 
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
-#include "generated/sheet_access.h"
+#include "game/spine/access.h"
 #include "media.h"
 #include "platform_display.h"
 #include "render.h"

@@ -2,7 +2,7 @@
 #include "generated/frame1_1.h"
 
 #include "generated/objects.h"
-#include "generated/sheet_draworder.h"
+#include "game/draworder/draworder.h"
 #include "objects/luaext.h"
 #include "quillog.h"
 

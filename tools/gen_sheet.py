@@ -234,7 +234,7 @@ for n in built["foreach"] - set(foreach_bodies):
 
 # ---- draw-order events -----------------------------------------------------------
 # The layer-value passes, the petals and the depth buckets are written as
-# calls of one step per family (generated/sheet_draworder.h), one table row
+# calls of one step per family (game/draworder/draworder.h), one table row
 # per event. The rules below are the passes' own numbering; the tables must
 # follow them row for row.
 
@@ -322,7 +322,7 @@ for n in sorted(built["event"]):
 layer_steps = [(e, fam, 0.0 if sub is None else sub, v) for e, fam, v, sub in layer_rule()]
 bucket_steps = bucket_rule()
 # Runs of consecutive events the event pass does at once with the effect of
-# doing them one by one (generated/sheet_draworder.h): the layer-value passes
+# doing them one by one (game/draworder/draworder.h): the layer-value passes
 # with the petals, and the chosen objects, the buckets and the two closing
 # events, each on its own and both together. Where spans begin at one call
 # the longest wins, so the pass runs the two together.
@@ -635,7 +635,7 @@ write("generated/frame1_1.h", h)
 c = [HEADER,
      '#include "generated/frame1_1.h"', "",
      '#include "generated/objects.h"',
-     '#include "generated/sheet_draworder.h"',
+     '#include "game/draworder/draworder.h"',
      '#include "objects/luaext.h"',
      '#include "quillog.h"', "",
      "#include <boost/unordered_map.hpp>",
@@ -944,7 +944,7 @@ for n, evs in sorted(files.items()):
            (evs[0], evs[-1]),
            '#include "generated/frame1_1.h"']
     if any(e in drawn for e in evs):
-        out.append('#include "generated/sheet_draworder.h"')
+        out.append('#include "game/draworder/draworder.h"')
     out.append("")
     for e in evs:
         if e in drawn:

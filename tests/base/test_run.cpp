@@ -6,7 +6,7 @@
 #include "fpslimit.h"
 #include "platform_display.h"
 #include "generated/frame1_1.h"
-#include "generated/scriptfixture.h"
+#include "game/scriptfixture.h"
 #include "objects/ini.h"
 #include "objects/luaext.h"
 #include "run.h"

@@ -1,0 +1,162 @@
+// Written by hand: mods, Lua files run after the game's own scripts. The
+// sheet only lists them and hands each name to the start-up script's
+// "addmod" (global mods of "./Data\Lua\") or "addmod_levelpack" (a world's
+// "Lua\" folder, when its world file asks for them).
+//
+// Names come from the data folder and the world file, so before one is put
+// into a path it must stay inside its folder; a level-pack mod is never run
+// from a world that downloaded levels are stored in.
+#include "generated/frame1_1.h"
+
+#include "game/spine/access.h"
+#include "objects/ini.h"
+#include "objects/listext.h"
+#include "objects/luaext.h"
+#include "pathguard.h"
+#include "quillog.h"
+
+using namespace sheet;
+
+namespace
+{
+
+ListObject *file_list(Frames *f)
+{
+    return last<ListObject>(f, TYPE_LEVELLIST_32);
+}
+
+// Line i of the list when it names a mod: it ends in ".lua", compared case
+// by case, it is a plain file name, and neither it nor a folder on the way
+// from folder (below root) is a link.
+bool mod_line(Frames *f, int i, const std::string &root, const std::string &folder,
+              std::string &name)
+{
+    ListObject *list = file_list(f);
+    if (list == nullptr || i < 0 || i >= list->get_count())
+        return false;
+    name = list->get_line(i);
+    const std::string suffix = ".lua";
+    const std::string tail = name.size() < suffix.size() ? name : name.substr(name.size() - 4);
+    if (tail != suffix)
+        return false;
+    if (!is_plain_relative_name(name)) {
+        quillog_line("Skipping mod whose name is no file name: ", name);
+        return false;
+    }
+    std::string path;
+    if (!guarded_join_without_links(root, folder + name, path, "mod")) {
+        quillog_line("Skipping mod that is reached through a link: ", name);
+        return false;
+    }
+    return true;
+}
+
+const char DATA_FOLDER[] = "./Data\\";
+const char WORLDS_FOLDER[] = "./Data\\Worlds\\";
+
+const std::string &world(Frames *f)
+{
+    return string(last(f, TYPE_DATAGENERAL_1), B);
+}
+
+// The worlds of the game itself and the one that holds downloaded levels
+// never run level-pack mods.
+bool levelpack_world(const std::string &name)
+{
+    return name != "tuvo" && name != "tuvo_m" && name != "levels";
+}
+
+// A world whose folder name could lead out of the worlds folder (to the
+// downloaded-level folder, say) has no mods, nor has any world that the
+// first test leaves out, however the listing was started.
+bool safe_world(const std::string &name)
+{
+    if (!levelpack_world(name))
+        return false;
+    if (!is_plain_relative_name(name)) {
+        quillog_line("No level-pack mods for a world name that is no folder name: ", name);
+        return false;
+    }
+    // The world folder and its Lua folder are no links (into the
+    // downloaded-level folder, say).
+    std::string path;
+    if (!guarded_join_without_links(WORLDS_FOLDER, name + "\\Lua", path, "mod")) {
+        quillog_line("No level-pack mods for a world reached through a link: ", name);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// setupglobalmods: lists the global mods.
+void Frames::event_func_284()
+{
+    ListObject *list = file_list(this);
+    if (list == nullptr)
+        return;
+    list->clear();
+    list->load_file_list("./Data\\Lua\\*.lua");
+}
+
+// setupglobalmods: runs each listed file.
+void Frames::event_func_285()
+{
+    if (ListObject *list = file_list(this))
+        start_loop(LOOP_MODS, list->get_count());
+}
+
+// mods: one listed file per pass.
+void Frames::event_func_283()
+{
+    std::string name;
+    if (!mod_line(this, fast_loops[LOOP_MODS].index, DATA_FOLDER, "Lua\\", name))
+        return;
+    LuaObject::push_str(name);
+    call_script("addmod");
+}
+
+// addlevelpackmods: the editor's way in; a game load runs the same test.
+void Frames::event_func_548()
+{
+    if (!group_editor || !levelpack_world(world(this)))
+        return;
+    INI *map = last<INI>(this, TYPE_INIMAP_86);
+    if (map != nullptr && map->get_value_int("general", "mods", 0) == 1)
+        start_loop(LOOP_HANDLEMODS, 1);
+}
+
+// handlemods: lists the world's mods.
+void Frames::event_func_398()
+{
+    ListObject *list = file_list(this);
+    if (list == nullptr)
+        return;
+    list->clear();
+    const std::string &name = world(this);
+    if (!safe_world(name))
+        return;
+    list->load_file_list("./Data\\Worlds\\" + name + "\\Lua\\*.lua");
+}
+
+// handlemods: runs each listed file.
+void Frames::event_func_399()
+{
+    ListObject *list = file_list(this);
+    if (list != nullptr && list->get_count() > 0)
+        start_loop(LOOP_MODS_LEVELPACK, list->get_count());
+}
+
+// mods_levelpack: one listed file per pass.
+void Frames::event_func_397()
+{
+    std::string name;
+    const std::string &pack = world(this);
+    if (!safe_world(pack) ||
+        !mod_line(this, fast_loops[LOOP_MODS_LEVELPACK].index, WORLDS_FOLDER, pack + "\\Lua\\",
+                  name))
+        return;
+    LuaObject::push_str(name);
+    LuaObject::push_str(pack);
+    call_script("addmod_levelpack");
+}

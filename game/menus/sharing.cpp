@@ -1,0 +1,239 @@
+// Written by hand: the menus' answers to the level-sharing client. Each
+// result is reported in one tick only, so each event acts at most once per
+// finished request: the featured list opens or fails, an upload from the
+// level editor goes through the scripts' sanity check, is queued and ends
+// in "upload_done" with the code or the error key, and a report ends in
+// its result menu. A result that arrives after the player left the
+// waiting menu changes nothing.
+#include "generated/frame1_1.h"
+#include "game/menus/menus.h"
+
+#include "game/spine/access.h"
+#include "objects/active.h"
+#include "objects/ini.h"
+#include "objects/luaext.h"
+#include "objects/tuvo/tuvo.h"
+#include "pathguard.h"
+#include "quillog.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace sheet;
+
+namespace
+{
+
+TuvoImpl *sharing(Frames *f)
+{
+    TuvoObject *obj = last<TuvoObject>(f, TYPE_TUVOEXTENSION_318);
+    return obj == nullptr ? nullptr : &obj->tuvo;
+}
+
+// Tests one of the client's one-tick results.
+bool reported(Frames *f, bool (TuvoImpl::*result)())
+{
+    TuvoImpl *t = sharing(f);
+    return t != nullptr && (t->*result)();
+}
+
+FrameObject *upload_state(Frames *f)
+{
+    return last(f, TYPE_DATAEDITOR3_323);
+}
+
+// The upload's step while "upload_do" is open: 0 not started, 1 queued,
+// 2 answered, -1 refused by the sanity check.
+bool upload_at(Frames *f, double step)
+{
+    return f->group_editor && current_menu(f) == "upload_do" &&
+           value(upload_state(f), K) == step;
+}
+
+void upload_answered(Frames *f, const std::string &text, bool ok)
+{
+    FrameObject *state = upload_state(f);
+    set_string(state, B, text);
+    set_value(state, K, 2.0);
+    set_value(state, L, ok ? 1.0 : 0.0);
+}
+
+// The sanity check passes a level only on a plain 0; anything else, a
+// missing answer included, refuses it.
+bool answered_zero()
+{
+    if (LuaObject::get_ret_count() < 1)
+        return false;
+    const std::string text = LuaObject::get_str_return(1);
+    char *end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return !text.empty() && end != nullptr && *end == '\0' && v == 0.0;
+}
+
+void result_menu(Frames *f, const char *menu, int outcome)
+{
+    LuaObject::push_str(menu);
+    LuaObject::push_int(outcome);
+    f->call_script("changemenu");
+}
+
+void hold_menu(Frames *f)
+{
+    set_value(last(f, TYPE_DATAEDITOR_194), H, 5.0);
+}
+
+} // namespace
+
+// ---- featured list ------------------------------------------------------------------
+
+void Frames::event_func_1970()
+{
+    if (current_menu(this) != "playlevels_featured")
+        return;
+    each_alive(
+        this, TYPE_EDITORTHUMBNAILACTIVE_321, [](FrameObject *) { return true; },
+        [](FrameObject *obj) { static_cast<Active *>(obj)->set_scale(0.35f, 0); });
+}
+
+void Frames::event_func_1971()
+{
+    if (!reported(this, &TuvoImpl::LevelListRetrieved) ||
+        current_menu(this) != "playlevels_featured_wait")
+        return;
+    show_cursor(this, true);
+    LuaObject::push_str("playlevels_featured");
+    LuaObject::push_int(value(upload_state(this), D));
+    call_script("changemenu");
+    hold_menu(this);
+}
+
+void Frames::event_func_1972()
+{
+    if (!reported(this, &TuvoImpl::LevelListError) ||
+        current_menu(this) != "playlevels_featured_wait")
+        return;
+    show_cursor(this, true);
+    FrameObject *menu = last(this, TYPE_DATAEDITOR2_241);
+    set_string(menu, J, sharing(this)->GetError());
+    set_value(menu, C, 0.0);
+    call_with(this, "changemenu", "playlevels_featured_fail");
+    hold_menu(this);
+}
+
+// ---- upload
+// -----------------------------------------------------------------------------
+
+void Frames::event_func_2413()
+{
+    FrameObject *g = last(this, TYPE_DATAGENERAL_1);
+    if (!group_editor || value(g, T) != 20.0 || value(g, R) != 2.0 ||
+        current_menu(this) != "uploadlevel_wait")
+        return;
+    start_loop(LOOP_TESTLEVEL, 1);
+    start_loop(LOOP_SHOWLEVELINTRO, 1);
+    set_value(g, S, 0.0);
+}
+
+void Frames::event_func_2414()
+{
+    if (!upload_at(this, 0))
+        return;
+    call_script("sanitycheck");
+    set_value(upload_state(this), K, answered_zero() ? 0.0 : -1.0);
+}
+
+// The level's two files, named by the editor's world and level, are sent
+// only from inside the worlds folder.
+void Frames::event_func_2415()
+{
+    if (!upload_at(this, 0))
+        return;
+    set_value(upload_state(this), K, 1.0);
+    FrameObject *g = last(this, TYPE_DATAGENERAL_1);
+    const std::string level = string(g, B) + "\\" + string(g, C);
+    std::string map_path, data_path;
+    TuvoImpl *t = sharing(this);
+    if (!guarded_join("./Data\\Worlds\\", level + ".l", map_path, "Upload") ||
+        !guarded_join("./Data\\Worlds\\", level + ".ld", data_path, "Upload") ||
+        t == nullptr) {
+        upload_answered(this, "invalid", false);
+        return;
+    }
+    FrameObject *menu = last(this, TYPE_DATAEDITOR2_241);
+    t->UploadLevel(map_path, data_path, string(g, D), string(menu, E), string(menu, F));
+}
+
+void Frames::event_func_2416()
+{
+    if (!group_editor || !reported(this, &TuvoImpl::LevelUploadCompleted) ||
+        !upload_at(this, 1))
+        return;
+    const std::string code = sharing(this)->GetUploadedLevelID();
+    upload_answered(this, code, true);
+    LuaObject::push_str(code);
+    LuaObject::push_str(string(last(this, TYPE_DATAGENERAL_1), D));
+    LuaObject::push_str("get_u");
+    call_script("addcodetohistory");
+    if (INI *level = last<INI>(this, TYPE_INILEVELS_159))
+        level->set_string("general", "levelcode", code);
+}
+
+void Frames::event_func_2417()
+{
+    if (!group_editor || !reported(this, &TuvoImpl::LevelUploadFailed) ||
+        !upload_at(this, 1))
+        return;
+    upload_answered(this, sharing(this)->GetError(), false);
+}
+
+void Frames::event_func_2418()
+{
+    if (upload_at(this, -1))
+        upload_answered(this, "Incompatible level", false);
+}
+
+void Frames::event_func_2419()
+{
+    if (!upload_at(this, 2))
+        return;
+    FrameObject *state = upload_state(this);
+    set_value(state, K, 0.0);
+    LuaObject::push_str("upload_done");
+    LuaObject::push_table_start();
+    LuaObject::push_str(string(state, B));
+    LuaObject::push_bool(value(state, L) != 0.0);
+    LuaObject::push_table_end();
+    call_script("changemenu");
+}
+
+// ---- report
+// --------------------------------------------------------------------------------
+
+void Frames::event_func_2532()
+{
+    if (current_menu(this) != "reportlevel_wait" ||
+        value(last(this, TYPE_DATAEDITOR_194), H) != 0.0)
+        return;
+    show_cursor(this, true);
+    result_menu(this, "reportlevel_result", 0);
+}
+
+void Frames::event_func_2533()
+{
+    if (!reported(this, &TuvoImpl::OnReportSuccess) ||
+        current_menu(this) != "reportlevel_wait")
+        return;
+    hold_menu(this);
+    result_menu(this, "reportlevel_result", 1);
+    show_cursor(this, true);
+}
+
+void Frames::event_func_2534()
+{
+    if (!reported(this, &TuvoImpl::OnReportFailure) ||
+        current_menu(this) != "reportlevel_wait")
+        return;
+    hold_menu(this);
+    result_menu(this, "reportlevel_result", 0);
+    show_cursor(this, true);
+}

@@ -1,0 +1,194 @@
+// Written by hand: the parts of the generated frame that are code rather
+// than tables: the per-tick walk over the update-variant table, the
+// window-scale step, the fast-loop protocol, the for-each runner and the
+// script calls of the sheet.
+#include "generated/frame1_1.h"
+
+#include "generated/objects.h"
+#include "game/spine/foreach.h"
+#include "objects/active.h"
+#include "objects/editext.h"
+#include "objects/ini.h"
+#include "objects/luaext.h"
+#include "objects/steamext.h"
+#include "objects/surface.h"
+#include "objects/tuvo/tuvo.h"
+#include "platform_display.h"
+
+#include <boost/unordered_map.hpp>
+#include <climits>
+#include <cmath>
+
+void setup_globals(GlobalValues *values, GlobalStrings *strings)
+{
+    values->values[0] = 0.0;
+    strings->values[0].clear();
+    for (unsigned char *flag : anim_initialized_flags)
+        *flag = 0;
+}
+
+#ifdef WUVOLO_EVENT_RECORD
+void (*walk_observer)(int entry, FrameObject *obj) = nullptr;
+#endif
+
+// Every live instance of entry's list in creation order. The item array and
+// count are read afresh after each instance, since an update may add to it.
+template <class Update> static void walk(ObjectList **table, int entry, Update update)
+{
+    ObjectList &list = *table[entry];
+    for (size_t i = 1; i < list.items.size(); i++) {
+        FrameObject *obj = list.items[i].obj;
+        if (obj->flags & DESTROYING)
+            continue;
+#ifdef WUVOLO_EVENT_RECORD
+        if (walk_observer != nullptr)
+            walk_observer(entry, obj);
+#endif
+        update(obj);
+    }
+}
+
+void Frames::update_objects()
+{
+    ObjectList **table = update_variants;
+    walk(table, VARIANT_TEXT_FIRST, [](FrameObject *obj) {
+        obj->update_inactive();
+        if (!(obj->flags & INACTIVE))
+            static_cast<EditObject *>(obj)->update();
+    });
+    for (int i = VARIANT_KILL_FIRST; i < VARIANT_INACTIVE_FIRST; i++)
+        walk(table, i, [](FrameObject *obj) {
+            obj->update_kill();
+            if (!(obj->flags & INACTIVE))
+                static_cast<Active *>(obj)->update();
+        });
+    for (int i = VARIANT_INACTIVE_FIRST; i < VARIANT_STORE_FIRST; i++)
+        walk(table, i, [](FrameObject *obj) {
+            obj->update_inactive();
+            if (!(obj->flags & INACTIVE))
+                static_cast<Active *>(obj)->update();
+        });
+    walk(table, VARIANT_STORE_FIRST,
+         [](FrameObject *obj) { static_cast<SteamObject *>(obj)->update(); });
+    for (int i = VARIANT_PLAIN_FIRST; i < VARIANT_TUVO_FIRST; i++)
+        walk(table, i, [](FrameObject *obj) { static_cast<Active *>(obj)->update(); });
+    walk(table, VARIANT_TUVO_FIRST,
+         [](FrameObject *obj) { static_cast<TuvoObject *>(obj)->update(); });
+    walk(table, VARIANT_SURFACE_FIRST,
+         [](FrameObject *obj) { static_cast<SurfaceObject *>(obj)->update(); });
+}
+
+void Frames::apply_window_scale()
+{
+    static bool scale_loaded = false;
+    ObjectList &list = instances[TYPE_INISETTINGS_122];
+    if (list.empty())
+        return;
+    INI *settings = static_cast<INI *>(list.items[1].obj);
+    if (!scale_loaded) {
+        scale_loaded = true;
+        double saved = settings->get_value("settings", "windowscale", -1.0);
+        // Only a whole scale the display can hold; anything else (a fraction,
+        // 0, a huge or NaN value) leaves the window as it is.
+        if (saved >= 1.0 && saved <= 4.0 && saved == std::floor(saved))
+            tuvo_set_scale = int(saved);
+    }
+    if (tuvo_set_scale == -1)
+        return;
+    if (tuvo_set_scale >= 1 && tuvo_set_scale <= 4) {
+        settings->set_value("settings", "windowscale", double(tuvo_set_scale));
+        platform_set_display_scale(tuvo_set_scale);
+    }
+    tuvo_set_scale = -1;
+}
+
+void Frames::run_loop(const DynamicLoop &loop, int count)
+{
+    *loop.running = true;
+    *loop.index = 0;
+    // A body may move the index; the count is tested after each pass.
+    while (*loop.index < count) {
+        loop.callback(this);
+        if (!*loop.running)
+            return;
+        ++*loop.index;
+    }
+}
+
+int Frames::loop_count(double value)
+{
+    // Not finite or beyond 32 bits: the most negative count, which runs
+    // nothing (a plain cast would be undefined).
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return INT_MIN;
+    return int(value);
+}
+
+void Frames::for_each(ObjectList &list, FrameObject *&slot, void (Frames::*body)())
+{
+    run_for_each(list, slot, nullptr, nullptr, [=] { (this->*body)(); });
+}
+
+void Frames::for_each(QualifierList &list, FrameObject *&slot, void (Frames::*body)())
+{
+    run_for_each(list, slot, nullptr, nullptr, [=] { (this->*body)(); });
+}
+
+void Frames::for_each(ObjectList &list, FrameObject *&slot, int32_t &index, int32_t &count,
+                      void (Frames::*body)())
+{
+    run_for_each(list, slot, &index, &count, [=] { (this->*body)(); });
+}
+
+void Frames::for_each(QualifierList &list, FrameObject *&slot, int32_t &index,
+                      int32_t &count, void (Frames::*body)())
+{
+    run_for_each(list, slot, &index, &count, [=] { (this->*body)(); });
+}
+
+void Frames::call_script(const char *name)
+{
+    LuaObject::call_event_func(name);
+}
+
+void Frames::test_collisions_0() {}
+
+Frame1::Frame1()
+{
+    name = "Everything";
+}
+
+void Frame1::init(Frame *frame)
+{
+    static_cast<Frames *>(frame)->on_frame_1_init();
+}
+
+void Frame1::on_start(Frame *frame)
+{
+    static_cast<Frames *>(frame)->on_frame_1_start_events();
+}
+
+void Frame1::on_app_end(Frame *frame)
+{
+    static_cast<Frames *>(frame)->on_app_1_end();
+}
+
+void Frame1::handle_events(Frame *frame)
+{
+    static_cast<Frames *>(frame)->handle_frame_1_events();
+}
+
+void Frame1::handle_pre_events(Frame *frame)
+{
+    static_cast<Frames *>(frame)->handle_frame_1_pre_events();
+}
+
+void Frame1::handle_sys_events(Frame *frame)
+{
+    static_cast<Frames *>(frame)->handle_frame_1_sysevents();
+}
+
+void Frame1::handle_collisions(Frame *frame)
+{
+    static_cast<Frames *>(frame)->test_collisions_0();
+}

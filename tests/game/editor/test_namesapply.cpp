@@ -1,0 +1,144 @@
+// Where a confirmed name goes, purpose by purpose, in the game's own frame:
+// the two loops that follow the name dialog are run as its confirmation
+// runs them, with the cleaned name in the editor holder.
+#include "game/editorframe.h"
+
+#include "game/editor/editor.h"
+#include "fileops.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace sheet;
+using namespace editorframe;
+
+namespace
+{
+
+const char *APPLY_SCRIPTS = R"(
+local function note(call) script_calls[#script_calls + 1] = call end
+world_slot = 3
+function findfreeworldslot(n)
+    note('findfreeworldslot(' .. tostring(n) .. ')')
+    return world_slot
+end
+)";
+
+class NamesApply : public EditorFrame
+{
+protected:
+    void SetUp() override
+    {
+        EditorFrame::SetUp();
+        if (HasFatalFailure())
+            return;
+        scripts.run(APPLY_SCRIPTS);
+        scripts.scratch.write("Data/Worlds/w/world_data.txt", "[general]\nname=W\n");
+        INI::reset_cache("./Data\\Worlds\\w\\world_data.txt");
+        world()->load_file("./Data\\Worlds\\w\\world_data.txt");
+        ScriptFixture::reset();
+    }
+    void TearDown() override
+    {
+        for (const char *f : {"./Data\\Worlds\\w\\world_data.txt",
+                              "./Data\\Worlds\\3world\\world_data.txt",
+                              "./Data\\Worlds\\w\\Themes\\1theme.txt"})
+            INI::reset_cache(f);
+        EditorFrame::TearDown();
+    }
+    INI *world() { return last<INI>(&frame, TYPE_INIMAP_86); }
+    INI *settings() { return last<INI>(&frame, TYPE_INISETTINGS_122); }
+    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
+    FrameObject *e2() { return data(TYPE_DATAEDITOR2_241); }
+    void apply(double purpose, const std::string &name)
+    {
+        set_string(ed(), A, name);
+        set_value(ed(), D, purpose);
+        frame.start_loop(LOOP_NAME, 1);
+        frame.start_loop(LOOP_NAME2, 1);
+    }
+};
+
+TEST_F(NamesApply, EachPurposeStoresTheNameWhereItBelongs)
+{
+    set_value(data(TYPE_DATAGENERAL2_153), W, 2.0);
+    const struct Row {
+        double purpose;
+        const char *name;
+        std::function<std::string()> stored;
+        const char *expected;
+        const char *menu; // the changemenu call, or ""
+    } rows[] = {
+        {2, "Lvl", [&] { return string(data(TYPE_DATAGENERAL_1), D); }, "Lvl",
+         "changemenu(editorsettingsmenu)"},
+        {3, "New", [&] { return string(data(TYPE_DATAGENERAL_1), D); }, "New",
+         "changemenu(themeload_confirm_newlevel)"},
+        {9, "Ada", [&] { return string(e2(), E) + "|" + settings()->get_string("editor", "author"); },
+         "Ada|Ada", "changemenu(editorsettingsmenu)"},
+        {10, "Bo",
+         [&] { return string(e2(), I) + "|" + world()->get_string("general", "author"); },
+         "Bo|Bo", "changemenu(level)"},
+        {11, "Isles", [&] { return world()->get_string("general", "name"); }, "Isles",
+         "changemenu(level)"},
+        {13, "WaLL x", [&] { return string(e2(), D); }, "wall x", "changemenu(level,0)"},
+        {14, "WaLL", [&] { return string(e2(), D); }, "WaLL", "changemenu(spriteselect,{0,0})"},
+        {15, "Mine", [&] { return settings()->get_string("slotnames", "2"); }, "Mine", ""},
+        {16, "Sub", [&] { return string(e2(), F); }, "Sub", "changemenu(editorsettingsmenu)"},
+        // Names keep to one line in the files.
+        {11, "A\r\n[general]\nx=1", [&] { return world()->get_string("general", "name"); },
+         "A[general]x=1", "changemenu(level)"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(int(r.purpose)) + " " + r.name);
+        ScriptFixture::reset();
+        apply(r.purpose, r.name);
+        EXPECT_EQ(r.stored(), r.expected);
+        EXPECT_EQ(calls_of({"changemenu"}), r.menu);
+        EXPECT_EQ(value(ed(), D), 0.0) << "no purpose stays";
+        EXPECT_EQ(calls_of({"do_mod_hook"}), "do_mod_hook(text_input_ok,{" +
+                                                 std::string(r.name) + "})");
+    }
+    EXPECT_FALSE(world()->has_item("general", "x"));
+}
+
+TEST_F(NamesApply, WorldThreeMakesItsFoldersAndANonNumberMakesNone)
+{
+    settings()->set_string("editor", "author", "Ada");
+    apply(1, "Third");
+    for (const char *folder : {"", "Palettes", "Sprites", "Themes", "Music"})
+        EXPECT_TRUE(File::directory_exists(scripts.scratch.file(std::string("Data/Worlds/3world/") + folder)))
+            << folder;
+    EXPECT_EQ(world()->get_string("general", "name"), "Third");
+    EXPECT_EQ(world()->get_string("general", "author"), "Ada");
+    EXPECT_EQ(calls_of({"changemenu"}), "changemenu(world)");
+
+    for (const char *bad : {"-1", "0", "2.5", "100000"}) {
+        SCOPED_TRACE(bad);
+        scripts.run(std::string("world_slot = ") + bad);
+        apply(1, "Bad");
+        EXPECT_EQ(world()->get_string("general", "name"), "Third") << "no new world file";
+    }
+    EXPECT_FALSE(File::directory_exists(scripts.scratch.file("Data/Worlds/-1world")));
+}
+
+// The theme count 0: the stem, the count and the file all take 1, and the
+// level's file is open again, so the theme is written and the level's
+// later writes go to the level.
+TEST_F(NamesApply, ANewThemeIsNamedAfterTheThemeCount)
+{
+    set_string(data(TYPE_DATAGENERAL_1), C, "1level");
+    load();
+    apply(6, "Forest");
+    EXPECT_EQ(string(ed(), E), "1theme");
+    EXPECT_EQ(world()->get_value_int("general", "themecount", -1), 1);
+    INI theme(0, 0, 0);
+    theme.load_string(read_whole_file(scripts.scratch.file("Data/Worlds/w/Themes/1theme.txt")),
+                      false);
+    EXPECT_EQ(theme.get_string("general", "name"), "Forest");
+    EXPECT_EQ(theme.get_string("general", "palette"), "default.png");
+    EXPECT_EQ(last<INI>(&frame, TYPE_INILEVELS_159)->get_string("general", "name"), "Fixture");
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The menus' answers to the level-sharing client on the frame with the
+// recording scripts, against the scripted local HTTPS server: an upload
+// from the editor's upload menu end to end, its failures and the sanity
+// check that refuses a level, the featured list arriving late or failing,
+// and a report; each result acts once.
+#include "game/loopharness.h"
+#include "game/menus/menus.h"
+#include "base/objects/tuvo/tlstestserver.h"
+
+#include "objects/ini.h"
+#include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_protocol.h"
+#include "objects/tuvo/tuvo_worker.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using namespace sheet;
+
+namespace
+{
+
+Reply ok(const std::string &body)
+{
+    Reply r;
+    r.body = body;
+    return r;
+}
+
+Reply status(int code)
+{
+    Reply r;
+    r.status = code;
+    r.body = "x";
+    return r;
+}
+
+class SharingMenus : public LoopFrame
+{
+public:
+    TlsTestServer &server = TlsTestServer::get();
+    TrustTestCA trust;
+    TuvoObject *obj = nullptr;
+
+    void SetUp() override
+    {
+        LoopFrame::SetUp();
+        tuvo_set_service_host(server.host());
+        obj = static_cast<TuvoObject *>(data(TYPE_TUVOEXTENSION_318));
+        scripts.scratch.write("Data/Worlds/levels/5level.l", "map");
+        scripts.scratch.write("Data/Worlds/levels/5level.ld", "[general]\nname=Lvl\n");
+        FrameObject *g = data(TYPE_DATAGENERAL_1);
+        set_string(g, B, "levels");
+        set_string(g, C, "5level");
+        set_string(g, D, "Lvl");
+        set_string(data(TYPE_DATAEDITOR2_241), E, "Me");
+        set_string(data(TYPE_DATAEDITOR2_241), F, "Easy");
+        static_cast<INI *>(data(TYPE_INILEVELS_159))
+            ->load_file("./Data\\Worlds\\levels\\5level.ld");
+        set_groups(true, false, false);
+        ScriptFixture::reset();
+    }
+    void TearDown() override
+    {
+        tuvo_stop_worker(10.0);
+        tuvo_discard_commands();
+        tuvo_set_service_host("");
+        INI::reset_cache("./Data\\Worlds\\levels\\5level.ld");
+        LoopFrame::TearDown();
+    }
+    void menu(const char *name) { set_string(data(TYPE_DATAEDITOR_194), C, name); }
+    // One tick of the sharing events: the client reports, then the events
+    // that stand at the start of the pass, then the others in sheet order.
+    void tick()
+    {
+        obj->update();
+        frame.event_func_1971();
+        frame.event_func_1972();
+        frame.event_func_2416();
+        frame.event_func_2417();
+        frame.event_func_2533();
+        frame.event_func_2534();
+        frame.event_func_1970();
+        frame.event_func_2413();
+        frame.event_func_2414();
+        frame.event_func_2415();
+        frame.event_func_2418();
+        frame.event_func_2419();
+        frame.event_func_2532();
+    }
+    // Ticks until a result was reported, for at most ~20 s.
+    void tick_until_reported()
+    {
+        for (int i = 0; i < 2000; i++) {
+            tick();
+            if (obj->tuvo.GetError() != "(no error)")
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "nothing reported";
+    }
+    double upload_step() { return value(data(TYPE_DATAEDITOR3_323), K); }
+    void sanity_answer(const char *lua_value)
+    {
+        scripts.run(std::string("script_set_result('sanitycheck', ") + lua_value + ")");
+    }
+};
+
+TEST_F(SharingMenus, AnUploadGoesFromTheCheckToTheServerAndBackWithItsCode)
+{
+    server.set_routes({{"/prod/upload_level", ok("NEWID-001")}});
+    sanity_answer("0");
+    menu("upload_do");
+    tick();
+    EXPECT_EQ(upload_step(), 1.0) << "queued in the first tick";
+    tick_until_reported();
+    EXPECT_EQ(ScriptFixture::record(),
+              "sanitycheck();addcodetohistory(NEWID-001,Lvl,get_u);"
+              "changemenu(upload_done,{NEWID-001,true})");
+    EXPECT_EQ(upload_step(), 0.0);
+    EXPECT_EQ(
+        static_cast<INI *>(data(TYPE_INILEVELS_159))->get_string("general", "levelcode"),
+        "NEWID-001");
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].raw.find("name=\"name\"\r\n\r\nLvl\r\n"), std::string::npos);
+
+    // The answer was reported once: in the menu the scripts opened for it
+    // nothing more happens.
+    ScriptFixture::reset();
+    menu("upload_done");
+    tick();
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(SharingMenus, AnUploadOverTheLimitEndsWithTheLimitsKey)
+{
+    server.set_routes({{"/prod/upload_level", status(429)}});
+    sanity_answer("0");
+    menu("upload_do");
+    tick_until_reported();
+    EXPECT_EQ(ScriptFixture::record(),
+              "sanitycheck();changemenu(upload_done,{usagelimit,false})");
+}
+
+TEST_F(SharingMenus, ALevelTheCheckRefusesIsNeverSent)
+{
+    for (const char *answer : {"-1", "5", "nil", "'x'", "true", "0.5"}) {
+        SCOPED_TRACE(answer);
+        server.set_routes({{"*", ok("NEWID-002")}});
+        ScriptFixture::reset();
+        sanity_answer(answer);
+        menu("upload_do");
+        tick();
+        EXPECT_EQ(ScriptFixture::record(),
+                  "sanitycheck();changemenu(upload_done,{Incompatible level,false})");
+        EXPECT_EQ(upload_step(), 0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(server.requests().empty());
+    }
+}
+
+TEST_F(SharingMenus, ALevelNameThatLeavesTheWorldsFolderIsNotSent)
+{
+    server.set_routes({{"*", ok("NEWID-003")}});
+    set_string(data(TYPE_DATAGENERAL_1), C, "../../secret");
+    sanity_answer("0");
+    menu("upload_do");
+    tick();
+    EXPECT_EQ(ScriptFixture::record(),
+              "sanitycheck();changemenu(upload_done,{invalid,false})");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(SharingMenus, TheFeaturedListFailsIntoItsMenuOrArrivesTooLate)
+{
+    server.set_routes({{"*", status(500)}});
+    set_value(data(TYPE_DATAEDITOR2_241), C, 3.0);
+    menu("playlevels_featured_wait");
+    obj->tuvo.ListLevels("featured", 0, scripts.scratch.path() + "/");
+    tick_until_reported();
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_featured_fail)");
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "invalid");
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), C), 0.0);
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 5.0);
+
+    // The player left the waiting menu: the result goes by.
+    ScriptFixture::reset();
+    menu("playlevels");
+    obj->tuvo.ListLevels("featured", 0, scripts.scratch.path() + "/");
+    tick_until_reported();
+    menu("playlevels_featured_wait");
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "");
+}
+
+TEST_F(SharingMenus, AReportEndsInItsResultMenuOnce)
+{
+    server.set_routes({{"/prod/report_level?level=ABCDE-123", ok("x")}});
+    menu("reportlevel_wait");
+    set_value(data(TYPE_DATAEDITOR_194), H, 9.0);
+    obj->tuvo.ReportLevel("ABCDE-123");
+    tick_until_reported();
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,1)");
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,1)");
+
+    // A refused report ends in the same menu with 0.
+    ScriptFixture::reset();
+    server.set_routes({{"/prod/report_level?level=ABCDE-123", status(500)}});
+    obj->tuvo.ReportLevel("ABCDE-123");
+    tick_until_reported();
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,0)");
+    EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 5.0);
+
+    // With the menu already free, the menu gives up waiting at once.
+    ScriptFixture::reset();
+    set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,0)");
+}
+
+} // namespace
