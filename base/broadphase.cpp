@@ -1,7 +1,6 @@
 #include "broadphase.h"
 
 #include "frame.h"
-#include "generated/frame1_1.h"
 #include "run.h"
 
 #include <algorithm>

@@ -2,9 +2,7 @@
 
 #include "collision.h"
 #include "fbo.h"
-#include "objects/capture.h"
-#include "objects/ini.h"
-#include "objects/luaext.h"
+#include "frameservices.h"
 #include "quillog.h"
 #include "run.h"
 
@@ -45,11 +43,19 @@ void Frame::set_background_color(const BaseColor &color)
 
 bool Frame::update()
 {
-    // The collector stays paused for the whole update, on every return path.
-    struct CollectorPause {
-        CollectorPause() { LuaObject::stop_gc(); }
-        ~CollectorPause() { LuaObject::start_gc(); }
-    } pause;
+    // The work around the update brackets it on every return path.
+    struct AroundUpdate {
+        AroundUpdate()
+        {
+            if (frame_services.before_update != nullptr)
+                frame_services.before_update();
+        }
+        ~AroundUpdate()
+        {
+            if (frame_services.after_update != nullptr)
+                frame_services.after_update();
+        }
+    } around;
 
     frame_time += GameManager::dt;
     timer_mul = timer_base != 0 ? float(timer_base) * (1.0f / 60.0f) : 1.0f;
@@ -90,7 +96,8 @@ bool Frame::update()
         GameManager::player_died[i] = false;
     last_key = -1;
     update_count++;
-    INI::perform_deferred_saves();
+    if (frame_services.end_of_update != nullptr)
+        frame_services.end_of_update();
     return !quit;
 }
 
@@ -105,8 +112,8 @@ void Frame::draw(int mode)
         if (layers[i].visible)
             layers[i].draw(off_x, off_y);
     }
-    if (mode != 3)
-        CaptureObject::on_capture();
+    if (mode != 3 && frame_services.after_draw != nullptr)
+        frame_services.after_draw();
 }
 
 static void copy_layer_visible(FrameObject *obj, Layer *layer)

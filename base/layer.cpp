@@ -5,7 +5,6 @@
 #include "glslshader.h"
 #include "objects/tuvo/tuvo.h"
 #include "render.h"
-#include "generated/frame1_1.h"
 #include "run.h"
 
 #include <algorithm>

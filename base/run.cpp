@@ -1,8 +1,8 @@
 #include "run.h"
 
 #include "fbo.h"
-#include "generated/frame1_1.h"
 #include "fonts.h"
+#include "frame.h"
 #include "image.h"
 #include "imagecache.h"
 #include "media.h"
@@ -36,8 +36,9 @@ enum : int
 
 // Static initialisation order of this module: limiter, fade colour, input
 // lists, input text, the frame, the exit handlers.
-Frames *GameManager::frame = nullptr;
-Frames *GameManager::main_frame = nullptr;
+Frame *GameManager::frame = nullptr;
+Frame *GameManager::main_frame = nullptr;
+void (*GameManager::setup_globals)(GlobalValues *, GlobalStrings *) = nullptr;
 GlobalValues *GameManager::values = nullptr;
 GlobalStrings *GameManager::strings = nullptr;
 FPSLimiter GameManager::fps_limit;
@@ -79,7 +80,6 @@ int GameManager::joystick_right_dir = 0;
 int GameManager::joystick_last_right_dir = 0;
 int GameManager::window_scale = 1;
 
-Frames static_frames;
 static std::vector<void (*)()> exit_handlers;
 
 uint32_t cross_seed = 0;
@@ -233,7 +233,7 @@ int quillrun_main(int argc, char **argv)
 void GameManager::init()
 {
     JoyToKey::init();
-    frame = main_frame = &static_frames;
+    frame = main_frame;
     platform_init();
     media.init();
 
@@ -368,7 +368,8 @@ void GameManager::reset_globals()
     strings = new GlobalStrings();
     frame->global_values = values;
     frame->global_strings = strings;
-    setup_globals(values, strings);
+    if (setup_globals != nullptr)
+        setup_globals(values, strings);
 }
 
 // ---- the tick ----------------------------------------------------------------------

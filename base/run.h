@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-class Frames;
+class Frame;
 
 struct GlobalValues {
     double values[256];
@@ -52,8 +52,14 @@ private:
 class GameManager
 {
 public:
-    static Frames *frame;
-    static Frames *main_frame;
+    // The current frame. The runtime knows it as a scene; the game, whose
+    // frame it is, sees its own type through it.
+    static Frame *frame;
+    // What the game registers before init(): its frame, made current at
+    // start, and the set-up of its global values, run on every reset of
+    // the globals.
+    static Frame *main_frame;
+    static void (*setup_globals)(GlobalValues *values, GlobalStrings *strings);
     static GlobalValues *values;
     static GlobalStrings *strings;
     static FPSLimiter fps_limit;

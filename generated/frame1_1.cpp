@@ -4153,7 +4153,7 @@ void Frames::loop_wrapper_hotbar_updateslot_0(void *frame)
 
 int Frames::_lua_KS_getsublayer(lua_State *state)
 {
-    return GameManager::frame->lua_KS_getsublayer(state);
+    return current_frames()->lua_KS_getsublayer(state);
 }
 int Frames::lua_KS_getsublayer(lua_State *state)
 {
@@ -4161,203 +4161,203 @@ int Frames::lua_KS_getsublayer(lua_State *state)
 }
 int Frames::_lua_KS_savelist(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_savelist_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_savelist_groups);
 }
 int Frames::_lua_KS_particles(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_particles_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_particles_groups);
 }
 int Frames::_lua_KS_delete(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_delete_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_delete_groups);
 }
 int Frames::_lua_KS_getobjbuttonid(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getobjbuttonid_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getobjbuttonid_groups);
 }
 int Frames::_lua_KS_hotbar_empty(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_hotbar_empty_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_hotbar_empty_groups);
 }
 int Frames::_lua_KS_getprint(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getprint_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getprint_groups);
 }
 int Frames::_lua_KS_thumbnail_updatecolour(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_thumbnail_updatecolour_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_thumbnail_updatecolour_groups);
 }
 int Frames::_lua_KS_channelvolume(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_channelvolume_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_channelvolume_groups);
 }
 int Frames::_lua_KS_playmusic(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_playmusic_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_playmusic_groups);
 }
 int Frames::_lua_KS_setroomoffset(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setroomoffset_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setroomoffset_groups);
 }
 int Frames::_lua_KS_resetlist(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_resetlist_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_resetlist_groups);
 }
 int Frames::_lua_KS_playsound_freq(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_playsound_freq_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_playsound_freq_groups);
 }
 int Frames::_lua_KS_setcolour(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setcolour_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setcolour_groups);
 }
 int Frames::_lua_KS_closevision(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_closevision_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_closevision_groups);
 }
 int Frames::_lua_KS_end(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_end_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_end_groups);
 }
 int Frames::_lua_KS_done_single(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_done_single_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_done_single_groups);
 }
 int Frames::_lua_KS_updatevision(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_updatevision_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_updatevision_groups);
 }
 int Frames::_lua_KS_loop(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_loop_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_loop_groups);
 }
 int Frames::_lua_KS_gamepadprofilename_string(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_gamepadprofilename_string_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_gamepadprofilename_string_groups);
 }
 int Frames::_lua_KS_findfile(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findfile_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findfile_groups);
 }
 int Frames::_lua_KS_findfixed(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findfixed_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findfixed_groups);
 }
 int Frames::_lua_KS_creditsletter(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_creditsletter_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_creditsletter_groups);
 }
 int Frames::_lua_KS_keydown(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_keydown_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_keydown_groups);
 }
 int Frames::_lua_KS_getpagecount(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getpagecount_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getpagecount_groups);
 }
 int Frames::_lua_KS_loadtilemap(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_loadtilemap_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_loadtilemap_groups);
 }
 int Frames::_lua_KS_resetlog(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_resetlog_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_resetlog_groups);
 }
 int Frames::_lua_KS_getpalettedata(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getpalettedata_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getpalettedata_groups);
 }
 int Frames::_lua_KS_stopsound(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_stopsound_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_stopsound_groups);
 }
 int Frames::_lua_KS_restart(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_restart_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_restart_groups);
 }
 int Frames::_lua_KS_sound(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_sound_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_sound_groups);
 }
 int Frames::_lua_KS_musicstate(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_musicstate_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_musicstate_groups);
 }
 int Frames::_lua_KS_sublayer(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_sublayer_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_sublayer_groups);
 }
 int Frames::_lua_KS_updatelevelcolour(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_updatelevelcolour_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_updatelevelcolour_groups);
 }
 int Frames::_lua_KS_currobjlist_back(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_currobjlist_back_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_currobjlist_back_groups);
 }
 int Frames::_lua_KS_pickedtile(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_pickedtile_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_pickedtile_groups);
 }
 int Frames::_lua_KS_read(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_read_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_read_groups);
 }
 int Frames::_lua_KS_deletesave_group(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_deletesave_group_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_deletesave_group_groups);
 }
 int Frames::_lua_KS_playsound_full(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_playsound_full_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_playsound_full_groups);
 }
 int Frames::_lua_KS_cleandecors(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_cleandecors_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_cleandecors_groups);
 }
 int Frames::_lua_KS_allisdone(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_allisdone_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_allisdone_groups);
 }
 int Frames::_lua_KS_deletesave_item(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_deletesave_item_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_deletesave_item_groups);
 }
 int Frames::_lua_KS_removecounter(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_removecounter_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_removecounter_groups);
 }
 int Frames::_lua_KS_setcolourfromstring(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setcolourfromstring_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setcolourfromstring_groups);
 }
 int Frames::_lua_KS_mousedown(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_mousedown_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_mousedown_groups);
 }
 int Frames::_lua_KS_profilefound(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_profilefound_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_profilefound_groups);
 }
 int Frames::_lua_KS_update(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_update_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_update_groups);
 }
 int Frames::_lua_KS_filelist(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_filelist_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_filelist_groups);
 }
 int Frames::_lua_KS_leveldata(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_leveldata_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_leveldata_groups);
 }
 int Frames::_lua_KS_log(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_log_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_log_groups);
 }
 int Frames::_lua_KS_getunits(lua_State *state)
 {
-    return GameManager::frame->lua_KS_getunits(state);
+    return current_frames()->lua_KS_getunits(state);
 }
 int Frames::lua_KS_getunits(lua_State *state)
 {
@@ -4365,203 +4365,203 @@ int Frames::lua_KS_getunits(lua_State *state)
 }
 int Frames::_lua_KS_clearthumbnail_withowner(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_clearthumbnail_withowner_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_clearthumbnail_withowner_groups);
 }
 int Frames::_lua_KS_massdir(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_massdir_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_massdir_groups);
 }
 int Frames::_lua_KS_hack_removecredit(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_hack_removecredit_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_hack_removecredit_groups);
 }
 int Frames::_lua_KS_specialcreate(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_specialcreate_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_specialcreate_groups);
 }
 int Frames::_lua_KS_buttonletterclear(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_buttonletterclear_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_buttonletterclear_groups);
 }
 int Frames::_lua_KS_setshadervar(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setshadervar_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setshadervar_groups);
 }
 int Frames::_lua_KS_win(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_win_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_win_groups);
 }
 int Frames::_lua_KS_getpalettename(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getpalettename_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getpalettename_groups);
 }
 int Frames::_lua_KS_debug(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_debug_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_debug_groups);
 }
 int Frames::_lua_KS_visible_thumbnail(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_visible_thumbnail_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_visible_thumbnail_groups);
 }
 int Frames::_lua_KS_backcolour_dim(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_backcolour_dim_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_backcolour_dim_groups);
 }
 int Frames::_lua_KS_credits(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_credits_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_credits_groups);
 }
 int Frames::_lua_KS_findunit_fixed(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findunit_fixed_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findunit_fixed_groups);
 }
 int Frames::_lua_KS_tutorialbackground(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_tutorialbackground_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_tutorialbackground_groups);
 }
 int Frames::_lua_KS_getfixed(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getfixed_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getfixed_groups);
 }
 int Frames::_lua_KS_findpaths(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findpaths_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findpaths_groups);
 }
 int Frames::_lua_KS_removequickbar(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_removequickbar_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_removequickbar_groups);
 }
 int Frames::_lua_KS_setsublayer(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setsublayer_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setsublayer_groups);
 }
 int Frames::_lua_KS_loadsprite(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_loadsprite_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_loadsprite_groups);
 }
 int Frames::_lua_KS_setpagemenu(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setpagemenu_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setpagemenu_groups);
 }
 int Frames::_lua_KS_create(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_specialcreate_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_specialcreate_groups);
 }
 int Frames::_lua_KS_intro(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_intro_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_intro_groups);
 }
 int Frames::_lua_KS_updateobjlistname_byname(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_updateobjlistname_byname_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_updateobjlistname_byname_groups);
 }
 int Frames::_lua_KS_getglobalstr(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getglobalstr_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getglobalstr_groups);
 }
 int Frames::_lua_KS_emptycreate(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_emptycreate_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_emptycreate_groups);
 }
 int Frames::_lua_KS_restoredefaults(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_restoredefaults_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_restoredefaults_groups);
 }
 int Frames::_lua_KS_setshader(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setshader_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setshader_groups);
 }
 int Frames::_lua_KS_gamepadbuttonid(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_gamepadbuttonid_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_gamepadbuttonid_groups);
 }
 int Frames::_lua_KS_disablebuttons(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_disablebuttons_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_disablebuttons_groups);
 }
 int Frames::_lua_KS_specialvisible_string(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_specialvisible_string_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_specialvisible_string_groups);
 }
 int Frames::_lua_KS_specialremove(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_specialremove_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_specialremove_groups);
 }
 int Frames::_lua_KS_menuselector_hack(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_menuselector_hack_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_menuselector_hack_groups);
 }
 int Frames::_lua_KS_removeblockeffect(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_removeblockeffect_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_removeblockeffect_groups);
 }
 int Frames::_lua_KS_playsound(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_playsound_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_playsound_groups);
 }
 int Frames::_lua_KS_playsound_musicvolume(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_playsound_musicvolume_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_playsound_musicvolume_groups);
 }
 int Frames::_lua_KS_getversion(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getversion_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getversion_groups);
 }
 int Frames::_lua_KS_scrollroom(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_scrollroom_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_scrollroom_groups);
 }
 int Frames::_lua_KS_addquickbar(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_addquickbar_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_addquickbar_groups);
 }
 int Frames::_lua_KS_finddecor(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_finddecor_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_finddecor_groups);
 }
 int Frames::_lua_KS_letter(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_letter_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_letter_groups);
 }
 int Frames::_lua_KS_loadcolourselector(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_loadcolourselector_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_loadcolourselector_groups);
 }
 int Frames::_lua_KS_updateobjlistname_hack(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_updateobjlistname_hack_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_updateobjlistname_hack_groups);
 }
 int Frames::_lua_KS_clearborders(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_clearborders_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_clearborders_groups);
 }
 int Frames::_lua_KS_setupvision(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setupvision_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setupvision_groups);
 }
 int Frames::_lua_KS_end_single(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_end_single_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_end_single_groups);
 }
 int Frames::_lua_KS_thumbnail_loadimage(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_thumbnail_loadimage_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_thumbnail_loadimage_groups);
 }
 int Frames::_lua_KS_savepath(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_savepath_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_savepath_groups);
 }
 int Frames::_lua_KS_movetileplacer(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_movetileplacer_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_movetileplacer_groups);
 }
 int Frames::_lua_KS_effectcreate(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_specialcreate_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_specialcreate_groups);
 }
 int Frames::_lua_KS_cleanremove(lua_State *state)
 {
-    return GameManager::frame->lua_KS_cleanremove(state);
+    return current_frames()->lua_KS_cleanremove(state);
 }
 int Frames::lua_KS_cleanremove(lua_State *state)
 {
@@ -4569,203 +4569,203 @@ int Frames::lua_KS_cleanremove(lua_State *state)
 }
 int Frames::_lua_KS_editormarker(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_editormarker_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_editormarker_groups);
 }
 int Frames::_lua_KS_levelconversion(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_levelconversion_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_levelconversion_groups);
 }
 int Frames::_lua_KS_setbackcolour(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setbackcolour_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setbackcolour_groups);
 }
 int Frames::_lua_KS_setupvision_single(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setupvision_single_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setupvision_single_groups);
 }
 int Frames::_lua_KS_changesprite(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_changesprite_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_changesprite_groups);
 }
 int Frames::_lua_KS_letterclear(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_letterclear_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_letterclear_groups);
 }
 int Frames::_lua_KS_updatelevelcolours(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_updatelevelcolours_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_updatelevelcolours_groups);
 }
 int Frames::_lua_KS_findpath_id(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findpath_id_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findpath_id_groups);
 }
 int Frames::_lua_KS_backcolour(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_backcolour_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_backcolour_groups);
 }
 int Frames::_lua_KS_hack_movecredit(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_hack_movecredit_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_hack_movecredit_groups);
 }
 int Frames::_lua_KS_updatebuttonicon(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_updatebuttonicon_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_updatebuttonicon_groups);
 }
 int Frames::_lua_KS_currobjlist_backdel(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_currobjlist_backdel_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_currobjlist_backdel_groups);
 }
 int Frames::_lua_KS_alert(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_alert_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_alert_groups);
 }
 int Frames::_lua_KS_particles_for_unit(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_particles_for_unit_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_particles_for_unit_groups);
 }
 int Frames::_lua_KS_store(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_store_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_store_groups);
 }
 int Frames::_lua_KS_gpad_raw_to_string(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_gpad_raw_to_string_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_gpad_raw_to_string_groups);
 }
 int Frames::_lua_KS_particle(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_particle_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_particle_groups);
 }
 int Frames::_lua_KS_gateeffect(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_gateeffect_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_gateeffect_groups);
 }
 int Frames::_lua_KS_findspecial(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findspecial_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findspecial_groups);
 }
 int Frames::_lua_KS_clearthumbnails(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_clearthumbnails_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_clearthumbnails_groups);
 }
 int Frames::_lua_KS_cleanspecialremove(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_cleanspecialremove_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_cleanspecialremove_groups);
 }
 int Frames::_lua_KS_hotbar_lock(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_hotbar_lock_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_hotbar_lock_groups);
 }
 int Frames::_lua_KS_animframe(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_animframe_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_animframe_groups);
 }
 int Frames::_lua_KS_creditsletterclear(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_creditsletterclear_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_creditsletterclear_groups);
 }
 int Frames::_lua_KS_backimagepos(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_backimagepos_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_backimagepos_groups);
 }
 int Frames::_lua_KS_levelrotation(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_levelrotation_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_levelrotation_groups);
 }
 int Frames::_lua_KS_tutorialbackgroundfade(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_tutorialbackgroundfade_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_tutorialbackgroundfade_groups);
 }
 int Frames::_lua_KS_pickobject(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_pickobject_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_pickobject_groups);
 }
 int Frames::_lua_KS_findgates(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findgates_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findgates_groups);
 }
 int Frames::_lua_KS_loadpalette(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_loadpalette_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_loadpalette_groups);
 }
 int Frames::_lua_KS_setfile(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setfile_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setfile_groups);
 }
 int Frames::_lua_KS_thumbnail_tofront_hack(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_thumbnail_tofront_hack_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_thumbnail_tofront_hack_groups);
 }
 int Frames::_lua_KS_defaultcolour(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_defaultcolour_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_defaultcolour_groups);
 }
 int Frames::_lua_KS_menubackground(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_menubackground_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_menubackground_groups);
 }
 int Frames::_lua_KS_staticparticle(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_staticparticle_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_staticparticle_groups);
 }
 int Frames::_lua_KS_gpad_profile_string_to_raw(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_gpad_profile_string_to_raw_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_gpad_profile_string_to_raw_groups);
 }
 int Frames::_lua_KS_getbutton(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getbutton_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getbutton_groups);
 }
 int Frames::_lua_KS_setart(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setart_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setart_groups);
 }
 int Frames::_lua_KS_showtileplacer(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_showtileplacer_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_showtileplacer_groups);
 }
 int Frames::_lua_KS_mouse(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_mouse_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_mouse_groups);
 }
 int Frames::_lua_KS_findunit_editor(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findunit_editor_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findunit_editor_groups);
 }
 int Frames::_lua_KS_specialvisible(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_specialvisible_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_specialvisible_groups);
 }
 int Frames::_lua_KS_enabletextinput(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_enabletextinput_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_enabletextinput_groups);
 }
 int Frames::_lua_KS_thumbnail(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_thumbnail_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_thumbnail_groups);
 }
 int Frames::_lua_KS_savelevel(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_savelevel_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_savelevel_groups);
 }
 int Frames::_lua_KS_defaultsprite(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_defaultsprite_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_defaultsprite_groups);
 }
 int Frames::_lua_KS_setobjlisttopleft(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setobjlisttopleft_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setobjlisttopleft_groups);
 }
 int Frames::_lua_KS_visible(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_visible_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_visible_groups);
 }
 int Frames::_lua_KS_disablebutton(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_disablebutton_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_disablebutton_groups);
 }
 int Frames::_lua_KS_thumbnail_updatesprite(lua_State *state)
 {
-    return GameManager::frame->lua_KS_thumbnail_updatesprite(state);
+    return current_frames()->lua_KS_thumbnail_updatesprite(state);
 }
 int Frames::lua_KS_thumbnail_updatesprite(lua_State *state)
 {
@@ -4773,137 +4773,137 @@ int Frames::lua_KS_thumbnail_updatesprite(lua_State *state)
 }
 int Frames::_lua_KS_movebackimage(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_movebackimage_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_movebackimage_groups);
 }
 int Frames::_lua_KS_unfinished(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_unfinished_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_unfinished_groups);
 }
 int Frames::_lua_KS_findsprite(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findsprite_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findsprite_groups);
 }
 int Frames::_lua_KS_buttonclicked(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_buttonclicked_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_buttonclicked_groups);
 }
 int Frames::_lua_KS_dirlist(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_dirlist_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_dirlist_groups);
 }
 int Frames::_lua_KS_getbuttongroup(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getbuttongroup_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getbuttongroup_groups);
 }
 int Frames::_lua_KS_removebutton(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_removebutton_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_removebutton_groups);
 }
 int Frames::_lua_KS_debugmode(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_debugmode_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_debugmode_groups);
 }
 int Frames::_lua_KS_addtolist(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_addtolist_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_addtolist_groups);
 }
 int Frames::_lua_KS_initagain(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_initagain_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_initagain_groups);
 }
 int Frames::_lua_KS_getlevelcount(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getlevelcount_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getlevelcount_groups);
 }
 int Frames::_lua_KS_letterhide(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_letterhide_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_letterhide_groups);
 }
 int Frames::_lua_KS_gpad_profile_raw_to_string(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_gpad_profile_raw_to_string_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_gpad_profile_raw_to_string_groups);
 }
 int Frames::_lua_KS_parsestring(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_parsestring_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_parsestring_groups);
 }
 int Frames::_lua_KS_updatevisionpos(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_updatevisionpos_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_updatevisionpos_groups);
 }
 int Frames::_lua_KS_setdepthcolour(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setdepthcolour_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setdepthcolour_groups);
 }
 int Frames::_lua_KS_loadbackimage(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_loadbackimage_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_loadbackimage_groups);
 }
 int Frames::_lua_KS_gpad_string_to_raw(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_gamepadbuttonid_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_gamepadbuttonid_groups);
 }
 int Frames::_lua_KS_clearcontrolicons(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_clearcontrolicons_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_clearcontrolicons_groups);
 }
 int Frames::_lua_KS_positioncurrobjselector(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_positioncurrobjselector_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_positioncurrobjselector_groups);
 }
 int Frames::_lua_KS_bonus(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_bonus_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_bonus_groups);
 }
 int Frames::_lua_KS_gamepadprofilename(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_gpad_profile_raw_to_string_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_gpad_profile_raw_to_string_groups);
 }
 int Frames::_lua_KS_remove(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_remove_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_remove_groups);
 }
 int Frames::_lua_KS_buttonicon(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_buttonicon_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_buttonicon_groups);
 }
 int Frames::_lua_KS_findlevelunit(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_findlevelunit_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_findlevelunit_groups);
 }
 int Frames::_lua_KS_setbuttongrid(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_setbuttongrid_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_setbuttongrid_groups);
 }
 int Frames::_lua_KS_playsound_channel(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_playsound_channel_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_playsound_channel_groups);
 }
 int Frames::_lua_KS_random(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_random_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_random_groups);
 }
 int Frames::_lua_KS_keyid(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_keyid_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_keyid_groups);
 }
 int Frames::_lua_KS_savelog(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_savelog_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_savelog_groups);
 }
 int Frames::_lua_KS_gettextwidth(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_gettextwidth_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_gettextwidth_groups);
 }
 int Frames::_lua_KS_getlistlevel(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_getlistlevel_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_getlistlevel_groups);
 }
 int Frames::_lua_KS_resetobjectpos(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_resetobjectpos_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_resetobjectpos_groups);
 }
 int Frames::_lua_KS_cursorvisible(lua_State *state)
 {
-    return GameManager::frame->run_script_function(state, &Frames::KS_cursorvisible_groups);
+    return current_frames()->run_script_function(state, &Frames::KS_cursorvisible_groups);
 }

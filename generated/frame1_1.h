@@ -4393,8 +4393,19 @@ public:
 
 extern Frames static_frames;
 
+// The current frame as the sheet. The runtime holds it as a plain scene;
+// it is only ever made the game's frame.
+inline Frames *current_frames()
+{
+    return static_cast<Frames *>(GameManager::frame);
+}
+
 // Writes the game's initial globals and re-arms the image look-up of every
 // generated animated type.
 void setup_globals(GlobalValues *values, GlobalStrings *strings);
+
+// Hands the runtime the game's frame and its globals' set-up; the
+// program's entry point calls it before the runtime starts.
+void register_game();
 
 #endif

@@ -625,9 +625,18 @@ h += ["};", "",
       "    void handle_collisions(Frame *frame) override;",
       "};", "",
       "extern Frames static_frames;", "",
+      "// The current frame as the sheet. The runtime holds it as a plain scene;",
+      "// it is only ever made the game's frame.",
+      "inline Frames *current_frames()",
+      "{",
+      "    return static_cast<Frames *>(GameManager::frame);",
+      "}", "",
       "// Writes the game's initial globals and re-arms the image look-up of every",
       "// generated animated type.",
       "void setup_globals(GlobalValues *values, GlobalStrings *strings);", "",
+      "// Hands the runtime the game's frame and its globals' set-up; the",
+      "// program's entry point calls it before the runtime starts.",
+      "void register_game();", "",
       "#endif"]
 write("generated/frame1_1.h", h)
 
@@ -909,13 +918,13 @@ for k in ks_names:
     c += ["int Frames::_lua_KS_%s(lua_State *state)" % k,
           "{"]
     if k in ks_via_frame:
-        c += ["    return GameManager::frame->lua_KS_%s(state);" % k,
+        c += ["    return current_frames()->lua_KS_%s(state);" % k,
               "}",
               "int Frames::lua_KS_%s(lua_State *state)" % k,
               "{",
               "    return run_script_function(state, &Frames::KS_%s_groups);" % group_of[k]]
     else:
-        c += ["    return GameManager::frame->run_script_function(state, &Frames::KS_%s_groups);" %
+        c += ["    return current_frames()->run_script_function(state, &Frames::KS_%s_groups);" %
               group_of[k]]
     c += ["}"]
 for g in ks_groups:

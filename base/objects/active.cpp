@@ -6,7 +6,6 @@
 #include "layer.h"
 #include "quillog.h"
 #include "render.h"
-#include "generated/frame1_1.h"
 #include "platform.h"
 #include "run.h"
 

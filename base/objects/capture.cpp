@@ -2,6 +2,7 @@
 
 #include "fbo.h"
 #include "fileops.h"
+#include "frameservices.h"
 #include "imagecache.h"
 #include "platform.h"
 #include "quillog.h"
@@ -128,6 +129,12 @@ void CaptureObject::on_capture()
     quillog_line("Capture time: ", platform_get_time() - start);
     unload_image_cache(convert_path(filename));
 }
+
+// A capture asked for is taken after the frame has drawn the screen.
+static const bool captures_follow_frame_draws = [] {
+    frame_services.after_draw = &CaptureObject::on_capture;
+    return true;
+}();
 
 void write_pixels_to_png(const char *path, int w, int h, const char *rgba)
 {

@@ -3,7 +3,6 @@
 #include "font.h"
 #include "fonts.h"
 #include "frame.h"
-#include "generated/frame1_1.h"
 #include "quillog.h"
 #include "render.h"
 #include "run.h"

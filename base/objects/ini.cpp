@@ -3,7 +3,8 @@
 #include "assetfile.h"
 #include "datastream.h"
 #include "fileops.h"
-#include "generated/frame1_1.h"
+#include "frame.h"
+#include "frameservices.h"
 #include "objects/inicodec.h"
 #include "platform.h"
 #include "quillog.h"
@@ -1058,6 +1059,13 @@ void INI::perform_deferred_saves()
     }
     retry_pending_writes();
 }
+
+// The deferred saves are counted and written at the end of every frame
+// update.
+static const bool saves_follow_frame_updates = [] {
+    frame_services.end_of_update = &INI::perform_deferred_saves;
+    return true;
+}();
 
 void INI::save_pending()
 {

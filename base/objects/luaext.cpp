@@ -2,6 +2,7 @@
 
 #include "luaext_io.h"
 #include "luaext_proxy.h"
+#include "frameservices.h"
 #include "mutex.h"
 #include "platform.h"
 #include "platform_thread.h"
@@ -762,6 +763,14 @@ void LuaObject::start_gc()
     gc_mutex_locked_from_mainthread = false;
     gc_mutex.unlock();
 }
+
+// The collector waits while a frame updates: the events and scripts of the
+// tick own the state.
+static const bool collector_waits_for_frame_updates = [] {
+    frame_services.before_update = &LuaObject::stop_gc;
+    frame_services.after_update = &LuaObject::start_gc;
+    return true;
+}();
 
 void stop_gc_thread()
 {

@@ -102,7 +102,6 @@ public:
     // arguments; a script error is reported once, like call_func's. Takes
     // the name as it is, so a long name costs no copy.
     static void call_event_func(const char *name);
-    static void call_event_func(const std::string &name) { call_event_func(name.c_str()); }
     // Result i as a whole number, never narrowed: a number or numeric text
     // with an integer value, 0 for anything else or no result. A value
     // outside int stays outside it, so it equals no int the events test for.

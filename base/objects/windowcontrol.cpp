@@ -1,6 +1,6 @@
 #include "windowcontrol.h"
 
-#include "generated/frame1_1.h"
+#include "frame.h"
 #include "platform_display.h"
 #include "quillog.h"
 #include "run.h"

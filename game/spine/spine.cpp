@@ -1,7 +1,8 @@
 // Written by hand: the parts of the generated frame that are code rather
 // than tables: the per-tick walk over the update-variant table, the
 // window-scale step, the fast-loop protocol, the for-each runner and the
-// script calls of the sheet.
+// script calls of the sheet; the game's frame and what the runtime is
+// handed of it.
 #include "generated/frame1_1.h"
 
 #include "generated/objects.h"
@@ -18,6 +19,14 @@
 #include <boost/unordered_map.hpp>
 #include <climits>
 #include <cmath>
+
+Frames static_frames;
+
+void register_game()
+{
+    GameManager::main_frame = &static_frames;
+    GameManager::setup_globals = &setup_globals;
+}
 
 void setup_globals(GlobalValues *values, GlobalStrings *strings)
 {

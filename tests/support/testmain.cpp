@@ -1,6 +1,7 @@
-// The main of every test binary: gtest's, plus the hooks that let a binary
-// run all its tests in one process and the record of skipped tests that
-// tools/run-tests.sh prints.
+// What the main of every test binary runs: gtest's, plus the hooks that let
+// a binary run all its tests in one process and the record of skipped tests
+// that tools/run-tests.sh prints. The mains themselves are runtimemain.cpp
+// and gamemain.cpp.
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ bool missing_prerequisite_fails()
     return v != nullptr && *v != '\0' && std::string(v) != "0";
 }
 
-int main(int argc, char **argv)
+int run_tests(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // After the printer: gtest calls the end of a test in reverse order, so

@@ -13,6 +13,10 @@ using TestHook = void (*)();
 void add_test_start_hook(TestHook hook);
 void add_test_end_hook(TestHook hook);
 
+// gtest with those hooks, the dialog check and the skip record: what the
+// test mains (runtimemain.cpp, gamemain.cpp) run.
+int run_tests(int argc, char **argv);
+
 // Every test runs with the stand-in dialog program first on PATH and its log
 // (WUVOLO_FAKE_DIALOG_LOG) emptied, and fails when a dialog opened that it
 // did not announce: the game shows errors in dialogs, so a test that passes

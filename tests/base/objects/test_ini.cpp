@@ -508,7 +508,7 @@ TEST_F(IniTest, Search)
 
 TEST_F(IniTest, SearchResultsLastOneTick)
 {
-    Frames *saved = GameManager::frame;
+    Frame *saved = GameManager::frame;
     GameManager::frame = &static_frames;
     static_frames.update_count = 100;
     INI *ini = make();

@@ -1,0 +1,20 @@
+// The frame's services: work of other modules around every frame update
+// and draw, handed to the frame without the frame knowing those modules.
+#ifndef QUILLRUN_FRAMESERVICES_H
+#define QUILLRUN_FRAMESERVICES_H
+
+// A module with such work registers it here once, at start-up, from its own
+// source file; a module not linked registers nothing and has nothing to do.
+struct FrameServices {
+    // Run before and after the whole update (the Lua collector waits
+    // while the events and scripts run).
+    void (*before_update)() = nullptr;
+    void (*after_update)() = nullptr;
+    // Run at the end of an update (the deferred INI saves).
+    void (*end_of_update)() = nullptr;
+    // Run after a draw into the screen (pending screen captures).
+    void (*after_draw)() = nullptr;
+};
+extern FrameServices frame_services;
+
+#endif
