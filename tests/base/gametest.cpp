@@ -84,11 +84,14 @@ std::vector<uint32_t> draw_frame_and_read(int mode, const std::function<void()> 
 
 bool focus_game_window()
 {
-    SDL_SetWindowInputFocus(SDL_GL_GetCurrentWindow());
     // Xvfb has no window manager: the focus comes within a few polls, but
     // on a loaded machine (software GL of other tests starving the X server)
-    // it has been seen to take over five seconds.
+    // it has been seen to take over five seconds. A request made before the
+    // new window is mapped is refused by the server, so it is made again
+    // every half second until the focus is there.
     for (int i = 0; i < 1000 && !platform_has_focus(); i++) {
+        if (i % 25 == 0)
+            SDL_SetWindowInputFocus(SDL_GL_GetCurrentWindow());
         SDL_PumpEvents();
         SDL_Delay(20);
     }

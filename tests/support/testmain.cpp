@@ -141,6 +141,48 @@ class HarnessListener : public ::testing::EmptyTestEventListener
     }
 };
 
+// Under tools/run-tests.sh a test that opens windows is handed an X display
+// of its own: the CTest resource "displays", whose id is the display number.
+// Elsewhere the test keeps the DISPLAY it was started with.
+void take_handed_display()
+{
+    const char *count = getenv("CTEST_RESOURCE_GROUP_COUNT");
+    if (count == nullptr)
+        return;
+    const int groups = atoi(count);
+    for (int i = 0; i < groups; i++) {
+        const std::string group = "CTEST_RESOURCE_GROUP_" + std::to_string(i);
+        const char *type = getenv(group.c_str());
+        if (type == nullptr || std::string(type) != "displays")
+            continue;
+        const char *given = getenv((group + "_DISPLAYS").c_str());
+        const std::string value = given != nullptr ? given : "";
+        const size_t id = value.find("id:");
+        if (id == std::string::npos)
+            continue;
+        const size_t end = value.find(',', id);
+        const std::string number = value.substr(id + 3, end == std::string::npos
+                                                             ? std::string::npos
+                                                             : end - id - 3);
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return;
+    }
+}
+
+// Test processes run side by side under tools/run-tests.sh, and the game
+// keeps its settings and saves in the user data folder: each process gets
+// a data folder of its own inside the run's (WUVOLO_SEPARATE_DATA set).
+void take_own_data_folder()
+{
+    const char *separate = getenv("WUVOLO_SEPARATE_DATA");
+    const char *xdg = getenv("XDG_DATA_HOME");
+    if (separate == nullptr || *separate == '\0' || xdg == nullptr || *xdg == '\0')
+        return;
+    std::string folder = std::string(xdg) + "/process.XXXXXX";
+    if (mkdtemp(&folder[0]) != nullptr)
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+}
+
 } // namespace
 
 void expect_dialog(const std::string &text)
@@ -176,6 +218,8 @@ bool missing_prerequisite_fails()
 
 int run_tests(int argc, char **argv)
 {
+    take_handed_display();
+    take_own_data_folder();
     ::testing::InitGoogleTest(&argc, argv);
     // After the printer: gtest calls the end of a test in reverse order, so
     // the dialog check runs before the printer reports the test.
