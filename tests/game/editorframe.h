@@ -4,6 +4,9 @@
 // taking it off. The sample's asset file gives the buttons their pictures,
 // so the pointer meets them; its editor sounds are recorded instead of
 // played. An 8 by 6 level "1level" of world "w" is written for each test.
+// EditorFrame is what every editor test stands on: the data holders, keys,
+// clicks, grid objects and files of world "w"; MenuButtonFrame opens the
+// level for tests that press menu buttons.
 #ifndef WUVOLO_EDITORFRAME_H
 #define WUVOLO_EDITORFRAME_H
 
@@ -14,10 +17,12 @@
 
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
+#include "game/editorshared.h"
 #include "game/scriptfixture.h"
 #include "game/spine/access.h"
 #include "objects/active.h"
 #include "objects/ini.h"
+#include "objects/stringparser.h"
 #include "objects/tilemap.h"
 #include "objects/tuvo/tuvo_textinput.h"
 #include "platform_display.h"
@@ -26,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,7 +109,7 @@ struct AttachedPad {
     }
 };
 
-class EditorFrame : public ::testing::Test
+class EditorFrame : public ::testing::Test, protected EditorShared
 {
 protected:
     ScriptFixture scripts;
@@ -111,8 +117,18 @@ protected:
     RecordingFrameData rec;
     Frames &frame = static_frames;
     bool started = false;
-    // The size of the level write_level writes.
+    // What a test's fixture may set in its constructor. The size of the
+    // level write_level writes.
     int map_width = 8, map_height = 6;
+    // Whether the comma splitter is set up at the end of SetUp, as the
+    // game's start sets it up (this frame skips the start events).
+    bool commas = false;
+    // Whether the frame's update counts each tick itself, so that tick adds
+    // none and once-per-run events see consecutive ticks.
+    bool frame_counts_ticks = false;
+    // Files whose contents the shared cache forgets at the test's end,
+    // beside the fixture level's and the temporary copy's.
+    std::vector<std::string> cached;
 
     void SetUp() override
     {
@@ -133,10 +149,14 @@ protected:
         set_string(data(TYPE_DATAEDITOR_194), D, "1level");
         set_string(data(TYPE_DATAEDITOR_194), C, "editor");
         set_value(data(TYPE_DATAGENERAL_1), C, 5.0);
+        if (commas)
+            split_at_commas();
     }
     void TearDown() override
     {
         for (const char *f : {"./Data\\Worlds\\w\\1level.ld", "./Data\\Temp\\temp.ld"})
+            INI::reset_cache(f);
+        for (const std::string &f : cached)
             INI::reset_cache(f);
         // A name dialog a test opened is closed for the next.
         reset_text_input();
@@ -148,6 +168,48 @@ protected:
     }
     FrameObject *data(int type) { return last(&frame, type); }
     FrameObject *cursor() { return data(TYPE_EDITORTILEPLACER_195); }
+    // The open menu, and opening one by name.
+    const std::string &menu() { return string(ed(), C); }
+    void menu(const std::string &name) { set_string(ed(), C, name); }
+    // A new instance on layer 1.
+    FrameObject *make(FrameObject *o) { return frame.add_object(o, 1); }
+    // The comma splitter, as the game's start sets it up.
+    void split_at_commas()
+    {
+        StringParser *parser = comma_parser(&frame);
+        ASSERT_NE(parser, nullptr);
+        parser->reset_delimiters();
+        parser->add_delimiter(",");
+    }
+    // The level's file name, as opening a level leaves it.
+    void name_level() { set_string(gen(), C, "1level"); }
+    // The editor holder's handle in the scripts, as editor_holder.
+    void holder_in_scripts()
+    {
+        scripts.run("editor_holder = " + ScriptFixture::lua_number(handle(ed())));
+    }
+    // A file of world "w" in the scratch data folder.
+    std::string world_file(const std::string &name)
+    {
+        return scripts.scratch.file("Data/Worlds/w/" + name);
+    }
+    // World "w"'s data file written with the text and read into the world
+    // holder past the shared cache.
+    void load_world(const std::string &text)
+    {
+        scripts.scratch.write("Data/Worlds/w/world_data.txt", text);
+        INI::reset_cache("./Data\\Worlds\\w\\world_data.txt");
+        world()->load_file("./Data\\Worlds\\w\\world_data.txt");
+    }
+    // Every path under the scratch data folder.
+    std::set<std::string> data_listing()
+    {
+        std::set<std::string> out;
+        for (const auto &e :
+             std::filesystem::recursive_directory_iterator(scripts.scratch.file("Data")))
+            out.insert(e.path().string());
+        return out;
+    }
     void write_level(const std::string &name, const std::string &ld, int layer1_width = -1)
     {
         scripts.scratch.write("Data/Worlds/w/" + name + ".ld", ld);
@@ -179,7 +241,7 @@ protected:
     void load_with_wall()
     {
         load();
-        set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
+        set_string(brush(), A, "wall");
         point_at(1, 1);
         ticks(6);
         ScriptFixture::reset();
@@ -193,13 +255,29 @@ protected:
         frame.handle_frame_1_sysevents();
         frame.handle_frame_1_events();
         frame.clean_instances();
-        if (frame.update_count == count)
+        if (!frame_counts_ticks && frame.update_count == count)
             frame.update_count++;
     }
     void ticks(int n)
     {
         for (int i = 0; i < n; i++)
             tick();
+    }
+    // A key pressed for a tick and let go for one.
+    void press_key(int key, Uint16 mod = 0)
+    {
+        push_key(key, true, mod);
+        tick();
+        push_key(key, false, mod);
+        tick();
+    }
+    // A click of a mouse button where the pointer is, and two ticks after.
+    void click(int button)
+    {
+        push_button(button, true);
+        tick();
+        push_button(button, false);
+        ticks(2);
     }
     // Opens the test's handle once the game has seen the pad; the game's
     // binding table, whose cells the test binds the pad's buttons in.
@@ -209,6 +287,11 @@ protected:
         pad.open();
         ticks(2);
         return last<ArrayObject>(&frame, TYPE_ARRAY_257);
+    }
+    // How often the call (or the calls that begin so) was recorded so far.
+    static int times_called(const std::string &call)
+    {
+        return count_of(ScriptFixture::record(), call);
     }
     // The calls of the named globals so far, joined by ";".
     static std::string calls_of(std::initializer_list<const char *> names)
@@ -233,6 +316,11 @@ protected:
     {
         const double s = cell_size();
         ASSERT_TRUE(warp(int(tlx() + column * s + s / 2), int(tly() + row * s + s / 2)));
+    }
+    void move_to(int column, int row)
+    {
+        point_at(column, row);
+        ticks(2);
     }
     // The one variant of word (1 to n) played since the last look, 0 for
     // none, -1 for more than one.
@@ -260,6 +348,26 @@ protected:
         }
         return out;
     }
+    // A level object shown on the grid at a cell of a layer: o, or else a
+    // new one of the game's object type.
+    FrameObject *on_grid(int column, int row, int layer, FrameObject *o = nullptr)
+    {
+        if (o == nullptr)
+            o = frame.add_object(create_object002_5(0, 0), 1);
+        set_value(o, A, 3.0);
+        set_value(o, D, column);
+        set_value(o, E, row);
+        set_value(o, I, layer);
+        return o;
+    }
+    // The same, of the kind named.
+    FrameObject *unit(int column, int row, int layer, const std::string &kind = "wall",
+                      FrameObject *o = nullptr)
+    {
+        o = on_grid(column, row, layer, o);
+        set_string(o, C, kind);
+        return o;
+    }
     int grid_objects_at(int column, int row, int layer)
     {
         int n = 0;
@@ -268,6 +376,31 @@ protected:
                  val(o, E) == row && val(o, I) == layer;
         });
         return n;
+    }
+};
+
+// The editor's frame set up for its menu buttons: the comma splitter as the
+// game's start sets it up, the level named and loaded and given a few
+// ticks, and the record emptied; a test presses through EditorFrame::press.
+class MenuButtonFrame : public EditorFrame
+{
+protected:
+    // The ticks the loaded level is given.
+    int settle = 2;
+    // Whether the level's file name is set first.
+    bool named = true;
+
+    MenuButtonFrame() { commas = true; }
+    void SetUp() override
+    {
+        EditorFrame::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (named)
+            name_level();
+        load();
+        ticks(settle);
+        ScriptFixture::reset();
     }
 };
 

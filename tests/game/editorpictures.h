@@ -38,29 +38,11 @@ inline bool slot_holds(FrameObject *marker, int i, const std::string &path)
 class CountedEditorFrame : public EditorFrame
 {
 protected:
-    void SetUp() override
+    CountedEditorFrame()
     {
-        EditorFrame::SetUp();
-        if (HasFatalFailure())
-            return;
-        sheet::comma_parser(&frame)->reset_delimiters();
-        sheet::comma_parser(&frame)->add_delimiter(",");
+        commas = true;
+        frame_counts_ticks = true;
     }
-    void tick()
-    {
-        ASSERT_TRUE(GameManager::update());
-        frame.handle_frame_1_sysevents();
-        frame.handle_frame_1_events();
-        frame.clean_instances();
-    }
-    void ticks(int n)
-    {
-        for (int i = 0; i < n; i++)
-            tick();
-    }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    FrameObject *ed2() { return data(TYPE_DATAEDITOR2_241); }
-    void menu(const char *name) { sheet::set_string(ed(), sheet::C, name); }
 };
 
 } // namespace editorframe

@@ -133,19 +133,25 @@ local function show(v)
     end
     return tostring(v)
 end
-for _, name in ipairs({)") + globals + R"(}) do
+-- Makes global name one that records each call with its arguments; then
+-- answer, where given, answers the call, else what a test set for it.
+function script_recorded(name, answer)
     _G[name] = function(...)
         local args = table.pack(...)
         local parts = {}
         for i = 1, args.n do parts[#parts + 1] = show(args[i]) end
         script_calls[#script_calls + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
         script_args[#script_calls] = args
+        if answer then return answer(...) end
         local r = script_results[name]
         local by = script_results_for[name]
         if by and args.n > 0 and by[show(args[1])] then r = by[show(args[1])] end
         if r == 'error' then error(name .. ' failed') end
         if r then return table.unpack(r, 1, r.n) end
     end
+end
+for _, name in ipairs({)") + globals + R"(}) do
+    script_recorded(name)
 end
 function script_reset()
     script_calls, script_args, script_results, script_results_for = {}, {}, {}, {}

@@ -48,23 +48,13 @@ protected:
         CaptureObject::capture = saved_capture;
         EditorFrame::TearDown();
     }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    FrameObject *e3() { return data(TYPE_DATAEDITOR3_323); }
-    FrameObject *e4() { return data(TYPE_DATAEDITOR4_352); }
     FrameObject *pad() { return data(TYPE_DATACONTROLSEDITOR_343); }
     FrameObject *pad2() { return data(TYPE_DATACONTROLSEDITOR2_344); }
     FrameObject *icon() { return data(TYPE_EDITORPREVIEWICON_325); }
-    FrameObject *general_holder() { return data(TYPE_DATAGENERAL_1); }
-    TileMap *map() { return last<TileMap>(&frame, TYPE_TILEMAP_0); }
-    void set_menu(const std::string &name) { set_string(ed(), C, name); }
     // A level object on a cell of a layer, facing facing.
     FrameObject *grid_object(int column, int row, int layer, double facing = 2)
     {
-        FrameObject *o = frame.add_object(create_object002_5(0, 0), 1);
-        set_value(o, A, 3.0);
-        set_value(o, D, column);
-        set_value(o, E, row);
-        set_value(o, I, layer);
+        FrameObject *o = on_grid(column, row, layer);
         set_value(o, F, facing);
         // A kind that turns (-1 keeps direction 0).
         set_value(o, C, 0.0);
@@ -93,22 +83,10 @@ protected:
     // A selection of 2 by 2 cells held.
     void select()
     {
-        set_value(e4(), V, 1.0);
-        set_value(e4(), T, 2.0);
-        set_value(e4(), U, 2.0);
-        set_value(data(TYPE_DATAEDITOR2_241), N, 4.0);
-    }
-    int count_of(const std::string &call)
-    {
-        const std::string all = ScriptFixture::record();
-        int n = 0;
-        for (size_t at = all.find(call); at != std::string::npos; at = all.find(call, at + 1))
-            n++;
-        return n;
-    }
-    std::string level_file(const char *extension)
-    {
-        return scripts.scratch.file(std::string("Data/Worlds/w/1level") + extension);
+        set_value(ed4(), V, 1.0);
+        set_value(ed4(), T, 2.0);
+        set_value(ed4(), U, 2.0);
+        set_value(ed2(), N, 4.0);
     }
 };
 
@@ -137,14 +115,14 @@ TEST_F(EditorCanvas, ArrowsStickAndPaletteButtonsSetThePlacementDirection)
          [&] { set_value(pad(), I, 1.0), set_value(pad2(), X, 1.0); }, 3},
         {"Right with a selection", [&] { select(), keys({RIGHT}, true); }, 3},
         {"stick with a selection", [&] { select(), set_value(pad(), I, 1.0); }, 3},
-        {"Right in a tutorial", [&] { set_value(e4(), W, 1.0), keys({RIGHT}, true); }, 3},
+        {"Right in a tutorial", [&] { set_value(ed4(), W, 1.0), keys({RIGHT}, true); }, 3},
         {"Right with the input blocked", [&] { set_value(ed(), A, 1.0), keys({RIGHT}, true); }, 3},
         {"palette button",
-         [&] { set_menu("currobjlist"), set_value(pad(), C, 0.0), clicked("dir_left"); }, 2},
+         [&] { menu("currobjlist"), set_value(pad(), C, 0.0), clicked("dir_left"); }, 2},
         {"palette button in pad mode",
-         [&] { set_menu("currobjlist"), set_value(pad(), C, 1.0), clicked("dir_left"); }, 3},
+         [&] { menu("currobjlist"), set_value(pad(), C, 1.0), clicked("dir_left"); }, 3},
         {"palette button in cooldown",
-         [&] { set_menu("currobjlist"), set_value(ed(), H, 2.0), clicked("dir_up"); }, 3},
+         [&] { menu("currobjlist"), set_value(ed(), H, 2.0), clicked("dir_up"); }, 3},
         {"palette button on the canvas", [&] { clicked("dir_up"); }, 3},
     };
     for (const Row &row : rows) {
@@ -167,11 +145,11 @@ TEST_F(EditorCanvas, ArrowsStickAndPaletteButtonsSetThePlacementDirection)
             set_value(pad(), l, 0.0);
         set_value(pad2(), W, 0.0), set_value(pad2(), X, 0.0);
         for (Letter l : {T, U, V, W})
-            set_value(e4(), l, 0.0);
+            set_value(ed4(), l, 0.0);
         set_value(ed(), A, 0.0);
         each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
         set_value(data(TYPE_DATAEDITOR2_241), N, 0.0);
-        set_menu("editor");
+        menu("editor");
         ticks(6);
     }
 }
@@ -211,7 +189,7 @@ TEST_F(EditorCanvas, EachTurningInputTurnsTheObjectOnceAndRecordsOneEntry)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         ScriptFixture::reset();
-        set_value(e3(), P, 0.0);
+        set_value(ed3(), P, 0.0);
         // Held for ten ticks: one turn.
         for (int t = 0; t < 10; t++) {
             if (row.key != 0 && t == 0)
@@ -227,12 +205,12 @@ TEST_F(EditorCanvas, EachTurningInputTurnsTheObjectOnceAndRecordsOneEntry)
                                   std::to_string(int(row.facing)) + "," +
                                   std::to_string(int(before)) + "})";
         EXPECT_EQ(calls_of({"addundo_editor"}), entry);
-        EXPECT_EQ(count_of("updateundo_editor()"), 1) << "closed with the place input up";
+        EXPECT_EQ(times_called("updateundo_editor()"), 1) << "closed with the place input up";
         EXPECT_EQ(value(obj, F), row.facing);
         EXPECT_EQ(static_cast<Active *>(obj)->direction, int(8 * row.facing));
         EXPECT_EQ(map()->get_sublayer_int(0, 0, 5, 3), int(row.facing));
-        EXPECT_EQ(value(e3(), P), 1.0);
-        EXPECT_EQ(value(e3(), S), 0.0);
+        EXPECT_EQ(value(ed3(), P), 1.0);
+        EXPECT_EQ(value(ed3(), S), 0.0);
         before = row.facing;
         ticks(2);
     }
@@ -243,7 +221,7 @@ TEST_F(EditorCanvas, NothingTurnsOnAnEmptyCellAndTheBrushLayerWritesNoByte)
     point_at(6, 4);
     with_keys({RIGHT}, 2);
     EXPECT_EQ(calls_of({"addundo_editor"}), "");
-    EXPECT_EQ(value(e3(), S), 0.0);
+    EXPECT_EQ(value(ed3(), S), 0.0);
     ticks(2);
 
     // The level brush's layer: no tile layer is current, so no byte, but
@@ -270,23 +248,23 @@ TEST_F(EditorCanvas, AnEntryStaysOpenWhileThePlaceInputIsHeldOrTheCursorBrushIsO
     set_value(data(TYPE_DATA3D_366), E, 1.0);
     set_value(pad2(), B, 1.0);
     with_keys({RIGHT});
-    EXPECT_EQ(value(e3(), S), 1.0);
-    EXPECT_EQ(count_of("updateundo_editor()"), 0);
+    EXPECT_EQ(value(ed3(), S), 1.0);
+    EXPECT_EQ(times_called("updateundo_editor()"), 0);
     set_value(pad2(), B, 0.0);
     tick();
-    EXPECT_EQ(value(e3(), S), 0.0);
-    EXPECT_EQ(count_of("updateundo_editor()"), 1);
+    EXPECT_EQ(value(ed3(), S), 0.0);
+    EXPECT_EQ(times_called("updateundo_editor()"), 1);
 
     // With the cursor brush, only leaving the canvas closes it.
     ticks(2);
     ScriptFixture::reset();
     set_value(ed(), B, 2.0);
     with_keys({DOWN}, 3);
-    EXPECT_EQ(value(e3(), S), 1.0);
-    set_menu("editormenu");
+    EXPECT_EQ(value(ed3(), S), 1.0);
+    menu("editormenu");
     tick();
-    EXPECT_EQ(value(e3(), S), 0.0);
-    EXPECT_EQ(count_of("updateundo_editor()"), 1);
+    EXPECT_EQ(value(ed3(), S), 0.0);
+    EXPECT_EQ(times_called("updateundo_editor()"), 1);
 }
 
 // ---- Saving --------------------------------------------------------------------
@@ -294,7 +272,7 @@ TEST_F(EditorCanvas, AnEntryStaysOpenWhileThePlaceInputIsHeldOrTheCursorBrushIsO
 TEST_F(EditorCanvas, CtrlSSavesTheLevelOnceThenTellsOfIt)
 {
     scripts.run("script_set_result_for('langtext', 'editor_saved', 'Saved!')");
-    std::remove(level_file(".l").c_str());
+    std::remove(world_file("1level.l").c_str());
     CaptureObject::capture = false;
     push_key(SDLK_LCTRL, true);
     with_keys({SDLK_s});
@@ -306,8 +284,8 @@ TEST_F(EditorCanvas, CtrlSSavesTheLevelOnceThenTellsOfIt)
     EXPECT_EQ(calls_of({"langtext", "timedmessage", "savecurrobjlist"}),
               "savecurrobjlist();langtext(editor_saved,true);timedmessage(Saved!)")
         << "twice within 5 ticks saves once, the message after the save";
-    EXPECT_TRUE(std::filesystem::exists(level_file(".l")));
-    EXPECT_TRUE(std::filesystem::exists(level_file(".ld")));
+    EXPECT_TRUE(std::filesystem::exists(world_file("1level.l")));
+    EXPECT_TRUE(std::filesystem::exists(world_file("1level.ld")));
     EXPECT_EQ(CaptureObject::filename, convert_path("./Data\\Worlds\\w\\1level.png"))
         << "the thumbnail is captured at the next draw";
     EXPECT_GT(value(data(TYPE_DATA3D_366), K), 40.0) << "50, counted down since";
@@ -324,9 +302,9 @@ TEST_F(EditorCanvas, SWithoutLeftCtrlOrInATutorialSavesNothingButTheButtonAndPad
         {"S alone", [&] { with_keys({SDLK_s}); }, false},
         {"right Ctrl and S", [&] { with_keys({SDLK_RCTRL, SDLK_s}); }, false},
         {"Ctrl+S in a tutorial",
-         [&] { set_value(e4(), W, 1.0), with_keys({SDLK_LCTRL, SDLK_s}); }, false},
+         [&] { set_value(ed4(), W, 1.0), with_keys({SDLK_LCTRL, SDLK_s}); }, false},
         {"the button in a tutorial",
-         [&] { set_value(e4(), W, 1.0), clicked("save"), tick(); }, true},
+         [&] { set_value(ed4(), W, 1.0), clicked("save"), tick(); }, true},
         {"the pad's button",
          [&] { set_value(data(TYPE_DATACONTROLSEDITOR3_363), H, 1.0), tick(); }, true},
         {"the button in cooldown", [&] { set_value(ed(), H, 3.0), clicked("save"), tick(); },
@@ -337,8 +315,8 @@ TEST_F(EditorCanvas, SWithoutLeftCtrlOrInATutorialSavesNothingButTheButtonAndPad
         ScriptFixture::reset();
         row.input();
         tick();
-        EXPECT_EQ(count_of("savecurrobjlist()"), row.saves ? 1 : 0);
-        set_value(e4(), W, 0.0);
+        EXPECT_EQ(times_called("savecurrobjlist()"), row.saves ? 1 : 0);
+        set_value(ed4(), W, 0.0);
         each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
         ticks(6);
     }
@@ -348,47 +326,47 @@ TEST_F(EditorCanvas, AFailedSaveSaysSoAndLeavesTheLevelUnsaved)
 {
     scripts.run("script_set_result_for('langtext', 'editor_saved', 'Saved!')\n"
                 "script_set_result_for('langtext', 'editor_savefailed', 'Not saved')");
-    std::remove(level_file(".l").c_str());
-    std::filesystem::create_directory(level_file(".l"));
-    set_value(e3(), P, 1.0);
+    std::remove(world_file("1level.l").c_str());
+    std::filesystem::create_directory(world_file("1level.l"));
+    set_value(ed3(), P, 1.0);
     clicked("save");
     tick();
     EXPECT_EQ(calls_of({"langtext", "timedmessage"}),
               "langtext(editor_savefailed,true);timedmessage(Not saved)");
     EXPECT_TRUE(log.contains("1level.l")) << "the log names the file";
-    EXPECT_EQ(value(e3(), P), 1.0);
-    std::filesystem::remove(level_file(".l"));
+    EXPECT_EQ(value(ed3(), P), 1.0);
+    std::filesystem::remove(world_file("1level.l"));
 }
 
 TEST_F(EditorCanvas, TheQuickMenusSaveRunsOnTheSecondTickAfterItsPress)
 {
     // The press set the countdown after the editor block of tick 0.
-    set_value(e3(), Y, 3.0);
-    set_value(general_holder(), S, 1.0);
+    set_value(ed3(), Y, 3.0);
+    set_value(gen(), S, 1.0);
     tick();
-    EXPECT_EQ(count_of("savecurrobjlist()"), 0);
-    EXPECT_EQ(value(general_holder(), S), 1.0);
+    EXPECT_EQ(times_called("savecurrobjlist()"), 0);
+    EXPECT_EQ(value(gen(), S), 1.0);
     tick();
     EXPECT_EQ(calls_of({"savecurrobjlist", "langtext", "timedmessage"}),
               "savecurrobjlist();langtext(editor_saved,true);timedmessage()");
-    EXPECT_EQ(value(general_holder(), S), 0.0);
+    EXPECT_EQ(value(gen(), S), 0.0);
     tick();
-    EXPECT_EQ(count_of("savecurrobjlist()"), 1);
-    EXPECT_EQ(value(e3(), Y), 0.0);
+    EXPECT_EQ(times_called("savecurrobjlist()"), 1);
+    EXPECT_EQ(value(ed3(), Y), 0.0);
 
     // The edited level left before it falls due: no save, but presses are
     // let through again.
     ScriptFixture::reset();
-    set_value(e3(), Y, 3.0);
-    set_value(general_holder(), S, 1.0);
+    set_value(ed3(), Y, 3.0);
+    set_value(gen(), S, 1.0);
     tick();
-    set_value(general_holder(), C, 3.0);
-    set_menu("level");
+    set_value(gen(), C, 3.0);
+    menu("level");
     tick();
     EXPECT_TRUE(frame.group_editor);
-    EXPECT_EQ(value(e3(), Y), 1.0);
-    EXPECT_EQ(count_of("savecurrobjlist()"), 0);
-    EXPECT_EQ(value(general_holder(), S), 0.0);
+    EXPECT_EQ(value(ed3(), Y), 1.0);
+    EXPECT_EQ(times_called("savecurrobjlist()"), 0);
+    EXPECT_EQ(value(gen(), S), 0.0);
 }
 
 // ---- Layers ---------------------------------------------------------------------
@@ -401,7 +379,7 @@ TEST_F(EditorCanvas, CtrlDigitsAndThePadsLayerButtonsChooseTheLayer)
     push_key(SDLK_LCTRL, false);
     tick();
     EXPECT_EQ(value(ed(), I), 1.0);
-    EXPECT_EQ(value(e3(), J), 1.0);
+    EXPECT_EQ(value(ed3(), J), 1.0);
     EXPECT_EQ(value(ed(), B), 0.0) << "the brush is back to normal";
     EXPECT_EQ(calls_of({"makeselection"}), "makeselection({layer1,layer2,layer3},2)")
         << "once while the digit stays down";
@@ -421,7 +399,7 @@ TEST_F(EditorCanvas, CtrlDigitsAndThePadsLayerButtonsChooseTheLayer)
         set_value(pad(), s.button, 1.0);
         tick();
         EXPECT_EQ(value(ed(), I), s.to);
-        EXPECT_EQ(value(e3(), J), s.to);
+        EXPECT_EQ(value(ed3(), J), s.to);
         EXPECT_EQ(map()->get_layer_count() > 0, true);
         ticks(6);
     }
@@ -466,10 +444,10 @@ TEST_F(EditorCanvas, OnATwoLayerMapTheThirdLayerIsNeverChosen)
 
 TEST_F(EditorCanvas, ABrushSetsTheObjectAndLayerAndEndsWhenAnotherObjectIsChosen)
 {
-    set_value(e3(), J, 1.0);
+    set_value(ed3(), J, 1.0);
     set_value(ed(), I, 1.0);
     set_value(data(TYPE_DATAEDITOR2_241), N, 2.0);
-    set_menu("currobjlist");
+    menu("currobjlist");
     clicked("brush_level");
     tick();
     EXPECT_EQ(value(ed(), B), 1.0);
@@ -493,7 +471,7 @@ TEST_F(EditorCanvas, ABrushSetsTheObjectAndLayerAndEndsWhenAnotherObjectIsChosen
     // the scripts are not told.
     ScriptFixture::reset();
     set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
-    set_menu("editor");
+    menu("editor");
     tick();
     EXPECT_EQ(value(ed(), B), 0.0);
     EXPECT_EQ(value(ed(), I), 1.0);
@@ -501,17 +479,17 @@ TEST_F(EditorCanvas, ABrushSetsTheObjectAndLayerAndEndsWhenAnotherObjectIsChosen
 
     // The path brush keeps the tile layer; the special one ends telling.
     ticks(5);
-    set_menu("currobjlist");
+    menu("currobjlist");
     clicked("brush_path");
     tick();
     EXPECT_EQ(value(ed(), B), 3.0);
     EXPECT_EQ(value(ed(), I), 1.0);
-    set_menu("editor");
+    menu("editor");
     tick();
     EXPECT_EQ(static_cast<Active *>(cursor())->direction, 3) << "the cursor shows the brush";
     each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
     ticks(5);
-    set_menu("currobjlist");
+    menu("currobjlist");
     clicked("brush_special");
     tick();
     EXPECT_EQ(value(ed(), B), 4.0);
@@ -519,7 +497,7 @@ TEST_F(EditorCanvas, ABrushSetsTheObjectAndLayerAndEndsWhenAnotherObjectIsChosen
     EXPECT_EQ(string(data(TYPE_EDITORLEVELPLACER_84), A), "specialobject");
     ScriptFixture::reset();
     set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
-    set_menu("editor");
+    menu("editor");
     tick();
     EXPECT_EQ(value(ed(), B), 0.0);
     EXPECT_EQ(value(ed(), I), 1.0);
@@ -589,7 +567,7 @@ TEST_F(EditorCanvas, OtherLayersFadeAndAPreviewShowsOneLayerAlone)
         {"left Ctrl and keypad 2", [&] { keys({SDLK_LCTRL, SDLK_KP_2}, true); },
          {true, true, true}},
         {"Ctrl+2 in a tutorial",
-         [&] { set_value(e4(), W, 1.0), keys({SDLK_LCTRL, SDLK_2}, true); }, {true, true, true}},
+         [&] { set_value(ed4(), W, 1.0), keys({SDLK_LCTRL, SDLK_2}, true); }, {true, true, true}},
         {"the pad previews the current layer", [&] { set_value(pad2(), F, 1.0); },
          {true, false, false}},
         {"the pad with the level brush",
@@ -604,7 +582,7 @@ TEST_F(EditorCanvas, OtherLayersFadeAndAPreviewShowsOneLayerAlone)
         for (int layer = 0; layer < 3; layer++)
             EXPECT_EQ(visible(on[layer]), row.shown[layer]) << layer;
         keys({SDLK_LCTRL, SDLK_RCTRL, SDLK_1, SDLK_2, SDLK_3, SDLK_KP_2}, false);
-        set_value(e4(), W, 0.0);
+        set_value(ed4(), W, 0.0);
         set_value(ed(), I, 0.0);
         tick();
         for (FrameObject *o : on)
@@ -617,7 +595,7 @@ TEST_F(EditorCanvas, OtherLayersFadeAndAPreviewShowsOneLayerAlone)
     tick();
     keys({SDLK_LCTRL, SDLK_2}, false);
     EXPECT_EQ(value(ed(), I), 1.0);
-    set_menu("currobjlist");
+    menu("currobjlist");
     set_value(ed(), I, 0.0);
     tick();
     EXPECT_FALSE(visible(on[0]));
@@ -634,12 +612,12 @@ TEST_F(EditorCanvas, FixedDirectionObjectsTurnBackAndTheToolIndicatorShowsFrameS
     set_value(low, C, -1.0), set_value(low, A, 1.0);
     for (FrameObject *o : {still, edited, low})
         o->set_direction(8, true);
-    set_menu("objectedit");
+    menu("objectedit");
     tick();
     EXPECT_EQ(static_cast<Active *>(still)->direction, 0);
     EXPECT_EQ(static_cast<Active *>(edited)->direction, 8) << "kept while its menu is open";
     EXPECT_EQ(static_cast<Active *>(low)->direction, 8);
-    set_menu("editor");
+    menu("editor");
     tick();
     EXPECT_EQ(static_cast<Active *>(edited)->direction, 0);
 
@@ -647,10 +625,10 @@ TEST_F(EditorCanvas, FixedDirectionObjectsTurnBackAndTheToolIndicatorShowsFrameS
     FrameObject *ind = frame.add_object(create_editortoolindicator_355(100, 100), 1);
     set_string(data(TYPE_EDITORLEVELPLACER_84), A, "");
     set_value(data(TYPE_DATAEDITOR2_241), N, 0.0);
-    set_menu("currobjlist");
+    menu("currobjlist");
     tick();
     EXPECT_EQ(static_cast<Active *>(ind)->get_frame(), 7);
-    set_value(e4(), W, 1.0);
+    set_value(ed4(), W, 1.0);
     tick();
     EXPECT_FALSE(visible(ind)) << "hidden in a tutorial";
 }
@@ -668,7 +646,7 @@ TEST_F(EditorCanvas, TheFillTestRunsAgainOneTickAfterEachFloodFillUpdate)
                 "end");
     set_value(data(TYPE_DATAEDITOR2_241), N, 5.0);
     ticks(3);
-    EXPECT_EQ(count_of("flood_fill("), 3) << "each update leads to the next test";
+    EXPECT_EQ(times_called("flood_fill("), 3) << "each update leads to the next test";
     // Without updates the preview is tested once more, when the tool is
     // chosen again, and not while it stays.
     scripts.run("flood_fill = flood_fill_recorder");
@@ -677,7 +655,7 @@ TEST_F(EditorCanvas, TheFillTestRunsAgainOneTickAfterEachFloodFillUpdate)
     ScriptFixture::reset();
     set_value(data(TYPE_DATAEDITOR2_241), N, 5.0);
     ticks(3);
-    EXPECT_EQ(count_of("flood_fill("), 1);
+    EXPECT_EQ(times_called("flood_fill("), 1);
     scripts.run("flood_fill = flood_fill_recorder");
 }
 

@@ -4,7 +4,6 @@
 // labels queued around it on the canvas and over the palette.
 #include "game/editorframe.h"
 
-#include "objects/stringparser.h"
 #include "objects/tuvo/tuvo_text.h"
 
 #include <cmath>
@@ -27,7 +26,7 @@ protected:
         load();
         ticks(2);
         // The start events, which this frame skips, split it at commas.
-        last<StringParser>(&frame, TYPE_STRINGPARSERCOMMA_33)->add_delimiter(",");
+        split_at_commas();
         draw_commands.clear();
     }
     void TearDown() override
@@ -35,7 +34,6 @@ protected:
         draw_commands.clear();
         EditorFrame::TearDown();
     }
-    FrameObject *e4() { return data(TYPE_DATAEDITOR4_352); }
     FrameObject *icon(int home_x, int home_y)
     {
         FrameObject *o = frame.add_object(create_controlicon_254(0, 0), 1);
@@ -138,12 +136,12 @@ TEST_F(EditorHints, IconsMakeWayForTheCursorTheKeyboardAndASelection)
     EXPECT_LT(frame_x(right), out);
 
     // A held selection sends the left half's icons below the top out.
-    set_value(e4(), V, 1.0);
+    set_value(ed4(), V, 1.0);
     const int left_at = frame_x(left), top_at = frame_x(top_left);
     slide_tick();
     EXPECT_LT(frame_x(left), left_at);
     EXPECT_GE(frame_x(top_left), top_at) << "not within the top 64 pixels";
-    set_value(e4(), V, 0.0);
+    set_value(ed4(), V, 0.0);
 
     // Keyboard mode sends them all out, and they stay shown.
     pad_mode(false);
@@ -154,7 +152,7 @@ TEST_F(EditorHints, IconsMakeWayForTheCursorTheKeyboardAndASelection)
     EXPECT_TRUE(right->flags & VISIBLE);
 
     // Tips off: they keep where they are, a new one is still placed.
-    set_value(e4(), K, 1.0);
+    set_value(ed4(), K, 1.0);
     pad_mode(true);
     const int frozen = frame_x(right);
     FrameObject *fresh = icon(427, 20);
@@ -162,25 +160,25 @@ TEST_F(EditorHints, IconsMakeWayForTheCursorTheKeyboardAndASelection)
         slide_tick();
     EXPECT_EQ(frame_x(right), frozen);
     EXPECT_EQ(frame_y(fresh), -220);
-    set_value(e4(), K, 0.0);
+    set_value(ed4(), K, 0.0);
 }
 
 TEST_F(EditorHints, TheIdleCounterCountsInPadModeAndFallsOnLeaving)
 {
     pad_mode(true);
-    set_value(e4(), J, 0.0);
+    set_value(ed4(), J, 0.0);
     for (int i = 0; i < 3; i++) {
         frame.event_func_2484();
         frame.event_func_2485();
     }
-    EXPECT_EQ(value(e4(), J), 3.0);
-    set_value(e4(), K, 1.0);
+    EXPECT_EQ(value(ed4(), J), 3.0);
+    set_value(ed4(), K, 1.0);
     frame.event_func_2484();
-    EXPECT_EQ(value(e4(), J), 3.0) << "tips off: no count";
-    set_value(e4(), K, 0.0);
+    EXPECT_EQ(value(ed4(), J), 3.0) << "tips off: no count";
+    set_value(ed4(), K, 0.0);
     set_string(data(TYPE_DATAEDITOR_194), C, "editormenu");
     frame.event_func_2485();
-    EXPECT_EQ(value(e4(), J), 0.0);
+    EXPECT_EQ(value(ed4(), J), 0.0);
 }
 
 TEST_F(EditorHints, TheDpadHintNamesItsArmsInPadModeOnly)
@@ -254,10 +252,10 @@ TEST_F(EditorHints, ThePalettesOwnHintsFollowTheInputMode)
     EXPECT_FALSE(own->flags & VISIBLE);
     pad_mode(true);
     own->set_visible(true);
-    set_value(e4(), W, 1.0);
+    set_value(ed4(), W, 1.0);
     frame.event_func_2498();
     EXPECT_FALSE(own->flags & VISIBLE) << "a script block hides them too";
-    set_value(e4(), W, 0.0);
+    set_value(ed4(), W, 0.0);
 }
 
 TEST_F(EditorHints, TheDimmedBackdropGoesOnceTheCanvasIsInFront)
@@ -282,14 +280,14 @@ TEST_F(EditorHints, TheDimmedBackdropGoesOnceTheCanvasIsInFront)
         SCOPED_TRACE(std::string(c.menu) + " block " + std::to_string(c.block) +
                      (c.group ? "" : " editor off"));
         set_string(ed, C, c.menu);
-        set_value(e4(), W, c.block);
+        set_value(ed4(), W, c.block);
         frame.group_editor = c.group;
         backdrop->set_visible(true);
         frame.event_func_2480();
         EXPECT_EQ((backdrop->flags & VISIBLE) != 0, c.kept);
     }
     frame.group_editor = group;
-    set_value(e4(), W, 0.0);
+    set_value(ed4(), W, 0.0);
     set_string(ed, C, "editor");
     backdrop->set_visible(false);
 }

@@ -45,22 +45,12 @@ protected:
         load();
         ticks(2);
     }
-    FrameObject *e4() { return data(TYPE_DATAEDITOR4_352); }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    FrameObject *brush() { return data(TYPE_EDITORLEVELPLACER_84); }
     FrameObject *slot_button(int slot, int x, int y, const char *object = "")
     {
         FrameObject *b = frame.add_object(create_editorhotbarbutton_351(x, y), 1);
         set_value(b, B, slot);
         set_string(b, A, object);
         return b;
-    }
-    void key(int sym, Uint16 mod = 0)
-    {
-        push_key(sym, true, mod);
-        tick();
-        push_key(sym, false, mod);
-        tick();
     }
     void ready()
     {
@@ -103,15 +93,15 @@ TEST_F(EditorHotbar, DigitsWheelAndClicksChooseSlots)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ready();
-        set_value(e4(), A, c.from);
-        set_value(e4(), V, c.selection ? 1.0 : 0.0);
+        set_value(ed4(), A, c.from);
+        set_value(ed4(), V, c.selection ? 1.0 : 0.0);
         heard.reset();
         if (c.ctrl)
             push_key(SDLK_LCTRL, true);
         if (c.shift)
             push_key(SDLK_LSHIFT, true);
         if (c.sym != 0) {
-            key(c.sym, c.ctrl ? KMOD_LCTRL : 0);
+            press_key(c.sym, c.ctrl ? KMOD_LCTRL : 0);
         } else {
             push_wheel(0, c.wheel, false);
             ticks(2);
@@ -121,8 +111,8 @@ TEST_F(EditorHotbar, DigitsWheelAndClicksChooseSlots)
         if (c.shift)
             push_key(SDLK_LSHIFT, false);
         tick();
-        set_value(e4(), V, 0.0);
-        EXPECT_EQ(value(e4(), A), c.slot == -2 ? c.from : c.slot);
+        set_value(ed4(), V, 0.0);
+        EXPECT_EQ(value(ed4(), A), c.slot == -2 ? c.from : c.slot);
         if (c.sound != nullptr)
             EXPECT_GT(variant_played(heard, c.sound, 5), 0);
         else
@@ -133,20 +123,20 @@ TEST_F(EditorHotbar, DigitsWheelAndClicksChooseSlots)
 
     // A held selection stops the steps.
     ready();
-    set_value(e4(), A, 4.0);
-    set_value(e4(), V, 1.0);
+    set_value(ed4(), A, 4.0);
+    set_value(ed4(), V, 1.0);
     set_value(data(TYPE_DATACONTROLSEDITOR_343), W, 1.0);
     frame.event_func_2327();
-    EXPECT_EQ(value(e4(), A), 4.0);
-    set_value(e4(), V, 0.0);
+    EXPECT_EQ(value(ed4(), A), 4.0);
+    set_value(ed4(), V, 0.0);
     frame.event_func_2327();
-    EXPECT_EQ(value(e4(), A), 5.0);
+    EXPECT_EQ(value(ed4(), A), 5.0);
     set_value(data(TYPE_DATACONTROLSEDITOR_343), W, 0.0);
 
     // A click takes the slot and its object, even with a selection held.
     ready();
-    set_value(e4(), A, -1.0);
-    set_value(e4(), V, 1.0);
+    set_value(ed4(), A, -1.0);
+    set_value(ed4(), V, 1.0);
     set_string(brush(), A, "goal");
     heard.reset();
     ASSERT_TRUE(warp(400, 18));
@@ -154,12 +144,12 @@ TEST_F(EditorHotbar, DigitsWheelAndClicksChooseSlots)
     push_button(1, true);
     tick();
     push_button(1, false);
-    EXPECT_EQ(value(e4(), A), 3.0);
+    EXPECT_EQ(value(ed4(), A), 3.0);
     EXPECT_EQ(string(brush(), A), "wall");
     EXPECT_EQ(value(brush(), D), 2.0);
     EXPECT_EQ(value(brush(), E), 5.0);
     EXPECT_GT(variant_played(heard, "editor_chok", 5), 0);
-    set_value(e4(), V, 0.0);
+    set_value(ed4(), V, 0.0);
 }
 
 TEST_F(EditorHotbar, TheHighlightSitsOverTheChosenSlotAndParksWithoutOne)
@@ -169,12 +159,12 @@ TEST_F(EditorHotbar, TheHighlightSitsOverTheChosenSlotAndParksWithoutOne)
     slot_button(2, 300, 18);
     slot_button(6, 500, 18);
     ready();
-    set_value(e4(), A, -1.0);
+    set_value(ed4(), A, -1.0);
     tick();
     EXPECT_EQ(frame_x(mark), 289);
     EXPECT_EQ(frame_y(mark), -54);
-    key('7');
-    EXPECT_EQ(value(e4(), A), 6.0);
+    press_key('7');
+    EXPECT_EQ(value(ed4(), A), 6.0);
     EXPECT_EQ(frame_x(mark), 500);
     EXPECT_EQ(frame_y(mark), 18);
     EXPECT_TRUE(mark->flags & VISIBLE);
@@ -205,7 +195,7 @@ TEST_F(EditorHotbar, SlotsShowTheirStateAndThePadLocksAndEmptiesTheChosenOne)
     // The lock input flips the chosen slot's lock, with a flash and a sound.
     RecordedSounds heard({"editor_lock1", "editor_lock2", "editor_lock3", "editor_lock4"});
     FrameObject *c3 = data(TYPE_DATACONTROLSEDITOR3_363);
-    set_value(e4(), A, 1.0);
+    set_value(ed4(), A, 1.0);
     const size_t flairs = frame.instances[TYPE_EDITORFLAIR_364].size();
     set_value(c3, F, 1.0);
     frame.event_func_2336();
@@ -214,7 +204,7 @@ TEST_F(EditorHotbar, SlotsShowTheirStateAndThePadLocksAndEmptiesTheChosenOne)
     EXPECT_GT(variant_played(heard, "editor_lock", 4), 0);
     frame.event_func_2336();
     EXPECT_EQ(value(filled, C), 0.0) << "twice gives the earlier look";
-    set_value(e4(), A, -1.0);
+    set_value(ed4(), A, -1.0);
     frame.event_func_2336();
     EXPECT_EQ(value(filled, C), 0.0) << "no slot chosen, nothing locked";
     set_value(c3, F, 0.0);
@@ -222,10 +212,10 @@ TEST_F(EditorHotbar, SlotsShowTheirStateAndThePadLocksAndEmptiesTheChosenOne)
     // The empty input clears the chosen slot, lock or not, if it has a
     // thumbnail.
     set_value(c3, G, 1.0);
-    set_value(e4(), A, 2.0);
+    set_value(ed4(), A, 2.0);
     frame.event_func_2337();
     EXPECT_EQ(string(locked, A), "goal") << "slot 2 has no thumbnail";
-    set_value(e4(), A, 1.0);
+    set_value(ed4(), A, 1.0);
     set_value(filled, C, 1.0);
     frame.event_func_2337();
     EXPECT_EQ(string(filled, A), "");
@@ -271,11 +261,11 @@ TEST_F(EditorHotbar, TheRowSlidesOutOfTheCursorsWayOnAFullHeightLevel)
         frame.event_func_2338();
     EXPECT_EQ(frame_y(b), 17);
     // The script block holds the push-out, not the return.
-    set_value(e4(), W, 1.0);
+    set_value(ed4(), W, 1.0);
     cur->set_global_position(100, 10);
     frame.event_func_2339();
     EXPECT_EQ(frame_y(b), 17);
-    set_value(e4(), W, 0.0);
+    set_value(ed4(), W, 0.0);
 }
 
 TEST_F(EditorHotbar, TheSidebarSlidesRightWhileTheCursorIsInItsBand)
@@ -371,7 +361,7 @@ TEST_F(EditorHotbar, AHeldStickStepsTheCursorInTheRepeatRhythm)
     EXPECT_EQ(hold(26), (std::vector<int>{1, 10, 15, 18, 21, 24}));
     pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
     ticks(2);
-    EXPECT_EQ(value(e4(), N), 0.0) << "released";
+    EXPECT_EQ(value(ed4(), N), 0.0) << "released";
     EXPECT_EQ(hold(12), (std::vector<int>{1, 10})) << "the rhythm starts again";
     // Flipping without a tick at rest keeps the rhythm going.
     pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -32767);
@@ -396,7 +386,7 @@ TEST_F(EditorHotbar, ThePaletteRhythmStaysAtStageThree)
     FrameObject *ctl = data(TYPE_DATACONTROLSEDITOR_343);
     std::vector<int> steps;
     for (int t = 1; t <= 36; t++) {
-        double &stage = val(e4(), N);
+        double &stage = val(ed4(), N);
         if (stage <= 0.0) {
             steps.push_back(t);
             stage = std::fabs(std::min(stage, -1.0));
@@ -482,7 +472,7 @@ TEST_F(EditorHotbar, F4AndROpenTheirMenus)
     set_value(ed(), B, 1.0);
     set_string(brush(), A, "level");
     set_value(ed(), D, 0.0);
-    key(SDLK_F4);
+    press_key(SDLK_F4);
     EXPECT_EQ(value(ed(), D), 0.0);
     EXPECT_EQ(value(ed(), B), 1.0) << "still the level brush";
     EXPECT_EQ(calls_of({"getnamegivingtitle", "submenu"}), "");
@@ -505,7 +495,7 @@ TEST_F(EditorHotbar, F4AndROpenTheirMenus)
     // A held selection stops every shortcut.
     set_string(ed(), C, "editor");
     ready();
-    set_value(e4(), V, 1.0);
+    set_value(ed4(), V, 1.0);
     push_key('r', true);
     push_key('i', true);
     ASSERT_TRUE(GameManager::update());
@@ -515,7 +505,7 @@ TEST_F(EditorHotbar, F4AndROpenTheirMenus)
     push_key('r', false);
     push_key('i', false);
     EXPECT_EQ(calls_of({"submenu", "editor_quickis"}), "");
-    set_value(e4(), V, 0.0);
+    set_value(ed4(), V, 0.0);
     tick();
 }
 
@@ -536,14 +526,14 @@ TEST_F(EditorHotbar, HoldingFIsMultiDirectionModeAndLettingGoClearsTheMarkers)
 
     // The script keeps it on, F or not.
     ready();
-    set_string(e4(), G, "multidir");
+    set_string(ed4(), G, "multidir");
     ticks(3);
     EXPECT_EQ(calls_of({"editor_massdir"}), "editor_massdir();editor_massdir();editor_massdir()");
     // Another menu ends it at once.
     set_string(ed(), C, "editormenu");
     tick();
     EXPECT_FALSE(flag(g5, 1));
-    set_string(e4(), G, "");
+    set_string(ed4(), G, "");
     set_string(ed(), C, "editor");
 
     // Not with another brush.

@@ -10,7 +10,6 @@
 #include "game/editor/editor.h"
 #include "objects/active.h"
 #include "objects/ini.h"
-#include "objects/stringparser.h"
 
 #include <gtest/gtest.h>
 
@@ -41,31 +40,8 @@ protected:
         if (HasFatalFailure())
             return;
         // What the frame's start gives the shared splitter.
-        static_cast<StringParser *>(data(TYPE_STRINGPARSERCOMMA_33))->add_delimiter(",");
+        split_at_commas();
         load_with_wall();
-    }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    FrameObject *gen() { return data(TYPE_DATAGENERAL_1); }
-    TileMap *map() { return last<TileMap>(&frame, TYPE_TILEMAP_0); }
-    FrameObject *grid_object(FrameObject *o, int column, int row, int layer,
-                             const std::string &kind)
-    {
-        set_value(o, A, 3.0);
-        set_value(o, D, column);
-        set_value(o, E, row);
-        set_value(o, I, layer);
-        set_string(o, C, kind);
-        return o;
-    }
-    FrameObject *unit(int column, int row, int layer, const std::string &kind = "wall")
-    {
-        return grid_object(frame.add_object(create_object002_5(0, 0), 1), column, row, layer,
-                           kind);
-    }
-    void move_to(int column, int row)
-    {
-        point_at(column, row);
-        ticks(2);
     }
     // Ctrl and the left button down over a cell.
     void grab(int column, int row)
@@ -269,10 +245,11 @@ TEST_F(CanvasLevel, TheInfoLineNamesWhatTheCursorRestsOnAndThenTheLevel)
 {
     set_string(gen(), D, "Fixture");
     set_string(gen(), C, "1level");
-    FrameObject *marker = grid_object(frame.add_object(create_level_85(0, 0), 0), 3, 4, 0, "level");
+    FrameObject *marker =
+        unit(3, 4, 0, "level", frame.add_object(create_level_85(0, 0), 0));
     set_string(marker, D, "f01");
     set_string(marker, E, "Forest");
-    FrameObject *path = grid_object(frame.add_object(create_path_213(0, 0), 0), 5, 4, 0, "path");
+    FrameObject *path = unit(5, 4, 0, "path", frame.add_object(create_path_213(0, 0), 0));
     set_string(path, F, "wall");
     set_value(path, M, 1.0);
     set_value(path, N, 2.0);
@@ -534,7 +511,7 @@ TEST_F(CanvasLevel, EOverAMarkerOpensItsLevelAndHostileNamesOpenNothing)
     for (const char *hostile : {"..\\..\\outside", "", "a:b"}) {
         SCOPED_TRACE(hostile);
         FrameObject *marker =
-            grid_object(frame.add_object(create_level_85(0, 0), 0), 3, 4, 0, "level");
+            unit(3, 4, 0, "level", frame.add_object(create_level_85(0, 0), 0));
         set_string(marker, D, hostile);
         move_to(3, 4);
         const std::vector<std::string> before = listing();
@@ -550,7 +527,8 @@ TEST_F(CanvasLevel, EOverAMarkerOpensItsLevelAndHostileNamesOpenNothing)
     write_level("2level", "[general]\nname=Second\n");
     load();
     ticks(2);
-    FrameObject *marker = grid_object(frame.add_object(create_level_85(0, 0), 0), 3, 4, 0, "level");
+    FrameObject *marker =
+        unit(3, 4, 0, "level", frame.add_object(create_level_85(0, 0), 0));
     set_string(marker, D, "2level");
     map()->set_current_layer(0);
     map()->set_tile(5, 5, 1, 1);

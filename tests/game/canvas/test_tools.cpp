@@ -94,11 +94,6 @@ protected:
         push_button(1, true);
         ticks(2);
     }
-    void move_to(int column, int row)
-    {
-        point_at(column, row);
-        ticks(2);
-    }
     void release()
     {
         push_button(1, false);
@@ -109,13 +104,6 @@ protected:
         press_at(c0, r0);
         move_to(c1, r1);
         release();
-    }
-    void click(int button)
-    {
-        push_button(button, true);
-        tick();
-        push_button(button, false);
-        ticks(2);
     }
     std::vector<FrameObject *> living(int type)
     {
@@ -156,28 +144,8 @@ protected:
         });
         return out;
     }
-    // A level object shown on the grid at a cell.
-    FrameObject *grid_object(int column, int row, int layer, const std::string &name)
-    {
-        FrameObject *o = frame.add_object(create_object002_5(0, 0), 1);
-        set_value(o, A, 3.0);
-        set_value(o, D, column);
-        set_value(o, E, row);
-        set_value(o, I, layer);
-        set_string(o, C, name);
-        return o;
-    }
     int centre_x(double column) { return int(tlx() + column * cell_size() + cell_size() / 2); }
     int centre_y(double row) { return int(tly() + row * cell_size() + cell_size() / 2); }
-    static int count_of(const std::string &text, const std::string &what)
-    {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            n++;
-        return n;
-    }
-    FrameObject *e2() { return data(TYPE_DATAEDITOR2_241); }
-    FrameObject *e4() { return data(TYPE_DATAEDITOR4_352); }
 };
 
 // ---- Lines ------------------------------------------------------------------
@@ -224,7 +192,7 @@ TEST_F(EditorTools, ALineMarksTheCellsItCrossesAndCommitsThemNewestFirst)
         EXPECT_EQ(calls_of({"placetile_table", "updateundo_editor"}),
                   std::string("placetile_table(wall,") + r.cells + ",0,3);updateundo_editor()");
         EXPECT_GT(variant_played(heard, "editor_bop", 5), 0);
-        EXPECT_EQ(value(e2(), O), 0.0);
+        EXPECT_EQ(value(ed2(), O), 0.0);
         EXPECT_TRUE(indicators().empty());
     }
     EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), P), 1.0);
@@ -252,7 +220,7 @@ TEST_F(EditorTools, CtrlDuringADragCancelsItAndShiftStartsNone)
                           "editor_brap5"});
     push_key(SDLK_LCTRL, true);
     tick();
-    EXPECT_EQ(value(e2(), O), 0.0);
+    EXPECT_EQ(value(ed2(), O), 0.0);
     EXPECT_TRUE(indicators().empty()) << "gone in the tick Ctrl went down";
     EXPECT_GT(variant_played(heard, "editor_brap", 5), 0);
     release();
@@ -260,7 +228,7 @@ TEST_F(EditorTools, CtrlDuringADragCancelsItAndShiftStartsNone)
     tick();
     push_key(SDLK_LSHIFT, true);
     press_at(3, 3);
-    EXPECT_EQ(value(e2(), O), 0.0);
+    EXPECT_EQ(value(ed2(), O), 0.0);
     release();
     push_key(SDLK_LSHIFT, false);
     tick();
@@ -356,7 +324,7 @@ TEST_F(EditorTools, AOneCellRectangleIsOneIndicator)
     // Off the level the old indicators go and no new ones come.
     move_to(0, 4);
     EXPECT_TRUE(indicators().empty());
-    EXPECT_EQ(value(e2(), O), 1.0);
+    EXPECT_EQ(value(ed2(), O), 1.0);
     release();
 }
 
@@ -415,11 +383,11 @@ TEST_F(EditorTools, AReleasedSelectionIsNormalisedAndCarried)
         drag(r.c0, r.r0, r.c1, r.r1);
         FrameObject *cur = cursor();
         EXPECT_EQ(calls_of({"editor_setselectionrect"}), r.call);
-        EXPECT_EQ(value(e4(), R), std::min(r.c0, r.c1));
-        EXPECT_EQ(value(e4(), S), std::min(r.r0, r.r1));
-        EXPECT_EQ(value(e4(), T), std::abs(r.c1 - r.c0) + 1);
-        EXPECT_EQ(value(e4(), U), std::abs(r.r1 - r.r0) + 1);
-        EXPECT_EQ(value(e4(), V), 1.0);
+        EXPECT_EQ(value(ed4(), R), std::min(r.c0, r.c1));
+        EXPECT_EQ(value(ed4(), S), std::min(r.r0, r.r1));
+        EXPECT_EQ(value(ed4(), T), std::abs(r.c1 - r.c0) + 1);
+        EXPECT_EQ(value(ed4(), U), std::abs(r.r1 - r.r0) + 1);
+        EXPECT_EQ(value(ed4(), V), 1.0);
         EXPECT_EQ(value(cur, R), r.carry_x);
         EXPECT_EQ(value(cur, S), r.carry_y);
         EXPECT_EQ(value(cur, D), r.c1) << "the cursor stays on the release cell";
@@ -430,8 +398,8 @@ TEST_F(EditorTools, AReleasedSelectionIsNormalisedAndCarried)
         move_to(6, 7);
         const std::vector<FrameObject *> carried = copies();
         ASSERT_EQ(carried.size(), 1u);
-        const double left = 6 - (value(e4(), T) - 1) + r.carry_x;
-        const double top = 7 - (value(e4(), U) - 1) + r.carry_y;
+        const double left = 6 - (value(ed4(), T) - 1) + r.carry_x;
+        const double top = 7 - (value(ed4(), U) - 1) + r.carry_y;
         EXPECT_EQ(carried[0]->x, centre_x(left));
         EXPECT_EQ(carried[0]->y, centre_y(top));
         EXPECT_EQ(carried[0]->blend_color.a, 135);
@@ -444,8 +412,8 @@ TEST_F(EditorTools, AReleasedSelectionIsNormalisedAndCarried)
         EXPECT_TRUE(shown(corner));
         // The middle click clears it: the outline and the copy go at once.
         click(2);
-        EXPECT_EQ(value(e4(), R), -1.0);
-        EXPECT_EQ(value(e4(), T), 0.0);
+        EXPECT_EQ(value(ed4(), R), -1.0);
+        EXPECT_EQ(value(ed4(), T), 0.0);
         EXPECT_TRUE(pieces().empty());
         EXPECT_TRUE(copies().empty());
         ticks(2);
@@ -459,9 +427,9 @@ TEST_F(EditorTools, AReleaseOffTheLevelStoresNoSelection)
     move_to(0, 4);
     release();
     EXPECT_EQ(calls_of({"editor_setselectionrect"}), "");
-    EXPECT_EQ(value(e4(), R), -1.0);
-    EXPECT_EQ(value(e4(), V), 0.0);
-    EXPECT_EQ(value(e2(), O), 0.0) << "the drag is cancelled";
+    EXPECT_EQ(value(ed4(), R), -1.0);
+    EXPECT_EQ(value(ed4(), V), 0.0);
+    EXPECT_EQ(value(ed2(), O), 0.0) << "the drag is cancelled";
 }
 
 TEST_F(EditorTools, AClickStampsTheSelectionAtTheCursorPlusTheCarryOffset)
@@ -473,7 +441,7 @@ TEST_F(EditorTools, AClickStampsTheSelectionAtTheCursorPlusTheCarryOffset)
     RecordedSounds heard(
         {"editor_bip1", "editor_bip2", "editor_bip3", "editor_bip4", "editor_bip5"});
     click(1);
-    EXPECT_EQ(value(e2(), O), 0.0) << "a stamp starts no drag";
+    EXPECT_EQ(value(ed2(), O), 0.0) << "a stamp starts no drag";
     push_key(SDLK_LSHIFT, true);
     tick();
     EXPECT_EQ(living(TYPE_EDITORSELECTION_356).front()->get_direction(), 1);
@@ -487,7 +455,7 @@ TEST_F(EditorTools, AClickStampsTheSelectionAtTheCursorPlusTheCarryOffset)
                   heard.plays("editor_bip3") + heard.plays("editor_bip4") +
                   heard.plays("editor_bip5"),
               2);
-    EXPECT_EQ(value(e4(), V), 1.0) << "stamping keeps the selection";
+    EXPECT_EQ(value(ed4(), V), 1.0) << "stamping keeps the selection";
 }
 
 TEST_F(EditorTools, ArrowsRotateAndFlipTheCarriedSelection)
@@ -509,8 +477,8 @@ TEST_F(EditorTools, ArrowsRotateAndFlipTheCarriedSelection)
     press(SDLK_RIGHT);
     EXPECT_EQ(value(cursor(), R), 0.0);
     EXPECT_EQ(value(cursor(), S), 2.0);
-    EXPECT_EQ(value(e4(), T), 3.0) << "only the carry offsets turn";
-    EXPECT_EQ(value(e4(), U), 1.0);
+    EXPECT_EQ(value(ed4(), T), 3.0) << "only the carry offsets turn";
+    EXPECT_EQ(value(ed4(), U), 1.0);
     EXPECT_EQ(pieces().size(), 6u) << "the outline is rebuilt from the same size";
     EXPECT_GT(variant_played(heard, "whoosh_quiet", 5), 0);
     press(SDLK_LEFT);
@@ -557,8 +525,8 @@ TEST_F(EditorTools, EachWayOfClearingPlaysOneSoundAndRemovesTheOutline)
         push_button(r.button == 0 ? 1 : r.button, false);
         EXPECT_TRUE(pieces().empty());
         EXPECT_TRUE(copies().empty());
-        EXPECT_EQ(value(e4(), R), -1.0);
-        EXPECT_EQ(value(e4(), V), 0.0);
+        EXPECT_EQ(value(ed4(), R), -1.0);
+        EXPECT_EQ(value(ed4(), V), 0.0);
         ticks(2);
         EXPECT_GT(variant_played(heard, "editor_brap", 5), 0);
         EXPECT_EQ(tool(), r.button == 0 ? double(FILL) : double(SELECT))
@@ -595,10 +563,10 @@ TEST_F(EditorTools, ASelectionByNameTakesTheSelectToolWithoutAnOutline)
               "editor_autopick(wa);makeselection({tool_normal,tool_line,tool_rectangle,"
               "tool_fillrectangle,tool_select,tool_fill,tool_erase},5)");
     EXPECT_EQ(tool(), double(SELECT));
-    EXPECT_EQ(value(e4(), V), 1.0);
-    EXPECT_EQ(value(e4(), T), 3.0);
-    EXPECT_EQ(value(e4(), U), 1.0);
-    EXPECT_EQ(value(e4(), R), -1.0) << "the corner stays as it was";
+    EXPECT_EQ(value(ed4(), V), 1.0);
+    EXPECT_EQ(value(ed4(), T), 3.0);
+    EXPECT_EQ(value(ed4(), U), 1.0);
+    EXPECT_EQ(value(ed4(), R), -1.0) << "the corner stays as it was";
     EXPECT_EQ(static_cast<StringParser *>(data(TYPE_STRINGPARSERCOMMA_33))->value, "a,b,c");
     tick();
     EXPECT_TRUE(pieces().empty());
@@ -656,8 +624,8 @@ TEST_F(EditorTools, TheEraserActsOncePerCellAndNeverOnTheBorder)
         return has_alterables(o) && val(o, A) == 3.0 && val(o, D) == 2.0 && val(o, E) == 2.0;
     });
     ASSERT_NE(left, nullptr);
-    FrameObject *right = grid_object(3, 2, 0, "wall");
-    grid_object(0, 2, 0, "wall");
+    FrameObject *right = unit(3, 2, 0, "wall");
+    unit(0, 2, 0, "wall");
     choose(ERASE);
     RecordedSounds heard(
         {"editor_bup1", "editor_bup2", "editor_bup3", "editor_bup4", "editor_bup5"});
@@ -690,7 +658,7 @@ TEST_F(EditorTools, TheNormalToolChangesTheObjectUnderTheCursor)
         set_value(p, D, 2.0);
         set_value(p, E, 1.0);
     }
-    FrameObject *wall = grid_object(5, 5, 0, "rock");
+    FrameObject *wall = unit(5, 5, 0, "rock");
     // Nothing held: nothing to change it into (the empty tile erases, which
     // the scripts here leave undone).
     scripts.run("editor_remove_nothing = true");
@@ -723,7 +691,7 @@ TEST_F(EditorTools, ADraggedObjectFollowsTheCursorAndOnlyOrdinaryOnesTakeTheLaye
     } rows[] = {{"wall", true, true}, {"level", true, false}, {"specialobject", false, false}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        FrameObject *obj = grid_object(2, 3, 0, r.name);
+        FrameObject *obj = unit(2, 3, 0, r.name);
         const std::string h = ScriptFixture::shown(handle(obj));
         move_to(2, 3);
         ScriptFixture::reset();

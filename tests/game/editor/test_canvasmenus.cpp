@@ -25,8 +25,6 @@ protected:
         point_at(3, 2);
         ticks(6);
     }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    void menu(const char *name) { set_string(ed(), C, name); }
     void toggle()
     {
         // The binding's one-tick flag, seen by the menus before the

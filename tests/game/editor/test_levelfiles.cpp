@@ -3,6 +3,7 @@
 // loading loops turn a level file's icons and paths back into editable
 // objects. Each loop is started as the sheet starts it, in a scratch data
 // folder, with the stand-in game scripts recording the calls.
+#include "game/editorshared.h"
 #include "game/loopharness.h"
 #include "game/editor/editor.h"
 
@@ -44,7 +45,7 @@ std::vector<std::string> folder_names(const std::string &path)
     return names;
 }
 
-class EditorFiles : public LoopFrame
+class EditorFiles : public LoopFrame, protected editorframe::EditorShared
 {
 protected:
     LogCapture log;
@@ -188,14 +189,6 @@ protected:
                 out.push_back(o);
         });
         return out;
-    }
-    static int count_of(const std::string &text, const std::string &what)
-    {
-        int n = 0;
-        for (size_t p = text.find(what); p != std::string::npos;
-             p = text.find(what, p + 1))
-            n++;
-        return n;
     }
 };
 

@@ -20,22 +20,18 @@ class LevelList : public EditorFrame
 protected:
     FrameObject *first = nullptr, *second = nullptr, *menu_button = nullptr;
 
+    LevelList() { cached = {"./Data\\Worlds\\w\\world_data.txt"}; }
     void SetUp() override
     {
         EditorFrame::SetUp();
         if (HasFatalFailure())
             return;
-        set_string(data(TYPE_DATAEDITOR_194), C, "level");
+        menu("level");
         first = add_level("1level", "First", 200, 150, 0);
         second = add_level("2level", "Second", 320, 150, 1);
         menu_button = frame.add_object(create_editoreditorbutton_206(427, 400), 1);
         set_string(menu_button, A, "return");
         highlight()->set_global_position(20, 20);
-    }
-    void TearDown() override
-    {
-        INI::reset_cache("./Data\\Worlds\\w\\world_data.txt");
-        EditorFrame::TearDown();
     }
     FrameObject *add_level(const char *file, const char *name, int x, int y, int column)
     {
@@ -49,22 +45,12 @@ protected:
     FrameObject *highlight() { return data(TYPE_EDITORTILEPLACER_195); }
     FrameObject *start_marker() { return data(TYPE_EDITORSTARTSELECTOR_207); }
     FrameObject *map_marker() { return data(TYPE_EDITORMAPSELECTOR_341); }
-    double mode() { return value(data(TYPE_DATAEDITOR_194), B); }
+    double mode() { return value(ed(), B); }
     void click(int x, int y, int button)
     {
         ASSERT_TRUE(warp(x, y));
         tick();
-        push_button(button, true);
-        tick();
-        push_button(button, false);
-        ticks(2);
-    }
-    INI *world() { return last<INI>(&frame, TYPE_INIMAP_86); }
-    void load_world(const std::string &text)
-    {
-        scripts.scratch.write("Data/Worlds/w/world_data.txt", text);
-        INI::reset_cache("./Data\\Worlds\\w\\world_data.txt");
-        world()->load_file("./Data\\Worlds\\w\\world_data.txt");
+        EditorFrame::click(button);
     }
 };
 

@@ -3,8 +3,6 @@
 // applying resizes the three layers, keeping the top-left cells.
 #include "game/editorframe.h"
 
-#include "objects/stringparser.h"
-
 #include <cmath>
 
 using namespace sheet;
@@ -31,14 +29,10 @@ protected:
     }
     void size_text(const char *text)
     {
-        // Split at commas, as the game's start sets the parser up.
-        StringParser *parser = last<StringParser>(&frame, TYPE_STRINGPARSERCOMMA_33);
-        parser->reset_delimiters();
-        parser->add_delimiter(",");
-        parser->set(text);
+        split_at_commas();
+        comma_parser(&frame)->set(text);
         frame.start_loop(LOOP_SETLEVELSIZECOUNTERS, 1);
     }
-    TileMap *map() { return last<TileMap>(&frame, TYPE_TILEMAP_0); }
     FrameObject *edge(FrameObject *(*create)(int, int), double which)
     {
         FrameObject *o = frame.add_object(create(0, 0), 1);

@@ -33,37 +33,27 @@ const char *WORLD = "./Data\\Worlds\\w\\world_data.txt";
 class LevelSlots : public EditorFrame
 {
 protected:
+    LevelSlots()
+    {
+        cached = {WORLD, "./Data\\Worlds\\w\\5level.ld", "./Data\\Worlds\\w\\7level.ld",
+                  "./Data\\Worlds\\w\\12345level.ld"};
+    }
     void SetUp() override
     {
         EditorFrame::SetUp();
         if (HasFatalFailure())
             return;
         scripts.run(SLOT_SCRIPTS);
-        scripts.scratch.write("Data/Worlds/w/world_data.txt",
-                              "[levels]\nlevelid=3\nrolling_levelid=40\n");
-        INI::reset_cache(WORLD);
-        world()->load_file(WORLD);
+        load_world("[levels]\nlevelid=3\nrolling_levelid=40\n");
         load();
         ScriptFixture::reset();
     }
-    void TearDown() override
-    {
-        for (const char *f : {WORLD, "./Data\\Worlds\\w\\5level.ld", "./Data\\Worlds\\w\\7level.ld",
-                              "./Data\\Worlds\\w\\12345level.ld"})
-            INI::reset_cache(f);
-        EditorFrame::TearDown();
-    }
-    INI *world() { return last<INI>(&frame, TYPE_INIMAP_86); }
-    INI *levels() { return last<INI>(&frame, TYPE_INILEVELS_159); }
     int counter(const char *key) { return world()->get_value_int("levels", key, -99); }
     void answer(const std::string &lua) { scripts.run(lua); }
-    bool exists(const std::string &name)
-    {
-        return File::file_exists(scripts.scratch.file("Data/Worlds/w/" + name));
-    }
+    bool exists(const std::string &name) { return File::file_exists(world_file(name)); }
     std::string file_text(const std::string &name)
     {
-        return read_whole_file(scripts.scratch.file("Data/Worlds/w/" + name));
+        return read_whole_file(world_file(name));
     }
 };
 

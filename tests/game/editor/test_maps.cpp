@@ -25,7 +25,6 @@ protected:
         load();
         ticks(2);
     }
-    FrameObject *make(FrameObject *o) { return frame.add_object(o, 1); }
     FrameObject *inputs() { return data(TYPE_DATACONTROLS_202); }
 };
 

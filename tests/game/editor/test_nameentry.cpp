@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 using namespace sheet;
@@ -50,26 +49,16 @@ protected:
         if (HasFatalFailure())
             return;
         scripts.run(NAME_SCRIPTS);
-        char number[32];
-        std::snprintf(number, sizeof number, "%.17g", handle(data(TYPE_DATAEDITOR_194)));
-        scripts.run(std::string("editor_holder = ") + number);
-        set_string(data(TYPE_DATAEDITOR_194), C, "level");
+        holder_in_scripts();
+        menu("level");
         ScriptFixture::reset();
     }
     EditObject *box() { return last<EditObject>(&frame, TYPE_EDITORNAMING_87); }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
     void open(double purpose, const char *start)
     {
         set_value(ed(), D, purpose);
         box()->set_text(start);
         frame.start_loop(LOOP_GIVENAME, 1);
-    }
-    void press(int key)
-    {
-        push_key(key, true);
-        tick();
-        push_key(key, false);
-        tick();
     }
 };
 
@@ -89,7 +78,7 @@ TEST_F(NameEntry, TheDialogOpensWithTheScriptsTitleAndRulesFromTheNamingBox)
     tick();
     EXPECT_EQ(input_text, "abcdefgh") << "the purpose's rules hold";
     ScriptFixture::reset();
-    press(SDLK_RETURN);
+    press_key(SDLK_RETURN);
     EXPECT_EQ(calls_of({"sanitizetext", "closemenu"}), "sanitizetext(abcdefgh,3);closemenu()");
     EXPECT_EQ(string(ed(), A), "") << "emptied once applied";
     EXPECT_EQ(value(ed(), C), 0.0);

@@ -29,29 +29,21 @@ end
 class NamesApply : public EditorFrame
 {
 protected:
+    NamesApply()
+    {
+        cached = {"./Data\\Worlds\\w\\world_data.txt",
+                  "./Data\\Worlds\\3world\\world_data.txt",
+                  "./Data\\Worlds\\w\\Themes\\1theme.txt"};
+    }
     void SetUp() override
     {
         EditorFrame::SetUp();
         if (HasFatalFailure())
             return;
         scripts.run(APPLY_SCRIPTS);
-        scripts.scratch.write("Data/Worlds/w/world_data.txt", "[general]\nname=W\n");
-        INI::reset_cache("./Data\\Worlds\\w\\world_data.txt");
-        world()->load_file("./Data\\Worlds\\w\\world_data.txt");
+        load_world("[general]\nname=W\n");
         ScriptFixture::reset();
     }
-    void TearDown() override
-    {
-        for (const char *f : {"./Data\\Worlds\\w\\world_data.txt",
-                              "./Data\\Worlds\\3world\\world_data.txt",
-                              "./Data\\Worlds\\w\\Themes\\1theme.txt"})
-            INI::reset_cache(f);
-        EditorFrame::TearDown();
-    }
-    INI *world() { return last<INI>(&frame, TYPE_INIMAP_86); }
-    INI *settings() { return last<INI>(&frame, TYPE_INISETTINGS_122); }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    FrameObject *e2() { return data(TYPE_DATAEDITOR2_241); }
     void apply(double purpose, const std::string &name)
     {
         set_string(ed(), A, name);
@@ -75,17 +67,17 @@ TEST_F(NamesApply, EachPurposeStoresTheNameWhereItBelongs)
          "changemenu(editorsettingsmenu)"},
         {3, "New", [&] { return string(data(TYPE_DATAGENERAL_1), D); }, "New",
          "changemenu(themeload_confirm_newlevel)"},
-        {9, "Ada", [&] { return string(e2(), E) + "|" + settings()->get_string("editor", "author"); },
+        {9, "Ada", [&] { return string(ed2(), E) + "|" + settings()->get_string("editor", "author"); },
          "Ada|Ada", "changemenu(editorsettingsmenu)"},
         {10, "Bo",
-         [&] { return string(e2(), I) + "|" + world()->get_string("general", "author"); },
+         [&] { return string(ed2(), I) + "|" + world()->get_string("general", "author"); },
          "Bo|Bo", "changemenu(level)"},
         {11, "Isles", [&] { return world()->get_string("general", "name"); }, "Isles",
          "changemenu(level)"},
-        {13, "WaLL x", [&] { return string(e2(), D); }, "wall x", "changemenu(level,0)"},
-        {14, "WaLL", [&] { return string(e2(), D); }, "WaLL", "changemenu(spriteselect,{0,0})"},
+        {13, "WaLL x", [&] { return string(ed2(), D); }, "wall x", "changemenu(level,0)"},
+        {14, "WaLL", [&] { return string(ed2(), D); }, "WaLL", "changemenu(spriteselect,{0,0})"},
         {15, "Mine", [&] { return settings()->get_string("slotnames", "2"); }, "Mine", ""},
-        {16, "Sub", [&] { return string(e2(), F); }, "Sub", "changemenu(editorsettingsmenu)"},
+        {16, "Sub", [&] { return string(ed2(), F); }, "Sub", "changemenu(editorsettingsmenu)"},
         // Names keep to one line in the files.
         {11, "A\r\n[general]\nx=1", [&] { return world()->get_string("general", "name"); },
          "A[general]x=1", "changemenu(level)"},

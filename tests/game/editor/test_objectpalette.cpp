@@ -8,7 +8,6 @@
 
 #include "game/editor/editor.h"
 #include "objects/active.h"
-#include "objects/stringparser.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,7 @@ palette_record = palette_record or {submenu = submenu, changemenu = changemenu,
                                     closemenu = closemenu}
 local record = palette_record
 local function set_menu(name)
-    if palette_editor then kesh.newObject(palette_editor).strings[3] = name end
+    if editor_holder then kesh.newObject(editor_holder).strings[3] = name end
 end
 function submenu(name, ...) record.submenu(name, ...); set_menu(name) end
 function changemenu(name, ...) record.changemenu(name, ...); set_menu(name) end
@@ -49,12 +48,9 @@ protected:
         if (HasFatalFailure())
             return;
         scripts.run(PALETTE_SCRIPTS);
-        char line[80];
-        std::snprintf(line, sizeof line, "palette_editor = %.17g",
-                      handle(data(TYPE_DATAEDITOR_194)));
-        scripts.run(line);
+        holder_in_scripts();
         load();
-        static_cast<StringParser *>(data(TYPE_STRINGPARSERCOMMA_33))->add_delimiter(",");
+        split_at_commas();
         // Where the scripts put the grid's first cell.
         marker()->set_global_position(54, 120);
         ticks(6);
@@ -70,19 +66,7 @@ protected:
         sounds.reset();
         EditorFrame::TearDown();
     }
-    FrameObject *e3() { return data(TYPE_DATAEDITOR3_323); }
-    FrameObject *e4() { return data(TYPE_DATAEDITOR4_352); }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    FrameObject *placer() { return data(TYPE_EDITORLEVELPLACER_84); }
     FrameObject *marker() { return data(TYPE_GAMEOBJLISTTOPLEFT_322); }
-    const std::string &menu() { return string(ed(), C); }
-    void tap(int key)
-    {
-        push_key(key, true);
-        tick();
-        push_key(key, false);
-        tick();
-    }
     // An entry of the current list as the scripts make it, on its cell.
     FrameObject *entry(const std::string &name, int id, int column, int row)
     {
@@ -123,7 +107,7 @@ protected:
     }
     void open_list()
     {
-        tap(TAB);
+        press_key(TAB);
         ASSERT_EQ(menu(), "currobjlist");
         // Until the menu has slid in.
         ticks(30);
@@ -140,10 +124,7 @@ protected:
     {
         point(frame_x(b), frame_y(b));
         ticks(2);
-        push_button(button, true);
-        tick();
-        push_button(button, false);
-        ticks(2);
+        click(button);
     }
     // What the scripts' pick answers: the name, then 7 and 8.
     static void answer_pick(const char *name)
@@ -162,8 +143,8 @@ protected:
 
 TEST_F(Palette, TabOpensTheListWithoutClosingItAndALaterTabClosesIt)
 {
-    set_value(e3(), U, 2.0);
-    set_value(e3(), V, 3.0);
+    set_value(ed3(), U, 2.0);
+    set_value(ed3(), V, 3.0);
     push_key(TAB, true);
     tick();
     EXPECT_EQ(menu(), "currobjlist") << "the same press keeps it open";
@@ -180,7 +161,7 @@ TEST_F(Palette, TabOpensTheListWithoutClosingItAndALaterTabClosesIt)
     EXPECT_EQ(frame_y(sel), 36 * 3 + 120);
     ticks(6);
     ScriptFixture::reset();
-    tap(TAB);
+    press_key(TAB);
     EXPECT_EQ(menu(), "editor");
     EXPECT_EQ(calls_of({"submenu", "closemenu"}), "closemenu()");
 }
@@ -197,19 +178,19 @@ TEST_F(Palette, TheGridCursorWrapsAtTheEdges)
                 {7, 5, 1, 0, 8, 5}};
     for (const auto &r : rows) {
         SCOPED_TRACE(std::to_string(r.u) + "," + std::to_string(r.v));
-        set_value(e3(), U, r.u);
-        set_value(e3(), V, r.v);
-        set_value(e4(), N, 0.0);
-        set_value(e4(), P, 0.0);
+        set_value(ed3(), U, r.u);
+        set_value(ed3(), V, r.v);
+        set_value(ed4(), N, 0.0);
+        set_value(ed4(), P, 0.0);
         set_value(data(TYPE_DATACONTROLSEDITOR2_344), O, r.o);
         set_value(data(TYPE_DATACONTROLSEDITOR2_344), P, r.p);
         for (auto ev : {&Frames::event_func_2026, &Frames::event_func_2027,
                         &Frames::event_func_2028, &Frames::event_func_2029})
             (frame.*ev)();
-        EXPECT_EQ(value(e3(), U), r.u2);
-        EXPECT_EQ(value(e3(), V), r.v2);
+        EXPECT_EQ(value(ed3(), U), r.u2);
+        EXPECT_EQ(value(ed3(), V), r.v2);
         EXPECT_EQ(value(data(TYPE_DATACONTROLSEDITOR_343), C), 1.0);
-        EXPECT_EQ(value(e4(), r.o != 0 ? N : P), 1.0) << "the stage holds the next step";
+        EXPECT_EQ(value(ed4(), r.o != 0 ? N : P), 1.0) << "the stage holds the next step";
     }
 }
 
@@ -227,13 +208,13 @@ TEST_F(Palette, AClickPicksTheObjectIntoTheHotbarAndClosesTheList)
     click_on(wall);
     EXPECT_EQ(calls_of({"editor_pickobj", "closemenu"}),
               "editor_pickobj(5,wall);closemenu()");
-    EXPECT_EQ(string(placer(), A), "wall");
-    EXPECT_EQ(value(placer(), F), 7.0);
-    EXPECT_EQ(value(placer(), G), 8.0);
+    EXPECT_EQ(string(brush(), A), "wall");
+    EXPECT_EQ(value(brush(), F), 7.0);
+    EXPECT_EQ(value(brush(), G), 8.0);
     EXPECT_EQ(menu(), "editor");
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), N), 0.0) << "back to the normal tool";
     EXPECT_EQ(hotbar(), "wall|||||||||");
-    EXPECT_EQ(value(e4(), A), 0.0) << "its slot is selected";
+    EXPECT_EQ(value(ed4(), A), 0.0) << "its slot is selected";
 }
 
 TEST_F(Palette, CtrlOrShiftRightClickRemovesOnceAndPlainRightClickOpensSettings)
@@ -255,7 +236,7 @@ TEST_F(Palette, CtrlOrShiftRightClickRemovesOnceAndPlainRightClickOpensSettings)
     FrameObject *rock = entry("rock", 6, 2, 1);
     for (const auto &r : rows) {
         SCOPED_TRACE(r.calls);
-        set_string(placer(), A, "rock");
+        set_string(brush(), A, "rock");
         if (menu() != "currobjlist")
             open_list();
         ticks(6);
@@ -277,7 +258,7 @@ TEST_F(Palette, CtrlOrShiftRightClickRemovesOnceAndPlainRightClickOpensSettings)
              heard_sounds().plays("burn3_short") + heard_sounds().plays("burn4_short") +
              heard_sounds().plays("burn5_short") + heard_sounds().plays("burn6_short")),
             r.burns);
-        EXPECT_EQ(string(placer(), A), r.burns ? "" : "rock")
+        EXPECT_EQ(string(brush(), A), r.burns ? "" : "rock")
             << "the current object goes with its entry";
         set_string(ed(), C, "editor");
         ticks(2);
@@ -297,13 +278,13 @@ TEST_F(Palette, CtrlDragSwapsTwoButtonsAndTellsTheScriptsBoth)
     push_key(SDLK_LCTRL, true);
     push_button(1, true);
     ticks(3);
-    ASSERT_EQ(value(e3(), A), handle(a)) << "the drag started";
+    ASSERT_EQ(value(ed3(), A), handle(a)) << "the drag started";
     // Over three cells to the one b stands on.
     for (int c = 1; c <= 3; c++) {
         ASSERT_TRUE(warp(mx + 36 * c, my));
         ticks(3);
     }
-    EXPECT_EQ(value(e3(), B), handle(b)) << "b previews in the start cell";
+    EXPECT_EQ(value(ed3(), B), handle(b)) << "b previews in the start cell";
     EXPECT_EQ(frame_x(b), mx);
     EXPECT_EQ(val(b, M), 1.0) << "locked while the drag lasts";
     // Beyond the grid the target is its last cell; b goes back home.
@@ -313,10 +294,10 @@ TEST_F(Palette, CtrlDragSwapsTwoButtonsAndTellsTheScriptsBoth)
     EXPECT_EQ(val(cur, D), 14.0);
     EXPECT_EQ(val(cur, E), 9.0);
     EXPECT_EQ(frame_x(b), mx + 108) << "home again";
-    EXPECT_EQ(value(e3(), B), 0.0);
+    EXPECT_EQ(value(ed3(), B), 0.0);
     ASSERT_TRUE(warp(mx + 108, my));
     ticks(3);
-    EXPECT_EQ(value(e3(), B), handle(b));
+    EXPECT_EQ(value(ed3(), B), handle(b));
     ticks(10);
     push_button(1, false);
     push_key(SDLK_LCTRL, false);
@@ -327,9 +308,9 @@ TEST_F(Palette, CtrlDragSwapsTwoButtonsAndTellsTheScriptsBoth)
     EXPECT_EQ(val(a, G), 3.0);
     EXPECT_EQ(val(b, G), 0.0);
     EXPECT_EQ(val(a, D), mx + 108.0);
-    EXPECT_EQ(value(e3(), A), 0.0);
+    EXPECT_EQ(value(ed3(), A), 0.0);
     EXPECT_EQ(val(a, M) + val(b, M), 0.0) << "unlocked";
-    EXPECT_EQ(value(e3(), P), 1.0) << "unsaved";
+    EXPECT_EQ(value(ed3(), P), 1.0) << "unsaved";
 }
 
 TEST_F(Palette, ADragWhoseButtonWasDestroyedEndsCleanly)
@@ -339,19 +320,19 @@ TEST_F(Palette, ADragWhoseButtonWasDestroyedEndsCleanly)
     open_list();
     point(frame_x(a), frame_y(a));
     ticks(2);
-    EXPECT_EQ(value(e3(), W), handle(a));
+    EXPECT_EQ(value(ed3(), W), handle(a));
     push_key(SDLK_LCTRL, true);
     push_button(1, true);
     ticks(3);
-    ASSERT_EQ(value(e3(), A), handle(a));
+    ASSERT_EQ(value(ed3(), A), handle(a));
     a->destroy();
     ticks(2);
     ScriptFixture::reset();
     push_button(1, false);
     push_key(SDLK_LCTRL, false);
     ticks(3);
-    EXPECT_EQ(value(e3(), A), 0.0);
-    EXPECT_EQ(value(e3(), B), 0.0);
+    EXPECT_EQ(value(ed3(), A), 0.0);
+    EXPECT_EQ(value(ed3(), B), 0.0);
     EXPECT_EQ(val(b, M), 0.0);
     EXPECT_EQ(calls_of({"changeobjectgridpos_tempid"}), "");
 }
@@ -362,7 +343,7 @@ TEST_F(Palette, TheQueueStepsOverFixedSlotsLikeARecentlyUsedList)
 {
     make_hotbar();
     auto put = [&](const char *name) {
-        set_string(placer(), A, name);
+        set_string(brush(), A, name);
         frame.start_loop(LOOP_HOTBAR_UPDATESLOT, 1);
         frame.start_loop(LOOP_HOTBAR_PICKSELECTED, 1);
     };
@@ -373,7 +354,7 @@ TEST_F(Palette, TheQueueStepsOverFixedSlotsLikeARecentlyUsedList)
     set_string(slots[2], A, "c");
     put("w");
     EXPECT_EQ(hotbar(), "w|b|a|c||||||");
-    EXPECT_EQ(value(e4(), A), 0.0);
+    EXPECT_EQ(value(ed4(), A), 0.0);
     EXPECT_TRUE(thumbs[2]->flags & VISIBLE);
     EXPECT_EQ(string(thumbs[2], A), "a");
 
@@ -383,7 +364,7 @@ TEST_F(Palette, TheQueueStepsOverFixedSlotsLikeARecentlyUsedList)
     put("z");
     EXPECT_EQ(hotbar(), "w|b|a|c|||z|||");
     EXPECT_EQ(calls_of({"hotbar_updatethumbnail"}), "");
-    EXPECT_EQ(value(e4(), A), 6.0);
+    EXPECT_EQ(value(ed4(), A), 6.0);
 
     // Ten full free slots: the last falls out, every slot is redrawn.
     set_value(slots[1], C, 0.0);
@@ -404,7 +385,7 @@ TEST_F(Palette, TheQueueStepsOverFixedSlotsLikeARecentlyUsedList)
     set_value(slots[1], C, 1.0);
     put("p");
     EXPECT_EQ(hotbar(), "new|o0|p|o1|o2|o3|o4|o5|o6|o7");
-    EXPECT_EQ(value(e4(), A), 2.0);
+    EXPECT_EQ(value(ed4(), A), 2.0);
 }
 
 TEST_F(Palette, ALevelSaveStoresTheHotbarAndALoadBringsItBack)
@@ -448,7 +429,7 @@ TEST_F(Palette, ALevelSaveStoresTheHotbarAndALoadBringsItBack)
                   handle(thumbs[3]));
     EXPECT_NE(calls_of({"hotbar_updatethumbnail"}).find(expected), std::string::npos)
         << calls_of({"hotbar_updatethumbnail"});
-    EXPECT_EQ(value(e4(), H), 0.0) << "the request lasts one tick";
+    EXPECT_EQ(value(ed4(), H), 0.0) << "the request lasts one tick";
 }
 
 TEST_F(Palette, DamagedHotbarKeysLoadNothingOrZeros)
@@ -509,10 +490,10 @@ end
     push_button(3, false);
     ticks(2);
     char expected[96];
-    std::snprintf(expected, sizeof expected, "copytile(%.14g,%.14g)", handle(placer()),
+    std::snprintf(expected, sizeof expected, "copytile(%.14g,%.14g)", handle(brush()),
                   handle(obj));
     EXPECT_EQ(calls_of({"copytile", "removetile"}), expected);
-    EXPECT_EQ(string(placer(), A), "copied");
+    EXPECT_EQ(string(brush(), A), "copied");
     EXPECT_EQ(hotbar(), "copied|||||||||");
     EXPECT_NE(variant_played(heard_sounds(), "editor_chk", 5), 0);
 
@@ -579,7 +560,7 @@ protected:
     // out.
     void open_full_list()
     {
-        set_value(e3(), D, 3.0);
+        set_value(ed3(), D, 3.0);
         set_string(ed(), C, "objlist");
         ticks(8);
         ScriptFixture::reset();
@@ -611,7 +592,7 @@ protected:
 TEST_F(FullList, APlainClickAddsPicksAndGoesBackToTheCurrentList)
 {
     FrameObject *rock = entry("rock", 6, 2, 1);
-    set_string(placer(), A, "wall");
+    set_string(brush(), A, "wall");
     open_full_list();
     EXPECT_FALSE(shown(cursor())) << "the canvas cursor is hidden under the list";
     answer_add("rock_current", "rock_added");
@@ -632,9 +613,9 @@ TEST_F(FullList, APlainClickAddsPicksAndGoesBackToTheCurrentList)
     push_button(1, false);
     EXPECT_EQ(calls_of({"editor_currobjlist_add", "closemenu", "changemenu"}),
               "editor_currobjlist_add(6,rock,106);closemenu();changemenu(currobjlist_update)");
-    EXPECT_EQ(string(placer(), A), "rock_current");
-    EXPECT_EQ(string(e4(), C), "rock_added");
-    EXPECT_EQ(value(e3(), P), 1.0) << "unsaved";
+    EXPECT_EQ(string(brush(), A), "rock_current");
+    EXPECT_EQ(string(ed4(), C), "rock_added");
+    EXPECT_EQ(value(ed3(), P), 1.0) << "unsaved";
     EXPECT_EQ(value(ed(), H), 5.0);
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), B), 10.0);
     EXPECT_LT(value(data(TYPE_DATAEDITOR2_241), Y), -500.0) << "the list slides in again";
@@ -652,7 +633,7 @@ TEST_F(FullList, APlainClickAddsPicksAndGoesBackToTheCurrentList)
 TEST_F(FullList, ACtrlClickAddsAndStaysOnThePage)
 {
     FrameObject *rock = entry("rock", 6, 2, 1);
-    set_string(placer(), A, "wall");
+    set_string(brush(), A, "wall");
     open_full_list();
     answer_add("rock_current", "rock_added");
     RecordedSounds heard(add_sounds());
@@ -670,9 +651,9 @@ TEST_F(FullList, ACtrlClickAddsAndStaysOnThePage)
               "editor_currobjlist_add(6,rock,106);changemenu(objlist_update);"
               "changemenu(objlist,3)");
     EXPECT_EQ(menu(), "objlist");
-    EXPECT_EQ(string(placer(), A), "wall") << "the current object stays";
-    EXPECT_EQ(string(e4(), C), "") << "the results are not read";
-    EXPECT_EQ(value(e3(), P), 1.0);
+    EXPECT_EQ(string(brush(), A), "wall") << "the current object stays";
+    EXPECT_EQ(string(ed4(), C), "") << "the results are not read";
+    EXPECT_EQ(value(ed3(), P), 1.0);
     EXPECT_EQ(adds_played(heard), 1);
 }
 
@@ -680,7 +661,7 @@ TEST_F(FullList, TabClosesTheListOnceTheLockHasRunOut)
 {
     open_full_list();
     set_value(ed(), H, 3.0);
-    tap(TAB);
+    press_key(TAB);
     EXPECT_EQ(menu(), "objlist");
     EXPECT_EQ(calls_of({"closemenu", "changemenu"}), "");
     ticks(4);
@@ -729,8 +710,8 @@ TEST_F(Palette, EachClickOfTheCurrentListActsByItsModeAndKeys)
         // A pick locks the menus for 10 ticks.
         ticks(12);
         open_list();
-        set_string(placer(), A, r.held);
-        set_value(e3(), C, r.mode);
+        set_string(brush(), A, r.held);
+        set_value(ed3(), C, r.mode);
         set_value(ed(), B, r.placing);
         ScriptFixture::reset();
         heard_sounds().reset();
@@ -752,15 +733,15 @@ TEST_F(Palette, EachClickOfTheCurrentListActsByItsModeAndKeys)
         for (int v = 1; v <= 6; v++)
             burns += heard_sounds().plays("burn" + std::to_string(v) + "_short");
         EXPECT_EQ(burns, r.burns);
-        EXPECT_EQ(string(placer(), A), r.held_after);
+        EXPECT_EQ(string(brush(), A), r.held_after);
         EXPECT_EQ(string(ed(), F), r.handed);
         if (r.burns > 0) {
-            EXPECT_EQ(value(e3(), C), 0.0) << "a removal goes back to the pick mode";
+            EXPECT_EQ(value(ed3(), C), 0.0) << "a removal goes back to the pick mode";
             EXPECT_EQ(string(data(TYPE_DATAVARS_55), A), "rock");
         }
         if (r.calls.rfind("submenu(objectedit", 0) == 0) {
-            EXPECT_EQ(value(e4(), Z), handle(rock));
-            EXPECT_EQ(value(e3(), N), 1.0);
+            EXPECT_EQ(value(ed4(), Z), handle(rock));
+            EXPECT_EQ(value(ed3(), N), 1.0);
         }
     }
 }
@@ -768,12 +749,12 @@ TEST_F(Palette, EachClickOfTheCurrentListActsByItsModeAndKeys)
 TEST_F(Palette, LeavingTheListInTheRemoveModeGoesBackToPicking)
 {
     open_list();
-    set_value(e3(), C, 1.0);
+    set_value(ed3(), C, 1.0);
     ticks(6);
     ScriptFixture::reset();
-    tap(TAB);
+    press_key(TAB);
     EXPECT_EQ(menu(), "editor");
-    EXPECT_EQ(value(e3(), C), 0.0);
+    EXPECT_EQ(value(ed3(), C), 0.0);
     EXPECT_NE(calls_of({"makeselection"}).find("makeselection({,remove,editobject},1)"),
               std::string::npos)
         << calls_of({"makeselection"});
@@ -801,14 +782,14 @@ TEST_F(Palette, ThePadPicksAndRemovesTheEntryUnderTheGridCursor)
     };
     auto cursor_on = [&](int column, int row) {
         set_value(data(TYPE_DATACONTROLSEDITOR_343), C, 1.0);
-        set_value(e3(), U, column);
-        set_value(e3(), V, row);
+        set_value(ed3(), U, column);
+        set_value(ed3(), V, row);
         ticks(2);
     };
     open_list();
     cursor_on(2, 1);
-    ASSERT_EQ(value(e3(), W), handle(rock)) << "the grid cursor hovers the entry";
-    set_string(placer(), A, "rock");
+    ASSERT_EQ(value(ed3(), W), handle(rock)) << "the grid cursor hovers the entry";
+    set_string(brush(), A, "rock");
     ScriptFixture::reset();
     LuaObject::push_str("editor_currobjlist_remove");
     LuaObject::push_str("rock");
@@ -820,18 +801,18 @@ TEST_F(Palette, ThePadPicksAndRemovesTheEntryUnderTheGridCursor)
     for (int v = 1; v <= 6; v++)
         burns += heard_sounds().plays("burn" + std::to_string(v) + "_short");
     EXPECT_EQ(burns, 1);
-    EXPECT_EQ(string(placer(), A), "");
+    EXPECT_EQ(string(brush(), A), "");
 
     ticks(6);
     if (menu() != "currobjlist")
         open_list();
     cursor_on(0, 0);
-    ASSERT_EQ(value(e3(), W), handle(wall));
+    ASSERT_EQ(value(ed3(), W), handle(wall));
     ScriptFixture::reset();
     answer_pick("wall");
     press(SELECT);
     EXPECT_EQ(calls_of({"editor_pickobj", "closemenu"}), "editor_pickobj(5,wall);closemenu()");
-    EXPECT_EQ(string(placer(), A), "wall");
+    EXPECT_EQ(string(brush(), A), "wall");
     EXPECT_EQ(hotbar().substr(0, 4), "wall");
 }
 
@@ -846,7 +827,7 @@ TEST_F(Palette, F4AsksForNamesToAddUnlessAnObjectIsDragged)
     set_value(ed(), D, 0.0);
     // An object dragged on the canvas holds the key.
     set_value(ed(), N, 1234.0);
-    tap(SDLK_F4);
+    press_key(SDLK_F4);
     EXPECT_EQ(value(ed(), D), 0.0);
     set_value(ed(), N, 0.0);
     preview->set_visible(true);
@@ -865,22 +846,22 @@ TEST_F(Palette, EscapeAndTheListButtonsLeaveTheListOrDropTheObject)
     FrameObject *back = frame.add_object(create_editoreditorbutton_206(760, 420), 2);
     ASSERT_LT(nothing->get_box_index(3), back->get_box_index(1));
     set_string(nothing, A, "nothing");
-    set_string(placer(), A, "wall");
-    set_value(placer(), F, 4.0);
+    set_string(brush(), A, "wall");
+    set_value(brush(), F, 4.0);
     // Without its "editor_return" button Escape does nothing.
     set_string(back, A, "other");
     open_list();
     ticks(6);
     ScriptFixture::reset();
-    tap(SDLK_ESCAPE);
+    press_key(SDLK_ESCAPE);
     EXPECT_EQ(menu(), "currobjlist");
     EXPECT_EQ(calls_of({"closemenu"}), "");
     set_string(back, A, "editor_return");
-    tap(SDLK_ESCAPE);
+    press_key(SDLK_ESCAPE);
     EXPECT_EQ(calls_of({"closemenu"}), "closemenu()");
     EXPECT_EQ(menu(), "editor");
     EXPECT_FALSE(shown(data(TYPE_EDITORCURROBJLISTSELECTOR_347)));
-    EXPECT_EQ(string(placer(), A), "wall") << "going back keeps the object";
+    EXPECT_EQ(string(brush(), A), "wall") << "going back keeps the object";
 
     // "nothing" empties the hand and closes the list.
     ticks(6);
@@ -889,8 +870,8 @@ TEST_F(Palette, EscapeAndTheListButtonsLeaveTheListOrDropTheObject)
     ScriptFixture::reset();
     click_on(nothing);
     EXPECT_EQ(calls_of({"closemenu"}), "closemenu()");
-    EXPECT_EQ(string(placer(), A), "");
-    EXPECT_EQ(value(placer(), F), -1.0);
+    EXPECT_EQ(string(brush(), A), "");
+    EXPECT_EQ(value(brush(), F), -1.0);
     EXPECT_NE(calls_of({"updatecursorthumbnail"}).find("updatecursorthumbnail(,"),
               std::string::npos)
         << "the preview is told";
@@ -898,9 +879,9 @@ TEST_F(Palette, EscapeAndTheListButtonsLeaveTheListOrDropTheObject)
 
 TEST_F(Palette, QOnTheCanvasDropsTheHeldObject)
 {
-    set_string(placer(), A, "wall");
-    set_value(placer(), F, 4.0);
-    set_value(e3(), J, 2.0);
+    set_string(brush(), A, "wall");
+    set_value(brush(), F, 4.0);
+    set_value(ed3(), J, 2.0);
     set_value(ed(), I, 0.0);
     set_value(ed(), B, 1.0);
     ticks(6);
@@ -909,8 +890,8 @@ TEST_F(Palette, QOnTheCanvasDropsTheHeldObject)
     push_key(SDLK_q, true);
     tick();
     push_key(SDLK_q, false);
-    EXPECT_EQ(string(placer(), A), "");
-    EXPECT_EQ(value(placer(), F), -1.0);
+    EXPECT_EQ(string(brush(), A), "");
+    EXPECT_EQ(value(brush(), F), -1.0);
     EXPECT_EQ(value(ed(), I), 2.0) << "the layer the list keeps";
     EXPECT_EQ(value(ed(), B), 0.0);
     EXPECT_EQ(value(ed(), H), 5.0);

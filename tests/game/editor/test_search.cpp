@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 using namespace sheet;
@@ -70,19 +69,12 @@ protected:
         if (HasFatalFailure())
             return;
         scripts.run(SEARCH_SCRIPTS);
-        char number[32];
-        std::snprintf(number, sizeof number, "%.17g", handle(ed()));
-        scripts.run(std::string("editor_holder = ") + number);
+        holder_in_scripts();
         // The start-up events give the tag records' splitter its comma.
-        comma_parser(&frame)->add_delimiter(",");
+        split_at_commas();
         ScriptFixture::reset();
     }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    FrameObject *e2() { return data(TYPE_DATAEDITOR2_241); }
-    FrameObject *e4() { return data(TYPE_DATAEDITOR4_352); }
-    FrameObject *vars() { return data(TYPE_DATAVARS_55); }
     EditObject *box() { return last<EditObject>(&frame, TYPE_EDITORNAMING_87); }
-    void in_menu(const char *name) { set_string(ed(), C, name); }
     // A tick as the game's own frame runs it: the key that went down in the
     // poll is the frame's last key for the sheet's passes. (The harness's
     // frame update has already forgotten it.)
@@ -121,11 +113,10 @@ protected:
         scripts.run("script_set_result('editor_testforsearch', " + std::to_string(verdict) +
                     ")");
     }
-    FrameObject *add(FrameObject *obj) { return frame.add_object(obj, 1); }
     FrameObject *tag_button(const std::string &record, double chosen,
                             const std::string &kind = "EditorObjectList_tags")
     {
-        FrameObject *b = add(create_editoreditorbutton_206(-100, -100));
+        FrameObject *b = make(create_editoreditorbutton_206(-100, -100));
         set_string(b, A, record);
         set_string(b, B, kind);
         set_value(b, Q, chosen);
@@ -169,9 +160,9 @@ TEST_F(EditorSearch, AKeyTypedInAListMenuIsOfferedToTheScripts)
                      std::to_string(int(r.lock)) + " tutorial " +
                      std::to_string(int(r.tutorial)) + " dragged " +
                      std::to_string(int(r.dragged)));
-        in_menu(r.menu);
+        menu(r.menu);
         set_value(ed(), H, r.lock);
-        set_value(e4(), W, r.tutorial);
+        set_value(ed4(), W, r.tutorial);
         set_value(ed(), N, r.dragged);
         set_value(vars(), M, 5.0);
         ScriptFixture::reset();
@@ -201,17 +192,17 @@ TEST_F(EditorSearch, AKeyThatBeginsASearchOpensTheNameDialogOnTheSearchText)
         {"currobjlist", 7, "cur", true, false},
         {"objlist", 7, "lvl", true, true},
     };
-    FrameObject *preview = add(create_editorpreviewicon_325(200, 200));
-    FrameObject *thumbnail = add(create_editorthumbnailactive_321(300, 200));
+    FrameObject *preview = make(create_editorpreviewicon_325(200, 200));
+    FrameObject *thumbnail = make(create_editorthumbnailactive_321(300, 200));
     for (const Row &r : rows) {
         SCOPED_TRACE(r.menu);
         reset_text_input();
-        in_menu(r.menu);
+        menu(r.menu);
         set_value(ed(), H, 0.0);
         // The purpose the last dialog left: a cancelled rename.
         set_value(ed(), D, 4.0);
-        set_string(e2(), D, "lvl");
-        set_string(e4(), F, "cur");
+        set_string(ed2(), D, "lvl");
+        set_string(ed4(), F, "cur");
         for (FrameObject *o : {preview, thumbnail}) {
             o->set_visible(true);
             o->set_global_position(200, 200);
@@ -267,13 +258,13 @@ TEST_F(EditorSearch, AConfirmedSearchIsStoredAndTheNextKeysWait)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.menu);
         reset_text_input();
-        in_menu(r.menu);
+        menu(r.menu);
         set_value(ed(), H, 0.0);
-        set_value(e2(), L, r.list);
+        set_value(ed2(), L, r.list);
         ScriptFixture::reset();
         says_search(1);
-        set_string(e2(), D, "old");
-        set_string(e4(), F, "old");
+        set_string(ed2(), D, "old");
+        set_string(ed4(), F, "old");
         type(SDLK_x);
         ASSERT_EQ(string(ed(), C), "name");
         push_text(r.typed);
@@ -283,13 +274,13 @@ TEST_F(EditorSearch, AConfirmedSearchIsStoredAndTheNextKeysWait)
         type(SDLK_RETURN);
         EXPECT_EQ(calls_of({"sanitizetext", "closemenu", "changemenu", "editor_objects_build"}),
                   r.calls);
-        EXPECT_EQ(std::string(r.menu) == "currobjlist" ? string(e4(), F) : string(e2(), D),
+        EXPECT_EQ(std::string(r.menu) == "currobjlist" ? string(ed4(), F) : string(ed2(), D),
                   r.stored);
         EXPECT_EQ(value(ed(), D), 0.0);
         // Right after the dialog the menu lock holds the next key back.
         ScriptFixture::reset();
         says_search(1);
-        in_menu(r.menu);
+        menu(r.menu);
         type(SDLK_y);
         EXPECT_EQ(calls_of({"editor_testforsearch"}), "");
     }
@@ -297,8 +288,8 @@ TEST_F(EditorSearch, AConfirmedSearchIsStoredAndTheNextKeysWait)
 
 TEST_F(EditorSearch, ThePadOpensTheTagsOverEitherObjectList)
 {
-    FrameObject *preview = add(create_editorpreviewicon_325(200, 200));
-    FrameObject *thumbnail = add(create_editorthumbnailactive_321(300, 200));
+    FrameObject *preview = make(create_editorpreviewicon_325(200, 200));
+    FrameObject *thumbnail = make(create_editorthumbnailactive_321(300, 200));
     FrameObject *c2 = data(TYPE_DATACONTROLSEDITOR2_344);
     const struct Row {
         const char *menu;
@@ -320,12 +311,12 @@ TEST_F(EditorSearch, ThePadOpensTheTagsOverEitherObjectList)
         SCOPED_TRACE(std::string(r.menu) + " tutorial " + std::to_string(int(r.tutorial)) +
                      " dragged " + std::to_string(int(r.dragged)) + " pad off " +
                      std::to_string(int(r.pad_off)));
-        in_menu(r.menu);
+        menu(r.menu);
         set_value(ed(), H, 0.0);
-        set_value(e4(), W, r.tutorial);
+        set_value(ed4(), W, r.tutorial);
         set_value(ed(), N, r.dragged);
         set_value(data(TYPE_DATAGENERAL4_259), X, r.pad_off);
-        set_value(e2(), B, 3.0);
+        set_value(ed2(), B, 3.0);
         for (FrameObject *o : {preview, thumbnail}) {
             o->set_visible(true);
             o->set_global_position(200, 200);
@@ -337,8 +328,8 @@ TEST_F(EditorSearch, ThePadOpensTheTagsOverEitherObjectList)
         if (!r.opens)
             continue;
         EXPECT_EQ(string(ed(), C), "objlist_tags");
-        EXPECT_EQ(value(e2(), L), r.list);
-        EXPECT_EQ(value(e2(), B), 0.0);
+        EXPECT_EQ(value(ed2(), L), r.list);
+        EXPECT_EQ(value(ed2(), B), 0.0);
         EXPECT_GT(value(ed(), H), 0.0);
         EXPECT_FALSE(visible(preview));
         const bool full = std::string(r.menu) == "objlist";
@@ -373,23 +364,23 @@ TEST_F(EditorSearch, ThePadConfirmsTheChosenTagsToTheListBuilder)
         SCOPED_TRACE("list " + std::to_string(int(r.list)) + " latch " +
                      std::to_string(int(r.latch)) + " tutorial " +
                      std::to_string(int(r.tutorial)));
-        in_menu("objlist_tags");
+        menu("objlist_tags");
         set_value(ed(), H, 0.0);
-        set_value(e2(), L, r.list);
-        set_value(e2(), H, r.latch);
-        set_value(e4(), W, r.tutorial);
-        set_string(e4(), H, "old,");
+        set_value(ed2(), L, r.list);
+        set_value(ed2(), H, r.latch);
+        set_value(ed4(), W, r.tutorial);
+        set_string(ed4(), H, "old,");
         ScriptFixture::reset();
         set_value(c3, L, 1.0);
         tick();
         if (!r.confirms) {
             EXPECT_EQ(calls_of({"editor_objects_build", "closemenu", "changemenu"}), "");
-            EXPECT_EQ(string(e4(), H), "old,");
+            EXPECT_EQ(string(ed4(), H), "old,");
             continue;
         }
         EXPECT_EQ(calls_of({"editor_objects_build", "closemenu", "changemenu"}),
                   "editor_objects_build(nil,{,b,a});closemenu();changemenu(currobjlist_update)");
-        EXPECT_EQ(string(e4(), H), ",b,a,");
+        EXPECT_EQ(string(ed4(), H), ",b,a,");
         EXPECT_EQ(value(ed(), H), 5.0);
     }
 }
@@ -397,13 +388,13 @@ TEST_F(EditorSearch, ThePadConfirmsTheChosenTagsToTheListBuilder)
 TEST_F(EditorSearch, NoChosenTagGivesAnEmptyTableAndAnEmptyTagText)
 {
     tag_button("t,a", 0);
-    set_string(e4(), H, "a,");
+    set_string(ed4(), H, "a,");
     LuaObject::push_table_start();
     frame.start_loop(LOOP_OBJLIST_TAGS_GET, 1);
     LuaObject::push_table_end();
     frame.call_script("editor_objects_build");
     EXPECT_EQ(calls_of({"editor_objects_build"}), "editor_objects_build({})");
-    EXPECT_EQ(string(e4(), H), "");
+    EXPECT_EQ(string(ed4(), H), "");
 }
 
 } // namespace

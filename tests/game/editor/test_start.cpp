@@ -13,19 +13,18 @@ namespace
 class EditorStart : public EditorFrame
 {
 protected:
-    FrameObject *e4() { return data(TYPE_DATAEDITOR4_352); }
     FrameObject *backdrop() { return data(TYPE_PAUSEMENUBACKGROUND_125); }
     void TearDown() override
     {
-        set_value(e4(), W, 0.0);
-        set_value(e4(), Y, 0.0);
+        set_value(ed4(), W, 0.0);
+        set_value(ed4(), Y, 0.0);
         EditorFrame::TearDown();
     }
 };
 
 TEST_F(EditorStart, TheTutorialIsOfferedOnTheFirstVisitOnly)
 {
-    set_value(e4(), Y, 0.0);
+    set_value(ed4(), Y, 0.0);
     for (int visit = 0; visit < 2; visit++) {
         SCOPED_TRACE(visit);
         set_string(data(TYPE_DATAEDITOR_194), C, "editor_start");
@@ -33,7 +32,7 @@ TEST_F(EditorStart, TheTutorialIsOfferedOnTheFirstVisitOnly)
         ticks(2);
         EXPECT_EQ(calls_of({"changemenu", "tutorial_start"}),
                   visit == 0 ? "changemenu(tutorial_intro);tutorial_start(intro)" : "");
-        EXPECT_EQ(value(e4(), Y), 1.0);
+        EXPECT_EQ(value(ed4(), Y), 1.0);
     }
     EXPECT_TRUE(shown(data(TYPE_INTROSELECTOR_193))) << "the start menu's cursor";
 }
@@ -59,7 +58,7 @@ TEST_F(EditorStart, WhileATutorialRunsItsButtonsStayLockedAndTheBackdropEases)
     ASSERT_NE(bg, nullptr);
     bg->blend_color.a = 197;
     set_value(bg, A, 255.0);
-    set_value(e4(), W, 1.0);
+    set_value(ed4(), W, 1.0);
     std::vector<int> alphas;
     for (int i = 0; i < 2; i++) {
         tick();
@@ -73,7 +72,7 @@ TEST_F(EditorStart, WhileATutorialRunsItsButtonsStayLockedAndTheBackdropEases)
         EXPECT_EQ(value(b, M), 0.0);
     EXPECT_EQ(value(knob, M), 1.0);
     // After the tutorial the marks stay; the backdrop is put back at once.
-    set_value(e4(), W, 0.0);
+    set_value(ed4(), W, 0.0);
     tick();
     EXPECT_EQ(value(marked[0], M), 1.0);
     EXPECT_EQ(int(bg->blend_color.a), 197);

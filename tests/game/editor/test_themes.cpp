@@ -21,40 +21,33 @@ namespace
 class Themes : public EditorFrame
 {
 protected:
+    Themes()
+    {
+        cached = {"./Data\\Worlds\\w\\Themes\\1theme.txt", "./Data\\Themes\\g.txt"};
+    }
     void SetUp() override
     {
         EditorFrame::SetUp();
         if (HasFatalFailure())
             return;
-        // The level's file name, as opening a level leaves it.
-        set_string(data(TYPE_DATAGENERAL_1), C, "1level");
+        name_level();
         load();
         ScriptFixture::reset();
     }
-    void TearDown() override
-    {
-        for (const char *f : {"./Data\\Worlds\\w\\Themes\\1theme.txt", "./Data\\Themes\\g.txt"})
-            INI::reset_cache(f);
-        EditorFrame::TearDown();
-    }
-    INI *levels() { return last<INI>(&frame, TYPE_INILEVELS_159); }
-    FrameObject *vars() { return data(TYPE_DATAVARS_55); }
     FrameObject *colours() { return data(TYPE_DATACOLOURS_74); }
-    FrameObject *e2() { return data(TYPE_DATAEDITOR2_241); }
-    FrameObject *e3() { return data(TYPE_DATAEDITOR3_323); }
     void set_settings(const char *name, const char *palette, double root, const char *music,
                       const char *particles)
     {
-        set_string(e3(), A, name);
+        set_string(ed3(), A, name);
         set_string(colours(), A, palette);
         set_value(colours(), A, root);
-        set_string(e2(), G, music);
-        set_string(e2(), H, particles);
+        set_string(ed2(), G, music);
+        set_string(ed2(), H, particles);
     }
     std::string settings()
     {
-        return string(e3(), A) + "|" + string(colours(), A) + "|" +
-               fast_dtoa(value(colours(), A)) + "|" + string(e2(), G) + "|" + string(e2(), H);
+        return string(ed3(), A) + "|" + string(colours(), A) + "|" +
+               fast_dtoa(value(colours(), A)) + "|" + string(ed2(), G) + "|" + string(ed2(), H);
     }
     std::string text(const std::string &name)
     {
@@ -105,8 +98,8 @@ TEST_F(Themes, AGameThemeIsReadAndNeverWritten)
     const std::string theme = "[general]\nname=Game\nmusic=m\nparticles=dust\npaletteroot=1\n";
     scripts.scratch.write("Data/Themes/g.txt", theme);
     load_theme("g.txt", 1);
-    EXPECT_EQ(string(e3(), A), "Game");
-    EXPECT_EQ(string(e2(), H), "dust");
+    EXPECT_EQ(string(ed3(), A), "Game");
+    EXPECT_EQ(string(ed2(), H), "dust");
     // The theme's object palette reaches the file only through the scripts;
     // whatever they leave in it is not written.
     EXPECT_EQ(text("Data/Themes/g.txt"), theme);
@@ -134,7 +127,7 @@ TEST_F(Themes, NamesFromTheScriptsStayInTheirFolder)
     set_settings("Kept", "default.png", 1, "tuvo", "");
     load_theme("../../1level.ld", 0);
     load_theme("../Worlds/w/1level.ld", 1);
-    EXPECT_EQ(string(e3(), A), "Kept");
+    EXPECT_EQ(string(ed3(), A), "Kept");
     EXPECT_EQ(calls_of({"clearunits"}), "");
 
     // A theme name keeps to one line.

@@ -5,6 +5,7 @@
 // cooldown left; then the gating over ticks, the switches on disk, real
 // world folders, hostile names, the mode machine of the palette and the
 // paging of the three paged lists.
+#include "game/editorshared.h"
 #include "game/loopharness.h"
 #include "game/editor/editor.h"
 #include "game/menus/menus.h"
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-class EditorButtons : public LoopFrame
+class EditorButtons : public LoopFrame, protected editorframe::EditorShared
 {
 protected:
     LogCapture log;
@@ -47,15 +48,8 @@ protected:
             INI::reset_cache(f);
         LoopFrame::TearDown();
     }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    FrameObject *e2() { return data(TYPE_DATAEDITOR2_241); }
-    FrameObject *e3() { return data(TYPE_DATAEDITOR3_323); }
-    FrameObject *e4() { return data(TYPE_DATAEDITOR4_352); }
-    FrameObject *gen() { return data(TYPE_DATAGENERAL_1); }
     FrameObject *gen5() { return data(TYPE_DATAGENERAL5_348); }
-    INI *world() { return static_cast<INI *>(data(TYPE_INIMAP_86)); }
-    INI *settings() { return static_cast<INI *>(data(TYPE_INISETTINGS_122)); }
-    double lock() { return value(e2(), H); }
+    double lock() { return value(ed2(), H); }
     double cooldown() { return value(ed(), H); }
 
     // The pass of "buttonpress" one press makes: the pressed name, the
@@ -63,14 +57,14 @@ protected:
     void pass(const std::string &menu, const std::string &button, FrameObject *obj = nullptr)
     {
         set_string(ed(), C, menu);
-        set_string(e2(), C, button);
+        set_string(ed2(), C, button);
         set_value(data(TYPE_DATAGENERAL4_259), L, obj != nullptr ? handle(obj) : -1.0);
         frame.start_loop(LOOP_BUTTONPRESS, 1);
     }
     // A fresh press: the lock released and the cooldown over first.
     void press(const std::string &menu, const std::string &button, FrameObject *obj = nullptr)
     {
-        set_value(e2(), H, 0.0);
+        set_value(ed2(), H, 0.0);
         set_value(ed(), H, 0.0);
         pass(menu, button, obj);
     }
@@ -162,22 +156,22 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
              EXPECT_FALSE(frame.group_title);
              EXPECT_EQ(value(gen(), C), 4.0);
              EXPECT_EQ(value(gen(), O), 5.0);
-             EXPECT_EQ(value(e2(), C), 1.0);
-             EXPECT_EQ(string(e4(), I), "editor");
+             EXPECT_EQ(value(ed2(), C), 1.0);
+             EXPECT_EQ(string(ed4(), I), "editor");
          }},
-        {"editor_start", "editor_start_world", [&] { set_value(e3(), D, 4.0); },
+        {"editor_start", "editor_start_world", [&] { set_value(ed3(), D, 4.0); },
          "changemenu(world,0)", 1, 0,
          [&] {
-             EXPECT_EQ(value(e3(), D), 0.0);
-             EXPECT_EQ(value(e3(), E), 1.0);
-             EXPECT_EQ(value(e2(), Y), 854.0);
+             EXPECT_EQ(value(ed3(), D), 0.0);
+             EXPECT_EQ(value(ed3(), E), 1.0);
+             EXPECT_EQ(value(ed2(), Y), 854.0);
          }},
-        {"editor_start", "editor_start_level", [&] { set_value(e3(), D, 3.0); },
+        {"editor_start", "editor_start_level", [&] { set_value(ed3(), D, 3.0); },
          "worldinit();changemenu(level,3)", 1, 0,
          [&] {
              EXPECT_EQ(string(ed(), B), "levels");
              EXPECT_EQ(string(gen(), B), "levels");
-             EXPECT_EQ(value(e3(), E), 0.0);
+             EXPECT_EQ(value(ed3(), E), 0.0);
              EXPECT_FALSE(visible(menu_cursor));
          }},
         {"editor_start", "editor_start_settings", [] {}, "submenu(editor_start_settings)", 1, 0,
@@ -187,74 +181,74 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
              EXPECT_EQ(frame_y(menu_cursor), -158);
          }},
         {"editor_start", "customlevels_play_get", [] {}, "changemenu(playlevels_getmenu)", 1, 0,
-         [&] { EXPECT_EQ(string(e3(), J), "editor_start"); }},
+         [&] { EXPECT_EQ(string(ed3(), J), "editor_start"); }},
         {"editor_start", "editor_start_getlist", [&] { set_value(ed(), B, 2.0); },
          "submenu(playlevels_getlist)", 1, 5,
          [&] {
              EXPECT_EQ(value(ed(), B), 0.0);
-             EXPECT_EQ(string(e3(), J), "editor_start");
+             EXPECT_EQ(string(ed3(), J), "editor_start");
          }},
         {"editor_start_settings", "return", [&] { set_value(ed(), H, 3.0); }, "closemenu()", 1, 3,
-         [&] { EXPECT_EQ(value(e2(), C), 4.0); }},
+         [&] { EXPECT_EQ(value(ed2(), C), 4.0); }},
         {"editor_start_settings", "return", [&] { set_string(gen(), F, "n"); }, "closemenu()", 1,
-         5, [&] { EXPECT_EQ(value(e2(), C), 3.0); }},
+         5, [&] { EXPECT_EQ(value(ed2(), C), 3.0); }},
         {"editor_start_settings", "editor_settings_advanced", [] {},
          "makeselection({,editor_settings_advanced},2)", 1, 5,
-         [&] { EXPECT_EQ(value(e2(), R), 1.0); }},
-        {"editor_start_settings", "editor_settings_mod", [&] { set_value(e2(), S, 1.0); },
+         [&] { EXPECT_EQ(value(ed2(), R), 1.0); }},
+        {"editor_start_settings", "editor_settings_mod", [&] { set_value(ed2(), S, 1.0); },
          "makeselection({,editor_settings_mod},1);updatecolours()", 1, 5,
-         [&] { EXPECT_EQ(value(e2(), S), 0.0); }},
+         [&] { EXPECT_EQ(value(ed2(), S), 0.0); }},
         {"editor_start_settings", "editor_settings_tips", [] {},
          "makeselection({,editor_settings_tips},2)", 1, 5,
-         [&] { EXPECT_EQ(value(e4(), K), 1.0); }},
+         [&] { EXPECT_EQ(value(ed4(), K), 1.0); }},
         {"editor_start_settings", "editor_settings_slide", [] {},
          "makeselection({,editor_settings_slide},2)", 1, 5,
-         [&] { EXPECT_EQ(value(e4(), Q), 1.0); }},
+         [&] { EXPECT_EQ(value(ed4(), Q), 1.0); }},
         {"editor_start_settings", "editor_settings_music", [] {},
          "makeselection({,editor_settings_music},2)", 1, 5,
          [&] { EXPECT_EQ(value(gen5(), M), 1.0); }},
         {"editor_start_settings", "editor_settings_help", [] {},
-         "submenu(editor_start_settings_help)", 1, 5, [&] { EXPECT_EQ(value(e2(), C), 0.0); }},
+         "submenu(editor_start_settings_help)", 1, 5, [&] { EXPECT_EQ(value(ed2(), C), 0.0); }},
         {"editor_start_settings_help", "editor_settings_hotkeys",
          [&] {
              set_string(gen5(), C, "gamepad");
-             set_value(e3(), D, 2.0);
+             set_value(ed3(), D, 2.0);
          },
-         "submenu(editor_hotkeys,gamepad)", 1, 5, [&] { EXPECT_EQ(value(e3(), D), 0.0); }},
+         "submenu(editor_hotkeys,gamepad)", 1, 5, [&] { EXPECT_EQ(value(ed3(), D), 0.0); }},
         {"editor_start_settings_help", "return", [] {}, "closemenu()", 1, 5,
          [&] {
-             EXPECT_EQ(value(e2(), C), 1.0);
-             EXPECT_EQ(string(e4(), I), "editor_settings_help");
+             EXPECT_EQ(value(ed2(), C), 1.0);
+             EXPECT_EQ(string(ed4(), I), "editor_settings_help");
          }},
         {"editor_start_settings_help", "editor_tutorial1", [] {},
          "closemenu();closemenu();changemenu(tutorial_intro);tutorial_start(intro)", 1, 5,
-         [&] { EXPECT_EQ(value(e4(), Y), 1.0); }},
+         [&] { EXPECT_EQ(value(ed4(), Y), 1.0); }},
         {"editor_start_settings_help", "editor_tutorial10", [] {},
          "closemenu();closemenu();changemenu(tutorial_intro);tutorial_start(tutorial10)", 1, 5,
          [] {}},
-        {"editor_hotkeys", "keyboard", [&] { set_value(e3(), D, 2.0); },
+        {"editor_hotkeys", "keyboard", [&] { set_value(ed3(), D, 2.0); },
          "changemenu(editor_hotkeys,keyboard)", 1, 5,
          [&] {
              EXPECT_EQ(string(gen5(), C), "keyboard");
-             EXPECT_EQ(value(e3(), D), 2.0) << "the area stays";
+             EXPECT_EQ(value(ed3(), D), 2.0) << "the area stays";
          }},
         {"editor_hotkeys", "levellist", [&] { set_string(gen5(), C, "gamepad"); },
-         "changemenu(editor_hotkeys,gamepad)", 1, 5, [&] { EXPECT_EQ(value(e3(), D), 2.0); }},
+         "changemenu(editor_hotkeys,gamepad)", 1, 5, [&] { EXPECT_EQ(value(ed3(), D), 2.0); }},
         {"editor_hotkeys", "misc", [] {}, "changemenu(editor_hotkeys,)", 1, 5,
-         [&] { EXPECT_EQ(value(e3(), D), 3.0); }},
+         [&] { EXPECT_EQ(value(ed3(), D), 3.0); }},
         {"editor_hotkeys", "return", [] {}, "closemenu()", 1, 5,
-         [&] { EXPECT_EQ(value(e2(), C), 1.0); }},
-        {"world", "make a new world", [&] { set_string(e2(), D, "old search"); },
+         [&] { EXPECT_EQ(value(ed2(), C), 1.0); }},
+        {"world", "make a new world", [&] { set_string(ed2(), D, "old search"); },
          "getnamegivingtitle(1);submenu(name)", 1, 5,
          [&] {
              EXPECT_EQ(value(ed(), D), 1.0);
-             EXPECT_EQ(string(e2(), D), "");
+             EXPECT_EQ(string(ed2(), D), "");
              EXPECT_TRUE(loop_started(LOOP_GIVENAME));
          }},
         {"world", "return", [] {}, "changemenu(editor_start)", 1, 5,
-         [&] { EXPECT_EQ(value(e2(), Y), -854.0); }},
+         [&] { EXPECT_EQ(value(ed2(), Y), -854.0); }},
         {"world", "scroll_left", [] {}, "changemenu(world,-1)", 1, 5,
-         [&] { EXPECT_EQ(string(e4(), I), "scroll_left"); }},
+         [&] { EXPECT_EQ(string(ed4(), I), "scroll_left"); }},
         {"level", "newlevel", [] {}, "getnamegivingtitle(3);submenu(name)", 1, 5,
          [&] {
              EXPECT_EQ(value(ed(), D), 3.0);
@@ -262,7 +256,7 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
          }},
         {"level", "newlevel", [&] { set_value(ed(), B, 1.0); }, "", 0, 0,
          [&] { EXPECT_FALSE(loop_started(LOOP_GIVENAME)) << "refused while marking"; }},
-        {"level", "setauthor", [&] { set_string(e2(), I, "Ann"); },
+        {"level", "setauthor", [&] { set_string(ed2(), I, "Ann"); },
          "getnamegivingtitle(10);submenu(name)", 1, 5,
          [&] {
              EXPECT_EQ(value(ed(), D), 10.0);
@@ -270,82 +264,82 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
          }},
         {"level", "search", [&] {
              set_value(ed(), B, 2.0);
-             set_string(e2(), D, "wall");
+             set_string(ed2(), D, "wall");
          },
          "getnamegivingtitle(13);submenu(name)", 1, 5,
          [&] {
              EXPECT_EQ(value(ed(), D), 13.0);
              EXPECT_EQ(input_text, "wall") << "the name dialog starts from the search";
          }},
-        {"level", "sort", [&] { set_value(e3(), D, 2.0); }, "changemenu(level,2)", 1, 5,
+        {"level", "sort", [&] { set_value(ed3(), D, 2.0); }, "changemenu(level,2)", 1, 5,
          [&] {
-             EXPECT_EQ(value(e2(), U), 1.0);
+             EXPECT_EQ(value(ed2(), U), 1.0);
              EXPECT_EQ(settings()->get_string("editor", "sort"), "1");
          }},
-        {"level", "sorttypes", [&] { set_value(e2(), V, 1.0); }, "changemenu(level,0)", 1, 5,
+        {"level", "sorttypes", [&] { set_value(ed2(), V, 1.0); }, "changemenu(level,0)", 1, 5,
          [&] { EXPECT_EQ(settings()->get_string("editor", "sorttypes"), "0"); }},
         {"level", "removesearch",
          [&] {
-             set_string(e2(), D, "wall");
-             set_value(e3(), D, 4.0);
+             set_string(ed2(), D, "wall");
+             set_value(ed3(), D, 4.0);
          },
-         "changemenu(level,4)", 1, 5, [&] { EXPECT_EQ(string(e2(), D), ""); }},
+         "changemenu(level,4)", 1, 5, [&] { EXPECT_EQ(string(ed2(), D), ""); }},
         {"level", "return", [&] {
-             set_value(e3(), D, 3.0);
+             set_value(ed3(), D, 3.0);
              set_value(ed(), B, 1.0);
          },
          "changemenu(editor_start)", 1, 5,
          [&] {
-             EXPECT_EQ(value(e3(), D), 0.0);
+             EXPECT_EQ(value(ed3(), D), 0.0);
              EXPECT_EQ(value(ed(), B), 0.0);
              EXPECT_EQ(frame_x(data(TYPE_EDITORTILEPLACER_195)), 176);
              EXPECT_FALSE(visible(data(TYPE_EDITORTILEPLACER_195)));
          }},
-        {"level", "return", [&] { set_value(e3(), E, 1.0); }, "changemenu(world)", 1, 5,
+        {"level", "return", [&] { set_value(ed3(), E, 1.0); }, "changemenu(world)", 1, 5,
          [&] { EXPECT_EQ(frame_y(data(TYPE_EDITORTILEPLACER_195)), -60); }},
         {"spriteselect", "return", [] {}, "closemenu()", 1, 5, [] {}},
         {"spriteselect", "search", [] {}, "getnamegivingtitle(14);submenu(name)", 1, 5,
          [&] { EXPECT_EQ(value(ed(), D), 14.0); }},
         {"spriteselect", "removesearch",
          [&] {
-             set_value(e3(), D, 2.0);
-             set_value(e3(), Q, 1.0);
-             set_string(e2(), D, "x");
+             set_value(ed3(), D, 2.0);
+             set_value(ed3(), Q, 1.0);
+             set_string(ed2(), D, "x");
          },
-         "changemenu(spriteselect,{2,1})", 1, 5, [&] { EXPECT_EQ(string(e2(), D), ""); }},
+         "changemenu(spriteselect,{2,1})", 1, 5, [&] { EXPECT_EQ(string(ed2(), D), ""); }},
         // Both answers make the new level first ("newlevel_init" opens it on
         // the canvas, its page back at 0): a record beginning "..." is a part
         // the calls must hold.
-        {"themeload_confirm_newlevel", "no", [&] { set_value(e3(), M, 1.0); },
+        {"themeload_confirm_newlevel", "no", [&] { set_value(ed3(), M, 1.0); },
          "...changemenu(editor);",
          1, 5,
          [&] {
-             EXPECT_EQ(value(e3(), M), 0.0);
-             EXPECT_EQ(value(e4(), L), 0.0);
+             EXPECT_EQ(value(ed3(), M), 0.0);
+             EXPECT_EQ(value(ed4(), L), 0.0);
          }},
-        {"themeload_confirm_newlevel", "yes", [&] { set_value(e3(), D, 2.0); },
+        {"themeload_confirm_newlevel", "yes", [&] { set_value(ed3(), D, 2.0); },
          "...tool_erase},1);submenu(themeload,{true,0})", 1, 5,
          [&] {
-             EXPECT_EQ(value(e3(), M), 1.0);
-             EXPECT_EQ(value(e4(), L), 1.0);
+             EXPECT_EQ(value(ed3(), M), 1.0);
+             EXPECT_EQ(value(ed4(), L), 1.0);
          }},
         {"currobjlist", "add",
          [&] {
-             set_value(e3(), D, 3.0);
+             set_value(ed3(), D, 3.0);
              if (data(TYPE_PAUSEMENUBACKGROUND_125) == nullptr)
                  make(create_pausemenubackground_125);
          },
          "submenu(objlist,3)", 1, 5,
          [&] {
              EXPECT_TRUE(visible(data(TYPE_PAUSEMENUBACKGROUND_125)));
-             EXPECT_EQ(value(e2(), C), 2.0);
+             EXPECT_EQ(value(ed2(), C), 2.0);
          }},
         {"currobjlist", "tool_line", [&] { set_string(data(TYPE_EDITORLEVELPLACER_84), A, "w"); },
          "makeselection({tool_normal,tool_line,tool_rectangle,tool_fillrectangle,tool_select,"
          "tool_fill,tool_erase},2)",
          1, 4,
          [&] {
-             EXPECT_EQ(value(e2(), N), 1.0);
+             EXPECT_EQ(value(ed2(), N), 1.0);
              EXPECT_EQ(string(data(TYPE_EDITORLEVELPLACER_84), A), "w");
          }},
         {"currobjlist", "tool_erase", [&] { set_string(data(TYPE_EDITORLEVELPLACER_84), A, "w"); },
@@ -355,7 +349,7 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
         {"currobjlist", "editor_return", [] {}, "", 0, 0, [] {}},
         {"currobjlist", "editor_return",
          [&] {
-             set_value(e3(), X, 1.0);
+             set_value(ed3(), X, 1.0);
              if (data(TYPE_EDITORBUTTONSDPAD_354) == nullptr)
                  make(create_editorbuttonsdpad_354);
          },
@@ -367,34 +361,34 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
         {"currobjlist", "search_remove", [] {},
          "editor_objects_build(,nil);changemenu(currobjlist_update)", 1, 5, [] {}},
         {"currobjlist", "search_tags", [] {}, "submenu(objlist_tags)", 1, 5,
-         [&] { EXPECT_EQ(value(e2(), L), 1.0); }},
-        {"currobjlist", "swap", [&] { set_value(e3(), X, 1.0); },
+         [&] { EXPECT_EQ(value(ed2(), L), 1.0); }},
+        {"currobjlist", "swap", [&] { set_value(ed3(), X, 1.0); },
          "submenu(currobjlist_update_objects)", 1, 5,
          [&] {
-             EXPECT_EQ(value(e2(), K), 1.0);
-             EXPECT_EQ(value(e3(), X), 0.0);
+             EXPECT_EQ(value(ed2(), K), 1.0);
+             EXPECT_EQ(value(ed3(), X), 0.0);
          }},
         {"objlist", "return", [] {}, "closemenu();changemenu(currobjlist_update)", 1, 5,
-         [&] { EXPECT_EQ(value(e2(), Y), -854.0); }},
+         [&] { EXPECT_EQ(value(ed2(), Y), -854.0); }},
         {"objlist", "search_remove", [] {},
          "editor_objects_build(,nil);changemenu(objlist_update)", 1, 5, [] {}},
-        {"objlist", "search_edit", [&] { set_value(e4(), W, 1.0); }, "", 0, 0, [] {}},
-        {"objlist_tags", "return", [&] { set_value(e3(), D, 2.0); },
+        {"objlist", "search_edit", [&] { set_value(ed4(), W, 1.0); }, "", 0, 0, [] {}},
+        {"objlist_tags", "return", [&] { set_value(ed3(), D, 2.0); },
          "editor_objects_build(nil,{});closemenu();changemenu(objlist_update)", 1, 5,
-         [&] { EXPECT_EQ(value(e3(), D), 0.0); }},
+         [&] { EXPECT_EQ(value(ed3(), D), 0.0); }},
         {"objlist_tags", "return",
          [&] {
-             set_value(e3(), D, 2.0);
-             set_value(e2(), L, 1.0);
+             set_value(ed3(), D, 2.0);
+             set_value(ed2(), L, 1.0);
          },
          "editor_objects_build(nil,{});closemenu();changemenu(currobjlist_update)", 1, 5,
-         [&] { EXPECT_EQ(value(e3(), D), 2.0); }},
+         [&] { EXPECT_EQ(value(ed3(), D), 2.0); }},
         {"editorquickmenu", "editormenu", [] {}, "changemenu(editormenu)", 1, 5, [] {}},
         {"editorquickmenu", "editorsettingsmenu", [] {}, "changemenu(editorsettingsmenu)", 1, 5,
-         [&] { EXPECT_EQ(value(e2(), Z), 480.0); }},
+         [&] { EXPECT_EQ(value(ed2(), Z), 480.0); }},
         {"editorquickmenu", "save", [] {}, "closemenu()", 1, 5,
          [&] {
-             EXPECT_EQ(value(e3(), Y), 3.0);
+             EXPECT_EQ(value(ed3(), Y), 3.0);
              EXPECT_EQ(value(gen(), S), 1.0);
          }},
         // A name no event takes, and a press with the editor group off.
@@ -405,7 +399,7 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.menu) + " / " + row.button);
         // Each row begins with the editor's holders emptied.
-        for (FrameObject *o : {ed(), e2(), e3(), e4(), gen5()})
+        for (FrameObject *o : {ed(), ed2(), ed3(), ed4(), gen5()})
             clear(o);
         set_groups(true, false, false);
         set_value(gen(), C, 5.0);
@@ -415,7 +409,7 @@ TEST_F(EditorButtons, EachButtonCallsItsScriptsAndLeavesItsSlots)
         forget_loops();
         row.setup();
         ScriptFixture::reset();
-        set_value(e2(), H, 0.0);
+        set_value(ed2(), H, 0.0);
         pass(row.menu, row.button);
         const std::string record = row.record;
         if (record.compare(0, 3, "...") == 0) {
@@ -473,7 +467,7 @@ TEST_F(EditorButtons, TheSwitchesAreStoredInTheSettingsFileAsIntegers)
 {
     scripts.scratch.write("editor_settings.txt", "[editor]\nspecial=2\n");
     settings()->load_file("./editor_settings.txt");
-    set_value(e2(), R, 2.0); // as the start events read it
+    set_value(ed2(), R, 2.0); // as the start events read it
     for (const char *b : {"editor_settings_advanced", "editor_settings_mod",
                           "editor_settings_tips", "editor_settings_slide",
                           "editor_settings_music"})
@@ -484,24 +478,24 @@ TEST_F(EditorButtons, TheSwitchesAreStoredInTheSettingsFileAsIntegers)
     text << in.rdbuf();
     for (const char *line : {"special=0", "mode=1", "tips=1", "slide=1", "musictype=1"})
         EXPECT_NE(text.str().find(line), std::string::npos) << line << " in\n" << text.str();
-    EXPECT_EQ(value(e2(), R), 0.0);
+    EXPECT_EQ(value(ed2(), R), 0.0);
     press("editor_start_settings", "editor_settings_advanced");
-    EXPECT_EQ(value(e2(), R), 1.0) << "and back on";
+    EXPECT_EQ(value(ed2(), R), 1.0) << "and back on";
 }
 
 TEST_F(EditorButtons, AWorldFolderLoadsItsFileAndOpensItsLevelList)
 {
     scripts.scratch.write("Data/Worlds/w1/world_data.txt",
                           "[general]\nname=First\nfirstlevel=2level\nstart=9level\n");
-    set_value(e3(), D, 2.0);
-    set_string(e2(), D, "old search");
+    set_value(ed3(), D, 2.0);
+    set_string(ed2(), D, "old search");
     press("world", "w1");
     EXPECT_EQ(calls(), "worldinit();changemenu(level,2)");
     EXPECT_EQ(world()->get_string("general", "name"), "First");
     EXPECT_EQ(string(ed(), B), "w1");
     EXPECT_EQ(string(gen(), B), "w1");
-    EXPECT_EQ(string(e2(), D), "");
-    EXPECT_EQ(string(e4(), I), "return");
+    EXPECT_EQ(string(ed2(), D), "");
+    EXPECT_EQ(string(ed4(), I), "return");
     EXPECT_EQ(string(data(TYPE_EDITORSTARTSELECTOR_207), A), "2level") << "basicworlddata";
     EXPECT_EQ(lock(), 1.0);
 
@@ -641,22 +635,22 @@ TEST_F(EditorButtons, TheListsPageByTheirOwnSteps)
     };
     for (const Page &p : pages) {
         SCOPED_TRACE(std::string(p.menu) + " " + p.button + " from " + std::to_string(p.d));
-        set_value(e3(), D, p.d);
-        set_value(e3(), R, p.r);
-        set_value(e2(), Y, 0.0);
+        set_value(ed3(), D, p.d);
+        set_value(ed3(), R, p.r);
+        set_value(ed2(), Y, 0.0);
         press(p.menu, p.button);
         EXPECT_EQ(calls(), p.record);
-        EXPECT_EQ(value(e3(), D), p.after);
+        EXPECT_EQ(value(ed3(), D), p.after);
         if (*p.record == '\0') {
             EXPECT_EQ(lock(), 0.0);
-            EXPECT_EQ(value(e2(), Y), 0.0);
+            EXPECT_EQ(value(ed2(), Y), 0.0);
             continue;
         }
         EXPECT_EQ(lock(), 1.0);
-        EXPECT_EQ(value(e2(), Y), std::string(p.button).find("left") != std::string::npos
+        EXPECT_EQ(value(ed2(), Y), std::string(p.button).find("left") != std::string::npos
                                       ? -854.0
                                       : 854.0);
-        EXPECT_EQ(string(e4(), I), p.button);
+        EXPECT_EQ(string(ed4(), I), p.button);
     }
 }
 
@@ -679,25 +673,25 @@ TEST_F(EditorButtons, ThePaletteModesFollowTheMouseAndTheControl)
          "makeselection({,remove,editobject},1);makeselection({,remove,editobject},3)"},
     };
     for (const Mode &m : modes) {
-        set_value(e3(), C, m.before);
+        set_value(ed3(), C, m.before);
         press("currobjlist", m.button);
-        EXPECT_EQ(value(e3(), C), m.after) << m.before << " " << m.button;
+        EXPECT_EQ(value(ed3(), C), m.after) << m.before << " " << m.button;
         EXPECT_EQ(calls(), m.record) << m.before << " " << m.button;
         EXPECT_EQ(lock(), 1.0);
     }
     // A drag in the palette grid keeps the mode.
-    set_value(e3(), A, 1.0);
-    set_value(e3(), C, 0.0);
+    set_value(ed3(), A, 1.0);
+    set_value(ed3(), C, 0.0);
     press("currobjlist", "remove");
     press("currobjlist", "editobject");
-    EXPECT_EQ(value(e3(), C), 0.0);
-    set_value(e3(), A, 0.0);
+    EXPECT_EQ(value(ed3(), C), 0.0);
+    set_value(ed3(), A, 0.0);
 
     // By control: the highlighted entry is removed, or edited.
     set_value(data(TYPE_DATACONTROLSEDITOR_343), C, 1.0);
     FrameObject *e = entry(TYPE_EDITOROBJLISTBUTTON_320, "x,wall,7");
-    set_value(e3(), W, handle(e));
-    set_value(e3(), C, 1.0);
+    set_value(ed3(), W, handle(e));
+    set_value(ed3(), C, 1.0);
     set_string(data(TYPE_EDITORLEVELPLACER_84), A, "wall");
     scripts.run("script_set_result('editor_currobjlist_remove', 'wall')");
     press("currobjlist", "remove");
@@ -705,16 +699,16 @@ TEST_F(EditorButtons, ThePaletteModesFollowTheMouseAndTheControl)
     EXPECT_EQ(removed.substr(0, removed.find(";setundo_editor()")),
               "editor_currobjlist_remove(7,wall);changemenu(currobjlist_update)");
     EXPECT_NE(removed.find("setundo_editor()"), std::string::npos) << removed;
-    EXPECT_EQ(value(e3(), C), 0.0) << "a removal ends the mode";
-    EXPECT_EQ(value(e3(), P), 1.0);
+    EXPECT_EQ(value(ed3(), C), 0.0) << "a removal ends the mode";
+    EXPECT_EQ(value(ed3(), P), 1.0);
     EXPECT_EQ(string(data(TYPE_DATAVARS_55), A), "wall");
     EXPECT_EQ(cooldown(), 5.0);
     EXPECT_EQ(lock(), 0.0) << "the removal leaves the press to the cooldown";
 
     press("currobjlist", "editobject");
     EXPECT_EQ(calls(), "submenu(objectedit,wall)");
-    EXPECT_EQ(value(e4(), Z), handle(e));
-    EXPECT_EQ(value(e3(), N), 1.0);
+    EXPECT_EQ(value(ed4(), Z), handle(e));
+    EXPECT_EQ(value(ed3(), N), 1.0);
     EXPECT_EQ(lock(), 1.0);
 
     // A stale entry does nothing, by control.
@@ -736,9 +730,9 @@ TEST_F(EditorButtons, TheFullListPutsAnEntryOnTheBrush)
     EXPECT_EQ(r.substr(0, r.find(";closemenu")), "editor_currobjlist_add(r,wall)");
     EXPECT_NE(r.find("closemenu();changemenu(currobjlist_update)"), std::string::npos) << r;
     EXPECT_EQ(string(data(TYPE_EDITORLEVELPLACER_84), A), "wall");
-    EXPECT_EQ(string(e4(), C), "third");
-    EXPECT_EQ(value(e2(), B), 10.0);
-    EXPECT_EQ(value(e2(), C), 4.0);
+    EXPECT_EQ(string(ed4(), C), "third");
+    EXPECT_EQ(value(ed2(), B), 10.0);
+    EXPECT_EQ(value(ed2(), C), 4.0);
     EXPECT_EQ(lock(), 1.0);
 
     set_value(e, M, 1.0);
@@ -801,14 +795,14 @@ TEST_F(EditorButtons, ATutorialHandsItsOwnButtonsToTheScripts)
     // No tutorial: the press falls through to the open menu's events.
     press("editor_start_settings", "next", own);
     EXPECT_EQ(calls(), "");
-    set_value(e4(), W, 1.0);
+    set_value(ed4(), W, 1.0);
     press("editor_start_settings", "next", own);
     EXPECT_EQ(calls(), "tutorial_buttonpress(next)");
     EXPECT_EQ(lock(), 1.0);
     press("editor_start_settings", "editor_settings_tips", plain);
     EXPECT_EQ(calls(), "makeselection({,editor_settings_tips},2)");
     // During the cooldown neither acts.
-    set_value(e2(), H, 0.0);
+    set_value(ed2(), H, 0.0);
     set_value(ed(), H, 2.0);
     pass("editor_start_settings", "next", own);
     EXPECT_EQ(calls(), "");

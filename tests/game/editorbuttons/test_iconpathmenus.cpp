@@ -1,16 +1,14 @@
 // A world map's level-icon menu, its level list and the path menu in the
-// editor (editorframe.h, editorpictures.h). Each press goes through the
-// game's "buttonpress" pass with the open menu and the pressed button set
-// as the press events set them; the recording scripts say what the menus
-// were told.
-#include "game/editorpictures.h"
+// editor (editorframe.h). Each press goes through the game's "buttonpress"
+// pass with the open menu and the pressed button set as the press events
+// set them; the recording scripts say what the menus were told.
+#include "game/editorframe.h"
 #include "game/editor/editor.h"
 
 #include "fileops.h"
 #include "platform.h"
 
 #include <set>
-#include <sstream>
 
 using namespace sheet;
 using namespace editorframe;
@@ -18,42 +16,25 @@ using namespace editorframe;
 namespace
 {
 
-const char MENU_GLOBALS[] = "submenu;closemenu;changemenu;makeselection;updatebuttontext;"
-                            "removetile;setundo_editor";
-
-// The recorded calls of the menu globals, joined by ";".
-std::string menu_calls()
-{
-    std::set<std::string> names;
-    std::stringstream list(MENU_GLOBALS);
-    for (std::string n; std::getline(list, n, ';');)
-        names.insert(n);
-    std::stringstream all(ScriptFixture::record());
-    std::string out;
-    for (std::string call; std::getline(all, call, ';');)
-        if (names.count(call.substr(0, call.find('('))))
-            out += (out.empty() ? "" : ";") + call;
-    return out;
-}
-
-class IconPathMenus : public CountedEditorFrame
+// The level opened unnamed and given six ticks, each counted once.
+class IconPathMenus : public MenuButtonFrame
 {
 protected:
     FrameObject *icon = nullptr, *display = nullptr, *selector = nullptr;
     FrameObject *colour = nullptr, *clear = nullptr;
 
-    void SetUp() override
+    IconPathMenus()
     {
-        CountedEditorFrame::SetUp();
-        if (HasFatalFailure())
-            return;
-        load();
-        ticks(6);
-        ScriptFixture::reset();
+        frame_counts_ticks = true;
+        settle = 6;
+        named = false;
     }
-    FrameObject *ed3() { return data(TYPE_DATAEDITOR3_323); }
-    FrameObject *ed4() { return data(TYPE_DATAEDITOR4_352); }
-    FrameObject *make(FrameObject *o) { return frame.add_object(o, 1); }
+    // The recorded calls of the menu globals, joined by ";".
+    std::string menu_calls()
+    {
+        return calls_of({"submenu", "closemenu", "changemenu", "makeselection",
+                         "updatebuttontext", "removetile", "setundo_editor"});
+    }
     // The add-level menu as it opens on an icon at cell (5, 4): the icon,
     // its number display, a colour choice and the two palette markers.
     void open_icon_menu()

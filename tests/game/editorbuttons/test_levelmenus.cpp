@@ -9,12 +9,10 @@
 
 #include "fileops.h"
 #include "objects/listext.h"
-#include "objects/stringparser.h"
 #include "platform.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 using namespace sheet;
 using namespace editorframe;
@@ -22,65 +20,27 @@ using namespace editorframe;
 namespace
 {
 
-class LevelMenus : public EditorFrame
+// The level opened unnamed and given six ticks.
+class LevelMenus : public MenuButtonFrame
 {
 protected:
-    void SetUp() override
+    LevelMenus()
     {
-        EditorFrame::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The comma splitter, as the game's start sets it up.
-        auto *parser = last<StringParser>(&frame, TYPE_STRINGPARSERCOMMA_33);
-        ASSERT_NE(parser, nullptr);
-        parser->reset_delimiters();
-        parser->add_delimiter(",");
-        load();
-        ticks(6);
-        ScriptFixture::reset();
+        settle = 6;
+        named = false;
     }
-    FrameObject *ed() { return data(TYPE_DATAEDITOR_194); }
-    FrameObject *ed2() { return data(TYPE_DATAEDITOR2_241); }
-    FrameObject *ed3() { return data(TYPE_DATAEDITOR3_323); }
-    FrameObject *ed4() { return data(TYPE_DATAEDITOR4_352); }
     FrameObject *counter(const char *name)
     {
         FrameObject *c = frame.add_object(create_editorcounter_331(0, 0), 1);
         set_string(c, A, name);
         return c;
     }
-    std::string world_file(const std::string &name)
+    std::string menu_calls()
     {
-        return scripts.scratch.file("Data/Worlds/w/" + name);
-    }
-    std::set<std::string> world_listing()
-    {
-        std::set<std::string> out;
-        for (const auto &e : std::filesystem::recursive_directory_iterator(
-                 scripts.scratch.file("Data")))
-            out.insert(e.path().string());
-        return out;
+        return calls_of({"submenu", "closemenu", "changemenu", "makeselection",
+                         "timedmessage", "clearunits", "convertoldlevel", "resetundo_editor"});
     }
 };
-
-const char MENUS[] = "submenu;closemenu;changemenu;makeselection;timedmessage;"
-                     "clearunits;convertoldlevel;resetundo_editor";
-
-std::string menu_calls()
-{
-    std::stringstream all(ScriptFixture::record());
-    std::string out;
-    std::set<std::string> names;
-    std::stringstream list(MENUS);
-    for (std::string n; std::getline(list, n, ';');)
-        names.insert(n);
-    for (std::string call; std::getline(all, call, ';');) {
-        const std::string name = call.substr(0, call.find('('));
-        if (names.count(name))
-            out += (out.empty() ? "" : ";") + call;
-    }
-    return out;
-}
 
 // A row per event: the press, the unsaved mark before it, then what the
 // menus were told, the press flag, the menu delay, the menu cursor and the
@@ -564,11 +524,11 @@ TEST_F(LevelMenus, ADeleteWithoutItsMapOrWithAHostileNameDeletesNothing)
     scripts.scratch.write("Data/Worlds/w/3level.ld", "[general]\n");
     for (const char *name : {"3level", "..", "..\\x", "a\\..\\..\\x", ""}) {
         SCOPED_TRACE(name);
-        const auto before = world_listing();
+        const auto before = data_listing();
         set_string(ed(), D, name);
         ScriptFixture::reset();
         press("deleteconfirm", "yes");
-        EXPECT_EQ(world_listing(), before);
+        EXPECT_EQ(data_listing(), before);
         EXPECT_EQ(menu_calls(), "closemenu();timedmessage(Alert! No level found with this file)");
         EXPECT_EQ(value(ed2(), H), 1.0);
         EXPECT_EQ(value(ed(), H), 0.0) << "the delay stays";

@@ -5,7 +5,7 @@
 // leave for their menus. Each press goes through the game's "buttonpress"
 // pass with the open menu and the pressed button set as the press events
 // set them.
-#include "game/menubuttonframe.h"
+#include "game/editorframe.h"
 #include "game/editor/editor.h"
 
 #include "fixedvalue.h"
@@ -23,30 +23,13 @@ namespace
 // in the same list, and "savechange"'s record written out whole: its
 // length, then each element with its kind, nils included.
 const char *const OBJECTEDIT_SCRIPTS = R"(
-local function show(v)
-    if type(v) == 'table' then
-        local parts = {}
-        for _, e in ipairs(v) do parts[#parts + 1] = show(e) end
-        return '{' .. table.concat(parts, ',') .. '}'
-    end
-    return tostring(v)
-end
-local function recorded(name, f)
-    _G[name] = function(...)
-        local args = table.pack(...)
-        local parts = {}
-        for i = 1, args.n do parts[#parts + 1] = show(args[i]) end
-        script_calls[#script_calls + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
-        script_args[#script_calls] = args
-        if f then return f(...) end
-    end
-end
 for _, name in ipairs({'editor_objectselectionhack', 'editor_updateanimtype',
                        'dochanges_full', 'HACK_updatethumbnailcolour'}) do
-    recorded(name)
+    script_recorded(name)
 end
 reset_results = {}
-recorded('editor_resetobject', function() return table.unpack(reset_results, 1, 5) end)
+script_recorded('editor_resetobject',
+                function() return table.unpack(reset_results, 1, 5) end)
 change_records = {}
 local recorded_savechange = savechange
 function savechange(name, record, h)

@@ -2,12 +2,11 @@
 // a question, or at once for a new level) and deleting themes, on real
 // theme files of the scratch data folder. Each press goes through the
 // game's "buttonpress" pass.
-#include "game/menubuttonframe.h"
+#include "game/editorframe.h"
 #include "game/editor/editor.h"
 
 #include "fileops.h"
 
-#include <filesystem>
 #include <set>
 #include <string>
 
@@ -20,26 +19,14 @@ namespace
 class ThemeMenus : public MenuButtonFrame
 {
 protected:
-    void TearDown() override
+    ThemeMenus()
     {
-        for (const char *f :
-             {"./Data\\Worlds\\w\\Themes\\1theme.txt",
-              "./Data\\Worlds\\w\\Themes\\3theme.txt", "./Data\\Themes\\g.txt"})
-            INI::reset_cache(f);
-        MenuButtonFrame::TearDown();
+        cached = {"./Data\\Worlds\\w\\Themes\\1theme.txt",
+                  "./Data\\Worlds\\w\\Themes\\3theme.txt", "./Data\\Themes\\g.txt"};
     }
-    INI *levels() { return last<INI>(&frame, TYPE_INILEVELS_159); }
     std::string menu_calls()
     {
         return calls_of({"submenu", "closemenu", "changemenu", "getnamegivingtitle"});
-    }
-    std::set<std::string> listing()
-    {
-        std::set<std::string> out;
-        for (const auto &e :
-             std::filesystem::recursive_directory_iterator(scripts.scratch.file("Data")))
-            out.insert(e.path().string());
-        return out;
     }
     std::string theme(const std::string &name) { return scripts.scratch.file(name); }
 };
@@ -143,7 +130,7 @@ TEST_F(ThemeMenus, DeletingRemovesOnlyTheWorldsNamedTheme)
     scripts.scratch.write("Data/Worlds/w/x", "keep");
     scripts.scratch.write("Data/Worlds/x", "keep");
     scripts.scratch.write("Data/Themes/g.txt", "[general]\nname=G\n");
-    const std::set<std::string> before = listing();
+    const std::set<std::string> before = data_listing();
 
     RecordedSounds heard({"burn1", "burn2", "burn3", "burn4", "burn5", "burn6"});
     cross_seed = 12345u;
@@ -154,7 +141,7 @@ TEST_F(ThemeMenus, DeletingRemovesOnlyTheWorldsNamedTheme)
     EXPECT_FALSE(File::file_exists(theme("Data/Worlds/w/Themes/a,b.ini")));
     std::set<std::string> expected = before;
     expected.erase(theme("Data/Worlds/w/Themes/a,b.ini"));
-    EXPECT_EQ(listing(), expected);
+    EXPECT_EQ(data_listing(), expected);
     EXPECT_EQ(menu_calls(), "closemenu();changemenu(themedelete,{false,3})");
     EXPECT_EQ(variant_played(heard, "burn", 6), variants(12345u, 1, 6)[0]);
     EXPECT_EQ(value(ed2(), H), 0.0) << "no later entry matches \"yes\" in the list";
@@ -172,7 +159,7 @@ TEST_F(ThemeMenus, DeletingRemovesOnlyTheWorldsNamedTheme)
         press("themedelete", hostile);
         ScriptFixture::reset();
         press("themedelete_confirm", "yes");
-        EXPECT_EQ(listing(), expected);
+        EXPECT_EQ(data_listing(), expected);
         EXPECT_EQ(menu_calls(), "closemenu();changemenu(themedelete,{false,3})")
             << "the list opens again whether or not a file went";
     }

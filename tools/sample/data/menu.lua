@@ -133,7 +133,20 @@ function sample.currentmenu()
     return sample.menustack[#sample.menustack] or ""
 end
 
-function buttonclicked(name) sample.clicked = name end
+-- A clicked button's name is kept; then each table of click handlers a
+-- script gave sample.onclicks, in the order they were given, has the
+-- handler of the menu open at that moment take the name.
+sample.clickhandlers = {}
+function sample.onclicks(clicks)
+    sample.clickhandlers[#sample.clickhandlers + 1] = clicks
+end
+function buttonclicked(name)
+    sample.clicked = name
+    for _, clicks in ipairs(sample.clickhandlers) do
+        local act = clicks[sample.currentmenu()]
+        if act ~= nil and type(name) == "string" then act(name) end
+    end
+end
 function makeselection() end
 function rebuildmenu()
     hide_buttons()

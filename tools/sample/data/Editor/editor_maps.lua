@@ -124,12 +124,7 @@ local clicks = {
     end,
 }
 
-local maps_buttonclicked = buttonclicked
-function buttonclicked(name, ...)
-    maps_buttonclicked(name, ...)
-    local act = clicks[sample.currentmenu()]
-    if act ~= nil and type(name) == "string" then act(name) end
-end
+sample.onclicks(clicks)
 
 -- The level brush joins the tool bar.
 sample.editorbrushes[#sample.editorbrushes + 1] = "level"

@@ -249,12 +249,7 @@ local clicks = {
     end,
 }
 
-local menu_buttonclicked = buttonclicked
-function buttonclicked(name, ...)
-    menu_buttonclicked(name, ...)
-    local act = clicks[sample.currentmenu()]
-    if act ~= nil and type(name) == "string" then act(name) end
-end
+sample.onclicks(clicks)
 
 -- The level list's name display and search: the buttons show the names,
 -- and typing searches nothing.
