@@ -90,6 +90,7 @@ void start_game()
     setenv("XDG_DATA_HOME", tmpl, 1);
     if (chdir(WUVOLO_SAMPLE_DIR) != 0)
         std::abort();
+    register_game();
     GameManager::init();
     platform_set_vsync(false);
     FPSLimiter::is_needed = never_needed;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fpslimit.h"
+#include "generated/frame1_1.h"
 #include "packer.h"
 #include "platform_display.h"
 #include "run.h"
@@ -37,6 +38,7 @@ inline void start_bench_game(void (*add_assets)(packer::AssetSet &) = nullptr)
     if (!packer::build_asset_file(set, GAME_ASSET_COUNTS, data, error))
         abort();
     std::ofstream("Assets.dat", std::ios::binary) << data;
+    register_game();
     GameManager::init();
     platform_set_vsync(false);
     FPSLimiter::is_needed = bench_limiter_never_needed;
