@@ -75,6 +75,7 @@ int main()
         std::perror("bench_draw: " WUVOLO_SAMPLE_DIR);
         return 1;
     }
+    register_game();
     GameManager::init();
     FrameData empty;
     static_frames.data = &empty;

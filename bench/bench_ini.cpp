@@ -4,12 +4,11 @@
 #include "objects/inicontent.h"
 #include "quillog.h"
 
+#include "benchfolders.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -78,24 +77,6 @@ void BM_WriteIni100K(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WriteIni100K)->Unit(benchmark::kMicrosecond);
-// A scratch folder for the files the object writes.
-class BenchFolder
-{
-public:
-    BenchFolder()
-    {
-        const char *base = std::getenv("TMPDIR");
-        path = std::string(base && *base ? base : "/tmp") + "/wuvolo-bench.XXXXXX";
-        if (mkdtemp(&path[0]) == nullptr)
-            std::abort();
-    }
-    ~BenchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
 
 void BM_ObjectGetString(benchmark::State &state)
 {
@@ -128,12 +109,16 @@ BENCHMARK(BM_ObjectGetValue);
 // 20,000 keys in 100 groups: written, synced and renamed over the file.
 void BM_ObjectSave20000Keys(benchmark::State &state)
 {
+    BenchWorkFolder folder;
+    if (!folder.ok()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
     // Loads and saves log a line each; keep them out of the output.
     _quillog::set_sink([](const char *, size_t) {});
-    BenchFolder folder;
     INI *ini = INI::create(0, 0, 72);
     ini->set_auto(false);
-    ini->load_file(folder.path + "/big.ini");
+    ini->load_file(folder.path() + "/big.ini");
     for (int g = 0; g < 100; g++)
         for (int i = 0; i < 200; i++)
             ini->set_value_int("group" + std::to_string(g), "key" + std::to_string(i),

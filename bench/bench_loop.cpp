@@ -29,6 +29,7 @@ static void start_game()
     started = true;
     if (chdir(WUVOLO_SAMPLE_DIR) != 0)
         abort();
+    register_game();
     GameManager::init();
     platform_set_vsync(false);
     FPSLimiter::is_needed = never_needed;

@@ -9,6 +9,8 @@
 #include "platform_display.h"
 #include "run.h"
 
+#include "benchfolders.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -71,25 +73,22 @@ void wait_for(const char *what, const std::function<bool()> &test, int limit,
     std::exit(1);
 }
 
-// A returning player's settings and save in a data folder of the run's own,
-// in a window; the game started in the sample's folder.
+// A returning player's settings and save in the run's data folder, in a
+// window; the game started in the sample's folder.
 void start_game()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    char tmpl[] = "/tmp/wuvolo-bench-sample.XXXXXX";
-    if (!mkdtemp(tmpl))
-        std::abort();
-    const std::string data = tmpl;
-    mkdir((data + "/Wuvolo").c_str(), 0700);
-    std::ofstream(data + "/Wuvolo/SettingsC.txt")
+    const std::string data = bench_data_home() + "/Wuvolo";
+    mkdir(data.c_str(), 0700);
+    std::ofstream(data + "/SettingsC.txt")
         << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n";
-    std::ofstream(data + "/Wuvolo/tu.vo") << "[tuvo]\nfirsttime=1\n";
-    setenv("XDG_DATA_HOME", tmpl, 1);
+    std::ofstream(data + "/tu.vo") << "[tuvo]\nfirsttime=1\n";
     if (chdir(WUVOLO_SAMPLE_DIR) != 0)
         std::abort();
+    register_game();
     GameManager::init();
     platform_set_vsync(false);
     FPSLimiter::is_needed = never_needed;

@@ -39,6 +39,7 @@
 #include "run.h"
 
 #include "alloc_count.h"
+#include "benchfolders.h"
 #include "benchframe.h"
 
 #include <benchmark/benchmark.h>
@@ -47,8 +48,6 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace sheet;
 
@@ -80,39 +79,11 @@ void quiet_scripts()
     run_chunk("bench_editor.lua", code);
 }
 
-// A scratch working folder for the benchmark's files, removed afterwards.
-class Scratch
-{
-public:
-    Scratch()
-    {
-        char pattern[] = "/tmp/wuvolo_bench_XXXXXX";
-        ok = mkdtemp(pattern) != nullptr && getcwd(here, sizeof here) != nullptr &&
-             chdir(pattern) == 0;
-        if (ok)
-            dir = pattern;
-    }
-    ~Scratch()
-    {
-        if (!ok)
-            return;
-        if (chdir(here) != 0)
-            std::perror("chdir");
-        std::error_code error;
-        std::filesystem::remove_all(dir, error);
-    }
-    bool ok = false;
-
-private:
-    char here[4096];
-    std::string dir;
-};
-
 // The frame in the editor's canvas menu, in the scratch folder; null (the
 // benchmark skipped) without one.
-Frames *open_editor(benchmark::State &state, const Scratch &scratch)
+Frames *open_editor(benchmark::State &state, const BenchWorkFolder &scratch)
 {
-    if (!scratch.ok) {
+    if (!scratch.ok()) {
         state.SkipWithError("no scratch folder");
         return nullptr;
     }
@@ -132,7 +103,7 @@ Frames *open_editor(benchmark::State &state, const Scratch &scratch)
 
 static void BM_EditorPass(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -166,7 +137,7 @@ BENCHMARK(BM_EditorPass)->Arg(2000)->Arg(7000)->Unit(benchmark::kMillisecond);
 // every object. Goal: 0.3 ms a pass.
 static void BM_CanvasRightHeld(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -199,7 +170,7 @@ BENCHMARK(BM_CanvasRightHeld)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 static void BM_LoadEditor(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -267,7 +238,7 @@ void open_drag(Frames &frame, double tool, int columns, int rows)
 
 static void BM_LineTrace(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -290,7 +261,7 @@ BENCHMARK(BM_LineTrace)->Unit(benchmark::kMillisecond);
 
 static void BM_FilledRectangle(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -313,7 +284,7 @@ BENCHMARK(BM_FilledRectangle)->Args({33, 18})->Args({68, 38})->Unit(benchmark::k
 
 static void BM_CarriedSelection(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -359,7 +330,7 @@ BENCHMARK(BM_CarriedSelection)->Unit(benchmark::kMillisecond);
 
 static void BM_LevelListPass(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -391,7 +362,7 @@ BENCHMARK(BM_LevelListPass)->Unit(benchmark::kMillisecond);
 
 static void BM_ResizeLevel(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -437,7 +408,7 @@ void make_hotbar(Frames &frame)
 // selector and the drag events walk them every tick (goal 0.2 ms).
 static void BM_CurrentListPass(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -499,7 +470,7 @@ INI *hotbar_file(Frames &frame)
 // share of a save: no file is touched.
 static void BM_HotbarStore(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -518,7 +489,7 @@ BENCHMARK(BM_HotbarStore)->Unit(benchmark::kMicrosecond);
 // the rename); the CPU time holds the text, the write and the kernel's part.
 static void BM_HotbarSave(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -550,7 +521,7 @@ BENCHMARK(BM_HotbarSave)->Unit(benchmark::kMicrosecond);
 // A new pick queued through ten full slots (goal 50 us).
 static void BM_HotbarQueueInsert(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -568,7 +539,7 @@ BENCHMARK(BM_HotbarQueueInsert)->Unit(benchmark::kMicrosecond);
 
 static void BM_EditorQuickControls(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -612,7 +583,7 @@ BENCHMARK(BM_EditorQuickControls)->Unit(benchmark::kMillisecond);
 // a pass, with the drag control held (goal 2 ms a pass).
 static void BM_DragSweep(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -651,7 +622,7 @@ BENCHMARK(BM_DragSweep)->Unit(benchmark::kMillisecond);
 // and the thumbnail's capture request (goal 50 ms).
 static void BM_FullSave(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;
@@ -680,7 +651,7 @@ BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond);
 
 static void BM_DeleteLevel(benchmark::State &state)
 {
-    Scratch scratch;
+    BenchWorkFolder scratch;
     Frames *opened = open_editor(state, scratch);
     if (opened == nullptr)
         return;

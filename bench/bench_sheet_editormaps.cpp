@@ -11,6 +11,7 @@
 #include "run.h"
 
 #include "alloc_count.h"
+#include "benchfolders.h"
 #include "benchframe.h"
 
 #include <benchmark/benchmark.h>
@@ -29,20 +30,15 @@ namespace
 // A scratch working folder with Data/Palettes/p.png (8 x 8), and scripts
 // whose "getpath" names Data; every other global answers with nothing.
 struct PaletteFolder {
-    std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::path dir;
+    BenchWorkFolder dir;
     bool ok = false;
     PaletteFolder()
     {
-        char pattern[] = "/tmp/wuvolo_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
+        if (!dir.ok())
             return;
-        dir = pattern;
-        std::filesystem::create_directories(dir / "Data" / "Palettes");
+        std::filesystem::create_directories("Data/Palettes");
         std::vector<uint32_t> px(64, 0xFF3060C0u);
-        ok = stbi_write_png((dir / "Data" / "Palettes" / "p.png").c_str(), 8, 8, 4, px.data(),
-                            32) != 0;
-        std::filesystem::current_path(dir);
+        ok = stbi_write_png("Data/Palettes/p.png", 8, 8, 4, px.data(), 32) != 0;
         std::FILE *f = std::fopen("bench_palettes.lua", "wb");
         if (f == nullptr) {
             ok = false;
@@ -58,13 +54,6 @@ struct PaletteFolder {
         std::fclose(f);
         LuaObject::push_str("bench_palettes.lua");
         LuaObject::call_func("dofile");
-    }
-    ~PaletteFolder()
-    {
-        std::error_code error;
-        std::filesystem::current_path(here, error);
-        if (!dir.empty())
-            std::filesystem::remove_all(dir, error);
     }
 };
 

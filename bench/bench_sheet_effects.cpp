@@ -1,7 +1,7 @@
 // Presentation per tick: 1,500 running effects and 500 level particles of
 // mixed kinds through the effect, motion and particle events; 60 flowers of
 // five rings (about 7,500 petals) through the flower events and the motion,
-// and with the draw order's petal passes.
+// and with the draw order's petal passes. Runs in build/sample.
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -12,7 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -57,6 +60,12 @@ void clear_frame()
 {
     static bool done = false;
     if (!done) {
+        // The frame's start reads the asset file "./Assets.dat": the sample's,
+        // wherever the benchmark is started.
+        if (chdir(WUVOLO_SAMPLE_DIR) != 0) {
+            std::perror(WUVOLO_SAMPLE_DIR);
+            std::exit(1);
+        }
         static_frames.on_frame_1_init();
         done = true;
     }

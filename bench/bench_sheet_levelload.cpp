@@ -13,15 +13,14 @@
 #include "run.h"
 
 #include "alloc_count.h"
+#include "benchfolders.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace sheet;
 
@@ -101,10 +100,8 @@ void write_level(Frames &frame)
 
 static void BM_LoadFullRoom(benchmark::State &state)
 {
-    char dir[] = "/tmp/wuvolo_bench_XXXXXX";
-    char here[4096];
-    if (mkdtemp(dir) == nullptr || getcwd(here, sizeof here) == nullptr ||
-        chdir(dir) != 0) {
+    BenchWorkFolder scratch;
+    if (!scratch.ok()) {
         state.SkipWithError("no scratch folder");
         return;
     }
@@ -145,10 +142,6 @@ static void BM_LoadFullRoom(benchmark::State &state)
     state.counters["allocs/load"] = benchmark::Counter(
         double(allocation_count() - before) / double(state.iterations()));
     frame.reset();
-    if (chdir(here) != 0)
-        std::perror("chdir");
-    std::error_code error;
-    std::filesystem::remove_all(dir, error);
 }
 BENCHMARK(BM_LoadFullRoom)->Unit(benchmark::kMillisecond);
 

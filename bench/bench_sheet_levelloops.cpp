@@ -13,13 +13,13 @@
 #include "selection.h"
 
 #include "alloc_count.h"
+#include "benchfolders.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 using namespace sheet;
 
@@ -48,10 +48,8 @@ void start(Frames &f, int type, FrameObject *&slot, void (Frames::*body)(), Keep
 // Script paths are relative to the working folder, as in the game.
 void load_scripts()
 {
-    char dir[] = "/tmp/wuvolo_bench_XXXXXX";
-    char here[4096];
-    if (mkdtemp(dir) == nullptr || getcwd(here, sizeof here) == nullptr ||
-        chdir(dir) != 0)
+    BenchWorkFolder scratch;
+    if (!scratch.ok())
         return;
     if (FILE *f = std::fopen("bench.lua", "w")) {
         std::fputs("function displaysigntext() return false end\n"
@@ -60,11 +58,7 @@ void load_scripts()
         std::fclose(f);
         LuaObject::push_str("bench.lua");
         LuaObject::call_func("dofile");
-        std::remove("bench.lua");
     }
-    if (chdir(here) != 0)
-        std::perror("chdir");
-    rmdir(dir);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The menus' hot paths on the frame: a button-press pass that no button
-// event matches, "fixpos" over 500 shown menu objects, and "controlsetup"
-// filling the controls array (4 counts and 71 action names asked of
-// stand-in scripts that return at once).
+// event matches, out of the editor and in it, "fixpos" over 500 shown menu
+// objects, and "controlsetup" filling the controls array (4 counts and 71
+// action names asked of stand-in scripts that return at once).
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
@@ -13,13 +13,13 @@
 #include "run.h"
 
 #include "alloc_count.h"
+#include "benchfolders.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 using namespace sheet;
 
@@ -29,21 +29,15 @@ namespace
 // Script paths are relative to the working folder, as in the game.
 void load_scripts(const char *code)
 {
-    char dir[] = "/tmp/wuvolo_bench_XXXXXX";
-    char here[4096];
-    if (mkdtemp(dir) == nullptr || getcwd(here, sizeof here) == nullptr ||
-        chdir(dir) != 0)
+    BenchWorkFolder scratch;
+    if (!scratch.ok())
         return;
     if (FILE *f = std::fopen("bench.lua", "w")) {
         std::fputs(code, f);
         std::fclose(f);
         LuaObject::push_str("bench.lua");
         LuaObject::call_func("dofile");
-        std::remove("bench.lua");
     }
-    if (chdir(here) != 0)
-        std::perror("chdir");
-    rmdir(dir);
 }
 
 Frames &start_frame()
@@ -60,13 +54,14 @@ void report_allocs(benchmark::State &state, size_t before)
         double(allocation_count() - before) / double(state.iterations()));
 }
 
-} // namespace
-
-static void BM_ButtonPressWithoutAMatch(benchmark::State &state)
+// A press of a button no event names, in a menu none names, through the
+// button events of the groups on.
+void press_without_a_match(benchmark::State &state, bool editor)
 {
     Frames &frame = start_frame();
     frame.group_title = 1;
     frame.group_play = 1;
+    frame.group_editor = editor;
     set_string(last(&frame, TYPE_DATAEDITOR_194), C, "no_such_menu");
     set_string(last(&frame, TYPE_DATAEDITOR2_241), C, "no_such_button");
     frame.start_loop(LOOP_BUTTONPRESS, 1);
@@ -76,7 +71,22 @@ static void BM_ButtonPressWithoutAMatch(benchmark::State &state)
     report_allocs(state, before);
     frame.reset();
 }
+
+} // namespace
+
+static void BM_ButtonPressWithoutAMatch(benchmark::State &state)
+{
+    press_without_a_match(state, false);
+}
 BENCHMARK(BM_ButtonPressWithoutAMatch)->Unit(benchmark::kMicrosecond);
+
+// The same press with the editor open (its group on): the editor's button
+// events test the press too, as every press in the editor's menus does.
+static void BM_ButtonPressWithoutAMatchInTheEditor(benchmark::State &state)
+{
+    press_without_a_match(state, true);
+}
+BENCHMARK(BM_ButtonPressWithoutAMatchInTheEditor)->Unit(benchmark::kMicrosecond);
 
 static void BM_FixposOver500Objects(benchmark::State &state)
 {

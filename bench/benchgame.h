@@ -3,7 +3,9 @@
 // benchmark adds), no vsync and no frame limiter. Needs a display.
 #pragma once
 
+#include "benchfolders.h"
 #include "fpslimit.h"
+#include "generated/frame1_1.h"
 #include "packer.h"
 #include "platform_display.h"
 #include "run.h"
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 inline bool bench_limiter_never_needed()
 {
@@ -24,8 +25,9 @@ inline void start_bench_game(void (*add_assets)(packer::AssetSet &) = nullptr)
     if (started)
         return;
     started = true;
-    char tmpl[] = "/tmp/wuvolo-bench-game.XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
+    // Kept to the end of the run, when it goes with the run folder.
+    static BenchWorkFolder folder;
+    if (!folder.ok())
         abort();
     packer::AssetSet set;
     std::string error, data;
@@ -37,6 +39,7 @@ inline void start_bench_game(void (*add_assets)(packer::AssetSet &) = nullptr)
     if (!packer::build_asset_file(set, GAME_ASSET_COUNTS, data, error))
         abort();
     std::ofstream("Assets.dat", std::ios::binary) << data;
+    register_game();
     GameManager::init();
     platform_set_vsync(false);
     FPSLimiter::is_needed = bench_limiter_never_needed;
