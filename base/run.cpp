@@ -232,6 +232,11 @@ int quillrun_main(int argc, char **argv)
 
 void GameManager::init()
 {
+    if (main_frame == nullptr) {
+        // The program's entry point hands the runtime its frame first.
+        quillog_line("No frame to run: none was registered before the start");
+        std::abort();
+    }
     JoyToKey::init();
     frame = main_frame;
     platform_init();
