@@ -12,17 +12,26 @@
 #include <string>
 #include <vector>
 
-// A sound source that only records what the channels ask of it.
+// A sound source that only records what the channels ask of it: how often,
+// and each time its name at the end of the shared play order.
 class RecordedSource : public SoundData
 {
 public:
-    explicit RecordedSource(unsigned id) : SoundData(id) {}
+    RecordedSource(unsigned id, const std::string &name, std::vector<std::string> &order)
+        : SoundData(id), name(name), order(order)
+    {
+    }
     void load(QuillrunAudio::SoundBase *&out) override
     {
         loads++;
+        order.push_back(name);
         out = nullptr;
     }
     int loads = 0;
+
+private:
+    std::string name;
+    std::vector<std::string> &order;
 };
 
 class RecordedSounds
@@ -38,7 +47,7 @@ public:
             const int id = Media::get_sound_id(name);
             ids.push_back(id);
             saved.push_back(media.sounds[id]);
-            sources.push_back(new RecordedSource(unsigned(id)));
+            sources.push_back(new RecordedSource(unsigned(id), name, order));
             media.sounds[id] = sources.back();
         }
     }
@@ -55,6 +64,7 @@ public:
     {
         for (RecordedSource *s : sources)
             s->loads = 0;
+        order.clear();
         for (Channel &c : media.channels)
             c = Channel();
     }
@@ -80,10 +90,20 @@ public:
         return out;
     }
 
+    // Every play so far in the order the channels asked, joined by ",".
+    std::string played_in_order() const
+    {
+        std::string out;
+        for (const std::string &name : order)
+            out += (out.empty() ? "" : ",") + name;
+        return out;
+    }
+
     std::vector<RecordedSource *> sources;
 
 private:
     std::vector<std::string> names;
+    std::vector<std::string> order;
     std::vector<int> ids;
     std::vector<SoundData *> saved;
     Channel saved_channels[Media::CHANNEL_COUNT];

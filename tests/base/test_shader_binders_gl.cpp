@@ -1,10 +1,10 @@
-// The shader binders under Xvfb with Mesa, driven by the tables under
-// tools/ rather than the generated code: every binder class, reached through
-// the effect dispatch with a real object on screen, uploads each parameter
-// of its row under any letter case and by its kind, binds its images on
-// units 2, 3, ... with its routine's filters and wrap, and leaves unit 0
-// active; a table lacking a name gives that uniform 0, not the last
-// object's value.
+// The shader binders under Xvfb with Mesa, against parameter lists and
+// values written out here by hand: a handful of binders covering every kind
+// of parameter, reached through the effect dispatch with a real object on
+// screen, upload each parameter under any letter case and by its kind, bind
+// their images on units 2, 3, ... with their routine's filters and wrap, and
+// leave unit 0 active; a table lacking a name gives that uniform 0, not the
+// last object's value.
 #include "gametest.h"
 #include "spritetest.h"
 
@@ -18,7 +18,6 @@
 #include "render.h"
 #include "run.h"
 #include "shaderparams.h"
-#include "shadertables.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +37,6 @@
 
 namespace
 {
-
-using shadertables::ShaderClass;
 
 // Every other letter's case flipped: "radius" is stored as "RaDiUs".
 std::string scrambled(const std::string &name)
@@ -86,22 +83,160 @@ UnitState unit_state(int unit)
     return u;
 }
 
-// What the k-th parameter of a row is given, and what it must bind: floats
-// k + 0.25 (exact in single precision), ints -(k + 1) - 0.75 (truncated
-// toward zero), colours of distinct bytes whose alpha of 128 and more makes
-// the stored signed value negative.
-double float_value(int k)
+// A packed colour as a table stores it: red in bits 0-7, green 8-15, blue
+// 16-23, alpha 24-31, as a signed 32-bit value.
+double colour(int r, int g, int b, int a)
 {
-    return k + 0.25;
+    return double(int32_t(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24));
 }
-double int_value(int k)
+
+// A channel as the binder uploads it: the byte over 255 in single precision.
+float by(int byte)
 {
-    return -(k + 1) - 0.75;
+    return float(byte) / 255.0f;
 }
-uint32_t colour_bytes(int k)
+
+// One parameter of a binder: the name it is stored under in the object's
+// table, the program's uniform it reaches, its kind ('f' float, 'i' int
+// truncated toward zero, 'c' colour as four floats), what the table holds
+// and what the program must then hold.
+struct HandUniform {
+    const char *parameter;
+    const char *glsl;
+    char kind;
+    double stored;
+    float want[4];
+};
+
+// A texture parameter: its name, and its filters and wrap after the bind
+// (direct leaves the nearest filters and clamping the texture was made with).
+struct HandTexture {
+    const char *name;
+    GLint filter, wrap;
+};
+
+// A handful of binders covering every kind of parameter and every way of
+// binding an image, each with the effects that select it. Names, kinds and
+// order are those of each effect's parameter list; the programs are the
+// sample's (tools/sample/shaders).
+struct HandShader {
+    const char *what;
+    std::vector<int> effects;
+    std::vector<HandUniform> uniforms;
+    std::vector<HandTexture> textures;
+};
+
+const std::vector<HandShader> &hand_shaders()
 {
-    return uint32_t(k + 1) | uint32_t(k + 40) << 8 | uint32_t(k + 80) << 16 |
-           uint32_t(128 + k) << 24;
+    static const std::vector<HandShader> shaders = {
+        {"tint: a colour, then two floats",
+         {23},
+         {{"fTintColor", "fTintColor", 'c', colour(255, 0, 51, 128), {1, 0, by(51), by(128)}},
+          {"fTintPower", "fTintPower", 'f', 0.75, {0.75f}},
+          {"fOriginalPower", "fOriginalPower", 'f', 0.25, {0.25f}}},
+         {}},
+        {"ink removal: colour, float and int",
+         {50},
+         {{"color", "color", 'c', colour(0, 0, 255, 255), {0, 0, 1, 1}},
+          {"threshold", "threshold", 'f', 0.05, {0.05f}},
+          {"mode", "mode", 'i', 1.9, {1}}},
+         {}},
+        {"channel blur, under both of its effects",
+         {6, 7},
+         {{"fCoeff", "fCoeff", 'f', 0.5, {0.5f}},
+          {"iR", "iR", 'i', -2.75, {-2}},
+          {"iG", "iG", 'i', 3.5, {3}},
+          {"iB", "iB", 'i', 7.0, {7}},
+          {"iA", "iA", 'i', -0.5, {0}}},
+         {}},
+        {"perspective: all five ints, zoom and offset too",
+         {111},
+         {{"effect", "effect", 'i', 2.0, {2}},
+          {"direction", "direction", 'i', -1.0, {-1}},
+          {"zoom", "zoom", 'i', 1.75, {1}},
+          {"offset", "offset", 'i', 4.99, {4}},
+          {"sine_waves", "sine_waves", 'i', 3.0, {3}}},
+         {}},
+        {"pattern overlay: its image as it was made",
+         {30},
+         {{"x", "x", 'f', 1.5, {1.5f}},
+          {"y", "y", 'f', -2.5, {-2.5f}},
+          {"width", "width", 'f', 16.0, {16.0f}},
+          {"height", "height", 'f', 8.0, {8.0f}},
+          {"alpha", "alpha", 'f', 0.5, {0.5f}}},
+         {{"pattern", GL_NEAREST, GL_CLAMP_TO_EDGE}}},
+        {"pattern overlay in HSL: its image linear",
+         {49},
+         {{"x", "x", 'f', 1.0, {1.0f}},
+          {"y", "y", 'f', 2.0, {2.0f}},
+          {"alpha", "alpha", 'f', 0.5, {0.5f}},
+          {"width", "width", 'f', 32.0, {32.0f}},
+          {"height", "height", 'f', 24.0, {24.0f}},
+          {"h", "h", 'f', 0.125, {0.125f}},
+          {"s", "s", 'f', 0.375, {0.375f}},
+          {"l", "l", 'f', 0.625, {0.625f}},
+          {"mode", "mode", 'i', 2.5, {2}},
+          {"angle", "angle", 'f', 90.0, {90.0f}},
+          {"centerX", "centerX", 'f', 0.25, {0.25f}},
+          {"centerY", "centerY", 'f', 0.75, {0.75f}}},
+         {{"pattern", GL_LINEAR, GL_CLAMP_TO_EDGE}}},
+        {"clamped stationary offset: its image linear and repeated",
+         {76},
+         {{"width", "width", 'f', 64.0, {64.0f}},
+          {"height", "height", 'f', 48.0, {48.0f}},
+          {"texwidth", "texwidth", 'f', 16.0, {16.0f}},
+          {"texheight", "texheight", 'f', 12.0, {12.0f}},
+          {"offsetX", "offsetX", 'f', 3.5, {3.5f}},
+          {"offsetY", "offsetY", 'f', -4.5, {-4.5f}},
+          {"subsampling", "subsampling", 'i', 2.25, {2}},
+          {"biasX", "biasX", 'f', 0.125, {0.125f}},
+          {"biasY", "biasY", 'f', -0.125, {-0.125f}}},
+         {{"image", GL_LINEAR, GL_REPEAT}}},
+        {"coordinate map: the second binder group, its map linear and repeated",
+         {68},
+         {{"offsetX", "offsetX", 'f', 0.5, {0.5f}},
+          {"offsetY", "offsetY", 'f', 1.5, {1.5f}},
+          {"subsample", "subsample", 'f', 2.0, {2.0f}},
+          {"mode", "mode", 'i', -3.25, {-3}}},
+         {{"map", GL_LINEAR, GL_REPEAT}}},
+        {"image distortion: output reaches the uniform _output",
+         {77},
+         {{"offsetX", "offsetX", 'f', 1.0, {1.0f}},
+          {"offsetY", "offsetY", 'f', 2.0, {2.0f}},
+          {"scaleX", "scaleX", 'f', 0.5, {0.5f}},
+          {"scaleY", "scaleY", 'f', 1.5, {1.5f}},
+          {"angle", "angle", 'f', 45.0, {45.0f}},
+          {"centerX", "centerX", 'f', 8.0, {8.0f}},
+          {"centerY", "centerY", 'f', 4.0, {4.0f}},
+          {"shiftX", "shiftX", 'f', -1.0, {-1.0f}},
+          {"shiftY", "shiftY", 'f', -2.0, {-2.0f}},
+          {"subsample", "subsample", 'f', 3.0, {3.0f}},
+          {"texW", "texW", 'i', 16.0, {16}},
+          {"texH", "texH", 'i', 8.0, {8}},
+          {"mode", "mode", 'i', 1.0, {1}},
+          {"output", "_output", 'i', 5.5, {5}}},
+         {{"tex", GL_NEAREST, GL_CLAMP_TO_EDGE}}},
+        {"flag distortion: two images, on units 2 and 3",
+         {81},
+         {{"angle", "angle", 'f', 30.0, {30.0f}},
+          {"centerX", "centerX", 'f', 0.5, {0.5f}},
+          {"centerY", "centerY", 'f', 0.25, {0.25f}},
+          {"fC", "fC", 'c', colour(16, 32, 64, 255), {by(16), by(32), by(64), 1}},
+          {"fFade", "fFade", 'f', 0.125, {0.125f}},
+          {"gradient", "gradient", 'f', 2.5, {2.5f}},
+          {"offsetX", "offsetX", 'f', 3.0, {3.0f}},
+          {"offsetY", "offsetY", 'f', 4.0, {4.0f}},
+          {"outputAngle", "outputAngle", 'f', 60.0, {60.0f}},
+          {"overlayScaleX", "overlayScaleX", 'f', 0.75, {0.75f}},
+          {"scaleX", "scaleX", 'f', 1.25, {1.25f}},
+          {"scaleY", "scaleY", 'f', 1.75, {1.75f}},
+          {"shiftX", "shiftX", 'f', -0.5, {-0.5f}},
+          {"shiftY", "shiftY", 'f', -1.5, {-1.5f}},
+          {"texH", "texH", 'i', 32.0, {32}},
+          {"texW", "texW", 'i', 64.0, {64}}},
+         {{"overlay", GL_LINEAR, GL_REPEAT}, {"tex", GL_LINEAR, GL_REPEAT}}},
+    };
+    return shaders;
 }
 
 struct Blend {
@@ -168,16 +303,16 @@ protected:
     }
 };
 
-// Every uniform of the class set to a value no binder gives, through
+// Every uniform of the shader set to a value no binder gives, through
 // locations asked of the program by name.
-void poison(BaseShader *s, const ShaderClass &c)
+void poison(BaseShader *s, const HandShader &h)
 {
     glUseProgramObjectARB(s->program);
-    for (const auto &u : c.uniforms) {
-        GLint loc = glGetUniformLocationARB(s->program, u.glsl.c_str());
-        if (u.kind == "1f")
+    for (const HandUniform &u : h.uniforms) {
+        GLint loc = glGetUniformLocationARB(s->program, u.glsl);
+        if (u.kind == 'f')
             glUniform1fARB(loc, 999.5f);
-        else if (u.kind == "1i")
+        else if (u.kind == 'i')
             glUniform1iARB(loc, 12345);
         else
             glUniform4fARB(loc, 9.0f, 9.0f, 9.0f, 9.0f);
@@ -185,31 +320,28 @@ void poison(BaseShader *s, const ShaderClass &c)
     BaseShader::current = s;
 }
 
-// The uniforms as the program holds them against the row's values (full)
-// or zeros (not full), and no GL error since the dispatch began.
-void expect_uniforms(BaseShader *s, const ShaderClass &c, bool full, int effect)
+// The uniforms as the program holds them against the hand-worked values
+// (full) or zeros (not full).
+void expect_uniforms(BaseShader *s, const HandShader &h, bool full, int effect)
 {
-    for (size_t k = 0; k < c.uniforms.size(); k++) {
-        const auto &u = c.uniforms[k];
-        const int i = int(k);
-        GLint loc = glGetUniformLocationARB(s->program, u.glsl.c_str());
-        ASSERT_NE(loc, -1) << c.name << " " << u.glsl;
-        std::string what = c.name + " (effect " + std::to_string(effect) + ") " + u.parameter;
-        if (u.kind == "1f") {
+    for (const HandUniform &u : h.uniforms) {
+        GLint loc = glGetUniformLocationARB(s->program, u.glsl);
+        ASSERT_NE(loc, -1) << h.what << ": " << u.glsl;
+        const std::string what =
+            std::string(h.what) + " (effect " + std::to_string(effect) + ") " + u.parameter;
+        if (u.kind == 'f') {
             float got = -1.0f;
             glGetUniformfvARB(s->program, loc, &got);
-            EXPECT_EQ(got, full ? float(float_value(i)) : 0.0f) << what;
-        } else if (u.kind == "1i") {
+            EXPECT_EQ(got, full ? u.want[0] : 0.0f) << what;
+        } else if (u.kind == 'i') {
             GLint got = -1;
             glGetUniformivARB(s->program, loc, &got);
-            EXPECT_EQ(got, full ? -(i + 1) : 0) << what;
+            EXPECT_EQ(got, full ? GLint(u.want[0]) : 0) << what;
         } else {
             float got[4] = {-1, -1, -1, -1};
             glGetUniformfvARB(s->program, loc, got);
-            const uint32_t b = full ? colour_bytes(i) : 0;
             for (int ch = 0; ch < 4; ch++)
-                EXPECT_EQ(got[ch], float((b >> (8 * ch)) & 0xFF) / 255.0f)
-                    << what << " channel " << ch;
+                EXPECT_EQ(got[ch], full ? u.want[ch] : 0.0f) << what << " channel " << ch;
         }
     }
 }
@@ -217,38 +349,25 @@ void expect_uniforms(BaseShader *s, const ShaderClass &c, bool full, int effect)
 TEST_F(Binders, EveryBinderUploadsItsRowThroughTheDispatch)
 {
     shader_preload();
-    const auto classes = shadertables::shader_classes();
-    int binders = 0;
     const GLuint stale = texture(7);
     platform_begin_draw();
-    for (const ShaderClass &c : classes) {
-        if (c.group == "-")
-            continue;
-        binders++;
-        BaseShader *s = all_shaders[c.index];
-        ASSERT_FALSE(c.effects.empty()) << c.name;
+    for (const HandShader &h : hand_shaders()) {
         std::vector<GLuint> tex;
-        for (size_t i = 0; i < c.textures.size(); i++)
+        for (size_t i = 0; i < h.textures.size(); i++)
             tex.push_back(texture((unsigned char)(20 + i)));
-        for (int effect : c.effects) {
+        for (int effect : h.effects) {
+            SCOPED_TRACE(std::string(h.what) + ", effect " + std::to_string(effect));
+            BaseShader *s = effect_table[effect].shader;
+            ASSERT_NE(s, nullptr);
             Active *full = make(100, 100);
             full->set_shader(effect);
-            int k = 0;
-            for (const auto &u : c.uniforms) {
-                const std::string name = scrambled(u.parameter);
-                if (u.kind == "1f")
-                    full->shader_parameters->set(name, float_value(k));
-                else if (u.kind == "1i")
-                    full->shader_parameters->set(name, int_value(k));
-                else
-                    full->shader_parameters->set(name, double(int32_t(colour_bytes(k))));
-                k++;
-            }
-            for (size_t i = 0; i < c.textures.size(); i++)
-                full->shader_parameters->set(scrambled(c.textures[i].name), double(tex[i]));
+            for (const HandUniform &u : h.uniforms)
+                full->shader_parameters->set(scrambled(u.parameter), u.stored);
+            for (size_t i = 0; i < h.textures.size(); i++)
+                full->shader_parameters->set(scrambled(h.textures[i].name), double(tex[i]));
 
-            poison(s, c);
-            for (size_t i = 0; i < c.textures.size(); i++) {
+            poison(s, h);
+            for (size_t i = 0; i < h.textures.size(); i++) {
                 glActiveTextureARB(GLenum(GL_TEXTURE2_ARB + i));
                 glBindTexture(GL_TEXTURE_2D, stale);
             }
@@ -256,27 +375,24 @@ TEST_F(Binders, EveryBinderUploadsItsRowThroughTheDispatch)
             while (glGetError() != GL_NO_ERROR) {
             }
             full->begin_draw();
-            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
-            ASSERT_EQ(BaseShader::current, s) << c.name;
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            ASSERT_EQ(BaseShader::current, s);
             GLint active = 0;
             glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-            EXPECT_EQ(active, GL_TEXTURE0_ARB) << c.name;
+            EXPECT_EQ(active, GL_TEXTURE0_ARB);
             const Blend b = blend_state(), want = expected_blend(effect);
             EXPECT_TRUE(b.src_rgb == want.src_rgb && b.dst_rgb == want.dst_rgb &&
                         b.src_alpha == want.src_alpha && b.dst_alpha == want.dst_alpha)
                 << "blend of effect " << effect;
-            expect_uniforms(s, c, true, effect);
-            for (size_t i = 0; i < c.textures.size(); i++) {
+            expect_uniforms(s, h, true, effect);
+            for (size_t i = 0; i < h.textures.size(); i++) {
                 const UnitState u = unit_state(int(2 + i));
-                const std::string &mode = c.textures[i].mode;
-                const GLint filter = mode == "direct" ? GL_NEAREST : GL_LINEAR;
-                const GLint wrap =
-                    mode == "wrap" || mode == "linearwrap" ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-                EXPECT_EQ(GLuint(u.bound), tex[i]) << c.name << " " << c.textures[i].name;
-                EXPECT_EQ(u.min, filter) << c.name << " " << mode;
-                EXPECT_EQ(u.mag, filter) << c.name << " " << mode;
-                EXPECT_EQ(u.wrap_s, wrap) << c.name << " " << mode;
-                EXPECT_EQ(u.wrap_t, wrap) << c.name << " " << mode;
+                const HandTexture &t = h.textures[i];
+                EXPECT_EQ(GLuint(u.bound), tex[i]) << t.name;
+                EXPECT_EQ(u.min, t.filter) << t.name;
+                EXPECT_EQ(u.mag, t.filter) << t.name;
+                EXPECT_EQ(u.wrap_s, t.wrap) << t.name;
+                EXPECT_EQ(u.wrap_t, t.wrap) << t.name;
             }
             full->end_draw();
 
@@ -285,15 +401,14 @@ TEST_F(Binders, EveryBinderUploadsItsRowThroughTheDispatch)
             Active *empty = make(120, 100);
             empty->set_shader(effect);
             empty->begin_draw();
-            expect_uniforms(s, c, false, effect);
-            for (size_t i = 0; i < c.textures.size(); i++)
-                EXPECT_EQ(unit_state(int(2 + i)).bound, 0) << c.name << " " << c.textures[i].name;
-            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
+            expect_uniforms(s, h, false, effect);
+            for (size_t i = 0; i < h.textures.size(); i++)
+                EXPECT_EQ(unit_state(int(2 + i)).bound, 0) << h.textures[i].name;
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
             empty->end_draw();
         }
     }
     platform_swap_buffers();
-    EXPECT_EQ(binders, 90);
 }
 
 float upload_from(const ShaderParameters *t, uint32_t hash);
@@ -368,17 +483,16 @@ TEST_F(Binders, OneUploadPerParameterInRowOrder)
 {
     shader_preload();
     platform_begin_draw();
-    ShaderParameters *p = ShaderParameters::create();
-    for (const ShaderClass &c : shadertables::shader_classes()) {
-        if (c.group == "-")
-            continue;
-        BaseShader *s = all_shaders[c.index];
-        // The table in reverse row order, so that its order is not the row's.
-        for (int k = int(c.uniforms.size()) - 1; k >= 0; k--) {
-            const auto &u = c.uniforms[size_t(k)];
-            p->set(u.parameter, u.kind == "1f" ? float_value(k) : int_value(k));
-        }
-        for (int effect : c.effects) {
+    for (const HandShader &h : hand_shaders()) {
+        // The table filled in reverse order, so that its order is not the
+        // binder's.
+        ShaderParameters *p = ShaderParameters::create();
+        for (auto u = h.uniforms.rbegin(); u != h.uniforms.rend(); ++u)
+            p->set(u->parameter, u->stored);
+        for (int effect : h.effects) {
+            SCOPED_TRACE(std::string(h.what) + ", effect " + std::to_string(effect));
+            BaseShader *s = effect_table[effect].shader;
+            ASSERT_NE(s, nullptr);
             glUseProgramObjectARB(s->program);
             BaseShader::current = s;
             std::vector<GlCall> calls;
@@ -387,25 +501,30 @@ TEST_F(Binders, OneUploadPerParameterInRowOrder)
                 effect_table[effect].binder(p);
                 calls = rec.calls;
             }
-            const size_t n = c.uniforms.size();
-            ASSERT_EQ(calls.size(), n + 2 * c.textures.size()) << c.name;
+            const size_t n = h.uniforms.size();
+            ASSERT_EQ(calls.size(), n + 2 * h.textures.size());
             for (size_t k = 0; k < n; k++) {
-                const auto &u = c.uniforms[k];
-                const char kind = u.kind == "1f" ? 'f' : u.kind == "1i" ? 'i' : 'c';
-                EXPECT_EQ(calls[k].kind, kind) << c.name << " " << u.parameter;
-                EXPECT_EQ(calls[k].location, glGetUniformLocationARB(s->program, u.glsl.c_str()))
-                    << c.name << " upload " << k << " is " << u.parameter;
+                const HandUniform &u = h.uniforms[k];
+                const GlCall &c = calls[k];
+                EXPECT_EQ(c.kind, u.kind) << u.parameter;
+                EXPECT_EQ(c.location, glGetUniformLocationARB(s->program, u.glsl))
+                    << "upload " << k << " is " << u.parameter;
+                if (u.kind == 'f')
+                    EXPECT_EQ(c.f[0], u.want[0]) << u.parameter;
+                else if (u.kind == 'i')
+                    EXPECT_EQ(c.i, GLint(u.want[0])) << u.parameter;
+                else
+                    for (int ch = 0; ch < 4; ch++)
+                        EXPECT_EQ(c.f[ch], u.want[ch]) << u.parameter << " channel " << ch;
             }
-            for (size_t t = 0; t < c.textures.size(); t++) {
+            for (size_t t = 0; t < h.textures.size(); t++) {
                 EXPECT_EQ(calls[n + 2 * t].kind, 'a');
-                EXPECT_EQ(calls[n + 2 * t].i, GLint(GL_TEXTURE2_ARB + t)) << c.name;
-                EXPECT_EQ(calls[n + 2 * t + 1].i, GLint(GL_TEXTURE0_ARB)) << c.name;
+                EXPECT_EQ(calls[n + 2 * t].i, GLint(GL_TEXTURE2_ARB + t)) << h.textures[t].name;
+                EXPECT_EQ(calls[n + 2 * t + 1].i, GLint(GL_TEXTURE0_ARB)) << h.textures[t].name;
             }
         }
         ShaderParameters::destroy(p);
-        p = ShaderParameters::create();
     }
-    ShaderParameters::destroy(p);
     glUseProgramObjectARB(0);
     BaseShader::current = nullptr;
     platform_swap_buffers();

@@ -408,33 +408,37 @@ TEST_F(MapPass, TheMapClearTextShowsOncePerArmingAtOneHundredFifty)
 TEST_F(MapPass, TheGateSequenceStartsOnlyWithEveryHoldOff)
 {
     heard = {"getgates", "gateunlock", "mapunlock", "hidecursor"};
-    FrameObject *gate = nullptr;
+    // Each hold as play leaves it at the gate check: a level exit keeps play
+    // on (the editor's code 5 would switch play off), a held action waits
+    // while its key is down (the pass frees it once let go), the rest are
+    // counted down from 5 no further than 4.
     const struct {
         const char *what;
         int type;
         Letter letter;
-    } holds[] = {{"a level exit", TYPE_DATAGENERAL_1, C},
-                 {"the action cooldown", TYPE_DATAGENERAL_1, D},
-                 {"the button lock", TYPE_DATAGENERAL_1, O},
-                 {"a level load", TYPE_DATAGENERAL_1, L},
-                 {"a 3-D view switch", TYPE_DATAGENERAL3_225, S},
-                 {"another sequence", TYPE_DATAGENERAL2_153, R},
-                 {"the sequence timer", TYPE_DATAGENERAL2_153, S}};
+        double hold;
+        Controls input;
+    } holds[] = {{"a level exit", TYPE_DATAGENERAL_1, C, 3.0, Controls()},
+                 {"the action cooldown", TYPE_DATAGENERAL_1, D, -1.0, pressed(J)},
+                 {"the button lock", TYPE_DATAGENERAL_1, O, 5.0, Controls()},
+                 {"a level load", TYPE_DATAGENERAL_1, L, 5.0, Controls()},
+                 {"a 3-D view switch", TYPE_DATAGENERAL3_225, S, 5.0, Controls()},
+                 {"another sequence", TYPE_DATAGENERAL2_153, R, 5.0, Controls()},
+                 {"the sequence timer", TYPE_DATAGENERAL2_153, S, 5.0, Controls()}};
     for (const auto &h : holds) {
         SCOPED_TRACE(h.what);
-        // A fresh gate each time: a pending level load clears the level.
-        gate = level(-2.0);
-        // Held long enough that no countdown of the pass frees it.
-        value(data(h.type), h.letter) = 5.0;
-        tick();
-        EXPECT_EQ(heard_so_far().find("getgates"), std::string::npos);
-        value(data(h.type), h.letter) = 0.0;
-        while (!frame.instances[TYPE_LEVEL_85].empty()) {
-            frame.instances[TYPE_LEVEL_85].back->destroy();
-            frame.clean_instances();
-        }
+        TearDown();
+        SetUp();
+        level(-2.0);
+        value(data(h.type), h.letter) = h.hold;
+        tick(h.input);
+        EXPECT_EQ(calls_of("getgates"), "");
+        EXPECT_NE(value(gen2(), R), 7.0);
+        EXPECT_NE(value(data(h.type), h.letter), 0.0) << "the hold stood through the pass";
     }
-    gate = level(-1.0);
+    TearDown();
+    SetUp();
+    FrameObject *gate = level(-1.0);
     tick();
     EXPECT_EQ(heard_so_far(), "") << "a gate's state must be below -1";
     value(gate, L) = -2.0;

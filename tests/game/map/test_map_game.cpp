@@ -1,26 +1,15 @@
 // The map screen on real input under Xvfb: keys pushed into SDL's queue, a
 // virtual gamepad and the mouse go through the game's poll each tick, the
 // control events turn them into the control values and the map's events
-// act on them in the same passes the game runs. The recording scripts stand
-// in for the rules.
-#include "base/gametest.h"
-#include "base/sdlevents.h"
-#include "base/virtualpad.h"
+// act on them in the same passes the game runs; the debug keys of play act
+// on the keys themselves. The recording scripts stand in for the rules.
+#include "game/realinput.h"
 
-#include "generated/frame1_1.h"
-#include "generated/objects.h"
-#include "game/scriptfixture.h"
-#include "game/spine/access.h"
-#include "objects/arrayext.h"
-#include "objects/ini.h"
-#include "platform_display.h"
-#include "run.h"
+#include "objects/listext.h"
 
-#include <gtest/gtest.h>
 #include <SDL.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,41 +20,22 @@ namespace
 
 constexpr int UP = 1073741906, DOWN = 1073741905, RETURN = 13;
 constexpr int LCTRL = SDLK_LCTRL, LSHIFT = SDLK_LSHIFT, BACKSLASH = SDLK_BACKSLASH;
+constexpr int KEY_V = SDLK_v, KEY_M = SDLK_m;
 
-class MapGame : public ::testing::Test
+class MapGame : public RealInputPadFrame
 {
 protected:
-    ScriptFixture scripts;
-    RecordingFrameData rec;
-    Frames &frame = static_frames;
-    bool started = false;
-    VirtualPad pad;
-    bool pad_open = false;
-    std::string calls;
     const std::string slot = ScriptFixture::save_folder() + "\\0tu.vo";
     const std::string slot_file = ScriptFixture::save_folder() + "/0tu.vo";
 
     void SetUp() override
     {
-        write_test_assets(scripts.scratch.path());
-        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
-        started = true;
-        LuaObject::stop_gc();
-        frame.on_frame_1_init();
+        RealInputPadFrame::SetUp();
+        if (HasFatalFailure())
+            return;
         // As the start events give it.
         comma_parser(&frame)->add_delimiter(",");
-        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
-        // The default keyboard and gamepad rows.
-        const char *keys[] = {"1073741903", "1073741906", "1073741904", "1073741905", "100",
-                              "119", "97", "115", "32", "122", "114", "32", "112",
-                              "13", "8", "114", "13"};
-        for (int y = 0; y < 17; y++)
-            put(0, y, keys[y]);
-        const char *pads[] = {"a0", "dpad", "0", "1", "5", "0", "9", "2", "3", "4", "2"};
-        for (int y = 0; y < 11; y++)
-            put(1, y, pads[y]);
-        value(data(TYPE_DATACONTROLS_202), Q) = 0;
-        value(data(TYPE_DATACONTROLS_202), R) = -1;
+        default_bindings();
         frame.group_editor = false;
         frame.group_play = true;
         frame.group_title = false;
@@ -87,53 +57,13 @@ protected:
     }
     void TearDown() override
     {
-        if (pad_open)
-            pad.close();
         if (started) {
             INI::reset_cache(slot);
             std::remove(slot_file.c_str());
-            LuaObject::start_gc();
-            frame.reset();
-            GameManager::exit_sequence();
         }
+        RealInputPadFrame::TearDown();
     }
-    FrameObject *data(int type) { return last(&frame, type); }
     INI *save() { return static_cast<INI *>(data(TYPE_INISAVE_72)); }
-    INI *settings() { return static_cast<INI *>(data(TYPE_INISETTINGS_122)); }
-    void put(int x, int y, const std::string &text)
-    {
-        last<ArrayObject>(&frame, TYPE_ARRAY_257)->set_string(text, x, y, 0);
-    }
-    void attach_pad()
-    {
-        pad = VirtualPad::controller("Pad");
-        ASSERT_TRUE(GameManager::update());
-        pad.open();
-        pad_open = true;
-        ASSERT_TRUE(GameManager::update());
-        ASSERT_TRUE(GameManager::update());
-    }
-    // One tick: the poll, then the frame's two passes as the update runs
-    // them. The script calls of the tick are kept in calls.
-    void tick()
-    {
-        ScriptFixture::reset();
-        ASSERT_TRUE(GameManager::update());
-        frame.handle_frame_1_sysevents();
-        frame.handle_frame_1_events();
-        frame.clean_instances();
-        calls = ScriptFixture::record();
-    }
-    // The calls of the tick to global, joined by spaces.
-    std::string calls_of(const std::string &global)
-    {
-        std::string out;
-        std::stringstream all(calls);
-        for (std::string call; std::getline(all, call, ';');)
-            if (call.compare(0, global.size() + 1, global + "(") == 0)
-                out += (out.empty() ? "" : " ") + call;
-        return out;
-    }
     FrameObject *button(const char *params, int y)
     {
         FrameObject *b = frame.add_object(create_editoreditorbutton_206(300, y), 1);
@@ -318,6 +248,46 @@ TEST_F(MapGame, ADebugClickSendsTheCellOfTwentyFourPixelsUnderTheMouse)
         tick();
         EXPECT_EQ(sent, "debugpoint(" + std::to_string(r.expect_column) + ",1)");
     }
+}
+
+// V lists the rules and Ctrl+M wins the level, each only with the debug
+// setting at exactly 1; the win also clears flag 9 of the level's objects.
+TEST_F(MapGame, VListsTheRulesAndCtrlMWinsOnlyWithDebugOn)
+{
+    FrameObject *unit = frame.add_object(create_level_85(0, 0), 1);
+    ListObject *list = static_cast<ListObject *>(data(TYPE_DEBUGLIST_11));
+    const struct {
+        const char *what;
+        int debug;
+        std::vector<int> keys;
+        std::string rules, victory;
+    } rows[] = {
+        {"V, debug off", 0, {KEY_V}, "", ""},
+        {"V, debug 2", 2, {KEY_V}, "", ""},
+        {"V, debug on", 1, {KEY_V}, "listrules()", ""},
+        {"M alone", 1, {KEY_M}, "", ""},
+        {"Ctrl+M, debug off", 0, {LCTRL, KEY_M}, "", ""},
+        {"Ctrl+M, debug on", 1, {LCTRL, KEY_M}, "", "victory()"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        settings()->set_value_int("settings", "debug", r.debug);
+        set_flag(unit, 9, true);
+        list->add_line("old");
+        const int lines = list->get_count();
+        for (int k : r.keys)
+            push_key(k, true);
+        tick();
+        EXPECT_EQ(calls_of("listrules"), r.rules);
+        EXPECT_EQ(calls_of("victory"), r.victory);
+        EXPECT_EQ(list->get_count(), r.rules.empty() ? lines : 0)
+            << "the rules are listed into an emptied list";
+        EXPECT_EQ(flag(unit, 9), r.victory.empty());
+        for (int k : r.keys)
+            push_key(k, false);
+        tick();
+    }
+    settings()->set_value_int("settings", "debug", 0);
 }
 
 } // namespace

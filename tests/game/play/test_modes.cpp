@@ -396,7 +396,42 @@ TEST_F(Modes, AWonLevelIsLeftOnConfirmFromTheTenthCountedTickOrAt130)
         EXPECT_EQ(value(gen(), T), 1.0);
         EXPECT_EQ(value(gen(), S), 1.0);
     }
+    // One tick from each count about the boundaries: the count goes up
+    // first, then the hook sees 9, confirm needs 10 or more, and only 130
+    // leaves without it.
+    struct Boundary {
+        double start;
+        bool confirm;
+        std::string heard;
+        double count_after;
+    } boundaries[] = {
+        {0, true, "", 0},
+        {7, true, "", 8},
+        {8, true, "0:do_mod_hook(level_win_after)", 9},
+        {9, false, "", 10},
+        {9, true, "0:loop transition", 0},
+        {10, true, "0:loop transition", 0},
+        {128, false, "", 129},
+        {129, false, "0:loop transition", 0},
+        {130, false, "", 131},
+    };
+    for (const Boundary &b : boundaries) {
+        SCOPED_TRACE(std::to_string(int(b.start)) + (b.confirm ? " with confirm" : ""));
+        TearDown();
+        SetUp();
+        value(gen(), U) = b.start;
+        Controls c;
+        c[I] = b.confirm ? 1 : 0;
+        tick(c);
+        EXPECT_EQ(heard_so_far(), b.heard);
+        EXPECT_EQ(value(gen(), U), b.count_after);
+        const bool left = b.heard == "0:loop transition";
+        EXPECT_EQ(value(gen(), T), left ? 1.0 : 0.0);
+        EXPECT_EQ(value(gen(), S), left ? 1.0 : 0.0);
+    }
     // The button lock at count 9 drops the hook.
+    TearDown();
+    SetUp();
     value(gen(), U) = 8.0;
     value(gen(), O) = 3.0;
     tick();

@@ -109,7 +109,7 @@ TEST_F(RestartAsk, ConfirmInTheFirstTwoTicksDoesNothingThenClosesOnNo)
     for (int n = 0; n < 3; n++)
         ask_tick(pressed(I));
     EXPECT_EQ(heard_so_far(), "2:closemenu()");
-    EXPECT_EQ(sounds.played(), "confirm_short");
+    EXPECT_EQ(sounds.played_in_order(), "confirm_short");
     EXPECT_EQ(value(gen(), D), -1.0) << "held actions wait until let go";
     EXPECT_EQ(value(gen(), O), 4.0) << "5, lowered once since";
     EXPECT_EQ(value(data(TYPE_DATAGENERAL2_153), G), 0.0);
@@ -147,9 +147,9 @@ TEST_F(RestartAsk, HeldUpMovesTheCursorEveryTenTicksWrappingWithAClick)
     EXPECT_EQ(shown_choice[10], 0.0);
     EXPECT_EQ(shown_choice[19], 0.0);
     EXPECT_EQ(shown_choice[20], 1.0);
-    // The seed's next three draws give 3, 0 and 3: "click_4", "click_1",
-    // "click_4" (listed in name order).
-    EXPECT_EQ(sounds.played(), "click_1,click_4,click_4");
+    // The seed's next three draws give 3, 0 and 3, one a step: "click_4",
+    // "click_1", "click_4" in the order they played.
+    EXPECT_EQ(sounds.played_in_order(), "click_4,click_1,click_4");
     EXPECT_EQ(heard_so_far(), "");
     value(cursor(), A) = 0.0;
     value(data(TYPE_DATAGENERAL2_153), V) = 0.0;
@@ -199,7 +199,7 @@ TEST_F(RestartAsk, ChoicesByConfirmPauseAndClickTable)
             value(yes, O) = 1.0;
         ask_tick(row.input);
         EXPECT_EQ(heard_so_far(), row.heard);
-        EXPECT_EQ(sounds.played(), row.sounds);
+        EXPECT_EQ(sounds.played_in_order(), row.sounds);
         EXPECT_EQ(value(cursor(), A), row.choice_after);
     }
 }

@@ -3,21 +3,13 @@
 // binding events run where the event pass runs them (the gamepad's
 // pressed-once bindings early, the rest in the sheet after the readers).
 // What the reading events of a tick see is taken between the two.
-#include "base/gametest.h"
-#include "base/sdlevents.h"
-#include "base/virtualpad.h"
+#include "game/realinput.h"
 
-#include "generated/frame1_1.h"
-#include "generated/objects.h"
-#include "game/scriptfixture.h"
-#include "game/spine/access.h"
-#include "objects/arrayext.h"
 #include "platform_display.h"
-#include "run.h"
 
-#include <gtest/gtest.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,62 +27,20 @@ struct Seen {
     double operator[](Letter l) const { return values[l]; }
 };
 
-class Bindings : public ::testing::Test
+class Bindings : public RealInputPadFrame
 {
 protected:
-    ScriptFixture scripts;
-    RecordingFrameData rec;
-    Frames &frame = static_frames;
-    bool started = false;
-    VirtualPad pad;
-    bool pad_open = false;
     std::vector<Seen> seen;
     Seen editor_seen_e1{}, editor_seen_e2{};
 
     void SetUp() override
     {
-        write_test_assets(scripts.scratch.path());
-        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
-        started = true;
-        LuaObject::stop_gc();
-        frame.on_frame_1_init();
-        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
-        // The default keyboard and gamepad rows.
-        const char *keys[] = {"1073741903", "1073741906", "1073741904", "1073741905", "100",
-                              "119", "97", "115", "32", "122", "114", "32", "112",
-                              "13", "8", "114", "13"};
-        for (int y = 0; y < 17; y++)
-            put(0, y, keys[y]);
-        const char *pads[] = {"a0", "dpad", "0", "1", "5", "0", "9", "2", "3", "4", "2"};
-        for (int y = 0; y < 11; y++)
-            put(1, y, pads[y]);
-        value(control(), Q) = 0;
-        value(control(), R) = -1;
-    }
-    void TearDown() override
-    {
-        if (pad_open)
-            pad.close();
-        if (started) {
-            LuaObject::start_gc();
-            frame.reset();
-            GameManager::exit_sequence();
-        }
+        RealInputPadFrame::SetUp();
+        if (HasFatalFailure())
+            return;
+        default_bindings();
     }
     FrameObject *control() { return last(&frame, TYPE_DATACONTROLS_202); }
-    void put(int x, int y, const std::string &text)
-    {
-        last<ArrayObject>(&frame, TYPE_ARRAY_257)->set_string(text, x, y, 0);
-    }
-    void attach_pad()
-    {
-        pad = VirtualPad::controller("Pad");
-        ASSERT_TRUE(GameManager::update());
-        pad.open();
-        pad_open = true;
-        ASSERT_TRUE(GameManager::update());
-        ASSERT_TRUE(GameManager::update());
-    }
     // One tick: the poll, then the frame's two passes as the update runs
     // them; what the readers saw is taken when the pass reaches the block.
     void tick()
@@ -184,21 +134,41 @@ TEST_F(Bindings, APadPressMakesThePadTheLastInputDeviceAndAKeyTheKeyboard)
 
 TEST_F(Bindings, CellsReadAsNumbersAndOutOfRangeBindsNothing)
 {
+    // A cell of ten bytes, 0x12 0x34 and a double's bytes, holds the double
+    // itself: NaN, the infinities and the ends of the int range exactly.
+    auto packed = [](double v) {
+        std::string cell("\x12\x34", 2);
+        cell.append(reinterpret_cast<const char *>(&v), sizeof v);
+        return cell;
+    };
     struct Row {
-        const char *cell;
+        std::string cell;
         bool by_return; // Return (13) confirms through the key row
         bool by_a;      // the A button (0) confirms through the pad row
     };
     const Row rows[] = {
-        {"", false, true},  {"13.7", true, false}, {"-1", false, false},
-        {"1e12", false, false}, {"b3", false, true}, {"nan", false, true},
+        {"", false, true},
+        {"13.7", true, false},
+        {"-0.9", false, true}, // cut toward zero, not down to -1
+        {"-1", false, false},
+        {"1e12", false, false},
+        {"b3", false, true},
+        {"nan", false, true},
+        {packed(13.0), true, false},
+        {packed(0.0), false, true},
+        {packed(std::nan("")), false, false},
+        {packed(INFINITY), false, false},
+        {packed(-INFINITY), false, false},
+        {packed(2147483648.0), false, false},
+        {packed(-2147483649.0), false, false},
+        {packed(4294967296.0 + 13.0), false, false}, // not wrapped round to 13
     };
     put(0, 16, "-1");
     attach_pad();
     if (HasFatalFailure())
         return;
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.cell);
+        SCOPED_TRACE(::testing::PrintToString(row.cell));
         put(0, 11, row.cell);
         put(1, 5, row.cell);
         push_key(RETURN, true);

@@ -1,25 +1,29 @@
 // The events only the event pass runs, driven through whole passes over the
 // initialised frame: the debug list window and its keys, the input hold
 // counter, the depth fixes of selectors, paths and level markers, and the
-// editor-flair clean-up.
+// editor-flair clean-up; and the bindings reading key and button cells that
+// hold numbers beyond the int range, which the sanitizer build, where this
+// runs too, would stop at if any reached a conversion to int.
 #include "base/scenetest.h"
 
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
 #include "game/scriptfixture.h"
 #include "objects/active.h"
+#include "objects/arrayext.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
 #include "run.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-enum Letter { B = 1, C = 2, E = 4, K = 10, L = 11, O = 14, Q = 16, S = 18, V = 21 };
+enum Letter { B = 1, C = 2, D = 3, E = 4, I = 8, K = 10, L = 11, O = 14, Q = 16, S = 18, V = 21 };
 
 const int TAB = 9, BACKSLASH = 92, DELETE = 127;
 
@@ -229,6 +233,28 @@ TEST_F(PassOnly, AFlairWhoseFirstAnimationEndedIsDestroyed)
     pass();
     EXPECT_TRUE(done->flags & DESTROYING);
     EXPECT_FALSE(running->flags & DESTROYING);
+}
+
+TEST_F(PassOnly, BindingCellsBeyondTheIntRangeBindNothing)
+{
+    auto packed = [](double v) {
+        std::string cell("\x12\x34", 2);
+        cell.append(reinterpret_cast<const char *>(&v), sizeof v);
+        return cell;
+    };
+    auto *cells = static_cast<ArrayObject *>(last(TYPE_ARRAY_257));
+    const std::string wide[] = {"1e12", "-3e9", packed(std::nan("")), packed(INFINITY),
+                                packed(-INFINITY), packed(2147483648.0)};
+    for (const std::string &cell : wide) {
+        // The confirm and undo key rows, and the pad rows of both.
+        for (int y : {11, 16, 10, 15})
+            cells->set_string(cell, 0, y, 0);
+        for (int y : {5, 10, 4, 9})
+            cells->set_string(cell, 1, y, 0);
+        pass({13, 'z', 'u'});
+        EXPECT_EQ(value(TYPE_DATACONTROLS_202, I), 0.0);
+        EXPECT_EQ(value(TYPE_DATACONTROLS_202, D), 0.0);
+    }
 }
 
 } // namespace
