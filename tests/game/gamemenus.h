@@ -57,6 +57,8 @@ protected:
         std::ofstream(settings_file, std::ios::binary)
             << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n";
         game.start();
+        // The game reads keys only while its window has the focus.
+        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
         for (int i = 0; i < 25; i++)
             tick();
         // Past the title: its group would take confirm and Escape for the

@@ -58,6 +58,8 @@ protected:
     void start(bool with_pad)
     {
         game.start();
+        // The game reads keys only while its window has the focus.
+        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
         if (with_pad && pad.device_index < 0)
             pad = VirtualPad::controller("Pad");
         tick();
