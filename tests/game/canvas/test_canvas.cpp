@@ -1,7 +1,8 @@
 // The canvas's direction, turning, saving, layer, brush and layer-view
 // rules in the game's own frame, keys and the mouse pushed through SDL, the
 // pad's inputs set on the editor's input holders as the bindings leave them
-// for the next tick. Expected values are worked out by hand from the rules.
+// for the next tick. Expected values are worked out by hand from the rules;
+// saved files are read back byte for byte.
 #include "game/editorframe.h"
 
 #include "game/editor/editor.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +83,21 @@ protected:
         keys(held, true);
         ticks(n);
         keys(held, false);
+    }
+    // The files and folders of world "w", hidden ones too, by name, but for
+    // the level's thumbnail, which the capture at the next draw writes: a
+    // file's bytes as read here, "folder" for a folder.
+    std::map<std::string, std::string> level_files()
+    {
+        std::map<std::string, std::string> out;
+        const std::filesystem::path root = world_file("");
+        for (const auto &e : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string name = std::filesystem::relative(e.path(), root).string();
+            if (name != "1level.png")
+                out[name] =
+                    e.is_directory() ? "folder" : read_whole_file(e.path().string());
+        }
+        return out;
     }
     // A selection of 2 by 2 cells held.
     void select()
@@ -324,18 +343,75 @@ TEST_F(EditorCanvas, SWithoutLeftCtrlOrInATutorialSavesNothingButTheButtonAndPad
 
 TEST_F(EditorCanvas, AFailedSaveSaysSoAndLeavesTheLevelUnsaved)
 {
-    scripts.run("script_set_result_for('langtext', 'editor_saved', 'Saved!')\n"
-                "script_set_result_for('langtext', 'editor_savefailed', 'Not saved')");
-    std::remove(world_file("1level.l").c_str());
-    std::filesystem::create_directory(world_file("1level.l"));
-    set_value(ed3(), P, 1.0);
+    auto texts = [&] {
+        scripts.run(
+            "script_set_result_for('langtext', 'editor_saved', 'Saved!')\n"
+            "script_set_result_for('langtext', 'editor_savefailed', 'Not saved')");
+    };
+    // An edit the old files do not hold: the loaded tile at (2, 2) turned
+    // up, which the map keeps as its direction byte.
+    point_at(2, 2);
+    ticks(2);
+    with_keys({UP});
+    ticks(2);
+    ASSERT_EQ(map()->get_sublayer_int(0, 0, 2, 2), 1);
+    const std::string old_data = read_whole_file(world_file("1level.ld"));
+    const std::string old_map = read_whole_file(world_file("1level.l"));
+    // The data file and the map are written as one, the map first: a name
+    // taken by a folder fails the pair at either, and a size limit fails
+    // the first temporary halfway.
+    struct Row {
+        const char *what;
+        const char *taken; // the level file a folder stands in for, or null
+        rlim_t limit;      // the largest file the save may write, 0 for no limit
+    };
+    const Row rows[] = {
+        {"the map's name taken", "1level.l", 0},
+        {"the data file's name taken", "1level.ld", 0},
+        {"no file may grow past 16 bytes", nullptr, 16},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.taken != nullptr) {
+            std::filesystem::remove(world_file(row.taken));
+            std::filesystem::create_directory(world_file(row.taken));
+        }
+        const std::map<std::string, std::string> before = level_files();
+        ScriptFixture::reset();
+        texts();
+        log.clear();
+        set_value(ed3(), P, 1.0);
+        clicked("save");
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (row.limit != 0)
+                limit = std::make_unique<FileSizeLimit>(row.limit);
+            tick();
+        }
+        EXPECT_EQ(calls_of({"langtext", "timedmessage"}),
+                  "langtext(editor_savefailed,true);timedmessage(Not saved)");
+        EXPECT_TRUE(log.contains("1level.l")) << "the log names the file";
+        EXPECT_EQ(value(ed3(), P), 1.0);
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
+        // Past the save's cooldown; what is still queued is written, as
+        // when the game quits: never the keys the failure dropped.
+        ticks(6);
+        INI::save_pending();
+        EXPECT_EQ(level_files(), before)
+            << "the old files whole, no temporary beside them";
+        if (row.taken != nullptr)
+            std::filesystem::remove(world_file(row.taken));
+        scripts.scratch.write("Data/Worlds/w/1level.ld", old_data);
+        scripts.scratch.write("Data/Worlds/w/1level.l", old_map);
+    }
+    // With the way clear the same click saves both files anew.
+    ScriptFixture::reset();
+    texts();
     clicked("save");
     tick();
-    EXPECT_EQ(calls_of({"langtext", "timedmessage"}),
-              "langtext(editor_savefailed,true);timedmessage(Not saved)");
-    EXPECT_TRUE(log.contains("1level.l")) << "the log names the file";
-    EXPECT_EQ(value(ed3(), P), 1.0);
-    std::filesystem::remove(world_file("1level.l"));
+    EXPECT_EQ(calls_of({"timedmessage"}), "timedmessage(Saved!)");
+    EXPECT_NE(read_whole_file(world_file("1level.ld")), old_data);
+    EXPECT_NE(read_whole_file(world_file("1level.l")), old_map);
 }
 
 TEST_F(EditorCanvas, TheQuickMenusSaveRunsOnTheSecondTickAfterItsPress)
