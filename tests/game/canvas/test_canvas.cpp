@@ -1,13 +1,14 @@
-// The canvas's direction, turning, saving, layer, brush and layer-view
-// rules in the game's own frame, keys and the mouse pushed through SDL, the
-// pad's inputs set on the editor's input holders as the bindings leave them
-// for the next tick. Expected values are worked out by hand from the rules;
-// saved files are read back byte for byte.
+// The canvas's direction, turning, saving, layer, brush, tool-label and
+// layer-view rules in the game's own frame, keys and the mouse pushed through
+// SDL, the pad's inputs set on the editor's input holders as the bindings
+// leave them for the next tick. Expected values are worked out by hand from
+// the rules; saved files are read back byte for byte.
 #include "game/editorframe.h"
 
 #include "game/editor/editor.h"
 #include "objects/active.h"
 #include "objects/capture.h"
+#include "objects/tuvo/tuvo_text.h"
 #include "platform.h"
 
 #include <gtest/gtest.h>
@@ -707,6 +708,83 @@ TEST_F(EditorCanvas, FixedDirectionObjectsTurnBackAndTheToolIndicatorShowsFrameS
     set_value(ed4(), W, 1.0);
     tick();
     EXPECT_FALSE(visible(ind)) << "hidden in a tutorial";
+}
+
+// ---- Tool indicator label --------------------------------------------------------
+
+TEST_F(EditorCanvas, InKeyboardModeTheNewestShownIndicatorHasItsLabelDrawnToItsLeft)
+{
+    // Text has a width only with a font.
+    struct Font {
+        Font() { tuvo_set_font_path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); }
+        ~Font()
+        {
+            draw_commands.clear();
+            tuvo_reset_text();
+        }
+    } font;
+    ASSERT_TRUE(tuvo_can_draw());
+    FrameObject *pen = frame.add_object(create_editortoolindicator_355(300, 200), 1);
+    set_string(pen, D, "Pen");
+    ASSERT_EQ(frame_x(pen), 300);
+    // Centred half its width plus 16 pixels left of the indicator, at size 12.
+    auto at_left = [](const char *text, int x, int y) {
+        const int w = tuvo_text_width(text, 12);
+        EXPECT_GT(w, 0) << text;
+        return std::string(text) + " 12 " + std::to_string(int(x - 0.5 * w - 16.0)) +
+               "," + std::to_string(y) + " centred";
+    };
+    const std::string pen_label = at_left("Pen", 300, 200);
+    // The texts queued for the draw in one tick.
+    auto queued_in_a_tick = [&] {
+        draw_commands.clear();
+        tick();
+        std::string out;
+        for (const DrawCommand &c : draw_commands)
+            out += (out.empty() ? "" : ";") + c.text + " " + std::to_string(c.size) +
+                   " " + std::to_string(c.x) + "," + std::to_string(c.y) +
+                   (c.centred ? " centred" : "");
+        return out;
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> input;
+        bool drawn;
+    };
+    // In turn, each from where the one before left the canvas.
+    const std::vector<Step> steps = {
+        {"the normal tool, nothing chosen", [] {}, true},
+        {"the erase tool clicked: frame 6", [&] { clicked("tool_erase"); }, false},
+        {"the normal tool clicked again", [&] { clicked("tool_normal"); }, true},
+        {"the cursor stick pushed: pad mode", [&] { set_value(pad(), G, 1.0); }, false},
+        {"still in pad mode", [] {}, false},
+        {"the mouse on another cell: keyboard mode", [&] { point_at(3, 3); }, true},
+        {"the n build", [&] { set_string(gen(), F, "n"); }, false},
+        {"the release build, the mouse moved on",
+         [&] {
+             set_string(gen(), F, "release");
+             point_at(4, 3);
+         },
+         true},
+        {"a tutorial hides the indicators", [&] { set_value(ed4(), W, 1.0); }, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.input();
+        EXPECT_EQ(queued_in_a_tick(), step.drawn ? pen_label : "");
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
+        ticks(5);
+    }
+    EXPECT_EQ(queued_in_a_tick(), "") << "hidden it stays so";
+
+    // Of two shown, the newer; the older once the newer is hidden.
+    set_value(ed4(), W, 0.0);
+    show(pen);
+    FrameObject *line = frame.add_object(create_editortoolindicator_355(500, 120), 1);
+    set_string(line, D, "Line");
+    EXPECT_EQ(queued_in_a_tick(), at_left("Line", 500, 120));
+    hide(line);
+    EXPECT_EQ(queued_in_a_tick(), pen_label);
 }
 
 // ---- Fill preview ------------------------------------------------------------------
