@@ -583,6 +583,82 @@ TEST_F(EditorCanvas, ABrushSetsTheObjectAndLayerAndEndsWhenAnotherObjectIsChosen
               "1)");
 }
 
+TEST_F(EditorCanvas, APickedLevelIconTakesTheNameOfTheCarriedCopyOnItsCell)
+{
+    // The select tool chosen by its button, a copied selection carried.
+    clicked("tool_select");
+    tick();
+    each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
+    ticks(5);
+    ASSERT_EQ(value(ed2(), N), 4.0);
+    select();
+    // A piece of the carried copy (kind 2) on a cell, under a name.
+    std::vector<double> made;
+    auto copy = [&](int column, int row, const char *name, double kind = 2) {
+        FrameObject *o = on_grid(column, row, 0);
+        set_value(o, A, kind);
+        set_string(o, C, name);
+        made.push_back(handle(o));
+    };
+    // The scripts pick the object, with the two numbers it travels with.
+    auto pick = [&](const char *name) {
+        set_value(brush(), D, 1.0);
+        set_value(brush(), E, 0.0);
+        scripts.run(std::string("KS_pickobject('") + name + "')");
+    };
+    struct Row {
+        const char *what;
+        std::function<void()> setup;
+        const char *picked; // what the scripts are told is picked afterwards
+    };
+    const std::vector<Row> rows = {
+        {"a copy on its cell", [&] { copy(1, 0, "rock"); }, "rock"},
+        {"the newer of two copies there", [&] { copy(1, 0, "rock"), copy(1, 0, "gem"); },
+         "gem"},
+        {"a copy a column away", [&] { copy(2, 0, "rock"); }, "level"},
+        {"a copy a row away", [&] { copy(1, 1, "rock"); }, "level"},
+        {"a placed object there", [&] { copy(1, 0, "rock", 3); }, "level"},
+        {"the level brush on", [&] { copy(1, 0, "rock"), set_value(ed(), B, 1.0); },
+         "level"},
+        {"the palette open", [&] { copy(1, 0, "rock"), menu("currobjlist"); }, "level"},
+        {"the path picked instead", [&] { copy(1, 0, "rock"), pick("path"); }, "path"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        pick("level");
+        row.setup();
+        ticks(3);
+        EXPECT_EQ(scripts.describe("KS_pickedtile()"),
+                  std::string("1:string ") + row.picked);
+        EXPECT_EQ(value(ed4(), V), 1.0) << "the selection is still carried";
+        for (double h : made)
+            if (FrameObject *o = object_by_handle(&frame, h))
+                destroy(o);
+        made.clear();
+        set_value(ed(), B, 0.0);
+        menu("editor");
+        tick();
+    }
+
+    // What was picked up is what the next click places, once the normal
+    // tool is back and the selection gone.
+    pick("level");
+    copy(1, 0, "rock");
+    // Past the cooldown of the pick.
+    ticks(10);
+    ASSERT_EQ(scripts.describe("KS_pickedtile()"), "1:string rock");
+    clicked("tool_normal");
+    tick();
+    each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
+    move_to(5, 3);
+    ticks(10);
+    EXPECT_EQ(value(ed4(), V), 0.0);
+    ScriptFixture::reset();
+    click(1);
+    EXPECT_EQ(calls_of({"placetile"}).rfind("placetile(rock,5,3,0,", 0), 0u)
+        << calls_of({"placetile"});
+}
+
 // ---- Markers, layer view, paths ------------------------------------------------------
 
 TEST_F(EditorCanvas, MarkersOnTheOriginAreParkedAndHidden)
