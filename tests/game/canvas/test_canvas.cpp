@@ -1,17 +1,22 @@
-// The canvas's direction, turning, saving, layer, brush and layer-view
-// rules in the game's own frame, keys and the mouse pushed through SDL, the
-// pad's inputs set on the editor's input holders as the bindings leave them
-// for the next tick. Expected values are worked out by hand from the rules.
+// The canvas's direction, turning, saving, layer, brush, tool-label and
+// layer-view rules in the game's own frame, keys and the mouse pushed through
+// SDL, the pad's inputs set on the editor's input holders as the bindings
+// leave them for the next tick. Expected values are worked out by hand from
+// the rules; saved files are read back byte for byte.
 #include "game/editorframe.h"
 
 #include "game/editor/editor.h"
 #include "objects/active.h"
 #include "objects/capture.h"
+#include "objects/tuvo/tuvo_text.h"
 #include "platform.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +84,21 @@ protected:
         keys(held, true);
         ticks(n);
         keys(held, false);
+    }
+    // The files and folders of world "w", hidden ones too, by name, but for
+    // the level's thumbnail, which the capture at the next draw writes: a
+    // file's bytes as read here, "folder" for a folder.
+    std::map<std::string, std::string> level_files()
+    {
+        std::map<std::string, std::string> out;
+        const std::filesystem::path root = world_file("");
+        for (const auto &e : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string name = std::filesystem::relative(e.path(), root).string();
+            if (name != "1level.png")
+                out[name] =
+                    e.is_directory() ? "folder" : read_whole_file(e.path().string());
+        }
+        return out;
     }
     // A selection of 2 by 2 cells held.
     void select()
@@ -324,18 +344,75 @@ TEST_F(EditorCanvas, SWithoutLeftCtrlOrInATutorialSavesNothingButTheButtonAndPad
 
 TEST_F(EditorCanvas, AFailedSaveSaysSoAndLeavesTheLevelUnsaved)
 {
-    scripts.run("script_set_result_for('langtext', 'editor_saved', 'Saved!')\n"
-                "script_set_result_for('langtext', 'editor_savefailed', 'Not saved')");
-    std::remove(world_file("1level.l").c_str());
-    std::filesystem::create_directory(world_file("1level.l"));
-    set_value(ed3(), P, 1.0);
+    auto texts = [&] {
+        scripts.run(
+            "script_set_result_for('langtext', 'editor_saved', 'Saved!')\n"
+            "script_set_result_for('langtext', 'editor_savefailed', 'Not saved')");
+    };
+    // An edit the old files do not hold: the loaded tile at (2, 2) turned
+    // up, which the map keeps as its direction byte.
+    point_at(2, 2);
+    ticks(2);
+    with_keys({UP});
+    ticks(2);
+    ASSERT_EQ(map()->get_sublayer_int(0, 0, 2, 2), 1);
+    const std::string old_data = read_whole_file(world_file("1level.ld"));
+    const std::string old_map = read_whole_file(world_file("1level.l"));
+    // The data file and the map are written as one, the map first: a name
+    // taken by a folder fails the pair at either, and a size limit fails
+    // the first temporary halfway.
+    struct Row {
+        const char *what;
+        const char *taken; // the level file a folder stands in for, or null
+        rlim_t limit;      // the largest file the save may write, 0 for no limit
+    };
+    const Row rows[] = {
+        {"the map's name taken", "1level.l", 0},
+        {"the data file's name taken", "1level.ld", 0},
+        {"no file may grow past 16 bytes", nullptr, 16},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.taken != nullptr) {
+            std::filesystem::remove(world_file(row.taken));
+            std::filesystem::create_directory(world_file(row.taken));
+        }
+        const std::map<std::string, std::string> before = level_files();
+        ScriptFixture::reset();
+        texts();
+        log.clear();
+        set_value(ed3(), P, 1.0);
+        clicked("save");
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (row.limit != 0)
+                limit = std::make_unique<FileSizeLimit>(row.limit);
+            tick();
+        }
+        EXPECT_EQ(calls_of({"langtext", "timedmessage"}),
+                  "langtext(editor_savefailed,true);timedmessage(Not saved)");
+        EXPECT_TRUE(log.contains("1level.l")) << "the log names the file";
+        EXPECT_EQ(value(ed3(), P), 1.0);
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
+        // Past the save's cooldown; what is still queued is written, as
+        // when the game quits: never the keys the failure dropped.
+        ticks(6);
+        INI::save_pending();
+        EXPECT_EQ(level_files(), before)
+            << "the old files whole, no temporary beside them";
+        if (row.taken != nullptr)
+            std::filesystem::remove(world_file(row.taken));
+        scripts.scratch.write("Data/Worlds/w/1level.ld", old_data);
+        scripts.scratch.write("Data/Worlds/w/1level.l", old_map);
+    }
+    // With the way clear the same click saves both files anew.
+    ScriptFixture::reset();
+    texts();
     clicked("save");
     tick();
-    EXPECT_EQ(calls_of({"langtext", "timedmessage"}),
-              "langtext(editor_savefailed,true);timedmessage(Not saved)");
-    EXPECT_TRUE(log.contains("1level.l")) << "the log names the file";
-    EXPECT_EQ(value(ed3(), P), 1.0);
-    std::filesystem::remove(world_file("1level.l"));
+    EXPECT_EQ(calls_of({"timedmessage"}), "timedmessage(Saved!)");
+    EXPECT_NE(read_whole_file(world_file("1level.ld")), old_data);
+    EXPECT_NE(read_whole_file(world_file("1level.l")), old_map);
 }
 
 TEST_F(EditorCanvas, TheQuickMenusSaveRunsOnTheSecondTickAfterItsPress)
@@ -506,6 +583,82 @@ TEST_F(EditorCanvas, ABrushSetsTheObjectAndLayerAndEndsWhenAnotherObjectIsChosen
               "1)");
 }
 
+TEST_F(EditorCanvas, APickedLevelIconTakesTheNameOfTheCarriedCopyOnItsCell)
+{
+    // The select tool chosen by its button, a copied selection carried.
+    clicked("tool_select");
+    tick();
+    each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
+    ticks(5);
+    ASSERT_EQ(value(ed2(), N), 4.0);
+    select();
+    // A piece of the carried copy (kind 2) on a cell, under a name.
+    std::vector<double> made;
+    auto copy = [&](int column, int row, const char *name, double kind = 2) {
+        FrameObject *o = on_grid(column, row, 0);
+        set_value(o, A, kind);
+        set_string(o, C, name);
+        made.push_back(handle(o));
+    };
+    // The scripts pick the object, with the two numbers it travels with.
+    auto pick = [&](const char *name) {
+        set_value(brush(), D, 1.0);
+        set_value(brush(), E, 0.0);
+        scripts.run(std::string("KS_pickobject('") + name + "')");
+    };
+    struct Row {
+        const char *what;
+        std::function<void()> setup;
+        const char *picked; // what the scripts are told is picked afterwards
+    };
+    const std::vector<Row> rows = {
+        {"a copy on its cell", [&] { copy(1, 0, "rock"); }, "rock"},
+        {"the newer of two copies there", [&] { copy(1, 0, "rock"), copy(1, 0, "gem"); },
+         "gem"},
+        {"a copy a column away", [&] { copy(2, 0, "rock"); }, "level"},
+        {"a copy a row away", [&] { copy(1, 1, "rock"); }, "level"},
+        {"a placed object there", [&] { copy(1, 0, "rock", 3); }, "level"},
+        {"the level brush on", [&] { copy(1, 0, "rock"), set_value(ed(), B, 1.0); },
+         "level"},
+        {"the palette open", [&] { copy(1, 0, "rock"), menu("currobjlist"); }, "level"},
+        {"the path picked instead", [&] { copy(1, 0, "rock"), pick("path"); }, "path"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        pick("level");
+        row.setup();
+        ticks(3);
+        EXPECT_EQ(scripts.describe("KS_pickedtile()"),
+                  std::string("1:string ") + row.picked);
+        EXPECT_EQ(value(ed4(), V), 1.0) << "the selection is still carried";
+        for (double h : made)
+            if (FrameObject *o = object_by_handle(&frame, h))
+                destroy(o);
+        made.clear();
+        set_value(ed(), B, 0.0);
+        menu("editor");
+        tick();
+    }
+
+    // What was picked up is what the next click places, once the normal
+    // tool is back and the selection gone.
+    pick("level");
+    copy(1, 0, "rock");
+    // Past the cooldown of the pick.
+    ticks(10);
+    ASSERT_EQ(scripts.describe("KS_pickedtile()"), "1:string rock");
+    clicked("tool_normal");
+    tick();
+    each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
+    move_to(5, 3);
+    ticks(10);
+    EXPECT_EQ(value(ed4(), V), 0.0);
+    ScriptFixture::reset();
+    click(1);
+    EXPECT_EQ(calls_of({"placetile"}).rfind("placetile(rock,5,3,0,", 0), 0u)
+        << calls_of({"placetile"});
+}
+
 // ---- Markers, layer view, paths ------------------------------------------------------
 
 TEST_F(EditorCanvas, MarkersOnTheOriginAreParkedAndHidden)
@@ -631,6 +784,83 @@ TEST_F(EditorCanvas, FixedDirectionObjectsTurnBackAndTheToolIndicatorShowsFrameS
     set_value(ed4(), W, 1.0);
     tick();
     EXPECT_FALSE(visible(ind)) << "hidden in a tutorial";
+}
+
+// ---- Tool indicator label --------------------------------------------------------
+
+TEST_F(EditorCanvas, InKeyboardModeTheNewestShownIndicatorHasItsLabelDrawnToItsLeft)
+{
+    // Text has a width only with a font.
+    struct Font {
+        Font() { tuvo_set_font_path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); }
+        ~Font()
+        {
+            draw_commands.clear();
+            tuvo_reset_text();
+        }
+    } font;
+    ASSERT_TRUE(tuvo_can_draw());
+    FrameObject *pen = frame.add_object(create_editortoolindicator_355(300, 200), 1);
+    set_string(pen, D, "Pen");
+    ASSERT_EQ(frame_x(pen), 300);
+    // Centred half its width plus 16 pixels left of the indicator, at size 12.
+    auto at_left = [](const char *text, int x, int y) {
+        const int w = tuvo_text_width(text, 12);
+        EXPECT_GT(w, 0) << text;
+        return std::string(text) + " 12 " + std::to_string(int(x - 0.5 * w - 16.0)) +
+               "," + std::to_string(y) + " centred";
+    };
+    const std::string pen_label = at_left("Pen", 300, 200);
+    // The texts queued for the draw in one tick.
+    auto queued_in_a_tick = [&] {
+        draw_commands.clear();
+        tick();
+        std::string out;
+        for (const DrawCommand &c : draw_commands)
+            out += (out.empty() ? "" : ";") + c.text + " " + std::to_string(c.size) +
+                   " " + std::to_string(c.x) + "," + std::to_string(c.y) +
+                   (c.centred ? " centred" : "");
+        return out;
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> input;
+        bool drawn;
+    };
+    // In turn, each from where the one before left the canvas.
+    const std::vector<Step> steps = {
+        {"the normal tool, nothing chosen", [] {}, true},
+        {"the erase tool clicked: frame 6", [&] { clicked("tool_erase"); }, false},
+        {"the normal tool clicked again", [&] { clicked("tool_normal"); }, true},
+        {"the cursor stick pushed: pad mode", [&] { set_value(pad(), G, 1.0); }, false},
+        {"still in pad mode", [] {}, false},
+        {"the mouse on another cell: keyboard mode", [&] { point_at(3, 3); }, true},
+        {"the n build", [&] { set_string(gen(), F, "n"); }, false},
+        {"the release build, the mouse moved on",
+         [&] {
+             set_string(gen(), F, "release");
+             point_at(4, 3);
+         },
+         true},
+        {"a tutorial hides the indicators", [&] { set_value(ed4(), W, 1.0); }, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.input();
+        EXPECT_EQ(queued_in_a_tick(), step.drawn ? pen_label : "");
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, destroy);
+        ticks(5);
+    }
+    EXPECT_EQ(queued_in_a_tick(), "") << "hidden it stays so";
+
+    // Of two shown, the newer; the older once the newer is hidden.
+    set_value(ed4(), W, 0.0);
+    show(pen);
+    FrameObject *line = frame.add_object(create_editortoolindicator_355(500, 120), 1);
+    set_string(line, D, "Line");
+    EXPECT_EQ(queued_in_a_tick(), at_left("Line", 500, 120));
+    hide(line);
+    EXPECT_EQ(queued_in_a_tick(), pen_label);
 }
 
 // ---- Fill preview ------------------------------------------------------------------
