@@ -1,7 +1,7 @@
 #include "broadphase.h"
 
 #include "frame.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <algorithm>
 
@@ -25,7 +25,7 @@ UniformGrid::~UniformGrid()
 
 void UniformGrid::init()
 {
-    Frame *frame = GameManager::frame;
+    Frame *frame = RunState::frame;
     init(frame->width, frame->height);
 }
 

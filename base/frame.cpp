@@ -4,7 +4,7 @@
 #include "fbo.h"
 #include "frameservices.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ bool Frame::update()
         }
     } around;
 
-    frame_time += GameManager::dt;
+    frame_time += RunState::dt;
     timer_mul = timer_base != 0 ? float(timer_base) * (1.0f / 60.0f) : 1.0f;
 
     if (update_count != 0) {
@@ -93,7 +93,7 @@ bool Frame::update()
         data->handle_sys_events(this);
 
     for (int i = 0; i < 4; i++)
-        GameManager::player_died[i] = false;
+        RunState::player_died[i] = false;
     last_key = -1;
     update_count++;
     if (frame_services.end_of_update != nullptr)
@@ -252,12 +252,12 @@ void Frame::clean_instances()
 
 int Frame::get_mouse_x()
 {
-    return GameManager::mouse_x + off_x;
+    return RunState::mouse_x + off_x;
 }
 
 int Frame::get_mouse_y()
 {
-    return GameManager::mouse_y + off_y;
+    return RunState::mouse_y + off_y;
 }
 
 void Frame::get_mouse_pos(int *x, int *y)

@@ -8,7 +8,7 @@
 #include "layer.h"
 #include "movement.h"
 #include "objects/luaext.h"
-#include "run.h"
+#include "runstate.h"
 #include "shaderparams.h"
 
 #include <algorithm>
@@ -316,8 +316,8 @@ bool FrameObject::mouse_over()
         return false;
     if (collision == nullptr || frame == nullptr)
         return false;
-    int mx = GameManager::mouse_x + frame->off_x - layer->x;
-    int my = GameManager::mouse_y + frame->off_y - layer->y;
+    int mx = RunState::mouse_x + frame->off_x - layer->x;
+    int my = RunState::mouse_y + frame->off_y - layer->y;
     PointCollision probe(mx, my);
     return collide(&probe, collision);
 }
@@ -363,7 +363,7 @@ void FrameObject::update_flash(float interval, float &timer)
 {
     if (interval == 0.0f)
         return;
-    timer += GameManager::dt;
+    timer += RunState::dt;
     if (interval <= timer) {
         timer = 0.0f;
         flags ^= VISIBLE;

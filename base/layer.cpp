@@ -5,7 +5,7 @@
 #include "glslshader.h"
 #include "objects/tuvo/tuvo.h"
 #include "render.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +18,8 @@ Layer::Layer(DefaultTag) {}
 Layer::Layer()
 {
     set_rectangles();
-    grid.init(GameManager::frame ? GameManager::frame->width : 0,
-              GameManager::frame ? GameManager::frame->height : 0);
+    grid.init(RunState::frame ? RunState::frame->width : 0,
+              RunState::frame ? RunState::frame->height : 0);
 }
 
 Layer::Layer(int index, double coeff_x, double coeff_y, bool visible, bool wrap_x,
@@ -48,7 +48,7 @@ void Layer::init(int index, double coeff_x, double coeff_y, bool visible, bool w
     scrolls = coeff_x != 1.0 || coeff_y != 1.0;
     x = y = scroll_x = scroll_y = 0;
     set_rectangles();
-    if (GameManager::frame != nullptr)
+    if (RunState::frame != nullptr)
         grid.init();
     else
         grid.init(0, 0);
@@ -56,7 +56,7 @@ void Layer::init(int index, double coeff_x, double coeff_y, bool visible, bool w
 
 void Layer::set_rectangles()
 {
-    Frame *frame = GameManager::frame;
+    Frame *frame = RunState::frame;
     if (frame == nullptr) {
         std::fill(inactive_box, inactive_box + 4, 0);
         std::fill(kill_box, kill_box + 4, 0);

@@ -4,7 +4,7 @@
 #include "frame.h"
 #include "frameobject.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -422,7 +422,7 @@ bool PlatformMovement::is_stopped()
 void PlatformMovement::update()
 {
     double t = timer_factor();
-    int controls = GameManager::player_flags;
+    int controls = RunState::player_flags;
     bool left = controls & 4, right = controls & 8, down = controls & 2;
 
     // Still standing: the obstacles recorded since the last move hold the
@@ -824,7 +824,7 @@ int EightDirections::get_deceleration()
 void EightDirections::update()
 {
     double t = timer_factor();
-    int controls = GameManager::player_flags;
+    int controls = RunState::player_flags;
     int dir = get_movement_direction(controls & 15);
     int input = dir < 0 ? 8 : dir / 4;
     if (input != 8) {

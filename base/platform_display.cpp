@@ -104,6 +104,13 @@ void platform_exit()
     SDL_Quit();
 }
 
+// A fatal failure anywhere ends with this module's shut-down: SDL is started
+// here, so a program without this module has nothing of it to stop.
+static const bool fatal_exit_shuts_platform_down = [] {
+    RunState::platform_shutdown = &platform_exit;
+    return true;
+}();
+
 static void center_window()
 {
     int display = SDL_GetWindowDisplayIndex(global_window);
@@ -132,7 +139,7 @@ void platform_create_display(bool fullscreen)
                                      SDL_WINDOWPOS_CENTERED, 854, 480, flags);
     if (global_window == nullptr) {
         quillog_line("Could not open window: ", SDL_GetError());
-        GameManager::fatal_exit(1);
+        RunState::fatal_exit(1);
     }
     SDL_Surface *icon = SDL_LoadBMP("icon.bmp");
     if (icon == nullptr) {
@@ -144,7 +151,7 @@ void platform_create_display(bool fullscreen)
     global_context = SDL_GL_CreateContext(global_window);
     if (global_context == nullptr) {
         quillog_line("Could not create OpenGL context: ", SDL_GetError());
-        GameManager::fatal_exit(1);
+        RunState::fatal_exit(1);
     }
     platform_set_vsync(true);
     quillog_line("Renderer: ", (const char *)glGetString(GL_RENDERER), " - ",
@@ -161,7 +168,7 @@ void platform_create_display(bool fullscreen)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "OpenGL error", text.c_str(),
                                  global_window);
         quillog_line("Not all OpenGL extensions supported. Quitting...");
-        GameManager::fatal_exit(1);
+        RunState::fatal_exit(1);
     }
     if (hide_cursor)
         SDL_ShowCursor(SDL_DISABLE);

@@ -7,7 +7,7 @@
 #include "platform.h"
 #include "platform_thread.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 #include "saturate.h"
 
 #include <algorithm>
@@ -747,7 +747,7 @@ void LuaObject::stop_gc()
     static bool thread_init = false;
     if (!thread_init) {
         gc_thread = platform_start_thread(gc_thread_func, "QuillrunThread", nullptr);
-        GameManager::call_on_exit(stop_gc_thread);
+        RunState::call_on_exit(stop_gc_thread);
         // A process that ends without the game's exit sequence (a test, an
         // early exit) must not leave the thread collecting while the
         // process's statics, the lock among them, are torn down.
