@@ -1,13 +1,14 @@
 #include "platform_display.h"
 
 #include "fbo.h"
-#include "objects/tuvo/tuvo.h"
+#include "fpslimit.h"
 #include "platform.h"
 #include "platform_joystick.h"
+#include "platform_textinput.h"
 #include "quillog.h"
 #include "render.h"
 #include "render_gl.h"
-#include "run.h"
+#include "runstate.h"
 #include "platform_testpad.h"
 
 #include <SDL.h>
@@ -342,11 +343,16 @@ bool platform_is_fpslimit_needed()
     if (window_hidden())
         return true;
     if ((vsync_value == 1 || vsync_value == -1) && !force_fps_limiter_despite_vsync) {
-        int diff = GameManager::fps_limit.framerate - monitor_refresh_rate;
+        int diff = RunState::fps_limit.framerate - monitor_refresh_rate;
         return diff >= 2 || diff <= -2;
     }
     return true;
 }
+
+static const bool limiter_asks_the_display = [] {
+    FPSLimiter::is_needed = &platform_is_fpslimit_needed;
+    return true;
+}();
 
 void platform_set_vsync(bool on)
 {
@@ -373,8 +379,8 @@ void update_fps_and_vsync_settings()
     }
     if (window_hidden())
         return;
-    double period = 1.0 / GameManager::fps_limit.framerate;
-    double ratio = GameManager::fps_limit.dt / period;
+    double period = 1.0 / RunState::fps_limit.framerate;
+    double ratio = RunState::fps_limit.dt / period;
     if (ratio > double(1.08f)) {
         overshoot_time += period;
     } else if (ratio < double(0.9259259f)) {
@@ -403,6 +409,8 @@ void update_fps_and_vsync_settings()
 
 // ---- events ------------------------------------------------------------------
 
+DisplayEvents display_events;
+
 int tuvo_set_scale = -1;
 static bool relative_mouse = false;
 static int relative_mouse_x = 427;
@@ -418,7 +426,8 @@ static void on_key_event(const SDL_KeyboardEvent &key)
     // whole queue.
     Uint16 mod = key.keysym.mod;
     if (down && k == SDLK_RETURN && (mod & KMOD_ALT)) {
-        GameManager::set_window(!GameManager::fullscreen);
+        if (display_events.toggle_fullscreen != nullptr)
+            display_events.toggle_fullscreen();
         return;
     }
     if (down && (k == SDLK_1 || k == SDLK_2 || k == SDLK_3) && (mod & KMOD_LSHIFT))
@@ -426,20 +435,21 @@ static void on_key_event(const SDL_KeyboardEvent &key)
     if (down && k == SDLK_v && (mod & KMOD_CTRL)) {
         std::string text = platform_get_clipboard();
         if (!text.empty()) {
-            GameManager::input += text;
+            RunState::input += text;
             return;
         }
     }
     if (k == SDLK_AC_BACK)
         k = SDLK_ESCAPE;
-    GameManager::on_key(k, down);
+    if (display_events.key != nullptr)
+        display_events.key(k, down);
 }
 
 void platform_poll_events()
 {
     mouse_wheel_x = mouse_wheel_y = 0;
     update_fps_and_vsync_settings();
-    GameManager::input.clear();
+    RunState::input.clear();
     clipboard_this_frame = false;
     if (quit_signal) {
         quit_signal = 0;
@@ -450,7 +460,8 @@ void platform_poll_events()
     testpad_poll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        TuvoImpl::sdl_event(&e);
+        if (text_input_events != nullptr)
+            text_input_events(&e);
         switch (e.type) {
         case SDL_QUIT:
             quillog_line("SDL quit called");
@@ -461,7 +472,7 @@ void platform_poll_events()
             on_key_event(e.key);
             break;
         case SDL_TEXTINPUT:
-            GameManager::input += e.text.text;
+            RunState::input += e.text.text;
             break;
         case SDL_MOUSEMOTION:
             relative_mouse_x += e.motion.xrel;
@@ -469,7 +480,8 @@ void platform_poll_events()
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            GameManager::on_mouse(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+            if (display_events.mouse_button != nullptr)
+                display_events.mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         case SDL_MOUSEWHEEL: {
             int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;

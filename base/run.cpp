@@ -32,14 +32,12 @@ enum : int
     KEY_LCTRL = 0x400000E0
 };
 
-// Static initialisation order of this module: limiter, fade colour. The
-// input lists, the input text, the frame and the exit handlers are
-// runstate.cpp's.
+// The limiter, the input lists, the input text, the frame and the exit
+// handlers are runstate.cpp's.
 Frame *GameManager::main_frame = nullptr;
 void (*GameManager::setup_globals)(GlobalValues *, GlobalStrings *) = nullptr;
 GlobalValues *GameManager::values = nullptr;
 GlobalStrings *GameManager::strings = nullptr;
-FPSLimiter GameManager::fps_limit;
 bool GameManager::window_created = false;
 bool GameManager::fullscreen = false;
 BaseColor GameManager::fade_color(255, 255, 255, 255);
@@ -111,6 +109,19 @@ static void release_clicks()
         GameManager::mouse.remove(clicks_to_release[i]);
     click_count = 0;
 }
+
+static void toggle_fullscreen()
+{
+    GameManager::set_window(!GameManager::fullscreen);
+}
+
+// The display's poll hands its key and button events to the loop.
+static const bool display_events_reach_the_loop = [] {
+    display_events.key = &GameManager::on_key;
+    display_events.mouse_button = &GameManager::on_mouse;
+    display_events.toggle_fullscreen = &toggle_fullscreen;
+    return true;
+}();
 
 // ---- start-up and shut-down ----------------------------------------------------
 

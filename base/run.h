@@ -5,7 +5,6 @@
 #ifndef QUILLRUN_RUN_H
 #define QUILLRUN_RUN_H
 
-#include "fpslimit.h"
 #include "render.h"
 #include "runstate.h"
 
@@ -32,7 +31,6 @@ public:
     static void (*setup_globals)(GlobalValues *values, GlobalStrings *strings);
     static GlobalValues *values;
     static GlobalStrings *strings;
-    static FPSLimiter fps_limit;
     static bool window_created;
     static bool fullscreen;
     static BaseColor fade_color;

@@ -8,6 +8,7 @@
 
 Frame *RunState::frame = nullptr;
 float RunState::dt = 0.0f;
+FPSLimiter RunState::fps_limit;
 int RunState::mouse_x = 0;
 int RunState::mouse_y = 0;
 InputList RunState::keyboard;

@@ -1,12 +1,15 @@
 // What the main loop keeps for the modules under it: the running frame, the
-// tick's length, the mouse and the key and button lists, the player's and
-// the gamepad's words, the events' shared random seed, and the exit
-// handlers a failure anywhere runs before the process ends. The loop itself
-// (run.h) writes this state; the frame, its objects and the extensions only
-// read it, and so know nothing of the loop. GameManager is this state with
-// the loop that drives it.
+// tick's length and the frame-rate limiter, the mouse, the key and button
+// lists and the tick's text, the player's and the gamepad's words, the
+// events' shared random seed, and the exit handlers a failure anywhere runs
+// before the process ends. The loop (run.h) drives this state and the
+// display's poll (platform_display.cpp) fills the input; the frame, its
+// objects and the extensions read it and so know nothing of the loop.
+// GameManager is this state with the loop that drives it.
 #ifndef QUILLRUN_RUNSTATE_H
 #define QUILLRUN_RUNSTATE_H
+
+#include "fpslimit.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +52,8 @@ public:
     // frame it is, sees its own type through it.
     static Frame *frame;
     static float dt;
+    // Paces the loop; the display's vertical-sync checks read its rate.
+    static FPSLimiter fps_limit;
     static int mouse_x, mouse_y;
     static InputList keyboard;
     static InputList mouse;

@@ -297,6 +297,12 @@ void TuvoImpl::sdl_event(void *event)
     }
 }
 
+// Every event the platform polls or sends passes the dialog first.
+static const bool text_input_reads_events = [] {
+    text_input_events = &TuvoImpl::sdl_event;
+    return true;
+}();
+
 bool tuvo_has_textinput()
 {
     return show_text_input;
