@@ -259,6 +259,37 @@ void FrameObject::end_draw()
     render_data.effect = 0;
 }
 
+// The object form of the effect dispatch: the shader module knows boxes, the
+// object knows where it is on the screen.
+void BaseShader::begin(FrameObject *object, int width, int height)
+{
+    // Only background shaders need the box; an object off any layer has none.
+    if (object == nullptr || !(flags & SHADER_HAS_BACK) || object->layer == nullptr ||
+        object->frame == nullptr) {
+        begin_box(nullptr, width, height);
+        return;
+    }
+    int box[4];
+    object->get_screen_aabb(box);
+    begin_box(box, width, height);
+}
+
+void shader_set_effect(int id, FrameObject *object, int width, int height)
+{
+    const EffectRow *effect = shader_start_effect(id);
+    if (effect == nullptr)
+        return;
+    const EffectRow &row = *effect;
+    if (!row.with_object) {
+        row.shader->begin(nullptr, 0, 0);
+        return;
+    }
+    // Without an object there is no box to copy and no table to read.
+    row.shader->begin(object, width, height);
+    if (object != nullptr && row.binder != nullptr && object->shader_parameters != nullptr)
+        row.binder(object->shader_parameters);
+}
+
 void FrameObject::set_layer(int index)
 {
     if (frame != nullptr)
