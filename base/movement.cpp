@@ -857,3 +857,42 @@ void EightDirections::stop(bool collision)
     }
     fix_position();
 }
+
+// ---- an object's movements -------------------------------------------------------
+//
+// The object module knows no movement: an object's current movement and its
+// array are made, told the direction and deleted here.
+
+void FrameObject::set_direction(int dir, bool tell_movement)
+{
+    direction = dir & 31;
+    if (tell_movement && movement != nullptr)
+        movement->set_direction(direction);
+}
+
+void FrameObject::clear_movements()
+{
+    // The current movement may also sit in the array: delete each once.
+    for (int i = 0; i < movement_count; i++) {
+        Movement *m = movements[i];
+        if (m == nullptr || m == movement)
+            continue;
+        bool seen = false;
+        for (int j = 0; j < i; j++)
+            seen = seen || movements[j] == m;
+        if (!seen)
+            delete m;
+    }
+    delete movement;
+    delete[] movements;
+    movements = nullptr;
+    movement = nullptr;
+    movement_count = 0;
+}
+
+Movement *FrameObject::get_movement()
+{
+    if (movement == nullptr)
+        movement = new StaticMovement(this);
+    return movement;
+}

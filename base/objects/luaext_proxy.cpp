@@ -641,11 +641,7 @@ int lua_tilemap_new(lua_State *L)
     return 1;
 }
 
-void lua_init_obj(FrameObject *obj)
-{
-    obj->lua_ref_obj = obj->lua_ref_values = obj->lua_ref_strings = obj->lua_ref_flags =
-        LUA_NOREF;
-}
+static_assert(FrameObject::NO_SCRIPT_PROXY == LUA_NOREF, "an object starts without proxies");
 
 void lua_deinit_obj(FrameObject *obj)
 {
@@ -666,6 +662,12 @@ void lua_deinit_obj(FrameObject *obj)
     if (locked)
         gc_unlock_after_release();
 }
+
+// Every object that goes cuts its proxies.
+static const bool objects_release_their_proxies = [] {
+    release_script_proxies = &lua_deinit_obj;
+    return true;
+}();
 
 void lua_deinit_tilemap(TileMap *map)
 {

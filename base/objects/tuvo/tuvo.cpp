@@ -2,6 +2,7 @@
 
 #include "collision.h"
 #include "imagecache.h"
+#include "layer.h"
 #include "objects/ini.h"
 #include "platform.h"
 #include "tuvo_commands.h"
@@ -339,3 +340,16 @@ void TuvoObject::update()
 {
     tuvo.update();
 }
+
+// While the text input is open the layers skip every object but the
+// dialog's; an extension object then empties its queue undrawn.
+static void skip_extension_draw(FrameObject *obj)
+{
+    if (TuvoObject *extension = dynamic_cast<TuvoObject *>(obj))
+        extension->skip_draw();
+}
+
+static const bool layers_skip_extension_draws = [] {
+    layer_draw_hooks.skip_draw = &skip_extension_draw;
+    return true;
+}();

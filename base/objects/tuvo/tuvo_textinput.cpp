@@ -2,6 +2,7 @@
 // text, and the one-tick hand-over of the result.
 #include "tuvo_textinput.h"
 
+#include "layer.h"
 #include "platform_textinput.h"
 #include "quillog.h"
 #include "textencoding.h"
@@ -297,13 +298,15 @@ void TuvoImpl::sdl_event(void *event)
     }
 }
 
-// Every event the platform polls or sends passes the dialog first.
-static const bool text_input_reads_events = [] {
-    text_input_events = &TuvoImpl::sdl_event;
-    return true;
-}();
-
 bool tuvo_has_textinput()
 {
     return show_text_input;
 }
+
+// Every event the platform polls or sends passes the dialog first, and while
+// it is open the layers draw only its object.
+static const bool text_input_reads_events = [] {
+    text_input_events = &TuvoImpl::sdl_event;
+    layer_draw_hooks.text_input_open = &tuvo_has_textinput;
+    return true;
+}();
