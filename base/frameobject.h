@@ -175,8 +175,8 @@ protected:
 };
 
 // Run by the destructor: cuts the script proxies an object leaves behind.
-// The Lua bridge (objects/luaext_proxy.cpp) sets it at start-up; without it
-// no script can have made one.
+// The Lua bridge (objects/luaext.cpp) sets it at start-up; without it no
+// script can have made one.
 extern void (*release_script_proxies)(FrameObject *obj);
 
 #endif

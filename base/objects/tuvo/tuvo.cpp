@@ -6,9 +6,10 @@
 #include "objects/ini.h"
 #include "platform.h"
 #include "tuvo_commands.h"
-#include "tuvo_textinput.h"
 #include "tuvo_worker.h"
 #include "tuvohttp.h"
+
+void (*text_input_hand_over)() = nullptr;
 
 unsigned int global_loop_count = 0;
 
@@ -295,7 +296,8 @@ void TuvoImpl::update()
     }
     tuvo_mutex.unlock();
 
-    hand_over_text_input();
+    if (text_input_hand_over != nullptr)
+        text_input_hand_over();
 
     for (const std::string &path : tuvo_take_cache_clears()) {
         INI::reset_cache(path);

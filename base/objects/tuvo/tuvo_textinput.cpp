@@ -303,10 +303,12 @@ bool tuvo_has_textinput()
     return show_text_input;
 }
 
-// Every event the platform polls or sends passes the dialog first, and while
-// it is open the layers draw only its object.
+// Every event the platform polls or sends passes the dialog first, while it
+// is open the layers draw only its object, and the extension's tick hands its
+// result over.
 static const bool text_input_reads_events = [] {
     text_input_events = &TuvoImpl::sdl_event;
     layer_draw_hooks.text_input_open = &tuvo_has_textinput;
+    text_input_hand_over = &hand_over_text_input;
     return true;
 }();
