@@ -1,8 +1,5 @@
 #include "broadphase.h"
 
-#include "frame.h"
-#include "run.h"
-
 #include <algorithm>
 
 std::vector<GridItem> &UniformGrid::store = *new std::vector<GridItem>();
@@ -21,12 +18,6 @@ UniformGrid::~UniformGrid()
         }
     }
     delete[] cells;
-}
-
-void UniformGrid::init()
-{
-    Frame *frame = GameManager::frame;
-    init(frame->width, frame->height);
 }
 
 void UniformGrid::init(int frame_width, int frame_height)

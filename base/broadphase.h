@@ -42,8 +42,7 @@ public:
     UniformGrid &operator=(const UniformGrid &) = delete;
     ~UniformGrid();
 
-    // Sizes the grid from the running frame.
-    void init();
+    // Sizes the grid to a frame of that size.
     void init(int frame_width, int frame_height);
     int add(void *data, int *box);
     int add_static(void *data, int *box);

@@ -1,55 +1,11 @@
 #include "collision.h"
 
-#include "frameobject.h"
 #include "image.h"
-#include "layer.h"
 #include "saturate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-InstanceCollision::~InstanceCollision()
-{
-    if ((flags & GRID_COLLISION) && grid_item != -1) {
-        instance->layer->grid.remove(grid_item);
-        grid_item = -1;
-    }
-}
-
-void InstanceCollision::box_changed()
-{
-    instance->flags &= ~(HAS_COLLISION_CACHE | HAS_COLLISION);
-    if (grid_item != -1)
-        instance->layer->grid.move(grid_item, aabb);
-}
-
-void SpriteCollision::update_aabb()
-{
-    aabb[0] = instance->x - box_hotspot_x;
-    aabb[1] = instance->y - box_hotspot_y;
-    aabb[2] = aabb[0] + width;
-    aabb[3] = aabb[1] + height;
-    box_changed();
-}
-
-void InstanceBox::update_aabb()
-{
-    aabb[0] = instance->x;
-    aabb[1] = instance->y;
-    aabb[2] = aabb[0] + instance->width;
-    aabb[3] = aabb[1] + instance->height;
-    box_changed();
-}
-
-void OffsetInstanceBox::update_aabb()
-{
-    aabb[0] = instance->x + off_x;
-    aabb[1] = instance->y + off_y;
-    aabb[2] = aabb[0] + instance->width;
-    aabb[3] = aabb[1] + instance->height;
-    box_changed();
-}
 
 // Truncation toward zero, held within 2^29 either way so that the box
 // arithmetic below cannot overflow whatever the scale.

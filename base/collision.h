@@ -37,6 +37,9 @@ struct CollisionBase {
     }
 };
 
+// A shape that follows its object and sits in the object's layer grid; the
+// members that reach the object and the grid are defined with the layer
+// (layer.cpp), so this module knows neither.
 class InstanceCollision : public CollisionBase
 {
 public:

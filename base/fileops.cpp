@@ -3,7 +3,7 @@
 #include "imagecache.h"
 #include "objects/inicontent.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -326,7 +326,7 @@ void prepare_appdata_directory(const std::string &home, const std::string &direc
         if (!platform_is_directory(directory)) {
             platform_show_dialog("Savefile error",
                                  "Could not create save path " + directory, DIALOG_OK);
-            GameManager::fatal_exit(1);
+            RunState::fatal_exit(1);
         }
     }
     const char *old_folders[] = {"/Wuvolo", "/.Wuvolo"};

@@ -1,11 +1,17 @@
 #include "fpslimit.h"
 
 #include "platform.h"
-#include "platform_display.h"
+
+// Without a window nothing else paces the loop; the display module
+// (platform_display.cpp) puts its vertical-sync check here at start-up.
+static bool always_needed()
+{
+    return true;
+}
 
 double (*FPSLimiter::get_time)() = platform_get_time;
 void (*FPSLimiter::sleep)(double) = platform_sleep;
-bool (*FPSLimiter::is_needed)() = platform_is_fpslimit_needed;
+bool (*FPSLimiter::is_needed)() = always_needed;
 
 void FPSLimiter::set(int rate)
 {

@@ -19,7 +19,8 @@ public:
     void normalize(double v);
 
     // What the limiter reads and calls; tests replace them to drive its
-    // arithmetic without the wall clock.
+    // arithmetic without the wall clock. is_needed is the display's check
+    // once the display module is linked, else always true.
     static double (*get_time)();
     static void (*sleep)(double seconds);
     static bool (*is_needed)();

@@ -4,7 +4,7 @@
 #include "fbo.h"
 #include "frameservices.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ bool Frame::update()
         }
     } around;
 
-    frame_time += GameManager::dt;
+    frame_time += RunState::dt;
     timer_mul = timer_base != 0 ? float(timer_base) * (1.0f / 60.0f) : 1.0f;
 
     if (update_count != 0) {
@@ -93,7 +93,7 @@ bool Frame::update()
         data->handle_sys_events(this);
 
     for (int i = 0; i < 4; i++)
-        GameManager::player_died[i] = false;
+        RunState::player_died[i] = false;
     last_key = -1;
     update_count++;
     if (frame_services.end_of_update != nullptr)
@@ -252,12 +252,12 @@ void Frame::clean_instances()
 
 int Frame::get_mouse_x()
 {
-    return GameManager::mouse_x + off_x;
+    return RunState::mouse_x + off_x;
 }
 
 int Frame::get_mouse_y()
 {
-    return GameManager::mouse_y + off_y;
+    return RunState::mouse_y + off_y;
 }
 
 void Frame::get_mouse_pos(int *x, int *y)
@@ -302,4 +302,112 @@ void Frame::set_display_center(int x, int y)
         if (v != off_y)
             new_off_y = v;
     }
+}
+
+// ---- the layers and objects in the frame ------------------------------------------
+//
+// A layer's grid and rectangles follow the running frame's size and view, and
+// an object reaches the frame for its screen box, its layer moves and its
+// destruction: the layer and the object modules know no frame.
+
+Layer::Layer()
+{
+    set_rectangles();
+    grid.init(RunState::frame ? RunState::frame->width : 0,
+              RunState::frame ? RunState::frame->height : 0);
+}
+
+void Layer::init(int index, double coeff_x, double coeff_y, bool visible, bool wrap_x,
+                 bool wrap_y)
+{
+    this->index = index;
+    this->coeff_x = coeff_x;
+    this->coeff_y = coeff_y;
+    this->visible = visible;
+    this->wrap_x = wrap_x;
+    this->wrap_y = wrap_y;
+    scrolls = coeff_x != 1.0 || coeff_y != 1.0;
+    x = y = scroll_x = scroll_y = 0;
+    set_rectangles();
+    if (RunState::frame != nullptr)
+        grid.init(RunState::frame->width, RunState::frame->height);
+    else
+        grid.init(0, 0);
+}
+
+void Layer::set_rectangles()
+{
+    Frame *frame = RunState::frame;
+    if (frame == nullptr) {
+        std::fill(inactive_box, inactive_box + 4, 0);
+        std::fill(kill_box, kill_box + 4, 0);
+        return;
+    }
+    int vx = frame->off_x, vy = frame->off_y;
+    int vw = frame->virtual_width, vh = frame->virtual_height;
+    inactive_box[0] = vx < 64 ? -480 : vx - 64;
+    inactive_box[2] = vx + 918 > vw ? vw + 480 : vx + 918;
+    inactive_box[1] = vy < 16 ? -300 : vy - 16;
+    inactive_box[3] = vy + 496 > vh ? vh + 300 : vy + 496;
+    kill_box[0] = -480;
+    kill_box[1] = -300;
+    kill_box[2] = vw + 480;
+    kill_box[3] = vh + 300;
+    inactive_box[0] -= x;
+    inactive_box[2] -= x;
+    inactive_box[1] -= y;
+    inactive_box[3] -= y;
+    kill_box[0] -= x;
+    kill_box[2] -= x;
+    kill_box[1] -= y;
+    kill_box[3] -= y;
+}
+
+void FrameObject::destroy()
+{
+    if (flags & DESTROYING)
+        return;
+    flags |= DESTROYING;
+    frame->destroyed_instances.push_back(this);
+}
+
+void FrameObject::set_layer(int index)
+{
+    if (frame != nullptr)
+        frame->set_object_layer(this, index);
+}
+
+void FrameObject::get_screen_aabb(int out[4])
+{
+    get_box(out);
+    int off_x = frame != nullptr ? frame->off_x : 0;
+    int off_y = frame != nullptr ? frame->off_y : 0;
+    out[0] += layer->x - off_x;
+    out[2] += layer->x - off_x;
+    out[1] += layer->y - off_y;
+    out[3] += layer->y - off_y;
+}
+
+bool FrameObject::is_near_border(int d)
+{
+    if (frame == nullptr || collision == nullptr)
+        return false;
+    int *b = collision->aabb;
+    int left = b[0] + layer->x, right = b[2] + layer->x;
+    int top = b[1] + layer->y, bottom = b[3] + layer->y;
+    int nx = frame->new_off_x, ny = frame->new_off_y;
+    return left <= nx + d || right >= nx - d + 854 || top <= ny + d ||
+           bottom >= ny - d + 480;
+}
+
+bool FrameObject::mouse_over()
+{
+    if (flags & (DESTROYING | DISABLE_COL))
+        return false;
+    if (collision == nullptr || frame == nullptr)
+        return false;
+    int mx = RunState::mouse_x + frame->off_x - layer->x;
+    int my = RunState::mouse_y + frame->off_y - layer->y;
+    PointCollision probe(mx, my);
+    return collide(&probe, collision);
 }

@@ -1,5 +1,11 @@
 // The base of every scene object: position, layer and depth links, flags,
 // alterables, collision shape, tint and effect; and the alterable record.
+//
+// The object sits under its layer, its frame and its movements, so this
+// module knows only the object itself, its effect and its parameters: the
+// members that reach the layer are defined in layer.cpp, those that reach
+// the frame in frame.cpp, the movement ones in movement.cpp, overlaps() in
+// overlap.cpp.
 #ifndef QUILLRUN_FRAMEOBJECT_H
 #define QUILLRUN_FRAMEOBJECT_H
 
@@ -80,8 +86,10 @@ public:
     const std::string *name = nullptr;
     // One bit per collision trigger of the events: set while touching.
     uint32_t collision_flags = 0;
-    // Registry references of the script proxies; -2 none.
+    // Registry references of the script proxies; NO_SCRIPT_PROXY none.
     int lua_ref_obj, lua_ref_values, lua_ref_strings, lua_ref_flags;
+    // Lua's LUA_NOREF; the Lua bridge checks that they agree.
+    static constexpr int NO_SCRIPT_PROXY = -2;
 
     static ObjectPool<256, alignof(std::max_align_t)> pool;
 
@@ -165,5 +173,10 @@ protected:
     FrameObject(SentinelTag);
     friend class Layer;
 };
+
+// Run by the destructor: cuts the script proxies an object leaves behind.
+// The Lua bridge (objects/luaext.cpp) sets it at start-up; without it no
+// script can have made one.
+extern void (*release_script_proxies)(FrameObject *obj);
 
 #endif

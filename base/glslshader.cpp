@@ -4,9 +4,7 @@
 
 #include "assetfile.h"
 #include "datastream.h"
-#include "frameobject.h"
 #include "quillog.h"
-#include "render.h"
 #include "render_gl.h"
 #include "saturate.h"
 #include "shaderparams.h"
@@ -15,6 +13,7 @@
 
 BaseShader *BaseShader::current = nullptr;
 int blend_status = 0;
+uint32_t (*shader_screen_copy)(int x1, int y1, int x2, int y2, float out[4]) = nullptr;
 
 // The shader module reads the asset file through a handle of its own.
 static AssetFile &shader_file()
@@ -104,19 +103,6 @@ int BaseShader::get_uniform(const char *name)
     return glGetUniformLocationARB(program, name);
 }
 
-void BaseShader::begin(FrameObject *object, int width, int height)
-{
-    // Only background shaders need the box; an object off any layer has none.
-    if (object == nullptr || !(flags & SHADER_HAS_BACK) || object->layer == nullptr ||
-        object->frame == nullptr) {
-        begin_box(nullptr, width, height);
-        return;
-    }
-    int box[4];
-    object->get_screen_aabb(box);
-    begin_box(box, width, height);
-}
-
 void BaseShader::begin_box(const int *box, int width, int height)
 {
     if (!initialized)
@@ -124,7 +110,7 @@ void BaseShader::begin_box(const int *box, int width, int height)
     float off[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     bool back = (flags & SHADER_HAS_BACK) && box != nullptr;
     if (back) {
-        uint32_t tex = Render::copy_rect_offset(box[0], box[1], box[2], box[3], off);
+        uint32_t tex = shader_screen_copy(box[0], box[1], box[2], box[3], off);
         glActiveTextureARB(GL_TEXTURE1_ARB);
         glBindTexture(GL_TEXTURE_2D, tex);
         glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -285,7 +271,7 @@ static void restore_default_blend()
 void shader_set_texture()
 {
     restore_default_blend();
-    texture_shader.begin(nullptr, 0, 0);
+    texture_shader.begin_box(nullptr, 0, 0);
 }
 
 static void set_blend(BlendMode mode)
@@ -327,9 +313,7 @@ static void set_blend(BlendMode mode)
     }
 }
 
-// Both forms of the dispatch: the default blend, then the row's own blend.
-// Null for an id outside the table or a row without a program.
-static const EffectRow *start_effect(int id)
+const EffectRow *shader_start_effect(int id)
 {
     restore_default_blend();
     if (id < 0 || id >= EFFECT_COUNT)
@@ -341,25 +325,9 @@ static const EffectRow *start_effect(int id)
     return &row;
 }
 
-void shader_set_effect(int id, FrameObject *object, int width, int height)
-{
-    const EffectRow *effect = start_effect(id);
-    if (effect == nullptr)
-        return;
-    const EffectRow &row = *effect;
-    if (!row.with_object) {
-        row.shader->begin(nullptr, 0, 0);
-        return;
-    }
-    // Without an object there is no box to copy and no table to read.
-    row.shader->begin(object, width, height);
-    if (object != nullptr && row.binder != nullptr && object->shader_parameters != nullptr)
-        row.binder(object->shader_parameters);
-}
-
 void shader_set_effect(int id, ShaderData *data, int width, int height)
 {
-    const EffectRow *effect = start_effect(id);
+    const EffectRow *effect = shader_start_effect(id);
     if (effect == nullptr)
         return;
     const EffectRow &row = *effect;

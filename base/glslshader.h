@@ -1,6 +1,9 @@
 // Shader programs built from the shader items of the asset file, and the
 // plain-draw side of the effect dispatch: the default blend and the texture
-// program every draw without an effect uses.
+// program every draw without an effect uses. Under the renderer, which draws
+// through it: the module knows boxes and parameter tables, not objects (the
+// object form of the dispatch is the object's, in frameobject.cpp) nor the
+// renderer (the screen copy is handed in, shader_screen_copy).
 #ifndef QUILLRUN_GLSLSHADER_H
 #define QUILLRUN_GLSLSHADER_H
 
@@ -43,6 +46,7 @@ public:
 
     void initialize();
     uint32_t attach_source(AssetFile &file, int type);
+    // With the object's screen box (frameobject.cpp).
     void begin(FrameObject *object, int width, int height);
     // The same with the screen box given directly (x1, y1, x2, y2 in view
     // pixels); box may be null for shaders without the background copy.
@@ -116,14 +120,24 @@ struct ShaderData
     int x1, y1, x2, y2;
 };
 
+// The screen copy of the background shaders: copies the box of the current
+// target into the back texture and gives the box's place in it, as
+// Render::copy_rect_offset does; the render targets' module (fbo.cpp), whose
+// copy it is, sets it at start-up.
+extern uint32_t (*shader_screen_copy)(int x1, int y1, int x2, int y2, float out[4]);
+
 // 0 default blend, 1 functions changed, 2 functions and equations changed or
 // unknown.
 extern int blend_status;
 void shader_reset_blend();
 void shader_set_texture();
+// Both forms of the dispatch begin here: the default blend, then the row's
+// own blend. Null for an id outside the table or a row without a program.
+const EffectRow *shader_start_effect(int id);
 // Selects the program and blend of effect id for a draw of width x height;
 // the caller has set the renderer's current effect to id. With no object,
-// rows that need one skip the screen copy and the binder.
+// rows that need one skip the screen copy and the binder. Defined with the
+// object (frameobject.cpp).
 void shader_set_effect(int id, FrameObject *object, int width, int height);
 // The dispatch for a target that is not an object; the caller has set the
 // renderer's current effect to id. With no data, rows that need the target

@@ -5,6 +5,7 @@
 #include "lz4block.h"
 #include "platform.h"
 #include "quillog.h"
+#include "shaderparams.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -423,4 +424,13 @@ void preload_images()
     preload_data = nullptr;
     preload_size = 0;
     quillog_line("Image preload took ", platform_get_time() - t0);
+}
+
+// An effect's image parameter: the image's texture.
+void ShaderParameters::set(const std::string &name, Image &image)
+{
+    if (name.empty())
+        return;
+    image.upload_texture();
+    set(hash_shader_parameter(name), double(image.texture));
 }

@@ -2,6 +2,7 @@
 
 #include "platform.h"
 #include "quillog.h"
+#include "shaderparams.h"
 
 #include <stb_image.h>
 
@@ -177,3 +178,15 @@ void unload_cached_images()
 
 void reset_image_cache() {}
 void flush_image_cache() {}
+
+// An effect's image parameter named by the image's file.
+void ShaderParameters::set(const std::string &name, const std::string &path)
+{
+    if (name.empty())
+        return;
+    Image *image = get_image_cache(path, 0, 0, 0, 0, BaseColor(0, 0, 0, 255));
+    if (image == nullptr)
+        return;
+    image->upload_texture();
+    set(hash_shader_parameter(name), double(image->texture));
+}

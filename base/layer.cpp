@@ -1,26 +1,18 @@
 #include "layer.h"
 
 #include "collision.h"
-#include "frame.h"
 #include "glslshader.h"
-#include "objects/tuvo/tuvo.h"
 #include "render.h"
-#include "run.h"
 
 #include <algorithm>
 #include <cmath>
+
+LayerDrawHooks layer_draw_hooks;
 
 // The placeholder instances point here; it has no grid.
 Layer Layer::default_layer{Layer::DefaultTag()};
 
 Layer::Layer(DefaultTag) {}
-
-Layer::Layer()
-{
-    set_rectangles();
-    grid.init(GameManager::frame ? GameManager::frame->width : 0,
-              GameManager::frame ? GameManager::frame->height : 0);
-}
 
 Layer::Layer(int index, double coeff_x, double coeff_y, bool visible, bool wrap_x,
              bool wrap_y)
@@ -34,52 +26,6 @@ Layer::~Layer()
     for (FrameObject *obj : background_objects)
         obj->dealloc();
     background_objects.clear();
-}
-
-void Layer::init(int index, double coeff_x, double coeff_y, bool visible, bool wrap_x,
-                 bool wrap_y)
-{
-    this->index = index;
-    this->coeff_x = coeff_x;
-    this->coeff_y = coeff_y;
-    this->visible = visible;
-    this->wrap_x = wrap_x;
-    this->wrap_y = wrap_y;
-    scrolls = coeff_x != 1.0 || coeff_y != 1.0;
-    x = y = scroll_x = scroll_y = 0;
-    set_rectangles();
-    if (GameManager::frame != nullptr)
-        grid.init();
-    else
-        grid.init(0, 0);
-}
-
-void Layer::set_rectangles()
-{
-    Frame *frame = GameManager::frame;
-    if (frame == nullptr) {
-        std::fill(inactive_box, inactive_box + 4, 0);
-        std::fill(kill_box, kill_box + 4, 0);
-        return;
-    }
-    int vx = frame->off_x, vy = frame->off_y;
-    int vw = frame->virtual_width, vh = frame->virtual_height;
-    inactive_box[0] = vx < 64 ? -480 : vx - 64;
-    inactive_box[2] = vx + 918 > vw ? vw + 480 : vx + 918;
-    inactive_box[1] = vy < 16 ? -300 : vy - 16;
-    inactive_box[3] = vy + 496 > vh ? vh + 300 : vy + 496;
-    kill_box[0] = -480;
-    kill_box[1] = -300;
-    kill_box[2] = vw + 480;
-    kill_box[3] = vh + 300;
-    inactive_box[0] -= x;
-    inactive_box[2] -= x;
-    inactive_box[1] -= y;
-    inactive_box[3] -= y;
-    kill_box[0] -= x;
-    kill_box[2] -= x;
-    kill_box[1] -= y;
-    kill_box[3] -= y;
 }
 
 void Layer::scroll(int new_x, int new_y, int dx, int dy)
@@ -214,12 +160,13 @@ void Layer::draw(int off_x, int off_y)
     for (; i < draw_list.size() && (draw_list[i]->flags & BACKGROUND); i++)
         draw_list[i]->draw();
     // Pasted images would be drawn here; nothing in this game pastes.
-    bool text_input = tuvo_has_textinput();
+    bool text_input =
+        layer_draw_hooks.text_input_open != nullptr && layer_draw_hooks.text_input_open();
     for (; i < draw_list.size(); i++) {
         FrameObject *obj = draw_list[i];
         if (text_input && obj->type_id != 252) {
-            if (TuvoObject *extension = dynamic_cast<TuvoObject *>(obj))
-                extension->skip_draw();
+            if (layer_draw_hooks.skip_draw != nullptr)
+                layer_draw_hooks.skip_draw(obj);
             continue;
         }
         obj->draw();
@@ -232,5 +179,276 @@ void Layer::draw(int off_x, int off_y)
         Render::set_offset(0, 0);
         Render::draw_tex(0.0f, 0.0f, 854.0f, 480.0f, overlay, Render::white_tex);
         render_data.effect = 0;
+    }
+}
+
+// ---- an object in its layer -------------------------------------------------
+//
+// What an object does in its layer: its position in layer coordinates and its
+// box, the shape's grid item, the activity and kill rectangles, the depth
+// ring and the background items it touches. The object module itself knows
+// no layer.
+
+InstanceCollision::~InstanceCollision()
+{
+    if ((flags & GRID_COLLISION) && grid_item != -1) {
+        instance->layer->grid.remove(grid_item);
+        grid_item = -1;
+    }
+}
+
+void InstanceCollision::box_changed()
+{
+    instance->flags &= ~(HAS_COLLISION_CACHE | HAS_COLLISION);
+    if (grid_item != -1)
+        instance->layer->grid.move(grid_item, aabb);
+}
+
+void SpriteCollision::update_aabb()
+{
+    aabb[0] = instance->x - box_hotspot_x;
+    aabb[1] = instance->y - box_hotspot_y;
+    aabb[2] = aabb[0] + width;
+    aabb[3] = aabb[1] + height;
+    box_changed();
+}
+
+void InstanceBox::update_aabb()
+{
+    aabb[0] = instance->x;
+    aabb[1] = instance->y;
+    aabb[2] = aabb[0] + instance->width;
+    aabb[3] = aabb[1] + instance->height;
+    box_changed();
+}
+
+void OffsetInstanceBox::update_aabb()
+{
+    aabb[0] = instance->x + off_x;
+    aabb[1] = instance->y + off_y;
+    aabb[2] = aabb[0] + instance->width;
+    aabb[3] = aabb[1] + instance->height;
+    box_changed();
+}
+
+int FrameObject::get_action_x()
+{
+    return layer->x + x;
+}
+
+int FrameObject::get_action_y()
+{
+    return layer->y + y;
+}
+
+int FrameObject::get_grid_item()
+{
+    if (collision == nullptr || !(collision->flags & GRID_COLLISION))
+        return -1;
+    return static_cast<InstanceCollision *>(collision)->grid_item;
+}
+
+void FrameObject::set_grid_item(int item)
+{
+    static_cast<InstanceCollision *>(collision)->grid_item = item;
+}
+
+void FrameObject::shift(int dx, int dy)
+{
+    x += dx;
+    y += dy;
+    flags &= ~(HAS_COLLISION_CACHE | HAS_COLLISION);
+    if (collision == nullptr)
+        return;
+    collision->aabb[0] += dx;
+    collision->aabb[1] += dy;
+    collision->aabb[2] += dx;
+    collision->aabb[3] += dy;
+    int item = get_grid_item();
+    if (item != -1)
+        layer->grid.move(item, collision->aabb);
+}
+
+void FrameObject::set_local_x(int value)
+{
+    if (value != x)
+        shift(value - x, 0);
+}
+
+void FrameObject::set_local_y(int value)
+{
+    if (value != y)
+        shift(0, value - y);
+}
+
+void FrameObject::set_position(int px, int py)
+{
+    if (px != x || py != y)
+        shift(px - x, py - y);
+}
+
+void FrameObject::set_x(int value)
+{
+    set_local_x(value - layer->x);
+}
+
+void FrameObject::set_y(int value)
+{
+    set_local_y(value - layer->y);
+}
+
+void FrameObject::set_global_position(int gx, int gy)
+{
+    set_position(gx - layer->x, gy - layer->y);
+}
+
+void FrameObject::get_box(int box[4])
+{
+    if (collision != nullptr) {
+        box[0] = collision->aabb[0];
+        box[1] = collision->aabb[1];
+        box[2] = collision->aabb[2];
+        box[3] = collision->aabb[3];
+        return;
+    }
+    box[0] = x;
+    box[1] = y;
+    box[2] = x + width;
+    box[3] = y + height;
+}
+
+int FrameObject::get_box_index(int side)
+{
+    int box[4];
+    get_box(box);
+    return box[side] + ((side & 1) ? layer->y : layer->x);
+}
+
+static bool box_inside(const int *box, const int *r)
+{
+    return box[0] <= r[2] && box[1] <= r[3] && box[2] >= r[0] && box[3] >= r[1];
+}
+
+void FrameObject::update_inactive()
+{
+    int box[4];
+    get_box(box);
+    if (box_inside(box, layer->inactive_box))
+        flags &= ~INACTIVE;
+    else
+        flags |= INACTIVE;
+}
+
+void FrameObject::update_kill()
+{
+    int box[4];
+    get_box(box);
+    bool inside = box_inside(box, layer->inactive_box);
+    if (flags & INACTIVE) {
+        if (inside)
+            flags &= ~INACTIVE;
+        return;
+    }
+    if (inside)
+        return;
+    flags |= INACTIVE;
+    if (!box_inside(box, layer->kill_box))
+        destroy();
+}
+
+namespace
+{
+
+struct BackgroundOverlap {
+    CollisionBase *shape;
+    bool found = false;
+    bool on_callback(void *data)
+    {
+        FrameObject *item = static_cast<FrameObject *>(data);
+        if (item->collision == nullptr || !collide(shape, item->collision))
+            return true;
+        found = true;
+        return false;
+    }
+};
+
+} // namespace
+
+bool FrameObject::overlaps_background()
+{
+    if (flags & HAS_COLLISION_CACHE)
+        return (flags & HAS_COLLISION) != 0;
+    bool found = false;
+    if (collision != nullptr && layer != nullptr && layer->grid.cells != nullptr) {
+        BackgroundOverlap callback{collision};
+        int item = get_grid_item();
+        if (item != -1)
+            layer->grid.query_static(item, callback);
+        else
+            layer->grid.query_static(collision->aabb, callback);
+        found = callback.found;
+    }
+    flags = (flags & ~HAS_COLLISION) | HAS_COLLISION_CACHE | (found ? HAS_COLLISION : 0u);
+    return found;
+}
+
+// An object in no depth ring (the placeholder) has no order to change.
+void FrameObject::move_back()
+{
+    if ((flags & BACKGROUND) || prev == nullptr)
+        return;
+    layer->unlink(this);
+    flags = (flags & ~LAYER_VISIBLE) | (layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
+    layer->add_back(this);
+}
+
+void FrameObject::move_front()
+{
+    if ((flags & BACKGROUND) || prev == nullptr)
+        return;
+    layer->unlink(this);
+    flags = (flags & ~LAYER_VISIBLE) | (layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
+    layer->add_front(this);
+}
+
+void FrameObject::move_back(FrameObject *other)
+{
+    if (other == nullptr || other->layer != layer || other->depth >= depth)
+        return;
+    if ((flags & BACKGROUND) || prev == nullptr || other->prev == nullptr)
+        return;
+    layer->unlink(this);
+    if (other == layer->instances.back()) {
+        if (other->depth < Layer::KEY_STEP) {
+            depth = 0;
+            layer->link_before(this, other);
+            layer->renumber();
+        } else {
+            depth = other->depth - Layer::KEY_STEP;
+            layer->link_before(this, other);
+        }
+        return;
+    }
+    uint32_t before = other->prev->depth;
+    uint32_t gap = other->depth - before;
+    uint32_t step;
+    if (gap > 10000)
+        step = 10000;
+    else if (gap > 1000)
+        step = 1000;
+    else if (gap > 100)
+        step = 100;
+    else if (gap > 10)
+        step = 10;
+    else if (gap >= 2)
+        step = 1;
+    else
+        step = 0;
+    layer->link_before(this, other);
+    if (step == 0) {
+        depth = 0;
+        layer->renumber();
+    } else {
+        depth = before + step;
     }
 }

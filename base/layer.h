@@ -15,6 +15,17 @@
 
 class Background;
 
+// The text input's part in a layer's draw: while its dialog is open only the
+// dialog's own object (type 252) draws, and the others are handed to
+// skip_draw (the extension objects empty their text queue there). The text
+// input (objects/tuvo/tuvo_textinput.cpp) and the extension
+// (objects/tuvo/tuvo.cpp) set them at start-up; the layer knows neither.
+struct LayerDrawHooks {
+    bool (*text_input_open)() = nullptr;
+    void (*skip_draw)(FrameObject *obj) = nullptr;
+};
+extern LayerDrawHooks layer_draw_hooks;
+
 // The layer's depth ring: the node after the sentinel is the back (drawn
 // first), the node before it the front.
 struct LayerInstances {

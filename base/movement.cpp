@@ -4,7 +4,7 @@
 #include "frame.h"
 #include "frameobject.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -422,7 +422,7 @@ bool PlatformMovement::is_stopped()
 void PlatformMovement::update()
 {
     double t = timer_factor();
-    int controls = GameManager::player_flags;
+    int controls = RunState::player_flags;
     bool left = controls & 4, right = controls & 8, down = controls & 2;
 
     // Still standing: the obstacles recorded since the last move hold the
@@ -824,7 +824,7 @@ int EightDirections::get_deceleration()
 void EightDirections::update()
 {
     double t = timer_factor();
-    int controls = GameManager::player_flags;
+    int controls = RunState::player_flags;
     int dir = get_movement_direction(controls & 15);
     int input = dir < 0 ? 8 : dir / 4;
     if (input != 8) {
@@ -856,4 +856,43 @@ void EightDirections::stop(bool collision)
         return;
     }
     fix_position();
+}
+
+// ---- an object's movements -------------------------------------------------------
+//
+// The object module knows no movement: an object's current movement and its
+// array are made, told the direction and deleted here.
+
+void FrameObject::set_direction(int dir, bool tell_movement)
+{
+    direction = dir & 31;
+    if (tell_movement && movement != nullptr)
+        movement->set_direction(direction);
+}
+
+void FrameObject::clear_movements()
+{
+    // The current movement may also sit in the array: delete each once.
+    for (int i = 0; i < movement_count; i++) {
+        Movement *m = movements[i];
+        if (m == nullptr || m == movement)
+            continue;
+        bool seen = false;
+        for (int j = 0; j < i; j++)
+            seen = seen || movements[j] == m;
+        if (!seen)
+            delete m;
+    }
+    delete movement;
+    delete[] movements;
+    movements = nullptr;
+    movement = nullptr;
+    movement_count = 0;
+}
+
+Movement *FrameObject::get_movement()
+{
+    if (movement == nullptr)
+        movement = new StaticMovement(this);
+    return movement;
 }

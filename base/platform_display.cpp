@@ -1,13 +1,14 @@
 #include "platform_display.h"
 
 #include "fbo.h"
-#include "objects/tuvo/tuvo.h"
+#include "fpslimit.h"
 #include "platform.h"
 #include "platform_joystick.h"
+#include "platform_textinput.h"
 #include "quillog.h"
 #include "render.h"
 #include "render_gl.h"
-#include "run.h"
+#include "runstate.h"
 #include "platform_testpad.h"
 
 #include <SDL.h>
@@ -104,6 +105,13 @@ void platform_exit()
     SDL_Quit();
 }
 
+// A fatal failure anywhere ends with this module's shut-down: SDL is started
+// here, so a program without this module has nothing of it to stop.
+static const bool fatal_exit_shuts_platform_down = [] {
+    RunState::platform_shutdown = &platform_exit;
+    return true;
+}();
+
 static void center_window()
 {
     int display = SDL_GetWindowDisplayIndex(global_window);
@@ -132,7 +140,7 @@ void platform_create_display(bool fullscreen)
                                      SDL_WINDOWPOS_CENTERED, 854, 480, flags);
     if (global_window == nullptr) {
         quillog_line("Could not open window: ", SDL_GetError());
-        GameManager::fatal_exit(1);
+        RunState::fatal_exit(1);
     }
     SDL_Surface *icon = SDL_LoadBMP("icon.bmp");
     if (icon == nullptr) {
@@ -144,7 +152,7 @@ void platform_create_display(bool fullscreen)
     global_context = SDL_GL_CreateContext(global_window);
     if (global_context == nullptr) {
         quillog_line("Could not create OpenGL context: ", SDL_GetError());
-        GameManager::fatal_exit(1);
+        RunState::fatal_exit(1);
     }
     platform_set_vsync(true);
     quillog_line("Renderer: ", (const char *)glGetString(GL_RENDERER), " - ",
@@ -161,7 +169,7 @@ void platform_create_display(bool fullscreen)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "OpenGL error", text.c_str(),
                                  global_window);
         quillog_line("Not all OpenGL extensions supported. Quitting...");
-        GameManager::fatal_exit(1);
+        RunState::fatal_exit(1);
     }
     if (hide_cursor)
         SDL_ShowCursor(SDL_DISABLE);
@@ -335,11 +343,16 @@ bool platform_is_fpslimit_needed()
     if (window_hidden())
         return true;
     if ((vsync_value == 1 || vsync_value == -1) && !force_fps_limiter_despite_vsync) {
-        int diff = GameManager::fps_limit.framerate - monitor_refresh_rate;
+        int diff = RunState::fps_limit.framerate - monitor_refresh_rate;
         return diff >= 2 || diff <= -2;
     }
     return true;
 }
+
+static const bool limiter_asks_the_display = [] {
+    FPSLimiter::is_needed = &platform_is_fpslimit_needed;
+    return true;
+}();
 
 void platform_set_vsync(bool on)
 {
@@ -366,8 +379,8 @@ void update_fps_and_vsync_settings()
     }
     if (window_hidden())
         return;
-    double period = 1.0 / GameManager::fps_limit.framerate;
-    double ratio = GameManager::fps_limit.dt / period;
+    double period = 1.0 / RunState::fps_limit.framerate;
+    double ratio = RunState::fps_limit.dt / period;
     if (ratio > double(1.08f)) {
         overshoot_time += period;
     } else if (ratio < double(0.9259259f)) {
@@ -396,6 +409,8 @@ void update_fps_and_vsync_settings()
 
 // ---- events ------------------------------------------------------------------
 
+DisplayEvents display_events;
+
 int tuvo_set_scale = -1;
 static bool relative_mouse = false;
 static int relative_mouse_x = 427;
@@ -411,7 +426,8 @@ static void on_key_event(const SDL_KeyboardEvent &key)
     // whole queue.
     Uint16 mod = key.keysym.mod;
     if (down && k == SDLK_RETURN && (mod & KMOD_ALT)) {
-        GameManager::set_window(!GameManager::fullscreen);
+        if (display_events.toggle_fullscreen != nullptr)
+            display_events.toggle_fullscreen();
         return;
     }
     if (down && (k == SDLK_1 || k == SDLK_2 || k == SDLK_3) && (mod & KMOD_LSHIFT))
@@ -419,20 +435,21 @@ static void on_key_event(const SDL_KeyboardEvent &key)
     if (down && k == SDLK_v && (mod & KMOD_CTRL)) {
         std::string text = platform_get_clipboard();
         if (!text.empty()) {
-            GameManager::input += text;
+            RunState::input += text;
             return;
         }
     }
     if (k == SDLK_AC_BACK)
         k = SDLK_ESCAPE;
-    GameManager::on_key(k, down);
+    if (display_events.key != nullptr)
+        display_events.key(k, down);
 }
 
 void platform_poll_events()
 {
     mouse_wheel_x = mouse_wheel_y = 0;
     update_fps_and_vsync_settings();
-    GameManager::input.clear();
+    RunState::input.clear();
     clipboard_this_frame = false;
     if (quit_signal) {
         quit_signal = 0;
@@ -443,7 +460,8 @@ void platform_poll_events()
     testpad_poll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        TuvoImpl::sdl_event(&e);
+        if (text_input_events != nullptr)
+            text_input_events(&e);
         switch (e.type) {
         case SDL_QUIT:
             quillog_line("SDL quit called");
@@ -454,7 +472,7 @@ void platform_poll_events()
             on_key_event(e.key);
             break;
         case SDL_TEXTINPUT:
-            GameManager::input += e.text.text;
+            RunState::input += e.text.text;
             break;
         case SDL_MOUSEMOTION:
             relative_mouse_x += e.motion.xrel;
@@ -462,7 +480,8 @@ void platform_poll_events()
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            GameManager::on_mouse(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+            if (display_events.mouse_button != nullptr)
+                display_events.mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         case SDL_MOUSEWHEEL: {
             int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;

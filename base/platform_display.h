@@ -32,6 +32,17 @@ void update_fps_and_vsync_settings();
 // Drains the SDL queue into the key and mouse lists, the tick's text, the
 // wheel sums and the gamepads.
 void platform_poll_events();
+
+// Where the poll hands key and mouse-button events, and what Alt+Return
+// does. The main loop (run.cpp) sets them at start-up; this module knows
+// nothing above the loop's state (runstate.h) and the text input's reader
+// (platform_textinput.h).
+struct DisplayEvents {
+    void (*key)(int code, bool down) = nullptr;
+    void (*mouse_button)(int button, bool down) = nullptr;
+    void (*toggle_fullscreen)() = nullptr;
+};
+extern DisplayEvents display_events;
 // The mouse in game pixels through the last presented area; outside that
 // area the values leave 0..853 and 0..479.
 void platform_get_mouse_pos(int *x, int *y);

@@ -1,11 +1,11 @@
 // SDL's side of the text input and the clipboard.
 #include "platform_textinput.h"
 
-#include "objects/tuvo/tuvo.h"
-
 #include <SDL.h>
 
 #include <cstring>
+
+void (*text_input_events)(void *sdl_event) = nullptr;
 
 // An event's text buffer is not terminated when the text fills it.
 static size_t bounded_length(const char *text, size_t size)
@@ -73,7 +73,8 @@ void platform_send_text_key(int key)
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = key;
-    TuvoImpl::sdl_event(&e);
+    if (text_input_events != nullptr)
+        text_input_events(&e);
 }
 
 void platform_send_text(const std::string &text)
@@ -81,5 +82,6 @@ void platform_send_text(const std::string &text)
     SDL_Event e = {};
     e.type = SDL_TEXTINPUT;
     SDL_strlcpy(e.text.text, text.c_str(), sizeof(e.text.text));
-    TuvoImpl::sdl_event(&e);
+    if (text_input_events != nullptr)
+        text_input_events(&e);
 }

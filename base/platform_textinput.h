@@ -31,8 +31,14 @@ void platform_stop_text_input();
 bool platform_has_clipboard_text();
 std::string platform_get_clipboard_text();
 
-// Builds the SDL event a physical keyboard gives and hands it to
-// TuvoImpl::sdl_event: a key down in the pressed state, or committed text.
+// The text input's reader of SDL events: it sees every event the display
+// polls before the platform handles it. The text input module
+// (objects/tuvo/tuvo_textinput.cpp) sets it at start-up; none, no event is
+// read.
+extern void (*text_input_events)(void *sdl_event);
+
+// Builds the SDL event a physical keyboard gives and hands it to the text
+// input's reader: a key down in the pressed state, or committed text.
 void platform_send_text_key(int key);
 void platform_send_text(const std::string &text);
 

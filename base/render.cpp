@@ -1,6 +1,5 @@
 #include "render.h"
 
-#include "fbo.h"
 #include "glslshader.h"
 #include "render_gl.h"
 
@@ -9,6 +8,7 @@
 #include <cstdlib>
 
 RenderData render_data = {1.0f, 0xFFFFFFFFu, 0, 0, 2.0f / 854.0f, 2.0f / 480.0f};
+Framebuffer *current_fbo = nullptr;
 
 namespace Render
 {
@@ -260,31 +260,6 @@ uint32_t copy_rect(int x1, int y1, int x2, int y2)
 {
     bind_texture(render_data.back_tex);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, x1, y1, x2 - x1, y2 - y1, 0);
-    return render_data.back_tex;
-}
-
-uint32_t copy_rect_offset(int x1, int y1, int x2, int y2, float out[4])
-{
-    int tw = current_fbo ? current_fbo->width : viewport.width;
-    int th = current_fbo ? current_fbo->height : viewport.height;
-    int cx = x1 > 0 ? x1 : 0;
-    int cy = y1 > 0 ? y1 : 0;
-    int w = (x2 < tw ? x2 : tw) - cx;
-    int h = (y2 < th ? y2 : th) - cy;
-    // A box wholly outside the target has nothing to copy; the back texture
-    // keeps what it held.
-    if (w <= 0 || h <= 0) {
-        out[0] = out[1] = 0.0f;
-        out[2] = out[3] = 1.0f;
-        return render_data.back_tex;
-    }
-    bind_texture(render_data.back_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, cx, cy, w, h);
-    out[0] = float(x1 - cx) / float(w);
-    out[1] = float(y1 - cy) / float(h);
-    out[2] = float(x2 - x1) / float(w);
-    out[3] = float(y2 - y1) / float(h);
     return render_data.back_tex;
 }
 

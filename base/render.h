@@ -37,6 +37,11 @@ struct RenderData
 };
 extern RenderData render_data;
 
+class Framebuffer;
+// The target now bound; none = the window's own framebuffer. The targets of
+// fbo.h bind and unbind it; the renderer only forgets it on release.
+extern Framebuffer *current_fbo;
+
 namespace Render
 {
 enum Format
@@ -155,7 +160,6 @@ void draw_tex_quads(uint32_t texture, const float *positions, const BaseColor *c
 void update_tex(uint32_t tex, int x, int y, int width, int height, const void *pixels);
 
 uint32_t copy_rect(int x1, int y1, int x2, int y2);
-uint32_t copy_rect_offset(int x1, int y1, int x2, int y2, float out[4]);
 void get_pixels(uint32_t texture, unsigned char **pixels, int *width, int *height);
 void destroy_pixels(uint32_t texture, unsigned char *pixels);
 

@@ -18,8 +18,6 @@
 #include "render.h"
 #include "transition.h"
 
-#include <cstdlib>
-#include <vector>
 
 // SDL key codes of the default controls (SDLK_UP ... SDLK_RETURN); this
 // module sees no SDL header.
@@ -34,18 +32,14 @@ enum : int
     KEY_LCTRL = 0x400000E0
 };
 
-// Static initialisation order of this module: limiter, fade colour, input
-// lists, input text, the frame, the exit handlers.
-Frame *GameManager::frame = nullptr;
+// The limiter, the input lists, the input text, the frame and the exit
+// handlers are runstate.cpp's.
 Frame *GameManager::main_frame = nullptr;
 void (*GameManager::setup_globals)(GlobalValues *, GlobalStrings *) = nullptr;
 GlobalValues *GameManager::values = nullptr;
 GlobalStrings *GameManager::strings = nullptr;
-FPSLimiter GameManager::fps_limit;
 bool GameManager::window_created = false;
 bool GameManager::fullscreen = false;
-int GameManager::mouse_x = 0;
-int GameManager::mouse_y = 0;
 BaseColor GameManager::fade_color(255, 255, 255, 255);
 float GameManager::fade_dir = 0.0f;
 float GameManager::fade_value = 0.0f;
@@ -53,12 +47,7 @@ int GameManager::fade_post = 0;
 int GameManager::fade_type = 0;
 int GameManager::score[4] = {0, 0, 0, 0};
 int GameManager::lives[4] = {0, 0, 0, 0};
-bool GameManager::player_died[4] = {false, false, false, false};
-float GameManager::dt = 0.0f;
-InputList GameManager::keyboard;
-InputList GameManager::mouse;
 int GameManager::last_keyboard = 0;
-std::string GameManager::input;
 int GameManager::up = -1;
 int GameManager::down = -1;
 int GameManager::left = -1;
@@ -67,115 +56,15 @@ int GameManager::button1 = -1;
 int GameManager::button2 = -1;
 int GameManager::button3 = -1;
 int GameManager::button4 = -1;
-int GameManager::player_flags = 0;
-int GameManager::player_press_flags = 0;
 int GameManager::control_type = 0;
 bool GameManager::ignore_controls = false;
-int GameManager::joystick_flags = 0;
-int GameManager::joystick_press_flags = 0;
-int GameManager::joystick_release_flags = 0;
 int GameManager::joystick_left_dir = 0;
 int GameManager::joystick_last_left_dir = 0;
 int GameManager::joystick_right_dir = 0;
 int GameManager::joystick_last_right_dir = 0;
 int GameManager::window_scale = 1;
 
-static std::vector<void (*)()> exit_handlers;
-
-uint32_t cross_seed = 0;
-
-// ---- input lists -------------------------------------------------------------
-
-int InputList::find(int code) const
-{
-    for (int i = 0; i < count; i++)
-        if (entries[i].code == code)
-            return i;
-    return -1;
-}
-
-void InputList::add(int code)
-{
-    last = code;
-    int i = find(code);
-    if (i >= 0) {
-        entries[i].state = PRESSED;
-        return;
-    }
-    if (count >= 16)
-        return;
-    entries[count].code = code;
-    entries[count].state = PRESSED;
-    count++;
-}
-
-void InputList::remove(int code)
-{
-    int i = find(code);
-    if (i >= 0)
-        entries[i].state = RELEASED;
-}
-
-void InputList::update()
-{
-    int i = 0;
-    while (i < count) {
-        if (entries[i].state == RELEASED) {
-            entries[i] = entries[count - 1];
-            count--;
-            continue;
-        }
-        entries[i].state = HOLD;
-        i++;
-    }
-}
-
-void InputList::clear()
-{
-    count = 0;
-}
-
-bool InputList::is_pressed(int code) const
-{
-    int i = code < 0 ? -1 : find(code);
-    return i >= 0 && entries[i].state != RELEASED;
-}
-
-bool InputList::is_pressed_once(int code) const
-{
-    int i = code < 0 ? -1 : find(code);
-    return i >= 0 && entries[i].state == PRESSED;
-}
-
-bool InputList::is_released_once(int code) const
-{
-    int i = code < 0 ? -1 : find(code);
-    return i >= 0 && entries[i].state == RELEASED;
-}
-
-bool InputList::is_any_pressed() const
-{
-    for (int i = 0; i < count; i++)
-        if (entries[i].state != RELEASED)
-            return true;
-    return false;
-}
-
-bool InputList::is_any_pressed_once() const
-{
-    for (int i = 0; i < count; i++)
-        if (entries[i].state == PRESSED)
-            return true;
-    return false;
-}
-
-bool InputList::is_any_released_once() const
-{
-    for (int i = 0; i < count; i++)
-        if (entries[i].state == RELEASED)
-            return true;
-    return false;
-}
+// ---- input ------------------------------------------------------------------
 
 void GameManager::on_key(int code, bool down)
 {
@@ -220,6 +109,19 @@ static void release_clicks()
         GameManager::mouse.remove(clicks_to_release[i]);
     click_count = 0;
 }
+
+static void toggle_fullscreen()
+{
+    GameManager::set_window(!GameManager::fullscreen);
+}
+
+// The display's poll hands its key and button events to the loop.
+static const bool display_events_reach_the_loop = [] {
+    display_events.key = &GameManager::on_key;
+    display_events.mouse_button = &GameManager::on_mouse;
+    display_events.toggle_fullscreen = &toggle_fullscreen;
+    return true;
+}();
 
 // ---- start-up and shut-down ----------------------------------------------------
 
@@ -300,8 +202,7 @@ void GameManager::exit_sequence()
     LuaObject::start_gc();
     frame->data->on_end(frame);
     media.stop();
-    for (void (*fn)() : exit_handlers)
-        fn();
+    run_exit_handlers();
     if (window_created)
         release_window_objects();
     platform_exit();
@@ -314,26 +215,6 @@ void GameManager::exit_sequence()
     click_count = 0;
     last_keyboard = 0;
     input.clear();
-}
-
-void GameManager::fatal_exit(int status)
-{
-    // A failure inside the teardown itself leaves at once.
-    static bool leaving = false;
-    if (!leaving) {
-        leaving = true;
-        media.stop();
-        for (void (*fn)() : exit_handlers)
-            fn();
-        platform_exit();
-    }
-    _quillog::flush();
-    std::exit(status);
-}
-
-void GameManager::call_on_exit(void (*fn)())
-{
-    exit_handlers.push_back(fn);
 }
 
 void GameManager::set_framerate(int rate)
@@ -545,26 +426,4 @@ bool GameManager::is_player_pressed_once(int player, int mask)
     if (mask == 0)
         return player_press_flags == 0;
     return (player_press_flags & mask) == mask;
-}
-
-bool GameManager::is_joystick_pressed_once(int n, int button)
-{
-    return n == 1 && button >= 1 && button <= 23 &&
-           (joystick_press_flags & (1 << (button + 3))) != 0;
-}
-
-bool GameManager::is_joystick_released_once(int n, int button)
-{
-    return n == 1 && button >= 1 && button <= 23 &&
-           (joystick_release_flags & (1 << (button + 3))) != 0;
-}
-
-bool GameManager::any_joystick_pressed_once(int n)
-{
-    return n == 1 && (joystick_press_flags & ~15) != 0;
-}
-
-bool GameManager::any_joystick_released_once(int n)
-{
-    return n == 1 && (joystick_release_flags & ~15) != 0;
 }

@@ -1,11 +1,12 @@
 // The main loop: start-up, the tick, frame selection, the screen fade, the
 // player and gamepad words, and the exit sequence. GameManager is a set of
-// process-wide statics.
+// process-wide statics; the part of them the modules under the loop read is
+// its base, RunState (runstate.h).
 #ifndef QUILLRUN_RUN_H
 #define QUILLRUN_RUN_H
 
-#include "fpslimit.h"
 #include "render.h"
+#include "runstate.h"
 
 #include <cstdint>
 #include <string>
@@ -20,41 +21,9 @@ struct GlobalStrings {
     std::string values[256];
 };
 
-// Up to 16 held keys or mouse buttons; a 17th is dropped.
-class InputList
+class GameManager : public RunState
 {
 public:
-    enum State : uint8_t { PRESSED = 0, HOLD = 1, RELEASED = 2 };
-    struct Entry {
-        int code;
-        uint8_t state;
-    };
-
-    int last = -1;
-    int count = 0;
-    Entry entries[16];
-
-    void add(int code);
-    void remove(int code);
-    void update();
-    void clear();
-    bool is_pressed(int code) const;
-    bool is_pressed_once(int code) const;
-    bool is_released_once(int code) const;
-    bool is_any_pressed() const;
-    bool is_any_pressed_once() const;
-    bool is_any_released_once() const;
-
-private:
-    int find(int code) const;
-};
-
-class GameManager
-{
-public:
-    // The current frame. The runtime knows it as a scene; the game, whose
-    // frame it is, sees its own type through it.
-    static Frame *frame;
     // What the game registers before init(): its frame, made current at
     // start, and the set-up of its global values, run on every reset of
     // the globals.
@@ -62,10 +31,8 @@ public:
     static void (*setup_globals)(GlobalValues *values, GlobalStrings *strings);
     static GlobalValues *values;
     static GlobalStrings *strings;
-    static FPSLimiter fps_limit;
     static bool window_created;
     static bool fullscreen;
-    static int mouse_x, mouse_y;
     static BaseColor fade_color;
     static float fade_dir;
     static float fade_value;
@@ -73,17 +40,10 @@ public:
     static int fade_type;
     static int score[4];
     static int lives[4];
-    static bool player_died[4];
-    static float dt;
-    static InputList keyboard;
-    static InputList mouse;
     static int last_keyboard;
-    static std::string input;
     static int up, down, left, right, button1, button2, button3, button4;
-    static int player_flags, player_press_flags;
     static int control_type;
     static bool ignore_controls;
-    static int joystick_flags, joystick_press_flags, joystick_release_flags;
     static int joystick_left_dir, joystick_last_left_dir;
     static int joystick_right_dir, joystick_last_right_dir;
     static int window_scale;
@@ -97,17 +57,10 @@ public:
     static void draw();
     // The exit sequence, after the last tick.
     static void exit_sequence();
-    // Ends the process from a failure nothing can go on after (no window, no
-    // GL extension, no save folder): stops the sound and its threads, runs
-    // the exit handlers (the collector's stop among them), shuts the
-    // platform layer down and flushes the log before exiting with status,
-    // so no static destructor runs under a live thread.
-    [[noreturn]] static void fatal_exit(int status);
 
     static void set_frame(int index);
     static void reset_globals();
     static void set_framerate(int rate);
-    static void call_on_exit(void (*fn)());
 
     static void set_fade(int type, const BaseColor &color, float dir);
     static void draw_fade();
@@ -122,10 +75,6 @@ public:
 
     static bool is_player_pressed(int player, int mask);
     static bool is_player_pressed_once(int player, int mask);
-    static bool is_joystick_pressed_once(int n, int button);
-    static bool is_joystick_released_once(int n, int button);
-    static bool any_joystick_pressed_once(int n);
-    static bool any_joystick_released_once(int n);
 };
 
 // Key and mouse queries of the events; a negative code is never pressed.
@@ -168,18 +117,6 @@ inline bool is_mouse_released_once(int b)
 inline int get_last_key_pressed()
 {
     return GameManager::keyboard.last;
-}
-
-// The shared random seed of the events, set once at start-up.
-extern uint32_t cross_seed;
-
-// Steps the shared seed once and gives its bits 16 to 30, 0 to 32767: every
-// random pick of the game takes its number this way, so all share one
-// sequence.
-inline unsigned cross_random()
-{
-    cross_seed = cross_seed * 214013u + 2531011u;
-    return (cross_seed >> 16) & 0x7FFF;
 }
 
 int quillrun_main(int argc, char **argv);

@@ -1,8 +1,5 @@
 #include "shaderparams.h"
 
-#include "image.h"
-#include "imagecache.h"
-
 namespace
 {
 
@@ -64,25 +61,6 @@ void ShaderParameters::set(const std::string &name, double value)
     if (name.empty())
         return;
     set(hash_shader_parameter(name), value);
-}
-
-void ShaderParameters::set(const std::string &name, Image &image)
-{
-    if (name.empty())
-        return;
-    image.upload_texture();
-    set(hash_shader_parameter(name), double(image.texture));
-}
-
-void ShaderParameters::set(const std::string &name, const std::string &path)
-{
-    if (name.empty())
-        return;
-    Image *image = get_image_cache(path, 0, 0, 0, 0, BaseColor(0, 0, 0, 255));
-    if (image == nullptr)
-        return;
-    image->upload_texture();
-    set(hash_shader_parameter(name), double(image->texture));
 }
 
 size_t shaderparams_allocated()

@@ -74,10 +74,11 @@ public:
     // A 33rd distinct name is dropped.
     void set(uint32_t hash, double value);
     void set(const std::string &name, double value);
-    // The image's texture id, uploading it first.
+    // The image's texture id, uploading it first (image.cpp: this module
+    // knows no image, so the shaders under the renderer can read it).
     void set(const std::string &name, Image &image);
     // The texture of an image file through the image cache (black keyed
-    // out); nothing when it cannot be loaded.
+    // out); nothing when it cannot be loaded (imagecache.cpp).
     void set(const std::string &name, const std::string &path);
     // The value under hash; 0.0 when missing. Inline: every binder
     // parameter of every draw is one lookup.

@@ -4,6 +4,8 @@
 #    the render, fbo and shader modules, the Lua C API in the Lua bridge);
 #  - the runtime (base/) includes nothing of the game (game/, generated/)
 #    but the declared interfaces below;
+#  - the runtime's modules include each other without a cycle (a lower
+#    module reaches a higher one only through what the higher one registers);
 #  - generated/ holds generator output only: every file there is written by a
 #    generator, says so on its first line, is tracked and matches.
 set -uo pipefail
@@ -34,6 +36,12 @@ crossing=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(generated|g
 if [ -n "$crossing" ]; then
     echo "check-tree: base/ includes the game outside its declared interfaces:"
     echo "$crossing"
+    fail=1
+fi
+
+if ! cycles=$(python3 tools/include-cycles.py base); then
+    echo "check-tree: base/ has include cycles among its modules:"
+    echo "$cycles"
     fail=1
 fi
 

@@ -7,7 +7,7 @@
 #include "quillog.h"
 #include "render.h"
 #include "platform.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <cmath>
 
@@ -53,7 +53,7 @@ float Active::get_angle()
 static float timer_factor(Active *obj)
 {
     // The running frame: constructors run before the object is added.
-    Frame *frame = obj->FrameObject::frame ? obj->FrameObject::frame : GameManager::frame;
+    Frame *frame = obj->FrameObject::frame ? obj->FrameObject::frame : RunState::frame;
     return frame ? frame->timer_mul : 1.0f;
 }
 
@@ -188,7 +188,7 @@ void Active::update()
 {
     if (flags & FADEOUT) {
         if (fade_time > 0.0f) {
-            fade_time -= GameManager::dt;
+            fade_time -= RunState::dt;
             if (fade_time <= 0.0f)
                 FrameObject::destroy();
             int a = int(fade_time / fade_duration * 255.0f);

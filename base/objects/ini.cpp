@@ -8,7 +8,7 @@
 #include "objects/inicodec.h"
 #include "platform.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 #include "stringcommon.h"
 
 #include <boost/unordered_map.hpp>
@@ -282,7 +282,7 @@ void forget_changes(const SectionMap &content)
 
 int current_tick()
 {
-    return GameManager::frame != nullptr ? GameManager::frame->update_count : 0;
+    return RunState::frame != nullptr ? RunState::frame->update_count : 0;
 }
 
 // Leading blanks only, not other whitespace.
@@ -393,7 +393,7 @@ INI::INI(int x, int y, int type_id) : FrameObject(x, y, type_id)
     // The last ticks' changes are still queued when the game quits.
     static bool exit_handler = false;
     if (!exit_handler) {
-        GameManager::call_on_exit(save_pending);
+        RunState::call_on_exit(save_pending);
         exit_handler = true;
     }
 }

@@ -3,7 +3,7 @@
 #include "keyconv.h"
 #include "platform_joystick.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <SDL.h>
 
@@ -41,13 +41,13 @@ static int id_to_button(int id)
 static void press_key(int key)
 {
     if (key >= 0)
-        GameManager::keyboard.add(key);
+        RunState::keyboard.add(key);
 }
 
 static void release_key(int key)
 {
     if (key >= 0)
-        GameManager::keyboard.remove(key);
+        RunState::keyboard.remove(key);
 }
 
 void JoyToKey::init()
@@ -84,10 +84,10 @@ void JoyToKey::update()
     int i = 0;
     while (i < simulate_count) {
         SimulatedKey &s = simulate_keys[i];
-        if (s.age == 0 && !GameManager::keyboard.is_pressed(s.key))
-            GameManager::keyboard.add(s.key);
+        if (s.age == 0 && !RunState::keyboard.is_pressed(s.key))
+            RunState::keyboard.add(s.key);
         if (s.age > 1) {
-            GameManager::keyboard.remove(s.key);
+            RunState::keyboard.remove(s.key);
             simulate_keys[i] = simulate_keys[simulate_count - 1];
             simulate_keys[i].age = 0;
             simulate_count--;
@@ -99,10 +99,10 @@ void JoyToKey::update()
 
     for (int b = 0; b < 15; b++) {
         int id = button_ids[b];
-        if (GameManager::is_joystick_pressed_once(1, b + 1)) {
+        if (RunState::is_joystick_pressed_once(1, b + 1)) {
             last_input_press = last_button_press = id;
             press_key(key_mappings[b]);
-        } else if (GameManager::is_joystick_released_once(1, b + 1)) {
+        } else if (RunState::is_joystick_released_once(1, b + 1)) {
             last_input_release = id;
             release_key(key_mappings[b]);
         }
@@ -171,7 +171,7 @@ bool JoyToKey::is_joystick_pressed_once(int id)
     if (id >= 128 && id <= 139)
         return axis_half(axis_once_values, id);
     int b = id_to_gamepad_button(id);
-    return b != 0 && GameManager::is_joystick_pressed_once(1, b);
+    return b != 0 && RunState::is_joystick_pressed_once(1, b);
 }
 
 bool JoyToKey::any_joystick_pressed_once()

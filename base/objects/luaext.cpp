@@ -2,12 +2,14 @@
 
 #include "luaext_io.h"
 #include "luaext_proxy.h"
+#include "frameobject.h"
 #include "frameservices.h"
 #include "mutex.h"
+#include "objects/tilemap.h"
 #include "platform.h"
 #include "platform_thread.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 #include "saturate.h"
 
 #include <algorithm>
@@ -747,7 +749,7 @@ void LuaObject::stop_gc()
     static bool thread_init = false;
     if (!thread_init) {
         gc_thread = platform_start_thread(gc_thread_func, "QuillrunThread", nullptr);
-        GameManager::call_on_exit(stop_gc_thread);
+        RunState::call_on_exit(stop_gc_thread);
         // A process that ends without the game's exit sequence (a test, an
         // early exit) must not leave the thread collecting while the
         // process's statics, the lock among them, are torn down.
@@ -790,7 +792,10 @@ bool gc_thread_running()
     return gc_thread != nullptr;
 }
 
-bool gc_lock_for_release()
+// Releasing proxies touches the state. Objects usually go inside the frame
+// update, under the collector lock; a frame switch resets the frame outside
+// it, so the release takes the lock itself: true when it did.
+static bool gc_lock_for_release()
 {
     // Held by the update, or no collector (not started yet, or joined at
     // exit, after which the lock itself may be gone).
@@ -800,7 +805,45 @@ bool gc_lock_for_release()
     return true;
 }
 
-void gc_unlock_after_release()
+static void gc_unlock_after_release()
 {
     gc_mutex.unlock();
 }
+
+template <class Native>
+static void release_proxies(void (*release)(lua_State *, Native *), Native *native)
+{
+    lua_State *L = global_state;
+    bool locked = gc_lock_for_release();
+    release(L, native);
+    if (locked)
+        gc_unlock_after_release();
+}
+
+static_assert(FrameObject::NO_SCRIPT_PROXY == LUA_NOREF, "an object starts without proxies");
+
+// Natives that scripts never saw do not touch the state (nor need the lock).
+void lua_deinit_obj(FrameObject *obj)
+{
+    if (obj->lua_ref_obj == LUA_NOREF && obj->lua_ref_values == LUA_NOREF &&
+        obj->lua_ref_strings == LUA_NOREF && obj->lua_ref_flags == LUA_NOREF)
+        return;
+    release_proxies(lua_release_obj_proxies, obj);
+}
+
+void lua_deinit_tilemap(TileMap *map)
+{
+    bool any = false;
+    for (TileMap::Layer &layer : map->layers)
+        for (int32_t ref : layer.lua_refs)
+            any = any || ref != LUA_NOREF;
+    if (any)
+        release_proxies(lua_release_tilemap_proxies, map);
+}
+
+// Every object and tile map that goes cuts the proxies scripts made of it.
+static const bool natives_release_their_proxies = [] {
+    release_script_proxies = &lua_deinit_obj;
+    release_tilemap_proxies = &lua_deinit_tilemap;
+    return true;
+}();

@@ -153,15 +153,13 @@ bool gc_thread_running();
 class FrameObject;
 class TileMap;
 
-// The script proxies of an object (luaext_proxy.cpp).
-// init empties the object's four proxy slots (-2). deinit, run by the
-// object's destructor under the collector lock, cuts every proxy and
+// The script proxies of an object. Run by the object's destructor
+// (release_script_proxies) under the collector lock, cuts every proxy and
 // moveToFront closure scripts may still hold loose from the object, so they
 // read nil and ignore writes, and releases the slots.
-void lua_init_obj(FrameObject *obj);
 void lua_deinit_obj(FrameObject *obj);
 // The same for the cached layer proxies and method closures of a tile map
-// that goes; its destructor calls it.
+// that goes; its destructor calls it (release_tilemap_proxies).
 void lua_deinit_tilemap(TileMap *map);
 
 #endif

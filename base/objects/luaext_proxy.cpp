@@ -5,7 +5,6 @@
 // __newindex}, so the closures can be cut loose (upvalue set to null) when
 // their object goes, whatever a script did to the proxy's metatable since.
 // A closure with a null upvalue reads nil and ignores writes.
-#include "luaext.h"
 #include "luaext_proxy.h"
 
 #include "fixedvalue.h"
@@ -641,42 +640,20 @@ int lua_tilemap_new(lua_State *L)
     return 1;
 }
 
-void lua_init_obj(FrameObject *obj)
-{
-    obj->lua_ref_obj = obj->lua_ref_values = obj->lua_ref_strings = obj->lua_ref_flags =
-        LUA_NOREF;
-}
-
-void lua_deinit_obj(FrameObject *obj)
+void lua_release_obj_proxies(lua_State *L, FrameObject *obj)
 {
     int *refs[4] = {&obj->lua_ref_obj, &obj->lua_ref_values, &obj->lua_ref_strings,
                     &obj->lua_ref_flags};
-    // Objects that scripts never saw do not touch the state (nor need the lock).
-    if (*refs[0] == LUA_NOREF && *refs[1] == LUA_NOREF && *refs[2] == LUA_NOREF &&
-        *refs[3] == LUA_NOREF)
-        return;
-    lua_State *L = global_state;
-    bool locked = gc_lock_for_release();
     if (lua_checkstack(L, 4)) {
         for (int *ref : refs)
             release_proxy(L, ref);
     } else {
         quillog_line("Lua error: no stack to release object proxies");
     }
-    if (locked)
-        gc_unlock_after_release();
 }
 
-void lua_deinit_tilemap(TileMap *map)
+void lua_release_tilemap_proxies(lua_State *L, TileMap *map)
 {
-    bool any = false;
-    for (TileMap::Layer &layer : map->layers)
-        for (int32_t ref : layer.lua_refs)
-            any = any || ref != LUA_NOREF;
-    if (!any)
-        return;
-    lua_State *L = global_state;
-    bool locked = gc_lock_for_release();
     for (TileMap::Layer &layer : map->layers) {
         if (!lua_checkstack(L, 4)) {
             quillog_line("Lua error: no stack to release layer proxies");
@@ -686,6 +663,4 @@ void lua_deinit_tilemap(TileMap *map)
         for (int m = 1; m < 5; m++)
             release_closure(L, &layer.lua_refs[m]);
     }
-    if (locked)
-        gc_unlock_after_release();
 }

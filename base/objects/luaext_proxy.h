@@ -1,9 +1,13 @@
 // Script access to objects and tile maps: the library functions that turn
-// object handles into proxies. Internal to the Lua bridge.
+// object handles into proxies, and the release of an object's or a map's
+// proxies. Internal to the Lua bridge, under its core (luaext.cpp), which
+// opens these libraries and holds the state and the collector lock.
 #ifndef QUILLRUN_LUAEXT_PROXY_H
 #define QUILLRUN_LUAEXT_PROXY_H
 
 struct lua_State;
+class FrameObject;
+class TileMap;
 
 // kesh.newObject(handle): the object's cached proxy, or nil when the handle
 // names no living object.
@@ -12,10 +16,9 @@ int lua_kesh_new(lua_State *L);
 // a living tile map gives a proxy whose every layer is inert.
 int lua_tilemap_new(lua_State *L);
 
-// Releasing proxies touches the state. Objects usually go inside the frame
-// update, under the collector lock; a frame switch resets the frame outside
-// it, so the release takes the lock itself: true when it did.
-bool gc_lock_for_release();
-void gc_unlock_after_release();
+// Cut every proxy and closure of the object or the map loose and release
+// their slots, on L; the caller holds the collector lock.
+void lua_release_obj_proxies(lua_State *L, FrameObject *obj);
+void lua_release_tilemap_proxies(lua_State *L, TileMap *map);
 
 #endif

@@ -2,7 +2,7 @@
 
 #include "image.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 
 #include <cstdarg>
 

@@ -2,7 +2,6 @@
 
 #include "datastream.h"
 #include "fileops.h"
-#include "objects/luaext.h"
 #include "platform.h"
 #include "quillog.h"
 
@@ -110,9 +109,12 @@ TileMap::TileMap(int x, int y, int type_id) : FrameObject(x, y, type_id)
     }
 }
 
+void (*release_tilemap_proxies)(TileMap *map) = nullptr;
+
 TileMap::~TileMap()
 {
-    lua_deinit_tilemap(this);
+    if (release_tilemap_proxies != nullptr)
+        release_tilemap_proxies(this);
     delete_all_layers();
 }
 

@@ -96,4 +96,9 @@ private:
     bool read_layers(FileStream &in, const std::string &path, bool &whole);
 };
 
+// Run by the destructor: cuts the script proxies of the map's layers. The
+// Lua bridge (luaext.cpp) sets it at start-up; without it no script can have
+// made one.
+extern void (*release_tilemap_proxies)(TileMap *map);
+
 #endif

@@ -2,12 +2,14 @@
 
 #include "collision.h"
 #include "imagecache.h"
+#include "layer.h"
 #include "objects/ini.h"
 #include "platform.h"
 #include "tuvo_commands.h"
-#include "tuvo_textinput.h"
 #include "tuvo_worker.h"
 #include "tuvohttp.h"
+
+void (*text_input_hand_over)() = nullptr;
 
 unsigned int global_loop_count = 0;
 
@@ -294,7 +296,8 @@ void TuvoImpl::update()
     }
     tuvo_mutex.unlock();
 
-    hand_over_text_input();
+    if (text_input_hand_over != nullptr)
+        text_input_hand_over();
 
     for (const std::string &path : tuvo_take_cache_clears()) {
         INI::reset_cache(path);
@@ -339,3 +342,16 @@ void TuvoObject::update()
 {
     tuvo.update();
 }
+
+// While the text input is open the layers skip every object but the
+// dialog's; an extension object then empties its queue undrawn.
+static void skip_extension_draw(FrameObject *obj)
+{
+    if (TuvoObject *extension = dynamic_cast<TuvoObject *>(obj))
+        extension->skip_draw();
+}
+
+static const bool layers_skip_extension_draws = [] {
+    layer_draw_hooks.skip_draw = &skip_extension_draw;
+    return true;
+}();

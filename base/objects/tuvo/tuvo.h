@@ -15,6 +15,12 @@
 // The tick counter of the text effects; advanced by TuvoImpl::update.
 extern unsigned int global_loop_count;
 
+// The text input's one-tick hand-over of its result, run by
+// TuvoImpl::update. The text input (tuvo_textinput.cpp), which defines the
+// extension's text-input operations over this header, sets it at start-up;
+// without it no dialog can have opened.
+extern void (*text_input_hand_over)();
+
 class TuvoImpl
 {
 public:

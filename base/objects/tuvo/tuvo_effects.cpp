@@ -3,7 +3,7 @@
 #include "tuvo.h"
 #include "tuvo_text.h"
 
-#include "run.h"
+#include "runstate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // text, and the one-tick hand-over of the result.
 #include "tuvo_textinput.h"
 
+#include "layer.h"
 #include "platform_textinput.h"
 #include "quillog.h"
 #include "textencoding.h"
@@ -301,3 +302,13 @@ bool tuvo_has_textinput()
 {
     return show_text_input;
 }
+
+// Every event the platform polls or sends passes the dialog first, while it
+// is open the layers draw only its object, and the extension's tick hands its
+// result over.
+static const bool text_input_reads_events = [] {
+    text_input_events = &TuvoImpl::sdl_event;
+    layer_draw_hooks.text_input_open = &tuvo_has_textinput;
+    text_input_hand_over = &hand_over_text_input;
+    return true;
+}();

@@ -2,7 +2,7 @@
 
 #include "platform_thread.h"
 #include "quillog.h"
-#include "run.h"
+#include "runstate.h"
 #include "tuvo_protocol.h"
 #include "tuvohttp.h"
 
@@ -125,7 +125,7 @@ void tuvo_start_worker()
     }
     if (!exit_hook) {
         exit_hook = true;
-        GameManager::call_on_exit(stop_at_exit);
+        RunState::call_on_exit(stop_at_exit);
         // A process that ends without the game's exit sequence (a test, an
         // early exit) must not leave the worker waiting on its lock while
         // the process's statics, the lock among them, are torn down.
