@@ -5,7 +5,7 @@
 # first on PATH, so nothing blocks and nothing touches the user's real files.
 # Every test that opens windows gets one of the displays to itself (the CTest
 # resource "displays"; tests/support reads which one it was given), so such
-# tests run side by side. --once runs each test one time: the test binaries
+# tests run side by side, one per display. --once runs each test one time: the test binaries
 # whole and the tests that are no gtest binary (label "once"); without it,
 # whatever the ctest arguments select. The run ends with the slowest tests.
 set -euo pipefail
@@ -43,16 +43,19 @@ export WUVOLO_SKIP_LOG="$scratch/skips.log"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# One display per job. Each server picks a free number and writes it when it
-# is ready to take clients.
+# A display for every four jobs (WUVOLO_TEST_DISPLAYS overrides): a window
+# test draws with software GL on several threads of its own, so more of them
+# at once only starve each other and their X servers. Each server picks a
+# free number and writes it when it is ready to take clients.
+displays=${WUVOLO_TEST_DISPLAYS:-$(((jobs + 3) / 4))}
 spec="$scratch/displays.json"
 entries=()
-for i in $(seq "$jobs"); do
+for i in $(seq "$displays"); do
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display.$i" \
         >"$scratch/xvfb.$i.log" 2>&1 &
     servers+=($!)
 done
-for i in $(seq "$jobs"); do
+for i in $(seq "$displays"); do
     for _ in $(seq 200); do
         [ -s "$scratch/display.$i" ] && break
         if ! kill -0 "${servers[$((i - 1))]}" 2>/dev/null; then
