@@ -4,10 +4,21 @@
 Plays the built game on the sample the way a player does: the game binary
 runs in a scratch copy of the sample under the X display this script is
 given (its own Xvfb, see CMakeLists.txt), and every input is an X event sent
-by xdotool (keys held long enough for a tick), except one stretch played
-on the game's test pad (a FIFO of pad lines, tools/sample/README.md). Each stage is checked by
-reading the window back (xshot) or by the game's log, where the sample's
-scripts write a "Sample:" line for each menu, level, turn, undo and win.
+by xdotool, except one stretch played on the game's test pad (a FIFO of pad
+lines, tools/sample/README.md).
+
+Every step waits for the game to acknowledge it, within a generous timeout
+(WAIT): a line of the game's log, where the sample's scripts write a
+"Sample:" line for each menu, cursor move, level, turn, undo and win, or
+regions of the window read back (xshot) taking the look the step expects.
+Where those regions stand is one table, LOOKS. A key or pad button is held
+until the game has answered it and then let go, so that a slow tick does
+not lose it; the keys whose hold repeats (steps, undo) are tapped instead,
+and tapped again while no answer comes. A step that times out fails its
+stage with the step's name and the path of the screenshot it saw; each look
+the run passes leaves its screenshot beside it, in <build>/playthrough/, and
+<build>/playthrough.log holds the game's lines and the test's inputs and
+looks (lines "> ..."), each with its time from the start.
 
 The stages run in order. A stage marked pending needs events that are not
 built yet: it is tried and reported, and its failure does not fail the
@@ -15,15 +26,310 @@ test; once its events exist, dropping the mark makes it required. A failed
 required stage ends the run with status 1.
 """
 
+import collections
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
+
+# How long one step may take before it fails: a start, a level load or a
+# transition on a fully loaded machine takes a few seconds.
+WAIT = 45.0
+# Between two reads of the log.
+POLL = 0.02
+# A press the game may have dropped (a confirm while the menus cool down or
+# transition blobs still move) is made again after this long without an
+# answer: soon for one the game answers on the tick it takes it, late for
+# one it answers only once a transition has covered the screen (42 ticks),
+# so that a press taken slowly is not made twice.
+AGAIN = 2.0
+AGAIN_LATE = 15.0
+# How long a tap holds its key: a few ticks, and well short of the ten after
+# which a held step repeats.
+TAP = 0.06
+# The title takes its first key some ticks after it shows; the mark on its
+# cross steps every few ticks, so this many steps seen come after them.
+TITLE_STEPS = 8
+
+# ---- where things stand --------------------------------------------------------
+#
+# The frame is 854 x 480 and the window shows it pixel for pixel (the test's
+# X screen is the frame's size, so the game's full-screen start, its
+# default, gives the same picture). Regions are boxes (x0, y0, x1, y1) of
+# frame pixels from the window's top-left corner, x1 and y1 outside. A
+# region passes when the share of its pixels within TOLERANCE of its colour
+# (on every channel) lies between its least and most.
+
+FRAME = (854, 480)
+TOLERANCE = 24
+
+Region = collections.namedtuple("Region", "what box colour least most tolerance")
+
+
+def region(what, box, colour, least=0.0, most=1.0, tolerance=TOLERANCE):
+    return Region(what, box, colour, least, most, tolerance)
+
+
+# Colours: cells of the sample's palette (PALETTE in tools/sample/make-
+# sample.py, named column,row as the scripts name them) for the rooms and
+# units, the type colours make-sample.py gives the title's pieces and the
+# menu cursor, white for the captions.
+GROUND = (0x10, 0x12, 0x1c)      # palette 0,0: the title's and the menus' ground
+FLOOR = (0x90, 0x20, 0x30)       # palette 0,4: a room's floor and margin
+WALL = (0x30, 0x28, 0x40)        # palette 1,1
+PLAYER = (0xf0, 0xa0, 0x50)      # palette 3,1
+GOAL = (0xa0, 0xe8, 0x90)        # palette 3,2
+GATE = (0x40, 0x90, 0xa0)        # palette 4,2
+LEVEL_NAME = (0x30, 0x40, 0x90)  # palette 0,3: the level's name as it opens
+COVER = (0x10, 0x1a, 0x3a)       # the border covers beside a room (GameBordercover)
+TOP_BAR = (25, 24, 26)           # the dark band along the top of a room
+TITLE_CROSS = (90, 168, 136)     # the title's cross (TitleQpxr), as drawn
+TITLE_BLOCK = (124, 129, 72)     # the block above it (IntroWinner), as drawn
+CURSOR = (211, 96, 130)          # the menu cursor (Intro_selector)
+CAPTION = (255, 255, 255)        # captions; antialiased, so a share of the box
+CAPTION_TOLERANCE = 55
+VICTORY = (29, 19, 26)           # the win's words, in the sample's dark letters
+
+# The dark mark along the top of the title's cross steps through these four
+# places as its animation runs: the title's clock.
+TITLE_MARKS = [(382, 195, 392, 200), (407, 195, 418, 200), (433, 195, 444, 200),
+               (459, 195, 470, 200)]
+TITLE_MARK = (30, 30, 31)       # close to the ground: told apart with a tolerance of 6
+
+# Rooms: cells of 48 pixels (24-pixel tiles at the zoom of 2 the game picks
+# for rooms this small), the room centred in the frame.
+CELL = 48
+Room = collections.namedtuple("Room", "x y")
+
+
+def room(columns, rows):
+    return Room((FRAME[0] - columns * CELL) // 2, (FRAME[1] - rows * CELL) // 2)
+
+
+MAP = room(16, 8)     # Worlds/tuvo/106level: x 43, y 48
+LEVEL1 = room(9, 7)   # Worlds/tuvo/1level: x 211, y 72
+
+
+def cell(where, column, row):
+    """The middle 24 x 24 of a cell: units bob up and down by up to 8 pixels
+    and stand a few pixels off their cells after the map's intro."""
+    x = where.x + column * CELL + 12
+    y = where.y + row * CELL + 12
+    return (x, y, x + 24, y + 24)
+
+
+# Menus: a column of buttons around x 427, rows at most 50 pixels apart and
+# centred on y 240 (sample.menucell in tools/sample/data/menu.lua); the
+# cursor stands 27 pixels left of its button's middle.
+Menu = collections.namedtuple("Menu", "rows captions gaps")
+
+
+def menu_y(menu, row):
+    step = min(50, 400 // menu.rows)
+    return 240 - (step * menu.rows) // 2 + step * row + step // 2
+
+
+def caption_box(menu, row, width):
+    y = menu_y(menu, row)
+    return (427 - width // 2 - 2, y - 8, 427 + width // 2 + 2, y + 8)
+
+
+def gap_box(menu, row):
+    """Between the row and the next: no caption stands there, so a picture
+    shifted by less than a row puts lettering in it."""
+    step = min(50, 400 // menu.rows)
+    y = menu_y(menu, row) + step // 2
+    half = step // 2 - 9
+    return (372, y - half, 482, y + half)
+
+
+def cursor_box(menu, row):
+    y = menu_y(menu, row)
+    return (392, y - 7, 408, y + 7)
+
+
+# Each menu's rows, the captions checked (row: caption and its width in
+# pixels as the sample's font draws it) and the gaps below the rows named.
+MENUS = {
+    # "continue" first, as from the second start on; the title's letters
+    # stand behind "Play" and "Custom levels".
+    "main": Menu(7, {3: ("Settings", 62), 4: ("Level editor", 89), 5: ("Credits", 53),
+                     6: ("Quit", 31)}, (3, 4, 5)),
+    "start_new": Menu(3, {0: ("Main game", 85), 1: ("Change slot", 91), 2: ("Back", 35)},
+                      (0, 1)),
+    "pause": Menu(5, {0: ("Resume", 61), 1: ("Restart", 55), 2: ("Back", 35),
+                      3: ("Settings", 62), 4: ("Main menu", 84)}, (0, 1, 2, 3)),
+    "settings": Menu(14, {0: ("Music", 41), 1: ("Sounds", 56), 2: ("Key repeat", 83),
+                          3: ("Language", 75), 4: ("Controls", 63), 13: ("Back", 35)},
+                     (3, 12)),
+    "restartconfirm": Menu(2, {0: ("Yes", 26), 1: ("No", 19)}, (0,)),
+}
+
+
+def menu_look(name, cursor_row):
+    """A menu's captions where they stand, no lettering between them, and
+    the cursor beside the row named and beside no other."""
+    menu = MENUS[name]
+    looks = [region("caption \"%s\"" % text, caption_box(menu, row, width), CAPTION,
+                    least=0.08, tolerance=CAPTION_TOLERANCE)
+             for row, (text, width) in sorted(menu.captions.items())]
+    looks += [region("the gap below row %d" % row, gap_box(menu, row), CAPTION, most=0.0,
+                     tolerance=CAPTION_TOLERANCE) for row in menu.gaps]
+    for row in range(menu.rows):
+        if row == cursor_row:
+            looks.append(region("the cursor beside row %d" % row, cursor_box(menu, row),
+                                CURSOR, least=0.4))
+        else:
+            looks.append(region("no cursor beside row %d" % row, cursor_box(menu, row),
+                                CURSOR, most=0.05))
+    return looks
+
+
+# What frames the map, drawn over its units: the border covers left and
+# right of it and the dark band along the top.
+MAP_FRAME = [
+    region("the border cover left of the map", (4, 200, 36, 280), COVER, least=0.8),
+    region("the border cover right of the map", (818, 200, 850, 280), COVER, least=0.8),
+    region("the dark band along the top", (380, 8, 470, 30), TOP_BAR, least=0.8),
+]
+
+# The map's fixtures: walls above and below the path and the gate.
+MAP_STILL = MAP_FRAME + [
+    region("a wall of the map's top row, 1,1", cell(MAP, 1, 1), WALL, least=0.6),
+    region("a wall below the path, 7,3", cell(MAP, 7, 3), WALL, least=0.6),
+    region("a wall of the bottom row, 10,6", cell(MAP, 10, 6), WALL, least=0.6),
+    region("the gate, 13,3", cell(MAP, 13, 3), GATE, least=0.5),
+]
+
+# The map's top path, from the player's start to the gate, and its cells
+# that hold a level icon, drawn over the player.
+MAP_PATH = range(2, 14)
+MAP_ICONS = {4, 6, 11}
+
+
+def map_look(column):
+    """The map with the player on the top path's cell of that column (seen
+    there unless an icon covers it) and the path's other floor bare."""
+    looks = list(MAP_STILL)
+    if column not in MAP_ICONS:
+        looks.append(region("the player at %d,2" % column, cell(MAP, column, 2), PLAYER,
+                            least=0.2))
+    looks += [region("bare floor at %d,2" % c, cell(MAP, c, 2), FLOOR, least=0.8)
+              for c in MAP_PATH if c != column and c not in MAP_ICONS]
+    return looks
+
+
+# Round the wall's fixtures: three of its walls and the border cover.
+LEVEL1_STILL = [
+    region("the wall at 5,1", cell(LEVEL1, 5, 1), WALL, least=0.4),
+    region("the wall at 2,3", cell(LEVEL1, 2, 3), WALL, least=0.4),
+    region("the wall at 2,5", cell(LEVEL1, 2, 5), WALL, least=0.4),
+    region("the border cover left of the room", (20, 200, 190, 280), COVER, least=0.8),
+]
+
+
+def level1_look(column, row):
+    """Round the wall with the player on the cell, and its goal at 7,2 while
+    the player is elsewhere. Its snow drifts over the cells, so the shares
+    asked are low."""
+    looks = LEVEL1_STILL + [
+        region("the player at %d,%d" % (column, row), cell(LEVEL1, column, row), PLAYER,
+               least=0.15),
+    ]
+    if (column, row) != (7, 2):
+        looks.append(region("the goal at 7,2", cell(LEVEL1, 7, 2), GOAL, least=0.15))
+    return looks
+
+
+LOOKS = {
+    # The first start's title: its pieces come to rest around the middle.
+    "title": [
+        region("the title's cross, its middle", (412, 224, 442, 254), TITLE_CROSS, least=0.9),
+        region("the ground in the cross's top-left corner", (384, 196, 406, 218), GROUND,
+               least=0.9),
+        region("the block above the cross", (390, 132, 432, 162), TITLE_BLOCK, least=0.9),
+        region("the ground left of the title", (40, 200, 200, 280), GROUND, least=0.9),
+    ],
+    # The map as a new game's intro scatters its units.
+    "map during its intro": MAP_FRAME,
+    "map at the start": map_look(2),
+    "map, player at 3,2": map_look(3),
+    "map, player at 4,2": map_look(4),
+    "map, player at 5,2": map_look(5),
+    "map, player at 6,2": map_look(6),
+    "restart question, cursor on no": menu_look("restartconfirm", 1),
+    "restart question, cursor on yes": menu_look("restartconfirm", 0),
+    "level 1 opens with its name": LEVEL1_STILL + [
+        region("the level's name, \"Round the wall\"", (330, 228, 524, 252), LEVEL_NAME,
+               least=0.15),
+        region("the floor above the name", (330, 200, 440, 220), FLOOR, least=0.6),
+    ],
+    "level 1, player at 1,1": level1_look(1, 1),
+    "level 1 won": level1_look(7, 2) + [
+        region("the win's words", (380, 232, 430, 248), VICTORY, least=0.1),
+    ],
+    "main menu, cursor on continue": menu_look("main", 0) + [
+        region("the continue box's slot name", (494, 94, 540, 108), CAPTION, least=0.1,
+               tolerance=CAPTION_TOLERANCE),
+    ],
+    "main menu, cursor on start": menu_look("main", 1),
+    "main menu, cursor on quit": menu_look("main", 6),
+    "level-pack menu, cursor on the main game": menu_look("start_new", 0),
+    "pause menu, cursor on resume": menu_look("pause", 0),
+    "pause menu, cursor on settings": menu_look("pause", 3),
+    "pause menu, cursor on main menu": menu_look("pause", 4),
+    "settings, cursor on music": menu_look("settings", 0),
+    "settings, cursor on back": menu_look("settings", 13),
+}
+
+
+# ---- the picture ---------------------------------------------------------------
+
+
+class Picture:
+    def __init__(self, width, height, pixels, origin):
+        self.width, self.height, self.pixels = width, height, pixels
+        self.origin = origin
+
+    def share(self, box, colour, tolerance):
+        """The share of the box's pixels within tolerance of the colour."""
+        ox, oy = self.origin
+        x0, y0, x1, y1 = box
+        r, g, b = colour
+        hits = 0
+        for y in range(y0 + oy, y1 + oy):
+            row = self.pixels[(y * self.width + x0 + ox) * 3:(y * self.width + x1 + ox) * 3]
+            for i in range(0, len(row), 3):
+                if (abs(row[i] - r) <= tolerance and abs(row[i + 1] - g) <= tolerance
+                        and abs(row[i + 2] - b) <= tolerance):
+                    hits += 1
+        return hits / float((x1 - x0) * (y1 - y0))
+
+    def png(self, path):
+        raw = b"".join(b"\0" + self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
+                       for y in range(self.height))
+
+        def chunk(kind, data):
+            body = kind + data
+            return (struct.pack(">I", len(data)) + body +
+                    struct.pack(">I", zlib.crc32(body) & 0xffffffff))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" +
+                    chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2,
+                                               0, 0, 0)) +
+                    chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+
+
+class StepFailed(Exception):
+    pass
 
 
 class Game:
@@ -42,13 +348,33 @@ class Game:
         self.pad_path = os.path.join(scratch, "pad")
         os.mkfifo(self.pad_path)
         self.pad_file = None
+        # Every look the run passes or fails at, numbered in order.
+        self.shots = os.path.join(build, "playthrough")
+        shutil.rmtree(self.shots, ignore_errors=True)
+        os.makedirs(self.shots)
+        self.shot_count = 0
         self.proc = None
+        self.keys = None
+        # The input held until a log line answers it: the line's pattern and
+        # what lets it go. The thread reading the log lets it go as the line
+        # comes: a direction the game still sees held ten ticks after its
+        # answer repeats.
+        self.held = None
+        self.held_lock = threading.Lock()
+        self.window = None
+        self.geometry = None
         self.shown = False
         self.lines = []
+        # What the run did and when, for the log it leaves: each game line's
+        # arrival and each input and look, in seconds from the start.
+        self.began = time.monotonic()
+        self.record = []
         self.mark = 0
         self.start_mark = 0
 
     def start(self, pad=False):
+        self.note("> start%s" % (" with the test pad" if pad else ""))
+        self.window = None
         self.mark = len(self.lines)
         self.start_mark = self.mark
         env = dict(self.env)
@@ -57,28 +383,22 @@ class Game:
         self.proc = subprocess.Popen([os.path.join(self.build, "wuvolo")], cwd=self.folder,
                                      env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
-        threading.Thread(target=self._read, daemon=True).start()
+        threading.Thread(target=self._read, args=(self.proc,), daemon=True).start()
 
-    def _read(self):
-        for raw in self.proc.stdout:
-            self.lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
+    def _read(self, proc):
+        for raw in proc.stdout:
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            self.lines.append(line)
+            self.note(line)
+            held = self.held
+            if held is not None and held[0] is not None and held[0].search(line):
+                self.let_go(held)
+
+    def note(self, text):
+        self.record.append("%8.3f %s" % (time.monotonic() - self.began, text))
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
-
-    def pad(self, line, hold=0.12, after=0.3):
-        """A pad button or axis line, then after hold its release (button up,
-        axis back in the middle)."""
-        if self.pad_file is None:
-            # Blocks until the game has the FIFO open, which it does at start.
-            self.pad_file = open(self.pad_path, "w")
-        kind, index, value = line.split()
-        self.pad_file.write(line + "\n")
-        self.pad_file.flush()
-        time.sleep(hold)
-        self.pad_file.write("%s %s 0\n" % (kind, index))
-        self.pad_file.flush()
-        time.sleep(after)
 
     def stop(self):
         if self.pad_file is not None:
@@ -87,6 +407,13 @@ class Game:
             except OSError:
                 pass
             self.pad_file = None
+        if self.keys is not None:
+            try:
+                self.keys.stdin.close()
+            except OSError:
+                pass
+            self.keys.wait()
+            self.keys = None
         if self.running():
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -95,49 +422,76 @@ class Game:
                 self.proc.kill()
                 self.proc.wait()
 
-    def wait_log(self, pattern, timeout=15.0):
+    # ---- the log
+
+    def find_log(self, pattern, since):
+        """The first line from since on that matches, and its index."""
+        rx = re.compile(pattern)
+        for i in range(since, len(self.lines)):
+            m = rx.search(self.lines[i])
+            if m:
+                return m, i
+        return None, None
+
+    def wait_log(self, pattern, timeout=WAIT):
         """The first log line after the mark that matches; the mark moves past
         it. None when none came in time."""
-        rx = re.compile(pattern)
-        end = time.time() + timeout
-        while time.time() < end:
-            for i in range(self.mark, len(self.lines)):
-                m = rx.search(self.lines[i])
-                if m:
-                    self.mark = i + 1
-                    return m
-            if not self.running():
-                break
-            time.sleep(0.05)
-        return None
+        end = time.monotonic() + timeout
+        while True:
+            m, i = self.find_log(pattern, self.mark)
+            if m:
+                self.mark = i + 1
+                return m
+            if not self.running() or time.monotonic() > end:
+                return None
+            time.sleep(POLL)
 
-    def skip_log(self):
-        self.mark = len(self.lines)
+    def expect(self, pattern, step, timeout=WAIT):
+        """As wait_log, but a line that does not come fails the step."""
+        m = self.wait_log(pattern, timeout)
+        if m is None:
+            self.fail(step)
+        return m
+
+    # ---- the window
 
     def xdo(self, *args):
-        subprocess.run(["xdotool"] + list(args), env=self.env, check=True)
-
-    def key(self, name, hold=0.12, after=0.25):
-        """A key held for some ticks, then released: one xdotool run, so a
-        slow start of a second one cannot make the hold long enough for the
-        game's key repeat."""
-        self.xdo("keydown", name, "sleep", str(hold), "keyup", name)
-        time.sleep(after)
+        """xdotool's output; empty when it fails (no window yet)."""
+        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,
+                              text=True).stdout
 
     def focus(self):
-        """Once the window shows: the pointer moves onto it and the window
-        takes the keyboard (there is no window manager to give it)."""
-        self.shown = self.wait_log(r"^Set window visible: 1$", 60) is not None
-        if not self.shown:
+        """Once the window shows: it takes the keyboard (there is no window
+        manager to give it), the pointer rests in its corner and one
+        xdotool reads the keys of this start."""
+        self.shown = False
+        if self.wait_log(r"^Set window visible: 1$") is None:
             return
-        time.sleep(0.5)
-        self.xdo("mousemove", "600", "380")
-        self.xdo("mousemove", "640", "400")
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                str(self.proc.pid)], env=self.env, capture_output=True,
-                               text=True).stdout.split()
-        for window in found:
-            subprocess.run(["xdotool", "windowfocus", window], env=self.env)
+        end = time.monotonic() + WAIT
+        while self.window is None or self.xdo("getwindowfocus").strip() != self.window:
+            if time.monotonic() > end or not self.running():
+                return
+            found = self.xdo("search", "--onlyvisible", "--pid", str(self.proc.pid)).split()
+            if found:
+                self.window = found[0]
+                self.xdo("windowfocus", self.window)
+            time.sleep(POLL)
+        geometry = dict(line.split("=", 1) for line in
+                        self.xdo("getwindowgeometry", "--shell", self.window).split())
+        self.geometry = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        self.rest_pointer()
+        self.keys = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, text=True,
+                                     env=self.env)
+        self.shown = True
+
+    def rest_pointer(self):
+        """The pointer to the window's bottom-left corner, where no button
+        stands: a button under it takes its hovered look, and after 50 ticks
+        its tooltip covers the menu. Two moves, so the game sees motion even
+        when the pointer is already there."""
+        x, y = self.geometry[0], self.geometry[1]
+        self.xdo("mousemove", str(x + 6), str(y + FRAME[1] - 6))
+        self.xdo("mousemove", str(x + 4), str(y + FRAME[1] - 4))
 
     def shot(self):
         path = os.path.join(self.folder, "shot.ppm")
@@ -147,20 +501,158 @@ class Game:
             data = f.read()
         head = data.split(b"\n", 3)
         w, h = (int(v) for v in head[1].split())
-        return w, h, head[3]
+        x, y = (self.geometry[0], self.geometry[1]) if self.window else (0, 0)
+        return Picture(w, h, head[3], (x, y))
 
+    def keep(self, picture, step, failed=False):
+        """Saves the picture under the step's name; its path."""
+        self.shot_count += 1
+        name = "%02d-%s%s.png" % (self.shot_count, re.sub(r"[^a-z0-9]+", "-", step.lower())
+                                  .strip("-"), "-FAILED" if failed else "")
+        path = os.path.join(self.shots, name)
+        picture.png(path)
+        self.note("> look %s" % name)
+        return path
 
-def colours(picture, box=None):
-    """The distinct colours of the picture (or of a box x0, y0, x1, y1 in it)."""
-    w, h, px = picture
-    x0, y0, x1, y1 = box or (0, 0, w, h)
-    seen = set()
-    for y in range(y0, y1, 2):
-        row = y * w * 3
-        for x in range(x0, x1, 2):
-            i = row + x * 3
-            seen.add(px[i:i + 3])
-    return seen
+    def fail(self, step, why=None, picture=None):
+        """Ends the step: its name, why, and the screenshot it saw."""
+        if picture is None:
+            try:
+                picture = self.shot()
+            except (OSError, subprocess.CalledProcessError, ValueError, IndexError):
+                picture = None
+        where = self.keep(picture, step, failed=True) if picture else "no screenshot"
+        raise StepFailed("%s%s (screenshot: %s)" % (step, ": " + why if why else "", where))
+
+    def misses(self, name, picture):
+        """What of the look is not so in the picture."""
+        if self.window is None:
+            return ["no window"]
+        if tuple(self.geometry[2:]) != FRAME:
+            return ["the window is %d x %d, not the frame's %d x %d" %
+                    (self.geometry[2], self.geometry[3], FRAME[0], FRAME[1])]
+        out = []
+        for r in LOOKS[name]:
+            s = picture.share(r.box, r.colour, r.tolerance)
+            if not r.least <= s <= r.most:
+                out.append("%s: %.2f of (%d,%d)-(%d,%d) is rgb%s, wanted %s" % (
+                    (r.what, s) + r.box + (r.colour, "at least %.2f" % r.least
+                                           if s < r.least else "at most %.2f" % r.most)))
+        return out
+
+    def wait_look(self, name, timeout=WAIT, unless=None):
+        """Screenshots until one shows the look; a look that never comes
+        fails the step with what the last screenshot lacked. None when
+        unless() comes true first."""
+        end = time.monotonic() + timeout
+        while True:
+            picture = self.shot()
+            missing = self.misses(name, picture)
+            if not missing:
+                self.keep(picture, name)
+                return picture
+            if unless is not None and unless():
+                return None
+            if time.monotonic() > end or not self.running():
+                self.fail(name, "; ".join(missing), picture)
+
+    # ---- input
+
+    def _key(self, what, key):
+        self.note("> %s %s" % (what, key))
+        self.keys.stdin.write("%s %s\n" % (what, key))
+        self.keys.stdin.flush()
+
+    def hold(self, log, down, up):
+        """Makes the input (down()), to be let go (up()) when a line matching
+        log comes, or let_go() is called."""
+        held = (re.compile(log) if log is not None else None, up)
+        with self.held_lock:
+            self.held = held
+        down()
+        return held
+
+    def let_go(self, held):
+        with self.held_lock:
+            if self.held is held:
+                self.held = None
+                held[1]()
+
+    def press(self, key, step, log=None, done=None, again=None, timeout=WAIT):
+        """Holds the key until the game answers it, then lets it go: the answer
+        is a log line (the mark moves past it) or done() coming true. A press
+        not answered after again seconds is let go and made anew, for inputs
+        the game takes only on the tick they go down. No answer in time
+        fails the step."""
+        since = len(self.lines)
+        end = time.monotonic() + timeout
+        while True:
+            held = self.hold(log, lambda: self._key("keydown", key),
+                             lambda: self._key("keyup", key))
+            answer = self._answer(log, done, since,
+                                  min(end, time.monotonic() + again) if again else end)
+            self.let_go(held)
+            if answer is not None:
+                return answer
+            if time.monotonic() > end or not self.running():
+                self.fail(step, "no answer to %s" % key)
+
+    def tap(self, key):
+        """The key down and up again TAP later, timed by xdotool itself, so
+        that no slow moment of this script holds it the ten ticks after which
+        a held step repeats. It is left up for TAP first: a step whose key the
+        game never saw up since the last one waits out that delay."""
+        self.note("> tap %s" % key)
+        self.keys.stdin.write("sleep %s\nkeydown %s\nsleep %s\nkeyup %s\n" %
+                              (TAP, key, TAP, key))
+        self.keys.stdin.flush()
+
+    def tap_until(self, key, step, log):
+        """Taps the key until the log line answers it: a tap the game missed,
+        down and up within one of its ticks, gets no answer."""
+        since = len(self.lines)
+        end = time.monotonic() + WAIT
+        while True:
+            self.tap(key)
+            answer = self._answer(log, None, since, min(end, time.monotonic() + AGAIN))
+            if answer is not None:
+                return answer
+            if time.monotonic() > end or not self.running():
+                self.fail(step, "no answer to %s" % key)
+
+    def _answer(self, log, done, since, until):
+        while True:
+            if log is not None:
+                m, i = self.find_log(log, since)
+                if m:
+                    self.mark = i + 1
+                    return m
+            elif done():
+                return True
+            if time.monotonic() > until or not self.running():
+                return None
+            time.sleep(POLL)
+
+    def _pad(self, line):
+        if self.pad_file is None:
+            # Blocks until the game has the FIFO open, which it does at start.
+            self.pad_file = open(self.pad_path, "w")
+        self.note("> pad %s" % line)
+        self.pad_file.write(line + "\n")
+        self.pad_file.flush()
+
+    def pad(self, line, step, log):
+        """A pad button or axis line, held until the log line answers it,
+        then its release (button up, axis back in the middle)."""
+        kind, index, value = line.split()
+        since = len(self.lines)
+        held = self.hold(log, lambda: self._pad(line),
+                         lambda: self._pad("%s %s 0" % (kind, index)))
+        answer = self._answer(log, None, since, time.monotonic() + WAIT)
+        self.let_go(held)
+        if answer is None:
+            self.fail(step, "no answer to the pad's %s" % line)
+        return answer
 
 
 class Run:
@@ -173,8 +665,11 @@ class Run:
             if any(r[1] == "failed" and r[2] is None for r in self.results):
                 self.results.append((name, "not reached", pending))
                 return
+            self.game.note("> stage %s" % name)
             try:
                 ok, note = check()
+            except StepFailed as e:
+                ok, note = False, str(e)
             except Exception as e:  # a broken stage is a failed stage
                 ok, note = False, "error: %s" % e
             self.results.append((name, "passed" if ok else "failed", pending))
@@ -201,223 +696,43 @@ def main():
         game.stop()
         log = os.path.join(build, "playthrough.log")
         with open(log, "w", encoding="utf-8") as f:
-            f.write("\n".join(game.lines) + "\n")
+            f.write("\n".join(game.record) + "\n")
         shutil.rmtree(scratch, ignore_errors=True)
     print("stages passed: %s" % ", ".join(r[0] for r in run.results if r[1] == "passed"))
     bad = run.failed()
     if bad:
-        print("required stages not passed: %s (log: %s)" %
-              (", ".join(r[0] for r in bad), log))
+        print("required stages not passed: %s (log: %s, screenshots: %s)" %
+              (", ".join(r[0] for r in bad), log, game.shots))
         return 1
     return 0
 
 
-def skip_intro(game, pattern):
-    """Space until the intro gives way to what the pattern names: the first
-    presses may come while the game still starts or the intro ignores input."""
-    for _ in range(5):
-        game.key("space")
-        m = game.wait_log(pattern, 5)
-        if m is not None:
-            return m
-    return None
+def title_running(game):
+    """The title shown and its cross's mark seen stepping TITLE_STEPS times:
+    the title has run its first ticks, which take no key."""
+    game.wait_look("title")
+    steps, at = 0, None
+    end = time.monotonic() + WAIT
+    while steps < TITLE_STEPS:
+        picture = game.shot()
+        spots = [i for i, box in enumerate(TITLE_MARKS)
+                 if picture.share(box, TITLE_MARK, 6) >= 0.5]
+        if len(spots) == 1 and spots[0] != at:
+            steps, at = steps + (at is not None), spots[0]
+        if time.monotonic() > end or not game.running():
+            game.fail("the title's clock", "its mark stepped %d times" % steps, picture)
 
 
-def cursor_to(game, menu, button, key="Down"):
-    """Steps the menu cursor until the log says it is on the button."""
-    want = re.compile(r"^Sample: cursor %s (\S*)$" % re.escape(menu))
-    for _ in range(6):
-        last = None
-        for line in game.lines:
-            m = want.match(line)
-            if m:
-                last = m.group(1)
-        if last == button:
-            return True
-        game.key(key, hold=0.15, after=0.6)
-    return False
-
-
-def map_loaded(game, timeout=20):
-    m = game.wait_log(r"^Sample: level 106level .*player (\d+,\d+)$", timeout)
-    return m.group(1) if m else None
-
-
-
-
-def play(game, run):
-    # The first start: the intro, then straight into a new game on the map.
-    # A pad is plugged in, for one stretch of the map.
-    game.start(pad=True)
-    game.focus()
-
-    @run.stage("title")
-    def _():
-        # The intro waits for the player; the picture is more than a flat
-        # background.
-        time.sleep(3)
-        n = len(colours(game.shot()))
-        return game.shown and n >= 4, "%d colours" % n
-
-    @run.stage("start-up log")
-    def _():
-        # Every file the start reads is in the sample; only the player's own
-        # files are missing on a first start.
-        own = re.compile(r"Could not load file .*/Wuvolo/(SettingsC\.txt|\dtu\.vo|tu\.vo)$")
-        bad = [l for l in game.lines if ("Could not load" in l and not own.search(l)
-                                         and "Steam" not in l) or "Lua error" in l]
-        return not bad, "; ".join(bad[:3])
-
-    @run.stage("first start: map")
-    def _():
-        if skip_intro(game, r"^Sample: menu ingame$") is None:
-            return False, "the intro stayed"
-        game.mark = 0
-        cell = map_loaded(game)
-        return cell == "2,2", "player at %s" % cell
-
-    @run.stage("intro skip")
-    def _():
-        # A new game's intro plays on the map; holding pause (P) for two
-        # seconds skips it.
-        if game.wait_log(r"^Sample: intro 1$", 5) is None:
-            return False, "no intro"
-        time.sleep(1)
-        game.key("p", hold=2.6, after=0.3)
-        return game.wait_log(r"^Sample: intro done$", 8) is not None, "the intro stayed"
-
-    @run.stage("map moves")
-    def _():
-        time.sleep(2)
-        game.skip_log()
-        game.key("Right")
-        if game.wait_log(r"^Sample: turn move 3,2$", 5) is None:
-            return False, "no move"
-        time.sleep(0.3)
-        game.key("Right")
-        return game.wait_log(r"^Sample: turn move 4,2$", 5) is not None, "on level 1's icon"
-
-    @run.stage("undo")
-    def _():
-        time.sleep(0.3)
-        game.key("z")
-        return game.wait_log(r"^Sample: undo 3,2$", 5) is not None, ""
-
-    @run.stage("restart")
-    def _():
-        # R asks; the cursor starts on "no", one step up wraps to "yes".
-        # A step the game missed leaves "no": the question closes without a
-        # restart and is asked again.
-        for _ in range(3):
-            time.sleep(0.5)
-            game.key("r")
-            if game.wait_log(r"^Sample: menu restartconfirm$", 5) is None:
-                return False, "no question"
-            time.sleep(0.8)
-            game.key("Up", hold=0.1, after=0.5)
-            game.key("Return")
-            if game.wait_log(r"^Sample: menu ingame$", 5) is None:
-                return False, "question not closed"
-            m = game.wait_log(r"^Sample: level 106level (units \d+ icons \d+) player (\S+)$", 6)
-            if m is not None:
-                # The map back whole: as many units and icons as at first.
-                first = [l for l in game.lines if l.startswith("Sample: level 106level")][0]
-                whole = m.group(1) in first
-                return whole and m.group(2) == "2,2", "%s, player at %s" % m.groups()
-        return False, "never restarted"
-
-    @run.stage("enter level")
-    def _():
-        time.sleep(1.5)
-        game.key("Right")
-        game.key("Right")
-        game.wait_log(r"^Sample: turn move 4,2$", 5)
-        game.key("Return")
-        m = game.wait_log(r"^Sample: level 1level ", 10)
-        return m is not None, ""
-
-    @run.stage("level win")
-    def _():
-        # The level's title shows first; play begins when it has gone.
-        if game.wait_log(r"^Sample: menu ingame$", 20) is None:
-            return False, "the level's intro stayed"
-        time.sleep(1)
-        for k in ["Right", "Right", "Right", "Down", "Down", "Down", "Right", "Right",
-                  "Right", "Up", "Up"]:
-            game.key(k, after=0.2)
-        return game.wait_log(r"^Sample: won 1level$", 10) is not None, ""
-
-    @run.stage("back on the map")
-    def _():
-        game.key("Return")
-        return map_loaded(game, 15) == "4,2", ""
-
-    @run.stage("pad on the map")
-    def _():
-        # The pad's d-pad walks onto level 2's icon, open now; the stick
-        # walks back.
-        if not any(l.startswith("Test pad attached") for l in game.lines):
-            return False, "no test pad"
-        time.sleep(2)
-        game.skip_log()
-        game.pad("button 14 1")  # d-pad right
-        if game.wait_log(r"^Sample: turn move 5,2$", 5) is None:
-            return False, "no move by the d-pad"
-        time.sleep(0.4)
-        game.pad("button 14 1")
-        if game.wait_log(r"^Sample: turn move 6,2$", 5) is None:
-            return False, "not onto level 2's icon"
-        time.sleep(0.4)
-        game.pad("axis 0 -32767")  # stick left
-        return game.wait_log(r"^Sample: turn move 5,2$", 5) is not None, "stick back"
-
-    game.stop()
-
-    # The second start: the intro leads to the main menu; "start", the main
-    # game's entry and the slot bring the map back.
-    game.start()
-    game.focus()
-
-    @run.stage("menu: start")
-    def _():
-        if not game.shown:
-            return False, "no window"
-        # Space ends the intro and the main menu opens; "start" (below
-        # "continue" once there is a save) opens the level-pack menu.
-        time.sleep(3)
-        if skip_intro(game, r"^Sample: menu main$") is None:
-            return False, "no main menu"
-        time.sleep(2)
-        n = len(colours(game.shot()))
-        if not step_to(game, "main", "start"):
-            return False, "the cursor never reached \"start\""
-        game.key("Return")
-        if game.wait_log(r"^Sample: menu start_new$", 10) is None:
-            return False, "no level-pack menu"
-        # The title with the menu's captions: lettering, not flat shapes.
-        return n >= 32, "%d colours" % n
-
-    @run.stage("slot")
-    def _():
-        time.sleep(0.8)
-        if not step_to(game, "start_new", "pack,tuvo", key="Up"):
-            return False, "the cursor never reached the main game"
-        game.key("Return")
-        m = game.wait_log(r"^Sample: (menu watchintro|level 106level .*)$", 20)
-        if m is None:
-            return False, "neither the intro question nor the map"
-        if m.group(1) == "menu watchintro":
-            time.sleep(1.0)
-            if not cursor_to(game, "watchintro", "no"):
-                return False, "the cursor never reached \"no\""
-            game.key("Return")
-            cell = map_loaded(game)
-        else:
-            cell = "2,2"
-        return cell is not None, "map, player at %s" % cell
-
-    settings_and_quit(game, run)
-    third_start(game, run)
+def skip_intro(game, pattern, step):
+    """Space once the title runs, until the intro gives way to what the
+    pattern names. The intro takes the key only on the tick it goes down,
+    and answers once its transition has covered the screen."""
+    title_running(game)
+    # A move made as the window showed may come before the game reads the
+    # pointer; it would then stay where the X server put it, the middle of
+    # the screen, over a menu's middle button.
+    game.rest_pointer()
+    return game.press("space", step, log=pattern, again=AGAIN_LATE)
 
 
 def cursor_at(game, menu):
@@ -432,26 +747,260 @@ def cursor_at(game, menu):
 
 
 def step_to(game, menu, button, key="Down"):
-    """Short taps until the cursor is on the button: a tap the game missed
-    is tapped again, one that a busy machine held into a repeat goes round
-    the menu once more."""
-    for _ in range(16):
+    """The cursor to the button: the key held until the log says the cursor
+    moved, as often as it takes."""
+    for _ in range(30):
         if cursor_at(game, menu) == button:
-            return True
-        game.key(key, hold=0.05, after=0.5)
-    return cursor_at(game, menu) == button
+            return
+        game.press(key, "the cursor to \"%s\" in %s" % (button, menu),
+                   log=r"^Sample: cursor %s \S*$" % re.escape(menu))
+    game.fail("the cursor to \"%s\" in %s" % (button, menu), "it never got there")
 
 
-def open_settings(game, menu):
-    """From the menu named (cursor on "settings" there): the settings menu,
-    and the music slider's value as it opened."""
-    if not step_to(game, menu, "settings"):
-        return None
-    game.key("Return")
-    if game.wait_log(r"^Sample: menu settings$", 10) is None:
-        return None
-    m = game.wait_log(r"^Sample: slider music (\d+)$", 5)
-    return int(m.group(1)) if m else None
+BACK = {"Down": "Up", "Up": "Down"}
+
+
+def select(game, menu, button, look, key="Down"):
+    """The cursor to the button and seen there in the look, before a choice.
+    A key the game still saw held ten ticks after its move takes the cursor
+    one row on; it is stepped back."""
+    for _ in range(10):
+        step_to(game, menu, button, key)
+        if game.wait_look(look, unless=lambda: cursor_at(game, menu) != button):
+            if cursor_at(game, menu) == button:
+                return
+        key = BACK[key]
+    game.fail(look, "the cursor would not stay on \"%s\"" % button)
+
+
+def choose(game, button_step, log=None, done=None, again=AGAIN):
+    """Return on the button the cursor is on: the game takes a confirm only
+    on the tick it goes down, so one it dropped is made again."""
+    return game.press("Return", button_step, log=log, done=done, again=again)
+
+
+def map_loaded(game, step):
+    m = game.expect(r"^Sample: level 106level .*player (\d+,\d+)$", step)
+    return m.group(1)
+
+
+TURN = r"^Sample: turn \S+ \S+$"
+
+
+def moved(game, m, step, cell):
+    """The turn logged took the player to the cell."""
+    if m.string != "Sample: turn move %s" % cell:
+        game.fail(step, "the turn logged was \"%s\"" % m.string)
+
+
+def turn(game, key, cell):
+    """One step: the key tapped until the game logs a turn, which must have
+    taken the player to the cell."""
+    step = "a step %s to %s" % (key, cell)
+    moved(game, game.tap_until(key, step, TURN), step, cell)
+
+
+def walk(game, key, cell, look, pad=None):
+    """One step on the map, by the key or by the pad's line, then the player
+    seen on the cell, and no turn after it."""
+    step = "a step %s to %s" % (pad or key, cell)
+    m = game.pad(pad, step, TURN) if pad else game.tap_until(key, step, TURN)
+    moved(game, m, step, cell)
+    after = game.mark
+    game.wait_look(look)
+    m, _ = game.find_log(r"^Sample: turn ", after)
+    if m:
+        game.fail(step, "the player went on: %s" % m.string)
+
+
+def play(game, run):
+    # The first start: the intro, then straight into a new game on the map.
+    # A pad is plugged in, for one stretch of the map.
+    game.start(pad=True)
+    game.focus()
+
+    @run.stage("title")
+    def _():
+        # The intro waits for the player, its pieces at rest.
+        if not game.shown:
+            return False, "no window"
+        game.wait_look("title")
+        return True, ""
+
+    @run.stage("start-up log")
+    def _():
+        # Every file the start reads is in the sample; only the player's own
+        # files are missing on a first start.
+        own = re.compile(r"Could not load file .*/Wuvolo/(SettingsC\.txt|\dtu\.vo|tu\.vo)$")
+        bad = [l for l in game.lines if ("Could not load" in l and not own.search(l)
+                                         and "Steam" not in l) or "Lua error" in l]
+        return not bad, "; ".join(bad[:3])
+
+    @run.stage("first start: map")
+    def _():
+        skip_intro(game, r"^Sample: menu ingame$", "the intro to the map")
+        game.mark = 0
+        cell = map_loaded(game, "the map")
+        game.wait_look("map during its intro")
+        return cell == "2,2", "player at %s" % cell
+
+    @run.stage("intro skip")
+    def _():
+        # A new game's intro plays on the map; holding pause (P) for two
+        # seconds skips it: the intro ends without its middle stage (6).
+        game.expect(r"^Sample: intro 1$", "the map's intro")
+        game.press("p", "pause held through the intro", log=r"^Sample: intro (done|6)$")
+        skipped = game.lines[game.mark - 1] == "Sample: intro done"
+        if not skipped:
+            game.fail("pause held through the intro", "the intro ran its course")
+        game.wait_look("map at the start")
+        return True, ""
+
+    @run.stage("map moves")
+    def _():
+        walk(game, "Right", "3,2", "map, player at 3,2")
+        walk(game, "Right", "4,2", "map, player at 4,2")
+        return True, "on level 1's icon"
+
+    @run.stage("undo")
+    def _():
+        game.tap_until("z", "undo", r"^Sample: undo 3,2$")
+        game.wait_look("map, player at 3,2")
+        return True, ""
+
+    @run.stage("restart")
+    def _():
+        # R asks; the cursor starts on "no", one step up wraps to "yes". The
+        # question's cursor logs nothing and its moves are seen only in the
+        # picture, later than the 10 ticks after which a held key moves it
+        # back: the key is tapped, and again while "no" stays.
+        game.press("r", "the restart question", log=r"^Sample: menu restartconfirm$",
+                   again=AGAIN)
+        game.wait_look("restart question, cursor on no")
+        for _ in range(10):
+            game.tap("Up")
+            tapped = time.monotonic()
+            if game.wait_look("restart question, cursor on yes",
+                              unless=lambda: time.monotonic() > tapped + AGAIN):
+                break
+        else:
+            game.fail("the question's cursor up", "it stayed on \"no\"")
+        choose(game, "yes to the restart question", r"^Sample: menu ingame$")
+        m = game.expect(r"^Sample: level 106level (units \d+ icons \d+) player (\S+)$",
+                        "the map restarted")
+        # The map back whole: as many units and icons as at first.
+        first = [l for l in game.lines if l.startswith("Sample: level 106level")][0]
+        whole = m.group(1) in first
+        game.wait_look("map at the start")
+        return whole and m.group(2) == "2,2", "%s, player at %s" % m.groups()
+
+    @run.stage("enter level")
+    def _():
+        walk(game, "Right", "3,2", "map, player at 3,2")
+        walk(game, "Right", "4,2", "map, player at 4,2")
+        # The icon's confirm starts the way into the level, which the log
+        # names once the transition has covered the screen.
+        game.press("Return", "confirm on level 1's icon", log=r"^Sample: level 1level ",
+                   again=AGAIN_LATE)
+        # The level's title shows first; play begins when it has gone.
+        game.expect(r"^Sample: menu levelintro$", "the level's title")
+        game.wait_look("level 1 opens with its name")
+        return True, ""
+
+    @run.stage("level win")
+    def _():
+        game.expect(r"^Sample: menu ingame$", "the level's title gone")
+        game.wait_look("level 1, player at 1,1")
+        for key, cell in [("Right", "2,1"), ("Right", "3,1"), ("Right", "4,1"),
+                          ("Down", "4,2"), ("Down", "4,3"), ("Down", "4,4"),
+                          ("Right", "5,4"), ("Right", "6,4"), ("Right", "7,4"),
+                          ("Up", "7,3"), ("Up", "7,2")]:
+            turn(game, key, cell)
+        game.expect(r"^Sample: won 1level$", "the win")
+        game.wait_look("level 1 won")
+        return True, ""
+
+    @run.stage("back on the map")
+    def _():
+        # A won level leads back to the map by itself.
+        cell = map_loaded(game, "back to the map")
+        game.wait_look("map, player at 4,2")
+        return cell == "4,2", "player at %s" % cell
+
+    @run.stage("pad on the map")
+    def _():
+        # The pad's d-pad walks onto level 2's icon, open now; the stick
+        # walks back.
+        if not any(l.startswith("Test pad attached") for l in game.lines):
+            return False, "no test pad"
+        walk(game, None, "5,2", "map, player at 5,2", pad="button 14 1")  # d-pad right
+        walk(game, None, "6,2", "map, player at 6,2", pad="button 14 1")
+        walk(game, None, "5,2", "map, player at 5,2", pad="axis 0 -32767")  # stick left
+        return True, "stick back"
+
+    game.stop()
+
+    # The second start: the intro leads to the main menu; "start", the main
+    # game's entry and the slot bring the map back.
+    game.start()
+    game.focus()
+
+    @run.stage("menu: start")
+    def _():
+        if not game.shown:
+            return False, "no window"
+        # Space ends the intro and the main menu opens on "continue", there
+        # being a save; "start" opens the level-pack menu.
+        skip_intro(game, r"^Sample: menu main$", "the intro to the main menu")
+        game.wait_look("main menu, cursor on continue")
+        select(game, "main", "start", "main menu, cursor on start")
+        choose(game, "\"start\" in the main menu", r"^Sample: menu start_new$")
+        return True, ""
+
+    @run.stage("slot")
+    def _():
+        open_slot(game)
+        return True, "map"
+
+    settings_and_quit(game, run)
+    third_start(game, run)
+
+
+def open_slot(game):
+    """From the level-pack menu: the main game, the intro question answered
+    "no" if the slot asks it, and the map."""
+    select(game, "start_new", "pack,tuvo", "level-pack menu, cursor on the main game", key="Up")
+    m = choose(game, "the main game in the level-pack menu",
+               r"^Sample: (menu watchintro|menu main)$", again=AGAIN_LATE)
+    if m.group(1) == "menu watchintro":
+        step_to(game, "watchintro", "no")
+        choose(game, "\"no\" to the intro question", r"^Sample: level 106level ",
+               again=AGAIN_LATE)
+    else:
+        map_loaded(game, "the map")
+    game.wait_look("map at the start")
+
+
+def open_settings(game):
+    """From the pause menu: the settings menu, and the music slider's value
+    as it opened."""
+    select(game, "pause", "settings", "pause menu, cursor on settings")
+    choose(game, "\"settings\" in the pause menu", r"^Sample: menu settings$")
+    m = game.expect(r"^Sample: slider music (\d+)$", "the music slider")
+    game.expect(r"^Sample: cursor settings music$", "the settings' cursor")
+    game.wait_look("settings, cursor on music")
+    return int(m.group(1))
+
+
+def leave_settings(game):
+    select(game, "settings", "return", "settings, cursor on back", key="Up")
+    choose(game, "\"return\" in the settings", r"^Sample: menu pause$")
+
+
+def pause(game):
+    game.press("Escape", "the pause menu", log=r"^Sample: menu pause$", again=AGAIN)
+    game.expect(r"^Sample: cursor pause resume$", "the pause menu's cursor")
+    game.wait_look("pause menu, cursor on resume")
 
 
 def settings_and_quit(game, run):
@@ -461,52 +1010,31 @@ def settings_and_quit(game, run):
 
     @run.stage("settings changed")
     def _():
-        time.sleep(2)
         # A slot the game takes as new first plays the map's intro, which
         # the pause menu waits for.
         if any(line == "Sample: intro 1" for line in game.lines[game.start_mark:]):
-            if game.wait_log(r"^Sample: intro done$", 40) is None:
-                return False, "the intro never ended"
-            time.sleep(1)
-        game.skip_log()
-        game.key("Escape")
-        if game.wait_log(r"^Sample: menu pause$", 5) is None:
-            return False, "no pause menu"
-        time.sleep(0.5)
-        before = open_settings(game, "pause")
-        if before is None:
-            return False, "no settings menu"
-        time.sleep(0.5)
-        game.key("Left", hold=0.5, after=0.5)
-        if not step_to(game, "settings", "return", key="Up"):
-            return False, "the cursor never reached \"return\""
-        game.key("Return")
-        if game.wait_log(r"^Sample: menu pause$", 5) is None:
-            return False, "settings not left"
-        time.sleep(0.5)
-        after = open_settings(game, "pause")
+            game.expect(r"^Sample: intro done$", "the new slot's intro")
+        pause(game)
+        before = open_settings(game)
+        # Left held until the game has stepped the volume down and written
+        # it to the settings file.
+        game.press("Left", "the music turned down",
+                   log=r"^Saving: .*SettingsC\.txt$")
+        leave_settings(game)
+        after = open_settings(game)
         changed["music"] = after
-        ok = after is not None and after < before
-        game.key("Escape")
-        game.wait_log(r"^Sample: menu pause$", 5)
-        return ok, "music %s -> %s" % (before, after)
+        game.press("Escape", "the settings left", log=r"^Sample: menu pause$", again=AGAIN)
+        return after < before, "music %s -> %s" % (before, after)
 
     @run.stage("quit from the menu")
     def _():
-        time.sleep(0.5)
-        if not step_to(game, "pause", "returnmain"):
-            return False, "the cursor never reached \"returnmain\""
-        game.key("Return")
-        if game.wait_log(r"^Sample: menu main$", 15) is None:
-            return False, "no main menu"
-        time.sleep(1)
-        if not step_to(game, "main", "quit"):
-            return False, "the cursor never reached \"quit\""
-        game.key("Return")
-        try:
-            status = game.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            return False, "still running"
+        select(game, "pause", "returnmain", "pause menu, cursor on main menu")
+        choose(game, "\"returnmain\" in the pause menu", r"^Sample: menu ingame$")
+        game.expect(r"^Sample: menu main$", "the main menu")
+        select(game, "main", "quit", "main menu, cursor on quit")
+        choose(game, "\"quit\" in the main menu", done=lambda: not game.running(),
+               again=AGAIN_LATE)
+        status = game.proc.wait()
         return status == 0, "exit status %d" % status
 
     run.changed = changed
@@ -524,60 +1052,30 @@ def third_start(game, run):
     def _():
         if not game.shown:
             return False, "no window"
-        time.sleep(3)
         # The intro gives way to the main menu, or, when the global save
         # file no longer says the game ran before, straight to the map.
-        m = skip_intro(game, r"^Sample: (menu main|level 106level .*)$")
-        if m is None:
-            return False, "the intro stayed"
-        if m.group(1) == "menu main" and map_loaded(game, 4) is None:
-            time.sleep(1)
-            if not step_to(game, "main", "start"):
-                return False, "the cursor never reached \"start\""
-            game.key("Return")
-            if game.wait_log(r"^Sample: menu start_new$", 10) is None:
-                return False, "no level-pack menu"
-            time.sleep(0.8)
-            if not step_to(game, "start_new", "pack,tuvo", key="Up"):
-                return False, "the cursor never reached the main game"
-            game.key("Return")
-            m = game.wait_log(r"^Sample: (menu watchintro|level 106level .*)$", 20)
-            if m is not None and m.group(1) == "menu watchintro":
-                time.sleep(1.0)
-                if not step_to(game, "watchintro", "no"):
-                    return False, "the cursor never reached \"no\""
-                game.key("Return")
-                m = game.wait_log(r"^Sample: (level 106level .*)$", 20)
-            if m is None:
-                return False, "no map"
-        time.sleep(2.5)
-        game.key("Escape")
-        if game.wait_log(r"^Sample: menu pause$", 5) is None:
-            return False, "no pause menu"
-        time.sleep(0.5)
-        music = open_settings(game, "pause")
+        m = skip_intro(game, r"^Sample: (menu main|level 106level .*)$",
+                       "the intro to the main menu")
+        if m.group(1) == "menu main":
+            game.wait_look("main menu, cursor on continue")
+            select(game, "main", "start", "main menu, cursor on start")
+            choose(game, "\"start\" in the main menu", r"^Sample: menu start_new$")
+            open_slot(game)
+        else:
+            game.wait_look("map at the start")
+        pause(game)
+        music = open_settings(game)
         want = getattr(run, "changed", {}).get("music")
-        if music is None or music != want:
+        if music != want:
             return False, "music %s, set to %s" % (music, want)
-        time.sleep(0.5)
-        if not step_to(game, "settings", "return", key="Up"):
-            return False, "the cursor never reached \"return\""
-        game.key("Return")
-        if game.wait_log(r"^Sample: menu pause$", 5) is None:
-            return False, "settings not left"
-        time.sleep(0.5)
-        if not step_to(game, "pause", "resume"):
-            return False, "the cursor never reached \"resume\""
-        game.key("Return")
-        if game.wait_log(r"^Sample: menu ingame$", 5) is None:
-            return False, "the pause menu stayed"
+        leave_settings(game)
+        select(game, "pause", "resume", "pause menu, cursor on resume")
+        choose(game, "\"resume\" in the pause menu", r"^Sample: menu ingame$")
         # Level 2's icon stands at 6,2 and blocks the path while level 1 is
         # not won.
-        time.sleep(1)
-        for _ in range(4):
-            game.key("Right", after=0.3)
-        moved = game.wait_log(r"^Sample: turn move 6,2$", 5) is not None
-        return moved, "music %d; level 2's icon %s" % (music, "open" if moved else "closed")
+        for cell in ("3,2", "4,2", "5,2", "6,2"):
+            walk(game, "Right", cell, "map, player at %s" % cell)
+        return True, "music %d; level 2's icon open" % music
 
 
 if __name__ == "__main__":
