@@ -1,0 +1,405 @@
+// The sample game as a player meets it, for the tests that drive it: the
+// real game started on a scratch copy of build/sample (Sample), driven
+// through its menus by keys, the mouse and a pad (SampleMenu), and opened
+// on the editable world's first level in the editor (SampleEditor).
+#ifndef WUVOLO_SAMPLEGAME_H
+#define WUVOLO_SAMPLEGAME_H
+
+#include "base/gametest.h"
+#include "base/objects/tuvo/tlstestserver.h"
+#include "base/sdlevents.h"
+#include "base/virtualpad.h"
+
+#include "assetfile.h"
+#include "datastream.h"
+#include "generated/frame1_1.h"
+#include "game/scriptfixture.h"
+#include "game/spine/access.h"
+#include "game/menus/menus.h"
+#include "image.h"
+#include "media.h"
+#include "objects/active.h"
+#include "objects/arrayext.h"
+#include "objects/ini.h"
+#include "objects/listext.h"
+#include "objects/tilemap.h"
+#include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_protocol.h"
+#include "objects/tuvo/tuvo_worker.h"
+#include "objects/tuvo/tuvo_text.h"
+#include "objects/tuvo/tuvo_textinput.h"
+#include "platform.h"
+#include "platform_display.h"
+#include "run.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sample_game
+{
+
+using namespace sheet;
+namespace fs = std::filesystem;
+
+inline const std::string SAMPLE = std::string(WUVOLO_BINARY_DIR) + "/sample";
+
+// Every loop started is recorded in order. Loading itself, the room layout
+// and the tile walk run for real; the loops of the turn, of wins and of the
+// other game-flow parts are stood in for.
+const FastLoop run_for_real[] = {LOOP_LOAD,     LOOP_ROOMSIZE, LOOP_GRID,
+                                 LOOP_BORDERCOVER, LOOP_X,    LOOP_Y,
+                                 LOOP_LOADLEVEL, LOOP_LOADPATH, LOOP_LOADSPECIALS,
+                                 LOOP_LOADIMAGES, LOOP_PARTICLES};
+inline std::vector<FastLoop> started;
+inline bool stand_in(Frames *, FastLoop loop)
+{
+    started.push_back(loop);
+    for (FastLoop l : run_for_real)
+        if (l == loop)
+            return false;
+    return true;
+}
+inline int starts_of(FastLoop loop)
+{
+    int n = 0;
+    for (FastLoop l : started)
+        n += l == loop;
+    return n;
+}
+
+// The real game started in a scratch copy of the sample's asset file and
+// data folder. The fixture's recording globals are dropped, so every global
+// the game calls must come from the sample's own scripts.
+class Sample : public ::testing::Test
+{
+protected:
+    ScriptFixture scripts;
+    LogCapture log;
+    Frames &frame = static_frames;
+    std::string settings = ScriptFixture::save_folder() + "/SettingsC.txt";
+    bool booted = false;
+    bool gc_held = false;
+
+    void SetUp() override
+    {
+        fs::copy(SAMPLE + "/Data", scripts.scratch.file("Data"),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy_file(SAMPLE + "/Assets.dat", scripts.scratch.file("Assets.dat"),
+                      fs::copy_options::overwrite_existing);
+        scripts.run(std::string("for _, n in ipairs({") + ScriptFixture::globals +
+                    "}) do _G[n] = nil end\n");
+        std::remove(settings.c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
+        for (const char *level :
+             {"106level", "1level", "2level", "3level", "4level", "5level", "6level"})
+            INI::reset_cache(std::string("./Data\\Worlds\\tuvo\\") + level + ".ld");
+        started.clear();
+    }
+    void TearDown() override
+    {
+        loop_hook = nullptr;
+        on_present = nullptr;
+        platform_before_swap = nullptr;
+        if (gc_held)
+            LuaObject::start_gc();
+        if (booted) {
+            // The font and its glyph textures belong to this game's window;
+            // the next start in the process loads its own.
+            tuvo_reset_text();
+            GameManager::exit_sequence();
+            static_frames.reset();
+        }
+        std::remove(settings.c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
+    }
+    // Starts the game and runs it for some ticks; then the test calls the
+    // scripts outside a frame update, so the collector thread is held off
+    // as the update does, until the test ends.
+    void boot(int ticks)
+    {
+        booted = true;
+        GameManager::init();
+        for (int i = 0; i < ticks; i++) {
+            const bool running = GameManager::update();
+            if (!running) {
+                ADD_FAILURE() << "tick " << i;
+                break;
+            }
+        }
+        LuaObject::stop_gc();
+        gc_held = true;
+    }
+    // Settings of a player who has run the game before, in a window: lines
+    // of [settings] an earlier run left (else the grid off), then more groups.
+    void windowed_settings(const std::string &more = "", const std::string &groups = "")
+    {
+        std::ofstream(settings, std::ios::binary)
+            << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\n"
+            << (more.empty() ? "grid=0\n" : more) << groups;
+    }
+    std::string lua_text(const std::string &expr)
+    {
+        scripts.run("return tostring(" + expr + ")");
+        return LuaObject::get_str_return(1);
+    }
+};
+
+
+// The menus driven the way a player drives them: keys, clicks, the mouse and
+// a gamepad pushed through the game's own poll, from the intro to the
+// sample's "main" menu, with the controls the first start sets up.
+class SampleMenu : public Sample
+{
+protected:
+    VirtualPad pad;
+    bool pad_open = false;
+    FrameObject *editor2 = nullptr;
+
+    // Lines of [settings] an earlier run left, beyond the window's.
+    virtual std::string earlier_settings() const { return ""; }
+    // Groups of the settings file beyond [settings].
+    virtual std::string more_settings() { return ""; }
+    // The map's level icon that leads to the level named.
+    FrameObject *icon(const char *level)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_LEVEL_85, [&](FrameObject *o) {
+            if (alive(o) && string(o, D) == level)
+                found = o;
+        });
+        return found;
+    }
+
+    void SetUp() override
+    {
+        Sample::SetUp();
+        windowed_settings(earlier_settings(), more_settings());
+        // A returning player: the intro leads to the menu.
+        const std::string save = ScriptFixture::save_folder() + "/tu.vo";
+        std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
+        INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
+        boot(1);
+        if (HasFatalFailure())
+            return;
+        editor2 = last(&frame, TYPE_DATAEDITOR2_241);
+        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
+    }
+    void TearDown() override
+    {
+        if (pad_open)
+            pad.close();
+        Sample::TearDown();
+        // The global file and the slots, once the game's exit has written
+        // them: a slot started here would open at once, with its progress,
+        // in the next test.
+        for (const char *name : {"tu.vo", "0tu.vo", "1tu.vo", "2tu.vo"}) {
+            std::remove((ScriptFixture::save_folder() + "/" + name).c_str());
+            INI::reset_cache(ScriptFixture::save_folder() + "\\" + name);
+        }
+    }
+    void tick(int n = 1)
+    {
+        for (int i = 0; i < n; i++) {
+            LuaObject::start_gc();
+            const bool running = GameManager::update();
+            LuaObject::stop_gc();
+            ASSERT_TRUE(running);
+        }
+    }
+    // An item of the settings file as the game wrote it to disk.
+    std::string file_setting(const std::string &group, const std::string &key)
+    {
+        std::istringstream in(read_whole_file(settings));
+        std::string line, at;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line[0] == '[')
+                at = line.substr(1, line.size() - 2);
+            else if (at == group && line.compare(0, key.size() + 1, key + "=") == 0)
+                return line.substr(key.size() + 1);
+        }
+        return "<none>";
+    }
+    // Ticks until the test holds, at most limit ticks; false when it never did.
+    template <class Test> bool tick_until(Test test, int limit)
+    {
+        for (int i = 0; i < limit; i++) {
+            if (test())
+                return true;
+            tick();
+            if (HasFatalFailure())
+                return false;
+        }
+        return test();
+    }
+    void tap(int key)
+    {
+        push_key(key, true);
+        tick();
+        push_key(key, false);
+        tick();
+    }
+    const std::string &selected() { return string(editor2, C); }
+    const std::string &menu() { return string(last(&frame, TYPE_DATAEDITOR_194), C); }
+    FrameObject *button(const std::string &name)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == name)
+                found = o;
+        });
+        return found;
+    }
+    bool in_menu() { return menu() == "main" && value(last(&frame, TYPE_DATAGENERAL_1), C) == 4.0; }
+    // The intro runs until a confirm or a click; the input cool-down of the
+    // start goes first.
+    void wait_in_intro()
+    {
+        tick(25);
+        ASSERT_EQ(frame.group_title, 1);
+        ASSERT_GT(frame.instances[TYPE_INTROGAMEJAM_180].size(), 0u) << "the intro runs";
+        EXPECT_FALSE(in_menu());
+    }
+};
+
+// The editor on the sample, as a player reaches it: the main menu's
+// "editor" by keys, then by the mouse the world list, the editable world
+// and its level, where the mouse paints a wall and the empty brush erases it.
+class SampleEditor : public SampleMenu
+{
+protected:
+    void TearDown() override
+    {
+        for (const char *f : {"./Data\\Worlds\\1world\\1level.ld", "./Data\\Temp\\temp.ld"})
+            INI::reset_cache(f);
+        SampleMenu::TearDown();
+    }
+    FrameObject *level_button(const std::string &name)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORLEVELBUTTON_203, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == name)
+                found = o;
+        });
+        return found;
+    }
+    void click(FrameObject *obj)
+    {
+        ASSERT_NE(obj, nullptr);
+        int box[4];
+        obj->get_screen_aabb(box);
+        ASSERT_TRUE(warp((box[0] + box[2]) / 2, (box[1] + box[3]) / 2));
+        tick(2);
+        push_button(1, true);
+        tick();
+        push_button(1, false);
+        tick(2);
+    }
+    // The middle of a cell of the canvas.
+    void point_at(int column, int row)
+    {
+        FrameObject *topleft = last(&frame, TYPE_GAMETOPLEFT_239);
+        const double s = value(last(&frame, TYPE_DATAGENERAL_1), J) *
+                         value(last(&frame, TYPE_DATASPRITE_252), C);
+        ASSERT_TRUE(warp(int(frame_x(topleft) + (column + 0.5) * s),
+                         int(frame_y(topleft) + (row + 0.5) * s)));
+    }
+    // The grid objects on a cell of layer 0, by class name.
+    std::vector<std::string> units_at(int column, int row)
+    {
+        std::vector<std::string> out;
+        each_alive_of(&frame, 0, [&](FrameObject *o) {
+            if (has_alterables(o) && val(o, A) == 3.0 && val(o, D) == column &&
+                val(o, E) == row && val(o, I) == 0.0)
+                out.push_back(o->get_name());
+        });
+        return out;
+    }
+    TileMap *map() { return last<TileMap>(&frame, TYPE_TILEMAP_0); }
+    FrameObject *cursor_object() { return last(&frame, TYPE_EDITORTILEPLACER_195); }
+    // From the intro through the main menu, the editor's start menu, the
+    // world and level lists to the canvas of "1world"'s first level.
+    void open_canvas()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(32);
+        ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+        ASSERT_NE(button("editor"), nullptr);
+        ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
+        for (const char *next : {"custom", "settings", "editor"}) {
+            tick(12);
+            tap(1073741905); // down arrow
+            ASSERT_TRUE(tick_until([&] { return selected() == next; }, 15)) << next;
+        }
+        tick(12);
+        tap(13);
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
+        ASSERT_TRUE(tick_until([&] { return frame.group_editor == 1; }, 10));
+        EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 5.0) << "the editor's mode";
+
+        tick(10);
+        click(button("editor_start_world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
+        tick(10);
+        click(button("1world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+        EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
+        tick(10);
+        click(level_button("1level"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+        EXPECT_TRUE(frame.group_editor);
+        tick(10);
+    }
+    // The shown object buttons of the palette, by object name.
+    std::vector<std::string> palette_names()
+    {
+        std::vector<std::string> out;
+        each(&frame, TYPE_EDITOROBJLISTBUTTON_320, [&](FrameObject *o) {
+            if (alive(o) && (o->flags & VISIBLE))
+                out.push_back(string(o, E));
+        });
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+    FrameObject *palette_button(const std::string &name)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITOROBJLISTBUTTON_320, [&](FrameObject *o) {
+            if (alive(o) && string(o, E) == name)
+                found = o;
+        });
+        return found;
+    }
+    // The hotbar's targets, slot 0 first.
+    std::string hotbar()
+    {
+        std::string slots[10];
+        each(&frame, TYPE_EDITORHOTBARBUTTON_351, [&](FrameObject *o) {
+            const double b = value(o, B);
+            if (alive(o) && b >= 0 && b < 10)
+                slots[int(b)] = string(o, A);
+        });
+        std::string out;
+        for (int i = 0; i < 10; i++)
+            out += (i ? "|" : "") + slots[i];
+        return out;
+    }
+    FrameObject *held() { return last(&frame, TYPE_EDITORLEVELPLACER_84); }
+};
+
+} // namespace sample_game
+
+#endif
