@@ -80,15 +80,21 @@ bool needs_escape(const std::string &text, size_t i, INITextKind kind)
     const char c = text[i];
     if (c == '\n' || c == '\r' || c == '\0' || c == ESCAPE)
         return true;
+    if (kind == INI_VALUE) {
+        // The reader trims a value: outer whitespace comes back escaped only.
+        if (is_space(c))
+            return i == 0 || i + 1 == text.size();
+        // A ";" after whitespace starts a comment, unless that whitespace
+        // is escaped itself (a line break, the first byte).
+        return c == ';' && i > 1 && is_space(text[i - 1]) && text[i - 1] != '\n' &&
+               text[i - 1] != '\r';
+    }
     // A ";" after whitespace starts a comment, which would end a group name
-    // before its "]" or an item name before its "=" (values keep the
-    // format's own rule: the rest of the line is a comment).
-    if (kind != INI_VALUE && c == ';' && i > 0 && is_space(text[i - 1]))
+    // before its "]" or an item name before its "=".
+    if (c == ';' && i > 0 && is_space(text[i - 1]))
         return true;
     if (kind == INI_GROUP)
         return c == ']';
-    if (kind != INI_ITEM)
-        return false;
     if (c == '=')
         return true;
     // The line is trimmed, and a line that begins "[", "#", ";" or "//" is

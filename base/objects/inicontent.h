@@ -53,7 +53,8 @@ int ini_load_content(const std::string &text, SectionMap &content,
 // Appends the written layout: per group "[name]\n", then "name=value\n" per
 // item, then "\n". No byte-order mark. A byte that would end or cut the line
 // or change what it says (CR, LF, NUL; "]" in a group name, "=" in an item
-// name, and the other cases of ini_encode_text) is written as the byte 0x10
+// name, whitespace at either end of a value, and the other cases of
+// ini_encode_text) is written as the byte 0x10
 // followed by its value in two upper-case hexadecimal digits, and so is the
 // byte 0x10 itself; every other byte is written raw, so a text without
 // those reads the same to any reader.

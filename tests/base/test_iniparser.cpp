@@ -211,9 +211,9 @@ TEST(IniContent, WritesTheExactLayout)
     ini_write_content(content, out);
     EXPECT_EQ(out, "keep");
 
-    content["g"]["name"] = " raw ; value ";
+    content["g"]["name"] = "raw;  value :x";
     ini_write_content(content, out);
-    EXPECT_EQ(out, "keep[g]\nname= raw ; value \n\n");
+    EXPECT_EQ(out, "keep[g]\nname=raw;  value :x\n\n");
 
     content.clear();
     content["empty"];
@@ -259,17 +259,16 @@ TEST(IniContent, RoundTripGivesTheSameContent)
     EXPECT_EQ(third, content);
 }
 
-TEST(IniContent, ValuesLoseOuterBlanksAndInlineCommentsOnReload)
+// Files written before values were escaped read as they always did: the
+// outer blanks and an inline comment of a value are not part of it.
+TEST(IniContent, OlderFilesLoseOuterBlanksAndInlineCommentsOfValues)
 {
-    SectionMap content;
-    content["g"]["a"] = "  padded  ";
-    content["g"]["b"] = "x ;gone";
-    std::string text;
-    ini_write_content(content, text);
     SectionMap back;
-    ini_load_content(text, back);
+    ini_load_content("[g]\na=  padded  \nb=x ;gone\nc= ;kept\nd=\t\n", back);
     EXPECT_EQ(back["g"]["a"], "padded");
     EXPECT_EQ(back["g"]["b"], "x");
+    EXPECT_EQ(back["g"]["c"], ";kept");
+    EXPECT_EQ(back["g"]["d"], "");
 }
 
 namespace
@@ -348,15 +347,13 @@ TEST(IniContent, TextsThatWouldBreakALineReadBackTheSame)
         content[t]["item"] = i;
         content["g" + t + "h"]["k" + t + "l"] = "v" + t + "w";
     }
-    // A ";" after whitespace starts a comment: values lose the rest by the
-    // format's rule, names keep it.
-    for (const std::string t : {"x ;y", "a\t;b"}) {
+    // A ";" after whitespace would start a comment, outer blanks would be
+    // trimmed: names and values keep them.
+    for (const std::string t : {"x ;y", "a\t;b", " lead", "trail\t", " ", " ;"}) {
         content["names"][t] = "1";
         content[t]["item"] = "1";
+        content["values"][t] = t;
     }
-    // Item names keep their outer blanks; values keep the format's rule.
-    content["names"][" lead"] = "1";
-    content["names"]["trail\t"] = "2";
     std::string text;
     ini_write_content(content, text);
     SectionMap back;
@@ -383,8 +380,14 @@ TEST(IniContent, EscapesOnlyWhatWouldBreakTheLine)
         // Texts that never broke a line are written raw, as before.
         {"tuvo", "0level", "3", "[tuvo]\n0level=3\n\n"},
         {"a=b", "x]y", "p]q=r[s", "[a=b]\nx]y=p]q=r[s\n\n"},
-        {"g", "k", "v;w ;c", "[g]\nk=v;w ;c\n\n"},
-        {"g", "k", " padded ", "[g]\nk= padded \n\n"},
+        {"g", "k", "v;w", "[g]\nk=v;w\n\n"},
+        {"g", "k", ";v  w", "[g]\nk=;v  w\n\n"},
+        // What a value would lose: its outer whitespace, the rest from a
+        // ";" after whitespace that stays raw.
+        {"g", "k", "v;w ;c", "[g]\nk=v;w \x10" "3Bc\n\n"},
+        {"g", "k", " padded ", "[g]\nk=\x10" "20padded\x10" "20\n\n"},
+        {"g", "k", " ;x\t", "[g]\nk=\x10" "20;x\x10" "09\n\n"},
+        {"g", "k", "a\n;b", "[g]\nk=a\x10" "0A;b\n\n"},
         // Line breaks and zero bytes anywhere, the escape byte itself.
         {"g", "k", "a\r\nb", "[g]\nk=a\x10" "0D\x10" "0Ab\n\n"},
         {std::string("g\0", 2), "k", "\x10", "[g\x10" "00]\nk=\x10" "10\n\n"},
@@ -426,14 +429,7 @@ TEST(IniContent, RandomTextsReadBackTheSame)
         for (int g = 0; g < 3; g++) {
             ItemMap &items = content[random_text(12)];
             for (int k = 0; k < 3; k++) {
-                // A value read back loses its outer whitespace and the rest
-                // from a ";" after whitespace: keep to values that have none.
-                std::string v = "<" + random_text(12) + ">";
-                for (size_t j = 1; j < v.size(); j++) {
-                    if (v[j] == ';' && (v[j - 1] == ' ' || (v[j - 1] >= 9 && v[j - 1] <= 13)))
-                        v[j] = 'x';
-                }
-                items[random_text(12)] = v;
+                items[random_text(12)] = random_text(12);
             }
         }
         std::string text;

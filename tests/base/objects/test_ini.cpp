@@ -7,6 +7,7 @@
 #include "objects/ini.h"
 #include "run.h"
 #include "stringcommon.h"
+#include "support/inireader.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -648,7 +649,8 @@ TEST_F(IniTest, SaveWritesTheLayoutAndKeepsLinks)
     ini->set_string("g", "k", " padded value ");
     ini->save_file(false);
     EXPECT_FALSE(ini->changed);
-    EXPECT_EQ(read_whole_file(target), "[g]\nk= padded value \n\n");
+    const std::string written = "[g]\nk=\x10" "20padded value\x10" "20\n\n";
+    EXPECT_EQ(read_whole_file(target), written);
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -659,13 +661,13 @@ TEST_F(IniTest, SaveWritesTheLayoutAndKeepsLinks)
     std::string moved = scratch.file("deeper/moved.ini");
     ini->save_file(moved, false);
     EXPECT_EQ(ini->filename, moved);
-    EXPECT_EQ(read_whole_file(moved), "[g]\nk= padded value \n\n");
+    EXPECT_EQ(read_whole_file(moved), written);
     EXPECT_TRUE(log.contains("Saving: " + moved + "\n"));
 
-    // Blanks around a value do not survive the round trip.
+    // Blanks around a value survive the round trip.
     INI::reset_cache(moved);
     INI *back = load(moved);
-    EXPECT_EQ(back->get_string("g", "k"), "padded value");
+    EXPECT_EQ(back->get_string("g", "k"), " padded value ");
 }
 
 TEST_F(IniTest, ReloadAfterRestartGivesTheSameContent)
@@ -687,6 +689,64 @@ TEST_F(IniTest, ReloadAfterRestartGivesTheSameContent)
     INI::reset_cache(path);
     INI *again = load(path);
     EXPECT_TRUE(*again->data == before);
+}
+
+// What a player types (a level's name, an author, a search) is stored as
+// one value and must come back as typed, after a restart and to any reader
+// of the format; a value the plain layout keeps is written exactly as
+// before.
+TEST_F(IniTest, TypedValuesComeBackAsTypedAndPlainOnesAreWrittenAsBefore)
+{
+    struct Case {
+        std::string value;
+        // The whole file when the value needs no escape; empty otherwise.
+        std::string plain_file;
+    } cases[] = {
+        {"Hard ; really", ""},
+        {" Ann ", ""},
+        {"  two leading", ""},
+        {"trailing\t", ""},
+        {" ", ""},
+        {"\v\f", ""},
+        {" ; ", ""},
+        {"x\t;y", ""},
+        {"end ;", ""},
+        {"a\n;b", ""},
+        {"\x10", ""},
+        {"\x10" "20Ann", ""},
+        {"\x10" "3B", ""},
+        {";at start", "[g]\nk=;at start\n\n"},
+        {"a=b=c", "[g]\nk=a=b=c\n\n"},
+        {"\"quoted\" and 'single'", "[g]\nk=\"quoted\" and 'single'\n\n"},
+        {"back\\slash\\", "[g]\nk=back\\slash\\\n\n"},
+        {"", "[g]\nk=\n\n"},
+        {"caf\xC3\xA9 \xE2\x80\x94", "[g]\nk=caf\xC3\xA9 \xE2\x80\x94\n\n"},
+        {"v;w", "[g]\nk=v;w\n\n"},
+        {"in  the middle", "[g]\nk=in  the middle\n\n"},
+        {"#not a comment", "[g]\nk=#not a comment\n\n"},
+        {"[not a group]", "[g]\nk=[not a group]\n\n"},
+        {"x:y", "[g]\nk=x:y\n\n"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.value));
+        const std::string path = scratch.file("typed" + std::to_string(n++) + ".ini");
+        INI *ini = load(path);
+        ini->set_string("g", "k", c.value);
+        ini->save_file(false);
+        destroy(ini);
+        const std::string bytes = read_whole_file(path);
+        if (!c.plain_file.empty())
+            EXPECT_EQ(bytes, c.plain_file) << "written raw, as before";
+        else
+            EXPECT_NE(bytes, "[g]\nk=" + c.value + "\n\n") << "escaped";
+        EXPECT_EQ(inireader::value(bytes, "g", "k"), c.value) << "to the format's reader";
+        EXPECT_EQ(inireader::read(bytes).size(), 1u);
+        INI::reset_cache(path);
+        INI *back = load(path);
+        EXPECT_EQ(back->get_string("g", "k"), c.value) << "after a restart";
+        EXPECT_EQ(back->data->at("g").size(), 1u);
+    }
 }
 
 TEST_F(IniTest, PackedAndEncipheredFilesRoundTrip)

@@ -152,6 +152,9 @@ TEST_F(SheetFiles, TextsOfAnyBytesReadBackTheSameFromTheSaveFile)
     const char *texts = "{'v\\r\\n[zzz]\\nlast=0', 'a\\rb', 'a\\nb', 'a\\r\\nb', 'x=y', '=',"
                         " '[z]', ']', 'a]b', 'a\\0b', '\\0', '\\16', '#c', ';c', '//c',"
                         " '[', 'p:q', 'caf\\195\\169'}";
+    // Texts a player types keep their outer blanks and what follows a ";".
+    scripts.run("typed = {' Ann ', 'Hard ; really', ' ', 'x\\t;y', ' ;', ';x ',"
+                " '\\16' .. '20'}");
     scripts.run(std::string("texts = ") + texts + R"(
         KS_store('save', 'aaa', 'first', '1')
         KS_store('save', 'aaa', 'crlf', texts[1])
@@ -160,6 +163,9 @@ TEST_F(SheetFiles, TextsOfAnyBytesReadBackTheSameFromTheSaveFile)
             KS_store('save', 'values', 'k' .. i, t)
             KS_store('save', 'names', t, i)
             KS_store('save', t, 'item', i)
+        end
+        for i, t in ipairs(typed) do
+            KS_store('save', 'typed', 'k' .. i, t)
         end)");
     INI::save_pending();
     INI::reset_cache(path);
@@ -178,12 +184,17 @@ TEST_F(SheetFiles, TextsOfAnyBytesReadBackTheSameFromTheSaveFile)
             check('name ' .. i, KS_read('save', 'names', t), tostring(i))
             check('group ' .. i, KS_read('save', t, 'item'), tostring(i))
         end
+        for i, t in ipairs(typed) do
+            check('typed ' .. i, KS_read('save', 'typed', 'k' .. i), t)
+        end
         return table.concat(bad, ', '))");
     EXPECT_EQ(LuaObject::get_str_return(1), "");
     INI *save = ini(TYPE_INISAVE_72);
     EXPECT_FALSE(save->has_group("zzz"));
     EXPECT_EQ(save->get_item_count("aaa"), 3);
-    EXPECT_EQ(save->get_group_count(), 3 + 18) << "aaa, values, names and one per text";
+    EXPECT_EQ(save->get_group_count(), 4 + 18)
+        << "aaa, values, names, typed and one per text";
+    EXPECT_EQ(save->get_item_count("typed"), 7);
     EXPECT_FALSE(save->file_damaged());
     EXPECT_FALSE(log.contains("skipped line"));
     std::remove(path.c_str());
