@@ -1,10 +1,14 @@
 // Script file loading: dofile, loadfile and the Lua package searcher open
 // their files through fopen_nx, so script paths get the same conversion as
-// every other game path. Scripts get no way to native code: no C library
-// loading, and chunks are text only, since the VM does not check bytecode
-// and a forged binary chunk can reach any function of the process.
+// every other game path. Every name a script loads goes through the path
+// guard first, so scripts run only files of the game folder (no "..", no
+// link anywhere on the way), and an error never quotes a file outside it.
+// Scripts get no way to native code: no C library loading, and chunks are
+// text only, since the VM does not check bytecode and a forged binary
+// chunk can reach any function of the process.
 #include "luaext_io.h"
 
+#include "pathguard.h"
 #include "platform.h"
 #include "quillog.h"
 
@@ -24,6 +28,17 @@ FILE *fopen_nx(const char *path, const char *mode)
 
 namespace
 {
+
+// Where require looks: the game folder only, whatever LUA_PATH says.
+const char GAME_PACKAGE_PATH[] = "./?.lua;./?/init.lua";
+
+// Whether the guard lets a script load the file it names: a file of the
+// game folder reached through no link (the guard logs a refusal).
+bool loadable(const char *name)
+{
+    std::string joined;
+    return guarded_join_without_links("./", name, joined, "script loader");
+}
 
 struct FileReader {
     FILE *fp;
@@ -76,6 +91,10 @@ int load_file(lua_State *L, const char *path, const char *mode)
 {
     FileReader r;
     r.first = false;
+    if (!loadable(path)) {
+        lua_pushfstring(L, "cannot open %s: not a file of the game folder", path);
+        return LUA_ERRFILE;
+    }
     r.fp = fopen_nx(path, "rb");
     if (r.fp == nullptr) {
         lua_pushfstring(L, "cannot open %s: %s", path, std::strerror(errno));
@@ -124,11 +143,46 @@ int lua_loadfile_nx(lua_State *L)
 
 bool readable(const char *path)
 {
+    if (!loadable(path))
+        return false;
     FILE *fp = fopen_nx(path, "r");
     if (fp == nullptr)
         return false;
     std::fclose(fp);
     return true;
+}
+
+// The first readable file the templates give for name (each "?" replaced
+// by name with every sep turned into rep), as package.searchpath finds it;
+// else false, with the names tried in tried.
+bool search_path(const std::string &name, const std::string &templates, const char *sep,
+                 const char *rep, std::string &found, std::string &tried)
+{
+    std::string modname = name;
+    const std::string from = sep, to = rep;
+    if (!from.empty())
+        for (size_t at = modname.find(from); at != std::string::npos;
+             at = modname.find(from, at + to.size()))
+            modname.replace(at, from.size(), to);
+    size_t start = 0;
+    while (start <= templates.size()) {
+        size_t end = templates.find(';', start);
+        if (end == std::string::npos)
+            end = templates.size();
+        std::string candidate = templates.substr(start, end - start);
+        start = end + 1;
+        if (candidate.empty())
+            continue;
+        for (size_t q = candidate.find('?'); q != std::string::npos;
+             q = candidate.find('?', q + modname.size()))
+            candidate.replace(q, 1, modname);
+        if (readable(candidate.c_str())) {
+            found = candidate;
+            return true;
+        }
+        tried += "\n\tno file '" + candidate + "'";
+    }
+    return false;
 }
 
 // The Lua-file searcher of package.searchers over package.path.
@@ -139,33 +193,35 @@ int lua_searcher_nx(lua_State *L)
     const char *path = lua_tostring(L, -1);
     if (path == nullptr)
         return luaL_error(L, "'package.path' must be a string");
-    std::string modname = luaL_gsub(L, name, ".", LUA_DIRSEP);
+    const std::string templates = path;
     lua_pop(L, 1);
-    std::string tried;
-    std::string templates = path;
-    size_t start = 0;
-    while (start <= templates.size()) {
-        size_t end = templates.find(';', start);
-        if (end == std::string::npos)
-            end = templates.size();
-        std::string candidate = templates.substr(start, end - start);
-        start = end + 1;
-        if (candidate.empty())
-            continue;
-        size_t q;
-        while ((q = candidate.find('?')) != std::string::npos)
-            candidate.replace(q, 1, modname);
-        if (readable(candidate.c_str())) {
-            if (load_file(L, candidate.c_str(), "t") != LUA_OK)
-                return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s",
-                                  name, candidate.c_str(), lua_tostring(L, -1));
-            lua_pushstring(L, candidate.c_str());
-            return 2;
-        }
-        tried += "\n\tno file '" + candidate + "'";
+    std::string found, tried;
+    if (!search_path(name, templates, ".", LUA_DIRSEP, found, tried)) {
+        lua_pushstring(L, tried.c_str());
+        return 1;
     }
+    if (load_file(L, found.c_str(), "t") != LUA_OK)
+        return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name,
+                          found.c_str(), lua_tostring(L, -1));
+    lua_pushstring(L, found.c_str());
+    return 2;
+}
+
+// package.searchpath, whose readability test goes through the guard too.
+int lua_searchpath_nx(lua_State *L)
+{
+    const char *name = luaL_checkstring(L, 1);
+    const char *path = luaL_checkstring(L, 2);
+    const char *sep = luaL_optstring(L, 3, ".");
+    const char *rep = luaL_optstring(L, 4, LUA_DIRSEP);
+    std::string found, tried;
+    if (search_path(name, path, sep, rep, found, tried)) {
+        lua_pushstring(L, found.c_str());
+        return 1;
+    }
+    lua_pushnil(L);
     lua_pushstring(L, tried.c_str());
-    return 1;
+    return 2;
 }
 
 // Slot that keeps the piece a reader function returned from collection.
@@ -231,6 +287,10 @@ void lua_install_file_loaders(lua_State *L)
     lua_pushcfunction(L, lua_load_text);
     lua_setglobal(L, "load");
     lua_getglobal(L, "package");
+    lua_pushstring(L, GAME_PACKAGE_PATH);
+    lua_setfield(L, -2, "path");
+    lua_pushcfunction(L, lua_searchpath_nx);
+    lua_setfield(L, -2, "searchpath");
     // C libraries: package.loadlib opens any shared object, io and os
     // included; the C searchers do the same through package.cpath.
     lua_pushnil(L);

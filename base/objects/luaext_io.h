@@ -9,9 +9,12 @@ struct lua_State;
 // Opens "./" + path after the path conversion, logging the converted path.
 FILE *fopen_nx(const char *path, const char *mode);
 
-// Replaces dofile, loadfile and the Lua-file package searcher with ones that
-// open files through fopen_nx and load text chunks only; load takes text
-// only too. Removes package.loadlib, package.cpath and the C searchers.
+// Replaces dofile, loadfile, package.searchpath and the Lua-file package
+// searcher with ones that take only names the path guard lets through (files
+// of the game folder, no link on the way), open them through fopen_nx and
+// load text chunks only; load takes text only too. package.path names the
+// game folder only. Removes package.loadlib, package.cpath and the C
+// searchers.
 void lua_install_file_loaders(lua_State *L);
 // Leaves the debug library only getinfo and traceback.
 void lua_restrict_debug_library(lua_State *L);

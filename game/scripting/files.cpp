@@ -51,9 +51,11 @@ bool in_data_folder(const std::string &name, std::string &out, const char *what)
     return guarded_join(DATA_FOLDER, name, out, what);
 }
 
-// Whether a name KS_savelist is given would write a script the game runs:
-// one ending in ".lua" in any letter case, or one inside a "Lua" folder (a
-// mod folder), whatever the file. Logged when so.
+// Whether a name a script writes to (KS_savelist, an INI file KS_setfile
+// opens for KS_store and the save deletions) would be a script the game
+// runs: one ending in ".lua" in any letter case, or one inside a "Lua"
+// folder (a mod folder), whatever the file. Logged when so. Every file the
+// game runs is so named: its own scripts and the mods.
 bool names_a_script(const std::string &name, const char *what)
 {
     std::string lower = name;
@@ -110,6 +112,9 @@ const IniFile *ini_file_of_argument()
 bool ini_path(Root root, const std::string &name, std::string &out)
 {
     const char *what = "KS_setfile";
+    // The object writes its file back once a script stores into it.
+    if (names_a_script(name, what))
+        return false;
     switch (root) {
     case Root::GAME:
         return in_game_data(name, out, what);
