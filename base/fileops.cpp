@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/random.h>
@@ -71,9 +72,10 @@ bool resolve_links(const std::string &path, std::string &target)
 }
 
 // "." + at most 32 bytes of the name (cut before a UTF-8 continuation byte)
-// + "." + 8 random letters + ".part": hidden, since walks skip names starting
-// with ".", unique per save, and short enough beside a name of 255 bytes.
-std::string temporary_name(const std::string &name)
+// + "." + 8 random letters + ".part" (or suffix): hidden, since walks skip
+// names starting with ".", unique per save, and short enough beside a name
+// of 255 bytes.
+std::string temporary_name(const std::string &name, const char *suffix = ".part")
 {
     size_t keep = std::min<size_t>(name.size(), 32);
     while (keep > 0 && keep < name.size() && (name[keep] & 0xC0) == 0x80)
@@ -90,27 +92,57 @@ std::string temporary_name(const std::string &name)
     std::string temp = "." + name.substr(0, keep) + ".";
     for (unsigned char r : random)
         temp += letters[r & 31];
-    return temp + ".part";
+    return temp + suffix;
+}
+
+// Whether a file name is one temporary_name makes.
+bool is_temporary_name(const std::string &name, const char *suffix)
+{
+    const size_t tail = strlen(suffix);
+    if (name.size() < 1 + 1 + 8 + tail || name[0] != '.' ||
+        name.compare(name.size() - tail, tail, suffix) != 0)
+        return false;
+    const size_t random = name.size() - tail - 8;
+    if (name[random - 1] != '.')
+        return false;
+    for (size_t i = random; i < random + 8; i++) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '5')))
+            return false;
+    }
+    return true;
+}
+
+// Tells the test hook of replace_files which step comes next.
+void announce(bool steps, const char *step)
+{
+    if (steps && File::replace_step_hook != nullptr)
+        File::replace_step_hook(step);
 }
 
 enum TempResult { TEMP_WRITTEN, TEMP_FAILED, TEMP_UNSUPPORTED };
 
-// Writes data, synced, to a new temporary in the folder and gives its name.
-// Unnamed (O_TMPFILE), the file gets its name only once it is whole, so a
-// writer killed mid-write leaves nothing behind; TEMP_UNSUPPORTED asks for
-// the named form where the file system or a missing /proc cannot do that.
-// mode: the replaced file's, or -1.
+// Writes data, synced, to a new temporary in the folder and gives its name:
+// the one temp holds on entry, else a fresh one. Unnamed (O_TMPFILE), the
+// file gets its name only once it is whole, so a writer killed mid-write
+// leaves nothing behind; TEMP_UNSUPPORTED asks for the named form where the
+// file system or a missing /proc cannot do that. mode: the replaced file's,
+// or -1. steps: announce each step to the test hook.
 TempResult write_temporary(int dirfd, const std::string &name, const std::string &data,
-                           int mode, bool unnamed, std::string &temp)
+                           int mode, bool unnamed, std::string &temp, bool steps = false)
 {
+    const std::string planned = temp;
+    const int tries_allowed = planned.empty() ? 100 : 1;
+    auto next_name = [&] { temp = planned.empty() ? temporary_name(name) : planned; };
     int fd = -1;
+    announce(steps, "write new file");
     if (unnamed) {
         fd = openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0)
             return TEMP_UNSUPPORTED;
     } else {
-        for (int tries = 0; fd < 0 && tries < 100; tries++) {
-            temp = temporary_name(name);
+        for (int tries = 0; fd < 0 && tries < tries_allowed; tries++) {
+            next_name();
             fd = openat(dirfd, temp.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST)
@@ -121,17 +153,22 @@ TempResult write_temporary(int dirfd, const std::string &name, const std::string
     }
     if (mode >= 0)
         fchmod(fd, mode_t(mode));
-    bool ok = write_all(fd, data.data(), data.size()) && fsync(fd) == 0;
+    bool ok = write_all(fd, data.data(), data.size());
+    announce(steps && ok, "sync new file");
+    ok = ok && fsync(fd) == 0;
     TempResult result = ok ? TEMP_WRITTEN : TEMP_FAILED;
     if (ok && unnamed) {
         std::string proc = "/proc/self/fd/" + std::to_string(fd);
         result = TEMP_UNSUPPORTED;
-        for (int tries = 0; result == TEMP_UNSUPPORTED && tries < 100; tries++) {
-            temp = temporary_name(name);
+        announce(steps, "name new file");
+        for (int tries = 0; result == TEMP_UNSUPPORTED && tries < tries_allowed; tries++) {
+            next_name();
             if (linkat(AT_FDCWD, proc.c_str(), dirfd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 result = TEMP_WRITTEN;
             else if (errno != EEXIST)
                 break;
+            else if (!planned.empty())
+                result = TEMP_FAILED; // the planned name is taken
         }
     }
     if (close(fd) != 0 && result == TEMP_WRITTEN) {
@@ -177,10 +214,12 @@ void TouchCallback::on_item(FilesystemItem &item)
 namespace
 {
 
-// A file to be replaced: the folder it lies in (held open) and its name.
+// A file to be replaced: the folder it lies in (held open, and as a path
+// ending in '/') and its name.
 struct Replacement {
     const std::string *data;
     int dirfd = -1;
+    std::string folder;
     std::string name;
     int mode = -1;
     std::string temp;   // the whole new file, once written
@@ -201,9 +240,9 @@ bool prepare_replacement(const std::string &path, Replacement &r, File::Links li
     if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0)
         return false;
     size_t sep = target.find_last_of('/');
-    std::string folder = sep == std::string::npos ? "." : target.substr(0, sep + 1);
+    r.folder = sep == std::string::npos ? "./" : target.substr(0, sep + 1);
     r.name = sep == std::string::npos ? target : target.substr(sep + 1);
-    r.dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    r.dirfd = open(r.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (r.dirfd < 0)
         return false;
     struct stat st;
@@ -219,35 +258,274 @@ bool prepare_replacement(const std::string &path, Replacement &r, File::Links li
     return true;
 }
 
-bool write_replacement(Replacement &r)
+// Writes the new file to its temporary: the one r.temp names, else a fresh
+// one.
+bool write_replacement(Replacement &r, bool steps = false)
 {
-    TempResult result = write_temporary(r.dirfd, r.name, *r.data, r.mode, true, r.temp);
-    if (result == TEMP_UNSUPPORTED)
-        result = write_temporary(r.dirfd, r.name, *r.data, r.mode, false, r.temp);
+    const std::string planned = r.temp;
+    TempResult result = write_temporary(r.dirfd, r.name, *r.data, r.mode, true, r.temp, steps);
+    if (result == TEMP_UNSUPPORTED) {
+        r.temp = planned;
+        result = write_temporary(r.dirfd, r.name, *r.data, r.mode, false, r.temp, steps);
+    }
     if (result != TEMP_WRITTEN)
         r.temp.clear();
     return result == TEMP_WRITTEN;
 }
 
-// A second name for the old file, so a group whose later rename fails can
-// put it back.
+// The second name r.backup plans for the old file, so a group whose later
+// step fails can put it back.
 bool keep_backup(Replacement &r)
 {
-    for (int tries = 0; tries < 100; tries++) {
-        r.backup = temporary_name(r.name);
-        if (linkat(r.dirfd, r.name.c_str(), r.dirfd, r.backup.c_str(), 0) == 0)
-            return true;
-        if (errno != EEXIST)
-            break;
-    }
+    announce(true, "name old file");
+    if (linkat(r.dirfd, r.name.c_str(), r.dirfd, r.backup.c_str(), 0) == 0)
+        return true;
     r.backup.clear();
     return false;
+}
+
+// Syncs each folder of the group once.
+void sync_folders(const std::vector<Replacement> &group, bool steps)
+{
+    for (size_t i = 0; i < group.size(); i++) {
+        bool seen = false;
+        for (size_t j = 0; j < i && !seen; j++)
+            seen = group[j].folder == group[i].folder;
+        if (seen || group[i].dirfd < 0)
+            continue;
+        announce(steps, "sync folder");
+        fsync(group[i].dirfd);
+    }
+}
+
+void sync_folder(const std::string &folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+std::string folder_of(const std::string &path)
+{
+    const size_t sep = path.find_last_of('/');
+    return sep == std::string::npos ? "./" : path.substr(0, sep + 1);
+}
+
+// ---- the journal of replace_files ----------------------------------------
+//
+// Before a group touches any file it writes a journal to the temporary
+// folder: per file the target and the names of its temporary and of the old
+// file's second name, then "ready". Once every file is renamed it appends
+// "done". A journal found without "done" means the old files go back; with
+// it, the new files stay and only the second names go. The journal goes
+// last. Fields end with a NUL byte, since names may hold any other byte.
+
+const char JOURNAL_HEADER[] = "replace files 1";
+
+struct JournalEntry {
+    std::string target, temp, backup; // backup empty: the target was new
+};
+
+struct Journal {
+    std::string folder;
+    std::string name;
+    int dirfd = -1;
+    int fd = -1;
+};
+
+void add_field(std::string &text, const std::string &field)
+{
+    text += field;
+    text += '\0';
+}
+
+JournalEntry entry_of(const Replacement &r)
+{
+    return {r.folder + r.name, r.folder + r.temp,
+            r.backup.empty() ? std::string() : r.folder + r.backup};
+}
+
+bool open_journal(Journal &j, const std::vector<Replacement> &group)
+{
+    std::string text;
+    add_field(text, JOURNAL_HEADER);
+    for (const Replacement &r : group) {
+        const JournalEntry e = entry_of(r);
+        add_field(text, "file");
+        add_field(text, e.target);
+        add_field(text, e.temp);
+        add_field(text, e.backup);
+    }
+    add_field(text, "ready");
+    j.folder = get_temp_dir() + "/";
+    // Made again for a process that changed its working folder.
+    File::create_directory(get_temp_dir());
+    j.dirfd = open(j.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (j.dirfd < 0) {
+        quillog_line("Could not write the journal of a save in ", j.folder);
+        return false;
+    }
+    announce(true, "write journal");
+    for (int tries = 0; j.fd < 0 && tries < 100; tries++) {
+        j.name = temporary_name("replace", ".journal");
+        j.fd = openat(j.dirfd, j.name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (j.fd < 0 && errno != EEXIST)
+            break;
+    }
+    bool ok = j.fd >= 0 && write_all(j.fd, text.data(), text.size());
+    announce(ok, "sync journal");
+    ok = ok && fsync(j.fd) == 0;
+    announce(ok, "sync journal folder");
+    ok = ok && fsync(j.dirfd) == 0;
+    if (!ok) {
+        quillog_line("Could not write the journal of a save in ", j.folder);
+        if (j.fd >= 0) {
+            close(j.fd);
+            j.fd = -1;
+            unlinkat(j.dirfd, j.name.c_str(), 0);
+        }
+    }
+    return ok;
+}
+
+bool mark_journal_done(Journal &j)
+{
+    std::string text;
+    add_field(text, "done");
+    announce(true, "mark journal done");
+    bool ok = write_all(j.fd, text.data(), text.size());
+    announce(ok, "sync journal");
+    return ok && fsync(j.fd) == 0;
+}
+
+void remove_journal(Journal &j)
+{
+    if (j.fd >= 0) {
+        close(j.fd);
+        announce(true, "remove journal");
+        unlinkat(j.dirfd, j.name.c_str(), 0);
+        announce(true, "sync journal folder");
+        fsync(j.dirfd);
+    }
+    if (j.dirfd >= 0)
+        close(j.dirfd);
+}
+
+// Puts the old file of an entry back: its second name over the target, or,
+// for a target that was new, no file once its temporary is gone (renamed
+// over it). Any temporary goes. Safe to repeat.
+void put_back(const JournalEntry &e)
+{
+    struct stat st;
+    if (!e.backup.empty()) {
+        rename(e.backup.c_str(), e.target.c_str());
+        // Renaming a second name onto its own file leaves both names.
+        unlink(e.backup.c_str());
+    } else if (lstat(e.temp.c_str(), &st) != 0) {
+        unlink(e.target.c_str());
+    }
+    unlink(e.temp.c_str());
+}
+
+// A temporary's or second name's path: a hidden name of ours in the
+// target's own folder.
+bool beside(const std::string &target, const std::string &path)
+{
+    const std::string folder = folder_of(target);
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path.find('/', folder.size()) == std::string::npos &&
+           is_temporary_name(path.substr(folder.size()), ".part");
+}
+
+enum JournalState { JOURNAL_UNREADABLE, JOURNAL_UNFINISHED, JOURNAL_READY, JOURNAL_DONE };
+
+JournalState read_journal(const std::string &text, std::vector<JournalEntry> &entries)
+{
+    const std::string header = std::string(JOURNAL_HEADER) + '\0';
+    if (text.compare(0, header.size(), header) != 0)
+        return header.compare(0, text.size(), text) == 0 ? JOURNAL_UNFINISHED
+                                                         : JOURNAL_UNREADABLE;
+    std::vector<std::string> fields;
+    size_t at = header.size();
+    for (size_t end; (end = text.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(text.substr(at, end - at));
+    size_t i = 0;
+    while (i + 3 < fields.size() && fields[i] == "file") {
+        JournalEntry e{fields[i + 1], fields[i + 2], fields[i + 3]};
+        if (e.target.empty() || !beside(e.target, e.temp) ||
+            (!e.backup.empty() && !beside(e.target, e.backup)))
+            return JOURNAL_UNREADABLE;
+        entries.push_back(e);
+        i += 4;
+    }
+    // Cut off while it was written: no file of the group was touched yet.
+    if (i == fields.size() || (fields[i] == "file" && i + 3 >= fields.size()))
+        return JOURNAL_UNFINISHED;
+    if (fields[i] != "ready" || entries.empty())
+        return JOURNAL_UNREADABLE;
+    if (i + 2 == fields.size() && fields[i + 1] == "done" && at == text.size())
+        return JOURNAL_DONE;
+    // Anything else after "ready" is a "done" cut off: the second names are
+    // all still there to put back.
+    return JOURNAL_READY;
+}
+
+// Finishes or undoes the group of one journal and removes the journal.
+void recover_journal(const std::string &folder, const std::string &name)
+{
+    const std::string path = folder + name;
+    std::string text;
+    const bool read = read_file(path.c_str(), text, true);
+    std::vector<JournalEntry> entries;
+    const JournalState state = read ? read_journal(text, entries) : JOURNAL_UNREADABLE;
+    std::string targets;
+    for (const JournalEntry &e : entries)
+        targets += (targets.empty() ? "" : ", ") + e.target;
+    for (const JournalEntry &e : entries) {
+        if (state == JOURNAL_READY) {
+            put_back(e);
+        } else if (state == JOURNAL_DONE) {
+            unlink(e.temp.c_str());
+            if (!e.backup.empty())
+                unlink(e.backup.c_str());
+        }
+    }
+    for (const JournalEntry &e : entries) {
+        if (state != JOURNAL_READY && state != JOURNAL_DONE)
+            break;
+        sync_folder(folder_of(e.target));
+        ini_reset_cache(e.target);
+        unload_image_cache(e.target);
+    }
+    switch (state) {
+    case JOURNAL_UNREADABLE:
+        quillog_line("Could not read the journal ", path,
+                     " of an unfinished save; removed it and left the files as they are");
+        break;
+    case JOURNAL_UNFINISHED:
+        quillog_line("A save was cut short before it wrote a file; removed its journal ", path);
+        break;
+    case JOURNAL_READY:
+        quillog_line("Saving ", targets, " was cut short; put the old files back");
+        break;
+    case JOURNAL_DONE:
+        quillog_line("Saving ", targets,
+                     " was cut short after every file was written; kept the new files");
+        break;
+    }
+    unlink(path.c_str());
+    sync_folder(folder);
 }
 
 } // namespace
 
 namespace File
 {
+
+void (*replace_step_hook)(const char *step) = nullptr;
 
 bool replace_file(const std::string &path, const std::string &data, Links links)
 {
@@ -277,36 +555,74 @@ bool replace_files(const std::vector<std::pair<std::string, std::string>> &files
     bool ok = true;
     for (size_t i = 0; i < files.size() && ok; i++) {
         group[i].data = &files[i].second;
-        ok = prepare_replacement(files[i].first, group[i], links) &&
-             write_replacement(group[i]);
+        ok = prepare_replacement(files[i].first, group[i], links);
     }
+    // Every name the group may leave is in the journal before it exists.
+    for (Replacement &r : group) {
+        r.temp = temporary_name(r.name);
+        if (r.existed)
+            r.backup = temporary_name(r.name);
+    }
+    Journal journal;
+    ok = ok && open_journal(journal, group);
+    const bool journaled = ok;
+    std::vector<JournalEntry> entries;
+    for (const Replacement &r : group)
+        entries.push_back(entry_of(r));
+    for (size_t i = 0; i < group.size() && ok; i++)
+        ok = write_replacement(group[i], true);
     for (size_t i = 0; i < group.size() && ok; i++) {
         if (group[i].existed)
             ok = keep_backup(group[i]);
     }
+    if (ok)
+        sync_folders(group, true);
     for (size_t i = 0; i < group.size() && ok; i++) {
         Replacement &r = group[i];
+        announce(true, "rename");
         r.renamed = renameat(r.dirfd, r.temp.c_str(), r.dirfd, r.name.c_str()) == 0;
         ok = r.renamed;
     }
-    for (Replacement &r : group) {
-        if (r.dirfd < 0)
-            continue;
-        if (!ok && r.renamed) {
-            // Undone: the old file under its name again, or no file.
-            if (!r.backup.empty())
-                renameat(r.dirfd, r.backup.c_str(), r.dirfd, r.name.c_str());
-            else
-                unlinkat(r.dirfd, r.name.c_str(), 0);
-        } else if (!r.backup.empty()) {
+    if (ok) {
+        sync_folders(group, true);
+        ok = mark_journal_done(journal);
+    }
+    if (ok) {
+        for (Replacement &r : group) {
+            if (r.backup.empty())
+                continue;
+            announce(true, "remove old file");
             unlinkat(r.dirfd, r.backup.c_str(), 0);
         }
-        if (!r.renamed && !r.temp.empty())
-            unlinkat(r.dirfd, r.temp.c_str(), 0);
-        fsync(r.dirfd);
-        close(r.dirfd);
+    } else if (journaled) {
+        // Every path gets the file it had; no temporary stays.
+        for (const JournalEntry &e : entries)
+            put_back(e);
     }
+    if (journaled)
+        sync_folders(group, ok);
+    for (Replacement &r : group) {
+        if (r.dirfd >= 0)
+            close(r.dirfd);
+    }
+    remove_journal(journal);
     return ok;
+}
+
+void recover_replacements()
+{
+    const std::string folder = get_temp_dir() + "/";
+    DIR *d = opendir(folder.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> journals;
+    while (dirent *e = readdir(d)) {
+        if (is_temporary_name(e->d_name, ".journal"))
+            journals.push_back(e->d_name);
+    }
+    closedir(d);
+    for (const std::string &name : journals)
+        recover_journal(folder, name);
 }
 
 std::string get_appdata_directory_for(const std::string &home, const char *xdg_data_home)

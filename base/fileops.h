@@ -55,8 +55,22 @@ bool replace_file(const std::string &path, const std::string &data,
 // it had (a replaced one is put back from a second name the old file was
 // given), no temporary stays and false is returned. Needs hard links where
 // a file is replaced. Drops no cache.
+// A journal in the temporary folder names every file, temporary and second
+// name before the first is made, and says when all are renamed; so after a
+// process killed at any step recover_replacements gives each path the old
+// file or, once all were renamed, the new one, never a mix of the two.
 bool replace_files(const std::vector<std::pair<std::string, std::string>> &files,
                    Links links = Links::FOLLOW);
+// Takes up the journals replace_files left when its process ended halfway:
+// puts the old files back, or keeps the new ones once all were renamed,
+// removes the temporaries and second names and the journal, drops the
+// paths' cached INI content and images, and logs one line per journal. The
+// runtime runs it at start-up, before the frame reads any file.
+void recover_replacements();
+// Called, when set, before each step of replace_files that changes or syncs
+// a file or folder, with the step's name: the hook a test uses to end the
+// process at that step.
+extern void (*replace_step_hook)(const char *step);
 
 // After a successful removal, drops the path's INI content.
 void delete_file(const std::string &path);

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include "fbo.h"
+#include "fileops.h"
 #include "fonts.h"
 #include "frame.h"
 #include "image.h"
@@ -142,6 +143,8 @@ void GameManager::init()
     JoyToKey::init();
     frame = main_frame;
     platform_init();
+    // A save cut short by a crash is put right before anything reads it.
+    File::recover_replacements();
     media.init();
 
     quillog_line("Set window");

@@ -3,6 +3,7 @@
 #include "imagecache.h"
 #include "objects/inicontent.h"
 #include "objects/luaext.h"
+#include "support/replacesteps.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -487,11 +488,11 @@ TEST(ReplaceFiles, AllOrNoneOfTheGroupIsReplaced)
     const std::string small = "new a", large(4000, 'b');
     struct {
         const char *what;
-        rlim_t limit; // files may not grow past this
+        rlim_t limit; // files may not grow past this (the group's journal fits)
         std::vector<std::pair<std::string, std::string>> files;
     } rows[] = {
-        {"the second does not fit", 100, {{a, small}, {b, large}}},
-        {"the first does not fit", 100, {{b, large}, {a, small}}},
+        {"the second does not fit", 1000, {{a, small}, {b, large}}},
+        {"the first does not fit", 1000, {{b, large}, {a, small}}},
         {"the folder of one is missing", RLIM_INFINITY,
          {{a, small}, {scratch.file("missing/c"), small}}},
     };
@@ -510,6 +511,223 @@ TEST(ReplaceFiles, AllOrNoneOfTheGroupIsReplaced)
     EXPECT_EQ(read_whole_file(a), small);
     EXPECT_EQ(read_whole_file(b), large);
     EXPECT_EQ(list_all(scratch.path()), (std::vector<std::string>{"a.ld", "b.l"}));
+}
+
+// ---- a group cut short by a crash ------------------------------------------
+
+namespace
+{
+
+using namespace replacesteps;
+
+std::vector<std::string> steps_seen;
+void record_step(const char *step)
+{
+    steps_seen.push_back(step);
+}
+
+std::vector<std::string> sorted_names(const std::string &folder)
+{
+    std::vector<std::string> names = list_all(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A journal as the format is documented: NUL-terminated fields.
+std::string journal_text(const std::vector<std::vector<std::string>> &files, const char *end)
+{
+    std::string text = std::string("replace files 1") + '\0';
+    for (const auto &f : files)
+        for (const std::string &field : {std::string("file"), f[0], f[1], f[2]})
+            text += field + '\0';
+    for (const char *e : {"ready", end})
+        if (e != nullptr)
+            text += std::string(e) + '\0';
+    return text;
+}
+
+} // namespace
+
+TEST(ReplaceFiles, AKillAtAnyStepLeavesTheOldOrTheNewPairWhole)
+{
+    ScratchDir scratch;
+    ChangeDir cd(scratch.path());
+    mkdir("w", 0755);
+    const std::vector<std::pair<std::string, std::string>> pair = {
+        {"./w/1level.l", "new map"}, {"./w/1level.ld", "new data"}};
+    auto write_old = [&] {
+        scratch.write("w/1level.l", "old map");
+        scratch.write("w/1level.ld", "old data");
+    };
+    write_old();
+    File::replace_step_hook = record_step;
+    steps_seen.clear();
+    const bool saved = File::replace_files(pair);
+    File::replace_step_hook = nullptr;
+    ASSERT_TRUE(saved);
+    std::vector<std::string> expected;
+    for (const auto &s : pair_steps)
+        expected.push_back(s.name);
+    ASSERT_EQ(steps_seen, expected);
+
+    const size_t rows = PAIR_STEPS;
+    for (size_t k = 0; k <= rows; k++) {
+        SCOPED_TRACE(k < rows ? std::to_string(k) + ": killed before " + pair_steps[k].name
+                              : std::string("not killed"));
+        write_old();
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            kill_before = int(k) + 1;
+            File::replace_step_hook = kill_at_step;
+            _exit(File::replace_files(pair) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (k < rows)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+        LogCapture log;
+        File::recover_replacements();
+        const bool is_new = k == rows || pair_steps[k].is_new;
+        EXPECT_EQ(read_whole_file("w/1level.l"), is_new ? "new map" : "old map");
+        EXPECT_EQ(read_whole_file("w/1level.ld"), is_new ? "new data" : "old data");
+        EXPECT_EQ(sorted_names("w"), (std::vector<std::string>{"1level.l", "1level.ld"}))
+            << "no temporary and no second name is left";
+        EXPECT_EQ(list_all("temp"), std::vector<std::string>{}) << "nor the journal";
+        const char *logged = k < rows ? pair_steps[k].logged : nullptr;
+        if (logged != nullptr)
+            EXPECT_TRUE(log.contains("Saving ./w/1level.l, ./w/1level.ld " +
+                                     std::string(logged) + "\n"))
+                << log.text();
+        else
+            EXPECT_EQ(log.text(), "");
+    }
+}
+
+TEST(ReplaceFiles, RecoveryPutsBackOrKeepsWhatEachJournalSays)
+{
+    // Names of temporaries and second names as the replacement makes them.
+    const std::string data_temp = ".1level.ld.aaaaaaaa.part";
+    const std::string data_old = ".1level.ld.bbbbbbbb.part";
+    const std::string map_temp = ".1level.l.cccccccc.part";
+    const std::string map_old = ".1level.l.dddddddd.part";
+    struct Row {
+        const char *what;
+        const char *folder;
+        // The files of the folder (a name of "=" + name is a second name of
+        // that file), the journal's end and its files.
+        std::vector<std::pair<std::string, std::string>> files;
+        const char *end;
+        bool with_old_names; // the journal names second names (the files existed)
+        const char *data, *map; // afterwards; nullptr: no file
+        const char *logged;
+    };
+    const Row rows[] = {
+        {"the old pair whole, the new files still temporaries", "w",
+         {{"1level.ld", "old data"}, {"1level.l", "old map"}, {data_temp, "new data"},
+          {map_temp, "new map"}, {data_old, "=1level.ld"}, {map_old, "=1level.l"}},
+         nullptr, true, "old data", "old map", "put the old files back"},
+        {"the new data beside the old map", "w",
+         {{"1level.ld", "new data"}, {"1level.l", "old map"}, {map_temp, "new map"},
+          {data_old, "old data"}, {map_old, "=1level.l"}},
+         nullptr, true, "old data", "old map", "put the old files back"},
+        {"both renamed, not yet marked done", "w",
+         {{"1level.ld", "new data"}, {"1level.l", "new map"}, {data_old, "old data"},
+          {map_old, "old map"}},
+         nullptr, true, "old data", "old map", "put the old files back"},
+        {"both renamed, the mark of done cut off", "w",
+         {{"1level.ld", "new data"}, {"1level.l", "new map"}, {data_old, "old data"},
+          {map_old, "old map"}},
+         "do", true, "old data", "old map", "put the old files back"},
+        {"marked done, the second names still there", "w",
+         {{"1level.ld", "new data"}, {"1level.l", "new map"}, {data_old, "old data"},
+          {map_old, "old map"}},
+         "done", true, "new data", "new map", "kept the new files"},
+        {"a new level's pair renamed, not marked done", "w",
+         {{"1level.ld", "new data"}, {"1level.l", "new map"}},
+         nullptr, false, nullptr, nullptr, "put the old files back"},
+        {"the working copy beside its journal, half renamed", "temp",
+         {{"1level.ld", "new data"}, {"1level.l", "old map"}, {map_temp, "new map"},
+          {data_old, "old data"}, {map_old, "=1level.l"}},
+         nullptr, true, "old data", "old map", "put the old files back"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir scratch;
+        ChangeDir cd(scratch.path());
+        mkdir("temp", 0755);
+        mkdir(row.folder, 0755);
+        const std::string f = std::string("./") + row.folder + "/";
+        for (const auto &file : row.files) {
+            if (file.second[0] == '=')
+                ASSERT_EQ(link((f + file.second.substr(1)).c_str(), (f + file.first).c_str()), 0);
+            else
+                scratch.write(row.folder + ("/" + file.first), file.second);
+        }
+        const std::string journal = journal_text(
+            {{f + "1level.l", f + map_temp, row.with_old_names ? f + map_old : ""},
+             {f + "1level.ld", f + data_temp, row.with_old_names ? f + data_old : ""}},
+            row.end);
+        scratch.write("temp/.replace.eeeeeeee.journal", journal);
+        LogCapture log;
+        File::recover_replacements();
+        std::vector<std::string> left;
+        for (const char *name : {"1level.l", "1level.ld"})
+            if (exists(f + name))
+                left.push_back(name);
+        EXPECT_EQ(sorted_names(row.folder), left) << "no temporary and no second name";
+        EXPECT_FALSE(exists("temp/.replace.eeeeeeee.journal"));
+        EXPECT_EQ(exists(f + "1level.ld") ? read_whole_file(f + "1level.ld") : "<none>",
+                  row.data != nullptr ? row.data : "<none>");
+        EXPECT_EQ(exists(f + "1level.l") ? read_whole_file(f + "1level.l") : "<none>",
+                  row.map != nullptr ? row.map : "<none>");
+        EXPECT_TRUE(log.contains("Saving " + f + "1level.l, " + f + "1level.ld was cut short") &&
+                    log.contains(row.logged))
+            << log.text();
+    }
+}
+
+TEST(ReplaceFiles, AJournalCutOffOrNotOursTouchesNoFile)
+{
+    const struct {
+        const char *what;
+        std::string journal;
+        const char *logged;
+    } rows[] = {
+        {"cut off in its header", "replace fi", "before it wrote a file"},
+        {"cut off in an entry",
+         std::string("replace files 1") + '\0' + "file" + '\0' + "./w/a.ld" + '\0',
+         "before it wrote a file"},
+        {"empty", "", "before it wrote a file"},
+        {"a temporary outside the file's folder",
+         journal_text({{"./w/a.ld", "./w/../keep/.a.ld.aaaaaaaa.part", ""}}, nullptr),
+         "Could not read the journal"},
+        {"a second name that is no temporary",
+         journal_text({{"./w/a.ld", "./w/.a.ld.aaaaaaaa.part", "./w/keep"}}, nullptr),
+         "Could not read the journal"},
+        {"another header", journal_text({{"./w/a.ld", "./w/.a.ld.aaaaaaaa.part", ""}}, nullptr)
+                               .replace(0, 15, "replace files 9"),
+         "Could not read the journal"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir scratch;
+        ChangeDir cd(scratch.path());
+        scratch.write("w/a.ld", "a");
+        scratch.write("w/keep", "k");
+        scratch.write("w/.a.ld.aaaaaaaa.part", "t");
+        scratch.write("temp/.replace.eeeeeeee.journal", row.journal);
+        LogCapture log;
+        File::recover_replacements();
+        EXPECT_EQ(sorted_names("w"),
+                  (std::vector<std::string>{".a.ld.aaaaaaaa.part", "a.ld", "keep"}));
+        EXPECT_EQ(read_whole_file("w/a.ld"), "a");
+        EXPECT_EQ(list_all("temp"), std::vector<std::string>{});
+        EXPECT_TRUE(log.contains(row.logged)) << log.text();
+    }
 }
 
 TEST_F(FileCache, CopyKeepsModeOfReplacedFile)

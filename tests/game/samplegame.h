@@ -77,6 +77,24 @@ inline int starts_of(FastLoop loop)
     return n;
 }
 
+// An item of an INI file's text, read line by line as the format is
+// written; "<none>" when it is missing.
+inline std::string ini_item(const std::string &text, const std::string &group,
+                            const std::string &key)
+{
+    std::istringstream in(text);
+    std::string line, at;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            at = line.substr(1, line.size() - 2);
+        else if (at == group && line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "<none>";
+}
+
 // The real game started in a scratch copy of the sample's asset file and
 // data folder. The fixture's recording globals are dropped, so every global
 // the game calls must come from the sample's own scripts.
@@ -183,8 +201,13 @@ protected:
     void SetUp() override
     {
         Sample::SetUp();
+        start();
+    }
+    // Starts the game on the scratch folder for a returning player, whose
+    // intro leads to the menu.
+    void start()
+    {
         windowed_settings(earlier_settings(), more_settings());
-        // A returning player: the intro leads to the menu.
         const std::string save = ScriptFixture::save_folder() + "/tu.vo";
         std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
         INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
@@ -219,17 +242,7 @@ protected:
     // An item of the settings file as the game wrote it to disk.
     std::string file_setting(const std::string &group, const std::string &key)
     {
-        std::istringstream in(read_whole_file(settings));
-        std::string line, at;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty() && line[0] == '[')
-                at = line.substr(1, line.size() - 2);
-            else if (at == group && line.compare(0, key.size() + 1, key + "=") == 0)
-                return line.substr(key.size() + 1);
-        }
-        return "<none>";
+        return ini_item(read_whole_file(settings), group, key);
     }
     // Ticks until the test holds, at most limit ticks; false when it never did.
     template <class Test> bool tick_until(Test test, int limit)
