@@ -43,11 +43,17 @@ export WUVOLO_SKIP_LOG="$scratch/skips.log"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# A display for every four jobs (WUVOLO_TEST_DISPLAYS overrides): a window
-# test draws with software GL on several threads of its own, so more of them
-# at once only starve each other and their X servers. Each server picks a
-# free number and writes it when it is ready to take clients.
-displays=${WUVOLO_TEST_DISPLAYS:-$(((jobs + 3) / 4))}
+# A display for every four jobs, and two from two jobs up
+# (WUVOLO_TEST_DISPLAYS overrides): a window test draws with software GL on
+# several threads of its own, so more of them at once only starve each
+# other and their X servers, while on two cores a single display leaves one
+# core waiting behind the window tests. Each server picks a free number and
+# writes it when it is ready to take clients.
+displays=$(((jobs + 3) / 4))
+if [ "$jobs" -ge 2 ] && [ "$displays" -lt 2 ]; then
+    displays=2
+fi
+displays=${WUVOLO_TEST_DISPLAYS:-$displays}
 spec="$scratch/displays.json"
 entries=()
 for i in $(seq "$displays"); do

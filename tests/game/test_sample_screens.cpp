@@ -1,0 +1,1127 @@
+// The sample's screens around its puzzles as a returning player meets
+// them: a level's particles, flowers and settings switches, the debug and
+// restart keys, the continue box, the story's intro, gate, ending and
+// prizes, and a player with only a gamepad.
+#include "game/samplegame.h"
+#include "game/samplelevels.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace sheet;
+namespace fs = std::filesystem;
+using namespace sample_game;
+
+
+namespace
+{
+
+// The level presentation as a returning player meets it: the main game
+// started from the menu, the map walked and a level entered by keys, and
+// what the window shows read back.
+class SampleScreen : public SampleMenu
+{
+protected:
+    static constexpr int RIGHT = SDLK_RIGHT, UP = SDLK_UP, DOWN = SDLK_DOWN,
+                         RETURN = SDLK_RETURN;
+
+    FrameObject *general() { return last(&frame, TYPE_DATAGENERAL_1); }
+    bool playing(const char *level)
+    {
+        return frame.group_play && value(general(), C) == 0.0 && string(general(), C) == level &&
+               menu() == "ingame" && last_value(&frame, TYPE_DATAGENERAL3_225, S) == 0.0;
+    }
+    // Space ends the intro, then "start" and the main game's row; a fresh
+    // slot may first ask whether to watch the intro, which "no" answers.
+    void start_game()
+    {
+        to_main_menu();
+        if (HasFatalFailure())
+            return;
+        enter_main_game();
+    }
+    // Space ends the intro; the main menu opens on "start".
+    void to_main_menu()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(' ');
+        ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 100));
+    }
+    // Down, a tap at a time, until the menu cursor is on the button.
+    bool cursor_to(const char *name)
+    {
+        for (int i = 0; i < 20 && selected() != name; i++) {
+            tap(DOWN);
+            tick(10);
+            if (HasFatalFailure())
+                return false;
+        }
+        return selected() == name;
+    }
+    // From the main menu: "start", the main game's row, and "no" when the
+    // slot asks about the intro; asked tells whether it did.
+    void enter_main_game(bool *asked = nullptr)
+    {
+        ASSERT_TRUE(cursor_to("start"));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "start_new"; }, 80));
+        tick(12);
+        ASSERT_TRUE(cursor_to("pack,tuvo"));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(
+            tick_until([&] { return menu() == "watchintro" || playing("106level"); }, 300));
+        if (asked != nullptr)
+            *asked = menu() == "watchintro";
+        for (int i = 0; i < 4 && menu() == "watchintro" && selected() != "no"; i++) {
+            tick(12);
+            tap(DOWN);
+            tick_until([&] { return selected() == "no"; }, 15);
+        }
+        if (menu() == "watchintro") {
+            tick(12);
+            tap(RETURN);
+        }
+        ASSERT_TRUE(tick_until([&] { return playing("106level"); }, 300)) << menu();
+        tick(10);
+    }
+    std::string cell() { return lua_text("sample.playercell()"); }
+    // One move by key: the player leaves its cell.
+    void step(int key)
+    {
+        const std::string from = cell();
+        tap(key);
+        EXPECT_TRUE(tick_until([&] { return cell() != from; }, 30)) << "stuck at " << from;
+        tick(6);
+    }
+    std::vector<FrameObject *> living(int type, const char *kind = nullptr)
+    {
+        std::vector<FrameObject *> out;
+        each(&frame, type, [&](FrameObject *o) {
+            if (alive(o) && (kind == nullptr || string(o, A) == kind))
+                out.push_back(o);
+        });
+        return out;
+    }
+    // How many of objs the window shows: some pixel of an object's shape
+    // (its centre, or a ring's band a quarter in from its sides) is another
+    // once they are hidden.
+    int seen(const std::vector<FrameObject *> &objs)
+    {
+        std::vector<std::pair<int, int>> at;
+        std::vector<FrameObject *> on;
+        for (FrameObject *o : objs) {
+            int b[4];
+            o->get_screen_aabb(b);
+            const int x = (b[0] + b[2]) / 2, y = (b[1] + b[3]) / 2;
+            const int dx = (b[2] - b[0]) * 3 / 8, dy = (b[3] - b[1]) * 3 / 8;
+            if (x < 0 || x >= 854 || y < 0 || y >= 480)
+                continue;
+            on.push_back(o);
+            for (auto p : {std::make_pair(x, y), std::make_pair(x - dx, y),
+                           std::make_pair(x + dx, y), std::make_pair(x, y - dy),
+                           std::make_pair(x, y + dy)})
+                at.push_back({std::min(std::max(p.first, 0), 853),
+                              std::min(std::max(p.second, 0), 479)});
+        }
+        platform_before_swap = present_hook;
+        const std::vector<uint32_t> with = draw_frame_and_read(3, nullptr, at);
+        std::vector<bool> visible;
+        for (FrameObject *o : on) {
+            visible.push_back((o->flags & VISIBLE) != 0);
+            o->set_visible(false);
+        }
+        const std::vector<uint32_t> without = draw_frame_and_read(3, nullptr, at);
+        for (size_t i = 0; i < on.size(); i++)
+            on[i]->set_visible(visible[i]);
+        int n = 0;
+        for (size_t i = 0; i < on.size(); i++) {
+            bool differs = false;
+            for (size_t k = i * 5; k < i * 5 + 5; k++)
+                differs = differs || !near_color(with[k], without[k], 6);
+            n += differs;
+        }
+        return n;
+    }
+    // Whether the picture an object draws changes within some ticks. The
+    // units bob by a pixel now and then, so the picture is told by the
+    // frame image the renderer is handed rather than by pixels.
+    bool animates(FrameObject *o, int ticks)
+    {
+        const Image *first = static_cast<Active *>(o)->image;
+        for (int i = 0; i < ticks; i++) {
+            tick();
+            if (static_cast<Active *>(o)->image != first)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(SampleScreen, ALevelShowsItsParticlesAndAWinGrowsAFlowerOnTheMap)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(living(TYPE_LEVELPARTICLE_224).empty()) << "the map's file names none";
+    // Neither the grid nor the freeze is on: the grid lines are there but
+    // hidden, and the player's picture runs its animation.
+    std::vector<FrameObject *> lines = living(TYPE_GRIDHORIZONTAL_228);
+    ASSERT_FALSE(lines.empty()) << "the map builds its grid";
+    EXPECT_EQ(seen(lines), 0);
+    ASSERT_NE(last(&frame, TYPE_OBJECT002_5), nullptr);
+    EXPECT_TRUE(animates(last(&frame, TYPE_OBJECT002_5), 40));
+
+    // Onto the first level's icon, and in.
+    step(RIGHT);
+    step(RIGHT);
+    ASSERT_EQ(cell(), "4,2");
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 400)) << menu();
+    tick(5);
+    std::vector<FrameObject *> snow = living(TYPE_LEVELPARTICLE_224, "snow");
+    ASSERT_EQ(snow.size(), 40u);
+    EXPECT_GE(seen(snow), 20);
+    // Snow falls and the shared wind blows it: no flake keeps its place.
+    std::vector<std::pair<int, int>> was;
+    for (FrameObject *f : snow)
+        was.push_back({frame_x(f), frame_y(f)});
+    tick(10);
+    for (size_t i = 0; i < snow.size(); i++)
+        EXPECT_NE(std::make_pair(frame_x(snow[i]), frame_y(snow[i])), was[i]) << i;
+    EXPECT_GE(value(snow[0], B), -1.0);
+    EXPECT_LE(value(snow[0], B), 20.0);
+
+    // Won by keys; back on the map its icon has a flower.
+    for (int key : {RIGHT, RIGHT, RIGHT, DOWN, DOWN, DOWN, RIGHT, RIGHT, RIGHT, UP, UP})
+        step(key);
+    ASSERT_TRUE(tick_until(
+        [&] { return lua_text("KS_read('save', 'tuvo_complete', '1level')") == "1"; }, 30));
+    tick(30);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("106level") && cell() == "4,2"; }, 400))
+        << menu();
+    EXPECT_TRUE(living(TYPE_LEVELPARTICLE_224).empty()) << "the level's went with it";
+    std::vector<FrameObject *> centres = living(TYPE_FLOWERCENTER_267);
+    ASSERT_EQ(centres.size(), 1u) << "one won level";
+    FrameObject *centre = centres[0], *won = icon("1level");
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(value(centre, N), value(won, U)) << "it follows the icon";
+    tick(60);
+    EXPECT_FALSE(centre->flags & VISIBLE) << "only the petals show";
+    EXPECT_EQ(frame_x(centre), frame_x(won));
+    EXPECT_EQ(frame_y(centre), frame_y(won));
+    std::vector<FrameObject *> petals = living(TYPE_FLOWERPETAL_266);
+    ASSERT_EQ(petals.size(), 9u) << "one ring";
+    EXPECT_GE(seen(petals), 5);
+    for (FrameObject *p : petals) {
+        EXPECT_TRUE(refers_to(value(p, F), centre));
+        // The icon's clear colour, palette cell (2, 2).
+        EXPECT_EQ(rgba(p->blend_color.r, p->blend_color.g, p->blend_color.b),
+                  rgba(0x60, 0xc0, 0x60));
+        // Open: the ring has eased out towards 12 pixels.
+        const double dx = frame_x(p) - frame_x(won), dy = frame_y(p) - frame_y(won);
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 11.5, 1.5);
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// Settings an earlier run left: the grid, the freeze and the debug keys on,
+// the particles off.
+class SampleScreenToggles : public SampleScreen
+{
+protected:
+    std::string earlier_settings() const override
+    {
+        return "grid=1\nwobble=1\ndebug=1\nparticles=1\n";
+    }
+};
+
+TEST_F(SampleScreenToggles, TheGridShowsTheFreezeHoldsAndNoParticlesDriftAndCtrlJShowsTheVersion)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    std::vector<FrameObject *> lines = living(TYPE_GRIDHORIZONTAL_228);
+    for (FrameObject *l : living(TYPE_GRIDVERTICAL_258))
+        lines.push_back(l);
+    ASSERT_FALSE(lines.empty());
+    for (FrameObject *l : lines)
+        EXPECT_EQ(l->blend_color.a, 0x51);
+    EXPECT_GE(seen(lines), int(lines.size()) / 2) << lines.size() << " lines";
+
+    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(flag(player, 12)) << "marked frozen";
+    EXPECT_FALSE(animates(player, 40));
+    EXPECT_EQ(static_cast<Active *>(player)->get_frame(), 0);
+
+    // Left Ctrl + J: the version spelled along the top for 100 ticks.
+    push_key(SDLK_LCTRL, true);
+    tick();
+    push_key('j', true);
+    tick();
+    push_key('j', false);
+    push_key(SDLK_LCTRL, false);
+    std::vector<FrameObject *> message = living(TYPE_LETTER_49, "timedmessage");
+    EXPECT_EQ(message.size(), std::string("version:451c").size());
+    EXPECT_GE(seen(message), 6);
+    tick(100);
+    EXPECT_TRUE(living(TYPE_LETTER_49, "timedmessage").empty());
+
+    // V does nothing in play, even with the setting on.
+    scripts.run("sample_menudebug = 0\n"
+                "function menudebug() sample_menudebug = sample_menudebug + 1 end\n");
+    tap('v');
+    EXPECT_EQ(lua_text("sample_menudebug"), "0");
+
+    // In the first puzzle: no particles, the grid over it, its units held.
+    step(RIGHT);
+    step(RIGHT);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 400)) << menu();
+    tick(5);
+    EXPECT_TRUE(living(TYPE_LEVELPARTICLE_224).empty()) << "the particles setting is off";
+    lines = living(TYPE_GRIDHORIZONTAL_228);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(seen(lines), int(lines.size()) / 2);
+    player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(animates(player, 30));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A started slot is opened at once the next time: the main game's row
+// checks the slot's own file, which the first visit marked started, and
+// the levels won there are still won.
+TEST_F(SampleScreen, AStartedSlotOpensAtOnceWithItsProgress)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    auto *save = static_cast<INI *>(last(&frame, TYPE_INISAVE_72));
+    EXPECT_EQ(save->get_string("tuvo", "0level"), "3");
+    save->set_string("tuvo", "1level", "3");
+
+    tap(SDLK_ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "pause"; }, 5));
+    tick(10);
+    ASSERT_TRUE(cursor_to("returnmain"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 300)) << menu();
+    EXPECT_EQ(save->get_string("tuvo", "0level"), "") << "the title holds the global file";
+    tick(12);
+    bool asked = true;
+    enter_main_game(&asked);
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(asked) << "a started slot asks nothing";
+    EXPECT_EQ(save->get_string("tuvo", "1level"), "3") << "its won level kept";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The switches of the settings menu, pressed as a player does: the grid,
+// the freeze and the slow fades take effect and the file keeps them; each
+// button's caption shows its state.
+TEST_F(SampleScreen, TheSettingsSwitchesShowTheGridFreezeAndSlowFadesInPlay)
+{
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    tick(12);
+    ASSERT_TRUE(cursor_to("settings"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "settings"; }, 30));
+    tick(10);
+    FrameObject *general4 = last(&frame, TYPE_DATAGENERAL4_259);
+    FrameObject *general5 = last(&frame, TYPE_DATAGENERAL5_348);
+    const struct {
+        const char *button, *before, *after;
+        FrameObject *holder;
+        Letter live;
+    } rows[] = {{"grid", "Grid: off", "Grid: on", general4, A},
+                {"wobble", "Wobble: on", "Wobble: off", general4, B},
+                {"blinking", "Slow fades: off", "Slow fades: on", general5, Y}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.button);
+        ASSERT_TRUE(cursor_to(r.button));
+        FrameObject *b = button(r.button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(string(b, E), r.before);
+        tap(RETURN);
+        tick(3);
+        EXPECT_EQ(value(r.holder, r.live), 1.0);
+        EXPECT_EQ(string(b, E), r.after);
+        tick(10);
+    }
+    tick(46);
+    for (const char *item : {"grid", "wobble", "blinking"})
+        EXPECT_EQ(file_setting("settings", item), "1") << item;
+
+    ASSERT_TRUE(cursor_to("return"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 60)) << menu();
+    tick(12);
+    enter_main_game();
+    if (HasFatalFailure())
+        return;
+    std::vector<FrameObject *> lines = living(TYPE_GRIDHORIZONTAL_228);
+    ASSERT_FALSE(lines.empty()) << "no grid on the map";
+    EXPECT_GE(seen(lines), int(lines.size()) / 2) << lines.size() << " lines";
+    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(flag(player, 12)) << "marked frozen";
+    EXPECT_FALSE(animates(player, 40));
+    EXPECT_EQ(last_value(&frame, TYPE_DATASPRITE_252, P), 0.05) << "the slow fade";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// V outside play, with the window focused as a player's is: the debug list
+// is cleared and the scripts' debug menu called.
+TEST_F(SampleScreenToggles, VInTheMenuCallsTheDebugMenuWithTheWindowFocused)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(' ');
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 100));
+    ASSERT_TRUE(platform_has_focus());
+    scripts.run("sample_menudebug = 0\n"
+                "function menudebug() sample_menudebug = sample_menudebug + 1 end\n");
+    auto *list = last<ListObject>(&frame, TYPE_DEBUGLIST_11);
+    list->add_line("old");
+    tap('v');
+    EXPECT_EQ(lua_text("sample_menudebug"), "1");
+    EXPECT_EQ(list->get_count(), 0);
+}
+
+// Left Ctrl + F2, for every player: a full cover in palette cell (0, 4)
+// over the map, the scripts' defaults, and the game starts again at its
+// title.
+TEST_F(SampleScreen, CtrlF2CoversTheScreenAndStartsTheGameAgainAtTheTitle)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    int b[4];
+    player->get_screen_aabb(b);
+    const int x = (b[0] + b[2]) / 2, y = (b[1] + b[3]) / 2;
+    const uint32_t cover_colour = rgba(0x90, 0x20, 0x30);
+    const uint32_t player_colour = rgba(0xf0, 0xa0, 0x50);
+    std::vector<uint32_t> pictures;
+    platform_before_swap = present_hook;
+    on_present = [&] { pictures.push_back(read_pixel_top(x, y, 480) | 0xFF000000u); };
+    tick();
+    ASSERT_FALSE(pictures.empty()) << "each tick presents a picture";
+    EXPECT_TRUE(near_color(pictures.back(), player_colour, 2)) << "the player, uncovered";
+    push_key(SDLK_LCTRL, true);
+    tick();
+    push_key(SDLK_F2, true);
+    const size_t before = pictures.size();
+    tick();
+    ASSERT_GT(pictures.size(), before);
+    // The picture of the key's tick, drawn before the restart, hides the
+    // player under the cover.
+    EXPECT_FALSE(near_color(pictures[before], player_colour, 40))
+        << color_text(pictures[before]);
+    // The cover: the whole screen on the top layer, opaque, in the cell's
+    // colour over its picture.
+    FrameObject *cover = last(&frame, TYPE_PAUSEMENUBACKGROUND_125);
+    int cb[4];
+    cover->get_screen_aabb(cb);
+    EXPECT_TRUE(shown(cover));
+    EXPECT_EQ(cover->layer->index, 2);
+    EXPECT_EQ(std::vector<int>(cb, cb + 4), std::vector<int>({0, 0, 854, 480}));
+    EXPECT_EQ(rgba(cover->blend_color.r, cover->blend_color.g, cover->blend_color.b,
+                   cover->blend_color.a),
+              cover_colour);
+    push_key(SDLK_F2, false);
+    push_key(SDLK_LCTRL, false);
+    tick(2);
+    on_present = nullptr;
+    ASSERT_TRUE(tick_until(
+        [&] { return frame.group_title && frame.instances[TYPE_INTROGAMEJAM_180].size() > 0; },
+        120))
+        << "the title again";
+    EXPECT_FALSE(frame.group_play);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A returning player with a save: the main menu starts with "continue", and
+// while the cursor stands on it the box beside it shows the saved world's
+// icon and the sample's text naming the slot.
+class SampleContinue : public SampleMenu
+{
+protected:
+    std::string more_settings() override
+    {
+        return "[savegame]\nworld=tuvo\nslot=1\n[slotnames]\n1=Home\n";
+    }
+    FrameObject *box() { return last(&frame, TYPE_CONTINUEBOX_369); }
+    FrameObject *icon() { return last(&frame, TYPE_CONTINUEICON_370); }
+    int texts()
+    {
+        int n = 0;
+        each(&frame, TYPE_HUDCUSTOMTEXT_319, [&](FrameObject *o) {
+            n += alive(o) && string(o, B) == "ContinueText";
+        });
+        return n;
+    }
+    bool box_shown() { return (box()->flags & VISIBLE) != 0; }
+    // Pixels of the box: its action point (the icon's centre), a corner of
+    // the icon, the text's line and a spot of the box itself.
+    struct Look {
+        uint32_t centre, corner, box;
+        bool text;
+    };
+    Look look()
+    {
+        FrameObject *b = box();
+        const int x = frame_x(b), y = frame_y(b);
+        std::vector<std::pair<int, int>> at = {{x + 20, y + 20}, {x + 7, y + 7}, {x + 150, y + 30}};
+        for (int tx = x + 44; tx < x + 110; tx++)
+            for (int ty = y + 10; ty < y + 30; ty += 2)
+                at.push_back({tx, ty});
+        // The picture read back is drawn anew: the texts are queued for it
+        // as the tick's pass queues them.
+        frame.event_func_2808();
+        std::vector<uint32_t> got = draw_frame_and_read(3, nullptr, at);
+        Look l{got[0], got[1], got[2], false};
+        for (size_t i = 3; i < got.size(); i++)
+            l.text = l.text || near_color(got[i], rgba(0xf0, 0xf0, 0xf4), 24);
+        return l;
+    }
+    void world(const std::string &name)
+    {
+        INI *ini = settings_ini(&frame);
+        ASSERT_NE(ini, nullptr);
+        ini->set_string("savegame", "world", name);
+    }
+};
+
+const uint32_t GOLD = rgba(250, 200, 40), TEAL = rgba(32, 160, 150);
+
+TEST_F(SampleContinue, TheBoxShowsTheSavedWorldsIconAndTheSlotBesideContinue)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(32);
+    ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+    ASSERT_NE(button("continue"), nullptr) << "a save puts continue in the main menu";
+    ASSERT_TRUE(tick_until([&] { return selected() == "continue"; }, 10));
+    tick(2);
+    platform_before_swap = present_hook;
+
+    // The cursor on "continue": the box 12 pixels right of the button, at
+    // its height, filled from the save once.
+    ASSERT_TRUE(box_shown());
+    FrameObject *cont = button("continue");
+    EXPECT_EQ(frame_x(box()), cont->get_box_index(2) + 12);
+    EXPECT_EQ(frame_y(box()), frame_y(cont));
+    EXPECT_EQ(string(box(), A), "tuvo");
+    EXPECT_EQ(string(box(), B), "Home");
+    EXPECT_EQ(value(box(), B), 1.0);
+    EXPECT_EQ(texts(), 1);
+    Look shown = look();
+    EXPECT_TRUE(near_color(shown.centre, GOLD, 8)) << color_text(shown.centre);
+    EXPECT_TRUE(near_color(shown.corner, TEAL, 8)) << color_text(shown.corner);
+    EXPECT_TRUE(shown.text) << "the slot's name is drawn";
+    const uint32_t box_colour = shown.box;
+    EXPECT_FALSE(near_color(box_colour, rgba(0x10, 0x12, 0x1c), 4)) << "the box is drawn";
+
+    // A world with no icon, one whose icon is no picture, and a name that
+    // leaves the worlds folder (there is an icon where it points): the box
+    // fills and the text shows, the icon does not, also not the old one.
+    scripts.scratch.write("Data/Worlds/bad/icon.png", "not a picture");
+    fs::create_directories(scripts.scratch.file("Data/x"));
+    fs::copy_file(scripts.scratch.file("Data/Worlds/tuvo/icon.png"),
+                  scripts.scratch.file("Data/x/icon.png"));
+    for (const char *name : {"nowhere", "bad", "../x"}) {
+        SCOPED_TRACE(name);
+        tap(1073741905); // down arrow: "start"
+        ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 15));
+        tick();
+        EXPECT_FALSE(box_shown());
+        EXPECT_EQ(texts(), 0) << "the box's texts go with it";
+        world(name);
+        tick(12);
+        tap(1073741906); // up arrow: back on "continue"
+        ASSERT_TRUE(tick_until([&] { return selected() == "continue"; }, 15));
+        tick();
+        ASSERT_TRUE(box_shown());
+        EXPECT_EQ(string(box(), A), name);
+        EXPECT_EQ(value(icon(), A), 0.0);
+        EXPECT_FALSE(icon()->flags & VISIBLE);
+        EXPECT_EQ(texts(), 1);
+        Look l = look();
+        EXPECT_TRUE(near_color(l.centre, box_colour, 8)) << color_text(l.centre);
+        EXPECT_TRUE(l.text);
+        tick(12);
+    }
+
+    // The pointer on "continue" while the cursor is elsewhere shows it too.
+    world("tuvo");
+    tap(1073741905);
+    ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 15));
+    tick();
+    ASSERT_FALSE(box_shown());
+    int b[4];
+    cont->get_screen_aabb(b);
+    ASSERT_TRUE(warp((b[0] + b[2]) / 2, (b[1] + b[3]) / 2));
+    tick(2);
+    EXPECT_TRUE(box_shown());
+    Look hovered = look();
+    EXPECT_TRUE(near_color(hovered.centre, GOLD, 8)) << color_text(hovered.centre);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The story around the puzzles as a player meets it: a new slot whose
+// player asks for the intro sees it on the map and may hold pause to skip
+// it; the last puzzle's win leads back to the map and into the ending.
+class SampleStory : public SampleMenu
+{
+protected:
+    static constexpr int RIGHT = 1073741903, LEFT = 1073741904, DOWN = 1073741905,
+                         UP = 1073741906, RETURN = 13, SPACE = 32, PAUSE = 'p';
+    const std::string slot_file = ScriptFixture::save_folder() + "/0tu.vo";
+    const std::string slot = ScriptFixture::save_folder() + "\\0tu.vo";
+
+    // The progress of a player who has begun, as items of the main world's
+    // group in the first slot's file (levels won): nullptr for none, a new
+    // game.
+    virtual const char *slot_items() { return nullptr; }
+    void SetUp() override
+    {
+        std::remove(slot_file.c_str());
+        if (const char *items = slot_items())
+            std::ofstream(slot_file, std::ios::binary)
+                << "[tuvo]\n0level=3\nintro=1\nintroseen=1\n" << items;
+        INI::reset_cache(slot);
+        SampleMenu::SetUp();
+    }
+    void TearDown() override
+    {
+        SampleMenu::TearDown();
+        std::remove(slot_file.c_str());
+        INI::reset_cache(slot);
+    }
+    FrameObject *ending() { return last(&frame, TYPE_DATAENDING_253); }
+    FrameObject *general() { return last(&frame, TYPE_DATAGENERAL_1); }
+    // From the intro of the title to the main menu, then "start" and the
+    // main game's row: a new slot asks about the intro, an old one goes on.
+    void start_main_game()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(SPACE);
+        ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 100));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "start_new"; }, 30));
+        ASSERT_TRUE(tick_until([&] { return selected() == "pack,tuvo"; }, 20));
+        tick(12);
+        tap(RETURN);
+    }
+    bool on_map()
+    {
+        return lua_text("sample.onmap() and sample.unit_of('player') ~= nil") == "true" &&
+               menu() == "ingame";
+    }
+    std::string player_cell()
+    {
+        return lua_text("sample.playercell()");
+    }
+    // An item of the main world's group in the save file open now.
+    std::string slot_item(const char *item)
+    {
+        return static_cast<INI *>(last(&frame, TYPE_INISAVE_72))->get_string("tuvo", item);
+    }
+    // One step by an arrow key, as long as a player holds it; false when
+    // the player did not arrive at the cell.
+    bool step(int key, const std::string &cell)
+    {
+        push_key(key, true);
+        const bool moved = tick_until([&] { return player_cell() == cell; }, 30);
+        push_key(key, false);
+        tick(6);
+        return moved;
+    }
+    // Steps by a key until the player stands on the cell; false when a step
+    // did not move it or the cell was never reached.
+    bool walk(int key, int dx, int dy, const std::string &to)
+    {
+        for (int n = 0; n < 20 && player_cell() != to; n++) {
+            const std::string at = player_cell();
+            const size_t comma = at.find(',');
+            const int x = std::stoi(at.substr(0, comma)), y = std::stoi(at.substr(comma + 1));
+            if (!step(key, std::to_string(x + dx) + "," + std::to_string(y + dy)))
+                return false;
+        }
+        return player_cell() == to;
+    }
+    // A puzzle played by its recorded moves, each an arrow key held until
+    // the move is made.
+    void play_by_keys(const LevelRun &run)
+    {
+        const std::map<std::string, int> keys = {
+            {"right", RIGHT}, {"left", LEFT}, {"up", UP}, {"down", DOWN}};
+        for (const char *m : run.moves) {
+            const int before = std::stoi(lua_text("#sample.history"));
+            push_key(keys.at(m), true);
+            EXPECT_TRUE(tick_until(
+                [&] { return std::stoi(lua_text("#sample.history")) != before; }, 30))
+                << m;
+            push_key(keys.at(m), false);
+            tick(6);
+        }
+    }
+    // A level's title shows once it is built; confirm closes it.
+    void close_title()
+    {
+        ASSERT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 200));
+        tick(15);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "ingame"; }, 30));
+        tick(5);
+    }
+    void to_map()
+    {
+        start_main_game();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(tick_until([&] { return on_map(); }, 300));
+        // A map shows no title; confirm waits for the transition's blobs.
+        ASSERT_TRUE(tick_until([&] { return blobs_gone(); }, 300));
+    }
+    bool blobs_gone()
+    {
+        bool gone = true;
+        each(&frame, TYPE_TRANSITIONBLOB_89, [&](FrameObject *o) { gone = gone && !alive(o); });
+        return gone;
+    }
+};
+
+TEST_F(SampleStory, ANewSlotShowsTheIntroOnTheMapAndHoldingPauseSkipsIt)
+{
+    start_main_game();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tick_until([&] { return menu() == "watchintro"; }, 30));
+    ASSERT_TRUE(tick_until([&] { return selected() == "yes"; }, 20));
+    tick(12);
+    tap(RETURN);
+    // The map comes with the intro: the units leave their cells and drift.
+    ASSERT_TRUE(tick_until([&] { return value(ending(), E) == 2.0; }, 300))
+        << "intro stage " << value(ending(), E);
+    EXPECT_EQ(lua_text("sample.levelname()"), "106level");
+    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(value(player, K), 3.0) << "scattered";
+    EXPECT_EQ(slot_item("introseen"), "1") << "seen once begun";
+    tick(20);
+    EXPECT_EQ(value(ending(), E), 2.0) << "the intro waits for nobody but takes its time";
+
+    // A short press only tells how to skip.
+    tap(PAUSE);
+    tick(4);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL4_259), Q), 0.0);
+    EXPECT_NE(value(ending(), E), 7.0);
+    // Two seconds held skip it: the units are home at once (the intro's
+    // own stage 7 would bring them home a tick later) and play is free.
+    push_key(PAUSE, true);
+    tick(100);
+    EXPECT_EQ(value(ending(), E), 2.0) << "held, but not long enough yet";
+    ASSERT_TRUE(tick_until([&] { return value(ending(), E) == 7.0; }, 40));
+    push_key(PAUSE, false);
+    EXPECT_EQ(value(player, K), 0.0);
+    EXPECT_EQ(value(general(), S), 0.0);
+    EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL4_259), Q), 0.0);
+    ASSERT_TRUE(tick_until([&] { return value(ending(), E) == 0.0; }, 200))
+        << "stage 7 runs out";
+    tick(10);
+    EXPECT_EQ(player_cell(), "2,2");
+    EXPECT_TRUE(step(RIGHT, "3,2")) << "the player walks the map";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+class SampleGate : public SampleStory
+{
+protected:
+    const char *slot_items() override { return "1level=3\n2level=3\n3level=3\n"; }
+};
+
+TEST_F(SampleGate, TheGateOpensOnceTheTopRowIsWonAndThePlayerWalksThroughIt)
+{
+    start_main_game();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tick_until([&] { return on_map(); }, 300));
+    FrameObject *general2 = last(&frame, TYPE_DATAGENERAL2_153);
+    // The game runs the gate sequence; the sample opens the gate at its end.
+    ASSERT_TRUE(tick_until([&] { return value(general2, R) == 7.0; }, 200))
+        << "the gate sequence never began";
+    EXPECT_EQ(lua_text("sample.unit_at(13, 3, 'gate').open"), "false");
+    ASSERT_TRUE(tick_until([&] { return value(general2, R) == 0.0; }, 100));
+    EXPECT_EQ(lua_text("sample.unit_at(13, 3, 'gate').open"), "true");
+    FrameObject *gate = last(&frame, TYPE_OBJECT005_66);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FALSE(gate->flags & VISIBLE);
+    EXPECT_EQ(slot_item("gate"), "1") << "opened once for good";
+    ASSERT_TRUE(walk(RIGHT, 1, 0, "13,2"));
+    EXPECT_TRUE(walk(DOWN, 0, 1, "13,5")) << "through the gate";
+    EXPECT_TRUE(walk(LEFT, -1, 0, "8,5")) << "to the fourth puzzle";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+class SampleEnding : public SampleStory
+{
+protected:
+    const char *slot_items() override
+    {
+        return "1level=3\n2level=3\n3level=3\n4level=3\n5level=3\ngate=1\n";
+    }
+};
+
+TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
+{
+    to_map();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(lua_text("sample.unit_at(13, 3, 'gate').open"), "true");
+    ASSERT_TRUE(walk(RIGHT, 1, 0, "13,2"));
+    ASSERT_TRUE(walk(DOWN, 0, 1, "13,5"));
+    ASSERT_TRUE(walk(LEFT, -1, 0, "4,5")) << "the cell of two icons";
+    // Confirm there asks which; the pad picks the second and enters it.
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "enterlevel_multiple"; }, 20));
+    EXPECT_EQ(value(editor2, E), 2.0) << "return and two levels";
+    pad = VirtualPad::controller("Pad");
+    tick();
+    pad.open();
+    pad_open = true;
+    tick(15);
+    FrameObject *cursor = last(&frame, TYPE_INTROSELECTOR_193);
+    for (double want : {1.0, 2.0}) {
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+        EXPECT_TRUE(tick_until([&] { return value(cursor, A) == want; }, 15)) << want;
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+        tick(12);
+    }
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    tick(2);
+    pad.button(SDL_CONTROLLER_BUTTON_A, false);
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.levelname()") == "6level" &&
+                                        lua_text("sample.unit_of('player') ~= nil") == "true";
+                           }, 300))
+        << lua_text("sample.levelname()");
+    EXPECT_EQ(frame.instances[TYPE_EDITOREDITORBUTTON_206].size(), 0u) << "the chooser is gone";
+    close_title();
+    if (HasFatalFailure())
+        return;
+
+    // The last puzzle won by its recorded moves, then back to the map.
+    play_by_keys(level_runs[5]);
+    EXPECT_EQ(slot_item("6level"), "3") << "won";
+    tick(30);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) >= 1.0; }, 400))
+        << "the ending never began";
+    EXPECT_EQ(value(general(), C), 3.0) << "the ending's mode";
+    EXPECT_EQ(lua_text("sample.levelname()"), "106level");
+    EXPECT_EQ(slot_item("end"), "1");
+    // Its loop on channel 2, the flowers of the sample's file and the title
+    // come stage by stage; the credits roll in stage 5.
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 2.0; }, 200));
+    EXPECT_EQ(int(media.channels[2].sample_id), Media::get_sound_id("ending_reverse_tuvo_loop"));
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 3.0 && value(ending(), B) > 5.0; },
+                           200));
+    EXPECT_EQ(frame.instances[TYPE_ENDINGSPROUT_280].size(), 10u) << "one per line";
+    EXPECT_EQ(frame.instances[TYPE_ENDINGTHEEND_279].size(), 1u);
+    EXPECT_FALSE(last(&frame, TYPE_HUDPRIZE_211)->flags & VISIBLE) << "the counters are off";
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 5.0; }, 400));
+    tick(2);
+    FrameObject *credits = last(&frame, TYPE_ENDINGCREDITS_286);
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(value(credits, C), -7.0) << "rolling";
+    ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 6.0; }, 200));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+class SamplePrize : public SampleStory
+{
+protected:
+    const char *slot_items() override { return ""; }
+};
+
+TEST_F(SamplePrize, AWonLevelsPrizeFliesToTheCounterWhichCountsIt)
+{
+    to_map();
+    if (HasFatalFailure())
+        return;
+    FrameObject *count = last(&frame, TYPE_HUDPRIZECOUNT_212);
+    EXPECT_EQ(value(count, E), 1.0) << "the map shows its counter";
+    EXPECT_EQ(value(count, A), 0.0);
+    ASSERT_TRUE(walk(RIGHT, 1, 0, "4,2"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.levelname()") == "1level" &&
+                                        lua_text("sample.unit_of('player') ~= nil") == "true";
+                           }, 300));
+    close_title();
+    if (HasFatalFailure())
+        return;
+    play_by_keys(level_runs[0]);
+    EXPECT_EQ(slot_item("1level"), "3");
+    tick(30);
+    ASSERT_TRUE(tick_until([&] { return blobs_gone(); }, 300));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return on_map() && player_cell() == "4,2"; }, 300));
+    // The prize leaves the icon, grows, then steers to the counter.
+    ASSERT_EQ(frame.instances[TYPE_PRIZE_210].size(), 1u) << "one prize for the won level";
+    EXPECT_EQ(value(count, B), 0.0) << "not counted before it arrives";
+    EXPECT_EQ(slot_item("1level_prized"), "1");
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.prizes_counted") == "1"; }, 400))
+        << "the prize never reached the counter";
+    EXPECT_TRUE(frame.instances[TYPE_PRIZE_210].empty() ||
+                !alive(frame.instances[TYPE_PRIZE_210].back))
+        << "gone at the counter";
+    tick(2);
+    EXPECT_EQ(value(count, B), 1.0) << "the world's total read again from the save";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A player with a gamepad plugged in before the game starts, and nothing
+// else: the pad leaves the intro, goes through the menus to a new game,
+// walks the map, enters the first puzzle and plays it (the d-pad and the
+// stick walk, X undoes, the left trigger asks for a restart, the d-pad and
+// A answer it), wins and returns to the map. What is checked is what the
+// player sees: where the player unit is drawn, the menus, the victory.
+class SamplePad : public SampleMenu
+{
+protected:
+    // The defaults the first start gives a pad attached at start: A
+    // confirms, X undoes, the left trigger restarts.
+    static constexpr int CONFIRM = SDL_CONTROLLER_BUTTON_A;
+    static constexpr int UNDO = SDL_CONTROLLER_BUTTON_X;
+
+    void SetUp() override
+    {
+        // Plugged in before the start: the game opens it with its first
+        // look at the devices, and sets up the pad's own defaults.
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        pad = VirtualPad::controller("Pad");
+        ASSERT_GE(pad.device_index, 0) << SDL_GetError();
+        pad.open();
+        pad_open = true;
+        SampleMenu::SetUp();
+    }
+    // A button held for two ticks, then let go.
+    void press(int b)
+    {
+        pad.button(b, true);
+        tick(2);
+        pad.button(b, false);
+        tick();
+    }
+    // The stick pushed to one side for two ticks, then back in the middle.
+    void push_stick(int axis, int value)
+    {
+        pad.axis(axis, value);
+        tick(2);
+        pad.axis(axis, 0);
+        tick();
+    }
+    FrameObject *general() { return last(&frame, TYPE_DATAGENERAL_1); }
+    const std::string &level() { return string(general(), C); }
+    FrameObject *player() { return last(&frame, TYPE_OBJECT002_5); }
+    // The cell the player unit is drawn on, from its place on screen and
+    // the room's corner: the nearest cell centre, within a quarter of a
+    // cell (units bob a little where they stand); "-" while it is on its
+    // way or not shown.
+    std::string seen_cell()
+    {
+        FrameObject *p = player();
+        FrameObject *corner = last(&frame, TYPE_GAMETOPLEFT_239);
+        const int size = to_int(last_value(&frame, TYPE_DATAGENERAL_1, J) *
+                                last_value(&frame, TYPE_DATASPRITE_252, C));
+        if (p == nullptr || corner == nullptr || size <= 0 || !(p->flags & VISIBLE))
+            return "-";
+        const int dx = frame_x(p) - frame_x(corner) - size / 2;
+        const int dy = frame_y(p) - frame_y(corner) - size / 2;
+        const int cx = int(std::lround(double(dx) / size));
+        const int cy = int(std::lround(double(dy) / size));
+        if (std::abs(dx - cx * size) * 4 > size || std::abs(dy - cy * size) * 4 > size)
+            return "-";
+        return std::to_string(cx) + "," + std::to_string(cy);
+    }
+    // Ticks until the player is seen standing on the cell.
+    bool seen_at(const std::string &cell, int limit = 40)
+    {
+        return tick_until([&] { return seen_cell() == cell; }, limit);
+    }
+    // A d-pad step: the player is then seen on the cell, and the game
+    // takes input again unless the step won the level.
+    void step(int dpad, const std::string &cell, bool wins = false)
+    {
+        press(dpad);
+        EXPECT_TRUE(seen_at(cell)) << "now " << seen_cell() << ", not " << cell;
+        if (!wins)
+            settle();
+    }
+    // Until the game takes input again: no turn, lock or transition on
+    // (its blobs gone from the screen).
+    bool settled()
+    {
+        return value(general(), A) == 0.0 && value(general(), O) == 0.0 &&
+               value(general(), S) == 0.0 && frame.instances[TYPE_TRANSITIONBLOB_89].size() == 0;
+    }
+    void settle()
+    {
+        EXPECT_TRUE(tick_until([&] { return settled(); }, 120));
+        tick(2);
+    }
+    // Plays the level until the player can act: its title has gone.
+    bool playing(const char *name)
+    {
+        return tick_until([&] { return level() == name && menu() == "ingame" && settled() &&
+                                       seen_cell() != "-"; },
+                          400);
+    }
+    // A key of the save file the game plays into, as written on disk.
+    std::string save_key(const char *group, const char *key)
+    {
+        INI::save_pending();
+        INI check(0, 0, 0);
+        check.load_string(read_whole_file(static_cast<INI *>(last(&frame, TYPE_INISAVE_72))->filename),
+                          false);
+        return check.get_string(group, key);
+    }
+};
+
+TEST_F(SamplePad, APadAloneGoesFromTheIntroThroughALevelWonAndBackOnTheMap)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    // The intro, the main menu's "start", the main game and the first slot.
+    press(CONFIRM);
+    ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 120));
+    tick(12);
+    press(CONFIRM);
+    ASSERT_TRUE(tick_until([&] { return menu() == "start_new" && selected() != ""; }, 60));
+    tick(12);
+    press(CONFIRM);
+    ASSERT_TRUE(tick_until([&] { return menu() == "watchintro" || level() == "106level"; },
+                           200));
+    if (menu() == "watchintro") {
+        tick(12);
+        for (int i = 0; i < 4 && selected() != "no"; i++) {
+            press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+            tick(12);
+        }
+        ASSERT_EQ(selected(), "no");
+        press(CONFIRM);
+    }
+    ASSERT_TRUE(playing("106level")) << "the map, menu " << menu();
+    EXPECT_EQ(seen_cell(), "2,2") << "a new game starts on the map's first cell";
+
+    // The map: the d-pad walks onto level 1's icon and A enters it.
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "3,2");
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "4,2");
+    press(CONFIRM);
+    ASSERT_TRUE(tick_until([&] { return level() == "1level"; }, 200)) << "entered";
+    EXPECT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 200)) << "its title first";
+    ASSERT_TRUE(playing("1level")) << "menu " << menu();
+    EXPECT_EQ(seen_cell(), "1,1");
+    tick(10);
+
+    // The stick walks as the d-pad does; X takes the step back.
+    push_stick(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    EXPECT_TRUE(seen_at("2,1")) << seen_cell();
+    tick(6);
+    push_stick(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    EXPECT_TRUE(seen_at("2,2")) << seen_cell();
+    tick(6);
+    press(UNDO);
+    EXPECT_TRUE(seen_at("2,1")) << seen_cell();
+    tick(12);
+    press(UNDO);
+    EXPECT_TRUE(seen_at("1,1")) << seen_cell();
+    tick(12);
+
+    // A restart asks first; "no" keeps the level as it is, "yes" (one step
+    // up from "no") builds it again.
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "2,1");
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "3,1");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+        tick(2);
+        pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768); // its rest
+        ASSERT_TRUE(tick_until([&] { return menu() == "restartconfirm"; }, 20));
+        tick(12);
+        if (yes) {
+            press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+            tick(12);
+        }
+        press(CONFIRM);
+        ASSERT_TRUE(tick_until([&] { return menu() == "ingame"; }, 30));
+        if (yes)
+            EXPECT_TRUE(playing("1level") && seen_at("1,1")) << seen_cell();
+        else
+            EXPECT_EQ(seen_cell(), "3,1") << "nothing restarted";
+        tick(12);
+    }
+    EXPECT_EQ(lua_text("#sample.units"), "7") << "the level whole again, once";
+
+    // The recorded way to the goal, by d-pad; the last step wins.
+    const std::map<std::string, int> dpad = {{"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+                                             {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+                                             {"up", SDL_CONTROLLER_BUTTON_DPAD_UP},
+                                             {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN}};
+    int x = 1, y = 1;
+    const std::vector<const char *> &moves = level_runs[0].moves;
+    for (size_t i = 0; i < moves.size(); i++) {
+        const std::string move = moves[i];
+        x += move == "right" ? 1 : move == "left" ? -1 : 0;
+        y += move == "down" ? 1 : move == "up" ? -1 : 0;
+        EXPECT_EQ(frame.instances[TYPE_VICTORYTEXT_231].size(), 0u) << "not won yet";
+        step(dpad.at(move), std::to_string(x) + "," + std::to_string(y), i + 1 == moves.size());
+    }
+    EXPECT_EQ(seen_cell(), "7,2") << "on the goal";
+    EXPECT_TRUE(tick_until([&] { return frame.instances[TYPE_VICTORYTEXT_231].size() > 0; }, 30))
+        << "the victory shows";
+    EXPECT_EQ(save_key("tuvo", "1level"), "3") << "the win is stored";
+    EXPECT_EQ(save_key("tuvo_prize", "106level"), "1") << "as a prize of the map's area";
+
+    // A leaves the won level: back on the map, on the icon of the level won.
+    tick(20);
+    press(CONFIRM);
+    ASSERT_TRUE(playing("106level")) << "menu " << menu() << ", level " << level();
+    EXPECT_EQ(seen_cell(), "4,2");
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "5,2");
+    step(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "6,2");
+    EXPECT_EQ(lua_text("sample.unit_of('player').x"), "6") << "level 2's icon is open";
+
+    // Every file the way read was there.
+    EXPECT_FALSE(log.contains("Could not load file ./Data")) << log.text();
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+} // namespace
