@@ -20,20 +20,8 @@ local function tile_of(name)
     return nil
 end
 
--- The grid objects of a cell on a layer (value A 3), by handle.
-local function objects_at(c, r, layer)
-    local found = {}
-    for _, tile in pairs(sample_tiles) do
-        for _, handle in ipairs({ KS_findunit_editor(tile.type, c, r, layer) }) do
-            local obj = handle ~= 0 and object(handle) or nil
-            if obj ~= nil and obj.values[1] == 3 then
-                found[#found + 1] = { handle = handle, kind = tile.kind }
-            end
-        end
-    end
-    table.sort(found, function(a, b) return a.kind < b.kind end)
-    return found
-end
+-- The grid objects of a cell on a layer (value A 3), by handle and kind.
+local objects_at = sample.editorunits
 
 -- What a cell holds on a layer, as one word ("" when empty).
 local function content(c, r, layer)
@@ -196,6 +184,8 @@ function editor_selectionrect_place(right, bottom, keep)
         end
     end
     unsaved()
+    -- The canvas closes no undo step for a stamp: it is one of its own.
+    updateundo_editor()
 end
 
 -- A quarter turn, 1 clockwise and -1 the other way: the width and height

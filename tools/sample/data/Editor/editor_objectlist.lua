@@ -35,15 +35,33 @@ function placetile(name, x, y, layer, facing, loading)
     end
 end
 
--- The object leaves the grid and the map's cell is empty again.
+-- The object leaves the level and the map's cell is empty again. It goes
+-- for good: the canvas shows every object of the level on every tick, so
+-- one only hidden would still be drawn where the map has nothing.
 function removetile(handle, x, y)
     local obj = sample.object(handle)
     if obj == nil then return end
     local cells = layer_of(obj.values[9])
     if cells ~= nil then cells:unset(x, y) end
-    obj.values[1] = 0
-    obj.visible = false
+    KS_cleanremove(handle)
 end
+
+-- The grid objects of a cell on a layer (value A 3), each as its handle and
+-- its unit's kind, ordered by kind.
+function sample.editorunits(c, r, layer)
+    local found = {}
+    for _, tile in pairs(sample_tiles) do
+        for _, handle in ipairs({ KS_findunit_editor(tile.type, c, r, layer) }) do
+            local obj = handle ~= 0 and sample.object(handle) or nil
+            if obj ~= nil and obj.values[1] == 3 then
+                found[#found + 1] = { handle = handle, kind = tile.kind }
+            end
+        end
+    end
+    table.sort(found, function(a, b) return a.kind < b.kind end)
+    return found
+end
+
 function editor_autopick() end
 function grid_3d() end
 
