@@ -45,6 +45,7 @@ void UniformGrid::list_in(int index, int cx, int cy)
         cell.items.insert(cell.items.begin() + cell.static_count, index);
         cell.static_count++;
     } else {
+        store[index].slot = int32_t(cell.items.size());
         cell.items.push_back(index);
     }
 }
@@ -61,13 +62,18 @@ void UniformGrid::unlist(int index, int cx, int cy)
         cell.static_count--;
         return;
     }
-    for (size_t i = cell.static_count; i < cell.items.size(); i++) {
-        if (cell.items[i] == index) {
-            cell.items[i] = cell.items.back();
-            cell.items.pop_back();
-            return;
-        }
-    }
+    const size_t hint = size_t(store[index].slot);
+    size_t i = cell.static_count;
+    if (hint >= i && hint < cell.items.size() && cell.items[hint] == index)
+        i = hint;
+    else
+        while (i < cell.items.size() && cell.items[i] != index)
+            i++;
+    if (i == cell.items.size())
+        return;
+    cell.items[i] = cell.items.back();
+    store[cell.items[i]].slot = int32_t(i);
+    cell.items.pop_back();
 }
 
 int UniformGrid::new_item(void *data, int *box, bool is_static)
@@ -84,6 +90,7 @@ int UniformGrid::new_item(void *data, int *box, bool is_static)
     item.data = data;
     item.query_id = query_id;
     item.link = -1;
+    item.slot = -1;
     item.cell_x1 = box[0] / 256;
     item.cell_y1 = box[1] / 256;
     item.cell_x2 = box[2] / 256;
@@ -190,6 +197,8 @@ void UniformGrid::sweep_unlisted()
                 continue;
             if (int32_t(i) < cell.static_count)
                 statics++;
+            else
+                store[index].slot = int32_t(out);
             cell.items[out++] = index;
         }
         cell.items.resize(out);

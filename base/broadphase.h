@@ -14,6 +14,11 @@ struct GridItem {
     uint32_t query_id;
     bool is_static;
     int32_t link;
+    // Where the item last went into a cell's list: tried first when it
+    // leaves a cell, so a cell of thousands (a level wider than the frame
+    // piles them into its edge cells) is not searched for each. A hint,
+    // checked before use.
+    int32_t slot;
 };
 
 struct GridCell {

@@ -14,6 +14,11 @@ struct FrameServices {
     void (*end_of_update)() = nullptr;
     // Run after a draw into the screen (pending screen captures).
     void (*after_draw)() = nullptr;
+    // Run by the main loop around its whole tick: work an update starts
+    // may go on beside the draw and the limiter's wait, and is done when
+    // the tick ends (the deferred INI saves' disk writes).
+    void (*begin_tick)() = nullptr;
+    void (*end_tick)() = nullptr;
 };
 extern FrameServices frame_services;
 

@@ -56,6 +56,11 @@ static void on_quit_signal(int)
     quit_signal = 1;
 }
 
+bool platform_quit_pending()
+{
+    return quit_signal != 0;
+}
+
 static void install_quit_signals()
 {
     struct sigaction sa = {};

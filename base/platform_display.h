@@ -22,6 +22,9 @@ void platform_get_window_rect(int *x, int *y, int *w, int *h);
 bool platform_has_focus();
 void platform_set_focus(bool on);
 bool platform_display_closed();
+// A SIGINT or SIGTERM arrived that the next poll turns into the window's
+// close: work that can run long within one tick asks, and stops early.
+bool platform_quit_pending();
 void platform_prepare_frame_change();
 
 bool platform_is_fpslimit_needed();

@@ -4,6 +4,7 @@
 #include "fileops.h"
 #include "fonts.h"
 #include "frame.h"
+#include "frameservices.h"
 #include "image.h"
 #include "imagecache.h"
 #include "media.h"
@@ -263,8 +264,29 @@ void GameManager::reset_globals()
 
 // ---- the tick ----------------------------------------------------------------------
 
+namespace
+{
+
+// The main loop's tick, from the poll to the limiter's wait, for the work
+// that may run beside its draw and wait.
+struct Tick {
+    Tick()
+    {
+        if (frame_services.begin_tick != nullptr)
+            frame_services.begin_tick();
+    }
+    ~Tick()
+    {
+        if (frame_services.end_tick != nullptr)
+            frame_services.end_tick();
+    }
+};
+
+} // namespace
+
 bool GameManager::update()
 {
+    const Tick tick;
     keyboard.update();
     mouse.update();
     release_clicks();

@@ -3,7 +3,9 @@
 // laid out on the grid (the tile cursor, the hovered object and the scale
 // and place events walk them every tick); "loadeditor" rebuilds rooms of
 // 35 x 20 and 70 x 40 cells on three layers through scripts that return at
-// once. Goals: 1 ms and 3 ms per pass, 150 ms and 500 ms per load. With
+// once. Goals: 1 ms and 3 ms per pass, 150 ms and 500 ms per load; a room
+// of 320 x 320 cells whose 101,000 walls the scripts make, place and dress
+// opens in 1 s. With
 // Right held over 2,100 objects the canvas refreshes its thumbnail each pass
 // (goal 0.3 ms).
 //
@@ -16,7 +18,9 @@
 // layers is resized (goal 1 ms). The open current object list ticks over
 // 150 buttons (goal 0.2 ms), a hotbar is saved and flushed (goal 1 ms, one
 // file written; its 41 keys alone are measured apart from the disk) and a
-// pick is queued through ten full hotbar slots (goal 50 us). A carried unit
+// pick is queued through ten full hotbar slots (goal 50 us). In the main
+// loop's tick the flush's disk writes go beside the draw: the tick's own
+// share of it is measured too (goal 1 ms). A carried unit
 // sweeps 30 cells (2 ms a pass) and a 70 x 40 level is saved whole (50 ms).
 //
 // A canvas pass in pad mode with the quick controls out: 20 hint icons
@@ -44,6 +48,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -97,6 +102,30 @@ Frames *open_editor(benchmark::State &state, const BenchWorkFolder &scratch)
     set_string(last(&frame, TYPE_DATAEDITOR_194), D, "0level");
     quiet_scripts();
     return &frame;
+}
+
+// The level "0level" of the world "bench" on disk: a data file with its
+// name and a map of three layers, each cell holding the tile-set cell tile
+// gives it, or none when it says false.
+template <class Tile> void write_bench_level(Frames &frame, int width, int height, Tile tile)
+{
+    std::filesystem::create_directories("Data/Worlds/bench");
+    if (std::FILE *f = std::fopen("Data/Worlds/bench/0level.ld", "wb")) {
+        std::fputs("[general]\nname=Bench\npalette=default.png\n", f);
+        std::fclose(f);
+    }
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+    map->delete_all_layers();
+    for (int layer = 0; layer < 3; layer++) {
+        map->add_layer(width, height);
+        map->add_sublayer();
+        int t[2];
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                if (tile(x, y, layer, t))
+                    map->set_tile(x, y, t[0], t[1]);
+    }
+    map->save_file("./Data\\Worlds\\bench\\0level.l");
 }
 
 } // namespace
@@ -176,21 +205,11 @@ static void BM_LoadEditor(benchmark::State &state)
         return;
     Frames &frame = *opened;
     const int width = int(state.range(0)), height = int(state.range(1));
-    std::filesystem::create_directories("Data/Worlds/bench");
-    if (std::FILE *f = std::fopen("Data/Worlds/bench/0level.ld", "wb")) {
-        std::fputs("[general]\nname=Bench\npalette=default.png\n", f);
-        std::fclose(f);
-    }
-    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
-    map->delete_all_layers();
-    for (int layer = 0; layer < 3; layer++) {
-        map->add_layer(width, height);
-        map->add_sublayer();
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
-                map->set_tile(x, y, 1 + (x + layer) % 8, y % 4);
-    }
-    map->save_file("./Data\\Worlds\\bench\\0level.l");
+    write_bench_level(frame, width, height, [](int x, int y, int layer, int t[2]) {
+        t[0] = 1 + (x + layer) % 8;
+        t[1] = y % 4;
+        return true;
+    });
     for (auto _ : state) {
         INI::reset_cache("./Data\\Worlds\\bench\\0level.ld");
         frame.start_loop(LOOP_LOADEDITOR, 1);
@@ -202,6 +221,49 @@ static void BM_LoadEditor(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_LoadEditor)->Args({35, 20})->Args({70, 40})->Unit(benchmark::kMillisecond);
+
+// A map of 320 x 320 cells opened in the editor, a wall on every inner cell
+// of layer 0: about 101,000 objects made, placed on their cells and given
+// the sample's wall sprite, as the sample's "placetile" does (goal 1 s).
+static void BM_OpenBigMap(benchmark::State &state)
+{
+    BenchWorkFolder scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    std::filesystem::create_directories("Data");
+    std::filesystem::copy(std::string(WUVOLO_SAMPLE_DIR) + "/Data/Sprites", "Data/Sprites",
+                          std::filesystem::copy_options::recursive);
+    run_chunk("bench_bigmap.lua",
+              "function loadtile() return 'object001' end\n"
+              "function placetile(name, x, y, layer)\n"
+              "    local handle = KS_create(name)\n"
+              "    local obj = kesh.newObject(handle)\n"
+              "    if obj == nil then return end\n"
+              "    obj.values[1], obj.values[4], obj.values[5], obj.values[9] = 3, x, y, layer\n"
+              "    obj.x, obj.y = 24 * x + 12, 24 * y + 12\n"
+              "    KS_loadsprite(handle, 'wall', 0, false)\n"
+              "end\n");
+    const int side = 320;
+    write_bench_level(frame, side, side, [](int x, int y, int layer, int t[2]) {
+        t[0] = 1;
+        t[1] = 0;
+        return layer == 0 && x > 0 && y > 0 && x < side - 1 && y < side - 1;
+    });
+    for (auto _ : state) {
+        INI::reset_cache("./Data\\Worlds\\bench\\0level.ld");
+        frame.start_loop(LOOP_LOADEDITOR, 1);
+        state.PauseTiming();
+        state.counters["objects"] = double(frame.instances[TYPE_OBJECT001_21].size());
+        frame.clean_instances();
+        each(&frame, TYPE_OBJECT001_21, [](FrameObject *o) { o->destroy(); });
+        frame.clean_instances();
+        state.ResumeTiming();
+    }
+    frame.reset();
+}
+BENCHMARK(BM_OpenBigMap)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 namespace
 {
@@ -517,6 +579,47 @@ static void BM_HotbarSave(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_HotbarSave)->Unit(benchmark::kMicrosecond);
+
+// The same save as the main loop's tick meets it: the deferred pass that
+// flushes the level file, on the tick (goal 1 ms). Its disk writes go on
+// beside the draw and the wait; the tick's end, which waits for them, is
+// measured apart ("disk_us", not timed).
+static void BM_HotbarFlushOnTheTick(benchmark::State &state)
+{
+    BenchWorkFolder scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    INI *ini = hotbar_file(frame);
+    files_written = 0;
+    _quillog::set_sink(count_saves);
+    double disk_us = 0.0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        INI::begin_tick();
+        store_hotbar(frame, ini, n++);
+        // The queue is worked off on every 45th update.
+        for (int i = 0; i < 44; i++)
+            INI::perform_deferred_saves();
+        state.ResumeTiming();
+        INI::perform_deferred_saves();
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        INI::end_tick();
+        disk_us += std::chrono::duration<double, std::micro>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+        state.ResumeTiming();
+    }
+    _quillog::set_sink(nullptr);
+    const double runs = double(state.iterations());
+    state.counters["files/save"] = benchmark::Counter(double(files_written) / runs);
+    state.counters["disk_us"] = disk_us / runs;
+    frame.reset();
+}
+BENCHMARK(BM_HotbarFlushOnTheTick)->Unit(benchmark::kMicrosecond);
 
 // A new pick queued through ten full slots (goal 50 us).
 static void BM_HotbarQueueInsert(benchmark::State &state)

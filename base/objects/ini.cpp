@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 ObjectPool<512, alignof(std::max_align_t)> INI::pool;
@@ -192,6 +193,55 @@ bool keep_damaged_copy(const std::string &filename)
     return false;
 }
 
+// The bytes of a content's file: its text, enciphered, then packed.
+std::string file_text(const SectionMap &content, const std::string &key, bool compression)
+{
+    std::string text;
+    ini_write_content(content, text);
+    encrypt_ini_data(text, key);
+    if (compression) {
+        std::string packed;
+        pack_huffman(text, packed);
+        text.swap(packed);
+    }
+    return text;
+}
+
+// A write handed to the thread that replaces files while the main loop
+// draws and waits (below).
+struct BehindWrite {
+    INI *obj;
+    const SectionMap *content;
+    std::string filename, text;
+    bool written = false;
+};
+std::vector<BehindWrite> behind_writes;
+std::thread behind_thread;
+bool writes_may_go_behind = false;
+
+void forget_written(const std::string &filename, const SectionMap &content);
+
+// The writes handed off are on disk, or failed: a failed one leaves its
+// object changed and queued, as a failed write of its own would.
+void finish_behind_writes()
+{
+    if (behind_thread.joinable())
+        behind_thread.join();
+    std::vector<BehindWrite> done;
+    done.swap(behind_writes);
+    for (BehindWrite &w : done) {
+        const bool live = std::find(live_objects.begin(), live_objects.end(), w.obj) !=
+                          live_objects.end();
+        if (w.written) {
+            forget_written(w.filename, *w.content);
+            continue;
+        }
+        quillog_line("Could not save INI file: ", w.filename);
+        if (live && w.obj->data == w.content && w.obj->filename == w.filename)
+            w.obj->mark_unwritten();
+    }
+}
+
 // Writes a content to its file, together with the other files given (all
 // or none of them replaced); the one writer of INI files.
 bool write_content(const std::string &filename, const SectionMap &content,
@@ -199,6 +249,8 @@ bool write_content(const std::string &filename, const SectionMap &content,
                    std::vector<std::pair<std::string, std::string>> *others = nullptr,
                    File::Links links = File::Links::FOLLOW)
 {
+    // Files are replaced in the order they were saved.
+    finish_behind_writes();
     quillog_line("Saving: ", filename);
     create_parent_folder(filename);
     auto damaged = damaged_files.find(ini_cache_key(filename));
@@ -209,14 +261,7 @@ bool write_content(const std::string &filename, const SectionMap &content,
         }
         damaged->second.copy_pending = false;
     }
-    std::string text;
-    ini_write_content(content, text);
-    encrypt_ini_data(text, key);
-    if (compression) {
-        std::string packed;
-        pack_huffman(text, packed);
-        text.swap(packed);
-    }
+    std::string text = file_text(content, key, compression);
     bool written;
     if (others == nullptr) {
         written = File::replace_file(filename, text, links);
@@ -228,19 +273,43 @@ bool write_content(const std::string &filename, const SectionMap &content,
     if (!written)
         quillog_line(compression ? "Could not open Huffman file " : "Could not save INI file: ",
                      filename);
-    if (written) {
-        // This content is now on disk under this name; pending writes of it
-        // to another name stay.
-        const std::string written_key = ini_cache_key(filename);
-        pending_writes.erase(std::remove_if(pending_writes.begin(), pending_writes.end(),
-                                            [&](const PendingWrite &w) {
-                                                return w.content == &content &&
-                                                       ini_cache_key(w.filename) ==
-                                                           written_key;
-                                            }),
-                             pending_writes.end());
-    }
+    if (written)
+        forget_written(filename, content);
     return written;
+}
+
+// This content is now on disk under this name; pending writes of it to
+// another name stay.
+void forget_written(const std::string &filename, const SectionMap &content)
+{
+    const std::string written_key = ini_cache_key(filename);
+    pending_writes.erase(std::remove_if(pending_writes.begin(), pending_writes.end(),
+                                        [&](const PendingWrite &w) {
+                                            return w.content == &content &&
+                                                   ini_cache_key(w.filename) == written_key;
+                                        }),
+                         pending_writes.end());
+}
+
+// A deferred save of the main loop's tick: the text is made here, the file
+// is replaced by the thread of the tick's writes. False when it must be
+// written at once (a damaged file's old bytes to keep first, a file whose
+// links are refused, which may log).
+bool write_behind(INI *obj)
+{
+    if (!writes_may_go_behind || obj->read_only || obj->filename.empty() ||
+        obj->links_refused)
+        return false;
+    auto damaged = damaged_files.find(ini_cache_key(obj->filename));
+    if (damaged != damaged_files.end() && damaged->second.copy_pending)
+        return false;
+    quillog_line("Saving: ", obj->filename);
+    create_parent_folder(obj->filename);
+    behind_writes.push_back(BehindWrite{
+        obj, obj->data, obj->filename,
+        file_text(*obj->data, obj->encrypt_key, obj->use_compression)});
+    obj->changed = false;
+    return true;
 }
 
 // The object could not write its changes before leaving their content.
@@ -453,6 +522,11 @@ void INI::keep_queue_rule()
 bool INI::needs_save() const
 {
     return auto_save && changed && !read_only && !filename.empty();
+}
+
+void INI::mark_unwritten()
+{
+    set_changed();
 }
 
 void INI::set_changed()
@@ -1047,6 +1121,7 @@ void INI::perform_deferred_saves()
         return;
     }
     deferred_saves_counter = 0;
+    finish_behind_writes();
     // Failed writes queue their objects again, into the emptied queue.
     INI *pending[DEFERRED_SAVES_SIZE];
     int count = deferred_saves_count;
@@ -1054,16 +1129,37 @@ void INI::perform_deferred_saves()
     deferred_saves_count = 0;
     for (int i = 0; i < count; i++) {
         INI *obj = pending[i];
-        if (obj->needs_save())
+        if (obj->needs_save() && !write_behind(obj))
             obj->save_file(obj->filename, false);
     }
     retry_pending_writes();
+    // Each file's temporary, its sync, the rename and the folder's sync
+    // take milliseconds of the disk's: they go on while the tick draws and
+    // waits, and are done before the next tick begins.
+    if (!behind_writes.empty())
+        behind_thread = std::thread([] {
+            for (BehindWrite &w : behind_writes)
+                w.written = File::replace_file(w.filename, w.text, File::Links::FOLLOW);
+        });
+}
+
+void INI::begin_tick()
+{
+    writes_may_go_behind = true;
+}
+
+void INI::end_tick()
+{
+    finish_behind_writes();
+    writes_may_go_behind = false;
 }
 
 // The deferred saves are counted and written at the end of every frame
 // update.
 static const bool saves_follow_frame_updates = [] {
     frame_services.end_of_update = &INI::perform_deferred_saves;
+    frame_services.begin_tick = &INI::begin_tick;
+    frame_services.end_tick = &INI::end_tick;
     return true;
 }();
 

@@ -9,7 +9,9 @@
 // when the queue is full. The queue is worked off on every 45th frame update
 // and wholly at exit. A save writes a temporary beside the file and renames
 // it over, and only a write that succeeded marks the object unchanged, so a
-// failed write leaves it changed and queued for the next pass. The changed
+// failed write leaves it changed and queued for the next pass; in the main
+// loop's tick the disk work of the queue's writes goes on beside the draw,
+// and a write that failed there leaves its object so when the tick ends. The changed
 // flag speaks of the attached content: attaching to another file starts the
 // object unchanged, after its old changes were written; when that write
 // fails (or one at destruction does), they stay pending for their file and
@@ -188,7 +190,13 @@ public:
     void reset_cache();
 
     // Called once per frame update; works off the queue on every 45th call.
+    // Within the main loop's tick (begin_tick to end_tick) the files are
+    // replaced on a thread of their own while the tick draws and waits, and
+    // are on disk (or their objects changed and queued again) when the tick
+    // ends; every other write waits for them first.
     static void perform_deferred_saves();
+    static void begin_tick();
+    static void end_tick();
     // Writes every object that needs a save now; the exit handler INI
     // registers with its first object.
     static void save_pending();
@@ -206,6 +214,10 @@ public:
     // file's old bytes are copied to "<file>.damaged-<n>" (a name not taken
     // yet) before the first write replaces it.
     bool file_damaged() const;
+
+    // What a write that failed beside the tick leaves: the object changed,
+    // queued again.
+    void mark_unwritten();
 
 private:
     enum SaveResult { SAVE_SKIPPED, SAVE_WRITTEN, SAVE_FAILED };

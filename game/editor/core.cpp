@@ -14,6 +14,7 @@
 #include "generated/objects.h"
 #include "game/spine/access.h"
 #include "game/editor/editor.h"
+#include "game/flow/levelfile.h"
 #include "media.h"
 #include "objects/active.h"
 #include "objects/ini.h"
@@ -284,8 +285,13 @@ void Frames::loop_loadeditor_0()
     const int pairs = settings_int(this, "editor", "dopairs");
     if (pairs > 0)
         set_value(e2, M, pairs - 1.0);
-    // 18
-    set_value(g5, T, ini_int(this, "images", "total"));
+    // 18: a count the file claims is cut to the entries it holds and the
+    // level can show, so a forged one neither stalls the load nor makes a
+    // later save write entries that were never there.
+    const int cells = map_cells(map);
+    const int images = entry_count(ini, "images", ini_int(this, "images", "total"),
+                                   MOST_BACKGROUND_IMAGES, "images total");
+    set_value(g5, T, images);
     start_loop(LOOP_LOADTILESET, 1);
     if (!group_editor)
         return;
@@ -298,16 +304,17 @@ void Frames::loop_loadeditor_0()
         start_loop(LOOP_EDITORZ, map->get_layer_count());
     // 19 to 22
     const struct {
-        const char *group, *key;
+        const char *group;
+        int claimed, most;
         FastLoop loop;
-    } lists[] = {{"general", "levels", LOOP_LOADL},
-                 {"general", "paths", LOOP_LOADP},
-                 {"general", "specials", LOOP_LOADSPECIALS},
-                 {"images", "total", LOOP_LOADIMAGES}};
+    } lists[] = {{"levels", general_int(this, "levels"), cells, LOOP_LOADL},
+                 {"paths", general_int(this, "paths"), cells, LOOP_LOADP},
+                 {"specials", general_int(this, "specials"), cells, LOOP_LOADSPECIALS},
+                 {"images", images, MOST_BACKGROUND_IMAGES, LOOP_LOADIMAGES}};
     for (const auto &l : lists) {
         if (!group_editor)
             return;
-        const int n = ini_int(this, l.group, l.key);
+        const int n = entry_count(ini, l.group, l.claimed, l.most, l.group);
         if (n > 0)
             start_loop(l.loop, n);
     }

@@ -20,6 +20,7 @@
 #include "objects/tilemap.h"
 #include "pathguard.h"
 #include "quillog.h"
+#include "saturate.h"
 #include "stringcommon.h"
 
 #include <cmath>
@@ -86,7 +87,8 @@ int raise_counter(Frames *f, const char *key)
     INI *world = world_ini(f);
     if (world == nullptr)
         return 0;
-    const int next = world->get_value_int("levels", key, 0) + 1;
+    // A counter the file holds at the end of the range stays there.
+    const int next = saturate_cast<int>(world->get_value_int("levels", key, 0) + 1.0);
     world->set_value_int("levels", key, next);
     return next;
 }

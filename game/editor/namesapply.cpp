@@ -24,6 +24,7 @@
 #include "quillog.h"
 #include "stringcommon.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -134,7 +135,14 @@ void new_theme(Frames *f)
     INI *level = last<INI>(f, TYPE_INILEVELS_159);
     if (world == nullptr || level == nullptr)
         return;
-    const int t = world->get_value_int("general", "themecount", 0) + 1;
+    const int count = world->get_value_int("general", "themecount", 0);
+    // The next number names the theme's file: a count at the end of the
+    // range has none left, and one again would replace a theme.
+    if (count == INT_MAX) {
+        quillog_line("name2: the world's themecount is ", count, "; no new theme");
+        return;
+    }
+    const int t = count + 1;
     set_string(editor(f), E, fast_itoa(t) + "theme");
     world->set_value_int("general", "themecount", t);
     set_lock(f, 5.0);

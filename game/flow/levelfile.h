@@ -3,10 +3,21 @@
 #define WUVOLO_SHEET_LEVELFILE_H
 
 class INI;
+class TileMap;
 
 // The number of entries of a group that a count key claims, capped by the
-// items the group holds (logged, naming what, when it claims more); a
-// claim of 0 or less, or no file, is returned as it is.
-int entry_count(INI *ini, const char *group, int claimed, const char *what);
+// items the group holds and by most, what the level can show of them
+// (logged in one line, naming what, when it claims more); a claim of 0 or
+// less, or no file, is returned as it is.
+int entry_count(INI *ini, const char *group, int claimed, int most, const char *what);
+
+// The most icons, paths or specials a level's map can show: one on each
+// cell of each of its layers (the cells of layer 0, as every walk of the
+// map takes them); for a level without a map, those of the largest room
+// the editor makes.
+int map_cells(TileMap *map);
+
+// Background images are the directions of one object, which has 32.
+constexpr int MOST_BACKGROUND_IMAGES = 32;
 
 #endif

@@ -8,7 +8,7 @@
 // of a path (an icon's level, an image name, the palette, the custom
 // parent, the music) must be a plain name inside its folder, else it is
 // logged and the default (the empty name, the default palette) is used,
-// and no entry count may exceed what the file holds.
+// and no entry count may exceed what the file holds or the level can show.
 #include "generated/frame1_1.h"
 
 #include "fileops.h"
@@ -23,6 +23,8 @@
 #include "pathguard.h"
 #include "quillog.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 using namespace sheet;
@@ -39,6 +41,11 @@ const BaseColor BLACK_KEY(0, 0, 0, 255);
 INI *level_file(Frames *f)
 {
     return last<INI>(f, TYPE_INILEVELS_159);
+}
+
+TileMap *tile_map(Frames *f)
+{
+    return last<TileMap>(f, TYPE_TILEMAP_0);
 }
 
 INI *save_file(Frames *f)
@@ -101,19 +108,39 @@ std::string plain_value(const std::string &value, const char *what,
 } // namespace
 
 // The number of entries of a group that a count key claims, capped by the
-// items the group holds: every entry has at least one key, so a count
-// beyond them names entries the file does not have (a damaged or forged
-// file could claim millions, each making an object).
-int entry_count(INI *ini, const char *group, int claimed, const char *what)
+// items the group holds (every entry has at least one key, so a count
+// beyond them names entries the file does not have) and by what the level
+// can show: a damaged or forged file could claim millions, each making an
+// object in one tick.
+int entry_count(INI *ini, const char *group, int claimed, int most, const char *what)
 {
     if (ini == nullptr || claimed <= 0)
         return claimed;
     const int held = ini->has_group(group) ? ini->get_item_count(group) : 0;
-    if (claimed <= held)
+    if (claimed <= held && claimed <= most)
         return claimed;
-    quillog_line("Level file: ", what, " = ", claimed, " but group \"", group,
-                 "\" holds ", held, " items; reading ", held);
-    return held;
+    most = std::max(most, 0);
+    if (held <= most)
+        quillog_line("Level file: ", what, " = ", claimed, " but group \"", group, "\" holds ",
+                     held, " items; reading ", held);
+    else
+        quillog_line("Level file: ", what, " = ", claimed, " but the level shows at most ",
+                     most, "; reading ", most);
+    return std::min(held, most);
+}
+
+int map_cells(TileMap *map)
+{
+    const long long cells =
+        map == nullptr || map->get_layer_count() <= 0
+            ? 0
+            : (long long)std::max(map->get_layer_width(0), 0) *
+                  std::max(map->get_layer_height(0), 0) * map->get_layer_count();
+    // Without a map of its own a level is taken to be the largest room the
+    // editor makes: 70 by 40 cells on three layers.
+    if (cells <= 0)
+        return 70 * 40 * 3;
+    return int(std::min<long long>(cells, INT_MAX));
 }
 
 namespace
@@ -407,22 +434,24 @@ void Frames::event_func_234()
 {
     if (group_play)
         start_loop(LOOP_LOADLEVEL, entry_count(level_file(this), "levels",
-                                               general_int(this, "levels"), "levels"));
+                                               general_int(this, "levels"),
+                                               map_cells(tile_map(this)), "levels"));
 }
 
 void Frames::event_func_235()
 {
     if (group_play)
         start_loop(LOOP_LOADPATH, entry_count(level_file(this), "paths",
-                                              general_int(this, "paths"), "paths"));
+                                              general_int(this, "paths"),
+                                              map_cells(tile_map(this)), "paths"));
 }
 
 void Frames::event_func_236()
 {
     if (group_play)
         start_loop(LOOP_LOADSPECIALS,
-                   entry_count(level_file(this), "specials",
-                               general_int(this, "specials"), "specials"));
+                   entry_count(level_file(this), "specials", general_int(this, "specials"),
+                               map_cells(tile_map(this)), "specials"));
 }
 
 // load: the background images, when the level has any; the count becomes
@@ -435,7 +464,8 @@ void Frames::event_func_237()
     const int total = ini->get_value_int("images", "total", 0);
     if (total <= 0)
         return;
-    const int count = entry_count(ini, "images", total, "images total");
+    const int count =
+        entry_count(ini, "images", total, MOST_BACKGROUND_IMAGES, "images total");
     set_value(last(this, TYPE_DATAGENERAL5_348), T, count);
     start_loop(LOOP_LOADIMAGES, count);
 }

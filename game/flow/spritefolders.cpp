@@ -6,6 +6,10 @@
 #include "pathguard.h"
 #include "quillog.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 std::string sprite_folder(Frames *f, SpriteFolder folder, const char *what)
 {
     if (folder == SpriteFolder::SHARED)
@@ -20,9 +24,44 @@ std::string sprite_folder(Frames *f, SpriteFolder folder, const char *what)
     return "./Data\\Worlds\\" + world + "\\Sprites\\";
 }
 
+namespace
+{
+
+// The names the guard let through in this tick: a level's load puts the
+// same few sprites on thousands of objects, and each guard walks every
+// folder of the path on disk. A link planted since takes effect from the
+// next tick.
+struct Passed {
+    const Frames *frame = nullptr;
+    int tick = -1;
+    std::vector<std::pair<std::string, std::string>> names; // root + file, path
+};
+Passed passed;
+
+} // namespace
+
 bool sprite_file(Frames *f, SpriteFolder folder, const std::string &file,
                  std::string &out, const char *what)
 {
     const std::string root = sprite_folder(f, folder, what);
-    return !root.empty() && guarded_join(root, file, out, what);
+    if (root.empty())
+        return false;
+    if (passed.frame != f || passed.tick != f->update_count) {
+        passed.frame = f;
+        passed.tick = f->update_count;
+        passed.names.clear();
+    }
+    const std::string key = root + '\0' + file;
+    for (const auto &p : passed.names)
+        if (p.first == key) {
+            out = p.second;
+            return true;
+        }
+    if (!guarded_join(root, file, out, what))
+        return false;
+    // A tick names few sprites; a script that names thousands starts over.
+    if (passed.names.size() >= 64)
+        passed.names.clear();
+    passed.names.emplace_back(key, out);
+    return true;
 }

@@ -26,6 +26,7 @@
 #include "stringcommon.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 using namespace sheet;
@@ -211,7 +212,7 @@ void Frames::loop_changetiles_0()
     const int claimed =
         ini != nullptr ? ini->get_value_int("tiles", "changed_count", 0) : 0;
     start_loop(LOOP_CHANGETILES_LISTS,
-               std::max(1, entry_count(ini, "tiles", claimed, "changed_count")));
+               std::max(1, entry_count(ini, "tiles", claimed, INT_MAX, "changed_count")));
 }
 
 // List n into the comma parser, then one "ctile" pass per name. An empty

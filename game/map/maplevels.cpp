@@ -5,10 +5,12 @@
 
 #include "generated/objects.h"
 #include "game/spine/access.h"
+#include "game/map/maplevels.h"
 #include "objects/ini.h"
 #include "objects/stringparser.h"
 #include "stringcommon.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,14 +45,51 @@ void Frames::foreach_levelnumbers_85_2_0()
     value(marker, G) = number(comma->get_element(2));
 }
 
+namespace
+{
+const LevelMarkerIndex *running_index = nullptr;
+}
+
+sheet::LevelMarkerIndex::LevelMarkerIndex(Frames *f) : outer(running_index)
+{
+    each(
+        f, TYPE_EDITORLEVELNUM_152, [](FrameObject *o) { return value(o, A) == value(o, A); },
+        [&](FrameObject *o) { markers.emplace_back(value(o, A), static_cast<Active *>(o)); });
+    // Stable, so the markers of one icon keep their selection order.
+    std::stable_sort(markers.begin(), markers.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    running_index = this;
+}
+
+sheet::LevelMarkerIndex::~LevelMarkerIndex()
+{
+    running_index = outer;
+}
+
+void sheet::LevelMarkerIndex::find(double icon, std::vector<Active *> &out) const
+{
+    auto first = std::lower_bound(markers.begin(), markers.end(), icon,
+                                  [](const auto &m, double h) { return m.first < h; });
+    for (auto m = first; m != markers.end() && m->first == icon; ++m)
+        out.push_back(m->second);
+}
+
+const sheet::LevelMarkerIndex *sheet::LevelMarkerIndex::current()
+{
+    return running_index;
+}
+
 void Frames::foreach_levelnumbers2_85_2_0()
 {
     Active *level = static_cast<Active *>(foreach_instance_levelnumbers2);
     const double h = handle(level);
     std::vector<Active *> markers;
-    each(
-        this, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) { return value(o, A) == h; },
-        [&](FrameObject *o) { markers.push_back(static_cast<Active *>(o)); });
+    if (const LevelMarkerIndex *index = LevelMarkerIndex::current())
+        index->find(h, markers);
+    else
+        each(
+            this, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) { return value(o, A) == h; },
+            [&](FrameObject *o) { markers.push_back(static_cast<Active *>(o)); });
     // All are placed first, then each gets its values.
     for (Active *marker : markers)
         marker->set_global_position(frame_x(level), frame_y(level));

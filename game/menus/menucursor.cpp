@@ -9,6 +9,7 @@
 
 #include "generated/objects.h"
 #include "game/spine/access.h"
+#include "game/map/maplevels.h"
 #include "game/menus/menu.h"
 #include "game/canvas/testplay.h"
 #include "objects/active.h"
@@ -612,8 +613,10 @@ void Frames::event_func_2718()
 {
     ObjectList &icons = instances[TYPE_LEVEL_85];
     select_living(icons, [](FrameObject *o) { return flag(o, 10); });
-    if (icons.items[0].next != 0)
+    if (icons.items[0].next != 0) {
+        const LevelMarkerIndex markers(this);
         for_each(icons, foreach_instance_levelnumbers2, &Frames::foreach_levelnumbers2_85_2_0);
+    }
 }
 
 void Frames::event_func_2719()

@@ -15,6 +15,7 @@
 #include "objects/surface.h"
 #include "objects/tuvo/tuvo.h"
 #include "platform_display.h"
+#include "quillog.h"
 
 #include <boost/unordered_map.hpp>
 #include <climits>
@@ -111,12 +112,47 @@ void Frames::apply_window_scale()
     tuvo_set_scale = -1;
 }
 
+namespace
+{
+
+// The loops that only build the scene from a level's files: one of them may
+// stop halfway when the player quits, since nothing of a half-built scene is
+// written back. A loop that writes files always runs to its end, so a quit
+// never leaves a file half written.
+constexpr FastLoop SCENE_BUILDERS[] = {
+    LOOP_EDITORZ, LOOP_EDITORX,   LOOP_EDITORY,   LOOP_LOADL,       LOOP_LOADP,
+    LOOP_LOADSPECIALS, LOOP_LOADIMAGES, LOOP_X, LOOP_Y, LOOP_LOADLEVEL,
+    LOOP_LOADPATH, LOOP_ICONCHANGES};
+
+bool ends_for_quit(Frames *f, const DynamicLoop &loop)
+{
+    if (!platform_quit_pending())
+        return false;
+    for (FastLoop l : SCENE_BUILDERS) {
+        if (loop.running == &f->fast_loops[l].running) {
+            // One line a tick, however many loops stop in it.
+            static int told_at = -1;
+            if (told_at != f->update_count)
+                quillog_line("Quit requested: the level's loading stops");
+            told_at = f->update_count;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void Frames::run_loop(const DynamicLoop &loop, int count)
 {
     *loop.running = true;
     *loop.index = 0;
     // A body may move the index; the count is tested after each pass.
     while (*loop.index < count) {
+        if (ends_for_quit(this, loop)) {
+            *loop.running = false;
+            return;
+        }
         loop.callback(this);
         if (!*loop.running)
             return;

@@ -345,6 +345,17 @@ protected:
     // world and level lists to the canvas of "1world"'s first level.
     void open_canvas()
     {
+        open_level_list();
+        if (HasFatalFailure())
+            return;
+        click(level_button("1level"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+        EXPECT_TRUE(frame.group_editor);
+        tick(10);
+    }
+    // The same as far as "1world"'s level list.
+    void open_level_list()
+    {
         wait_in_intro();
         if (HasFatalFailure())
             return;
@@ -370,10 +381,6 @@ protected:
         click(button("1world"));
         ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
         EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
-        tick(10);
-        click(level_button("1level"));
-        ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
-        EXPECT_TRUE(frame.group_editor);
         tick(10);
     }
     // The shown object buttons of the palette, by object name.

@@ -1043,6 +1043,37 @@ TEST_F(IniTest, FailedWriteKeepsTheOldFileAndTriesAgain)
     }
 }
 
+// In the main loop's tick the queue's files are replaced beside the draw
+// and the wait: when the tick ends each is on disk, read back here as
+// bytes, or its write failed and the object is changed and queued again,
+// as after a failed write of its own.
+TEST_F(IniTest, WritesOfTheMainLoopsTickAreDoneWhenTheTickEnds)
+{
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "written");
+        const std::string path = scratch.file(fails ? "full.ini" : "room.ini");
+        INI *ini = load(path);
+        align_passes();
+        ini->set_string("slot", "level", std::string(40, '2'));
+        auto limit = fails ? std::make_unique<FileSizeLimit>(8) : nullptr;
+        INI::begin_tick();
+        EXPECT_EQ(calls_until_saved(path, 45), 45);
+        INI::end_tick();
+        limit.reset();
+        if (!fails) {
+            EXPECT_EQ(read_whole_file(path), "[slot]\nlevel=" + std::string(40, '2') + "\n\n");
+            EXPECT_FALSE(ini->changed);
+            EXPECT_EQ(INI::get_deferred_save_count(), 0);
+        } else {
+            EXPECT_TRUE(log.contains("Could not save INI file: " + path + "\n"));
+            EXPECT_TRUE(list_all(scratch.path()) == std::vector<std::string>{"room.ini"})
+                << "no file, no temporary";
+            EXPECT_TRUE(ini->changed);
+            EXPECT_EQ(INI::get_deferred_save_count(), 1);
+        }
+    }
+}
+
 TEST_F(IniTest, FailedWriteAtLoadOrDestructionStaysPendingForItsFile)
 {
     std::string first = scratch.write("first.ini", "[g]\na=old\n");
