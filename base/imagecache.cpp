@@ -55,6 +55,16 @@ void FileImage::load_data(const unsigned char *bytes, size_t length)
 {
     int w = 0, h = 0, channels = 0;
     unsigned char *rgba = nullptr;
+    // The header says the size; the decoder would allocate for it before
+    // reading a single pixel, whatever the file really holds.
+    const int largest = Render::largest_texture_size();
+    if (length <= size_t(0x7FFFFFFF) &&
+        stbi_info_from_memory(bytes, int(length), &w, &h, &channels) != 0 &&
+        (w > largest || h > largest)) {
+        quillog_line("Could not load image \"", path, "\": ", w, "x", h,
+                     " is larger than the largest texture (", largest, ")");
+        return;
+    }
     if (length <= size_t(0x7FFFFFFF))
         rgba = stbi_load_from_memory(bytes, int(length), &w, &h, &channels, 4);
     if (rgba == nullptr) {

@@ -17,6 +17,8 @@ Offset offset = {0, 0};
 OffsetF offsetf = {0.0f, 0.0f};
 float scaler = 1.0f;
 uint32_t white_tex = 0;
+// GL_MAX_TEXTURE_SIZE of the current context; 0 without one.
+int context_texture_size = 0;
 
 float positions[12];
 BaseColor colors[6];
@@ -30,6 +32,7 @@ void init()
     static const unsigned char white[4] = {255, 255, 255, 255};
     // A new context has nothing bound.
     render_data.last_tex = 0xFFFFFFFFu;
+    context_texture_size = get_max_texture_size();
     white_tex = create_tex((void *)white, RGBA, 1, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -57,6 +60,7 @@ void release()
         delete_tex(render_data.back_tex);
     white_tex = 0;
     render_data.back_tex = 0;
+    context_texture_size = 0;
     // A new context may hand out the same names: nothing counts as bound.
     render_data.last_tex = 0xFFFFFFFFu;
     render_data.effect = 0;
@@ -90,6 +94,11 @@ int get_max_texture_size()
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     return int(size);
+}
+
+int largest_texture_size()
+{
+    return context_texture_size > 0 ? context_texture_size : NO_CONTEXT_TEXTURE_SIZE;
 }
 
 uint32_t create_tex(void *pixels, Format format, int width, int height)

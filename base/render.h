@@ -91,6 +91,11 @@ void set_offset(int x, int y);
 uint32_t create_tex(void *pixels, Format format, int width, int height);
 // The driver's largest texture side; the screen target is one texture.
 int get_max_texture_size();
+// The largest image side a texture can take: the context's
+// GL_MAX_TEXTURE_SIZE, read by init, or NO_CONTEXT_TEXTURE_SIZE while there
+// is no context. Decoders refuse larger images before allocating for them.
+enum { NO_CONTEXT_TEXTURE_SIZE = 16384 };
+int largest_texture_size();
 // Binds on unit 0 through the record (only when it differs).
 void bind_texture(uint32_t tex);
 // Forgets the record: the next bind always binds.

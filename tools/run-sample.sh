@@ -28,6 +28,13 @@ trap 'rm -rf "$data"' EXIT
 mkdir -p "$data/Wuvolo"
 printf '[tuvo]\nfirsttime=1\n' > "$data/Wuvolo/tu.vo"
 log="$dir/sample-run.log"
+# Nobody can answer a message box on the private display: one the game shows
+# (a "Lua error" of its own scripts, say) goes to the game's log and is
+# answered at once, so the run never waits on it.
+mkdir -p "$data/bin"
+printf '#!/bin/sh\nprintf "Dialog:"; printf " %%s" "$@"; echo\n' > "$data/bin/zenity"
+chmod +x "$data/bin/zenity"
+export PATH="$data/bin:$PATH"
 XDG_DATA_HOME="$data" xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     set -u
     cd "$1"

@@ -26,15 +26,45 @@ for i, v in ipairs(editor_objlist_order) do
 	sanitylist[v] = 1
 end
 
+-- Runs a mod's file. A mod that fails while it loads (a syntax error, an
+-- error or running out of memory) is skipped: the globals it set or changed
+-- before the error are put back, and the mod loaders return false and the
+-- error for the game to name the mod; true otherwise.
+local function runmod(path)
+	local before = {}
+	for k, v in next, _G do
+		before[k] = v
+	end
+	local ok, err = pcall(dofile, path)
+	if ok then
+		return true
+	end
+	for k in next, _G do
+		if before[k] == nil then
+			rawset(_G, k, nil)
+		end
+	end
+	for k, v in next, before do
+		rawset(_G, k, v)
+	end
+	if type(err) ~= "string" then
+		err = "(error object is a " .. type(err) .. " value)"
+	end
+	return false, err
+end
+
 function addmod(file)
 	print("Added custom lua file " .. file)
-	dofile("Data/Lua/" .. file)
+	return runmod("Data/Lua/" .. file)
 end
 
 function addmod_levelpack(file, world)
 	print("Added custom levelpack (" .. world .. ") lua file " .. file)
-	dofile("Data/Worlds/" .. world .. "/Lua/" .. file)
-	modsinuse = true
+	local ok, err = runmod("Data/Worlds/" .. world .. "/Lua/" .. file)
+	if ok then
+		modsinuse = true
+	end
+	return ok, err
 end
 
 function refreshfiles()

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -54,6 +55,51 @@ int32_t arg_count = 0;
 int32_t func_depth = 0;
 
 const char *const error_tail = "\nPlease report this to the developers.";
+
+// The Lua heap's ceiling, far above what scripts need (the sample's hold
+// under 1 MiB, and the collector runs whole cycles from 80 MiB on): a mod
+// that allocates without end gets a memory error here instead of the
+// machine's memory. Counted under the collector lock, on whichever thread
+// holds it.
+const size_t LUA_HEAP_CAP = size_t(512) << 20;
+size_t lua_heap_bytes = 0;
+bool lua_heap_cap_reported = false;
+
+void *capped_alloc(void *, void *ptr, size_t osize, size_t nsize)
+{
+    // Without a block, osize names the kind of object Lua makes.
+    const size_t old = ptr != nullptr ? osize : 0;
+    if (nsize == 0) {
+        std::free(ptr);
+        lua_heap_bytes -= old;
+        return nullptr;
+    }
+    if (nsize > old && nsize - old > LUA_HEAP_CAP - lua_heap_bytes) {
+        if (!lua_heap_cap_reported) {
+            lua_heap_cap_reported = true;
+            quillog_line("Lua memory limit of ", LUA_HEAP_CAP >> 20,
+                         " MiB reached: the script gets a memory error");
+        }
+        return nullptr;
+    }
+    void *p = std::realloc(ptr, nsize);
+    if (p == nullptr) {
+        // Lua counts on a block that shrinks staying where it is.
+        return nsize <= old ? ptr : nullptr;
+    }
+    lua_heap_bytes = lua_heap_bytes - old + nsize;
+    return p;
+}
+
+// The standard panic handler's message, as luaL_newstate's handler writes it.
+int lua_panic(lua_State *L)
+{
+    const char *msg = lua_tostring(L, -1);
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n",
+                 msg != nullptr ? msg : "error object is not a string");
+    std::fflush(stderr);
+    return 0;
+}
 
 ParameterCommand *stage(CommandQueue &q, ParameterCommand::Type type)
 {
@@ -329,10 +375,140 @@ void open_library(lua_State *L, const char *name, const luaL_Reg *funcs)
     lua_setglobal(L, name);
 }
 
+// Finalisers of scripts ("__gc" of a table's metatable) run on the main
+// thread, between script calls of a frame update, never inside a collection:
+// the collector thread may touch the Lua state but nothing else of the game,
+// and a finaliser may call any "KS_" function. So the collector never sees a
+// script's "__gc": setmetatable hides it while the metatable is set, and gives
+// the table a sentinel instead, a userdata only the table holds (through a
+// weak-keyed registry table). The collector finalises the sentinel when the
+// table is garbage, which keeps the table alive and puts it on the due list;
+// the next frame update calls its "__gc" then. As with Lua's own finalisers,
+// a table is finalised once for each setmetatable that gave it a "__gc", the
+// "__gc" called is the one its metatable holds then, and only a function is
+// called.
+const char FINALISED_KEY[] = "quillrun.finalised"; // table -> its sentinel, weak keys
+const char DUE_KEY[] = "quillrun.finalisers_due";  // tables whose finaliser is due
+const char SENTINEL_META[] = "quillrun.finaliser_sentinel";
+// The due list runs from due_first to due_last - 1.
+lua_Integer due_first = 1;
+lua_Integer due_last = 1;
+// A tick runs at most this many: a mod that drops finalised tables by the
+// million slows collection, not the tick.
+const int FINALISERS_PER_UPDATE = 500;
+
+int sentinel_gc(lua_State *L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
+    lua_getuservalue(L, 1);
+    lua_rawseti(L, -2, due_last);
+    due_last++;
+    return 0;
+}
+
+int guarded_setmetatable(lua_State *L)
+{
+    const int t = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
+    if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
+        return luaL_error(L, "cannot change a protected metatable");
+    lua_settop(L, 2);
+    if (t == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        lua_rawget(L, 2);
+    }
+    if (lua_isnoneornil(L, 3)) {
+        lua_settop(L, 2);
+        lua_setmetatable(L, 1);
+        return 1;
+    }
+    // Index 3: the metatable's own "__gc", hidden while it is set.
+    lua_pushliteral(L, "__gc");
+    lua_pushnil(L);
+    lua_rawset(L, 2);
+    lua_pushvalue(L, 2);
+    lua_setmetatable(L, 1);
+    lua_pushliteral(L, "__gc");
+    lua_pushvalue(L, 3);
+    lua_rawset(L, 2);
+    lua_getfield(L, LUA_REGISTRYINDEX, FINALISED_KEY);
+    lua_pushvalue(L, 1);
+    if (lua_rawget(L, -2) == LUA_TNIL) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, 1);
+        lua_newuserdata(L, 0);
+        luaL_setmetatable(L, SENTINEL_META);
+        lua_pushvalue(L, 1);
+        lua_setuservalue(L, -2);
+        lua_rawset(L, -3);
+    }
+    lua_settop(L, 1);
+    return 1;
+}
+
+void install_finalisers(lua_State *L)
+{
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, FINALISED_KEY);
+    lua_newtable(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, DUE_KEY);
+    luaL_newmetatable(L, SENTINEL_META);
+    lua_pushcfunction(L, sentinel_gc);
+    lua_setfield(L, -2, "__gc");
+    lua_pop(L, 1);
+    lua_register(L, "setmetatable", guarded_setmetatable);
+}
+
+// Calls the "__gc" of the table on top of the stack and pops it.
+int call_finaliser(lua_State *L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, FINALISED_KEY);
+    lua_pushvalue(L, 1);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    if (!lua_getmetatable(L, 1))
+        return 0;
+    lua_pushliteral(L, "__gc");
+    if (lua_rawget(L, -2) != LUA_TFUNCTION)
+        return 0;
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 0);
+    return 0;
+}
+
+void run_due_finalisers()
+{
+    lua_State *L = global_state;
+    const int base = lua_gettop(L);
+    for (int n = 0; n < FINALISERS_PER_UPDATE && due_first < due_last; n++) {
+        lua_pushcfunction(L, call_finaliser);
+        lua_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
+        lua_rawgeti(L, -1, due_first);
+        lua_pushnil(L);
+        lua_rawseti(L, -3, due_first);
+        lua_remove(L, -2);
+        due_first++;
+        if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+            quillog_line("Lua error in a finaliser: ", error_text(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+    if (due_first == due_last)
+        due_first = due_last = 1;
+    lua_settop(L, base);
+}
+
 struct LuaInit {
     LuaInit()
     {
-        lua_State *L = luaL_newstate();
+        lua_State *L = lua_newstate(capped_alloc, nullptr);
+        lua_atpanic(L, lua_panic);
         global_state = L;
         LuaObject::lua_state = L;
         const luaL_Reg libs[] = {{"_G", luaopen_base},
@@ -345,6 +521,7 @@ struct LuaInit {
             luaL_requiref(L, lib.name, lib.func, 1);
             lua_pop(L, 1);
         }
+        install_finalisers(L);
         lua_install_file_loaders(L);
         lua_restrict_debug_library(L);
         lua_register(L, "platformtime", platformtime);
@@ -371,7 +548,8 @@ int gc_thread_func(void *)
     while (!gc_stopping.load()) {
         gc_mutex.lock();
         lua_State *L = global_state;
-        // Protected: a finaliser that fails must not end the process here.
+        // Protected: a memory error (the sentinels' finaliser grows the due
+        // list) must not end the process here.
         lua_pushcfunction(L, collect_step);
         if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
             quillog_line("Lua error: ", error_text(L, -1));
@@ -768,8 +946,16 @@ void LuaObject::start_gc()
 
 // The collector waits while a frame updates: the events and scripts of the
 // tick own the state.
+// The finalisers that came due since the last update run first, on the
+// main thread, under the lock like every script call.
+static void begin_frame_update()
+{
+    LuaObject::stop_gc();
+    run_due_finalisers();
+}
+
 static const bool collector_waits_for_frame_updates = [] {
-    frame_services.before_update = &LuaObject::stop_gc;
+    frame_services.before_update = &begin_frame_update;
     frame_services.after_update = &LuaObject::start_gc;
     return true;
 }();

@@ -6,6 +6,11 @@
 // Names come from the data folder and the world file, so before one is put
 // into a path it must stay inside its folder; a level-pack mod is never run
 // from a world that downloaded levels are stored in.
+//
+// A mod that fails while it loads is skipped (the start-up script puts back
+// the globals it touched): one log line names it and its error, and once the
+// listing is through, one timed notice on screen names the mods skipped, in
+// the words of the language file ([texts] "modfailed").
 #include "generated/frame1_1.h"
 
 #include "game/spine/access.h"
@@ -14,6 +19,9 @@
 #include "objects/luaext.h"
 #include "pathguard.h"
 #include "quillog.h"
+
+#include <string>
+#include <vector>
 
 using namespace sheet;
 
@@ -49,6 +57,36 @@ bool mod_line(Frames *f, int i, const std::string &root, const std::string &fold
         return false;
     }
     return true;
+}
+
+// The mods of the current listing that failed to load.
+std::vector<std::string> failed_mods;
+
+// Calls the mod loader with the staged arguments; a mod it answers false
+// for is logged and remembered for the notice.
+void run_mod(Frames *f, const char *loader, const std::string &name)
+{
+    f->call_script(loader);
+    if (LuaObject::get_ret_count() < 1 || LuaObject::get_bool_return(1))
+        return;
+    quillog_line("Skipping mod ", name, ": ", LuaObject::get_str_return(2));
+    failed_mods.push_back(name);
+}
+
+// The notice for the mods the listing skipped, if any.
+void show_failed_mods(Frames *f)
+{
+    if (failed_mods.empty())
+        return;
+    INI *lang = last<INI>(f, TYPE_INILANG_270);
+    std::string text = lang != nullptr ? lang->get_string("texts", "modfailed") : "";
+    if (text.empty())
+        text = "mod not loaded:";
+    for (size_t i = 0; i < failed_mods.size(); i++)
+        text += (i == 0 ? " " : ", ") + failed_mods[i];
+    failed_mods.clear();
+    LuaObject::push_str(text);
+    f->call_script("timedmessage");
 }
 
 const char DATA_FOLDER[] = "./Data\\";
@@ -96,6 +134,7 @@ void Frames::event_func_284()
     if (list == nullptr)
         return;
     list->clear();
+    failed_mods.clear();
     list->load_file_list("./Data\\Lua\\*.lua");
 }
 
@@ -104,6 +143,7 @@ void Frames::event_func_285()
 {
     if (ListObject *list = file_list(this))
         start_loop(LOOP_MODS, list->get_count());
+    show_failed_mods(this);
 }
 
 // mods: one listed file per pass.
@@ -113,7 +153,7 @@ void Frames::event_func_283()
     if (!mod_line(this, fast_loops[LOOP_MODS].index, DATA_FOLDER, "Lua\\", name))
         return;
     LuaObject::push_str(name);
-    call_script("addmod");
+    run_mod(this, "addmod", name);
 }
 
 // addlevelpackmods: the editor's way in; a game load runs the same test.
@@ -133,6 +173,7 @@ void Frames::event_func_398()
     if (list == nullptr)
         return;
     list->clear();
+    failed_mods.clear();
     const std::string &name = world(this);
     if (!safe_world(name))
         return;
@@ -145,6 +186,7 @@ void Frames::event_func_399()
     ListObject *list = file_list(this);
     if (list != nullptr && list->get_count() > 0)
         start_loop(LOOP_MODS_LEVELPACK, list->get_count());
+    show_failed_mods(this);
 }
 
 // mods_levelpack: one listed file per pass.
@@ -158,5 +200,5 @@ void Frames::event_func_397()
         return;
     LuaObject::push_str(name);
     LuaObject::push_str(pack);
-    call_script("addmod_levelpack");
+    run_mod(this, "addmod_levelpack", name);
 }

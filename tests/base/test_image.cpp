@@ -1,7 +1,8 @@
 // Image records read from the asset file without GL: header fields, the
 // single-colour and empty-slot flags, the alpha mask layout, and records that
 // lie about their chunks. External images through the cache: key colours,
-// cache hits, failures, unload and reload.
+// cache hits, failures, unload and reload, and headers that claim more than a
+// texture can hold.
 #include "assetfile.h"
 #include "image.h"
 #include "imagecache.h"
@@ -12,6 +13,8 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -410,6 +413,108 @@ TEST_F(ExternalImage, WindowEndForgetsFailuresAndAFileGoneSinceIsOne)
     EXPECT_EQ(get_image_cache(path, 0, 0, 0, 0, BaseColor()), nullptr);
     EXPECT_EQ(get_image_cache(path, 0, 0, 0, 0, BaseColor()), nullptr);
     EXPECT_EQ(log.text(), "Could not load image " + path + "\n");
+}
+
+// A PNG of a few bytes whose header claims w x h pixels of the colour type:
+// a real header and chunk CRCs, an image stream of one byte.
+std::string png_claiming(uint32_t w, uint32_t h, uint8_t colour_type)
+{
+    auto crc32 = [](const std::string &bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; k++)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [](std::string &s, uint32_t v) {
+        for (int i = 3; i >= 0; i--)
+            s.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    auto chunk = [&](std::string &out, const char *type, const std::string &data) {
+        be32(out, uint32_t(data.size()));
+        const std::string body = type + data;
+        out += body;
+        be32(out, crc32(body));
+    };
+    std::string ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr += std::string{8, char(colour_type), 0, 0, 0};
+    std::string out = "\x89PNG\r\n\x1a\n";
+    chunk(out, "IHDR", ihdr);
+    chunk(out, "IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
+    chunk(out, "IEND", "");
+    return out;
+}
+
+// The process's peak address-space size in KiB; a child's starts at its
+// size when forked.
+long vm_peak_kib()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 7, "VmPeak:") == 0)
+            return std::stol(line.substr(7));
+    return -1;
+}
+
+// Without a window there is no context to ask, so the bound is the fixed
+// 16,384. A larger side is refused from the header, before the decoder
+// allocates for the claim (up to a GiB of zeroes for the row data); the name
+// then fails as a missing image does. The load runs in a child, where the
+// peak address-space size shows whether the claim was allocated.
+TEST_F(ExternalImage, AHeaderClaimingMoreThanATextureIsRefusedBeforeDecoding)
+{
+    struct Case {
+        const char *name;
+        uint32_t w, h;
+        uint8_t colour_type;
+        bool refused;
+    } cases[] = {
+        {"30000 x 8000 RGBA, 960 MB of rows", 30000, 8000, 6, true},
+        {"8000 x 30000 RGB, 720 MB of rows", 8000, 30000, 2, true},
+        {"20000 x 20000 grey, 400 MB of rows", 20000, 20000, 0, true},
+        {"16385 x 1, one past the bound", 16385, 1, 6, true},
+        {"16384 x 1, at the bound", 16384, 1, 6, false},
+    };
+    ASSERT_EQ(Render::largest_texture_size(), 16384);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            dir.write("claim.png", png_claiming(c.w, c.h, c.colour_type));
+        ASSERT_LT(png_claiming(c.w, c.h, c.colour_type).size(), 80u);
+        std::ostringstream want;
+        if (c.refused)
+            want << "Could not load image \"" << path << "\": " << c.w << "x" << c.h
+                 << " is larger than the largest texture (16384)\n";
+        want << "Could not load image " << path << "\n";
+        fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            const long before = vm_peak_kib();
+            LogCapture log;
+            Image *img = get_image_cache(path, 0, 0, 0, 0, BaseColor());
+            const long grown = vm_peak_kib() - before;
+            int fails = 0;
+            if (img != nullptr)
+                fails |= 1;
+            if (log.text() != want.str())
+                fails |= 2;
+            if (c.refused && (before < 0 || grown > 64 * 1024))
+                fails |= 4;
+            _exit(fails);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1: an image came back, 2: the log differs, 4: the claim was allocated";
+        unload_image_cache(path);
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "frameservices.h"
 #include "objects/luaext.h"
 #include "platform.h"
 #include "support/testsupport.h"
@@ -323,6 +324,16 @@ protected:
         LuaObject::push_str("reset.lua");
         LuaObject::call_func("dofile");
         LuaObject::run_script("Main");
+    }
+
+    int log_lines_with(const std::string &part)
+    {
+        int n = 0;
+        std::string text = log.text();
+        for (size_t p = text.find(part); p != std::string::npos;
+             p = text.find(part, p + 1))
+            n++;
+        return n;
     }
 
     int dialog_count()
@@ -652,6 +663,61 @@ TEST_F(Lua, QueuesAndNestingAreBounded)
               std::string(11, '{') + "i:1" + std::string(11, '}'));
     EXPECT_TRUE(log.contains("Lua table end without a start"));
     EXPECT_TRUE(log.contains("Lua tables nested too deep"));
+}
+
+// A finaliser runs where a frame update starts, on its thread, not inside
+// the collection that found its table: once per setmetatable that gave it
+// one, again when it sets one itself; the metatable keeps its "__gc", a
+// finaliser that fails is logged and the others run, and setmetatable keeps
+// its checks and its result.
+TEST_F(Lua, FinalisersRunWhenTheNextUpdateStarts)
+{
+    boot();
+    scratch.write("fin.lua", R"(
+finalised = {}
+local function note(o) finalised[#finalised + 1] = o.name end
+local mt = {__gc = note}
+keep = setmetatable({name = "kept"}, mt)
+setmetatable({name = "dropped"}, mt)
+setmetatable({}, {__gc = function() error("finaliser fails") end})
+local t = setmetatable({name = "twice"}, mt)
+setmetatable(t, mt)
+t = nil
+local back = setmetatable({name = "again"}, {__gc = function(o)
+    note(o)
+    if not o.done then o.done = true; setmetatable(o, getmetatable(o)) end
+end})
+back = nil
+function finalised_list() table.sort(finalised) return table.concat(finalised, " ") end
+function checks()
+    local protected = setmetatable({}, {__metatable = false, __gc = note})
+    return tostring(getmetatable(keep).__gc == note) .. " " ..
+        tostring(rawequal(setmetatable(keep, mt), keep)) .. " " ..
+        select(2, pcall(setmetatable, protected, {})) .. " " ..
+        select(2, pcall(setmetatable, 1, {}))
+end
+collectgarbage()
+)");
+    LuaObject::push_str("fin.lua");
+    LuaObject::call_func("dofile");
+    EXPECT_EQ(LuaObject::get_str_func("finalised_list"), "");
+    EXPECT_EQ(LuaObject::get_str_func("checks"),
+              "true true cannot change a protected metatable "
+              "bad argument #1 to 'setmetatable' (table expected, got number)");
+
+    auto next_update = [] {
+        LuaObject::start_gc();
+        frame_services.before_update();
+    };
+    next_update();
+    EXPECT_EQ(LuaObject::get_str_func("finalised_list"), "again dropped twice");
+    EXPECT_EQ(log_lines_with("Lua error in a finaliser: "), 1) << log.text();
+    EXPECT_TRUE(log.contains("finaliser fails")) << log.text();
+    LuaObject::push_str("collect");
+    LuaObject::call_func("collectgarbage");
+    next_update();
+    EXPECT_EQ(LuaObject::get_str_func("finalised_list"), "again again dropped twice");
+    EXPECT_EQ(dialog_count(), 0) << read_whole_file(dialogs);
 }
 
 TEST_F(Lua, CollectorKeepsMemoryBounded)

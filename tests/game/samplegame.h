@@ -170,6 +170,17 @@ protected:
         scripts.run("return tostring(" + expr + ")");
         return LuaObject::get_str_return(1);
     }
+    // Game ticks after boot, the collector let in between them as the main
+    // loop lets it in.
+    void tick(int n = 1)
+    {
+        for (int i = 0; i < n; i++) {
+            LuaObject::start_gc();
+            const bool running = GameManager::update();
+            LuaObject::stop_gc();
+            ASSERT_TRUE(running);
+        }
+    }
 };
 
 
@@ -228,15 +239,6 @@ protected:
         for (const char *name : {"tu.vo", "0tu.vo", "1tu.vo", "2tu.vo"}) {
             std::remove((ScriptFixture::save_folder() + "/" + name).c_str());
             INI::reset_cache(ScriptFixture::save_folder() + "\\" + name);
-        }
-    }
-    void tick(int n = 1)
-    {
-        for (int i = 0; i < n; i++) {
-            LuaObject::start_gc();
-            const bool running = GameManager::update();
-            LuaObject::stop_gc();
-            ASSERT_TRUE(running);
         }
     }
     // An item of the settings file as the game wrote it to disk.

@@ -76,15 +76,18 @@ TEST_F(SheetMods, EveryGlobalModRunsOnceAfterTheGameScripts)
     EXPECT_EQ(listed.count("notes.txt") + listed.count(".lua"), 0u);
 }
 
-TEST_F(SheetMods, AFailingModIsReportedAndTheNextOneStillRuns)
+// Skipped without a dialog: a log line names it, and after the listing one
+// timed notice does (without a language file loaded, in the fixed words).
+TEST_F(SheetMods, AFailingModIsSkippedAndTheNextOneStillRuns)
 {
     scripts.scratch.write("Data/Lua/a.lua", "error('broken mod')\n");
     scripts.scratch.write("Data/Lua/b.lua", mod_body("b.lua"));
-    expect_dialog("broken mod");
     frame.loop_setupglobalmods_0();
-    EXPECT_EQ(ran(), (std::set<std::string>{"mod(b.lua)"}));
-    EXPECT_EQ(scripts.dialog_count(), 1);
-    EXPECT_TRUE(log.contains("broken mod"));
+    EXPECT_EQ(ran(), (std::set<std::string>{"mod(b.lua)",
+                                            "timedmessage(mod not loaded: a.lua)"}));
+    EXPECT_EQ(scripts.dialog_count(), 0);
+    EXPECT_TRUE(log.contains("Skipping mod a.lua: Data/Lua/a.lua:1: broken mod\n"))
+        << log.text();
 }
 
 TEST_F(SheetMods, NoGlobalModsFolderRunsNothing)

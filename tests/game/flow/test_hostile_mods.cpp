@@ -1,0 +1,297 @@
+// Mods as a player who downloads one meets them: each script of the table is
+// dropped into "Data/Lua/" of a scratch copy of the sample and the real game
+// starts on it, twice. The game reaches the title each time and keeps
+// ticking, with no dialog to wait on; a mod that fails while it loads is
+// skipped, named in one log line and in a notice the title shows in the
+// words of the sample's language file, and the globals it touched are the
+// game's again; finalisers that call back into the game run on the main
+// thread; a mod that allocates without end gets a memory error. No script
+// file changes, and a file outside the game folder never shows up in the log.
+#include "game/samplegame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+using namespace sheet;
+namespace fs = std::filesystem;
+using namespace sample_game;
+
+namespace
+{
+
+struct ModCase {
+    const char *name;
+    const char *script;
+    // What the log line that skips the mod says of its error (the place
+    // where memory ran out varies); null when the mod loads.
+    const char *error;
+};
+
+// The finaliser row comes first: the collector thread ends with the first
+// game's exit and is not started again in the process, and that row needs
+// the collector to find its garbage.
+const ModCase cases[] = {
+    {"FinalisersCallingTheGame",
+     "-- Tables whose finalisers call back into the game, left to the collector.\n"
+     "for i = 1, 200 do\n"
+     "    setmetatable({}, {__gc = function(o)\n"
+     "        KS_probe()\n"
+     "        KS_letter(0, 0, 'hostile', 10, 10, 3, false)\n"
+     "        KS_read('settings', 'settings', 'music')\n"
+     "    end})\n"
+     "end\n",
+     nullptr},
+    {"SyntaxError",
+     "hostile_global = true\n"
+     "function broken(\n"
+     "    print('never')\n",
+     "Data/Lua/hostile.lua:3: "},
+    {"ErrorAtLoad",
+     "-- Takes over globals the game calls, then gives up.\n"
+     "command = function() end\n"
+     "hostile_global = true\n"
+     "error('hostile mod gives up')\n",
+     "Data/Lua/hostile.lua:4: hostile mod gives up"},
+    {"EndlessAllocation",
+     "local kept, piece, i = {}, string.rep('x', 1024 * 1024), 0\n"
+     "while true do\n"
+     "    i = i + 1\n"
+     "    kept[i] = piece .. i\n"
+     "end\n",
+     "not enough memory"},
+};
+
+void PrintTo(const ModCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Calls of the stand-in "KS_" function, by the thread they came on.
+std::thread::id main_thread;
+std::atomic<int> probe_on_main{0};
+std::atomic<int> probe_elsewhere{0};
+
+int ks_probe(lua_State *)
+{
+    if (std::this_thread::get_id() == main_thread)
+        probe_on_main++;
+    else
+        probe_elsewhere++;
+    return 0;
+}
+
+// The letters of the sample's timed messages, glyph 0 first (its debug.lua).
+const std::string glyphs = "abcdefghijklmnopqrstuvwxyz0123456789-.?!,':_><()&+@";
+
+size_t count_of(const std::string &text, const std::string &part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + 1))
+        n++;
+    return n;
+}
+
+class HostileMod : public Sample, public ::testing::WithParamInterface<ModCase>
+{
+protected:
+    ScratchDir outside;
+    const std::string secret = "hostile-marker-" + std::to_string(getpid());
+    std::map<std::string, std::string> scripts_before;
+
+    void SetUp() override
+    {
+        Sample::SetUp();
+        main_thread = std::this_thread::get_id();
+        probe_on_main = 0;
+        probe_elsewhere = 0;
+        outside.write("secret.txt", secret);
+        scripts.scratch.write("Data/Lua/hostile.lua", GetParam().script);
+        scripts_before = lua_files();
+        LuaObject::add_function("KS_probe", ks_probe);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // Should the scripts' memory ever go unbounded again, the endless
+        // mod fails the test instead of taking the machine's memory. (The
+        // sanitizers need their shadow mappings: no cap there.)
+        if (std::string(GetParam().name) == "EndlessAllocation") {
+            getrlimit(RLIMIT_AS, &address_space);
+            const rlimit cap = {rlim_t(vm_size_kib() + (3l << 20)) * 1024,
+                                address_space.rlim_max};
+            capped = setrlimit(RLIMIT_AS, &cap) == 0;
+        }
+#endif
+    }
+    void TearDown() override
+    {
+        Sample::TearDown();
+        if (capped)
+            setrlimit(RLIMIT_AS, &address_space);
+    }
+    rlimit address_space = {};
+    bool capped = false;
+
+    static long vm_size_kib()
+    {
+        std::istringstream in(read_whole_file("/proc/self/status"));
+        std::string line;
+        while (std::getline(in, line))
+            if (line.compare(0, 7, "VmSize:") == 0)
+                return std::stol(line.substr(7));
+        return 0;
+    }
+
+    // Every script file of the game folder and its content, but the
+    // fixture's own chunk file.
+    std::map<std::string, std::string> lua_files()
+    {
+        std::map<std::string, std::string> files;
+        for (const auto &e :
+             fs::recursive_directory_iterator(scripts.scratch.file("Data")))
+            if (e.is_regular_file() && e.path().extension() == ".lua" &&
+                e.path().filename() != "chunk.lua")
+                files[e.path().string()] = read_whole_file(e.path().string());
+        return files;
+    }
+    // The names of the script files that differ from before.
+    std::string changed_scripts()
+    {
+        std::string names;
+        const auto now = lua_files();
+        for (const auto &f : now)
+            if (scripts_before.count(f.first) == 0 ||
+                scripts_before.at(f.first) != f.second)
+                names += f.first + " ";
+        for (const auto &f : scripts_before)
+            if (now.count(f.first) == 0)
+                names += f.first + " (gone) ";
+        return names;
+    }
+
+    void start()
+    {
+        boot(10);
+    }
+    void restart()
+    {
+        LuaObject::start_gc();
+        gc_held = false;
+        tuvo_reset_text();
+        GameManager::exit_sequence();
+        static_frames.reset();
+        start();
+    }
+
+    bool tick_until_probed(int calls, int limit)
+    {
+        for (int i = 0; i < limit && probe_on_main + probe_elsewhere < calls; i++) {
+            tick();
+            if (HasFatalFailure())
+                return false;
+        }
+        return probe_on_main + probe_elsewhere >= calls;
+    }
+
+    // The timed message on screen, read off its letters from left to right.
+    std::string notice()
+    {
+        std::vector<std::pair<int, char>> letters;
+        each(&frame, TYPE_LETTER_49, [&](FrameObject *o) {
+            const int glyph = int(value(o, B));
+            if (alive(o) && string(o, A) == "timedmessage" && glyph >= 0 &&
+                glyph < int(glyphs.size()))
+                letters.emplace_back(frame_x(o), glyphs[size_t(glyph)]);
+        });
+        std::sort(letters.begin(), letters.end());
+        std::string text;
+        for (const auto &l : letters)
+            text += l.second;
+        return text;
+    }
+
+    // What every start shows, whatever the mod did.
+    void expect_a_sound_title(int start_number)
+    {
+        SCOPED_TRACE("start " + std::to_string(start_number));
+        EXPECT_EQ(frame.group_title, 1);
+        EXPECT_EQ(frame.group_play, 0);
+        EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+        const std::string text = log.text();
+        EXPECT_EQ(text.find("Lua error"), std::string::npos) << text;
+        EXPECT_EQ(text.find(secret), std::string::npos);
+        EXPECT_EQ(lua_text("hostile_global"), "nil");
+        // The game's own globals are the game's.
+        EXPECT_EQ(lua_text("debug.getinfo(command, 'S').short_src"), "Data/movement.lua");
+        if (GetParam().error != nullptr) {
+            EXPECT_EQ(notice(), "modnotloaded:hostile.lua");
+            // One line a start, naming the mod and its error.
+            std::istringstream lines(text);
+            std::string line;
+            size_t skips = 0;
+            while (std::getline(lines, line))
+                skips += line.rfind("Skipping mod hostile.lua: ", 0) == 0 &&
+                         line.find(GetParam().error) != std::string::npos;
+            EXPECT_EQ(skips, size_t(start_number)) << text;
+            EXPECT_EQ(count_of(text, "Skipping mod"), size_t(start_number)) << text;
+        } else {
+            EXPECT_EQ(count_of(text, "Skipping mod"), 0u) << text;
+            EXPECT_EQ(notice(), "");
+        }
+        const int before = frame.update_count;
+        tick(30);
+        EXPECT_EQ(frame.update_count, before + 30) << "the game keeps ticking";
+        EXPECT_EQ(frame.group_title, 1);
+    }
+};
+
+TEST_P(HostileMod, TheGameReachesTheTitleOnEveryStart)
+{
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    expect_a_sound_title(1);
+
+    if (std::string(GetParam().name) == "FinalisersCallingTheGame") {
+        // The collector finds the tables between updates; their finalisers
+        // run in the next update, in the game's own thread.
+        ASSERT_TRUE(tick_until_probed(200, 1800))
+            << probe_on_main << " " << probe_elsewhere;
+        EXPECT_EQ(probe_elsewhere, 0);
+        int letters = 0;
+        each(&frame, TYPE_LETTER_49,
+             [&](FrameObject *o) { letters += alive(o) && string(o, A) == "hostile"; });
+        EXPECT_EQ(letters, 200);
+    }
+    if (std::string(GetParam().name) == "EndlessAllocation") {
+        EXPECT_EQ(count_of(log.text(), "Lua memory limit of 512 MiB reached"), 1u);
+        // What the mod held is garbage once it failed: the collector's full
+        // cycles above 80 MiB take the heap back down. (Run whole, an earlier
+        // row's exit has ended the collector for the process.)
+        bool down = !gc_thread_running();
+        for (int i = 0; i < 600 && !down; i++) {
+            tick();
+            down = std::stod(lua_text("collectgarbage('count')")) < 80.0 * 1024;
+        }
+        EXPECT_TRUE(down) << lua_text("collectgarbage('count')");
+    }
+
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    expect_a_sound_title(2);
+    EXPECT_EQ(changed_scripts(), "");
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Mods, HostileMod, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<ModCase> &info) {
+                             return std::string(info.param.name);
+                         });
