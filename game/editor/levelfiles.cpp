@@ -175,7 +175,7 @@ void Frames::loop_save_0()
     FrameObject *colours = last(this, TYPE_DATACOLOURS_74);
     FrameObject *general5 = last(this, TYPE_DATAGENERAL5_348);
 
-    ini->set_string("general", "name", string(general, E));
+    ini->set_string("general", "name", string(general, D));
     ini->set_string("general", "customparent", string(editor2, A));
     ini->set_string("general", "palette", string(colours, A));
     write_int(ini, "general", "paletteroot", value(colours, A));

@@ -21,6 +21,10 @@ void menu_sound(Frames *f, const std::string &name);
 void menu_click(Frames *f);
 
 INI *settings_ini(Frames *f);
+// The sharing service as the settings file names it ([sharing] host and
+// cafile): a host that is not a plain name with an optional port leaves
+// sharing not set up.
+void apply_sharing_settings(Frames *f);
 INI *save_ini(Frames *f);
 ArrayObject *controls_array(Frames *f);
 

@@ -13,6 +13,8 @@
 #include "objects/ini.h"
 #include "objects/luaext.h"
 #include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_protocol.h"
+#include "objects/tuvo/tuvohttp.h"
 #include "pathguard.h"
 #include "quillog.h"
 
@@ -83,6 +85,20 @@ void hold_menu(Frames *f)
 }
 
 } // namespace
+
+void sheet::apply_sharing_settings(Frames *f)
+{
+    INI *settings = settings_ini(f);
+    const std::string host = settings ? settings->get_string("sharing", "host") : "";
+    const std::string ca = settings ? settings->get_string("sharing", "cafile") : "";
+    tuvohttp_set_ca_file(ca);
+    if (host.empty())
+        quillog_line("Level sharing: not set up (no host in [sharing] of the settings file)");
+    else if (tuvo_set_service_host(host))
+        quillog_line("Level sharing: service host ", host);
+    else
+        tuvo_set_service_host("");
+}
 
 // ---- featured list ------------------------------------------------------------------
 

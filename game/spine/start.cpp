@@ -9,6 +9,7 @@
 #include "fixedvalue.h"
 #include "game/spine/access.h"
 #include "game/flow/saveslots.h"
+#include "game/menus/menus.h"
 #include "media.h"
 #include "objects/active.h"
 #include "objects/capture.h"
@@ -238,6 +239,7 @@ void Frames::event_func_3639()
 void Frames::event_func_3640()
 {
     load_ini(this, TYPE_INISETTINGS_122, File::get_appdata_directory() + "\\SettingsC.txt");
+    apply_sharing_settings(this);
 }
 
 void Frames::event_func_551()

@@ -5,6 +5,7 @@
 // on the level the game loads from the sample's files.
 #include "game/samplegame.h"
 #include "game/samplelevels.h"
+#include "objects/tuvo/tuvohttp.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -1101,9 +1102,21 @@ TEST_F(SampleSettings, AKeyRemapActsAtOnceAndEscapeUnbinds)
 // The custom levels menu lists the levels of the custom folder; with
 // "remove" on, choosing one asks, and "yes" deletes its files. The other
 // level and the main world are untouched.
-// The featured levels with no level service to ask: the wait ends in the
-// failure menu, which says why, and "return" goes back to the fetch menu.
-TEST_F(SampleSettings, FeaturedLevelsWithoutAServiceSayWhyAndLeadBack)
+// The featured levels from a service nothing answers for (no one listens on
+// its port): the wait ends in the failure menu, which says why, and
+// "return" goes back to the fetch menu.
+class SampleUnreachableService : public SampleSettings
+{
+protected:
+    std::string more_settings() override { return "[sharing]\nhost=localhost:1\n"; }
+    void TearDown() override
+    {
+        tuvo_set_service_host("");
+        SampleSettings::TearDown();
+    }
+};
+
+TEST_F(SampleUnreachableService, FeaturedLevelsWithoutAServiceSayWhyAndLeadBack)
 {
     open_main();
     if (HasFatalFailure())
@@ -1389,6 +1402,11 @@ TEST_F(SampleMenu, TheMainMenusButtonsShowTheirCaptions)
 class SampleHoverAndFeatured : public SampleSettings
 {
 protected:
+    // The service the featured page comes from, as a player names it.
+    std::string more_settings() override
+    {
+        return "[sharing]\nhost=" + TlsTestServer::get().host() + "\n";
+    }
     void TearDown() override
     {
         tuvo_stop_worker(10.0);
@@ -1533,6 +1551,138 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
     tick(10);
     ASSERT_TRUE(choose("return", "playlevels_getmenu"));
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// ---- the sharing settings --------------------------------------------------
+// What the settings file says of the service, and what the player meets:
+// without a plain host the sharing rows say sharing is not set up and
+// nothing is sent; with one whose certificate authorities cannot be read,
+// the system's are trusted, so the test service's certificate is refused
+// before a request is written.
+struct SharingCase {
+    const char *what;
+    const char *host;   // "{service}" stands for the test service's "localhost:<port>"
+    const char *cafile; // "good", "missing", "damaged" or ""
+    const char *logged;
+    bool rows, reached;
+};
+
+const SharingCase sharing_cases[] = {
+    {"no host", nullptr, "", "Level sharing: not set up", false, false},
+    {"a scheme", "https://{service}", "good", "refused service host https://", false, false},
+    {"a user part", "ada@{service}", "good", "refused service host ada@", false, false},
+    {"a CA file that is not there", "{service}", "missing", "cannot read the certificate file",
+     true, false},
+    {"a damaged CA file", "{service}", "damaged", "holds no certificates or damaged ones", true,
+     false},
+    {"the service and its CA", "{service}", "good", "Level sharing: service host localhost:",
+     true, true},
+};
+
+void PrintTo(const SharingCase &c, std::ostream *os) { *os << c.what; }
+
+class SampleSharingSettings : public SampleSettings,
+                              public ::testing::WithParamInterface<SharingCase>
+{
+protected:
+    TlsTestServer &server = TlsTestServer::get();
+    ScratchDir files;
+
+    std::string more_settings() override
+    {
+        const SharingCase &c = GetParam();
+        if (c.host == nullptr)
+            return "";
+        std::string host = c.host;
+        const size_t at = host.find("{service}");
+        if (at != std::string::npos)
+            host.replace(at, 9, server.host());
+        std::string ca;
+        if (std::string(c.cafile) == "good")
+            ca = server.cert_dir() + "/ca.crt";
+        else if (std::string(c.cafile) == "missing")
+            ca = files.file("nothing-here.pem");
+        else if (std::string(c.cafile) == "damaged")
+            ca = files.write("damaged.pem", "-----BEGIN CERTIFICATE-----\nMIIB\x01\x02 not "
+                                            "base64\n-----END CERTIFICATE-----\n");
+        return "[sharing]\nhost=" + host + "\ncafile=" + ca + "\n";
+    }
+    void TearDown() override
+    {
+        tuvo_stop_worker(10.0);
+        tuvo_discard_commands();
+        tuvo_set_service_host("");
+        tuvohttp_set_ca_bundle("");
+        SampleSettings::TearDown();
+    }
+};
+
+TEST_P(SampleSharingSettings, TheSettingsNameTheServiceOrTheRowsSayItIsNotSetUp)
+{
+    const SharingCase &c = GetParam();
+    server.set_routes({{"*", body_reply("https://" + server.host() + "/t/\n1\n")}});
+    open_main();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(log.contains(c.logged)) << log.text();
+    ASSERT_TRUE(choose("custom", "playlevels"));
+    // Both rows that reach the service, and only they, say so.
+    scripts.run("local n = 0 for _, b in ipairs(sample.menus.playlevels.rows) do "
+                "if b == 'sharing_off' then n = n + 1 end end return n");
+    EXPECT_EQ(LuaObject::get_int_return(1), c.rows ? 0 : 2);
+    FrameObject *off = button("sharing_off");
+    if (!c.rows) {
+        ASSERT_NE(off, nullptr);
+        EXPECT_TRUE(off->flags & VISIBLE);
+        EXPECT_EQ(string(off, E), "Level sharing is not set up");
+        EXPECT_EQ(button("customlevels_play_get"), nullptr);
+        ASSERT_TRUE(go_to("sharing_off"));
+        tap(RETURN);
+        tick(30);
+        EXPECT_EQ(menu(), "playlevels") << "the row leads nowhere";
+    } else {
+        EXPECT_EQ(off, nullptr);
+        ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
+        ASSERT_TRUE(go_to("playlevels_get_featured"));
+        tap(RETURN);
+        ASSERT_TRUE(tick_until(
+            [&] {
+                return menu() == "playlevels_featured" || menu() == "playlevels_featured_fail";
+            },
+            1200))
+            << menu();
+        EXPECT_EQ(menu(), c.reached ? "playlevels_featured" : "playlevels_featured_fail");
+    }
+    EXPECT_EQ(server.requests().size(), c.reached ? 1u : 0u) << "requests written";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleSharingSettings, ::testing::ValuesIn(sharing_cases),
+                         [](const ::testing::TestParamInfo<SharingCase> &info) {
+                             std::string name;
+                             for (const char *p = info.param.what; *p; p++)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             return name;
+                         });
+
+// The sample's rows and the game's client take the same hosts: each form
+// the settings may hold, stored as the player would, and the rows that
+// say sharing is off exactly for those the client refuses.
+TEST_F(SampleSettings, TheRowsTakeTheHostsTheClientTakes)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    for (const char *host : {"", "localhost", "levels.example:8443", "a-b.c:1", "h:65535",
+                             "https://h", "h/prod", "ada@h", "local host", "h:0", "h:65536",
+                             "h:", ":443", "h:80:81", "h:123456"}) {
+        SCOPED_TRACE(host);
+        scripts.run(std::string("KS_store('settings', 'sharing', 'host', '") + host + "')");
+        scripts.run("return sample.sharingready()");
+        EXPECT_EQ(LuaObject::get_bool_return(1), *host != '\0' && tuvo_set_service_host(host));
+    }
+    tuvo_set_service_host("");
 }
 
 // ---- the editor menu's themes and the palette's object-edit menu -----------

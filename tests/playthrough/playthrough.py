@@ -333,7 +333,7 @@ class StepFailed(Exception):
 
 
 class Game:
-    def __init__(self, build, scratch):
+    def __init__(self, build, scratch, shots="playthrough"):
         self.build = build
         self.folder = os.path.join(scratch, "game")
         self.env = dict(os.environ)
@@ -349,7 +349,7 @@ class Game:
         os.mkfifo(self.pad_path)
         self.pad_file = None
         # Every look the run passes or fails at, numbered in order.
-        self.shots = os.path.join(build, "playthrough")
+        self.shots = os.path.join(build, shots)
         shutil.rmtree(self.shots, ignore_errors=True)
         os.makedirs(self.shots)
         self.shot_count = 0

@@ -137,6 +137,7 @@ bool tuvo_set_service_host(const std::string &host)
         ok = ok && !port.empty() && port.size() <= 5;
         for (unsigned char c : port)
             ok = ok && c >= '0' && c <= '9';
+        ok = ok && std::atoi(port.c_str()) >= 1 && std::atoi(port.c_str()) <= 65535;
     }
     if (!host.empty() && !ok) {
         quillog_line("Level sharing: refused service host ", host);

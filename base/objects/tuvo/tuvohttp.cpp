@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -129,6 +131,41 @@ void tuvohttp_set_ca_bundle(const std::string &pem)
     std::lock_guard<std::mutex> lock(batch_mutex);
     ca_bundle_pem = pem;
     drop_contexts();
+}
+
+bool tuvohttp_set_ca_file(const std::string &path)
+{
+    if (path.empty()) {
+        tuvohttp_set_ca_bundle(std::string());
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    const std::string pem = text.str();
+    if (!in || pem.empty()) {
+        quillog_line("Level sharing: cannot read the certificate file ", path,
+                     "; the system's certificates are trusted");
+        tuvohttp_set_ca_bundle(std::string());
+        return false;
+    }
+    // Parsed once here to tell a damaged file apart; the batches parse the
+    // kept text again for their own chain.
+    mbedtls_x509_crt chain;
+    mbedtls_x509_crt_init(&chain);
+    const int r = mbedtls_x509_crt_parse(
+        &chain, reinterpret_cast<const unsigned char *>(pem.c_str()), pem.size() + 1);
+    mbedtls_x509_crt_free(&chain);
+    if (r != 0) {
+        quillog_line("Level sharing: the certificate file ", path,
+                     " holds no certificates or damaged ones; the system's certificates "
+                     "are trusted");
+        tuvohttp_set_ca_bundle(std::string());
+        return false;
+    }
+    tuvohttp_set_ca_bundle(pem);
+    return true;
 }
 
 void tuvohttp_cancel_all(bool value)

@@ -52,6 +52,11 @@ void tuvohttp_cancel_all(bool value);
 // The TLS contexts made so far are dropped. The bundle is parsed once, at the
 // next batch, and shared by every context.
 void tuvohttp_set_ca_bundle(const std::string &pem);
+// The player's own certificate authorities: a PEM file read whole now. An
+// empty path trusts the system's bundle; a file that cannot be read, or
+// whose certificates do not all parse, is logged and the system's bundle is
+// trusted instead (false).
+bool tuvohttp_set_ca_file(const std::string &path);
 
 // The game's download socket: the blocking download's body handling with a
 // doubling buffer.

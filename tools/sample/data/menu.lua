@@ -431,6 +431,7 @@ sample.menubuilders = {
                 local button = id .. ",featured"
                 rows[#rows + 1] = button
                 sample.listcaptions[button] = tostring(name or "") .. " - " .. tostring(author or "")
+                sample.log("featured level", id, sample.listcaptions[button])
             end
         end
         sample.log("featured", #rows)

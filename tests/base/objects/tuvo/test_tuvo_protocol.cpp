@@ -174,7 +174,8 @@ TEST(ServerTexts, Checks)
 
     EXPECT_TRUE(tuvo_set_service_host("levels.example:8443"));
     EXPECT_EQ(tuvo_service_host(), "levels.example:8443");
-    for (const char *bad : {"a/b", "a b", "h:x", "evil.example/@x", "h:123456"})
+    for (const char *bad : {"a/b", "a b", "h:x", "evil.example/@x", "h:123456", "https://h",
+                            "user@h", "h:0", "h:65536", "h:", ":443", "h:80:81"})
         EXPECT_FALSE(tuvo_set_service_host(bad)) << bad;
     EXPECT_EQ(tuvo_service_host(), "levels.example:8443") << "unchanged";
     EXPECT_TRUE(tuvo_set_service_host(""));

@@ -16,7 +16,15 @@ end
 function clearobjlist() editor_currobjlist = {} end
 function formatobjlist() end
 function loadcurrobjlist() end
-function savecurrobjlist() end
+-- A saved level's object list is the palette's units (the brushes but the
+-- empty one); the game's check before an upload wants their count.
+function savecurrobjlist()
+    local units = 0
+    for _, brush in ipairs(sample.editorbrushes or {}) do
+        if brush ~= "empty" then units = units + 1 end
+    end
+    KS_store("level", "general", "currobjlist_total", tostring(units))
+end
 
 -- The editor's unit map, object grid and selection: the sample keeps none.
 function editor_setunitmap() end

@@ -14,10 +14,10 @@ local function open_world()
     return world
 end
 
--- The lowest slot number from 1 that no level file of the open world uses
--- (its data, map or picture), or -1 without an open world.
-function findfreelevelslot()
-    local world = open_world()
+-- The lowest slot number from 1 that no level file of the open world (or
+-- of the world named) uses (its data, map or picture), or -1 without one.
+function findfreelevelslot(folder)
+    local world = type(folder) == "string" and folder or open_world()
     if world == "" then return -1 end
     local used = {}
     for _, pattern in ipairs({ "*.ld", "*.l", "*.png" }) do

@@ -207,6 +207,7 @@ function sample.editorbrush(name)
     if placer == nil then return end
     placer.strings[1] = name
     KS_loop("updatecursor", 1)
+    sample.log("brush", name == "" and "empty" or name)
 end
 
 -- The canvas opens on the level the game loaded, with the wall in hand
@@ -305,3 +306,6 @@ function convertoldlevel() end
 
 -- A world's levels: new ones, their slots and the list's search.
 dofile("Data/Editor/editor_levels.lua")
+
+-- The sharing rows and the upload's menus.
+dofile("Data/Editor/editor_sharing.lua")

@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""sharing_service.py <cert> <key> <database> [--host NAME] [--uploads-per-minute N]
+
+A small level-sharing service of this project's own, for tests that have
+one game upload a level and another download it. It keeps what it is sent:
+uploads go into a sqlite3 database, and every reply is built from it.
+
+It listens on 127.0.0.1 (a free port) with the certificate and key given,
+prints "port <n>" and then "ready" on standard output, and ends when its
+standard input closes, so it stops with the test that started it.
+
+The requests and replies, as the game's client makes and reads them
+(records are "key", byte 1, "value" pairs joined by byte 1, one record a
+line):
+
+  POST /prod/upload_level   multipart form: name, author, difficulty, and
+                            file, a ZIP of "level.ld" and "level.l"
+                            -> the new level's code ("L000-0001")
+  GET /prod/list_levels2?category=<c>&page=<n>
+                            -> thumbnail URL prefix, a line; the number of
+                               pages, a line; one record per level of the
+                               page (newest first, 8 a page)
+  GET /prod/get_level?level=<code>
+                            -> file URL prefix, a line; the level's record
+  GET /files/<code>.l, <code>.ld
+                            -> the level's map and data file, zlib streams
+  GET /files/<code>.png, /thumbs/<code>.png
+                            -> a thumbnail (the same small picture for all)
+  GET /prod/report_level?level=<code>
+                            -> "reported"
+
+Errors answer with the statuses the client turns into its error keys: 500
+("invalid") for an upload that lacks a text or a file, or a code it does
+not know; 429 ("usagelimit") for uploads beyond the limit per minute; 404
+for any other path.
+"""
+
+import argparse
+import http.server
+import io
+import os
+import sqlite3
+import ssl
+import struct
+import sys
+import threading
+import time
+import urllib.parse
+import zipfile
+import zlib
+
+PAGE = 8
+
+
+def png_picture():
+    """A 4 x 4 opaque picture, as a thumbnail."""
+    raw = b"".join(b"\0" + b"\x40\x90\xa0" * 4 for _ in range(4))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+THUMBNAIL = png_picture()
+
+
+class Store:
+    def __init__(self, path, per_minute):
+        self.db = sqlite3.connect(path, check_same_thread=False)
+        self.lock = threading.Lock()
+        self.per_minute = per_minute
+        self.recent = []
+        with self.lock:
+            self.db.execute("CREATE TABLE IF NOT EXISTS levels (n INTEGER PRIMARY KEY, "
+                            "code TEXT UNIQUE, name TEXT, author TEXT, difficulty TEXT, "
+                            "ld BLOB, l BLOB, reports INTEGER DEFAULT 0)")
+            self.db.commit()
+
+    def upload(self, name, author, difficulty, ld, l):
+        """The new code, or the status of the refusal."""
+        with self.lock:
+            now = time.monotonic()
+            self.recent = [t for t in self.recent if now - t < 60]
+            if len(self.recent) >= self.per_minute:
+                return 429
+            self.recent.append(now)
+            cur = self.db.execute("INSERT INTO levels (name, author, difficulty, ld, l) "
+                                  "VALUES (?, ?, ?, ?, ?)", (name, author, difficulty, ld, l))
+            # Four and four around a "-", the form the game's code entry
+            # takes from the clipboard.
+            code = "L%03d-%04d" % (cur.lastrowid // 10000, cur.lastrowid % 10000)
+            self.db.execute("UPDATE levels SET code = ? WHERE n = ?", (code, cur.lastrowid))
+            self.db.commit()
+            return code
+
+    def page(self, page):
+        with self.lock:
+            total = self.db.execute("SELECT COUNT(*) FROM levels").fetchone()[0]
+            rows = self.db.execute("SELECT code, name, author, difficulty FROM levels "
+                                   "ORDER BY n DESC LIMIT ? OFFSET ?",
+                                   (PAGE, PAGE * page)).fetchall()
+        return max(1, (total + PAGE - 1) // PAGE), rows
+
+    def level(self, code):
+        with self.lock:
+            return self.db.execute("SELECT code, name, author, difficulty, ld, l FROM levels "
+                                   "WHERE code = ?", (code,)).fetchone()
+
+    def report(self, code):
+        with self.lock:
+            cur = self.db.execute("UPDATE levels SET reports = reports + 1 WHERE code = ?",
+                                  (code,))
+            self.db.commit()
+            return cur.rowcount == 1
+
+
+def record(code, name, author, difficulty):
+    fields = [("id", code), ("name", name), ("author", author), ("difficulty", difficulty),
+              ("desc", "")]
+    return "\x01".join(k + "\x01" + v for k, v in fields) + "\n"
+
+
+def plain(text):
+    """A text fit for a record: no byte 1, no line break."""
+    return isinstance(text, str) and not any(c in text for c in "\x01\r\n")
+
+
+def multipart(content_type, body):
+    """The fields of a multipart form, by name."""
+    marker = "boundary="
+    at = content_type.find(marker)
+    if at < 0:
+        return None
+    boundary = b"--" + content_type[at + len(marker):].strip().encode("latin-1")
+    fields = {}
+    for part in body.split(boundary)[1:]:
+        if part.startswith(b"--"):
+            break
+        head, sep, value = part.partition(b"\r\n\r\n")
+        if not sep:
+            return None
+        name = None
+        for item in head.decode("latin-1").split(";"):
+            item = item.strip()
+            if item.startswith("name="):
+                name = item[5:].strip('"')
+        if name is not None:
+            fields[name] = value[:-2] if value.endswith(b"\r\n") else value
+    return fields
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        sys.stderr.write("service: " + (fmt % args) + "\n")
+
+    def reply(self, status, body=b""):
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+        self.close_connection = True
+
+    def prefix(self, folder):
+        return "https://%s/%s/" % (self.server.public_host, folder)
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(url.query))
+        store = self.server.store
+        if url.path == "/prod/list_levels2":
+            try:
+                page = max(0, int(query.get("page", "0")))
+            except ValueError:
+                return self.reply(500, "bad page")
+            pages, rows = store.page(page)
+            text = self.prefix("thumbs") + "\n%d\n" % pages
+            return self.reply(200, text + "".join(record(*r) for r in rows))
+        if url.path == "/prod/get_level":
+            found = store.level(query.get("level", ""))
+            if found is None:
+                return self.reply(500, "unknown level")
+            return self.reply(200, self.prefix("files") + "\n" + record(*found[:4]))
+        if url.path == "/prod/report_level":
+            if not store.report(query.get("level", "")):
+                return self.reply(500, "unknown level")
+            return self.reply(200, "reported")
+        folder, _, file = url.path.lstrip("/").partition("/")
+        code, dot, kind = file.rpartition(".")
+        if folder in ("files", "thumbs") and dot:
+            found = store.level(code)
+            if found is not None and kind == "png":
+                return self.reply(200, THUMBNAIL)
+            if found is not None and folder == "files" and kind in ("ld", "l"):
+                return self.reply(200, zlib.compress(found[4] if kind == "ld" else found[5]))
+        return self.reply(404, "not here")
+
+    def do_POST(self):
+        if urllib.parse.urlsplit(self.path).path != "/prod/upload_level":
+            return self.reply(404, "not here")
+        try:
+            size = int(self.headers.get("Content-Length", "0"))
+        except ValueError:
+            return self.reply(500, "no length")
+        if size <= 0 or size > 8 << 20:
+            return self.reply(500, "bad length")
+        fields = multipart(self.headers.get("Content-Type", ""), self.rfile.read(size))
+        if fields is None:
+            return self.reply(500, "not a form")
+        texts = {}
+        for name in ("name", "author", "difficulty"):
+            try:
+                texts[name] = fields.get(name, b"").decode("utf-8")
+            except UnicodeDecodeError:
+                return self.reply(500, "not UTF-8")
+            if not plain(texts[name]):
+                return self.reply(500, "bad text")
+        if texts["name"] == "" or texts["author"] == "":
+            return self.reply(500, "a level needs a name and an author")
+        try:
+            with zipfile.ZipFile(io.BytesIO(fields.get("file", b""))) as archive:
+                ld, l = archive.read("level.ld"), archive.read("level.l")
+        except (zipfile.BadZipFile, KeyError, OSError):
+            return self.reply(500, "the file is no level archive")
+        code = self.server.store.upload(texts["name"], texts["author"], texts["difficulty"],
+                                        ld, l)
+        if isinstance(code, int):
+            return self.reply(code, "too many uploads")
+        self.reply(200, code)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("cert")
+    parser.add_argument("key")
+    parser.add_argument("database")
+    parser.add_argument("--host", default="localhost")
+    parser.add_argument("--uploads-per-minute", type=int, default=30)
+    args = parser.parse_args()
+
+    server = Server(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.store = Store(args.database, args.uploads_per_minute)
+    port = server.server_address[1]
+    server.public_host = "%s:%d" % (args.host, port)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("port %d" % port, flush=True)
+    print("ready", flush=True)
+    sys.stdin.read()
+    server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
