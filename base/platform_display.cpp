@@ -326,6 +326,11 @@ void platform_set_focus(bool on)
         SDL_MinimizeWindow(global_window);
 }
 
+bool platform_close_requested()
+{
+    return has_closed;
+}
+
 bool platform_display_closed()
 {
     return global_window == nullptr || has_closed;

@@ -25,6 +25,9 @@ bool platform_display_closed();
 // A SIGINT or SIGTERM arrived that the next poll turns into the window's
 // close: work that can run long within one tick asks, and stops early.
 bool platform_quit_pending();
+// The window was closed (by the player, or by a quit signal the poll took):
+// the main loop ends after this tick.
+bool platform_close_requested();
 void platform_prepare_frame_change();
 
 bool platform_is_fpslimit_needed();

@@ -1,7 +1,9 @@
 // The script bridge's per-call costs, each beside a bare lua_pcall (or a
 // plain table read) of the same work as its ratio: a call of a script
-// global by name with two arguments and one result, a script that calls a
-// script-callable function and back, and a read through an object proxy.
+// global by name with two arguments and one result (also without the
+// instruction budget's hook), a script that calls a script-callable
+// function and back, and a read through an object proxy; and how long a
+// global that never returns runs before the budget stops it.
 #include "fixedvalue.h"
 #include "frameobject.h"
 #include "objects/luaext.h"
@@ -21,6 +23,7 @@ const int READS = 1000;
 
 const char *const script = R"(
 function add(a, b) return a + b end
+function endless() while true do end end
 function roundtrip(a, b) return KS_bench(a, b) end
 function read_x(p)
     local s = 0
@@ -99,6 +102,32 @@ void BM_CallByName(benchmark::State &state)
         benchmark::DoNotOptimize(bridge_call(add_name, 1, 2));
 }
 BENCHMARK(BM_CallByName);
+
+// The same without the instruction budget's hook: the hook's cost.
+void BM_CallByNameWithoutHook(benchmark::State &state)
+{
+    setup();
+    const uint64_t limit = LuaObject::get_instruction_limit();
+    LuaObject::set_instruction_limit(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bridge_call(add_name, 1, 2));
+    LuaObject::set_instruction_limit(limit);
+}
+BENCHMARK(BM_CallByNameWithoutHook);
+
+// A global that never returns, called by name: the time the instruction
+// budget lets it run before it is stopped. Forgotten after each stop, so
+// every call runs to the limit.
+void BM_EndlessGlobalStopped(benchmark::State &state)
+{
+    setup();
+    for (auto _ : state) {
+        LuaObject::call_func("endless");
+        LuaObject::forget_stopped_calls();
+    }
+    state.counters["limit"] = double(LuaObject::get_instruction_limit());
+}
+BENCHMARK(BM_EndlessGlobalStopped)->Unit(benchmark::kMillisecond);
 
 void BM_CallByNameBarePcall(benchmark::State &state)
 {

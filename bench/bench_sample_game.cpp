@@ -2,10 +2,12 @@
 // events, draw, present) with vertical sync and the limiter's wait off, on
 // the title screen with its menu and on the sample's largest level, the map
 // "106level" (57 units, six icons), reached the way a player reaches them
-// (space skips the intro; the menus by keys). The goal is at least 60 ticks
-// a second on software GL. Needs a display (xvfb-run) and build/sample.
+// (space skips the intro; the menus by keys), with and without the scripts'
+// instruction budget's hook; the map's counters say what the scripts ran to
+// load it. The goal is at least 60 ticks a second on software GL. Needs a display (xvfb-run) and build/sample.
 #include "generated/frame1_1.h"
 #include "game/spine/access.h"
+#include "objects/luaext.h"
 #include "platform_display.h"
 #include "run.h"
 
@@ -73,6 +75,10 @@ void wait_for(const char *what, const std::function<bool()> &test, int limit,
     std::exit(1);
 }
 
+// The longest script call of the start: the bootstrap, which runs every
+// script file of the game.
+double start_largest_call = 0.0;
+
 // A returning player's settings and save in the run's data folder, in a
 // window; the game started in the sample's folder.
 void start_game()
@@ -98,6 +104,7 @@ void start_game()
         SDL_Delay(20);
     }
     tick(40);
+    start_largest_call = double(LuaObject::take_largest_call());
 }
 
 void to_title()
@@ -111,6 +118,12 @@ void to_title()
     tick(120);
 }
 
+// What the scripts ran from the title menu to the map's first still
+// picture (the intro question, the world's and the map level's loads): all
+// calls, and the longest one (the instruction budget's hook counts them).
+double map_load_instructions = 0.0;
+double map_load_largest_call = 0.0;
+
 void to_map()
 {
     static bool done = false;
@@ -118,6 +131,8 @@ void to_map()
         return;
     done = true;
     to_title();
+    const uint64_t before = LuaObject::instructions_counted();
+    LuaObject::take_largest_call();
     key(SDLK_RETURN);
     wait_for("the level-pack menu", [] { return menu() == "start_new"; }, 120);
     tick(20);
@@ -134,6 +149,8 @@ void to_map()
         return menu() == "ingame" && string(general, C) == "106level" &&
                static_frames.instances[TYPE_TRANSITIONBLOB_89].size() == 0;
     }, 600);
+    map_load_instructions = double(LuaObject::instructions_counted() - before);
+    map_load_largest_call = double(LuaObject::take_largest_call());
     tick(120);
 }
 
@@ -149,6 +166,7 @@ void BM_TitleTick(benchmark::State &state)
 {
     to_title();
     run_ticks(state);
+    state.counters["start_largest_call"] = start_largest_call;
 }
 BENCHMARK(BM_TitleTick)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
@@ -156,8 +174,21 @@ void BM_MapTick(benchmark::State &state)
 {
     to_map();
     run_ticks(state);
+    state.counters["load_instructions"] = map_load_instructions;
+    state.counters["load_largest_call"] = map_load_largest_call;
 }
 BENCHMARK(BM_MapTick)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The same ticks without the instruction budget's hook: the hook's cost.
+void BM_MapTickWithoutHook(benchmark::State &state)
+{
+    to_map();
+    const uint64_t limit = LuaObject::get_instruction_limit();
+    LuaObject::set_instruction_limit(0);
+    run_ticks(state);
+    LuaObject::set_instruction_limit(limit);
+}
+BENCHMARK(BM_MapTickWithoutHook)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // The presentation's hot paths in the running game (needs a display): 300
 // custom texts queued and drawn per tick with a warm glyph cache, a music
 // track switch, the continue box's icon load, and the tooltip events over
-// 300 menu elements with the pointer resting on one.
+// 300 menu elements with the pointer resting on one; and a font loaded and
+// a line drawn in it, good and with a damaged glyph table.
 #include "benchgame.h"
 
 #include "generated/frame1_1.h"
@@ -18,7 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace sheet;
@@ -118,6 +122,63 @@ static void BM_ThreeHundredCustomTextsDrawnAndFinished(benchmark::State &state)
     custom_texts(state, TextRun::FINISH);
 }
 BENCHMARK(BM_ThreeHundredCustomTextsDrawnAndFinished)->Unit(benchmark::kMicrosecond);
+
+// The font's glyph table with every byte 0xFF, as a damaged file may hold.
+static std::string damaged_copy(std::string ttf)
+{
+    auto be32 = [&](size_t at) {
+        const unsigned char *d = reinterpret_cast<const unsigned char *>(ttf.data()) + at;
+        return size_t(d[0]) << 24 | size_t(d[1]) << 16 | size_t(d[2]) << 8 | d[3];
+    };
+    const size_t tables = size_t(static_cast<unsigned char>(ttf[4])) << 8 |
+                          static_cast<unsigned char>(ttf[5]);
+    for (size_t i = 0; i < tables; i++)
+        if (ttf.compare(12 + 16 * i, 4, "glyf") == 0)
+            std::fill_n(&ttf[be32(12 + 16 * i + 8)], be32(12 + 16 * i + 12), '\xFF');
+    return ttf;
+}
+
+// A font loaded afresh (two copies taken in turn) and a line of text
+// rasterised and drawn in it: the good font, and the same font with a
+// damaged glyph table, which gives way to the default font.
+static void font_load_and_draw(benchmark::State &state, bool damaged)
+{
+    Frames &frame = game();
+    TuvoObject *ext = last<TuvoObject>(&frame, TYPE_TUVOEXTENSION_318);
+    std::string font;
+    {
+        std::ifstream in(FONT, std::ios::binary);
+        font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::create_directories("Data");
+    std::ofstream("Data/merged.ttf", std::ios::binary) << font;
+    const std::string shown = damaged ? damaged_copy(font) : font;
+    const std::string paths[2] = {"./Data/shown1.ttf", "./Data/shown2.ttf"};
+    for (const std::string &path : paths)
+        std::ofstream(path.substr(2), std::ios::binary) << shown;
+    platform_begin_draw();
+    int n = 0;
+    for (auto _ : state) {
+        tuvo_set_font_path(paths[n++ & 1]);
+        ext->tuvo.DrawUnicodeText("Wuvolo: the quick brown fox 0123456789", 24, 20, 100, 0, 0);
+        ext->tuvo.draw();
+        Render::finish();
+    }
+    platform_swap_buffers();
+    tuvo_set_font_path(FONT);
+}
+
+static void BM_FontLoadAndDrawGood(benchmark::State &state)
+{
+    font_load_and_draw(state, false);
+}
+BENCHMARK(BM_FontLoadAndDrawGood)->Unit(benchmark::kMillisecond);
+
+static void BM_FontLoadAndDrawDamaged(benchmark::State &state)
+{
+    font_load_and_draw(state, true);
+}
+BENCHMARK(BM_FontLoadAndDrawDamaged)->Unit(benchmark::kMillisecond);
 
 static void BM_MusicTrackSwitch(benchmark::State &state)
 {

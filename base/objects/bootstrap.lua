@@ -4,6 +4,8 @@
 
 
 
+-- The start-up code hands the chunk its pcall for mods (see runmod).
+local budget_pcall = ...
 local corefiles = {"load", "syntax", "clears", "map", "movement", "blocks", "rules", "tools", "features", "undo", "values", "constants", "effects", "convert", "dynamictiling", "conditions", "changes", "colours", "metadata", "menu", "update", "ending", "mapcursor", "letterunits", "vision", "utf_decoder", "modsupport"}
 local editorfiles = {"editor_constants", "editor_menudata", "editor_objectlist", "editor_objectlist_func", "editor_undo", "editor_tutorial"}
 
@@ -27,15 +29,16 @@ for i, v in ipairs(editor_objlist_order) do
 end
 
 -- Runs a mod's file. A mod that fails while it loads (a syntax error, an
--- error or running out of memory) is skipped: the globals it set or changed
--- before the error are put back, and the mod loaders return false and the
--- error for the game to name the mod; true otherwise.
+-- error, running out of memory or out of its instruction budget) is
+-- skipped: the globals it set or changed before the error are put back,
+-- and the mod loaders return false and the error for the game to name the
+-- mod; true otherwise.
 local function runmod(path)
 	local before = {}
 	for k, v in next, _G do
 		before[k] = v
 	end
-	local ok, err = pcall(dofile, path)
+	local ok, err = budget_pcall(dofile, path)
 	if ok then
 		return true
 	end

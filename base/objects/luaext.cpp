@@ -7,6 +7,7 @@
 #include "mutex.h"
 #include "objects/tilemap.h"
 #include "platform.h"
+#include "platform_display.h"
 #include "platform_thread.h"
 #include "quillog.h"
 #include "runstate.h"
@@ -55,6 +56,164 @@ int32_t arg_count = 0;
 int32_t func_depth = 0;
 
 const char *const error_tail = "\nPlease report this to the developers.";
+
+// Every call into the scripts from the game (a global by name, the
+// bootstrap, the finalisers of an update) runs under an instruction budget
+// counted by a hook, so no script can hold the tick: past the limit, or as
+// soon as a quit is pending, the hook raises an error in the script. The
+// sample's longest call runs about 3,000 instructions (the bootstrap about
+// 2,000, the whole way from the title to the map's first picture 44,000);
+// the limit is thousands of times that, and a script that never returns
+// still reaches it in a fraction of a second. Calls a script makes back
+// into the game, and the scripts those call, share the budget of the call
+// that began it.
+const uint64_t DEFAULT_INSTRUCTION_LIMIT = 20000000;
+// Instructions between two calls of the hook while nothing is stopped;
+// once a script is stopped, every instruction raises the error again, so no
+// pcall (in a loop or not) keeps it going.
+const int HOOK_STEP = 1000;
+
+enum class Stop { NONE, LIMIT, QUIT };
+
+uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT;
+uint64_t instructions_total = 0;
+uint64_t largest_call = 0;
+// Outermost entries into the scripts in progress: 0 or 1, more only while a
+// script calls back into the game and the game into the scripts.
+int entry_depth = 0;
+uint64_t call_used = 0;
+// Within a frame update (set by the update's bracket below).
+bool updating = false;
+Stop stop = Stop::NONE;
+bool every_instruction = false;
+
+void count_hook(lua_State *L, lua_Debug *);
+
+void set_hook(lua_State *L, int step)
+{
+    if (instruction_limit == 0)
+        lua_sethook(L, nullptr, 0, 0);
+    else
+        lua_sethook(L, count_hook, LUA_MASKCOUNT, step);
+}
+
+std::string stop_text()
+{
+    if (stop == Stop::QUIT)
+        return "script stopped: the game is quitting";
+    return "script stopped: it ran past " + std::to_string(instruction_limit) +
+           " instructions";
+}
+
+void raise_stop(lua_State *L, int level)
+{
+    luaL_where(L, level);
+    const std::string text = stop_text();
+    lua_pushlstring(L, text.data(), text.size());
+    lua_concat(L, 2);
+    lua_error(L);
+}
+
+void count_hook(lua_State *L, lua_Debug *)
+{
+    const int step = every_instruction ? 1 : HOOK_STEP;
+    call_used += step;
+    instructions_total += step;
+    if (stop == Stop::NONE) {
+        // The tick in which the window closes is the last: its scripts stop
+        // too. The exit sequence's, which may save, run to their end.
+        if (platform_quit_pending() || (updating && platform_close_requested()))
+            stop = Stop::QUIT;
+        else if (call_used > instruction_limit)
+            stop = Stop::LIMIT;
+        else
+            return;
+    }
+    if (!every_instruction) {
+        every_instruction = true;
+        set_hook(L, 1);
+    }
+    // Level 0 is the script function that is running.
+    raise_stop(L, 0);
+}
+
+// Brackets one entry into the scripts; the outermost starts a fresh budget.
+struct ScriptEntry {
+    ScriptEntry()
+    {
+        if (entry_depth++ > 0)
+            return;
+        call_used = 0;
+        stop = Stop::NONE;
+    }
+    ~ScriptEntry()
+    {
+        if (--entry_depth > 0)
+            return;
+        largest_call = std::max(largest_call, call_used);
+        if (every_instruction) {
+            every_instruction = false;
+            set_hook(global_state, HOOK_STEP);
+        }
+    }
+    ScriptEntry(const ScriptEntry &) = delete;
+    ScriptEntry &operator=(const ScriptEntry &) = delete;
+    bool outermost() const { return entry_depth == 1; }
+};
+
+// The bootstrap's own pcall for a mod's file: the file runs under a budget
+// of its own, so when it is stopped the mod loader still has all of its
+// budget to put back what the mod changed. Only the bootstrap holds it (as
+// an argument of its chunk), so no script can make itself a fresh budget.
+int budget_pcall(lua_State *L)
+{
+    luaL_checkany(L, 1);
+    const uint64_t used = call_used;
+    const Stop outer = stop;
+    call_used = 0;
+    stop = Stop::NONE;
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    largest_call = std::max(largest_call, call_used);
+    call_used = used;
+    stop = outer;
+    if (every_instruction) {
+        every_instruction = false;
+        set_hook(L, HOOK_STEP);
+    }
+    lua_pushboolean(L, status == LUA_OK);
+    lua_insert(L, 1);
+    return lua_gettop(L);
+}
+
+// Globals stopped by the budget, skipped until the next level load.
+std::set<std::string> stopped_calls;
+bool quit_stop_reported = false;
+
+bool is_stopped(const char *name)
+{
+    // Empty but for a hostile script: no string is made on the way.
+    return !stopped_calls.empty() && stopped_calls.count(name) != 0;
+}
+
+// After a call stopped by the budget: the outermost one is told and, when
+// it ran out of budget, skipped from now on. An inner one, made by the game
+// for a script that is being stopped, passes the stop on to that script:
+// the game's code between them unwinds as for any script error, so no loop
+// of the game goes on calling scripts that can only stop.
+void after_stop(lua_State *L, const ScriptEntry &entry, const char *name)
+{
+    if (!entry.outermost())
+        raise_stop(L, 1);
+    if (stop == Stop::QUIT) {
+        if (!quit_stop_reported)
+            quillog_line("Quit requested: script ", name, " stopped");
+        quit_stop_reported = true;
+        return;
+    }
+    if (stopped_calls.insert(name).second)
+        quillog_line("Script ", name, " stopped: it ran past ", instruction_limit,
+                     " instructions; it is skipped until the next level loads");
+}
 
 // The Lua heap's ceiling, far above what scripts need (the sample's hold
 // under 1 MiB, and the collector runs whole cycles from 80 MiB on): a mod
@@ -486,7 +645,11 @@ void run_due_finalisers()
 {
     lua_State *L = global_state;
     const int base = lua_gettop(L);
-    for (int n = 0; n < FINALISERS_PER_UPDATE && due_first < due_last; n++) {
+    // One budget for the update's finalisers; once it is spent the rest
+    // wait for the next update.
+    ScriptEntry entry;
+    for (int n = 0; n < FINALISERS_PER_UPDATE && due_first < due_last && stop == Stop::NONE;
+         n++) {
         lua_pushcfunction(L, call_finaliser);
         lua_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
         lua_rawgeti(L, -1, due_first);
@@ -499,6 +662,8 @@ void run_due_finalisers()
             lua_pop(L, 1);
         }
     }
+    if (stop != Stop::NONE)
+        after_stop(L, entry, "__gc");
     if (due_first == due_last)
         due_first = due_last = 1;
     lua_settop(L, base);
@@ -529,6 +694,7 @@ struct LuaInit {
         open_library(L, "kesh", kesh_libf);
         lua_register(L, "fixed_to_str", fixed_to_str);
         lua_gc(L, LUA_GCSTOP, 0);
+        set_hook(L, HOOK_STEP);
     }
 };
 
@@ -566,12 +732,21 @@ std::string str_func(const std::string &name, int nargs, Push push)
 {
     lua_State *L = global_state;
     int base = lua_gettop(L);
+    ScriptEntry entry;
+    if (stop != Stop::NONE || is_stopped(name.c_str())) {
+        if (stop != Stop::NONE)
+            raise_stop(L, 1);
+        return std::string();
+    }
     lua_getglobal(L, name.c_str());
     check_lua_notnil(L);
     push(L);
     int code = lua_pcall(L, nargs, 1, 0);
     std::string out;
-    if (code != LUA_OK) {
+    if (code != LUA_OK && stop != Stop::NONE) {
+        lua_settop(L, base);
+        after_stop(L, entry, name.c_str());
+    } else if (code != LUA_OK) {
         check_lua_error(L, code);
     } else {
         int t = lua_type(L, -1);
@@ -594,11 +769,40 @@ void LuaObject::forget_failing_calls()
     failing_calls.clear();
 }
 
+void LuaObject::forget_stopped_calls()
+{
+    stopped_calls.clear();
+}
+
+void LuaObject::set_instruction_limit(uint64_t limit)
+{
+    instruction_limit = limit;
+    set_hook(global_state, HOOK_STEP);
+}
+
+uint64_t LuaObject::get_instruction_limit()
+{
+    return instruction_limit;
+}
+
+uint64_t LuaObject::instructions_counted()
+{
+    return instructions_total;
+}
+
+uint64_t LuaObject::take_largest_call()
+{
+    const uint64_t n = largest_call;
+    largest_call = 0;
+    return n;
+}
+
 void LuaObject::run_script(const std::string &)
 {
     lua_State *L = global_state;
-    // The scripts start afresh: so do their reports.
+    // The scripts start afresh: so do their reports and their stops.
     forget_failing_calls();
+    forget_stopped_calls();
     int code = luaL_loadbufferx(L, reinterpret_cast<const char *>(lua_script_embed),
                                 lua_script_embed_size, "Main", nullptr);
     if (code != LUA_OK) {
@@ -606,7 +810,9 @@ void LuaObject::run_script(const std::string &)
         return;
     }
     int base = lua_gettop(L) - 1;
-    code = lua_pcall(L, 0, LUA_MULTRET, 0);
+    ScriptEntry entry;
+    lua_pushcfunction(L, budget_pcall);
+    code = lua_pcall(L, 1, LUA_MULTRET, 0);
     check_lua_error(L, code);
     lua_settop(L, base);
 }
@@ -687,10 +893,25 @@ void LuaObject::call_func(const char *name)
         lua_settop(L, base);
         ret_count = 0;
     }
+    ScriptEntry entry;
+    if (stop != Stop::NONE || is_stopped(name)) {
+        // Dropped with its staged arguments, as a call would consume them.
+        push_commands(L, commands);
+        lua_settop(L, base);
+        if (stop != Stop::NONE)
+            raise_stop(L, 1);
+        return;
+    }
     if (lua_getglobal(L, name) == LUA_TNIL)
         report_nil_function();
     int n = push_commands(L, commands);
     int code = lua_pcall(L, n, LUA_MULTRET, 0);
+    if (code != LUA_OK && stop != Stop::NONE) {
+        lua_settop(L, base);
+        ret_count = 0;
+        after_stop(L, entry, name);
+        return;
+    }
     if (code != LUA_OK) {
         report_call_error(L, name, code);
         lua_settop(L, base);
@@ -951,12 +1172,19 @@ void LuaObject::start_gc()
 static void begin_frame_update()
 {
     LuaObject::stop_gc();
+    updating = true;
     run_due_finalisers();
+}
+
+static void end_frame_update()
+{
+    updating = false;
+    LuaObject::start_gc();
 }
 
 static const bool collector_waits_for_frame_updates = [] {
     frame_services.before_update = &begin_frame_update;
-    frame_services.after_update = &LuaObject::start_gc;
+    frame_services.after_update = &end_frame_update;
     return true;
 }();
 

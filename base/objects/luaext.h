@@ -96,6 +96,21 @@ public:
     // Forgets which globals are failing, so the next failure of each is
     // reported; the scripts' start does it.
     static void forget_failing_calls();
+    // Every call into the scripts (call_func and its like, the bootstrap,
+    // the finalisers of an update) runs under an instruction budget, shared
+    // with the calls it makes back through the game: past the limit, or as
+    // soon as a quit is pending, the script is stopped with an error. A
+    // global stopped by the limit is logged once and skipped until
+    // forget_stopped_calls, which a level load runs. The limit 0 takes the
+    // hook away (for benchmarks); the default is far above what the game's
+    // own scripts run in one call.
+    static void forget_stopped_calls();
+    static void set_instruction_limit(uint64_t limit);
+    static uint64_t get_instruction_limit();
+    // Instructions counted since the start, to the hook's step of 1,000,
+    // and the most one outermost call ran since the last take.
+    static uint64_t instructions_counted();
+    static uint64_t take_largest_call();
     // call_func for the sheet's calls, many of them made every tick: a
     // global that is not a function is reported once per name for the
     // process (log line and dialog) and the call is dropped with its staged

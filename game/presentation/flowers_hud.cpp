@@ -7,6 +7,7 @@
 
 #include "generated/objects.h"
 #include "game/spine/access.h"
+#include "game/presentation/effectbudget.h"
 #include "game/presentation/orbits.h"
 #include "media.h"
 #include "objects/active.h"
@@ -160,7 +161,9 @@ void Frames::loop_flower_petallayers_0()
     const double n = fast_loops[LOOP_FLOWER_PETALLAYERS].index;
     val(c, L) = n;
     val(c, K) = 8.0 * n + 8.0;
-    start_loop(LOOP_FLOWER_PETALS, loop_count(8.0 * n + 9.0));
+    // A ring grows with the layer: a start by name of many layers must not
+    // make more petals than the effect budget holds.
+    start_loop(LOOP_FLOWER_PETALS, std::min(loop_count(8.0 * n + 9.0), effects::room(this)));
 }
 
 void Frames::loop_flower_petals_0()

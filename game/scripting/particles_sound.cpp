@@ -4,6 +4,7 @@
 #include "generated/frame1_1.h"
 
 #include "generated/createbyname.h"
+#include "game/presentation/effectbudget.h"
 #include "game/spine/access.h"
 #include "media.h"
 #include "objects/active.h"
@@ -18,24 +19,26 @@
 
 using namespace sheet;
 
+// A few dozen lists, however many effects there are.
+int effects::count(Frames *f)
+{
+    const QualifierList &list = f->qualifiers[3];
+    size_t n = 0;
+    for (int i = 0; i < list.count; i++)
+        n += list.lists[i]->size();
+    return int(std::min<size_t>(n, BUDGET));
+}
+
 namespace
 {
 
-// Effect objects (qualifier 3) there may be at once: a particle is made
-// only while there are fewer.
-constexpr int EFFECT_BUDGET = 1500;
+// A particle is made only while the effect budget has room.
+constexpr int EFFECT_BUDGET = effects::BUDGET;
 constexpr double DEGREES = 57.29577951308232;
 
-// The effect objects, counted by their lists' lengths: a few dozen lists,
-// however many effects there are. Objects destroyed this tick still count
-// until the clean-up takes them out.
 int effect_count(Frames *f)
 {
-    const QualifierList &effects = f->qualifiers[3];
-    size_t n = 0;
-    for (int i = 0; i < effects.count; i++)
-        n += effects.lists[i]->size();
-    return int(std::min<size_t>(n, EFFECT_BUDGET));
+    return effects::count(f);
 }
 
 // The particle setting, the level's own switch and the depth draw mode

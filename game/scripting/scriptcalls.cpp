@@ -3,8 +3,10 @@
 // the name a script gives.
 #include "generated/frame1_1.h"
 
+#include "game/presentation/effectbudget.h"
 #include "objects/luaext.h"
 
+#include <algorithm>
 #include <boost/unordered_map.hpp>
 #include <string>
 
@@ -42,6 +44,39 @@ void Frames::start_loop(FastLoop loop, int count)
              count);
 }
 
+namespace
+{
+
+// The loops a script may start by name whose passes make effect objects,
+// with the most one pass makes (a ring of petals holds at least nine). A
+// start by name runs no more whole passes than the effect budget has room
+// for, however large the count: a count of 2^31 - 1 costs what a full
+// budget does.
+struct EffectLoop {
+    FastLoop loop;
+    int per_pass;
+};
+constexpr EffectLoop EFFECT_LOOPS[] = {
+    {LOOP_INFINITYPARTS, 1},        {LOOP_BLOBSY, 2},
+    {LOOP_FLOWER_PETALS, 1},        {LOOP_FLOWER_PETALLAYERS, 9},
+    {LOOP_ENDING_DONE_PARTICLE, 1}, {LOOP_ENDING_DONE_SUBBLOB, 1},
+    {LOOP_GATEEFFECT, 1},           {LOOP_PARTICLES, 1},
+    {LOOP_LEVELNUMBER, 1},          {LOOP_LEVELSUBTITLE, 1},
+    {LOOP_LEVELNAME, 1},
+};
+
+int within_effect_budget(Frames *f, const DynamicLoop &loop, int count)
+{
+    for (const EffectLoop &e : EFFECT_LOOPS)
+        if (loop.running == &f->fast_loops[e.loop].running) {
+            const int room = std::max(effects::room(f), 0);
+            return std::min(count, room / e.per_pass);
+        }
+    return count;
+}
+
+} // namespace
+
 void Frames::KS_loop_groups()
 {
     if (loops == nullptr)
@@ -59,6 +94,6 @@ void Frames::KS_loop_groups()
     // Set before the count is read: a bad count leaves the loop marked
     // running, as the sheet's own starts would.
     *loop.running = true;
-    int count = loop_count(LuaObject::get_int(2));
-    run_loop(loop, count);
+    const int count = loop_count(LuaObject::get_int(2));
+    run_loop(loop, within_effect_budget(this, loop, count));
 }

@@ -153,6 +153,95 @@ bool font_is_sane(const unsigned char *d, size_t n)
     return true;
 }
 
+// The default font, which a font with damaged outlines gives way to.
+const char DEFAULT_FONT[] = "./Data/merged.ttf";
+// The most points one glyph's outline may have, its components included,
+// and how deep components may nest: far above any real font (the sample's
+// largest glyph has a few hundred points), so the rasteriser's work per
+// glyph stays bounded whatever a damaged glyph table claims.
+constexpr long MAX_OUTLINE_POINTS = 4096;
+constexpr int MAX_COMPONENT_DEPTH = 8;
+
+// The points of glyph g's outline, components included, or -1 when the
+// outline does not lie within the glyph's own bytes (stb_truetype reads on
+// past them: a damaged table makes it rasterise whatever follows), refers
+// to glyphs that are not there or nest too deep, or has more points than
+// the cap. Reads exactly what stb_truetype's outline reader reads.
+long outline_points(const unsigned char *d, int g, int depth)
+{
+    if (depth > MAX_COMPONENT_DEPTH || g < 0 || g >= font.numGlyphs)
+        return -1;
+    const unsigned char *entry = d + font.loca + size_t(g) * (font.indexToLocFormat ? 4 : 2);
+    const size_t start = font.indexToLocFormat ? be32(entry) : size_t(be16(entry)) * 2;
+    const size_t end = font.indexToLocFormat ? be32(entry + 4) : size_t(be16(entry + 2)) * 2;
+    if (start == end)
+        return 0;
+    if (end < start + 10)
+        return -1;
+    const unsigned char *p = d + font.glyf + start + 10, *e = d + font.glyf + end;
+    const int contours = be16s(d + font.glyf + start);
+    if (contours == 0)
+        return 0;
+    if (contours > 0) {
+        if (size_t(e - p) < size_t(contours) * 2 + 2)
+            return -1;
+        const long points = long(be16(p + (contours - 1) * 2)) + 1;
+        p += size_t(contours) * 2;
+        const size_t instructions = be16(p);
+        p += 2;
+        if (size_t(e - p) < instructions || points > MAX_OUTLINE_POINTS)
+            return -1;
+        p += instructions;
+        size_t coordinates = 0;
+        for (long i = 0; i < points;) {
+            if (p >= e)
+                return -1;
+            const unsigned flags = *p++;
+            long repeat = 1;
+            if (flags & 8) {
+                if (p >= e)
+                    return -1;
+                repeat += *p++;
+            }
+            repeat = std::min(repeat, points - i);
+            const size_t x = (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
+            const size_t y = (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
+            coordinates += size_t(repeat) * (x + y);
+            i += repeat;
+        }
+        return size_t(e - p) < coordinates ? -1 : points;
+    }
+    long total = 0;
+    for (;;) {
+        if (e - p < 4)
+            return -1;
+        const unsigned flags = be16(p), component = be16(p + 2);
+        p += 4;
+        // Components placed by matching points are not drawn by the rasteriser
+        // (it asserts on them).
+        if (!(flags & 2))
+            return -1;
+        const size_t args = (flags & 1) ? 4 : 2;
+        const size_t transform = (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+        if (size_t(e - p) < args + transform)
+            return -1;
+        p += args + transform;
+        const long n = outline_points(d, int(component), depth + 1);
+        if (n < 0 || (total += n) > MAX_OUTLINE_POINTS)
+            return -1;
+        if (!(flags & 0x20))
+            return total;
+    }
+}
+
+bool outlines_bounded(const unsigned char *d)
+{
+    for (int g = 0; g < font.numGlyphs; g++)
+        if (outline_points(d, g, 0) < 0)
+            return false;
+    return true;
+}
+
 // Glyphs share atlas pages, so a text draws in one GL draw per page. Each
 // glyph sits in a box one texel larger on every side, filled with copies of
 // its edge texels: a filtered sample there reads what clamping at the edge
@@ -358,6 +447,44 @@ Glyph::~Glyph()
         Render::delete_tex(texture);
 }
 
+namespace
+{
+
+// Reads and checks a font file into the one font; false (after one log
+// line, the reader's or ours) when it cannot be drawn with. A font whose
+// glyph outlines are damaged gives way to the default font.
+bool load_font(const std::string &path)
+{
+    char *data = nullptr;
+    size_t size = 0;
+    if (!read_file(path.c_str(), &data, &size, true))
+        return false;
+    ttf_buffer = data;
+    ttf_size = size;
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(data);
+    const int offset = font_is_sane(d, size) ? stbtt_GetFontOffsetForIndex(d, 0) : -1;
+    if (offset != 0 || !stbtt_InitFont(&font, d, offset)) {
+        quillog_line("Could not use font ", path);
+        drop_fonts();
+        return false;
+    }
+    if (!outlines_bounded(d)) {
+        drop_fonts();
+        if (path == DEFAULT_FONT) {
+            quillog_line("Could not use font ", path, ": damaged glyph outlines");
+            return false;
+        }
+        quillog_line("Font ", path, " has damaged glyph outlines: using ", DEFAULT_FONT);
+        return load_font(DEFAULT_FONT);
+    }
+    int line_gap;
+    stbtt_GetFontVMetrics(&font, &ascent, &descent, &line_gap);
+    units_per_em = int(be16(d + font.head + 18));
+    return true;
+}
+
+} // namespace
+
 void tuvo_set_font_path(const std::string &path)
 {
     if (path == font_path)
@@ -366,24 +493,7 @@ void tuvo_set_font_path(const std::string &path)
     if (font_init)
         drop_fonts();
     font_init = true;
-    char *data = nullptr;
-    size_t size = 0;
-    can_draw = false;
-    if (!read_file(path.c_str(), &data, &size, true))
-        return;
-    ttf_buffer = data;
-    ttf_size = size;
-    const unsigned char *d = reinterpret_cast<const unsigned char *>(data);
-    const int offset = font_is_sane(d, size) ? stbtt_GetFontOffsetForIndex(d, 0) : -1;
-    if (offset != 0 || !stbtt_InitFont(&font, d, offset)) {
-        quillog_line("Could not use font ", path);
-        drop_fonts();
-        return;
-    }
-    int line_gap;
-    stbtt_GetFontVMetrics(&font, &ascent, &descent, &line_gap);
-    units_per_em = int(be16(d + font.head + 18));
-    can_draw = true;
+    can_draw = load_font(path);
 }
 
 int tuvo_atlas_pages()

@@ -5,14 +5,19 @@
 // skipped, named in one log line and in a notice the title shows in the
 // words of the sample's language file, and the globals it touched are the
 // game's again; finalisers that call back into the game run on the main
-// thread; a mod that allocates without end gets a memory error. No script
-// file changes, and a file outside the game folder never shows up in the log.
+// thread; a mod that allocates without end gets a memory error; work without
+// end (effect loops started by name with counts of 10^6 and 2^31 - 1 every
+// tick, a tick hook or a mod that never returns, behind pcalls too) is cut
+// to the effect budget or stopped at the instruction limit, and SIGTERM as
+// it begins stops it at once and ends the game. No script file changes, and
+// a file outside the game folder never shows up in the log.
 #include "game/samplegame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -69,6 +74,23 @@ const ModCase cases[] = {
      "    kept[i] = piece .. i\n"
      "end\n",
      "not enough memory"},
+    // Work without end: no tick may stall on it. KS_sigterm sends SIGTERM
+    // when the test asks for it, as the attack begins.
+    {"EffectLoopsByNameEveryTick",
+     "sample_hooks.always = function()\n"
+     "    KS_sigterm()\n"
+     "    for _, name in ipairs({'infinityparts', 'blobsy'}) do\n"
+     "        for _, count in ipairs({1e6, 2147483647}) do KS_loop(name, count) end\n"
+     "    end\n"
+     "end\n",
+     nullptr},
+    {"EndlessTickHook",
+     "sample_hooks.always = function() KS_sigterm() while true do end end\n", nullptr},
+    {"EndlessLoad", "KS_sigterm()\nwhile true do end\n",
+     "Data/Lua/hostile.lua:2: script stopped: it ran past 20000000 instructions"},
+    {"EndlessLoadBehindPcalls",
+     "KS_sigterm()\nwhile true do pcall(function() while true do end end) end\n",
+     "script stopped: it ran past 20000000 instructions"},
 };
 
 void PrintTo(const ModCase &c, std::ostream *os)
@@ -80,6 +102,16 @@ void PrintTo(const ModCase &c, std::ostream *os)
 std::thread::id main_thread;
 std::atomic<int> probe_on_main{0};
 std::atomic<int> probe_elsewhere{0};
+
+bool sigterm_asked = false;
+
+int ks_sigterm(lua_State *)
+{
+    if (sigterm_asked)
+        std::raise(SIGTERM);
+    sigterm_asked = false;
+    return 0;
+}
 
 int ks_probe(lua_State *)
 {
@@ -119,6 +151,8 @@ protected:
         scripts.scratch.write("Data/Lua/hostile.lua", GetParam().script);
         scripts_before = lua_files();
         LuaObject::add_function("KS_probe", ks_probe);
+        LuaObject::add_function("KS_sigterm", ks_sigterm);
+        sigterm_asked = false;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         // Should the scripts' memory ever go unbounded again, the endless
         // mod fails the test instead of taking the machine's memory. (The
@@ -253,11 +287,53 @@ protected:
     }
 };
 
+bool endless(const ModCase &c)
+{
+    return std::string(c.script).find("KS_sigterm") != std::string::npos;
+}
+
 TEST_P(HostileMod, TheGameReachesTheTitleOnEveryStart)
 {
     start();
     ASSERT_FALSE(HasFatalFailure());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The ten ticks of the start, the attack among them, by the game's
+    // clock (which starts with the platform): at least one a second.
+    if (endless(GetParam())) {
+        EXPECT_LT(platform_get_time(), 10.0);
+    }
+#endif
     expect_a_sound_title(1);
+    if (endless(GetParam())) {
+        // Nothing the game's own scripts run in one call comes near the
+        // limit; what the budget stopped ran to it and no further.
+        const uint64_t limit = LuaObject::get_instruction_limit();
+        const uint64_t largest = LuaObject::take_largest_call();
+        if (std::string(GetParam().name) != "EffectLoopsByNameEveryTick") {
+            EXPECT_GE(largest, limit);
+        }
+        EXPECT_LE(largest, limit + 2000);
+        if (std::string(GetParam().name) == "EndlessTickHook") {
+            EXPECT_EQ(count_of(log.text(), "Script do_mod_hook stopped: it ran past 20000000 "
+                                           "instructions; it is skipped until the next level "
+                                           "loads\n"),
+                      1u)
+                << log.text();
+        }
+        if (std::string(GetParam().name) == "EffectLoopsByNameEveryTick") {
+            // Started by a script between ticks too, the loops make what the
+            // budget has room for and no more.
+            scripts.run("for _, n in ipairs({'infinityparts', 'blobsy'}) do "
+                        "KS_loop(n, 2147483647) KS_loop(n, 1e6) end");
+            int effects = 0;
+            for (int i = 0; i < frame.qualifiers[3].count; i++)
+                effects += int(frame.qualifiers[3].lists[i]->size());
+            EXPECT_GE(effects, 1499);
+            EXPECT_LE(effects, 1500);
+            EXPECT_GT(frame.instances[TYPE_EFFECTINFINITY_291].size(), 1000u)
+                << "the title's grid takes the infinity parts";
+        }
+    }
 
     if (std::string(GetParam().name) == "FinalisersCallingTheGame") {
         // The collector finds the tables between updates; their finalisers
@@ -287,6 +363,30 @@ TEST_P(HostileMod, TheGameReachesTheTitleOnEveryStart)
     ASSERT_FALSE(HasFatalFailure());
     expect_a_sound_title(2);
     EXPECT_EQ(changed_scripts(), "");
+    if (!endless(GetParam()))
+        return;
+
+    // SIGTERM as the attack begins, in a start of its own: the script is
+    // stopped at once, not at the limit, and the game ends as closing its
+    // window would, within the next ticks.
+    LuaObject::start_gc();
+    gc_held = false;
+    tuvo_reset_text();
+    GameManager::exit_sequence();
+    static_frames.reset();
+    LuaObject::take_largest_call();
+    sigterm_asked = true;
+    booted = true;
+    GameManager::init();
+    bool ended = false;
+    for (int i = 0; i < 20 && !ended; i++)
+        ended = !GameManager::update();
+    LuaObject::stop_gc();
+    gc_held = true;
+    EXPECT_TRUE(ended) << "the game went on after SIGTERM";
+    EXPECT_FALSE(sigterm_asked) << "the attack began";
+    EXPECT_LT(LuaObject::take_largest_call(), 10000000u) << "stopped at once";
+    EXPECT_TRUE(log.contains("SDL quit called"));
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // Unicode text drawn under Xvfb with Mesa, with DejaVu Sans copied into the
 // data folder as the game's two font files: the measured width is the width
 // of the drawn ink, centred text sits on its point, the wave effect moves
-// and scales a glyph's quad as its formula says, and a missing or garbage
-// font draws nothing.
+// and scales a glyph's quad as its formula says, a missing or garbage font
+// draws nothing, and a damaged one draws as the default font.
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_text.h"
 
+#include "fontbytes.h"
 #include "base/gametest.h"
 #include "generated/frame1_1.h"
 #include "platform_display.h"
@@ -261,6 +262,27 @@ TEST_F(TextDraw, MissingOrGarbageFontLogsOnceAndDrawsNothing)
     impl.SetFontPath("./Data/mergedsc.ttf");
     impl.DrawCenterText("Wuvolo", 40, 427, 240);
     EXPECT_TRUE(draw_queue().any());
+}
+
+// A font whose glyph table is damaged draws as the default font does, after
+// one log line.
+TEST_F(TextDraw, ADamagedFontDrawsWithTheDefaultFont)
+{
+    impl.SetFontPath("./Data/merged.ttf");
+    impl.DrawUnicodeText("Wuvolo", 40, 100, 100, 0, 0);
+    std::vector<unsigned char> good;
+    const Ink expected = draw_queue(good);
+    ASSERT_TRUE(expected.any());
+
+    folder.scratch.write("Data/mergedsc.ttf", fontbytes::with_glyf_overwritten(dejavu()));
+    folder.log.clear();
+    impl.SetFontPath("./Data/mergedsc.ttf");
+    impl.DrawUnicodeText("Wuvolo", 40, 100, 100, 0, 0);
+    std::vector<unsigned char> fallen_back;
+    draw_queue(fallen_back);
+    EXPECT_TRUE(fallen_back == good) << "the same pixels as the default font";
+    EXPECT_EQ(folder.log.text(), "Font ./Data/mergedsc.ttf has damaged glyph outlines: using "
+                                 "./Data/merged.ttf\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "objects/tuvo/tuvo_case.h"
 #include "objects/tuvo/tuvo_text.h"
 
+#include "fontbytes.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -259,25 +260,8 @@ std::string sample_font()
     return whole_file((std::string(WUVOLO_BINARY_DIR) + "/sample/Data/merged.ttf").c_str());
 }
 
-// Where a table starts, by its directory entry.
-size_t table_at(const std::string &ttf, const char *tag)
-{
-    const unsigned char *d = reinterpret_cast<const unsigned char *>(ttf.data());
-    const unsigned count = unsigned(d[4]) << 8 | d[5];
-    for (unsigned i = 0; i < count; i++) {
-        const unsigned char *r = d + 12 + 16 * i;
-        if (std::memcmp(r, tag, 4) == 0)
-            return size_t(r[8]) << 24 | size_t(r[9]) << 16 | size_t(r[10]) << 8 | r[11];
-    }
-    ADD_FAILURE() << "no table " << tag;
-    return 0;
-}
-
-void put_be16(std::string &ttf, size_t at, int v)
-{
-    ttf[at] = char((v >> 8) & 0xFF);
-    ttf[at + 1] = char(v & 0xFF);
-}
+using fontbytes::put_be16;
+using fontbytes::table_at;
 
 // Glyph boxes the header or a glyph states beyond any text's size: refused
 // when the font loads, or left undrawn, never rasterised (a bitmap of 1 unit
@@ -372,6 +356,62 @@ TEST_F(FontFiles, GlyphBoxesBeyondASaneSizeAreNeverRasterised)
         EXPECT_FALSE(big.has_texture);
         EXPECT_TRUE(log.contains("too large to draw")) << log.text();
     }
+}
+
+// Glyph tables damaged the ways that send the rasteriser past a glyph's own
+// bytes (through the rest of the table and beyond the file) or into
+// components without end: the font gives way to the default font with one
+// log line, and text measures as it does in the default font. A damaged
+// default font draws nothing.
+TEST_F(FontFiles, DamagedGlyphOutlinesGiveWayToTheDefaultFont)
+{
+    const std::string good = sample_font();
+    ASSERT_GT(good.size(), 100000u);
+    dir.write("Data/merged.ttf", good);
+    tuvo_set_font_path("./Data/merged.ttf");
+    ASSERT_TRUE(tuvo_can_draw());
+    const int width = tuvo_text_width("Wuvolo", 20);
+    ASSERT_GT(width, 0);
+
+    const size_t w = fontbytes::glyph_bytes(good, 'W').first;
+    const size_t w_contours = fontbytes::be16(good, w);
+    const size_t composite = fontbytes::first_composite(good);
+    ASSERT_GT(composite, 0u);
+    const size_t ring = fontbytes::outline_bytes(good, fontbytes::font_info(good), composite).first;
+    auto changed = [&](size_t at, int value) {
+        std::string s = good;
+        put_be16(s, at, value);
+        return s;
+    };
+    const struct {
+        const char *what;
+        std::string data;
+    } cases[] = {
+        {"every byte of the glyph table 0xFF", fontbytes::with_glyf_overwritten(good)},
+        {"W claims 65,535 points", changed(w + 10 + 2 * (w_contours - 1), 0xFFFE)},
+        {"W's instructions run past its end", changed(w + 10 + 2 * w_contours, 0xFFFF)},
+        {"a composite made of itself", changed(ring + 12, int(composite))},
+        {"a component beyond the last glyph", changed(ring + 12, 0xFFFE)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("Data/mergedsc.ttf", c.data);
+        tuvo_set_font_path("./Data/merged.ttf");
+        log.clear();
+        tuvo_set_font_path("./Data/mergedsc.ttf");
+        EXPECT_TRUE(tuvo_can_draw());
+        EXPECT_EQ(log.text(), "Font ./Data/mergedsc.ttf has damaged glyph outlines: using "
+                              "./Data/merged.ttf\n");
+        EXPECT_EQ(tuvo_text_width("Wuvolo", 20), width);
+    }
+
+    dir.write("Data/merged.ttf", fontbytes::with_glyf_overwritten(good));
+    tuvo_set_font_path("./Data/mergedsc.ttf");
+    log.clear();
+    tuvo_set_font_path("./Data/merged.ttf");
+    EXPECT_FALSE(tuvo_can_draw());
+    EXPECT_EQ(log.text(), "Could not use font ./Data/merged.ttf: damaged glyph outlines\n");
+    EXPECT_EQ(tuvo_text_width("Wuvolo", 20), 0);
 }
 
 } // namespace
