@@ -39,6 +39,13 @@ int movement_stick(const std::string &cell);
 // Calls a script global with one text argument.
 void call_with(Frames *f, const char *global, const std::string &text);
 
+// Makes the language of code the game's (IniLang_270 on its file,
+// DataGeneral_1 string 8 the code). A file that cannot be read, or whose
+// text is damaged (lines the format drops, texts the default language has
+// and it lacks), is not taken: the language loaded before stays, one log line
+// says why and a notice on screen tells the player. True when taken.
+bool switch_language(Frames *f, const std::string &code);
+
 // The open menu and the button under the cursor.
 const std::string &current_menu(Frames *f);
 const std::string &pressed_button(Frames *f);

@@ -185,11 +185,10 @@ void Frames::event_func_1033()
                      string(general(this), H));
         return;
     }
-    set_string(general(this), H, code);
+    if (!switch_language(this, code))
+        return;
     if (INI *ini = settings_ini(this))
         ini->set_string("settings", "lang", code);
-    if (INI *lang = last<INI>(this, TYPE_INILANG_270))
-        lang->load_file(path, false, false, false);
     menu_sound(this, "confirm_short");
 }
 

@@ -8,6 +8,9 @@ class Frames;
 namespace sheet
 {
 
+// The first line of every play log, naming its comma-separated columns.
+extern const char PLAY_LOG_HEADER[];
+
 // Writes LoggingNew_368 to "./Logs\" + DataLog_230 string 1 + ".txt", CR LF
 // lines, over an existing file; a name that would leave the folder is cut
 // down to a plain one, an empty name saves nothing, the folder is made when

@@ -3,25 +3,34 @@
 // moves to the next session (after the last, back to the first) and
 // "logcheck" feeds one recorded entry to the turn.
 //
-// The log is an INI file below "./Logs\": ["general"] "sessions" counts the
-// sessions, and group n + "logs" holds session n's "level" and its entries
-// "1", "2", ... in order. The file is outside data: its name must stay in the
-// log folder, and a log without a usable session count or without the
-// session to play stops the replay with a log line.
+// The replay reads sessions: ["general"] "sessions" counts them, and group
+// n + "logs" holds session n's "level" and its entries "1", "2", ... in
+// order. A log file below "./Logs\" holds them either as that INI text or as
+// the comma lines the game records (its header line first), which are read
+// into the same form: a level start line opens a session, a "command" line
+// adds its command, an "undo", "restart" or "end" event adds itself, and a
+// session left without an end gets one. The file is outside data: its name
+// must stay in the log folder, and a log without a usable session count or
+// without the session to play stops the replay with a log line.
 #include "generated/frame1_1.h"
 
+#include "fileops.h"
+#include "game/presentation/playlog.h"
 #include "game/spine/access.h"
 #include "media.h"
 #include "objects/ini.h"
+#include "objects/inicontent.h"
 #include "objects/listext.h"
 #include "objects/objectfactory.h"
 #include "pathguard.h"
+#include "platform.h"
 #include "quillog.h"
 #include "stringcommon.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace sheet;
 
@@ -117,6 +126,82 @@ bool log_path(const std::string &name, std::string &path)
     return guarded_join(LOG_FOLDER, name + ".txt", path, "startplayback");
 }
 
+// The comma fields of a recorded line; a "," inside a field splits it, as
+// the recorder writes them unquoted, so only the leading fields are relied on.
+std::vector<std::string> fields(const std::string &line)
+{
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (c == ',')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+bool ends_session(const std::string &entry)
+{
+    return entry == "end" || entry == "restart";
+}
+
+// The sessions of the recorded lines, in the form the replay reads.
+SectionMap sessions_of(const std::string &text)
+{
+    SectionMap out;
+    int sessions = 0, entries = 0;
+    std::string last;
+    auto add = [&](const std::string &entry) {
+        out[fast_itoa(sessions) + "logs"][fast_itoa(++entries)] = entry;
+        last = entry;
+    };
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::vector<std::string> f = fields(line);
+        if (f.size() < 6)
+            continue;
+        const std::string &type = f[3], &event = f[4];
+        if (type == "event" && event == "start") {
+            if (sessions > 0 && !ends_session(last))
+                add("end");
+            sessions++;
+            entries = 0;
+            last.clear();
+            // The level field is the level's file name, then ":" and its title.
+            out[fast_itoa(sessions) + "logs"]["level"] = f[5].substr(0, f[5].find(':'));
+        } else if (sessions > 0 && !event.empty() &&
+                   (type == "command" ||
+                    (type == "event" && (event == "undo" || ends_session(event))))) {
+            add(event);
+        }
+    }
+    out["general"]["sessions"] = fast_itoa(sessions);
+    return out;
+}
+
+// A recorded log (its header first) is read into the log INI's content in
+// the form the replay reads, so the INI object finds it there and never
+// parses the comma lines as INI text.
+void read_recorded(const std::string &path)
+{
+    std::string text;
+    if (!File::file_readable(path) || !read_file(path.c_str(), text, true))
+        return;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    const std::string header = PLAY_LOG_HEADER;
+    if (text.compare(0, header.size(), header) != 0)
+        return;
+    get_ini_cache_entry(convert_path(path)) = sessions_of(text);
+}
+
 // The session to start from: the setting "session", 1 below that; the
 // first session played is the one after it.
 double start_session(Frames *f)
@@ -141,6 +226,7 @@ void Frames::loop_startplayback_0()
         return;
     }
     // The log is only read; it is checked whole before anything changes.
+    read_recorded(path);
     log->load_file(path, true);
     const double from = start_session(this);
     std::string why;

@@ -136,8 +136,6 @@ ListObject *play_log(Frames *f)
     return last<ListObject>(f, TYPE_LOGGINGNEW_368);
 }
 
-const char PLAY_LOG_HEADER[] = "ID,Global timestamp,Timestamp,Event type,Event,Level,Details";
-
 // Queues a table of one result per pass of loop, run count times.
 void queue_table(Frames *f, FastLoop loop, int count)
 {

@@ -53,6 +53,9 @@ void save_play_log(Frames *frame)
 
 } // namespace
 
+const char sheet::PLAY_LOG_HEADER[] =
+    "ID,Global timestamp,Timestamp,Event type,Event,Level,Details";
+
 void sheet::write_play_log(Frames *frame)
 {
     auto *log = static_cast<ListObject *>(frame->instances[TYPE_LOGGINGNEW_368].back);

@@ -10,6 +10,7 @@
 #include "game/spine/access.h"
 #include "game/flow/saveslots.h"
 #include "game/menus/menus.h"
+#include "game/presentation/playlog.h"
 #include "media.h"
 #include "objects/active.h"
 #include "objects/capture.h"
@@ -202,7 +203,7 @@ void Frames::event_func_3635()
     set_delimiter(this, TYPE_STRINGPARSERSPACEQUOTE_288, " -");
     set_delimiter(this, TYPE_STRINGPARSEREQUALS_350, "=");
     if (ListObject *log = last<ListObject>(this, TYPE_LOGGINGNEW_368))
-        log->add_line("ID,Global timestamp,Timestamp,Event type,Event,Level,Details");
+        log->add_line(PLAY_LOG_HEADER);
 }
 
 void Frames::event_func_3636()
@@ -383,8 +384,7 @@ void Frames::event_func_3648()
         quillog_line("Ignoring language code that is no file name: ", code);
         return;
     }
-    set_string(last(this, TYPE_DATAGENERAL_1), H, code);
-    load_ini(this, TYPE_INILANG_270, "./Data\\Languages\\lang_" + code + ".txt");
+    switch_language(this, code);
 }
 
 void Frames::event_func_3650()

@@ -1,7 +1,8 @@
 // The sample game as a player meets it, for the tests that drive it: the
 // real game started on a scratch copy of build/sample (Sample), driven
-// through its menus by keys, the mouse and a pad (SampleMenu), and opened
-// on the editable world's first level in the editor (SampleEditor).
+// through its menus by keys, the mouse and a pad (SampleMenu), walked by
+// keys into the menus behind the main menu and onto the map (SampleSettings),
+// and opened on the editable world's first level in the editor (SampleEditor).
 #ifndef WUVOLO_SAMPLEGAME_H
 #define WUVOLO_SAMPLEGAME_H
 
@@ -112,8 +113,11 @@ protected:
     {
         fs::copy(SAMPLE + "/Data", scripts.scratch.file("Data"),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::copy_file(SAMPLE + "/Assets.dat", scripts.scratch.file("Assets.dat"),
-                      fs::copy_options::overwrite_existing);
+        // With the files beside the data folder: the window icon and the
+        // play-log id file.
+        for (const char *file : {"Assets.dat", "icon.bmp", "data.txt"})
+            fs::copy_file(SAMPLE + "/" + file, scripts.scratch.file(file),
+                          fs::copy_options::overwrite_existing);
         scripts.run(std::string("for _, n in ipairs({") + ScriptFixture::globals +
                     "}) do _G[n] = nil end\n");
         std::remove(settings.c_str());
@@ -420,6 +424,123 @@ protected:
         return out;
     }
     FrameObject *held() { return last(&frame, TYPE_EDITORLEVELPLACER_84); }
+};
+
+// The menus behind the main menu, reached from "main" by keys and the
+// mouse: the settings with their sliders and toggles, the controls and
+// their remapping, the languages, the credits, the custom levels, and the
+// pause menu of a level.
+class SampleSettings : public SampleMenu
+{
+protected:
+    static constexpr int RETURN = 13, ESCAPE = 27;
+
+    // Past the intro into the main menu, the cursor on "start".
+    void open_main()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(32);
+        ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
+        ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
+        tick(10);
+    }
+    // Walks the menu cursor onto the button with W, A, S and D, one step
+    // at a time, as a player does; false when it never got there.
+    bool go_to(const std::string &name)
+    {
+        scripts.run("local m = sample.menus[sample.currentmenu()] "
+                    "local c = sample.menugrid(m) for i, b in ipairs(m.rows) do "
+                    "if b == '" + name + "' then return (i - 1) % c, (i - 1) // c end end "
+                    "return -1, -1");
+        const int column = LuaObject::get_int_return(1), row = LuaObject::get_int_return(2);
+        if (column < 0)
+            return false;
+        for (int i = 0; i < 40 && selected() != name; i++) {
+            const double c = value(editor2, B), r = value(editor2, C);
+            tap(r < row ? 's' : r > row ? 'w' : c < column ? 'd' : 'a');
+            tick(10);
+            if (HasFatalFailure())
+                return false;
+        }
+        return selected() == name;
+    }
+    // Return on the selected button, then the menu it leads to.
+    bool press_into(const std::string &next, int limit = 30)
+    {
+        tap(RETURN);
+        const bool there = tick_until([&] { return menu() == next; }, limit);
+        tick(8);
+        return there;
+    }
+    bool choose(const std::string &button, const std::string &next, int limit = 30)
+    {
+        return go_to(button) && press_into(next, limit);
+    }
+    FrameObject *slider(const std::string &name)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORSLIDER_226, [&](FrameObject *o) {
+            if (alive(o) && string(o, A) == name)
+                found = o;
+        });
+        return found;
+    }
+    FrameObject *knob_of(FrameObject *bar)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORSLIDERKNOB_227, [&](FrameObject *o) {
+            if (alive(o) && value(o, B) == handle(bar))
+                found = o;
+        });
+        return found;
+    }
+    // Play takes the pause control once the screen transition has ended.
+    bool settled()
+    {
+        return tick_until(
+            [&] {
+                return frame.instances[TYPE_TRANSITIONBLOB_89].size() == 0 &&
+                       value(last(&frame, TYPE_DATAGENERAL_1), S) == 0.0;
+            },
+            300);
+    }
+    // An item of the settings file once the game's deferred save (every
+    // 45th tick) has written it.
+    std::string saved_setting(const std::string &group, const std::string &key)
+    {
+        tick(46);
+        return file_setting(group, key);
+    }
+    bool warp_frame(FrameObject *obj, double fraction = 0.5)
+    {
+        int box[4];
+        obj->get_screen_aabb(box);
+        return warp(int(box[0] + (box[2] - box[0]) * fraction), (box[1] + box[3]) / 2);
+    }
+    // main, "start", the main game, the first slot, no intro: the map.
+    void open_map()
+    {
+        open_main();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(press_into("start_new"));
+        ASSERT_TRUE(go_to("pack,tuvo"));
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "watchintro" || menu() == "ingame"; },
+                               60));
+        if (menu() == "watchintro") {
+            tick(10);
+            ASSERT_TRUE(go_to("no"));
+            tap(RETURN);
+        }
+        ASSERT_TRUE(tick_until(
+            [&] { return menu() == "ingame" && lua_text("sample.levelname()") == "106level"; },
+            200));
+        ASSERT_TRUE(settled());
+        tick(10);
+    }
 };
 
 } // namespace sample_game

@@ -492,6 +492,23 @@ def world_icon():
     return pic
 
 
+def level_icon():
+    """The default picture of a level's icon on a map and in the editor,
+    where a level names no icon of its own: a light ring with a dot, 24 x 24
+    like the level objects, on pure black, the colour the game keys out."""
+    pic = Canvas(24, 24, (0, 0, 0, 255))
+    for y in range(24):
+        for x in range(24):
+            d = (x - 11.5) ** 2 + (y - 11.5) ** 2
+            if 64 <= d <= 110 or d <= 9:
+                pic.put(x, y, (235, 235, 220, 255))
+    return pic
+
+
+def write_level_icon(out):
+    write_bytes(os.path.join(out, "Data", "Sprites", "icon.png"), level_icon().png())
+
+
 def keyboard_picture(upper):
     """An on-screen keyboard layout, 972 x 368: 72 x 72 keys on a pitch of
     75 across and 74 down, four rows of eleven, the wide keys on the right
@@ -538,6 +555,7 @@ def main():
     write_sounds(out)
     write_data(src, out)
     write_bytes(os.path.join(out, "icon.bmp"), icon_bmp())
+    write_level_icon(out)
     # The files the frame's INI objects open when they are made, before any
     # world or log is chosen: empty, so they start empty without a miss.
     for name in ("Data/map0.m", "Data/levels.m", "data.txt"):

@@ -289,3 +289,47 @@ TEST_F(Replay, ACountOfNoSessionsPlaysTheFirst)
 }
 
 } // namespace
+
+// A log as the game records it, comma lines under their header, replays as
+// its sessions: each level start begins one, a "command" line gives its
+// command, an undo, restart or end event gives itself, other lines nothing,
+// and a session left without an end gets one.
+TEST_F(Replay, ARecordedLogReplaysItsLevelStartsAsSessions)
+{
+    const std::string header = "ID,Global timestamp,Timestamp,Event type,Event,Level,Details\r\n";
+    const struct {
+        const char *what, *lines, *sessions;
+    } cases[] = {
+        {"a map, then a level left at its end",
+         "p,1,1,event,start,106level,\r\np,2,2,command,right,106level:Map,\r\n"
+         "p,3,3,event,start,1level,\r\np,4,1,command,down,1level:Round,\r\n"
+         "p,5,2,event,undo,1level:Round,\r\np,6,3,event,win,1level:Round,\r\n"
+         "p,7,4,event,end,1level:Round,\r\n",
+         "106level:right,end|1level:down,undo,end"},
+        {"a restart, and the last session without an end",
+         "p,1,1,event,start,2level,\r\np,2,1,event,restart,2level:Two,\r\n"
+         "p,3,1,event,start,2level,\r\np,4,1,command,up,2level:Two,a,b\r\n",
+         "2level:restart|2level:up"},
+        {"lines before the first start, short lines and empty commands",
+         "p,1,1,command,left,x,\r\nshort,line\r\np,2,1,event,start,3level,\r\n"
+         "p,3,1,command,,3level:Three,\r\np,4,1,command,idle,3level:Three,\r\n",
+         "3level:idle"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        set_value(replay(), B, 0.0);
+        write_log("run", header + c.lines);
+        frame.start_loop(LOOP_STARTPLAYBACK, 1);
+        EXPECT_EQ(state(B), 1.0) << "the replay runs";
+        INI *log = last<INI>(&frame, TYPE_INILOG_121);
+        std::string sessions;
+        const int count = log->get_value_int("general", "sessions", -1);
+        for (int n = 1; n <= count; n++) {
+            const std::string group = std::to_string(n) + "logs";
+            sessions += (n > 1 ? "|" : "") + log->get_string(group, "level") + ":";
+            for (int k = 1; !log->get_string(group, std::to_string(k)).empty(); k++)
+                sessions += (k > 1 ? "," : "") + log->get_string(group, std::to_string(k));
+        }
+        EXPECT_EQ(sessions, c.sessions);
+    }
+}

@@ -53,6 +53,22 @@ local intro_ticks = { [2] = 240, [6] = 100, [7] = 150 }
 local intro_next = { [2] = 6, [6] = 7 }
 local intro_from = { [6] = 80, [7] = 0 }
 
+-- Every unit and map icon exactly on its cell, where a load puts them: the
+-- game eases the scattered units home only to within a few pixels.
+local function settle()
+    local size = sample.cell_size()
+    local left, top = math.floor(sample.room.x or 0), math.floor(sample.room.y or 0)
+    local function home(handle, x, y)
+        local obj = sample.object(handle)
+        if obj ~= nil then
+            obj.x = math.floor(left + x * size + size * 0.5)
+            obj.y = math.floor(top + y * size + size * 0.5)
+        end
+    end
+    for _, unit in ipairs(sample.units) do home(unit.handle, unit.x, unit.y) end
+    for _, icon in ipairs(sample.icons) do home(icon.handle, icon.x, icon.y) end
+end
+
 local function intro_step(holder)
     local stage, ticks = holder.values[INTRO], holder.values[TICKS] + 1
     local last = intro_ticks[stage]
@@ -68,6 +84,14 @@ local function intro_step(holder)
         local general = sample.object(sample.objects.general)
         if general ~= nil then general.values[19] = 0 end
         updateallcolours()
+        -- The scatter kept its anchors in the units' values, over the map
+        -- icons' states among them, and left the units near their cells:
+        -- all is set again as a fresh load of the map sets it.
+        settle()
+        if sample.onmap() then
+            sample.refreshicons()
+            KS_updatelevelcolours()
+        end
         sample.log("intro", "done")
         return
     end

@@ -8,7 +8,11 @@ function do_mod_hook(name, ...)
     if hook ~= nil then hook(...) end
 end
 
--- The play log: the sample keeps none of its own.
-function dolog() end
+-- The play log, while the game keeps one: what the game asks to note ("undo"
+-- before an undo step, "end" when a level is left, "win") becomes an event
+-- line; the moves are noted by "command" (movement.lua).
+function dolog(what)
+    KS_log("event", tostring(what or ""), "")
+end
 function resetlogrules() end
 function addcodetohistory() end

@@ -61,6 +61,7 @@ sample_turnsounds = { move = "move1", push = "move2", silent = "silent" }
 function command(what, ...)
     local d = sample_directions[what] or sample_directions[tonumber(what) or -1]
     if what == "idle" then
+        KS_log("command", "idle", "")
         sample.turnsound = "silent"
         KS_update()
     elseif what == "restart" then
@@ -71,6 +72,8 @@ function command(what, ...)
     elseif what == "undo" then
         KS_loop("undo", 1)
     elseif d ~= nil then
+        -- A replay of the play log sends the same command again.
+        KS_log("command", tostring(what), "")
         local outcome = step(d)
         sample.turnsound = sample_turnsounds[outcome]
         if outcome ~= "silent" then
