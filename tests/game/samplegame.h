@@ -290,6 +290,84 @@ protected:
         ASSERT_GT(frame.instances[TYPE_INTROGAMEJAM_180].size(), 0u) << "the intro runs";
         EXPECT_FALSE(in_menu());
     }
+
+    // The main game as a returning player starts it from the menu by keys,
+    // and the map walked.
+    static constexpr int RIGHT = SDLK_RIGHT, UP = SDLK_UP, DOWN = SDLK_DOWN,
+                         RETURN = SDLK_RETURN;
+
+    FrameObject *general() { return last(&frame, TYPE_DATAGENERAL_1); }
+    bool playing(const char *level)
+    {
+        return frame.group_play && value(general(), C) == 0.0 && string(general(), C) == level &&
+               menu() == "ingame" && last_value(&frame, TYPE_DATAGENERAL3_225, S) == 0.0;
+    }
+    // Space ends the intro, then "start" and the main game's row; a fresh
+    // slot may first ask whether to watch the intro, which "no" answers.
+    void start_game()
+    {
+        to_main_menu();
+        if (HasFatalFailure())
+            return;
+        enter_main_game();
+    }
+    // Space ends the intro; the main menu opens on "start".
+    void to_main_menu()
+    {
+        wait_in_intro();
+        if (HasFatalFailure())
+            return;
+        tap(' ');
+        ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 100));
+    }
+    // Down, a tap at a time, until the menu cursor is on the button.
+    bool cursor_to(const char *name)
+    {
+        for (int i = 0; i < 20 && selected() != name; i++) {
+            tap(DOWN);
+            tick(10);
+            if (HasFatalFailure())
+                return false;
+        }
+        return selected() == name;
+    }
+    // From the main menu: "start", the main game's row, and "no" when the
+    // slot asks about the intro; asked tells whether it did.
+    void enter_main_game(bool *asked = nullptr)
+    {
+        ASSERT_TRUE(cursor_to("start"));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "start_new"; }, 80));
+        tick(12);
+        ASSERT_TRUE(cursor_to("pack,tuvo"));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(
+            tick_until([&] { return menu() == "watchintro" || playing("106level"); }, 300));
+        if (asked != nullptr)
+            *asked = menu() == "watchintro";
+        for (int i = 0; i < 4 && menu() == "watchintro" && selected() != "no"; i++) {
+            tick(12);
+            tap(DOWN);
+            tick_until([&] { return selected() == "no"; }, 15);
+        }
+        if (menu() == "watchintro") {
+            tick(12);
+            tap(RETURN);
+        }
+        ASSERT_TRUE(tick_until([&] { return playing("106level"); }, 300)) << menu();
+        tick(10);
+    }
+    std::string cell() { return lua_text("sample.playercell()"); }
+    // One move by key: the player leaves its cell.
+    void step(int key)
+    {
+        const std::string from = cell();
+        tap(key);
+        EXPECT_TRUE(tick_until([&] { return cell() != from; }, 30)) << "stuck at " << from;
+        tick(6);
+    }
 };
 
 // The editor on the sample, as a player reaches it: the main menu's

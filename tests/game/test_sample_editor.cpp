@@ -1503,8 +1503,8 @@ TEST_F(SampleEditorObjectEdit, TheEditorMenusThemesAndThePalettesObjectEditAnswe
     tick(3);
     FrameObject *picker = last(&frame, TYPE_EDITORPALETTEPICKER_208);
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(value(picker, D), 1.0);
-    EXPECT_EQ(value(picker, E), 1.0);
+    EXPECT_EQ(value(picker, D), 3.0);
+    EXPECT_EQ(value(picker, E), 0.0);
     tick(6);
     click(button("return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "objectedit"; }, 5));

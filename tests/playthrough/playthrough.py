@@ -54,8 +54,8 @@ AGAIN_LATE = 15.0
 # How long a tap holds its key: a few ticks, and well short of the ten after
 # which a held step repeats.
 TAP = 0.06
-# The title takes its first key some ticks after it shows; the mark on its
-# cross steps every few ticks, so this many steps seen come after them.
+# The title takes its first key some ticks after it shows; the pupil of its
+# emblem steps every few ticks, so this many steps seen come after them.
 TITLE_STEPS = 8
 
 # ---- where things stand --------------------------------------------------------
@@ -78,30 +78,30 @@ def region(what, box, colour, least=0.0, most=1.0, tolerance=TOLERANCE):
 
 
 # Colours: cells of the sample's palette (PALETTE in tools/sample/make-
-# sample.py, named column,row as the scripts name them) for the rooms and
-# units, the type colours make-sample.py gives the title's pieces and the
-# menu cursor, white for the captions.
+# sample.py, named column,row as the scripts name them) for the rooms, the
+# units as their drawn sprites (tools/sample/pictures) take their palette
+# cell, the title's pieces and the menu cursor as drawn, white for the
+# captions.
 GROUND = (0x10, 0x12, 0x1c)      # palette 0,0: the title's and the menus' ground
 FLOOR = (0x90, 0x20, 0x30)       # palette 0,4: a room's floor and margin
-WALL = (0x30, 0x28, 0x40)        # palette 1,1
+WALL = (0x67, 0x6e, 0x93)        # palette 3,0 on the bricks' two shades
 PLAYER = (0xf0, 0xa0, 0x50)      # palette 3,1
-GOAL = (0xa0, 0xe8, 0x90)        # palette 3,2
-GATE = (0x40, 0x90, 0xa0)        # palette 4,2
+GOAL = (0x8e, 0xd1, 0x86)        # palette 3,2 on the star's two shades
+GATE = (0x35, 0x7a, 0x8e)        # palette 4,2 on the bars
 LEVEL_NAME = (0x30, 0x40, 0x90)  # palette 0,3: the level's name as it opens
-COVER = (0x10, 0x1a, 0x3a)       # the border covers beside a room (GameBordercover)
-TOP_BAR = (25, 24, 26)           # the dark band along the top of a room
-TITLE_CROSS = (90, 168, 136)     # the title's cross (TitleQpxr), as drawn
-TITLE_BLOCK = (124, 129, 72)     # the block above it (IntroWinner), as drawn
-CURSOR = (211, 96, 130)          # the menu cursor (Intro_selector)
+COVER = (0x39, 0x3f, 0x61)       # the border covers beside a room (GameBordercover)
+TOP_BAR = (0x39, 0x3f, 0x61)     # the band along the top of a room, a cover too
+TITLE_EMBLEM = (0xe6, 0x8d, 0x39)  # the title's emblem, the player large (TitleQpxr)
+TITLE_TROPHY = (0x97, 0x85, 0x36)  # the trophy above it (IntroWinner), as drawn
+CURSOR = (0xfa, 0xd4, 0x48)      # the menu cursor's arrow (Intro_selector)
 CAPTION = (255, 255, 255)        # captions; antialiased, so a share of the box
 CAPTION_TOLERANCE = 55
-VICTORY = (29, 19, 26)           # the win's words, in the sample's dark letters
+VICTORY = (0x2f, 0x35, 0x29)     # the win's words, their gold darkened by the game's tint
 
-# The dark mark along the top of the title's cross steps through these four
-# places as its animation runs: the title's clock.
-TITLE_MARKS = [(382, 195, 392, 200), (407, 195, 418, 200), (433, 195, 444, 200),
-               (459, 195, 470, 200)]
-TITLE_MARK = (30, 30, 31)       # close to the ground: told apart with a tolerance of 6
+# The emblem's left pupil steps through these three places as its
+# animation runs, looking left, ahead and right: the title's clock.
+TITLE_MARKS = [(396, 217, 402, 227), (404, 217, 410, 227), (412, 217, 418, 227)]
+TITLE_MARK = (0x15, 0x17, 0x22)  # close to the ground: told apart with a tolerance of 6
 
 # Rooms: cells of 48 pixels (24-pixel tiles at the zoom of 2 the game picks
 # for rooms this small), the room centred in the frame.
@@ -251,10 +251,10 @@ def level1_look(column, row):
 LOOKS = {
     # The first start's title: its pieces come to rest around the middle.
     "title": [
-        region("the title's cross, its middle", (412, 224, 442, 254), TITLE_CROSS, least=0.9),
-        region("the ground in the cross's top-left corner", (384, 196, 406, 218), GROUND,
+        region("the title's emblem, its body", (398, 256, 456, 268), TITLE_EMBLEM, least=0.9),
+        region("the ground in the emblem's top-left corner", (380, 191, 394, 205), GROUND,
                least=0.9),
-        region("the block above the cross", (390, 132, 432, 162), TITLE_BLOCK, least=0.9),
+        region("the trophy above the emblem", (400, 140, 424, 147), TITLE_TROPHY, least=0.9),
         region("the ground left of the title", (40, 200, 200, 280), GROUND, least=0.9),
     ],
     # The map as a new game's intro scatters its units.
@@ -708,7 +708,7 @@ def main():
 
 
 def title_running(game):
-    """The title shown and its cross's mark seen stepping TITLE_STEPS times:
+    """The title shown and its emblem's pupil seen stepping TITLE_STEPS times:
     the title has run its first ticks, which take no key."""
     game.wait_look("title")
     steps, at = 0, None

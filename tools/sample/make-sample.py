@@ -5,7 +5,8 @@ Writes the generated part of the sample data set into <output folder>
 (build/sample): the pictures of every image id the object catalogue names
 and the manifests that pack them with every sound slot, the palettes, the
 sprites of the sample's units, the level map files drawn in the level
-sources, and the hand-written data files copied beside them. Python's
+sources, and the hand-written data files copied beside them. The pictures
+are drawn in tools/sample/pictures (read by pictures.py). Python's
 standard library only: PNG and WAV are written here byte by byte.
 """
 
@@ -16,6 +17,9 @@ import struct
 import sys
 import wave
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pictures  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.dirname(HERE)
@@ -57,85 +61,11 @@ class Canvas:
         return png_bytes(self.w, self.h, rows)
 
 
-# A 5 x 7 pixel font for the letters the sample draws.
-GLYPHS = {
-    "a": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
-    "e": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
-    "g": ["01111", "10000", "10000", "10011", "10001", "10001", "01111"],
-    "l": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
-    "o": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
-    "p": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
-    "r": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
-    "s": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
-    "t": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
-    "u": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
-    "v": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
-    "w": ["10001", "10001", "10001", "10101", "10101", "10101", "01010"],
-    "y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
-}
-
-
-def letter_picture(ch, w, h, colour, frame):
-    """One letter in block pixels; the frames nudge it up and down a pixel."""
-    c = Canvas(w, h)
-    cell = max(1, min(w // 6, h // 8))
-    ox = (w - 5 * cell) // 2
-    oy = (h - 7 * cell) // 2 + (0, -1, 1)[frame % 3]
-    for gy, row in enumerate(GLYPHS[ch]):
-        for gx, bit in enumerate(row):
-            if bit == "1":
-                c.rect(ox + gx * cell, oy + gy * cell, ox + (gx + 1) * cell,
-                       oy + (gy + 1) * cell, colour)
-    return c
-
-
-def type_colour(name):
-    """A colour of the type's own, from its name: bright, fully opaque."""
-    h = zlib.crc32(name.encode()) & 0xFFFFFF
-    r, g, b = h & 0xFF, (h >> 8) & 0xFF, (h >> 16) & 0xFF
-    lo = min(r, g, b)
-    return (96 + (r - lo) * 159 // 255, 96 + (g - lo) * 159 // 255,
-            96 + (b - lo) * 159 // 255, 255)
-
-
-SHAPES = ("square", "circle", "diamond", "triangle", "cross", "ring")
-
-
-def shape_picture(name, w, h, frame):
-    """A type's frame: its shape in its colour, with a dark mark that steps
-    along the top edge from frame to frame."""
-    colour = type_colour(name)
-    shape = SHAPES[zlib.crc32(b"shape" + name.encode()) % len(SHAPES)]
-    c = Canvas(w, h)
-    cx, cy = (w - 1) / 2.0, (h - 1) / 2.0
-    rx, ry = max(w / 2.0 - 1, 0.5), max(h / 2.0 - 1, 0.5)
-    for y in range(h):
-        for x in range(w):
-            u, v = (x - cx) / rx, (y - cy) / ry
-            if shape == "square":
-                inside = abs(u) <= 0.9 and abs(v) <= 0.9
-            elif shape == "circle":
-                inside = u * u + v * v <= 0.9
-            elif shape == "diamond":
-                inside = abs(u) + abs(v) <= 1.0
-            elif shape == "triangle":
-                inside = v >= -0.9 and v <= 0.9 and abs(u) <= (v + 0.9) / 1.8
-            elif shape == "cross":
-                inside = (abs(u) <= 0.3 or abs(v) <= 0.3) and abs(u) <= 0.95 and abs(v) <= 0.95
-            else:
-                d = u * u + v * v
-                inside = 0.35 <= d <= 0.95
-            if inside:
-                c.put(x, y, colour)
-    mark = max(1, w // 6)
-    mx = (frame % 4) * max(1, (w - mark) // 3)
-    c.rect(mx, 0, mx + mark, max(1, h // 8), (32, 32, 32, 255))
-    return c
-
-
 # The palette: 7 columns by 5 rows. The sample's scripts name cells of it.
 PALETTE = [
-    [(0x10, 0x12, 0x1c), (0x2a, 0x2e, 0x44), (0x55, 0x5c, 0x80), (0x9a, 0xa0, 0xc0),
+    # (1, 0), the covers beside a level, is light enough to frame the dark
+    # canvas of (0, 0).
+    [(0x10, 0x12, 0x1c), (0x3c, 0x42, 0x64), (0x55, 0x5c, 0x80), (0x9a, 0xa0, 0xc0),
      (0xf0, 0xf0, 0xf4), (0x00, 0x00, 0x00), (0x80, 0x80, 0x80)],
     [(0x6a, 0x3a, 0x2a), (0x30, 0x28, 0x40), (0xd0, 0x60, 0x40), (0xf0, 0xa0, 0x50),
      (0xf8, 0xe0, 0x70), (0x90, 0x50, 0x30), (0x50, 0x30, 0x20)],
@@ -180,6 +110,10 @@ SIZES = {
     "TitleEditorhype_365": (96, 24, False),
     "ContinueBox_369": (200, 40, False),
     "DemoThanks_261": (400, 48, False),
+    # Words on the screen: wide enough to read.
+    "@victorytext": (192, 40, True),
+    "EndingTheend_279": (192, 48, True),
+    "EndingCredits_286": (400, 96, True),
     # The settings sliders' bar: its knob runs from its left end.
     "EditorSlider_226": (24, 8, False),
 }
@@ -232,53 +166,45 @@ def title_letters():
 def write_images(out):
     folder = os.path.join(out, "assets", "images")
     os.makedirs(folder, exist_ok=True)
-    letters = title_letters()
+    drawn = pictures.Pictures()
+    drawn.letters = title_letters()
+    owners = catalogue_images()
+    missing = drawn.missing(set(o for o, _ in owners.values()) - {"DataColours_74"})
+    if missing:
+        raise SystemExit("make-sample.py: no picture drawn in tools/sample/pictures for " +
+                         ", ".join(missing))
     lines = ["# Written by tools/sample/make-sample.py from the object catalogue;"
              " do not edit."]
     cache = {}
-    for image, (owner, frame) in sorted(catalogue_images().items()):
+    for image, (owner, frame) in sorted(owners.items()):
         if owner == "DataColours_74":
             key = ("palette",)
             w, h, centre = 7, 5, False
-        elif owner in letters:
-            w, h = TITLE_LETTER_SIZE
-            centre = False
-            key = ("letter", letters[owner], frame % 3)
         else:
-            w, h, centre = SIZES.get(owner, (24, 24, True))
-            key = (owner, frame % 4, w, h)
+            if owner in drawn.letters:
+                w, h = TITLE_LETTER_SIZE
+                centre = False
+            else:
+                w, h, centre = SIZES.get(owner, (24, 24, True))
+            key = (drawn.key(owner, frame), w, h)
         # Ids that look alike share one file.
         name = cache.get(key)
         if name is None:
             if key[0] == "palette":
                 data = palette_picture().png()
-            elif key[0] == "letter":
-                data = letter_picture(key[1], w, h, (255, 255, 255, 255), key[2]).png()
-            elif owner == "TitleBackground_260":
-                data = background_picture(w, h, frame)
-            elif owner == "ContinueBox_369":
-                data = continue_box_picture(w, h).png()
             else:
-                data = shape_picture(owner, w, h, frame).png()
+                data = drawn.render(owner, frame, w, h, Canvas).png()
             name = "%d.png" % image
             cache[key] = name
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
         hx, hy = (w // 2, h // 2) if centre else (0, 0)
         ax, ay = ACTION_POINTS.get(owner, (hx, hy))
-        lines.append("image %d images/%s %d %d %d %d  # %s" % (image, name, hx, hy, ax, ay,
-                                                                 owner))
+        # The last word says whether a player sees the type's picture.
+        lines.append("image %d images/%s %d %d %d %d  # %s %s" % (
+            image, name, hx, hy, ax, ay, owner,
+            "drawn" if owner == "DataColours_74" or drawn.drawn(owner) else "hidden"))
     write_text(os.path.join(out, "assets", "images.manifest"), "\n".join(lines) + "\n")
-
-
-def background_picture(w, h, frame):
-    """The title background: a faint diagonal grid, shifted per frame."""
-    on = bytes((255, 255, 255, 40))
-    off = bytes((0, 0, 0, 0))
-    rows = []
-    for y in range(h):
-        rows.append(b"".join(on if (x + y + frame * 4) % 48 < 2 else off for x in range(w)))
-    return png_bytes(w, h, rows)
 
 
 # ----------------------------------------------------------------- sounds
@@ -427,34 +353,12 @@ def write_data(src, out):
                             read_level_map(os.path.join(root, name)))
     write_bytes(os.path.join(data, "Palettes", "default.png"), palette_picture().png())
     write_bytes(os.path.join(data, "Palettes", "contrast.png"), palette_picture(True).png())
-    # The sprites of the sample's units, three frames each: letters for the
-    # player and the goal, a crate for the block, a pit for the hole, a
-    # plain square for a filled hole.
-    for unit, ch in (("player", "p"), ("wall", None), ("goal", "g"), ("block", "#"),
-                     ("hole", "o"), ("filled", "_")):
+    # The sprites of the sample's units, three frames each, drawn in
+    # tools/sample/pictures (sprite_<unit>).
+    drawn = pictures.Pictures()
+    for unit in ("player", "wall", "goal", "block", "hole", "gate", "filled"):
         for frame in range(3):
-            if ch == "#":
-                pic = Canvas(24, 24, (255, 255, 255, 255))
-                pic.rect(3, 3, 21, 21, (200, 200, 200, 255))
-                for i in range(3, 21):
-                    pic.put(i, i, (255, 255, 255, 255))
-                    pic.put(23 - i, i, (255, 255, 255, 255))
-            elif ch == "o":
-                pic = Canvas(24, 24, (0, 0, 0, 0))
-                for y in range(24):
-                    for x in range(24):
-                        if (x - 11.5) ** 2 + (y - 11.5) ** 2 <= (10 - frame * 0.5) ** 2:
-                            pic.put(x, y, (255, 255, 255, 255))
-            elif ch == "_":
-                pic = Canvas(24, 24, (255, 255, 255, 96))
-            elif ch:
-                pic = letter_picture(ch, 24, 24, (255, 255, 255, 255), frame)
-                for i in range(24):
-                    pic.put(i, 0, (255, 255, 255, 255))
-                    pic.put(i, 23, (255, 255, 255, 255))
-            else:
-                pic = Canvas(24, 24, (255, 255, 255, 255))
-                pic.rect(0, 11 + (frame - 1), 24, 13 + (frame - 1), (160, 160, 160, 255))
+            pic = drawn.render("sprite_" + unit, frame, 24, 24, Canvas)
             write_bytes(os.path.join(data, "Sprites", "%s_%d.png" % (unit, frame + 1)),
                         pic.png())
             # The editor's cursor preview names a unit's first picture so.
@@ -473,14 +377,6 @@ def write_data(src, out):
         shutil.copyfile(font, os.path.join(data, name))
         shutil.copyfile("/usr/share/doc/fonts-dejavu-core/copyright",
                         os.path.join(data, name + ".LICENSE.txt"))
-
-
-def continue_box_picture(w, h):
-    """The continue box: a dark panel with a light rim, the icon's place at
-    its left end and the text's right of it."""
-    c = Canvas(w, h, (200, 205, 225, 255))
-    c.rect(2, 2, w - 2, h - 2, (50, 60, 100, 255))
-    return c
 
 
 def world_icon():
@@ -530,7 +426,8 @@ def icon_bmp():
     """The window icon: 32 x 32, 24-bit BMP (what SDL_LoadBMP reads), the
     player's letter on the sample's background colour."""
     size = 32
-    pic = letter_picture("w", size, size, (240, 160, 80, 255), 1)
+    pic = Canvas(size, size)
+    pictures.Pictures().write(pic, "w", (240, 160, 80, 255))
     back = PALETTE[0][0]
     rows = b""
     for y in range(size - 1, -1, -1):  # bottom row first

@@ -3,13 +3,13 @@
 -- creates it by name), the sprite it shows, its palette cell and its layer
 -- value (a higher one is drawn in front).
 sample_tiles = {
-    ["1,0"] = { kind = "wall", type = "object001", sprite = "wall", colour = { 1, 1 }, layer = 1 },
+    ["1,0"] = { kind = "wall", type = "object001", sprite = "wall", colour = { 3, 0 }, layer = 1 },
     ["2,0"] = { kind = "player", type = "object002", sprite = "player", colour = { 3, 1 }, layer = 4 },
     ["3,0"] = { kind = "goal", type = "object000", sprite = "goal", colour = { 3, 2 }, layer = 2 },
     ["4,0"] = { kind = "block", type = "object003", sprite = "block", colour = { 5, 1 }, layer = 3 },
     ["5,0"] = { kind = "hole", type = "object004", sprite = "hole", colour = { 6, 2 }, layer = 1 },
-    -- The map's gate: a wall of its own colour until its levels are won.
-    ["6,0"] = { kind = "gate", type = "object005", sprite = "wall", colour = { 4, 2 }, layer = 1 },
+    -- The map's gate: bars of their own colour until its levels are won.
+    ["6,0"] = { kind = "gate", type = "object005", sprite = "gate", colour = { 4, 2 }, layer = 1 },
 }
 -- A hole a block was pushed into: floor again, drawn in its own colour.
 sample_filled = { sprite = "filled", colour = { 2, 0 } }

@@ -40,8 +40,39 @@ local function object(handle) return sample.object(handle) end
 local function editor_holder(name) return object(sample.menu and sample.menu[name]) end
 local function general() return object(sample.objects.general) end
 
+-- The editor's buttons carry no caption: each shows an icon of its own, a
+-- frame of the button icon's pictures. The icons are no buttons the menus
+-- take away, so each menu change makes them anew for the buttons shown.
+local button_icons = {
+    brush_wall = 0, brush_player = 1, brush_goal = 2, brush_block = 3, brush_hole = 4,
+    brush_empty = 5, objects = 6, save = 7, undo = 8, test = 9, ["return"] = 10,
+    l1 = 11, l2 = 12, l3 = 13, layer1 = 11, layer2 = 12, layer3 = 13,
+    tool_normal = 14, tool_line = 15, tool_fill = 16, tool_rectangle = 17,
+    tool_fillrectangle = 18, tool_erase = 19, tool_select = 20,
+    dir_up = 21, dir_down = 22, dir_left = 23, dir_right = 24, close = 25, theme = 26,
+    brush_normal = 27, brush_level = 28, brush_path = 29, brush_special = 30,
+    brush_pathsetup = 31, setstart = 32, setmap = 33,
+}
+sample.iconbuttons = {}
+function sample.buttonicon(handle, name)
+    if handle ~= nil and button_icons[name] ~= nil then sample.iconbuttons[handle] = name end
+end
+function sample.refreshbuttonicons()
+    local buttons = sample.iconbuttons
+    sample.iconbuttons = {}
+    for handle, name in pairs(buttons) do
+        KS_buttonletterclear(handle)
+        local obj = object(handle)
+        if obj ~= nil and obj.visible and obj.strings[1] == name then
+            KS_buttonicon(handle, button_icons[name], name)
+            sample.iconbuttons[handle] = name
+        end
+    end
+end
+
 local function make_button(kind, name, menu, x, y)
-    local obj = object(KS_create(kind))
+    local handle = KS_create(kind)
+    local obj = object(handle)
     if obj == nil then return nil end
     obj.x, obj.y = x, y
     -- Its home, where the menus' slide puts it back.
@@ -49,6 +80,7 @@ local function make_button(kind, name, menu, x, y)
     obj.strings[1] = name
     obj.strings[2] = menu
     obj.visible = true
+    if kind == "Editor_editorbutton" then sample.buttonicon(handle, name) end
     return obj
 end
 -- For the other editor files' own menus.

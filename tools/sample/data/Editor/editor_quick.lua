@@ -27,10 +27,11 @@ local sidebar = { "layer1", "layer2", "layer3", "tool_normal", "tool_line", "too
                   "tool_fillrectangle", "tool_select", "tool_fill", "tool_erase" }
 function sample.makesidebar()
     for i, name in ipairs(sidebar) do
-        local obj = make("Editor_editorbutton", 854 - 18, 60 + 30 * (i - 1))
+        local obj, handle = make("Editor_editorbutton", 854 - 18, 60 + 30 * (i - 1))
         if obj ~= nil then
             obj.strings[1] = name
             obj.strings[2] = "editor"
+            sample.buttonicon(handle, name)
         end
     end
 end
@@ -67,14 +68,17 @@ end
 function changemenu(...)
     quick_changemenu(...)
     on_canvas()
+    sample.refreshbuttonicons()
 end
 function submenu(...)
     quick_submenu(...)
     on_canvas()
+    sample.refreshbuttonicons()
 end
 function closemenu(...)
     quick_closemenu(...)
     on_canvas()
+    sample.refreshbuttonicons()
 end
 
 -- The quick words: the sample has no words, so "is", "and" and "not" hand

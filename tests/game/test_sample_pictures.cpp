@@ -1,0 +1,324 @@
+// The sample's pictures where a player meets them: the intro, the title, the
+// map, a level and the editor read back from the window. Every thing shown
+// has a picture drawn for its type, and the kinds a player tells apart look
+// apart. Each screen is saved under build/sample-shots/ for a person to look at.
+#include "game/samplegame.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace sheet;
+namespace fs = std::filesystem;
+using namespace sample_game;
+
+namespace
+{
+
+constexpr int W = 854, H = 480;
+
+// What the generated manifest says of each image id: the type whose
+// picture it is, and whether that picture is drawn ("drawn") or left clear
+// for a type no player sees ("hidden").
+struct Picture
+{
+    std::string owner;
+    bool drawn = false;
+};
+
+std::map<int, Picture> read_manifest()
+{
+    std::ifstream in(SAMPLE + "/assets/images.manifest");
+    std::map<int, Picture> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind, file, mark, owner, tag;
+        int id, hx, hy, ax, ay;
+        if (words >> kind >> id >> file >> hx >> hy >> ax >> ay >> mark >> owner >> tag &&
+            kind == "image")
+            out[id] = {owner, tag == "drawn"};
+    }
+    return out;
+}
+
+// A read-back view: RGBA, top row first.
+struct View
+{
+    std::vector<unsigned char> px;
+    uint32_t at(int x, int y) const
+    {
+        const unsigned char *p = &px[(size_t(y) * W + x) * 4];
+        return rgba(p[0], p[1], p[2]);
+    }
+};
+
+// The colours of a box of the view, 4 bits a channel, and how many pixels
+// had each.
+using Histogram = std::map<uint32_t, int>;
+
+Histogram histogram(const View &v, const int box[4])
+{
+    Histogram h;
+    for (int y = std::max(box[1], 0); y < std::min(box[3], H); y++)
+        for (int x = std::max(box[0], 0); x < std::min(box[2], W); x++)
+            h[v.at(x, y) & 0x00F0F0F0u]++;
+    return h;
+}
+
+// The share of the smaller box's pixels whose colours the other box has as
+// often: 1 for pictures alike, near the share of the common floor for
+// pictures of different things on it.
+double likeness(const Histogram &a, const Histogram &b)
+{
+    int na = 0, nb = 0, common = 0;
+    for (auto &e : a)
+        na += e.second;
+    for (auto &e : b) {
+        nb += e.second;
+        auto it = a.find(e.first);
+        if (it != a.end())
+            common += std::min(it->second, e.second);
+    }
+    return std::min(na, nb) == 0 ? 1.0 : double(common) / std::min(na, nb);
+}
+
+// The outline of what stands in a box: the pixels whose colour changes to
+// the next one right or below. A tint changes the colours, not where they
+// change.
+struct Shape
+{
+    int w = 0, h = 0;
+    std::vector<bool> on;
+};
+
+Shape shape(const View &v, const int box[4])
+{
+    Shape s;
+    const int x0 = std::max(box[0], 0), y0 = std::max(box[1], 0);
+    s.w = std::max(0, std::min(box[2], W - 1) - x0);
+    s.h = std::max(0, std::min(box[3], H - 1) - y0);
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++) {
+            const uint32_t c = v.at(x0 + x, y0 + y);
+            s.on.push_back(!near_color(c, v.at(x0 + x + 1, y0 + y), 12) ||
+                           !near_color(c, v.at(x0 + x, y0 + y + 1), 12));
+        }
+    return s;
+}
+
+// How much two shapes cover the same pixels, their boxes laid top-left on
+// top-left, the second shifted up or down a pixel as a unit bobs: 1 for one
+// outline, whatever its colours.
+double overlap(const Shape &a, const Shape &b)
+{
+    double most = 0.0;
+    for (int dy = -1; dy <= 1; dy++) {
+        int both = 0, either = 0;
+        for (int y = 0; y < std::min(a.h, b.h); y++)
+            for (int x = 0; x < std::min(a.w, b.w); x++) {
+                const int by = y + dy;
+                const bool pa = a.on[y * a.w + x];
+                const bool pb = by >= 0 && by < b.h && b.on[by * b.w + x];
+                both += pa && pb;
+                either += pa || pb;
+            }
+        most = std::max(most, either == 0 ? 1.0 : double(both) / either);
+    }
+    return most;
+}
+
+// Things look alike above this likeness of colours, or of outlines. The
+// same sprite on the same floor reads about 1 in both (its outlines a
+// little less under drifting snow); a unit and another on one floor share
+// that floor's colour only, and a third of their outlines at most.
+constexpr double ALIKE = 0.8, SAME_SHAPE = 0.7;
+
+class SamplePictures : public SampleEditor
+{
+protected:
+    std::map<int, Picture> images = read_manifest();
+
+    // The picture the next tick presents, captions and all, read back
+    // whole and saved as build/sample-shots/<name>.png.
+    View shot(const std::string &name)
+    {
+        View v;
+        v.px.resize(size_t(W) * H * 4);
+        platform_before_swap = present_hook;
+        on_present = [&] {
+            std::vector<unsigned char> up(v.px.size());
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+            for (int y = 0; y < H; y++)
+                std::copy_n(&up[size_t(H - 1 - y) * W * 4], W * 4, &v.px[size_t(y) * W * 4]);
+        };
+        tick();
+        on_present = nullptr;
+        for (size_t i = 3; i < v.px.size(); i += 4)
+            v.px[i] = 255;
+        const fs::path folder = fs::path(WUVOLO_BINARY_DIR) / "sample-shots";
+        fs::create_directories(folder);
+        stbi_write_png((folder / (name + ".png")).string().c_str(), W, H, 4, v.px.data(), W * 4);
+        return v;
+    }
+    // Every shown thing on the screen has a picture drawn for its type: none
+    // shows an image the manifest leaves clear. The units' sprites come from
+    // the data folder's files, drawn by the same sources.
+    void expect_all_drawn(const std::string &screen)
+    {
+        int seen = 0;
+        std::map<std::string, std::string> undrawn;
+        for (int type = 0; type < MAX_OBJECT_ID; type++)
+            each(&frame, type, [&](FrameObject *o) {
+                Active *a = dynamic_cast<Active *>(o);
+                if (!alive(o) || !shown(o) || a == nullptr || a->image == nullptr)
+                    return;
+                int b[4];
+                o->get_screen_aabb(b);
+                if (b[2] <= 0 || b[0] >= W || b[3] <= 0 || b[1] >= H ||
+                    (a->image->flags & Image::FILE_IMAGE))
+                    return;
+                seen++;
+                auto it = images.find(a->image->id);
+                if (it == images.end() || !it->second.drawn)
+                    undrawn[it != images.end() ? it->second.owner : "no type"] =
+                        o->get_name() + " shows image " + std::to_string(a->image->id);
+            });
+        EXPECT_GT(seen, 0) << screen;
+        for (auto &u : undrawn)
+            ADD_FAILURE() << screen << ": " << u.second << " of " << u.first
+                          << ", which has no picture drawn";
+    }
+    static std::string name_of(const std::pair<std::string, FrameObject *> &kind)
+    {
+        return kind.first;
+    }
+    // Each pair of the things named looks apart where it stands: in colours,
+    // and when shapes says so in outline too (buttons share their frame).
+    void expect_apart(const View &v, const std::string &screen,
+                      const std::vector<std::pair<std::string, FrameObject *>> &kinds,
+                      bool shapes = true)
+    {
+        std::vector<Histogram> h;
+        std::vector<Shape> s;
+        for (auto &k : kinds) {
+            ASSERT_NE(k.second, nullptr) << screen << ": no " << k.first;
+            int b[4];
+            k.second->get_screen_aabb(b);
+            h.push_back(histogram(v, b));
+            s.push_back(shape(v, b));
+        }
+        for (size_t i = 0; i < kinds.size(); i++)
+            for (size_t j = i + 1; j < kinds.size(); j++) {
+                EXPECT_LT(likeness(h[i], h[j]), ALIKE)
+                    << screen << ": " << name_of(kinds[i]) << " and " << name_of(kinds[j])
+                    << " have the same colours";
+                if (shapes)
+                    EXPECT_LT(overlap(s[i], s[j]), SAME_SHAPE)
+                        << screen << ": " << name_of(kinds[i]) << " and "
+                        << name_of(kinds[j]) << " have the same shape";
+            }
+    }
+    // The unit of a kind the rules remember, by its object.
+    FrameObject *unit(const std::string &kind)
+    {
+        scripts.run("local u = sample.unit_of('" + kind + "') return u and u.handle or -1");
+        return object_by_handle(&frame, LuaObject::get_float_return(1));
+    }
+    // The grid object on a cell of the canvas.
+    FrameObject *unit_at(int column, int row)
+    {
+        FrameObject *found = nullptr;
+        each_alive_of(&frame, 0, [&](FrameObject *o) {
+            if (has_alterables(o) && val(o, A) == 3.0 && val(o, D) == column &&
+                val(o, E) == row)
+                found = o;
+        });
+        return found;
+    }
+};
+
+TEST_F(SamplePictures, TheIntroTitleMapAndALevelShowEveryThingInAPictureOfItsOwn)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    shot("intro");
+    expect_all_drawn("the intro");
+    tap(' ');
+    ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 100));
+    tick(60);
+    shot("title");
+    expect_all_drawn("the title");
+
+    enter_main_game();
+    if (HasFatalFailure())
+        return;
+    View map = shot("map");
+    expect_all_drawn("the map");
+    expect_apart(map, "the map",
+                 {{"player", unit("player")}, {"wall", unit("wall")}, {"gate", unit("gate")},
+                  {"level icon", icon("1level")}});
+
+    step(RIGHT);
+    step(RIGHT);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 400)) << menu();
+    tick(120);
+    View level = shot("level");
+    expect_all_drawn("a level");
+    expect_apart(level, "a level",
+                 {{"player", unit("player")}, {"wall", unit("wall")}, {"goal", unit("goal")}});
+}
+
+TEST_F(SamplePictures, TheEditorShowsItsUnitsButtonsAndTheLevelsEdgeApart)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    // A block painted beside the draft's player, goal and wall.
+    click(button("brush_block"));
+    point_at(4, 5);
+    tick(2);
+    push_button(1, true);
+    tick(2);
+    push_button(1, false);
+    tick(10);
+    ASSERT_EQ(units_at(4, 5).size(), 1u) << "the block is painted";
+    View v = shot("editor");
+    expect_all_drawn("the editor");
+    expect_apart(v, "the editor's canvas",
+                 {{"player", unit_at(2, 2)},
+                  {"wall", unit_at(6, 3)},
+                  {"goal", unit_at(9, 4)},
+                  {"block", unit_at(4, 5)}});
+
+    // Each of the canvas's buttons shows a picture of its own.
+    std::vector<std::pair<std::string, FrameObject *>> buttons;
+    for (const char *name : {"brush_wall", "brush_player", "brush_goal", "brush_block",
+                             "brush_hole", "brush_empty", "objects", "save", "undo", "test",
+                             "return", "l1", "tool_normal", "tool_fill", "tool_erase"})
+        buttons.push_back({name, button(name)});
+    expect_apart(v, "the editor's buttons", buttons, false);
+
+    // The level's edge shows on the dark canvas: its top-left border cell
+    // against the cover beside the canvas.
+    FrameObject *topleft = last(&frame, TYPE_GAMETOPLEFT_239);
+    const double s =
+        value(last(&frame, TYPE_DATAGENERAL_1), J) * value(last(&frame, TYPE_DATASPRITE_252), C);
+    const uint32_t edge = v.at(int(frame_x(topleft) + s / 2), int(frame_y(topleft) + s / 2));
+    const uint32_t back = v.at(2, H / 2);
+    EXPECT_FALSE(near_color(edge, back, 40))
+        << "edge " << color_text(edge) << " on " << color_text(back);
+}
+
+} // namespace
