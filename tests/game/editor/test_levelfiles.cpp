@@ -97,7 +97,7 @@ protected:
     FrameObject *older = nullptr, *newer = nullptr, *path = nullptr, *special = nullptr;
     void make_level()
     {
-        set_string(data(TYPE_DATAGENERAL_1), E, "Third");
+        set_string(data(TYPE_DATAGENERAL_1), D, "Third");
         FrameObject *editor2 = data(TYPE_DATAEDITOR2_241);
         set_string(editor2, A, "1level");
         set_string(editor2, E, "Ann");
@@ -497,7 +497,7 @@ TEST_F(EditorFiles, TextsThatWouldBreakALineSaveAndLoadUnchanged)
     make_level();
     const std::string sign = std::string("sign,hi\r\n[general]\nname=Taken\0!", 32);
     set_string(special, F, sign);
-    set_string(data(TYPE_DATAGENERAL_1), E, "Two\nlines");
+    set_string(data(TYPE_DATAGENERAL_1), D, "Two\nlines");
     set_string(data(TYPE_DATAEDITOR2_241), E, "A=B [c]");
     set_string(path, F, "door]\r");
     frame.start_loop(LOOP_FULLSAVE, 1);
