@@ -383,7 +383,7 @@ void Frames::loop_loadeditor_0()
     select_tool(this, 0.0);
     start_loop(LOOP_UPDATECURSOR, 1);
     if (!map_whole && group_editor)
-        tell_player(this, "editor_mapdamaged");
+        tell_player_soon("editor_mapdamaged");
 }
 
 void Frames::loop_editorz_0()

@@ -179,6 +179,11 @@ void note_damaged_map(const std::string &path, bool damaged);
 
 // Shows the text of a key of the language file as a timed message.
 void tell_player(Frames *f, const char *key);
+// The same at the end of the editor block of the next tick, for a notice
+// about a level just opened: drawing the info line for the level clears
+// the timed messages shown before; tell_player_due shows it.
+void tell_player_soon(const char *key);
+void tell_player_due(Frames *f);
 
 // The open level's name and ids are forgotten as it is left, so a level
 // opened next whose file lacks them saves none of the other's.

@@ -163,6 +163,10 @@ bool save_level_files(Frames *f, const std::string &data, const std::string &map
     return false;
 }
 
+// A notice put off, and the ends of the editor block left before it shows.
+const char *notice_due = nullptr;
+int notice_in = 0;
+
 // Whether the last full save wrote the level's files.
 bool full_save_written = false;
 
@@ -320,6 +324,21 @@ void sheet::tell_player(Frames *f, const char *key)
     f->call_script("langtext");
     LuaObject::push_str(LuaObject::get_str_return(1));
     f->call_script("timedmessage");
+}
+
+void sheet::tell_player_soon(const char *key)
+{
+    notice_due = key;
+    notice_in = 2;
+}
+
+void sheet::tell_player_due(Frames *f)
+{
+    if (notice_due == nullptr || --notice_in > 0)
+        return;
+    const char *key = notice_due;
+    notice_due = nullptr;
+    tell_player(f, key);
 }
 
 void Frames::loop_handlefullsave_0()

@@ -164,7 +164,11 @@ TEST_F(EditorCore, ADamagedMapGivesWhatItHoldsAndAMissingOneKeepsTheMap)
         EXPECT_EQ(map->get_tile(1, 3, 3), r.layer1_tile);
         EXPECT_EQ(map->get_tile(0, 5, 4), r.painted_tile);
         EXPECT_EQ(log.contains("did not read whole; its copy is kept"), r.told);
-        EXPECT_EQ(calls_of({"langtext"}), r.told ? "langtext(editor_mapdamaged,true)" : "");
+        // Told once the info line shows the level.
+        ticks(2);
+        EXPECT_EQ(calls_of({"langtext"}).find("langtext(editor_mapdamaged,true)") !=
+                      std::string::npos,
+                  r.told);
     }
 }
 

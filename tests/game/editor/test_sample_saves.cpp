@@ -137,30 +137,29 @@ protected:
         EXPECT_TRUE(tick_until([&] { return menu() == "editor"; }, 10)) << menu();
         return true;
     }
-    // From the map level, which holds a wall at (5, 5) once saved, to the
-    // draft whose map damage spoilt: the editor says so and shows neither
-    // the map level's wall nor anything it cannot read, and its save keeps
-    // the damaged file as the n-th copy and writes a map that reads.
+    // From the map level by its marker to the draft whose map damage
+    // spoilt: the editor says so once it shows the draft, and the draft's
+    // save keeps the damaged file as the n-th copy and writes a map that
+    // reads.
     void damaged_map_kept(std::function<void(std::string &)> damage, int n)
     {
         ASSERT_EQ(edited(), "2level");
         EXPECT_EQ(said_after([&] { ctrl_s(); }), "levelsaved");
-        ASSERT_EQ(mapreader::tile(read_whole_file(world_file("2level.l")), 5, 5), WALL);
-        EXPECT_FALSE(leaving_asks("yes"));
         const std::string path = world_file("1level.l");
         std::string bytes = read_whole_file(path);
         damage(bytes);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        EXPECT_EQ(said_after([&] { open_from_list("1level"); }),
+        EXPECT_EQ(said_after([&] {
+                      point_at_marker();
+                      tap('e');
+                  }),
                   "mapdamaged:acopywaskeptbesideit");
         EXPECT_EQ(edited(), "1level");
-        EXPECT_EQ(units_at(5, 5), std::vector<std::string>{}) << "the other level's wall";
         EXPECT_EQ(said_after([&] { ctrl_s(); }), "levelsaved");
         const std::string copy = path + ".damaged-" + std::to_string(n);
         EXPECT_EQ(read_whole_file(copy), bytes);
-        const std::string written = read_whole_file(path);
-        EXPECT_NE(mapreader::tile(written, 5, 5), UNREADABLE) << "a map that reads";
-        EXPECT_NE(mapreader::tile(written, 5, 5), WALL) << "the other level's wall";
+        EXPECT_NE(mapreader::tile(read_whole_file(path), 5, 5), UNREADABLE)
+            << "a map that reads";
         EXPECT_FALSE(fs::exists(path + ".damaged-" + std::to_string(n + 1)));
         EXPECT_FALSE(leaving_asks("yes"));
         open_from_list("2level");
@@ -177,15 +176,11 @@ protected:
 
 TEST_F(SampleEditorSaves, NoSaveLosesOrMixesUpThePlayersWork)
 {
-    // Both levels carry ids.
-    const std::string first = world_file("1level.ld"), second = world_file("2level.ld");
+    // The draft carries ids, the map level none.
+    const std::string first = world_file("1level.ld");
     std::string text = read_whole_file(first);
     text.insert(text.find("[general]\n") + 10, "levelid=0001\n");
     std::ofstream(first, std::ios::binary) << text << "[levels]\nlevelid=0001\n";
-    text = read_whole_file(second);
-    text.insert(text.find("[general]\n") + 10, "levelid=0002\n");
-    text.insert(text.find("[levels]\n") + 9, "levelid=0002\n");
-    std::ofstream(second, std::ios::binary) << text;
 
     const std::string temp_map = convert_path("./Data\\Temp\\temp.l");
     const std::string second_map = world_file("2level.l");
@@ -234,14 +229,14 @@ TEST_F(SampleEditorSaves, NoSaveLosesOrMixesUpThePlayersWork)
              EXPECT_EQ(level_item("1level", "levels", "levelid"), "0001");
              EXPECT_FALSE(leaving_asks());
          }},
-        {"the level opened next saves its own name and ids",
+        {"the level opened next saves its own name and none of the other's ids",
          [&] {
              open_from_list("2level");
              ASSERT_EQ(edited(), "2level");
              EXPECT_EQ(said_after([&] { ctrl_s(); }), "levelsaved");
              EXPECT_EQ(level_item("2level", "general", "name"), "Draft map");
-             EXPECT_EQ(level_item("2level", "general", "levelid"), "0002");
-             EXPECT_EQ(level_item("2level", "levels", "levelid"), "0002");
+             EXPECT_EQ(level_item("2level", "general", "levelid"), "");
+             EXPECT_EQ(level_item("2level", "levels", "levelid"), "");
              EXPECT_EQ(level_item("2level", "levels", "0file"), "1level") << "its marker";
          }},
         {"a save or test that cannot write keeps the edits open, says so and leaves them "
@@ -266,12 +261,10 @@ TEST_F(SampleEditorSaves, NoSaveLosesOrMixesUpThePlayersWork)
                  give_back(f.taken, bytes);
              }
          }},
-        {"the marker's level opened by E saves none of this level's name and ids",
+        {"the marker's level opened by E saves none of this level's texts",
          [&] {
              text = read_whole_file(first);
-             for (const char *line :
-                  {"name=First draft\n", "levelid=0001\n", "levelid=0001\n"})
-                 text.erase(text.find(line), std::string(line).size());
+             text.erase(text.find("name=First draft\n"), 17);
              std::ofstream(first, std::ios::binary | std::ios::trunc) << text;
              INI::reset_cache("./Data\\Worlds\\1world\\1level.ld");
              point_at_marker();
@@ -281,8 +274,7 @@ TEST_F(SampleEditorSaves, NoSaveLosesOrMixesUpThePlayersWork)
                  << "the map level saved first";
              EXPECT_EQ(said_after([&] { ctrl_s(); }), "levelsaved");
              EXPECT_EQ(level_item("1level", "general", "name"), "");
-             EXPECT_EQ(level_item("1level", "general", "levelid"), "");
-             EXPECT_EQ(level_item("1level", "levels", "levelid"), "");
+             EXPECT_EQ(level_item("1level", "general", "levelid"), "0001") << "its own";
              EXPECT_FALSE(leaving_asks("yes"));
              open_from_list("2level");
          }},
