@@ -525,6 +525,35 @@ void recover_journal(const std::string &folder, const std::string &name)
 namespace File
 {
 
+bool keep_damaged_copy(const std::string &path, const char *what)
+{
+    const std::string filename = convert_path(path);
+    std::string old;
+    if (access(filename.c_str(), F_OK) != 0)
+        return true;
+    if (!read_file(filename.c_str(), old, true))
+        return false;
+    for (int n = 1; n <= 1000; n++) {
+        const std::string copy = filename + ".damaged-" + std::to_string(n);
+        int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        bool ok = write_all(fd, old.data(), old.size()) && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        if (!ok) {
+            unlink(copy.c_str());
+            break;
+        }
+        quillog_line(what, " ", filename, " did not read cleanly; kept it as ", copy);
+        return true;
+    }
+    quillog_line("Could not keep a copy of damaged ", what, " file ", filename);
+    return false;
+}
+
 void (*replace_step_hook)(const char *step) = nullptr;
 
 bool replace_file(const std::string &path, const std::string &data, Links links)

@@ -81,6 +81,12 @@ bool copy_file(const std::string &source, const std::string &destination);
 // Copies, then removes the source and drops its INI content. The source is
 // kept when the copy failed. Onto the same file it does nothing and succeeds.
 bool rename_file(const std::string &source, const std::string &destination);
+// Copies the file's present bytes to "<file>.damaged-<n>", the first n from
+// 1 that names no file yet, before something that did not read it cleanly
+// replaces it; what names the kind of file in the log ("INI", "map"). True
+// when the copy is whole or there is no file; false when it could not be
+// made, and the file should then not be replaced.
+bool keep_damaged_copy(const std::string &path, const char *what);
 // Reads the whole file, appends text and writes it back; nothing happens when
 // the file cannot be read. Drops no cache.
 void append_text(const std::string &text, const std::string &path);

@@ -14,10 +14,7 @@
 #include <boost/unordered_map.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 
 ObjectPool<512, alignof(std::max_align_t)> INI::pool;
 boost::unordered_map<std::string, SectionMap> INI::global_data;
@@ -154,45 +151,6 @@ struct SkipLog {
     }
 };
 
-// Copies the file's present bytes to "<file>.damaged-<n>", the first n from
-// 1 that names no file yet; false when that could not be done whole.
-bool keep_damaged_copy(const std::string &filename)
-{
-    std::string old;
-    if (access(filename.c_str(), F_OK) != 0)
-        return true;
-    if (!read_file(filename.c_str(), old, true))
-        return false;
-    for (int n = 1; n <= 1000; n++) {
-        const std::string copy = filename + ".damaged-" + std::to_string(n);
-        int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            break;
-        }
-        size_t done = 0;
-        while (done < old.size()) {
-            ssize_t w = write(fd, old.data() + done, old.size() - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                break;
-            done += size_t(w);
-        }
-        bool ok = done == old.size() && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-        if (!ok) {
-            unlink(copy.c_str());
-            break;
-        }
-        quillog_line("INI ", filename, " did not read cleanly; kept it as ", copy);
-        return true;
-    }
-    quillog_line("Could not keep a copy of damaged INI file ", filename);
-    return false;
-}
-
 // The bytes of a content's file: its text, enciphered, then packed.
 std::string file_text(const SectionMap &content, const std::string &key, bool compression)
 {
@@ -255,7 +213,7 @@ bool write_content(const std::string &filename, const SectionMap &content,
     create_parent_folder(filename);
     auto damaged = damaged_files.find(ini_cache_key(filename));
     if (damaged != damaged_files.end() && damaged->second.copy_pending) {
-        if (!keep_damaged_copy(filename)) {
+        if (!File::keep_damaged_copy(filename, "INI")) {
             quillog_line("Could not save INI file: ", filename);
             return false;
         }

@@ -274,11 +274,7 @@ void close_undo_entry(Frames *f)
 void full_save_and_tell(Frames *f)
 {
     f->start_loop(LOOP_HANDLEFULLSAVE, 1);
-    LuaObject::push_str(last_full_save_ok() ? "editor_saved" : "editor_savefailed");
-    LuaObject::push_bool(1);
-    f->call_script("langtext");
-    LuaObject::push_str(LuaObject::get_str_return(1));
-    f->call_script("timedmessage");
+    tell_player(f, last_full_save_ok() ? "editor_saved" : "editor_savefailed");
 }
 
 // The next full save captures the thumbnail first.

@@ -341,4 +341,8 @@ void Frames::event_func_2498()
 {
     if (group_editor && value(editor4(this), W) > 0.0 && menu(this) == "currobjlist")
         hide_palette_icons(this);
+    // The last event of the editor block: by now the info line shows the
+    // level a notice was put off for.
+    if (group_editor)
+        tell_player_due(this);
 }

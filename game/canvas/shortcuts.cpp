@@ -135,15 +135,21 @@ void sheet::start_test_play(Frames *f, bool clear_moves)
         for (Letter l : {B, C, K, L})
             set_value(moves, l, 0.0);
     }
+    if (save_for_test(f))
+        f->start_loop(LOOP_SWAPEDITOR, 1);
+}
+
+bool sheet::save_for_test(Frames *f)
+{
     f->start_loop(LOOP_TEMPSAVE, 1);
+    if (last_tempsave_written())
+        return true;
     // A test of an older copy would come back as the level and be saved
     // over it: without a fresh copy the editor stays as it is.
-    if (!last_tempsave_written()) {
-        quillog_line("test play: the temporary copy could not be written; no test");
-        set_value(e3, O, 0.0);
-        return;
-    }
-    f->start_loop(LOOP_SWAPEDITOR, 1);
+    quillog_line("test play: the temporary copy could not be written; no test");
+    set_value(editor3(f), O, 0.0);
+    tell_player(f, "editor_testfailed");
+    return false;
 }
 
 void Frames::event_func_2343()
@@ -287,6 +293,14 @@ void Frames::event_func_2300()
     FrameObject *vars = last(this, TYPE_DATAVARS_55);
     set_string(vars, C, name);
     start_loop(LOOP_FULLSAVE, 1);
+    // Opening the other level would drop the edits the save could not keep.
+    if (!last_full_save_ok()) {
+        quillog_line("editor: the level could not be saved; \"", name, "\" is not opened");
+        tell_player(this, "editor_notleft");
+        set_value(ed, H, 5.0);
+        return;
+    }
+    forget_level_texts(this);
     FrameObject *e3 = editor3(this);
     set_value(e3, O, 0.0);
     set_value(e3, P, 0.0);

@@ -13,6 +13,11 @@ namespace sheet
 // test starts. clear_moves also clears the game's held move inputs.
 void start_test_play(Frames *f, bool clear_moves);
 
+// Saves the level to the temporary files for a test; when they could not
+// be written the editor keeps its level, the player is told and false is
+// returned.
+bool save_for_test(Frames *f);
+
 // Whether the last save of the temporary copy wrote it whole.
 bool last_tempsave_written();
 

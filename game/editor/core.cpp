@@ -141,20 +141,21 @@ void load_level_palette(Frames *f)
     set_value(c, A, 1.0);
 }
 
-// Reads the level's map into the editor's: a map that does not read whole
-// is refused and the one before stays, so a damaged file never half
-// replaces it. A missing file keeps it too.
-void load_map(TileMap *map, const std::string &path)
+// Reads the level's map into the editor's; false when the file did not
+// read whole. Then the editor holds what could be read of it, the layers it
+// lacks empty, never the map of the level before, which a save would write
+// over this level's; the damaged file's bytes are kept beside it before
+// that save. A missing file (a new level's) keeps the map.
+bool load_map(TileMap *map, const std::string &path)
 {
-    if (map == nullptr)
-        return;
-    TileMap probe(0, 0, TYPE_TILEMAP_0);
-    if (!probe.load_file(path)) {
-        quillog_line("loadeditor: the map ", path,
-                     " did not read whole and is not loaded");
-        return;
-    }
-    map->load_file(path);
+    const bool exists = File::file_exists(path);
+    const bool whole = map == nullptr || !exists || map->load_file(path);
+    note_damaged_map(path, !whole);
+    if (whole)
+        return true;
+    quillog_line("loadeditor: the map ", path, " did not read whole; its copy is kept");
+    complete_level_map(map);
+    return false;
 }
 
 // The preview icon and the map selector's start marker of a loaded level.
@@ -182,6 +183,13 @@ void hide_editor_markers(Frames *f)
 
 } // namespace
 
+void sheet::forget_level_texts(Frames *f)
+{
+    set_string(general(f), D, std::string());
+    set_string(colours(f), C, std::string());
+    set_string(general5(f), B, std::string());
+}
+
 // ---- Loading a level into the editor ----------------------------------------
 
 void Frames::loop_loadeditor_0()
@@ -197,6 +205,7 @@ void Frames::loop_loadeditor_0()
     INI *ini = level_file(this);
     TileMap *map = tile_map(this);
     const std::string level = string(editor(this), D);
+    bool map_whole = true;
     // 2, 3: from the world folder, or once from the copy a test left.
     if (value(e3, O) == 0.0) {
         set_value(e4, I, 0.0);
@@ -206,7 +215,7 @@ void Frames::loop_loadeditor_0()
             world_file(this, level + ".l", map_path, "loadeditor")) {
             if (ini != nullptr)
                 ini->load_file(data);
-            load_map(map, map_path);
+            map_whole = load_map(map, map_path);
         }
         create_cursor_objects(this);
         call_script("setundo_editor");
@@ -215,7 +224,7 @@ void Frames::loop_loadeditor_0()
         set_value(e3, O, 0.0);
         if (ini != nullptr)
             ini->load_file(TEMP_DATA);
-        load_map(map, TEMP_MAP);
+        map_whole = load_map(map, TEMP_MAP);
         create_cursor_objects(this);
     }
     if (!group_editor)
@@ -373,6 +382,8 @@ void Frames::loop_loadeditor_0()
     set_value(placer(this), F, -1.0);
     select_tool(this, 0.0);
     start_loop(LOOP_UPDATECURSOR, 1);
+    if (!map_whole && group_editor)
+        tell_player_soon("editor_mapdamaged");
 }
 
 void Frames::loop_editorz_0()
@@ -521,6 +532,7 @@ void Frames::loop_returntolevellist_0()
     FrameObject *e3 = editor3(this), *gen = general(this), *ed = editor(this);
     set_value(e3, O, 0.0);
     set_string(e3, I, string(gen, C));
+    forget_level_texts(this);
     start_loop(LOOP_CLEAR, 1);
     each(this, TYPE_EDITORSELECTOR_209, [](FrameObject *o) {
         set_value(o, D, -1.0);

@@ -12,6 +12,8 @@
 
 #include <string>
 
+class TileMap;
+
 namespace sheet
 {
 
@@ -170,6 +172,27 @@ inline void select_tool(Frames *f, double tool)
 // Whether the last run of loop "handlefullsave" wrote the level's data
 // file and map; false when it was refused or a write failed.
 bool last_full_save_ok();
+
+// Marks the map file of a level opened as damaged (it did not read whole),
+// so the next save first keeps its bytes beside it; false forgets it.
+void note_damaged_map(const std::string &path, bool damaged);
+
+// Shows the text of a key of the language file as a timed message.
+void tell_player(Frames *f, const char *key);
+// The same at the end of the editor block of the next tick, for a notice
+// about a level just opened: drawing the info line for the level clears
+// the timed messages shown before; tell_player_due shows it.
+void tell_player_soon(const char *key);
+void tell_player_due(Frames *f);
+
+// The open level's name and ids are forgotten as it is left, so a level
+// opened next whose file lacks them saves none of the other's.
+void forget_level_texts(Frames *f);
+
+// Gives the tile map the three layers of a level: those it lacks are added
+// empty, of layer 0's size, or of a new level's 26 by 20 cells when it has
+// none.
+void complete_level_map(TileMap *map);
 
 } // namespace sheet
 

@@ -12,7 +12,8 @@
 // and scripts, so each passes the path guard before it becomes part of a
 // path. The data file and the map are saved whole or not at all, and the
 // capture writes a temporary renamed over the old thumbnail, so a failed
-// save leaves the old level whole.
+// save leaves the old level whole. A map that did not read whole when the
+// level was opened is copied aside before the first save replaces it.
 #include "generated/frame1_1.h"
 
 #include "generated/objects.h"
@@ -30,6 +31,7 @@
 #include "quillog.h"
 #include "stringcommon.h"
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +112,10 @@ void place_half_size(Frames *f, FrameObject *obj, double cell)
     a->set_y_scale(0.5f, scale_quality(f));
 }
 
+// Maps of the levels opened whose files did not read whole (by converted
+// path): their bytes are kept beside them before a save replaces them.
+std::set<std::string> damaged_maps;
+
 // Opens the data file in the level INI, takes the map as it is, lets
 // "save" fill the data file, then writes both as one: each to a temporary
 // first, renamed over the old files only when both were written. On a
@@ -123,6 +129,14 @@ bool save_level_files(Frames *f, const std::string &data, const std::string &map
         ini->load_file(data);
     std::vector<std::pair<std::string, std::string>> map_file;
     bool ok = true;
+    const auto damaged = damaged_maps.find(convert_path(map_path));
+    if (damaged != damaged_maps.end()) {
+        if (!File::keep_damaged_copy(map_path, "map")) {
+            quillog_line("Could not save map ", map_path, "; its damaged file is kept");
+            return false;
+        }
+        damaged_maps.erase(damaged);
+    }
     if (TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0)) {
         quillog_line("Save Tilemap: ", map_path);
         map_file.emplace_back(map_path, std::string());
@@ -148,6 +162,10 @@ bool save_level_files(Frames *f, const std::string &data, const std::string &map
     ini->load_file(data);
     return false;
 }
+
+// A notice put off, and the ends of the editor block left before it shows.
+const char *notice_due = nullptr;
+int notice_in = 0;
 
 // Whether the last full save wrote the level's files.
 bool full_save_written = false;
@@ -262,10 +280,6 @@ void Frames::loop_savebackimages_0()
 void Frames::loop_tempsave_0()
 {
     tempsave_written = group_editor && save_level_files(this, TEMP_DATA, TEMP_MAP);
-    if (group_editor && !tempsave_written) {
-        LuaObject::push_str("error: level could not be saved.");
-        call_script("timedmessage");
-    }
 }
 
 bool sheet::last_tempsave_written()
@@ -275,6 +289,7 @@ bool sheet::last_tempsave_written()
 
 void Frames::loop_fullsave_0()
 {
+    full_save_written = false;
     if (!group_editor)
         return;
     const std::string &base = edited_level(this);
@@ -284,11 +299,46 @@ void Frames::loop_fullsave_0()
     full_save_written = level_path(this, base, ".ld", data, "fullsave") &&
                         level_path(this, base, ".l", map_path, "fullsave") &&
                         save_level_files(this, data, map_path);
+    // The world's files hold the edits now; a failed save leaves them unsaved.
+    if (full_save_written)
+        set_value(last(this, TYPE_DATAEDITOR3_323), P, 0.0);
 }
 
 bool sheet::last_full_save_ok()
 {
     return full_save_written;
+}
+
+void sheet::note_damaged_map(const std::string &path, bool damaged)
+{
+    if (damaged)
+        damaged_maps.insert(convert_path(path));
+    else
+        damaged_maps.erase(convert_path(path));
+}
+
+void sheet::tell_player(Frames *f, const char *key)
+{
+    LuaObject::push_str(key);
+    LuaObject::push_bool(1);
+    f->call_script("langtext");
+    LuaObject::push_str(LuaObject::get_str_return(1));
+    f->call_script("timedmessage");
+}
+
+void sheet::tell_player_soon(const char *key)
+{
+    notice_due = key;
+    notice_in = 2;
+}
+
+void sheet::tell_player_due(Frames *f)
+{
+    if (notice_due == nullptr || --notice_in > 0)
+        return;
+    const char *key = notice_due;
+    notice_due = nullptr;
+    tell_player(f, key);
 }
 
 void Frames::loop_handlefullsave_0()

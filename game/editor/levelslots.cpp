@@ -115,6 +115,27 @@ bool take_slot(Frames *f)
     return true;
 }
 
+} // namespace
+
+void sheet::complete_level_map(TileMap *map)
+{
+    if (map == nullptr)
+        return;
+    const bool any = map->get_layer_count() > 0;
+    const int width = any ? map->get_layer_width(0) : 26;
+    const int height = any ? map->get_layer_height(0) : 20;
+    for (int layer = map->get_layer_count(); layer < 3; layer++) {
+        if (!map->add_layer(width, height))
+            break;
+        map->set_current_layer(layer);
+        map->add_sublayer();
+        map->fill_sublayer_int(0, 3);
+    }
+}
+
+namespace
+{
+
 // Events 601 and 602: an empty level of 26 by 20 cells in a new slot, open
 // in the canvas.
 void init_new_level(Frames *f)
@@ -135,13 +156,7 @@ void init_new_level(Frames *f)
         ini->load_file(data);
     if (TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0)) {
         map->delete_all_layers();
-        for (int layer = 0; layer < 3; layer++) {
-            if (!map->add_layer(26, 20))
-                break;
-            map->set_current_layer(layer);
-            map->add_sublayer();
-            map->fill_sublayer_int(0, 3);
-        }
+        complete_level_map(map);
     }
     set_value(ed, H, 5.0);
     set_value(ed, I, 0.0);

@@ -14,6 +14,7 @@
 #include "fileops.h"
 #include "generated/objects.h"
 #include "game/spine/access.h"
+#include "game/canvas/testplay.h"
 #include "game/editor/editor.h"
 #include "game/editorbuttons/levelmenus.h"
 #include "game/menus/menu.h"
@@ -945,9 +946,11 @@ void Frames::event_func_929()
     handled(this);
     set_value(editor(this), B, 0.0);
     set_value(editor(this), I, value(editor3(this), J));
-    call(this, "closemenu");
-    start_loop(LOOP_TEMPSAVE, 1);
-    start_loop(LOOP_TESTLEVEL, 1);
+    // Without the copy the test is not played and the menu stays open.
+    if (save_for_test(this)) {
+        call(this, "closemenu");
+        start_loop(LOOP_TESTLEVEL, 1);
+    }
     delay(this);
 }
 

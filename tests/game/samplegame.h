@@ -174,6 +174,25 @@ protected:
         scripts.run("return tostring(" + expr + ")");
         return LuaObject::get_str_return(1);
     }
+    // The timed message on screen, read off its letters from left to right
+    // (the glyphs of the sample's debug.lua, glyph 0 first).
+    std::string notice()
+    {
+        static const std::string glyphs =
+            "abcdefghijklmnopqrstuvwxyz0123456789-.?!,':_><()&+@";
+        std::vector<std::pair<int, char>> letters;
+        each(&frame, TYPE_LETTER_49, [&](FrameObject *o) {
+            const int glyph = int(value(o, B));
+            if (alive(o) && string(o, A) == "timedmessage" && glyph >= 0 &&
+                glyph < int(glyphs.size()))
+                letters.emplace_back(frame_x(o), glyphs[size_t(glyph)]);
+        });
+        std::sort(letters.begin(), letters.end());
+        std::string text;
+        for (const auto &l : letters)
+            text += l.second;
+        return text;
+    }
     // Game ticks after boot, the collector let in between them as the main
     // loop lets it in.
     void tick(int n = 1)
@@ -502,6 +521,33 @@ protected:
         return out;
     }
     FrameObject *held() { return last(&frame, TYPE_EDITORLEVELPLACER_84); }
+    // The tool bar's "objects", clicked near its right edge, which the
+    // level brush's button beside it leaves free.
+    void open_palette()
+    {
+        FrameObject *objects = button("objects");
+        ASSERT_NE(objects, nullptr);
+        int box[4];
+        objects->get_screen_aabb(box);
+        ASSERT_TRUE(warp(box[2] - 3, (box[1] + box[3]) / 2));
+        tick(2);
+        push_button(1, true);
+        tick();
+        push_button(1, false);
+        ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+        // The palette slides in: its buttons take clicks where they rest.
+        FrameObject *brush = button("brush_path");
+        ASSERT_NE(brush, nullptr);
+        int before = frame_x(brush) - 1;
+        ASSERT_TRUE(tick_until(
+            [&] {
+                const int now = frame_x(brush);
+                const bool resting = now == before;
+                before = now;
+                return resting;
+            },
+            60));
+    }
 };
 
 // The menus behind the main menu, reached from "main" by keys and the

@@ -1192,33 +1192,6 @@ protected:
         tick(3);
     }
     FrameObject *editor_data() { return last(&frame, TYPE_DATAEDITOR_194); }
-    // The tool bar's "objects", clicked near its right edge, which the
-    // level brush's button beside it leaves free.
-    void open_palette()
-    {
-        FrameObject *objects = button("objects");
-        ASSERT_NE(objects, nullptr);
-        int box[4];
-        objects->get_screen_aabb(box);
-        ASSERT_TRUE(warp(box[2] - 3, (box[1] + box[3]) / 2));
-        tick(2);
-        push_button(1, true);
-        tick();
-        push_button(1, false);
-        ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
-        // The palette slides in: its buttons take clicks where they rest.
-        FrameObject *brush = button("brush_path");
-        ASSERT_NE(brush, nullptr);
-        int before = frame_x(brush) - 1;
-        ASSERT_TRUE(tick_until(
-            [&] {
-                const int now = frame_x(brush);
-                const bool resting = now == before;
-                before = now;
-                return resting;
-            },
-            60));
-    }
 };
 
 TEST_F(SampleEditorIcons, ALevelIconsMenuSetsItsNumberStateAndLevelAndRemovesAnIcon)

@@ -128,28 +128,47 @@ TEST_F(EditorCore, ALayerOfAnotherSizeIsWalkedWithTheSizeOfLayerZero)
     EXPECT_EQ(ScriptFixture::record().find("loadtile(-1"), std::string::npos);
 }
 
-TEST_F(EditorCore, ADamagedMapIsRefusedWholeAndAMissingOneKeepsTheMap)
+// A map that does not read whole gives the editor what could be read of
+// it, or a new level's empty map when nothing could, and the player is
+// told; never the map before, which a save would write over the level's.
+// A missing one (a new level's) keeps the map.
+TEST_F(EditorCore, ADamagedMapGivesWhatItHoldsAndAMissingOneKeepsTheMap)
 {
     load();
     const std::string map_file = scripts.scratch.file("Data/Worlds/w/1level.l");
     const std::string whole = read_whole_file(map_file);
-    for (size_t cut : {whole.size() - 3, size_t(12), size_t(0)}) {
-        SCOPED_TRACE(cut);
-        if (cut == 0)
-            std::remove(map_file.c_str());
-        else
-            scripts.scratch.write("Data/Worlds/w/1level.l", whole.substr(0, cut));
+    struct Row {
+        size_t cut; // bytes of the file kept, 0 for no file
+        int width, layer1_tile, painted_tile;
+        bool told;
+    };
+    const Row rows[] = {
+        {0, 8, 1, 1000, false},
+        {whole.size() - 3, 8, 1, -1, true},
+        {12, 26, -1, -1, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.cut);
+        std::remove(map_file.c_str());
+        if (r.cut != 0)
+            scripts.scratch.write("Data/Worlds/w/1level.l", whole.substr(0, r.cut));
+        // A wall painted since, which the file does not hold.
+        TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+        map->set_current_layer(0);
+        map->set_tile(5, 4, 1, 0);
         log.clear();
         ScriptFixture::reset();
         load();
-        TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
         EXPECT_EQ(map->get_layer_count(), 3);
-        EXPECT_EQ(map->get_tile(1, 3, 3), 1) << "the map before stays";
-        EXPECT_EQ(calls_of({"placetile"}),
-                  "placetile(obj1_0,2,2,0,2,true);placetile(obj0_1,3,3,1,0,true)");
-        if (cut != 0) {
-            EXPECT_TRUE(log.contains("did not read whole and is not loaded"));
-        }
+        EXPECT_EQ(map->get_layer_width(0), r.width);
+        EXPECT_EQ(map->get_tile(1, 3, 3), r.layer1_tile);
+        EXPECT_EQ(map->get_tile(0, 5, 4), r.painted_tile);
+        EXPECT_EQ(log.contains("did not read whole; its copy is kept"), r.told);
+        // Told once the info line shows the level.
+        ticks(2);
+        EXPECT_EQ(calls_of({"langtext"}).find("langtext(editor_mapdamaged,true)") !=
+                      std::string::npos,
+                  r.told);
     }
 }
 

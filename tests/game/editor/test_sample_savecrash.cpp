@@ -6,12 +6,12 @@
 // Each game runs in a process of its own, forked from a test process that
 // never starts one itself, so no child inherits a window or a thread.
 #include "game/samplegame.h"
+#include "game/editor/mapreader.h"
 
 #include "fileops.h"
 #include "support/replacesteps.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cctype>
 #include <csignal>
@@ -30,36 +30,6 @@ using namespace replacesteps;
 const std::string FOLDER = "Data/Worlds/1world/";
 // An empty cell of the draft's room, where the player paints a wall.
 constexpr int COLUMN = 4, ROW = 5;
-
-// The tileset cell of a layer-0 map cell, read from the map file by this
-// test's own reader of the format; (-1, -1) when the file does not read.
-std::pair<int, int> map_tile(const std::string &file, int column, int row)
-{
-    auto u16 = [&](size_t at) {
-        return unsigned(uint8_t(file[at])) | unsigned(uint8_t(file[at + 1])) << 8;
-    };
-    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
-    // "ACHTUNG!", version, "MAP ", 2, 0, "LAYR", size, layer count.
-    const size_t layer = 8 + 2 + 4 + 4 + 2 + 4 + 4 + 2;
-    if (file.size() < layer + 8 + 32 + 1 + 8 || file.compare(0, 8, "ACHTUNG!") != 0)
-        return {-1, -1};
-    const uint32_t width = u32(layer), height = u32(layer + 4);
-    const size_t main = layer + 8 + 32 + 1;
-    if (file.compare(main, 4, "MAIN") != 0)
-        return {-1, -1};
-    const uint32_t packed = u32(main + 4);
-    if (main + 8 + packed > file.size() || column >= int(width) || row >= int(height))
-        return {-1, -1};
-    std::string tiles(size_t(width) * height * 2, '\0');
-    uLongf size = uLongf(tiles.size());
-    if (uncompress(reinterpret_cast<Bytef *>(&tiles[0]), &size,
-                   reinterpret_cast<const Bytef *>(file.data() + main + 8),
-                   packed) != Z_OK ||
-        size != tiles.size())
-        return {-1, -1};
-    const size_t cell = (size_t(row) * width + size_t(column)) * 2;
-    return {uint8_t(tiles[cell]), uint8_t(tiles[cell + 1])};
-}
 
 // The names in a folder that begin with a point: temporaries, second names
 // and journals.
@@ -155,7 +125,7 @@ TEST_P(SampleSaveKilled, TheNextStartOpensTheOldOrTheNewLevelWhole)
     const bool is_new = !killed || pair_steps[k].is_new;
     const std::string old_data = read_whole_file(SAMPLE + "/" + FOLDER + "1level.ld");
     const std::string old_map = read_whole_file(SAMPLE + "/" + FOLDER + "1level.l");
-    ASSERT_EQ(map_tile(old_map, COLUMN, ROW), std::make_pair(255, 255))
+    ASSERT_EQ(mapreader::tile(old_map, COLUMN, ROW), std::make_pair(255, 255))
         << "an empty cell";
 
     const int saved = in_child([&] { paint_and_save(k); });
@@ -176,7 +146,7 @@ TEST_P(SampleSaveKilled, TheNextStartOpensTheOldOrTheNewLevelWhole)
     if (is_new) {
         EXPECT_NE(data, old_data);
         EXPECT_EQ(ini_item(data, "hotbar", "saved"), "1") << data;
-        EXPECT_EQ(map_tile(map, COLUMN, ROW), std::make_pair(1, 0)) << "the wall";
+        EXPECT_EQ(mapreader::tile(map, COLUMN, ROW), std::make_pair(1, 0)) << "the wall";
     } else {
         EXPECT_EQ(data, old_data);
         EXPECT_EQ(map, old_map);

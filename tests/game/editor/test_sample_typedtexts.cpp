@@ -1,4 +1,4 @@
-// What the player types into the editor's name entry reaches the level's
+// What the player types into the editor's name entries reaches the level's
 // file, and the editor again, exactly as typed: blanks around it and a ";"
 // after a blank included. Driven on the sample by the keys and mouse, the
 // files read back with the test's own reader of the INI format.
@@ -34,21 +34,26 @@ protected:
     }
 };
 
-TEST_F(SampleEditorTypedTexts, AnAuthorAndASubtitleComeBackAsTypedAfterASave)
+TEST_F(SampleEditorTypedTexts, ANameAnAuthorAndASubtitleComeBackAsTypedAfterASave)
 {
-    const char *author = " Ann ", *subtitle = "Hard ; really";
+    const char *name = "Hard ; really", *author = " Ann ", *subtitle = "Hard ; really";
     open_canvas();
     if (HasFatalFailure())
         return;
     FrameObject *e2 = last(&frame, TYPE_DATAEDITOR2_241);
+    FrameObject *gen = last(&frame, TYPE_DATAGENERAL_1);
     tap(SDLK_F1);
     ASSERT_TRUE(tick_until([&] { return menu() == "editorsettingsmenu"; }, 10));
+    type_into("rename", name);
+    if (HasFatalFailure())
+        return;
     type_into("author", author);
     if (HasFatalFailure())
         return;
     type_into("subtitle", subtitle);
     if (HasFatalFailure())
         return;
+    EXPECT_EQ(string(gen, D), name);
     EXPECT_EQ(string(e2, E), author);
     EXPECT_EQ(string(e2, F), subtitle);
     tick(6);
@@ -68,6 +73,7 @@ TEST_F(SampleEditorTypedTexts, AnAuthorAndASubtitleComeBackAsTypedAfterASave)
         120))
         << read_whole_file(level);
     const std::string written = read_whole_file(level);
+    EXPECT_EQ(inireader::value(written, "general", "name"), name) << written;
     EXPECT_EQ(inireader::value(written, "general", "author"), author) << written;
     EXPECT_EQ(inireader::value(written, "general", "subtitle"), subtitle) << written;
     EXPECT_EQ(inireader::value(written, "general", "palette"), "default.png")
@@ -94,6 +100,7 @@ TEST_F(SampleEditorTypedTexts, AnAuthorAndASubtitleComeBackAsTypedAfterASave)
     }
     ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10)) << menu();
     // The holders forget the texts, so only the file can give them back.
+    set_string(gen, D, std::string());
     set_string(e2, E, std::string());
     set_string(e2, F, std::string());
     INI::save_pending();
@@ -104,6 +111,7 @@ TEST_F(SampleEditorTypedTexts, AnAuthorAndASubtitleComeBackAsTypedAfterASave)
     click(level_button("1level"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
     tick(3);
+    EXPECT_EQ(string(gen, D), name);
     EXPECT_EQ(string(e2, E), author);
     EXPECT_EQ(string(e2, F), subtitle);
     EXPECT_NE(log.text().find("Loading ./Data/Worlds/1world/1level.ld", seen),

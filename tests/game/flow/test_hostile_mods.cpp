@@ -122,9 +122,6 @@ int ks_probe(lua_State *)
     return 0;
 }
 
-// The letters of the sample's timed messages, glyph 0 first (its debug.lua).
-const std::string glyphs = "abcdefghijklmnopqrstuvwxyz0123456789-.?!,':_><()&+@";
-
 size_t count_of(const std::string &text, const std::string &part)
 {
     size_t n = 0;
@@ -233,23 +230,6 @@ protected:
                 return false;
         }
         return probe_on_main + probe_elsewhere >= calls;
-    }
-
-    // The timed message on screen, read off its letters from left to right.
-    std::string notice()
-    {
-        std::vector<std::pair<int, char>> letters;
-        each(&frame, TYPE_LETTER_49, [&](FrameObject *o) {
-            const int glyph = int(value(o, B));
-            if (alive(o) && string(o, A) == "timedmessage" && glyph >= 0 &&
-                glyph < int(glyphs.size()))
-                letters.emplace_back(frame_x(o), glyphs[size_t(glyph)]);
-        });
-        std::sort(letters.begin(), letters.end());
-        std::string text;
-        for (const auto &l : letters)
-            text += l.second;
-        return text;
     }
 
     // What every start shows, whatever the mod did.
