@@ -10,6 +10,7 @@
 #include "render_gl.h"
 #include "runstate.h"
 #include "platform_testpad.h"
+#include "platform_x11.h"
 
 #include <SDL.h>
 
@@ -282,13 +283,17 @@ void platform_swap_buffers()
     SDL_GL_SwapWindow(global_window);
 }
 
+// The size the window really has, whatever was asked of it: SDL's answer
+// follows the requests, and a fullscreen refused (no window manager) would
+// leave the picture drawn for the screen and cut by the window.
 void platform_get_size(int *w, int *h)
 {
     if (global_window == nullptr) {
         *w = *h = 0;
         return;
     }
-    SDL_GL_GetDrawableSize(global_window, w, h);
+    if (!platform_x11_window_size(global_window, w, h))
+        SDL_GL_GetDrawableSize(global_window, w, h);
 }
 
 void platform_get_screen_size(int *w, int *h)

@@ -45,13 +45,18 @@ XDG_DATA_HOME="$data" xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash 
         sleep 0.1
     done
     sleep 1
+    # A press that lands once the menu is open would choose its first
+    # button, so each press waits for the menu a while before the next.
     for _ in $(seq 1 10); do
+        grep -q "^Sample: menu main" "$6" && break
         for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
             xdotool windowfocus "$w" 2>/dev/null
         done
         xdotool keydown space sleep 0.1 keyup space
-        sleep 1
-        grep -q "^Sample: menu main" "$6" && break
+        for _ in $(seq 1 50); do
+            grep -q "^Sample: menu main" "$6" && break
+            sleep 0.1
+        done
     done
     sleep "$3"
     "$4" "$5" || echo "Screenshot failed."

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: installs the Debian packages the build, the
 # game and the tests need, then configures and builds into build/.
-# Source it; it defines wuvolo_install and wuvolo_build.
+# Source it; it defines wuvolo_install, wuvolo_build (everything) and
+# wuvolo_build_game (the game and its sample only).
 
 WUVOLO_PACKAGES=(
     # toolchain
@@ -53,12 +54,11 @@ wuvolo_install() {
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
 }
 
-# wuvolo_build <build dir> [extra cmake args...]
-wuvolo_build() {
+# wuvolo_configure <build dir> [extra cmake args...]: configures <build dir>
+# unless it is configured already.
+wuvolo_configure() {
     local dir="$1"
     shift
-    local jobs
-    jobs=$(nproc 2>/dev/null || echo 2)
     local launcher=()
     if command -v ccache >/dev/null 2>&1; then
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -66,5 +66,27 @@ wuvolo_build() {
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" || return 1
     fi
-    cmake --build "$dir" -j "$jobs"
+}
+
+wuvolo_jobs() {
+    nproc 2>/dev/null || echo 2
+}
+
+# wuvolo_build <build dir> [extra cmake args...]: everything, tests and
+# benchmarks too.
+wuvolo_build() {
+    local dir="$1"
+    wuvolo_configure "$@" || return 1
+    cmake --build "$dir" -j "$(wuvolo_jobs)"
+}
+
+# The targets a player needs: the game, the sample it starts on, and the
+# screenshot tool of the headless run (tools/run-sample.sh).
+WUVOLO_GAME_TARGETS=(wuvolo sample_data sample_assets sample_music xshot)
+
+# wuvolo_build_game <build dir>: only those, no test or benchmark.
+wuvolo_build_game() {
+    local dir="$1"
+    wuvolo_configure "$dir" || return 1
+    cmake --build "$dir" -j "$(wuvolo_jobs)" --target "${WUVOLO_GAME_TARGETS[@]}"
 }

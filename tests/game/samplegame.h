@@ -161,12 +161,15 @@ protected:
         LuaObject::stop_gc();
         gc_held = true;
     }
-    // Settings of a player who has run the game before, in a window: lines
-    // of [settings] an earlier run left (else the grid off), then more groups.
-    void windowed_settings(const std::string &more = "", const std::string &groups = "")
+    // Settings of a player who has run the game before, in a window (or who
+    // asked for full screen): lines of [settings] an earlier run left (else
+    // the grid off), then more groups.
+    void windowed_settings(const std::string &more = "", const std::string &groups = "",
+                           bool fullscreen = false)
     {
         std::ofstream(settings, std::ios::binary)
-            << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\n"
+            << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen="
+            << (fullscreen ? 1 : 0) << "\n"
             << (more.empty() ? "grid=0\n" : more) << groups;
     }
     std::string lua_text(const std::string &expr)
@@ -221,6 +224,8 @@ protected:
     virtual std::string earlier_settings() const { return ""; }
     // Groups of the settings file beyond [settings].
     virtual std::string more_settings() { return ""; }
+    // The player asked for full screen when last playing.
+    virtual bool asks_fullscreen() const { return false; }
     // The map's level icon that leads to the level named.
     FrameObject *icon(const char *level)
     {
@@ -241,7 +246,7 @@ protected:
     // intro leads to the menu.
     void start()
     {
-        windowed_settings(earlier_settings(), more_settings());
+        windowed_settings(earlier_settings(), more_settings(), asks_fullscreen());
         const std::string save = ScriptFixture::save_folder() + "/tu.vo";
         std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
         INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
@@ -339,11 +344,11 @@ protected:
         tap(' ');
         ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 100));
     }
-    // Down, a tap at a time, until the menu cursor is on the button.
-    bool cursor_to(const char *name)
+    // Down (or up), a tap at a time, until the menu cursor is on the button.
+    bool cursor_to(const char *name, int key = DOWN)
     {
         for (int i = 0; i < 20 && selected() != name; i++) {
-            tap(DOWN);
+            tap(key);
             tick(10);
             if (HasFatalFailure())
                 return false;

@@ -4,6 +4,7 @@
 // prizes, and a player with only a gamepad.
 #include "game/samplegame.h"
 #include "game/samplelevels.h"
+#include "base/xwindow.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -407,6 +409,221 @@ TEST_F(SampleScreen, CtrlF2CoversTheScreenAndStartsTheGameAgainAtTheTitle)
         << "the title again";
     EXPECT_FALSE(frame.group_play);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The picture follows the window the X server really gives the game. The
+// player asked for full screen, which a server without a window manager
+// (the test displays) refuses: the window keeps its size where it opened,
+// is moved to the screen's corner, resized by the user, and given the
+// screen's size as a window manager granting full screen would. Each time
+// the title and the map look the same, whole and centred with black bars
+// beside, read back from the server, and a click lands on the same button.
+class SampleWindow : public SampleScreen
+{
+protected:
+    bool asks_fullscreen() const override { return true; }
+
+    struct Place {
+        const char *what;
+        int x, y, w, h;
+    };
+    // Where the game space stands in a window of w x h: scaled to fit with
+    // its aspect kept, centred.
+    struct Area {
+        double x, y, scale;
+    };
+    static Area area_in(int w, int h)
+    {
+        const double s = std::min(w / 854.0, h / 480.0);
+        return {(w - 854.0 * s) / 2.0, (h - 480.0 * s) / 2.0, s};
+    }
+    // The picture as 16 x 9 cells of the game space, each the mean colour
+    // of its middle; and the brightest channel of the bars beside the area.
+    struct Look {
+        std::vector<double> cells;
+        int bars = 0;
+    };
+    static Look look_of(const XPicture &p)
+    {
+        Look out;
+        if (p.width == 0)
+            return out;
+        const Area a = area_in(p.width, p.height);
+        const double cw = 854.0 / 16, ch = 480.0 / 9;
+        for (int row = 0; row < 9; row++)
+            for (int col = 0; col < 16; col++) {
+                double sum[3] = {0, 0, 0};
+                int n = 0;
+                const int x0 = int(a.x + (col + 0.2) * cw * a.scale),
+                          x1 = int(a.x + (col + 0.8) * cw * a.scale);
+                const int y0 = int(a.y + (row + 0.2) * ch * a.scale),
+                          y1 = int(a.y + (row + 0.8) * ch * a.scale);
+                for (int y = y0; y < y1; y += 2)
+                    for (int x = x0; x < x1; x += 2, n++)
+                        for (int c = 0; c < 3; c++)
+                            sum[c] += p.at(x, y)[c];
+                for (int c = 0; c < 3; c++)
+                    out.cells.push_back(n ? sum[c] / n : -1.0);
+            }
+        // Two pixels off the area's edge, to leave its rounding alone.
+        const int left = int(a.x) - 2, top = int(a.y) - 2;
+        for (int y = 0; y < p.height; y += 3)
+            for (int x = 0; x < p.width; x += 3) {
+                const bool bar = x < left || x >= p.width - left || y < top ||
+                                 y >= p.height - top;
+                if (bar)
+                    for (int c = 0; c < 3; c++)
+                        out.bars = std::max(out.bars, int(p.at(x, y)[c]));
+            }
+        return out;
+    }
+    // The largest difference of a cell's channel.
+    static double distance(const Look &a, const Look &b)
+    {
+        if (a.cells.size() != b.cells.size() || a.cells.empty())
+            return 1e9;
+        double d = 0;
+        for (size_t i = 0; i < a.cells.size(); i++)
+            d = std::max(d, std::abs(a.cells[i] - b.cells[i]));
+        return d;
+    }
+    // Cells differ by a few levels where the picture is drawn at another
+    // size (text and edges scale) or a mark steps; a shifted or cut picture
+    // differs by tens.
+    static constexpr double SAME = 14.0;
+    static constexpr int BLACK = 6;
+
+    Area area() { return area_in(placed.w, placed.h); }
+    // The pointer on a game pixel, through the area of the window.
+    bool point_at_game(double gx, double gy)
+    {
+        const Area a = area();
+        return warp(int(a.x + gx * a.scale), int(a.y + gy * a.scale));
+    }
+    void place(const Place &p)
+    {
+        xwin->place(p.x, p.y, p.w, p.h);
+        placed = p;
+        // No button under the pointer: a hovered one would change the look.
+        ASSERT_TRUE(point_at_game(4, 4)) << p.what;
+    }
+    // Ticks until the window shows the look, at most 90 ticks.
+    bool shows(const Look &want, Look *seen)
+    {
+        for (int i = 0; i < 90; i++) {
+            tick();
+            if (HasFatalFailure())
+                return false;
+            *seen = look_of(xwin->read());
+            if (distance(*seen, want) <= SAME && seen->bars <= BLACK)
+                return true;
+        }
+        return false;
+    }
+    // The window at each place in turn, the first where it stands now: the
+    // look there is the one every other place must show; then at each place
+    // the picture's own check (a click, say), which leaves the look as it
+    // found it.
+    template <class Check>
+    void same_look_everywhere(const std::vector<Place> &places, const char *screen,
+                              Check check)
+    {
+        Look want, seen;
+        for (const Place &p : places) {
+            SCOPED_TRACE(std::string(screen) + ", window " + p.what);
+            place(p);
+            if (HasFatalFailure())
+                return;
+            if (&p == &places.front()) {
+                tick(20);
+                want = look_of(xwin->read());
+                ASSERT_FALSE(want.cells.empty());
+                EXPECT_LE(want.bars, BLACK);
+            } else {
+                EXPECT_TRUE(shows(want, &seen))
+                    << "cells differ by " << distance(seen, want) << ", bars " << seen.bars;
+            }
+            check();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    // A click on a button of the main menu through the window's area: the
+    // button takes the hovered look, and the click opens its menu.
+    void click_into(const char *name, const char *next)
+    {
+        FrameObject *b = button(name);
+        ASSERT_NE(b, nullptr) << name;
+        int box[4];
+        b->get_screen_aabb(box);
+        ASSERT_TRUE(point_at_game((box[0] + box[2]) / 2.0, (box[1] + box[3]) / 2.0));
+        EXPECT_TRUE(tick_until([&] { return b->get_direction() == 1; }, 10)) << "hovered";
+        push_button(1, true);
+        tick();
+        push_button(1, false);
+        EXPECT_TRUE(tick_until([&] { return menu() == next; }, 30)) << menu();
+    }
+    // Where the window stands now, under the name given.
+    Place here(const char *what)
+    {
+        Place p{what, 0, 0, 0, 0};
+        EXPECT_TRUE(xwin->geometry(&p.x, &p.y, &p.w, &p.h));
+        return p;
+    }
+    std::unique_ptr<XWindow> xwin;
+    Place placed{"", 0, 0, 854, 480};
+};
+
+TEST_F(SampleWindow, TheTitleAndTheMapStayWholeAndCentredWhereverTheWindowIsAndHowBig)
+{
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    xwin = std::make_unique<XWindow>(SDL_GL_GetCurrentWindow());
+    if (!xwin->ok())
+        SKIP_OR_FAIL_WHEN_MISSING("the game window is no X11 window");
+    int sw, sh;
+    xwin->screen_size(&sw, &sh);
+    Place opened = here("where it opened");
+    ASSERT_TRUE(GameManager::is_fullscreen()) << "the settings asked for full screen";
+    if (opened.w == sw && opened.h == sh)
+        GTEST_SKIP() << "a window manager granted full screen";
+    ASSERT_EQ(opened.w, 854);
+    ASSERT_EQ(opened.h, 480);
+    ASSERT_TRUE(sw > 1100 && sh > 700) << sw << "x" << sh;
+    std::vector<Place> places = {opened,
+                                 {"in the corner", 0, 0, 854, 480},
+                                 {"resized", 40, 30, 1100, 700},
+                                 {"as large as the screen", 0, 0, sw, sh}};
+    // The click leaves the cursor on "settings"; up takes it back.
+    same_look_everywhere(places, "title", [&] {
+        tick(3);
+        click_into("settings", "settings");
+        tick(10);
+        tap(27);
+        ASSERT_TRUE(tick_until([&] { return in_menu(); }, 60)) << menu();
+        tick(10);
+        ASSERT_TRUE(cursor_to("start", UP));
+    });
+    if (HasFatalFailure())
+        return;
+
+    enter_main_game();
+    if (HasFatalFailure())
+        return;
+    // Back where it opened, out of full screen and into it again, refused
+    // again: the map is drawn for the window as well.
+    place(opened);
+    for (bool full : {false, true}) {
+        push_key(SDLK_RETURN, true, KMOD_LALT);
+        tick();
+        push_key(SDLK_RETURN, false, KMOD_LALT);
+        ASSERT_TRUE(tick_until([&] { return GameManager::is_fullscreen() == full; }, 10));
+        tick(5);
+    }
+    places.front() = here("asked for full screen again");
+    ASSERT_EQ(places.front().w, 854);
+    same_look_everywhere(places, "map", [] {});
 }
 
 // A returning player with a save: the main menu starts with "continue", and
