@@ -313,9 +313,12 @@ TEST_F(SampleEditor, TheCanvasTurnsSavesChoosesLayersAndBrushes)
     EXPECT_EQ(be32(16), 216u);
     EXPECT_EQ(be32(20), 112u);
     EXPECT_TRUE(log.contains("Save Tilemap: "));
-    int letters = 0;
-    each(&frame, TYPE_LETTER_49, [&](FrameObject *o) { letters += alive(o); });
-    EXPECT_GE(letters, 10) << "\"level saved\" spelled out";
+    std::string saved;
+    each(&frame, TYPE_HUDCUSTOMTEXT_319, [&](FrameObject *o) {
+        if (alive(o) && string(o, B) == "timedmessage")
+            saved = string(o, A);
+    });
+    EXPECT_EQ(saved, "Level saved");
 
     // Layers by Ctrl+2 and by the buttons along the top.
     tick(6);
@@ -1561,21 +1564,13 @@ TEST_F(SampleEditorObjectEdit, ThemesAreSavedUnderATypedNameAndWrittenOverAfterT
 class SampleCanvasInfo : public SampleEditorMap
 {
 protected:
-    // The info line's letters spelled back, a space where no letter is.
+    // The info line's text objects, their texts joined.
     std::string info_line()
     {
-        static const std::string glyphs = "abcdefghijklmnopqrstuvwxyz0123456789-.?!,':_><()&+@";
         std::string out;
-        each(&frame, TYPE_LETTER_49, [&](FrameObject *o) {
-            if (!alive(o) || string(o, A) != "editorname")
-                return;
-            const int at = int((value(o, D) - 24) / 12), glyph = int(value(o, B));
-            if (at < 0 || at > 80)
-                return;
-            if (int(out.size()) <= at)
-                out.resize(at + 1, ' ');
-            out[at] = glyph >= 0 && glyph < int(glyphs.size()) ? glyphs[glyph] : '#';
-            EXPECT_TRUE(shown(o)) << "letter " << at;
+        each(&frame, TYPE_HUDCUSTOMTEXT_319, [&](FrameObject *o) {
+            if (alive(o) && string(o, B) == "editorname")
+                out += string(o, A);
         });
         return out;
     }
@@ -1590,7 +1585,7 @@ TEST_F(SampleCanvasInfo, TheInfoLineNamesTheMapOrTheIconUnderTheCursorAndEOpensI
     FrameObject *ed = last(&frame, TYPE_DATAEDITOR_194), *gen = last(&frame, TYPE_DATAGENERAL_1);
     ASSERT_NE(marker(), nullptr) << "the map's level icon";
     EXPECT_EQ(value(marker(), D), 3.0);
-    EXPECT_EQ(info_line(), "draft map (2level)") << "the map's own name on opening";
+    EXPECT_EQ(info_line(), "Draft map (2level)") << "the map's own name on opening";
 
     // The icons lie on the level brush's layer: the palette's brush first.
     // The palette dims the canvas behind it; back on the canvas the
@@ -1609,19 +1604,19 @@ TEST_F(SampleCanvasInfo, TheInfoLineNamesTheMapOrTheIconUnderTheCursorAndEOpensI
     EXPECT_FALSE(shown(backdrop));
     tick(2);
     EXPECT_FALSE(shown(last(&frame, TYPE_INTROSELECTOR_193))) << "no menu cursor";
-    EXPECT_EQ(info_line(), "draft map (2level)") << "kept over the palette";
+    EXPECT_EQ(info_line(), "Draft map (2level)") << "kept over the palette";
 
     // Resting on the icon: its level's name and file; off it, the map again.
     point_at(3, 3);
     tick(3);
     EXPECT_EQ(lua_text("sample.editorinfo"), "First draft (1level)") << "the name its level file gives";
-    EXPECT_EQ(info_line(), "first draft (1level)");
+    EXPECT_EQ(info_line(), "First draft (1level)");
     point_at(7, 5);
     tick(3);
-    EXPECT_EQ(info_line(), "draft map (2level)");
+    EXPECT_EQ(info_line(), "Draft map (2level)");
     point_at(5, 2);
     tick(3);
-    EXPECT_EQ(info_line(), "draft map (2level)") << "an empty cell names the map";
+    EXPECT_EQ(info_line(), "Draft map (2level)") << "an empty cell names the map";
 
     // E on an empty cell does nothing; on the icon the map is saved and
     // the draft level opens on the canvas from its own files.

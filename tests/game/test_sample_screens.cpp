@@ -225,11 +225,17 @@ TEST_F(SampleScreenToggles, TheGridShowsTheFreezeHoldsAndNoParticlesDriftAndCtrl
     tick();
     push_key('j', false);
     push_key(SDLK_LCTRL, false);
-    std::vector<FrameObject *> message = living(TYPE_LETTER_49, "timedmessage");
-    EXPECT_EQ(message.size(), std::string("version:451c").size());
-    EXPECT_GE(seen(message), 6);
+    auto message = [&] {
+        std::string out;
+        each(&frame, TYPE_HUDCUSTOMTEXT_319, [&](FrameObject *o) {
+            if (alive(o) && string(o, B) == "timedmessage")
+                out += string(o, A);
+        });
+        return out;
+    };
+    EXPECT_NE(message().find("451c"), std::string::npos) << message();
     tick(100);
-    EXPECT_TRUE(living(TYPE_LETTER_49, "timedmessage").empty());
+    EXPECT_EQ(message(), "");
 
     // V does nothing in play, even with the setting on.
     scripts.run("sample_menudebug = 0\n"

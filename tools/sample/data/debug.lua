@@ -5,18 +5,27 @@ function listrules() end
 function victory() end
 function debugpoint() end
 
--- A short notice (the version on Left Ctrl + J, say): spelled in letters
--- named "timedmessage" along the top of the screen, which the game ages and
--- takes away after 100 ticks. Characters without a letter leave a gap.
-local letters = "abcdefghijklmnopqrstuvwxyz0123456789-.?!,':_><()&+@"
+-- A short notice (the version on Left Ctrl + J, say): written in the
+-- sample's font, named "timedmessage", along the top of the screen; the game
+-- ages it and takes it away after 100 ticks.
 function timedmessage(text)
-    text = string.lower(tostring(text or ""))
-    for i = 1, math.min(#text, 60) do
-        local glyph = string.find(letters, string.sub(text, i, i), 1, true)
-        if glyph ~= nil then
-            KS_letter(glyph - 1, 0, "timedmessage", 24 + (i - 1) * 12, 24, 3, false)
-        end
-    end
+    sample.textline(tostring(text or ""), "timedmessage", 24, 16)
+end
+
+-- One line of text in the sample's font, left-aligned at (x, y) in the
+-- palette's light cell, named for the game's clear; its handle is added to
+-- handles when given.
+function sample.textline(text, name, x, y, handles)
+    local handle = KS_create("Hud_customtext")
+    local obj = sample.object(handle)
+    if obj == nil then return end
+    obj.x, obj.y = x, y
+    obj.strings[1] = text
+    obj.strings[2] = name
+    obj.values[4] = 2             -- D: size beyond the base
+    obj.values[12] = 4            -- L, M: palette cell (4, 0)
+    obj.values[13] = 0
+    if handles ~= nil then handles[#handles + 1] = handle end
 end
 
 -- Left Ctrl + F2: the sample keeps no settings of its own to put back; the

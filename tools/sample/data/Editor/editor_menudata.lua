@@ -301,7 +301,7 @@ sample.menus.deleteconfirm = { rows = { "yes", "no" }, back = "no" }
 sample.menus.editorsettingsmenu = {
     rows = { "closemenu", "rename", "author", "subtitle", "disableparticles",
              "disableruleeffect", "disableshake", "levelsize", "palette" },
-    back = "" }
+    back = "closemenu" }
 sample.menus.levelsize = {
     rows = { "w--", "w-", "w+", "w++", "h--", "h-", "h+", "h++",
              "s148", "s1710", "s1616", "s2616", "s3018", "s2020", "s2620", "s3520",

@@ -100,3 +100,12 @@ function editor_massdir()
         for y = 1, (gen.values[13] or 2) - 2 do KS_massdir(0, x, y) end
     end
 end
+
+-- Back from a test play the canvas takes its own background again: the
+-- play's load coloured the frame for the level.
+local play_changemenu = changemenu
+function changemenu(name, ...)
+    local from = sample.menustack[1]
+    play_changemenu(name, ...)
+    if name == "editor" and (from == "ingame" or from == "pause") then KS_setbackcolour() end
+end

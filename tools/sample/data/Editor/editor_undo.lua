@@ -277,24 +277,23 @@ end
 -- A dragged object let go off the level: its map cell went with the drag.
 function editordelete(handle) take_off(handle) end
 
--- The info line: the sample keeps the text it was given and spells it in
--- sprite letters along the canvas's bottom edge, under the name the game
--- gives it ("editorname"), by which play takes the letters away. The game
--- sends a hovered object's text every tick: the letters are made again
--- only when the text changes or they are gone.
+-- The info line: the sample keeps the text it was given and writes it in
+-- the sample's font along the canvas's bottom edge, under the name the game
+-- gives it ("editorname"), by which play takes the line away. The game
+-- sends a hovered object's text every tick: the text object is made again
+-- only when the text changes or it is gone.
 function displaylevelname(text, second, _, name)
     sample.editorinfo = text
     sample.drawinfoline(tostring(text or ""), type(name) == "string" and name or "editorname")
 end
 
-local info_glyphs = "abcdefghijklmnopqrstuvwxyz0123456789-.?!,':_><()&+@"
--- The line's text, name and letters as last drawn.
+-- The line's text, name and text object as last drawn.
 sample.infoline = sample.infoline or { handles = {} }
 
 local function letters_alive(line)
     local first = line.handles[1]
     if first == nil then return true end
-    local ok, name = pcall(function() return object(first).strings[1] end)
+    local ok, name = pcall(function() return object(first).strings[2] end)
     return ok and name == line.name
 end
 
@@ -304,14 +303,8 @@ function sample.drawinfoline(text, name)
     -- The game's letter clear also takes a timed message along.
     if line.name ~= nil and #line.handles > 0 then KS_letterclear(line.name) end
     line.text, line.name, line.handles = text, name, {}
-    local lower = string.lower(text)
-    for i = 1, math.min(#lower, 60) do
-        local glyph = string.find(info_glyphs, string.sub(lower, i, i), 1, true)
-        if glyph ~= nil then
-            line.handles[#line.handles + 1] =
-                KS_letter(glyph - 1, 0, name, 24 + (i - 1) * 12, 470, 3, false)
-        end
-    end
+    if text == "" then return end
+    sample.textline(text, name, 24, 462, line.handles)
 end
 
 -- Off the canvas the line goes; back on it, it shows the edited level.
