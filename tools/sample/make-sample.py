@@ -191,6 +191,73 @@ ACTION_POINTS = {
 }
 
 
+# ---------------------------------------------------------- victory words
+
+# The victory text's pictures (the @victorytext family: the text and its
+# backing share them) spell the language file's words, one per direction:
+# 0 a won level, 1 a cleared map, 2 everything done. The frames of the
+# appearing animation grow the word; the last ones hold it at full size.
+# White, so the game's tint colours it.
+VICTORY_KEYS = ("ingame_victory", "ingame_clear", "ingame_complete")
+VICTORY_SIZE = (216, 40)
+WORD_GLYPHS = {
+    "c": ["01111", "10000", "10000", "10000", "10000", "10000", "01111"],
+    "d": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "i": ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
+    "m": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "n": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "!": ["00100", "00100", "00100", "00100", "00100", "00000", "00100"],
+    " ": ["00000"] * 7,
+}
+
+
+def victory_words():
+    texts = {}
+    group = None
+    with open(os.path.join(HERE, "data", "Languages", "lang_en.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("["):
+                group = line
+            elif group == "[texts]" and "=" in line:
+                key, _, value = line.partition("=")
+                texts[key] = value
+    return [texts[k] for k in VICTORY_KEYS]
+
+
+def victory_images():
+    """image id -> (direction, frame, frames) of the appearing animation
+    (animation 0); the disappearing one plays the same ids backwards."""
+    out = {}
+    for row in read_tsv(os.path.join(TOOLS, "catalogue", "animations.tsv")):
+        if row["owner"] != "@victorytext" or row["anim"] != "0":
+            continue
+        ids = [int(w.partition("*")[0]) for w in row["images"].split()]
+        for frame, image in enumerate(ids):
+            out.setdefault(image, (int(row["dirs"]), frame, len(ids)))
+    return out
+
+
+def word_picture(word, w, h, frame, frames):
+    """The word in block letters, centred; it grows over the first frames
+    and rocks a pixel on the last three."""
+    c = Canvas(w, h)
+    full = min(4, (w - 4) // max(1, 6 * len(word)))
+    grow = max(1, frames - 3)
+    cell = max(1, min(full, 1 + (full * frame) // grow))
+    ox = (w - (6 * len(word) - 1) * cell) // 2
+    oy = (h - 7 * cell) // 2 + ((0, -1, 1)[frame % 3] if frame >= grow else 0)
+    for i, ch in enumerate(word.lower()):
+        rows = WORD_GLYPHS.get(ch) or GLYPHS.get(ch) or WORD_GLYPHS[" "]
+        for gy, row in enumerate(rows):
+            for gx, bit in enumerate(row):
+                if bit == "1":
+                    x = ox + (i * 6 + gx) * cell
+                    c.rect(x, oy + gy * cell, x + cell, oy + (gy + 1) * cell,
+                           (255, 255, 255, 255))
+    return c
+
+
 def read_tsv(path):
     rows = []
     header = None
@@ -233,6 +300,8 @@ def write_images(out):
     folder = os.path.join(out, "assets", "images")
     os.makedirs(folder, exist_ok=True)
     letters = title_letters()
+    victory = victory_images()
+    words = victory_words()
     lines = ["# Written by tools/sample/make-sample.py from the object catalogue;"
              " do not edit."]
     cache = {}
@@ -240,6 +309,10 @@ def write_images(out):
         if owner == "DataColours_74":
             key = ("palette",)
             w, h, centre = 7, 5, False
+        elif image in victory:
+            w, h = VICTORY_SIZE
+            centre = True
+            key = ("word",) + victory[image]
         elif owner in letters:
             w, h = TITLE_LETTER_SIZE
             centre = False
@@ -252,6 +325,8 @@ def write_images(out):
         if name is None:
             if key[0] == "palette":
                 data = palette_picture().png()
+            elif key[0] == "word":
+                data = word_picture(words[key[1]], w, h, key[2], key[3]).png()
             elif key[0] == "letter":
                 data = letter_picture(key[1], w, h, (255, 255, 255, 255), key[2]).png()
             elif owner == "TitleBackground_260":
