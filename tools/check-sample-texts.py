@@ -7,14 +7,15 @@ for and fails, naming each, when the sample lacks one:
 - text keys: those the game's events hand to the script global "langtext"
   (game/ and generated/), and those the sample's scripts look up: every
   literal given to langtext, every button of a menu table (a button's
-  caption is the text of its name), the key list's actions, the languages
-  menu's buttons, the switches' texts and the names of the pad's inputs.
+  caption is the text of its name, unless its menu gives its own), the key
+  list's actions, the languages menu's buttons, the switches' texts, the
+  names of the pad's inputs, the questions and the waiting menus' words.
   Each language file of the sample must hold every one in its [texts]
   group, with a text that is not empty.
 - pictures: every image id the object catalogue's animation tables name
-  must be in the packed manifest (when one is given), and every picture
-  file the game opens by a fixed name, and every sprite the scripts load,
-  must be in the data folder.
+  must be in the packed manifest, and every picture file the game opens
+  by a fixed name, and the three frames of every sprite the scripts' tiles
+  name, must be in the data folder.
 
 The sample folder is the built one (build/sample: its Data/ and
 assets/images.manifest); --languages checks the language files of another
@@ -107,10 +108,11 @@ def catalogue_image_ids():
     return ids
 
 
-# Pictures the game opens by a fixed name, under the data folder; a world's
-# icon is opened for each world a slot can continue.
+# Pictures the game opens by a fixed name, under the data folder: the
+# palettes, the on-screen keyboard, the world icon the main menu's continue
+# box shows, and the picture of a map's level icon that names none.
 FIXED_PICTURES = ["Palettes/default.png", "Palettes/contrast.png", "keyboardupper.png",
-                  "keyboardlower.png", "Worlds/tuvo/icon.png"]
+                  "keyboardlower.png", "Worlds/tuvo/icon.png", "Sprites/icon.png"]
 
 # --------------------------------------------------------------- the sample
 
@@ -216,16 +218,11 @@ def sample_text_keys(data):
                                                  m.group(2)))
                 own[m.group(1)] = {a or b for a, b in own[m.group(1)]}
         for name, what in (("sample.padnames", "pad input"), ("sample.menucaptions", "caption"),
-                           ("sample.questions", "question")):
+                           ("sample.questions", "question"), ("sample.waiting", "waiting menu")):
             named = table(text, name)
             if named:
                 for m in re.finditer(r"=\s*" + STRING, named):
                     add(m.group(1), "%s (%s)" % (rel, what))
-        for name in ("sample.textkeys",):
-            listed = table(text, name)
-            if listed:
-                for key in strings_in(listed):
-                    add(key, rel)
     for menu, key, where in rows:
         if key not in own.get(menu, ()):
             add(key, where)
@@ -237,10 +234,11 @@ def sample_text_keys(data):
 
 
 def sample_sprites(data):
-    """Sprite stems the scripts load by a literal name."""
+    """Sprite stems the scripts' tiles name (the "sprite" each hands
+    KS_loadsprite), whose three frames the game loads."""
     stems = set()
     for _, text in lua_sources(data):
-        for m in re.finditer(r"KS_loadsprite\([^)]*?" + STRING, text):
+        for m in re.finditer(r"\bsprite\s*=\s*" + STRING, text):
             stems.add(m.group(1))
     return stems
 

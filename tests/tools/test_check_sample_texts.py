@@ -6,7 +6,8 @@ files with one text taken out: each time it fails and names that text, and
 no other. Cases cover a key from each place the check reads: the game's
 events, a menu's buttons, the key list, the pad's names, the switches'
 texts, the languages menu, a caption a menu gives its own button, and a
-text left empty.
+text left empty; and on a copy of the sample without one of the pictures
+the game opens by name.
 """
 
 import os
@@ -34,6 +35,20 @@ CASES = [
 def run(sample, languages):
     return subprocess.run([sys.executable, CHECK, sample, "--languages", languages],
                           capture_output=True, text=True)
+
+
+# Pictures taken out of a copy of the sample (its other files linked).
+PICTURES = ["Sprites/icon.png", "Palettes/contrast.png"]
+
+
+def without(sample, gone, into):
+    """A copy of the sample folder of links, all but the file gone."""
+    for root, folders, files in os.walk(sample):
+        rel = os.path.relpath(root, sample)
+        os.makedirs(os.path.join(into, rel), exist_ok=True)
+        for name in files:
+            if os.path.normpath(os.path.join(rel, name)) != os.path.normpath(gone):
+                os.symlink(os.path.join(root, name), os.path.join(into, rel, name))
 
 
 def main():
@@ -65,9 +80,17 @@ def main():
             if result.returncode != 1 or len(named) != 1 or said not in named[0]:
                 failures.append("%s (%s): status %d, said %r" % (what, key, result.returncode,
                                                                  named))
+    for picture in PICTURES:
+        with tempfile.TemporaryDirectory(prefix="wuvolo-pictures.") as copy:
+            without(sample, os.path.join("Data", picture), copy)
+            result = run(copy, source)
+            said = "the picture Data/%s is missing" % picture
+            if result.returncode != 1 or result.stdout.splitlines()[:-1] != [said]:
+                failures.append("without %s: status %d, said %r" % (picture, result.returncode,
+                                                                   result.stdout))
     for line in failures:
         print("FAILED: " + line)
-    print("%d cases, %d failed" % (len(CASES) + 1, len(failures)))
+    print("%d cases, %d failed" % (len(CASES) + len(PICTURES) + 1, len(failures)))
     return 1 if failures else 0
 
 

@@ -550,6 +550,19 @@ def write_data(src, out):
                         os.path.join(data, name + ".LICENSE.txt"))
 
 
+def write_named_pictures(data):
+    """Pictures the game opens by a fixed name: the map's level icon that
+    names no picture of its own (Sprites/icon.png), a white ring round a
+    dot that the game tints."""
+    pic = Canvas(24, 24)
+    for y in range(24):
+        for x in range(24):
+            d = (x - 11.5) ** 2 + (y - 11.5) ** 2
+            if 64 <= d <= 121 or d <= 9:
+                pic.put(x, y, (255, 255, 255, 255))
+    write_bytes(os.path.join(data, "Sprites", "icon.png"), pic.png())
+
+
 def continue_box_picture(w, h):
     """The continue box: a dark panel with a light rim, the icon's place at
     its left end and the text's right of it."""
@@ -612,6 +625,7 @@ def main():
     write_images(out)
     write_sounds(out)
     write_data(src, out)
+    write_named_pictures(os.path.join(out, "Data"))
     write_bytes(os.path.join(out, "icon.bmp"), icon_bmp())
     # The files the frame's INI objects open when they are made, before any
     # world or log is chosen: empty, so they start empty without a miss.

@@ -133,9 +133,8 @@ function sample.askquestion(name, menu)
     if key == nil or #menu.rows == 0 then return end
     local obj = sample.object(KS_create("Editor_editorbutton"))
     if obj == nil then return end
-    local x, y = sample.menucell(menu, 1)
-    local columns, rows = sample.menugrid(menu)
-    obj.x, obj.y = 427, y - math.min(50, 400 // rows)
+    local _, y = sample.menucell(menu, 1)
+    obj.x, obj.y = 427, y - sample.menustep(menu)
     obj.values[18], obj.values[19] = obj.x, obj.y
     obj.strings[1] = ""
     obj.strings[2] = name
@@ -195,8 +194,12 @@ function updatecontrolicons() end
 -- the button, and the cursor, which the game puts left of the button,
 -- stands left of the caption. The picture is 24 pixels wide.
 function sample.fitcaption(obj)
-    local width = tonumber(KS_gettextwidth(obj.strings[5] or "", 16)) or 0
-    obj.scaleX = math.max(1, (width + 8) / 24)
+    obj.scaleX = math.max(1, (sample.captionwidth(obj) + 8) / 24)
+end
+
+-- The drawn width of a button's caption, at the size the game draws it.
+function sample.captionwidth(obj)
+    return tonumber(KS_gettextwidth(obj.strings[5] or "", 16)) or 0
 end
 
 -- The button at the cursor's cell, the grid's size (one column), the
@@ -381,9 +384,6 @@ sample.menucaptions = {
 }
 -- The waiting menus name the action being bound after their question.
 sample.waiting = { change_keyboard = "change_keyboard", change_gamepad = "change_gamepad" }
--- Texts the scripts ask for by a name they build (the checker of the
--- sample's texts reads this list).
-sample.textkeys = { "change_keyboard", "change_gamepad" }
 
 function sample.bindingname(group, action)
     local bound = KS_read("settings", group, action)
@@ -416,11 +416,22 @@ end
 function sample.menucell(menu, i)
     local columns, rows = sample.menugrid(menu)
     local column, row = (i - 1) % columns, (i - 1) // columns
-    local top, bottom = 40, 440
-    if menu.area ~= nil then top, bottom = menu.area[1], menu.area[2] end
-    local step = math.min(50, (bottom - top) // rows)
+    local top, bottom = sample.menuarea(menu)
+    local step = sample.menustep(menu)
     return 427 + (column * 2 - (columns - 1)) * 110,
            (top + bottom) // 2 - (step * rows) // 2 + step * row + step // 2
+end
+
+function sample.menuarea(menu)
+    if menu.area ~= nil then return menu.area[1], menu.area[2] end
+    return 40, 440
+end
+
+-- The distance between two rows of the menu.
+function sample.menustep(menu)
+    local _, rows = sample.menugrid(menu)
+    local top, bottom = sample.menuarea(menu)
+    return math.min(50, (bottom - top) // rows)
 end
 
 -- The settings sliders: the button of the same name selects one, left and
@@ -443,8 +454,7 @@ function sample.makeslider(button, name, menu)
     local bar = sample.object(handle)
     if bar == nil then return end
     -- Right of the caption.
-    local width = tonumber(KS_gettextwidth(button.strings[5] or "", 16)) or 0
-    bar.x, bar.y = button.x + width // 2 + 12, button.y - 4
+    bar.x, bar.y = button.x + sample.captionwidth(button) // 2 + 12, button.y - 4
     bar.values[18], bar.values[19] = bar.x, bar.y
     bar.scaleX = sample.sliderlength
     bar.strings[1] = name
