@@ -62,10 +62,17 @@ def game_text_keys():
     sources = []
     for path in game_sources():
         with open(path, encoding="utf-8") as f:
-            lines = f.read().split("\n")
+            text = f.read()
+        if "langtext" not in text and "push_str" not in text:
+            continue
         rel = os.path.relpath(path, ROOT)
-        sources.append((rel, lines))
+        lines = text.split("\n")
+        sources.append((rel, text, lines))
+        if "langtext" not in text:
+            continue
         for i, line in enumerate(lines):
+            if "langtext" not in line:
+                continue
             for m in CALL_WITH.finditer(line):
                 keys.setdefault(m.group(1), "%s:%d" % (rel, i + 1))
             if not CALLED.search(line):
@@ -90,13 +97,15 @@ def game_text_keys():
                             if name in params:
                                 helpers[m.group(1)] = params.index(name)
                             break
-    for rel, lines in sources:
-        for i, line in enumerate(lines):
-            for helper, index in helpers.items():
-                for m in re.finditer(r"\b%s\(([^;]*)\);" % helper, line):
-                    args = [a.strip() for a in m.group(1).split(",")]
-                    if index < len(args) and re.fullmatch(r'"[^"]+"', args[index]):
-                        keys.setdefault(args[index][1:-1], "%s:%d" % (rel, i + 1))
+    if helpers:
+        called = re.compile(r"\b(%s)\(([^;]*)\);" % "|".join(map(re.escape, helpers)))
+        for rel, text, _ in sources:
+            for m in called.finditer(text):
+                args = [a.strip() for a in m.group(2).split(",")]
+                index = helpers[m.group(1)]
+                if index < len(args) and re.fullmatch(r'"[^"]+"', args[index]):
+                    line = text.count("\n", 0, m.start()) + 1
+                    keys.setdefault(args[index][1:-1], "%s:%d" % (rel, line))
     return keys
 
 
@@ -126,27 +135,14 @@ def lua_sources(data):
         yield os.path.relpath(path, data), without_comments(text)
 
 
+LUA_TOKEN = re.compile(r"""("(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*')"""
+                       r"|--\[(=*)\[.*?\]\2\]|--[^\n]*", re.S)
+
+
 def without_comments(text):
-    """The Lua text with its comments blanked, so a word in one is not
+    """The Lua text with its comments taken out, so a word in one is not
     taken for a key ("--" inside a string stays)."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        elif text.startswith("--", i):
-            long = re.match(r"--\[(=*)\[", text[i:])
-            end = (text.find("]" + long.group(1) + "]", i) if long else text.find("\n", i))
-            i = n if end < 0 else end + (len(long.group(0)) - 2 if long else 0)
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    return LUA_TOKEN.sub(lambda m: m.group(1) or "", text)
 
 
 def braced(text, start):

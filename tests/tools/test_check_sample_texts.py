@@ -22,6 +22,7 @@ CHECK = os.path.join(HERE, "..", "..", "tools", "check-sample-texts.py")
 # (what the case takes out, the key, how: "drop" the line or "empty" its text)
 CASES = [
     ("a victory word the events ask for", "ingame_victory", "drop"),
+    ("a main menu's button", "credits", "drop"),
     ("the main menu's continue button", "continue", "drop"),
     ("a row of the key list", "undo2", "drop"),
     ("a pad input's name", "pad_dpad", "drop"),
