@@ -125,70 +125,125 @@ def cell(where, column, row):
     return (x, y, x + 24, y + 24)
 
 
-# Menus: a column of buttons around x 427, rows at most 50 pixels apart and
-# centred on y 240 (sample.menucell in tools/sample/data/menu.lua); the
-# cursor stands 27 pixels left of its button's middle.
-Menu = collections.namedtuple("Menu", "rows captions gaps")
+# Menus: buttons in columns 220 pixels apart around x 427, filled row by
+# row, the rows at most 50 pixels apart and centred in the menu's area, y
+# 40 to 440 unless the menu has its own (sample.menucell in
+# tools/sample/data/menu.lua). The cursor stands left of its button's
+# caption.
+Menu = collections.namedtuple("Menu", "buttons captions gaps columns area")
 
 
-def menu_y(menu, row):
-    step = min(50, 400 // menu.rows)
-    return 240 - (step * menu.rows) // 2 + step * row + step // 2
+def menu(buttons, captions, gaps=(), columns=1, area=(40, 440)):
+    return Menu(buttons, captions, gaps, columns, area)
 
 
-def caption_box(menu, row, width):
-    y = menu_y(menu, row)
-    return (427 - width // 2 - 2, y - 8, 427 + width // 2 + 2, y + 8)
+def menu_rows(menu):
+    return (menu.buttons + menu.columns - 1) // menu.columns
 
 
-def gap_box(menu, row):
-    """Between the row and the next: no caption stands there, so a picture
-    shifted by less than a row puts lettering in it."""
-    step = min(50, 400 // menu.rows)
-    y = menu_y(menu, row) + step // 2
+def menu_step(menu):
+    return min(50, (menu.area[1] - menu.area[0]) // menu_rows(menu))
+
+
+def button_at(menu, i):
+    """The middle of the i-th button (from 0)."""
+    column, row = i % menu.columns, i // menu.columns
+    step = menu_step(menu)
+    mid = (menu.area[0] + menu.area[1]) // 2
+    return (427 + (column * 2 - (menu.columns - 1)) * 110,
+            mid - (step * menu_rows(menu)) // 2 + step * row + step // 2)
+
+
+def caption_box(menu, i, width):
+    x, y = button_at(menu, i)
+    return (x - width // 2 - 2, y - 8, x + width // 2 + 2, y + 8)
+
+
+def gap_box(menu, i):
+    """Between the button and the one below: no caption stands there, so a
+    picture shifted by less than a row puts lettering in it."""
+    step = menu_step(menu)
+    x, y = button_at(menu, i)
     half = step // 2 - 9
-    return (372, y - half, 482, y + half)
+    return (x - 55, y + step // 2 - half, x + 55, y + step // 2 + half)
 
 
-def cursor_box(menu, row):
-    y = menu_y(menu, row)
-    return (392, y - 7, 408, y + 7)
+def cursor_box(menu, i):
+    """Left of the button's caption, where the cursor stands."""
+    x, y = button_at(menu, i)
+    width = menu.captions[i][1]
+    return (x - width // 2 - 45, y - 7, x - width // 2 - 3, y + 7)
 
 
-# Each menu's rows, the captions checked (row: caption and its width in
-# pixels as the sample's font draws it) and the gaps below the rows named.
+# Each menu: its buttons, every caption (button: caption and its width in
+# pixels as the sample's font draws it) and the gaps below the buttons
+# named.
 MENUS = {
-    # "continue" first, as from the second start on; the title's letters
-    # stand behind "Play" and "Custom levels".
-    "main": Menu(7, {3: ("Settings", 62), 4: ("Level editor", 89), 5: ("Credits", 53),
-                     6: ("Quit", 31)}, (3, 4, 5)),
-    "start_new": Menu(3, {0: ("Main game", 85), 1: ("Change slot", 91), 2: ("Back", 35)},
+    # "continue" first, as from the second start on, and all of it below
+    # the title's letters.
+    "main": menu(7, {0: ("Continue", 70), 1: ("Play", 31), 2: ("Custom levels", 107),
+                     3: ("Settings", 62), 4: ("Level editor", 89), 5: ("Credits", 53),
+                     6: ("Quit", 31)}, (1, 2, 3, 4, 5), area=(246, 440)),
+    "start_new": menu(3, {0: ("Main game", 85), 1: ("Change slot", 91), 2: ("Back", 35)},
                       (0, 1)),
-    "pause": Menu(5, {0: ("Resume", 61), 1: ("Restart", 55), 2: ("Back", 35),
+    "slots_playlevels": menu(4, {0: ("Slot 1", 42), 1: ("Slot 2", 42), 2: ("Slot 3", 43),
+                                 3: ("Back", 35)}, (0, 1, 2)),
+    "pause": menu(5, {0: ("Resume", 61), 1: ("Restart", 55), 2: ("Back", 35),
                       3: ("Settings", 62), 4: ("Main menu", 84)}, (0, 1, 2, 3)),
-    "settings": Menu(14, {0: ("Music", 41), 1: ("Sounds", 56), 2: ("Key repeat", 83),
-                          3: ("Language", 75), 4: ("Controls", 63), 13: ("Back", 35)},
-                     (3, 12)),
-    "restartconfirm": Menu(2, {0: ("Yes", 26), 1: ("No", 19)}, (0,)),
+    "settings": menu(14, {0: ("Music", 41), 1: ("Sounds", 56), 2: ("Key repeat", 83),
+                          3: ("Language", 75), 4: ("Controls", 63), 5: ("Particles: on", 92),
+                          6: ("No screen shake: off", 158), 7: ("High contrast: off", 134),
+                          8: ("Restart without asking: off", 205), 9: ("Grid: off", 61),
+                          10: ("Wobble: on", 86), 11: ("Slow fades: off", 114),
+                          12: ("Full screen: on", 111), 13: ("Back", 35)}, (3, 12)),
+    "languages": menu(3, {0: ("English", 53), 1: ("Deutsch", 61), 2: ("Back", 35)}, (0, 1)),
+    "controls": menu(6, {0: ("No gamepad: off", 129), 1: ("Gamepad buttons", 139),
+                         2: ("Default buttons", 119), 3: ("Keys", 35),
+                         4: ("Default keys", 95), 5: ("Back", 35)}, (0, 1, 2, 3, 4)),
+    # The key list: each action and its key, in two columns.
+    "keyboard": menu(18, {0: ("Right: Right", 90), 1: ("Up: Up", 50), 2: ("Left: Left", 67),
+                          3: ("Down: Down", 96), 4: ("Right (2nd): D", 108),
+                          5: ("Up (2nd): W", 91), 6: ("Left (2nd): A", 95),
+                          7: ("Down (2nd): S", 109), 8: ("Wait: Space", 91),
+                          9: ("Undo: Z", 59), 10: ("Restart: R", 75),
+                          11: ("Confirm: Space", 117), 12: ("Pause: P", 66),
+                          13: ("Wait (2nd): Return", 142), 14: ("Undo (2nd): Backspace", 178),
+                          15: ("Restart (2nd): R", 121), 16: ("Confirm (2nd): Return", 169),
+                          17: ("Back", 35)}, columns=2),
+    # The pad's list, as the first start (with the test pad attached) set it.
+    "gamepad": menu(12, {0: ("Move: Left stick", 119), 1: ("Move (2nd): D-pad", 143),
+                         2: ("Wait: A", 54), 3: ("Undo: X", 59),
+                         4: ("Restart: Left trigger", 152), 5: ("Confirm: A", 81),
+                         6: ("Pause: Start", 93), 7: ("Wait (2nd): B", 100),
+                         8: ("Undo (2nd): Y", 105), 9: ("Restart (2nd): Left shoulder", 214),
+                         10: ("Confirm (2nd): B", 127), 11: ("Back", 35)}, columns=2),
+    "restartconfirm": menu(2, {0: ("Yes", 26), 1: ("No", 19)}, (0,)),
+    "change_keyboard": menu(1, {0: ("Press a key for: Restart (2nd)", 226)}),
 }
+# The key list once the second restart is bound to Backspace.
+MENUS["keyboard_remapped"] = MENUS["keyboard"]._replace(
+    captions={**MENUS["keyboard"].captions, 15: ("Restart (2nd): Backspace", 190)})
 
 
-def menu_look(name, cursor_row):
-    """A menu's captions where they stand, no lettering between them, and
-    the cursor beside the row named and beside no other."""
+def menu_look(name, cursor_at):
+    """A menu's captions where they stand, clear of the cursor, no
+    lettering between them, and the cursor left of the caption of the
+    button named (by its number) and of no other."""
     menu = MENUS[name]
-    looks = [region("caption \"%s\"" % text, caption_box(menu, row, width), CAPTION,
-                    least=0.08, tolerance=CAPTION_TOLERANCE)
-             for row, (text, width) in sorted(menu.captions.items())]
-    looks += [region("the gap below row %d" % row, gap_box(menu, row), CAPTION, most=0.0,
-                     tolerance=CAPTION_TOLERANCE) for row in menu.gaps]
-    for row in range(menu.rows):
-        if row == cursor_row:
-            looks.append(region("the cursor beside row %d" % row, cursor_box(menu, row),
-                                CURSOR, least=0.4))
+    looks = []
+    for i, (text, width) in sorted(menu.captions.items()):
+        box = caption_box(menu, i, width)
+        looks.append(region("caption \"%s\"" % text, box, CAPTION, least=0.08,
+                            tolerance=CAPTION_TOLERANCE))
+        looks.append(region("no cursor over \"%s\"" % text, box, CURSOR, most=0.01))
+        if i == cursor_at:
+            looks.append(region("the cursor left of \"%s\"" % text, cursor_box(menu, i),
+                                CURSOR, least=0.2))
         else:
-            looks.append(region("no cursor beside row %d" % row, cursor_box(menu, row),
-                                CURSOR, most=0.05))
+            looks.append(region("no cursor left of \"%s\"" % text, cursor_box(menu, i),
+                                CURSOR, most=0.02))
+    looks += [region("the gap below button %d" % i, gap_box(menu, i), CAPTION, most=0.0,
+                     tolerance=CAPTION_TOLERANCE) for i in menu.gaps]
     return looks
 
 
@@ -248,6 +303,25 @@ def level1_look(column, row):
     return looks
 
 
+# Right of where "Restart (2nd): R" ends, inside "Restart (2nd): Backspace".
+REMAPPED_TAIL = (lambda x, y: (x + 62, y - 8, x + 90, y + 8))(*button_at(MENUS["keyboard"], 15))
+
+# The question a row above its answers, and nothing between them.
+RESTART_QUESTION = [
+    region("the question \"Restart the level?\"", (358, 157, 497, 171), CAPTION, least=0.1,
+           tolerance=CAPTION_TOLERANCE),
+    region("nothing between the question and \"Yes\"", (372, 176, 482, 202), CAPTION,
+           most=0.0, tolerance=CAPTION_TOLERANCE),
+]
+
+# The title's letters over the main menu, clear of its first caption.
+TITLE_ABOVE_MENU = [
+    region("the title's letters", (250, 128, 640, 172), CAPTION, least=0.15,
+           tolerance=CAPTION_TOLERANCE),
+    region("no lettering between the title and the menu", (372, 206, 482, 216), CAPTION,
+           most=0.0, tolerance=CAPTION_TOLERANCE),
+]
+
 LOOKS = {
     # The first start's title: its pieces come to rest around the middle.
     "title": [
@@ -264,29 +338,68 @@ LOOKS = {
     "map, player at 4,2": map_look(4),
     "map, player at 5,2": map_look(5),
     "map, player at 6,2": map_look(6),
-    "restart question, cursor on no": menu_look("restartconfirm", 1),
-    "restart question, cursor on yes": menu_look("restartconfirm", 0),
+    "restart question, cursor on no": menu_look("restartconfirm", 1) + RESTART_QUESTION,
+    "restart question, cursor on yes": menu_look("restartconfirm", 0) + RESTART_QUESTION,
     "level 1 opens with its name": LEVEL1_STILL + [
         region("the level's name, \"Round the wall\"", (330, 228, 524, 252), LEVEL_NAME,
                least=0.15),
         region("the floor above the name", (330, 200, 440, 220), FLOOR, least=0.6),
+        region("the level's number above it, \"Level 1\"", (392, 184, 464, 200), GATE,
+               least=0.08),
     ],
     "level 1, player at 1,1": level1_look(1, 1),
+    # The victory's word over the room.
     "level 1 won": level1_look(7, 2) + [
         region("the win's words", (380, 232, 430, 248), VICTORY, least=0.1),
     ],
-    "main menu, cursor on continue": menu_look("main", 0) + [
-        region("the continue box's slot name", (494, 94, 540, 108), CAPTION, least=0.1,
+    "main menu, cursor on continue": menu_look("main", 0) + TITLE_ABOVE_MENU + [
+        region("the continue box's slot name", (520, 266, 568, 280), CAPTION, least=0.1,
                tolerance=CAPTION_TOLERANCE),
     ],
-    "main menu, cursor on start": menu_look("main", 1),
-    "main menu, cursor on quit": menu_look("main", 6),
+    "main menu, cursor on start": menu_look("main", 1) + TITLE_ABOVE_MENU,
+    "main menu, cursor on credits": menu_look("main", 5) + TITLE_ABOVE_MENU,
+    "main menu, cursor on quit": menu_look("main", 6) + TITLE_ABOVE_MENU,
     "level-pack menu, cursor on the main game": menu_look("start_new", 0),
+    "level-pack menu, cursor on change slot": menu_look("start_new", 1),
+    "slot chooser, cursor on slot 1": menu_look("slots_playlevels", 0),
+    "slot chooser, cursor on back": menu_look("slots_playlevels", 3),
+    "settings, cursor on language": menu_look("settings", 3),
+    "settings, cursor on controls": menu_look("settings", 4),
+    "languages, cursor on english": menu_look("languages", 0),
+    "languages, cursor on back": menu_look("languages", 2),
+    "controls, cursor on keys": menu_look("controls", 3),
+    "controls, cursor on back": menu_look("controls", 5),
+    "controls, cursor on gamepad buttons": menu_look("controls", 1),
+    "pad list, cursor on move": menu_look("gamepad", 0),
+    "pad list, cursor on back": menu_look("gamepad", 11),
+    "key list, cursor on right": menu_look("keyboard", 0),
+    "key list, cursor on the second restart": menu_look("keyboard", 15),
+    "key list, cursor on back": menu_look("keyboard", 17),
+    # The waiting menu names the action; once a key is taken the key list
+    # shows it at once, its caption grown to the key's name.
+    "waiting for a key": menu_look("change_keyboard", None),
+    "key list after the remap": menu_look("keyboard_remapped", 15) + [
+        region("the new key's name where the old caption ended", REMAPPED_TAIL, CAPTION,
+               least=0.08, tolerance=CAPTION_TOLERANCE),
+    ],
     "pause menu, cursor on resume": menu_look("pause", 0),
     "pause menu, cursor on settings": menu_look("pause", 3),
     "pause menu, cursor on main menu": menu_look("pause", 4),
     "settings, cursor on music": menu_look("settings", 0),
     "settings, cursor on back": menu_look("settings", 13),
+    # The credits' letters rise over the plain ground of the credits.
+    "the credits": [
+        region("the credits' letters rising through the middle", (0, 120, 854, 360), FLOOR,
+               most=0.99),
+        region("the ground above them", (0, 4, 854, 20), FLOOR, least=0.95),
+    ],
+    # The ending's title and flower stand where the script puts them, over
+    # the map's wall and floor there.
+    "the ending's title": MAP_FRAME + [
+        region("the ending's title over the walls at 427,200", (415, 188, 439, 212), WALL,
+               most=0.8),
+        region("its flower over the floor at 427,300", (415, 288, 439, 312), FLOOR, most=0.8),
+    ],
 }
 
 
@@ -735,6 +848,12 @@ def skip_intro(game, pattern, step):
     return game.press("space", step, log=pattern, again=AGAIN_LATE)
 
 
+def to_main_menu(game):
+    """From the intro to the main menu, its cursor on "continue"."""
+    skip_intro(game, r"^Sample: menu main$", "the intro to the main menu")
+    game.wait_look("main menu, cursor on continue")
+
+
 def cursor_at(game, menu):
     """The button the log last put the cursor on in the menu."""
     want = re.compile(r"^Sample: cursor %s (\S*)$" % re.escape(menu))
@@ -951,10 +1070,22 @@ def play(game, run):
             return False, "no window"
         # Space ends the intro and the main menu opens on "continue", there
         # being a save; "start" opens the level-pack menu.
-        skip_intro(game, r"^Sample: menu main$", "the intro to the main menu")
-        game.wait_look("main menu, cursor on continue")
+        to_main_menu(game)
         select(game, "main", "start", "main menu, cursor on start")
         choose(game, "\"start\" in the main menu", r"^Sample: menu start_new$")
+        return True, ""
+
+    @run.stage("slot chooser")
+    def _():
+        # "Change slot" opens the chooser on the current slot; its "Back"
+        # leads back to the level-pack menu.
+        select(game, "start_new", "slot_change", "level-pack menu, cursor on change slot")
+        choose(game, "\"slot_change\" in the level-pack menu",
+               r"^Sample: menu slots_playlevels$")
+        game.expect(r"^Sample: cursor slots_playlevels 1$", "the chooser's cursor")
+        game.wait_look("slot chooser, cursor on slot 1")
+        select(game, "slots_playlevels", "return", "slot chooser, cursor on back")
+        choose(game, "\"return\" in the slot chooser", r"^Sample: menu start_new$")
         return True, ""
 
     @run.stage("slot")
@@ -964,6 +1095,7 @@ def play(game, run):
 
     settings_and_quit(game, run)
     third_start(game, run)
+    ending(game, run)
 
 
 def open_slot(game):
@@ -1026,11 +1158,62 @@ def settings_and_quit(game, run):
         game.press("Escape", "the settings left", log=r"^Sample: menu pause$", again=AGAIN)
         return after < before, "music %s -> %s" % (before, after)
 
+    @run.stage("languages")
+    def _():
+        open_settings(game)
+        select(game, "settings", "language", "settings, cursor on language")
+        choose(game, "\"language\" in the settings", r"^Sample: menu languages$")
+        game.expect(r"^Sample: cursor languages lang_en$", "the languages' cursor")
+        game.wait_look("languages, cursor on english")
+        select(game, "languages", "return", "languages, cursor on back")
+        choose(game, "\"return\" in the languages", r"^Sample: menu settings$")
+        leave_settings(game)
+        return True, ""
+
+    @run.stage("key list")
+    def _():
+        # The key list names each action's key; a key bound anew shows in
+        # it as soon as the waiting menu has taken it.
+        open_settings(game)
+        select(game, "settings", "controls", "settings, cursor on controls")
+        choose(game, "\"controls\" in the settings", r"^Sample: menu controls$")
+        select(game, "controls", "keyboard", "controls, cursor on keys")
+        choose(game, "\"keyboard\" in the controls", r"^Sample: menu keyboard$")
+        game.expect(r"^Sample: cursor keyboard right$", "the key list's cursor")
+        game.wait_look("key list, cursor on right")
+        step_to(game, "keyboard", "up", key="Right")
+        select(game, "keyboard", "restart2", "key list, cursor on the second restart")
+        choose(game, "the second restart in the key list", r"^Sample: menu change_keyboard$")
+        game.wait_look("waiting for a key")
+        game.press("BackSpace", "Backspace for the second restart", log=r"^Sample: menu keyboard$",
+                   again=AGAIN)
+        game.wait_look("key list after the remap")
+        select(game, "keyboard", "return", "key list, cursor on back")
+        choose(game, "\"return\" in the key list", r"^Sample: menu controls$")
+        # The pad's list names each action's input the same way.
+        select(game, "controls", "gamepad", "controls, cursor on gamepad buttons", key="Up")
+        choose(game, "\"gamepad\" in the controls", r"^Sample: menu gamepad$")
+        game.expect(r"^Sample: cursor gamepad move$", "the pad list's cursor")
+        game.wait_look("pad list, cursor on move")
+        step_to(game, "gamepad", "move2", key="Right")
+        select(game, "gamepad", "return", "pad list, cursor on back")
+        choose(game, "\"return\" in the pad list", r"^Sample: menu controls$")
+        select(game, "controls", "return", "controls, cursor on back", key="Down")
+        choose(game, "\"return\" in the controls", r"^Sample: menu settings$")
+        leave_settings(game)
+        return True, ""
+
     @run.stage("quit from the menu")
     def _():
         select(game, "pause", "returnmain", "pause menu, cursor on main menu")
         choose(game, "\"returnmain\" in the pause menu", r"^Sample: menu ingame$")
         game.expect(r"^Sample: menu main$", "the main menu")
+        select(game, "main", "credits", "main menu, cursor on credits")
+        choose(game, "\"credits\" in the main menu", r"^Sample: menu credits$",
+               again=AGAIN_LATE)
+        game.expect(r"^Sample: credits \S", "the credits' first line")
+        game.wait_look("the credits")
+        game.press("Return", "the credits ended", log=r"^Sample: menu main$", again=AGAIN_LATE)
         select(game, "main", "quit", "main menu, cursor on quit")
         choose(game, "\"quit\" in the main menu", done=lambda: not game.running(),
                again=AGAIN_LATE)
@@ -1076,6 +1259,46 @@ def third_start(game, run):
         for cell in ("3,2", "4,2", "5,2", "6,2"):
             walk(game, "Right", cell, "map, player at %s" % cell)
         return True, "music %d; level 2's icon open" % music
+
+
+# The sample's puzzles, all of which the ending asks to be won.
+PUZZLES = ["%dlevel" % n for n in range(1, 7)]
+
+
+def win_everything(game):
+    """The current slot's file with every puzzle marked won, as the game
+    writes a win (state 3 in the world's group)."""
+    path = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo", "0tu.vo")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    group = lines.index("[tuvo]")
+    lines = [l for i, l in enumerate(lines)
+             if i <= group or l.split("=", 1)[0] not in PUZZLES]
+    lines[group + 1:group + 1] = ["%s=3" % p for p in PUZZLES]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+
+
+def ending(game, run):
+    """The game started again with every puzzle won: back on the map the
+    ending plays, its title and then its credits over the map."""
+    game.stop()
+    win_everything(game)
+    game.start()
+    game.focus()
+
+    @run.stage("ending")
+    def _():
+        if not game.shown:
+            return False, "no window"
+        to_main_menu(game)
+        choose(game, "\"continue\" in the main menu", r"^Sample: level 106level ",
+               again=AGAIN_LATE)
+        game.expect(r"^Sample: ending 1$", "the ending's start")
+        game.expect(r"^Sample: ending 3$", "the ending's title")
+        game.wait_look("the ending's title")
+        game.expect(r"^Sample: ending 6$", "the ending's credits held")
+        return True, ""
 
 
 if __name__ == "__main__":

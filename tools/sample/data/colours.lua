@@ -23,4 +23,5 @@ function updatebuttoncolour(handle, value, texts)
     local button = sample.object(handle)
     if button == nil or sample.toggles[button.strings[1]] == nil then return end
     button.strings[5] = sample.togglecaption(button.strings[1], value, texts)
+    sample.fitcaption(button)
 end

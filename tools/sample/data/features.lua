@@ -45,7 +45,9 @@ function continuetext(box, icon)
     local text = sample.object(KS_create("Hud_customtext"))
     if b == nil or text == nil then return end
     local name = b.strings[2]
-    if name == nil or name == "" then name = "Slot " .. math.floor(b.values[2] + 1) end
+    if name == nil or name == "" then
+        name = langtext("slot") .. " " .. math.floor(b.values[2] + 1)
+    end
     text.strings[1] = name
     text.strings[2] = "ContinueText"
     text.values[4] = 16           -- D: size

@@ -59,6 +59,12 @@ function sample.choose(icons)
         if obj ~= nil then
             obj.x, obj.y = 427, top + 50 * (row - 1)
             obj.strings[1], obj.strings[2] = text, "MultipleLevels"
+            -- Its caption: "return" or the name of the level it enters.
+            local icon = icons[row - 1]
+            obj.strings[5] = langtext(icon ~= nil and icon.file or text)
+            obj.strings[6] = ""
+            sample.fitcaption(obj)
+            obj.flags[19] = true
             obj.visible = true
         end
     end
@@ -107,9 +113,21 @@ function mapcursor_load()
         sample.showgates()
         if general2 ~= nil and general2.strings[1] ~= "" then sample.prize_from(general2.strings[1]) end
     end
+    sample.numberlevel()
     sample.log("level", sample.levelname(), "units", #sample.units, "icons", #sample.icons,
                "player", sample.playercell())
     sample.story_on_map()
+end
+
+-- The top row of a level's title (string 6 of the general data holder;
+-- string 7 is the language's code): "Level" and the number of its file,
+-- none on the map.
+function sample.numberlevel()
+    local general = sample.object(sample.objects.general)
+    if general == nil then return end
+    local number = sample.levelname():match("^(%d+)level$")
+    general.strings[7] = (number ~= nil and not sample.onmap())
+        and langtext("levelnumber") .. " " .. number or ""
 end
 
 -- The map screen's calls the sample has nothing of its own for: no undo

@@ -11,7 +11,10 @@ end
 -- compare), the button the back input presses ("" for none), and whether
 -- the menu cursor drives it (menus over a level move their own cursor).
 sample.menus = {
-    main = { rows = { "start", "custom", "settings", "editor", "credits", "quit" }, back = "quit" },
+    -- Below the title's letters, its dashes and the editor's badge, above
+    -- the picture at the bottom edge.
+    main = { rows = { "start", "custom", "settings", "editor", "credits", "quit" }, back = "quit",
+             area = { 246, 440 } },
     start_new = { rows = { "pack,tuvo", "slot_change", "return" }, back = "return" },
     slots = { rows = { "s1", "s2", "s3", "erase", "return" }, back = "return" },
     slots_playlevels = { rows = { "1", "2", "3", "return" }, back = "return" },
@@ -91,6 +94,7 @@ local function show_current()
     if menu == nil then return end
     local build = sample.menubuilders[name]
     if build ~= nil then menu.rows = build() end
+    sample.askquestion(name, menu)
     for i, button in ipairs(menu.rows) do
         local obj = sample.object(KS_create("Editor_editorbutton"))
         if obj ~= nil then
@@ -100,14 +104,45 @@ local function show_current()
             obj.strings[1] = button
             obj.strings[2] = name
             -- Its caption: the language file's text of the button's name,
-            -- which flag 19 has the game draw in the sample's font.
-            obj.strings[5] = sample.caption(button)
+            -- which flag 19 has the game draw in the sample's font. No
+            -- tooltip: one would cover the rows below.
+            obj.strings[5] = sample.caption(button, name)
+            obj.strings[6] = ""
+            sample.fitcaption(obj)
             obj.flags[19] = true
             obj.visible = true
             sample.buttons[button] = obj
             if sample.sliders[button] ~= nil then sample.makeslider(obj, button, name) end
         end
     end
+end
+
+-- A question's menu shows the question above its answers: a caption of
+-- its own, on a button no cursor walks to, drawn without its picture.
+sample.questions = {
+    restartconfirm = "restartconfirm", watchintro = "watchintro",
+    eraseconfirm = "eraseconfirm", playlevels_eraseslot = "eraseconfirm",
+    playlevels_single_deleteconfirm = "removeconfirm",
+    playlevels_pack_deleteconfirm = "removeconfirm",
+    unsaved_confirm = "unsavedconfirm", unsaved_confirmfull = "unsavedconfirm",
+    deleteconfirm = "deleteconfirm",
+}
+
+function sample.askquestion(name, menu)
+    local key = sample.questions[name]
+    if key == nil or #menu.rows == 0 then return end
+    local obj = sample.object(KS_create("Editor_editorbutton"))
+    if obj == nil then return end
+    local _, y = sample.menucell(menu, 1)
+    obj.x, obj.y = 427, y - sample.menustep(menu)
+    obj.values[18], obj.values[19] = obj.x, obj.y
+    obj.strings[1] = ""
+    obj.strings[2] = name
+    obj.strings[5] = langtext(key)
+    obj.strings[6] = ""
+    obj.flags[19] = true
+    obj.scaleX, obj.scaleY = 0.01, 0.01
+    obj.visible = true
 end
 
 function submenu(name)
@@ -154,6 +189,18 @@ function rebuildmenu()
 end
 function updatebuttontext(button, caption, menu) end
 function updatecontrolicons() end
+
+-- A button as wide as its caption: a click on the caption is a click on
+-- the button, and the cursor, which the game puts left of the button,
+-- stands left of the caption. The picture is 24 pixels wide.
+function sample.fitcaption(obj)
+    obj.scaleX = math.max(1, (sample.captionwidth(obj) + 8) / 24)
+end
+
+-- The drawn width of a button's caption, at the size the game draws it.
+function sample.captionwidth(obj)
+    return tonumber(KS_gettextwidth(obj.strings[5] or "", 16)) or 0
+end
 
 -- The button at the cursor's cell, the grid's size (one column), the
 -- cursor's offset and its kind (the default look, left of the button).
@@ -285,10 +332,18 @@ function sample.togglecaption(name, value, texts)
 end
 
 -- A button's caption: the language file's text of its name; a switch
--- shows its state as the settings file has it.
-function sample.caption(button)
+-- shows its state as the settings file has it, a row of the key list its
+-- action and what the settings file binds it to now.
+function sample.caption(button, menu)
     local listed = sample.listcaptions[button]
     if listed ~= nil then return listed end
+    local own = sample.menucaptions[menu or ""]
+    if own ~= nil and own[button] ~= nil then return langtext(own[button]) end
+    if (menu == "keyboard" or menu == "gamepad") and button ~= "return" then
+        return langtext(button) .. ": " .. sample.bindingname(menu, button)
+    end
+    local waiting = sample.waiting[menu]
+    if waiting ~= nil then return langtext(waiting) .. " " .. langtext(button) end
     local toggle = sample.toggles[button]
     if toggle == nil then return langtext(button) end
     local value = tonumber(KS_read("settings", "settings", toggle.item or button)) or 0
@@ -303,6 +358,49 @@ function langtext(key)
     return text
 end
 
+-- What a key list row shows as its binding: the key's name for the
+-- keyboard; the language file's name of the pad's input (a stick, the
+-- d-pad, a button or an axis half), else its raw name. "-1" binds nothing.
+sample.padnames = {
+    a0 = "pad_leftstick_move", a2 = "pad_rightstick_move", a4 = "pad_triggers_move",
+    dpad = "pad_dpad",
+    ["0"] = "pad_a", ["1"] = "pad_b", ["2"] = "pad_x", ["3"] = "pad_y",
+    ["4"] = "pad_leftstick", ["5"] = "pad_rightstick", ["6"] = "pad_leftshoulder",
+    ["7"] = "pad_rightshoulder", ["8"] = "pad_start", ["9"] = "pad_back", ["10"] = "pad_guide",
+    ["128"] = "pad_leftx+", ["129"] = "pad_leftx-", ["130"] = "pad_lefty+",
+    ["131"] = "pad_lefty-", ["132"] = "pad_rightx+", ["133"] = "pad_rightx-",
+    ["134"] = "pad_righty+", ["135"] = "pad_righty-", ["136"] = "pad_lefttrigger",
+    ["138"] = "pad_righttrigger",
+    ["144"] = "pad_dpup", ["145"] = "pad_dpright", ["146"] = "pad_dpdown",
+    ["147"] = "pad_dpleft",
+    none = "key_none",
+}
+
+-- Buttons whose name another menu captions otherwise: their text here.
+sample.menucaptions = {
+    setpath = { s1 = "pathstyle1", s2 = "pathstyle2", s3 = "pathstyle3", s4 = "pathstyle4",
+                s5 = "pathstyle5" },
+    slots_playlevels = { ["1"] = "s1", ["2"] = "s2", ["3"] = "s3" },
+}
+-- The waiting menus name the action being bound after their question.
+sample.waiting = { change_keyboard = "change_keyboard", change_gamepad = "change_gamepad" }
+
+function sample.bindingname(group, action)
+    local bound = KS_read("settings", group, action)
+    bound = type(bound) == "string" and bound or tostring(bound or "")
+    if bound == "" or bound == "-1" then return langtext(sample.padnames.none) end
+    if group == "keyboard" then
+        local code = tonumber(bound)
+        if code == nil then return bound end
+        return tostring(KS_keyid(math.floor(code)) or bound)
+    end
+    local named = sample.padnames[bound]
+    if named ~= nil then return langtext(named) end
+    local id = tonumber(bound)
+    if id == nil then return bound end
+    return tostring(KS_gpad_raw_to_string(math.floor(id)) or bound)
+end
+
 -- ---- menus behind the main menu ------------------------------------------------
 
 -- A menu's grid: its columns (1 unless it says) and rows; buttons fill it
@@ -313,13 +411,27 @@ function sample.menugrid(menu)
 end
 
 -- The frame position of the menu's i-th button: columns 220 px apart
--- around the middle, rows at most 50 px apart, the grid centred.
+-- around the middle, rows at most 50 px apart, the grid centred in the
+-- menu's area (y 40 to 440 unless it names its own).
 function sample.menucell(menu, i)
     local columns, rows = sample.menugrid(menu)
     local column, row = (i - 1) % columns, (i - 1) // columns
-    local step = math.min(50, 400 // rows)
+    local top, bottom = sample.menuarea(menu)
+    local step = sample.menustep(menu)
     return 427 + (column * 2 - (columns - 1)) * 110,
-           240 - (step * rows) // 2 + step * row + step // 2
+           (top + bottom) // 2 - (step * rows) // 2 + step * row + step // 2
+end
+
+function sample.menuarea(menu)
+    if menu.area ~= nil then return menu.area[1], menu.area[2] end
+    return 40, 440
+end
+
+-- The distance between two rows of the menu.
+function sample.menustep(menu)
+    local _, rows = sample.menugrid(menu)
+    local top, bottom = sample.menuarea(menu)
+    return math.min(50, (bottom - top) // rows)
 end
 
 -- The settings sliders: the button of the same name selects one, left and
@@ -341,7 +453,8 @@ function sample.makeslider(button, name, menu)
     local handle = KS_create("Editor_slider")
     local bar = sample.object(handle)
     if bar == nil then return end
-    bar.x, bar.y = button.x + 40, button.y - 4
+    -- Right of the caption.
+    bar.x, bar.y = button.x + sample.captionwidth(button) // 2 + 12, button.y - 4
     bar.values[18], bar.values[19] = bar.x, bar.y
     bar.scaleX = sample.sliderlength
     bar.strings[1] = name

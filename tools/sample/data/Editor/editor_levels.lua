@@ -98,6 +98,7 @@ local function make_newlevel_button()
     obj.values[18], obj.values[19] = obj.x, obj.y
     obj.strings[1] = "newlevel"
     obj.strings[2] = "level"
+    obj.strings[6] = ""
     obj.strings[5] = langtext("newlevel")
     obj.flags[19] = true
     obj.visible = true

@@ -45,6 +45,7 @@ local function make(kind, menu, x, y)
     if obj == nil then return nil end
     obj.x, obj.y = x, y
     obj.strings[2] = menu
+    if kind == "Editor_editorbutton" then obj.strings[6] = "" end
     obj.visible = true
     return obj, handle
 end

@@ -79,6 +79,8 @@ local function make_button(kind, name, menu, x, y)
     obj.values[18], obj.values[19] = x, y
     obj.strings[1] = name
     obj.strings[2] = menu
+    -- A button has no tooltip unless its menu gives one.
+    if kind == "Editor_editorbutton" then obj.strings[6] = "" end
     obj.visible = true
     if kind == "Editor_editorbutton" then sample.buttonicon(handle, name) end
     return obj

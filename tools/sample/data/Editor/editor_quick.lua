@@ -12,6 +12,7 @@ local function make(kind, x, y)
     local obj = sample.object(handle)
     if obj == nil then return nil, nil end
     obj.x, obj.y = x, y
+    if kind == "Editor_editorbutton" then obj.strings[6] = "" end
     obj.visible = true
     return obj, handle
 end
