@@ -28,9 +28,10 @@ namespace
 
 // What a call from a script into the game costs of the script's instruction
 // budget, and what a pass of a loop it started by name costs (a pass runs a
-// whole group of events). The sample's longest call, a level load, makes
-// under 2,000 calls (together under 2 million of the 20 million); a script
-// that calls the game without end is stopped after 20,000 calls.
+// whole group of events). With them the sample's longest call counts about
+// 64,000 of the 20 million, and the whole way from the title to the map's
+// first picture 500,000; a script that calls the game without end is
+// stopped after 20,000 calls.
 constexpr uint64_t CALL_COST = 1000;
 constexpr uint64_t PASS_COST = 10000;
 
