@@ -114,27 +114,39 @@ void raise_stop(lua_State *L, int level)
     lua_error(L);
 }
 
-void count_hook(lua_State *L, lua_Debug *)
+// Counts n instructions' worth of work against the call's budget; true
+// once the script is to stop.
+bool spend(uint64_t n)
 {
-    const int step = every_instruction ? 1 : HOOK_STEP;
-    call_used += step;
-    instructions_total += step;
-    if (stop == Stop::NONE) {
-        // The tick in which the window closes is the last: its scripts stop
-        // too. The exit sequence's, which may save, run to their end.
-        if (platform_quit_pending() || (updating && platform_close_requested()))
-            stop = Stop::QUIT;
-        else if (call_used > instruction_limit)
-            stop = Stop::LIMIT;
-        else
-            return;
-    }
+    call_used += n;
+    instructions_total += n;
+    if (stop != Stop::NONE)
+        return true;
+    // The tick in which the window closes is the last: its scripts stop
+    // too. The exit sequence's, which may save, run to their end.
+    if (platform_quit_pending() || (updating && platform_close_requested()))
+        stop = Stop::QUIT;
+    else if (call_used > instruction_limit)
+        stop = Stop::LIMIT;
+    else
+        return false;
+    return true;
+}
+
+void stop_script(lua_State *L, int level)
+{
     if (!every_instruction) {
         every_instruction = true;
         set_hook(L, 1);
     }
+    raise_stop(L, level);
+}
+
+void count_hook(lua_State *L, lua_Debug *)
+{
     // Level 0 is the script function that is running.
-    raise_stop(L, 0);
+    if (spend(every_instruction ? 1 : HOOK_STEP))
+        stop_script(L, 0);
 }
 
 // Brackets one entry into the scripts; the outermost starts a fresh budget.
@@ -778,6 +790,15 @@ void LuaObject::set_instruction_limit(uint64_t limit)
 {
     instruction_limit = limit;
     set_hook(global_state, HOOK_STEP);
+}
+
+void LuaObject::charge(uint64_t cost)
+{
+    // Outside every entry (a chunk run on its own) there is no budget.
+    if (instruction_limit == 0 || entry_depth == 0)
+        return;
+    if (spend(cost))
+        stop_script(global_state, 1);
 }
 
 uint64_t LuaObject::get_instruction_limit()

@@ -106,6 +106,12 @@ public:
     // own scripts run in one call.
     static void forget_stopped_calls();
     static void set_instruction_limit(uint64_t limit);
+    // Counts native work done for the running script (a call into the game,
+    // a pass of a loop it started) as cost instructions of its budget, so
+    // a script that spends it in native calls is stopped as one that spends
+    // it in instructions: past the limit, or with a quit pending, raises
+    // the stop in the script. Only from a function the scripts called.
+    static void charge(uint64_t cost);
     static uint64_t get_instruction_limit();
     // Instructions counted since the start, to the hook's step of 1,000,
     // and the most one outermost call ran since the last take.

@@ -17,6 +17,9 @@ int entry_count(INI *ini, const char *group, int claimed, int most, const char *
 // the editor makes.
 int map_cells(TileMap *map);
 
+// The largest room the editor makes.
+constexpr int LARGEST_ROOM_WIDTH = 70, LARGEST_ROOM_HEIGHT = 40, LARGEST_ROOM_LAYERS = 3;
+
 // Background images are the directions of one object, which has 32.
 constexpr int MOST_BACKGROUND_IMAGES = 32;
 

@@ -139,7 +139,7 @@ int map_cells(TileMap *map)
     // Without a map of its own a level is taken to be the largest room the
     // editor makes: 70 by 40 cells on three layers.
     if (cells <= 0)
-        return 70 * 40 * 3;
+        return LARGEST_ROOM_WIDTH * LARGEST_ROOM_HEIGHT * LARGEST_ROOM_LAYERS;
     return int(std::min<long long>(cells, INT_MAX));
 }
 

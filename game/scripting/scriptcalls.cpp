@@ -3,20 +3,43 @@
 // the name a script gives.
 #include "generated/frame1_1.h"
 
+#include "game/flow/levelfile.h"
 #include "game/presentation/effectbudget.h"
+#include "game/spine/access.h"
+#include "objects/ini.h"
+#include "objects/listext.h"
 #include "objects/luaext.h"
+#include "objects/stringparser.h"
+#include "objects/tilemap.h"
 
 #include <algorithm>
 #include <boost/unordered_map.hpp>
 #include <string>
+
+using namespace sheet;
 
 #ifdef WUVOLO_EVENT_RECORD
 bool (*group_hook)(Frames *frame, void (Frames::*group)()) = nullptr;
 bool (*loop_hook)(Frames *frame, FastLoop loop) = nullptr;
 #endif
 
+namespace
+{
+
+// What a call from a script into the game costs of the script's instruction
+// budget, and what a pass of a loop it started by name costs (a pass runs a
+// whole group of events). With them the sample's longest call counts about
+// 64,000 of the 20 million, and the whole way from the title to the map's
+// first picture 500,000; a script that calls the game without end is
+// stopped after 20,000 calls.
+constexpr uint64_t CALL_COST = 1000;
+constexpr uint64_t PASS_COST = 10000;
+
+} // namespace
+
 int Frames::run_script_function(lua_State *state, void (Frames::*group)())
 {
+    LuaObject::charge(CALL_COST);
     // A Lua error in the group unwinds through here as an exception; the
     // save state's destructor then puts the bookkeeping back.
     LuaObject::SaveState save;
@@ -65,15 +88,119 @@ constexpr EffectLoop EFFECT_LOOPS[] = {
     {LOOP_LEVELNAME, 1},
 };
 
-int within_effect_budget(Frames *f, const DynamicLoop &loop, int count)
+const EffectLoop *effect_of(Frames *f, const DynamicLoop &loop)
 {
     for (const EffectLoop &e : EFFECT_LOOPS)
-        if (loop.running == &f->fast_loops[e.loop].running) {
-            const int room = std::max(effects::room(f), 0);
-            return std::min(count, room / e.per_pass);
-        }
-    return count;
+        if (loop.running == &f->fast_loops[e.loop].running)
+            return &e;
+    return nullptr;
 }
+
+// The map the walks read; without one they take the largest room the
+// editor makes, as the level loads do.
+int map_width(Frames *f)
+{
+    TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0);
+    return map != nullptr ? std::max(map->get_layer_width(0), 0) : LARGEST_ROOM_WIDTH;
+}
+int map_height(Frames *f)
+{
+    TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0);
+    return map != nullptr ? std::max(map->get_layer_height(0), 0) : LARGEST_ROOM_HEIGHT;
+}
+int map_layers(Frames *f)
+{
+    TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0);
+    return map != nullptr ? std::max(map->get_layer_count(), 0) : LARGEST_ROOM_LAYERS;
+}
+
+// Entries of a group of the level file a pass reads one of: no more than
+// the group holds, nor than the map can show.
+int level_entries(Frames *f, const char *group)
+{
+    INI *ini = last<INI>(f, TYPE_INILEVELS_159);
+    if (ini == nullptr || !ini->has_group(group))
+        return 0;
+    return std::min(ini->get_item_count(group), map_cells(last<TileMap>(f, TYPE_TILEMAP_0)));
+}
+
+int list_lines(Frames *f)
+{
+    ListObject *list = last<ListObject>(f, TYPE_LEVELLIST_32);
+    return list != nullptr ? list->get_count() : 0;
+}
+
+int parser_elements(Frames *f)
+{
+    StringParser *parser = comma_parser(f);
+    return parser != nullptr ? parser->get_count() : 0;
+}
+
+// The loops a script may start by name whose passes each take one column,
+// row or layer of the map, one entry of the level file or one line or
+// element of a list: a start by name runs no more passes than there are of
+// those, since the passes beyond read what is not there. Every other loop
+// started by name, but those that make effects, pays PASS_COST of the
+// script's budget for each pass.
+struct WalkLoop {
+    FastLoop loop;
+    int (*most)(Frames *);
+};
+const WalkLoop WALK_LOOPS[] = {
+    {LOOP_X, map_width},
+    {LOOP_EDITORX, map_width},
+    {LOOP_GRIDX, map_width},
+    {LOOP_CREATESELECTIONRECT_X, map_width},
+    {LOOP_Y, map_height},
+    {LOOP_EDITORY, map_height},
+    {LOOP_GRIDY, map_height},
+    {LOOP_CREATESELECTIONRECT_Y, map_height},
+    {LOOP_EDITORZ, map_layers},
+    {LOOP_LOADL, [](Frames *f) { return level_entries(f, "levels"); }},
+    {LOOP_LOADLEVEL, [](Frames *f) { return level_entries(f, "levels"); }},
+    {LOOP_LOADP, [](Frames *f) { return level_entries(f, "paths"); }},
+    {LOOP_LOADPATH, [](Frames *f) { return level_entries(f, "paths"); }},
+    {LOOP_LOADSPECIALS, [](Frames *f) { return level_entries(f, "specials"); }},
+    {LOOP_ICONCHANGES, [](Frames *f) { return level_entries(f, "icons"); }},
+    {LOOP_LOADIMAGES,
+     [](Frames *f) { return std::min(level_entries(f, "images"), MOST_BACKGROUND_IMAGES); }},
+    // One pass per list of changed names, at least the first.
+    {LOOP_CHANGETILES_LISTS,
+     [](Frames *f) { return std::max(1, level_entries(f, "tiles")); }},
+    // One pass per level load.
+    {LOOP_CHANGES, [](Frames *) { return 1; }},
+    {LOOP_CTILE, parser_elements},
+    {LOOP_KS_PARSESTRING, parser_elements},
+    {LOOP_ENDINGFLOWERS, list_lines},
+    {LOOP_FILELIST, list_lines},
+    {LOOP_DIRLIST, list_lines},
+};
+
+const WalkLoop *walk_of(Frames *f, const DynamicLoop &loop)
+{
+    for (const WalkLoop &w : WALK_LOOPS)
+        if (loop.running == &f->fast_loops[w.loop].running)
+            return &w;
+    return nullptr;
+}
+
+// The body of the innermost loop a script started by name that pays per
+// pass; a start within one of its passes puts it back when it ends.
+void (*paid_body)(void *) = nullptr;
+
+void paid_pass(void *frame)
+{
+    LuaObject::charge(PASS_COST);
+    paid_body(frame);
+}
+
+struct PaidLoop {
+    void (*outer)(void *);
+    explicit PaidLoop(void (*body)(void *)) : outer(paid_body) { paid_body = body; }
+    ~PaidLoop() { paid_body = outer; }
+    PaidLoop(const PaidLoop &) = delete;
+    PaidLoop &operator=(const PaidLoop &) = delete;
+};
 
 } // namespace
 
@@ -95,5 +222,14 @@ void Frames::KS_loop_groups()
     // running, as the sheet's own starts would.
     *loop.running = true;
     const int count = loop_count(LuaObject::get_int(2));
-    run_loop(loop, within_effect_budget(this, loop, count));
+    if (const EffectLoop *effect = effect_of(this, loop)) {
+        run_loop(loop, std::min(count, std::max(effects::room(this), 0) / effect->per_pass));
+        return;
+    }
+    if (const WalkLoop *walk = walk_of(this, loop)) {
+        run_loop(loop, std::min(count, walk->most(this)));
+        return;
+    }
+    PaidLoop paid(loop.callback);
+    run_loop(DynamicLoop{paid_pass, loop.running, loop.index}, count);
 }

@@ -6,9 +6,10 @@
 // words of the sample's language file, and the globals it touched are the
 // game's again; finalisers that call back into the game run on the main
 // thread; a mod that allocates without end gets a memory error; work without
-// end (effect loops started by name with counts of 10^6 and 2^31 - 1 every
-// tick, a tick hook or a mod that never returns, behind pcalls too) is cut
-// to the effect budget or stopped at the instruction limit, and SIGTERM as
+// end (loops started by name with counts of 10^6 and 2^31 - 1 every tick,
+// calls into the game without end, a tick hook or a mod that never returns,
+// behind pcalls too) is cut to what the loop can make or walk or stopped at
+// the instruction limit, and SIGTERM as
 // it begins stops it at once and ends the game. No script file changes, and
 // a file outside the game folder never shows up in the log.
 #include "game/samplegame.h"
@@ -82,6 +83,37 @@ const ModCase cases[] = {
      "    for _, name in ipairs({'infinityparts', 'blobsy'}) do\n"
      "        for _, count in ipairs({1e6, 2147483647}) do KS_loop(name, count) end\n"
      "    end\n"
+     "end\n",
+     nullptr},
+    // Loops by name with the largest count: those that walk the map, the
+    // level file or a list run to its end, without stopping the hook; the
+    // others are stopped by the budget as an endless hook is.
+    {"WalkLoopsByNameEveryTick",
+     "sample_hooks.always = function()\n"
+     "    KS_sigterm()\n"
+     "    for _, name in ipairs({'x', 'y', 'gridx', 'gridy', 'editorx', 'editory', 'editorz',\n"
+     "            'createselectionrect_x', 'createselectionrect_y', 'loadl', 'loadlevel',\n"
+     "            'loadp', 'loadpath', 'loadspecials', 'iconchanges', 'loadimages',\n"
+     "            'changetiles_lists', 'changes', 'ctile', 'ks_parsestring',\n"
+     "            'endingflowers', 'filelist', 'dirlist'}) do\n"
+     "        KS_loop(name, 2147483647)\n"
+     "    end\n"
+     "end\n",
+     nullptr},
+    {"OtherLoopsByNameEveryTick",
+     "sample_hooks.always = function()\n"
+     "    KS_sigterm()\n"
+     "    for _, name in ipairs({'spritereturn', 'updatecursor'}) do\n"
+     "        KS_loop(name, 2147483647)\n"
+     "    end\n"
+     "end\n",
+     nullptr},
+    // Calls into the game without end, counted where the test can read them.
+    {"EndlessCallsIntoTheGame",
+     "native_calls = 0\n"
+     "sample_hooks.always = function()\n"
+     "    KS_sigterm()\n"
+     "    while true do KS_getversion() native_calls = native_calls + 1 end\n"
      "end\n",
      nullptr},
     {"EndlessTickHook",
@@ -289,11 +321,23 @@ TEST_P(HostileMod, TheGameReachesTheTitleOnEveryStart)
         // limit; what the budget stopped ran to it and no further.
         const uint64_t limit = LuaObject::get_instruction_limit();
         const uint64_t largest = LuaObject::take_largest_call();
-        if (std::string(GetParam().name) != "EffectLoopsByNameEveryTick") {
+        const std::string row = GetParam().name;
+        if (row == "WalkLoopsByNameEveryTick") {
+            EXPECT_LT(largest, limit / 10);
+            EXPECT_EQ(count_of(log.text(), "stopped"), 0u) << log.text();
+        } else if (row != "EffectLoopsByNameEveryTick") {
             EXPECT_GE(largest, limit);
         }
-        EXPECT_LE(largest, limit + 2000);
-        if (std::string(GetParam().name) == "EndlessTickHook") {
+        // A pass of a loop by name counts 10,000 at once.
+        EXPECT_LE(largest, limit + (row == "OtherLoopsByNameEveryTick" ? 10000 : 2000));
+        if (row == "EndlessCallsIntoTheGame") {
+            // Each call counts as many instructions: the budget ends the
+            // loop after a small part of the calls it would run otherwise.
+            EXPECT_LT(std::stod(lua_text("native_calls")), 100000.0);
+            EXPECT_GT(std::stod(lua_text("native_calls")), 0.0);
+        }
+        if (row == "EndlessTickHook" || row == "EndlessCallsIntoTheGame" ||
+            row == "OtherLoopsByNameEveryTick") {
             EXPECT_EQ(count_of(log.text(), "Script do_mod_hook stopped: it ran past 20000000 "
                                            "instructions; it is skipped until the next level "
                                            "loads\n"),
