@@ -313,12 +313,13 @@ function sample.menugrid(menu)
 end
 
 -- The frame position of the menu's i-th button: columns 220 px apart
--- around the middle, rows at most 50 px apart, the grid centred.
+-- around the middle (or the menu's own x), rows at most 50 px apart, the
+-- grid centred.
 function sample.menucell(menu, i)
     local columns, rows = sample.menugrid(menu)
     local column, row = (i - 1) % columns, (i - 1) // columns
     local step = math.min(50, 400 // rows)
-    return 427 + (column * 2 - (columns - 1)) * 110,
+    return (menu.x or 427) + (column * 2 - (columns - 1)) * 110,
            240 - (step * rows) // 2 + step * row + step // 2
 end
 
