@@ -28,6 +28,10 @@
 // 0.5 ms; the labels are split and measured once, and only the text
 // renderer's queue allocates for them).
 //
+// The palette menu's preview of the palette under the keyboard cursor and
+// the canvas with the mouse resting over 7,000 objects tick with their
+// allocations counted (goals: none; the hover 1 ms).
+//
 // The editor menu's "delete" confirmed in a world folder of 500 files: the
 // level's three files go and the world's level list is read again (goal
 // 5 ms).
@@ -128,16 +132,10 @@ template <class Tile> void write_bench_level(Frames &frame, int width, int heigh
     map->save_file("./Data\\Worlds\\bench\\0level.l");
 }
 
-} // namespace
-
-static void BM_EditorPass(benchmark::State &state)
+// A 35 x 20 level of count objects laid on its grid cells, layer by layer,
+// with the wall in hand.
+void fill_canvas(Frames &frame, int count)
 {
-    BenchWorkFolder scratch;
-    Frames *opened = open_editor(state, scratch);
-    if (opened == nullptr)
-        return;
-    Frames &frame = *opened;
-    const int count = int(state.range(0));
     for (int i = 0; i < count; i++) {
         FrameObject *o = frame.add_object(create_object002_5(0, 0), 1);
         set_value(o, A, 3.0);
@@ -148,6 +146,33 @@ static void BM_EditorPass(benchmark::State &state)
     set_value(last(&frame, TYPE_DATAGENERAL_1), K, 35.0);
     set_value(last(&frame, TYPE_DATAGENERAL_1), M, 20.0);
     set_string(last(&frame, TYPE_EDITORLEVELPLACER_84), A, "wall");
+}
+
+// Two warm-up passes, then the timed ones with their allocations counted.
+void tick_steadily(benchmark::State &state, Frames &frame)
+{
+    frame.handle_frame_1_events();
+    frame.handle_frame_1_events();
+    size_t before = allocation_count();
+    for (auto _ : state) {
+        frame.handle_frame_1_events();
+        frame.update_count++;
+    }
+    state.counters["allocs/tick"] = benchmark::Counter(
+        double(allocation_count() - before) / double(state.iterations()));
+}
+
+} // namespace
+
+static void BM_EditorPass(benchmark::State &state)
+{
+    BenchWorkFolder scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    const int count = int(state.range(0));
+    fill_canvas(frame, count);
     frame.handle_frame_1_events();
     size_t before = allocation_count();
     for (auto _ : state) {
@@ -196,6 +221,60 @@ static void BM_CanvasRightHeld(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_CanvasRightHeld)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The palette menu with a game palette under the keyboard cursor: the
+// preview loads it onto four colour selectors every tick (the picture from
+// the image cache after the first). Goal: no allocation per tick.
+static void BM_PalettePreview(benchmark::State &state)
+{
+    BenchWorkFolder scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    std::filesystem::create_directories("Data/Palettes");
+    std::error_code error;
+    std::filesystem::copy_file(WUVOLO_SAMPLE_DIR "/Data/Palettes/default.png",
+                               "Data/Palettes/default.png", error);
+    run_chunk("bench_palette.lua", "function getpath() return 'Data/' end\n");
+    set_string(last(&frame, TYPE_DATAEDITOR_194), C, "paletteload");
+    set_string(last(&frame, TYPE_DATAEDITOR2_241), C, "default.png,0");
+    for (int i = 0; i < 4; i++) {
+        FrameObject *o = frame.add_object(create_editorcolourselector_334(100 + 50 * i, 100), 1);
+        set_string(o, A, "");
+    }
+    tick_steadily(state, frame);
+    int showing = 0;
+    each(&frame, TYPE_EDITORCOLOURSELECTOR_334, [&](FrameObject *o) {
+        showing += string(o, A) == "default.png" && (o->flags & VISIBLE) ? 1 : 0;
+    });
+    state.counters["selectors_showing"] = showing;
+    frame.reset();
+}
+BENCHMARK(BM_PalettePreview)->Unit(benchmark::kMicrosecond);
+
+// The canvas with the mouse resting on an occupied cell over 7,000 level
+// objects: the tile cursor and the hovered object are looked up every tick.
+// Goal: 1 ms and no allocation per tick.
+static void BM_CanvasHover(benchmark::State &state)
+{
+    BenchWorkFolder scratch;
+    Frames *opened = open_editor(state, scratch);
+    if (opened == nullptr)
+        return;
+    Frames &frame = *opened;
+    fill_canvas(frame, 7000);
+    frame.add_object(create_editorpreviewicon_325(0, 0), 1);
+    FrameObject *topleft = last(&frame, TYPE_GAMETOPLEFT_239);
+    const double cell = value(last(&frame, TYPE_DATAGENERAL_1), J) *
+                        value(last(&frame, TYPE_DATASPRITE_252), C);
+    GameManager::mouse_x = int(frame_x(topleft) + 5.5 * cell);
+    GameManager::mouse_y = int(frame_y(topleft) + 4.5 * cell);
+    tick_steadily(state, frame);
+    GameManager::mouse_x = GameManager::mouse_y = 0;
+    frame.reset();
+}
+BENCHMARK(BM_CanvasHover)->Unit(benchmark::kMillisecond);
 
 static void BM_LoadEditor(benchmark::State &state)
 {

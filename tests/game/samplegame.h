@@ -464,6 +464,20 @@ protected:
     // The same as far as "1world"'s level list.
     void open_level_list()
     {
+        open_editor_start();
+        if (HasFatalFailure())
+            return;
+        click(button("editor_start_world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
+        tick(10);
+        click(button("1world"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
+        EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
+        tick(10);
+    }
+    // From the intro through the main menu to the editor's start menu.
+    void open_editor_start()
+    {
         wait_in_intro();
         if (HasFatalFailure())
             return;
@@ -481,14 +495,6 @@ protected:
         ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
         ASSERT_TRUE(tick_until([&] { return frame.group_editor == 1; }, 10));
         EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL_1), C), 5.0) << "the editor's mode";
-
-        tick(10);
-        click(button("editor_start_world"));
-        ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
-        tick(10);
-        click(button("1world"));
-        ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
-        EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), B), "1world");
         tick(10);
     }
     // The shown object buttons of the palette, by object name.

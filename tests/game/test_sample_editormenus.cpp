@@ -2,9 +2,11 @@
 // them: Escape backs out, the name entry starts on the current text, the
 // canvas comes back clean from a test play, and every line is text.
 #include "game/samplegame.h"
+#include "keyconv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -146,6 +148,74 @@ TEST_F(SampleEditorMenus, TheInfoLineTheSavedMessageAndTheEditorMenuAreText)
         ASSERT_NE(button(row), nullptr);
         EXPECT_NE(string(button(row), E), "") << "no caption";
     }
+}
+
+// The hotkey page names the key each keyboard action has in the settings
+// file, on one of its areas; a key bound anew shows the next time an area
+// opens.
+TEST_F(SampleEditorMenus, TheHotkeyPageNamesTheKeyOfEveryBoundAction)
+{
+    open_editor_start();
+    if (HasFatalFailure())
+        return;
+    for (const char *step : {"editor_start_settings", "editor_settings_help",
+                             "editor_settings_hotkeys"}) {
+        SCOPED_TRACE(step);
+        const std::string from = menu();
+        click(button(step));
+        ASSERT_TRUE(tick_until([&] { return menu() != from; }, 10));
+        tick(8);
+    }
+    ASSERT_EQ(menu(), "editor_hotkeys");
+    auto lines = [&] {
+        std::vector<std::string> out;
+        each(&frame, TYPE_HUDCUSTOMTEXT_319, [&](FrameObject *o) {
+            if (alive(o) && string(o, B) == "hotkeys")
+                out.push_back(string(o, A));
+        });
+        return out;
+    };
+    auto open_area = [&](const char *area) {
+        click(button(area));
+        tick(8);
+    };
+    auto line_of = [&](const std::string &action, const std::string &key) {
+        return lua_text("langtext('hotkey_" + action + "')") + ": " + key;
+    };
+    auto shown = [](const std::vector<std::string> &all, const std::string &line) {
+        return std::find(all.begin(), all.end(), line) != all.end();
+    };
+    const char *actions[] = {"right", "up",   "left",   "down",    "right2",   "up2",
+                             "left2", "down2", "idle",   "undo",    "restart",  "confirm",
+                             "pause", "idle2", "undo2",  "restart2", "confirm2"};
+    std::vector<std::string> all;
+    for (const char *area : {"editor", "currobjlist", "levellist", "misc"}) {
+        open_area(area);
+        const auto now = lines();
+        EXPECT_FALSE(now.empty()) << area;
+        all.insert(all.end(), now.begin(), now.end());
+    }
+    for (const char *action : actions) {
+        SCOPED_TRACE(action);
+        const std::string code = file_setting("keyboard", action);
+        ASSERT_NE(code, "") << "bound in the settings file";
+        EXPECT_TRUE(shown(all, line_of(action, translate_key_to_string(std::stoi(code)))));
+    }
+    // A new key for undo: the next area opened shows it, not the old one.
+    const std::string old_key = translate_key_to_string(std::stoi(file_setting("keyboard", "undo")));
+    scripts.run("KS_store('settings', 'keyboard', 'undo', '120')");
+    open_area("editor");
+    EXPECT_TRUE(shown(lines(), line_of("undo", translate_key_to_string(120))));
+    EXPECT_FALSE(shown(lines(), line_of("undo", old_key)));
+    // The pad layout names the editor's pad inputs, and leaving takes every
+    // line away.
+    open_area("gamepad");
+    EXPECT_TRUE(shown(lines(), line_of("save", lua_text("sample.hotkeyname('gamepad_editor', 'save')"))));
+    for (const std::string &line : lines())
+        EXPECT_EQ(line.find(": " + lua_text("langtext('hotkey_none')")), std::string::npos) << line;
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings_help"; }, 10));
+    EXPECT_TRUE(lines().empty());
 }
 
 } // namespace

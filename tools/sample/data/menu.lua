@@ -411,14 +411,14 @@ function sample.menugrid(menu)
 end
 
 -- The frame position of the menu's i-th button: columns 220 px apart
--- around the middle, rows at most 50 px apart, the grid centred in the
--- menu's area (y 40 to 440 unless it names its own).
+-- around the middle (or the menu's own x), rows at most 50 px apart, the
+-- grid centred in the menu's area (y 40 to 440 unless it names its own).
 function sample.menucell(menu, i)
     local columns, rows = sample.menugrid(menu)
     local column, row = (i - 1) % columns, (i - 1) // columns
     local top, bottom = sample.menuarea(menu)
     local step = sample.menustep(menu)
-    return 427 + (column * 2 - (columns - 1)) * 110,
+    return (menu.x or 427) + (column * 2 - (columns - 1)) * 110,
            (top + bottom) // 2 - (step * rows) // 2 + step * row + step // 2
 end
 

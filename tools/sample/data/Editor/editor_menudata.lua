@@ -343,3 +343,6 @@ dofile("Data/Editor/editor_levels.lua")
 
 -- The sharing rows and the upload's menus.
 dofile("Data/Editor/editor_sharing.lua")
+
+-- The hotkey page's lines.
+dofile("Data/Editor/editor_hotkeys.lua")
