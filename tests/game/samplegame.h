@@ -37,6 +37,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -177,23 +178,22 @@ protected:
         scripts.run("return tostring(" + expr + ")");
         return LuaObject::get_str_return(1);
     }
-    // The timed message on screen, read off its letters from left to right
-    // (the glyphs of the sample's debug.lua, glyph 0 first).
+    // The timed message on screen, in the lower case and without the blanks
+    // of the letters it once was drawn with: the sample's debug.lua writes it
+    // as lines of text named "timedmessage", read top to bottom.
     std::string notice()
     {
-        static const std::string glyphs =
-            "abcdefghijklmnopqrstuvwxyz0123456789-.?!,':_><()&+@";
-        std::vector<std::pair<int, char>> letters;
-        each(&frame, TYPE_LETTER_49, [&](FrameObject *o) {
-            const int glyph = int(value(o, B));
-            if (alive(o) && string(o, A) == "timedmessage" && glyph >= 0 &&
-                glyph < int(glyphs.size()))
-                letters.emplace_back(frame_x(o), glyphs[size_t(glyph)]);
+        std::vector<std::pair<std::pair<int, int>, std::string>> lines;
+        each(&frame, TYPE_HUDCUSTOMTEXT_319, [&](FrameObject *o) {
+            if (alive(o) && string(o, B) == "timedmessage")
+                lines.push_back({{frame_y(o), frame_x(o)}, string(o, A)});
         });
-        std::sort(letters.begin(), letters.end());
+        std::sort(lines.begin(), lines.end());
         std::string text;
-        for (const auto &l : letters)
-            text += l.second;
+        for (const auto &l : lines)
+            for (char c : l.second)
+                if (c != ' ')
+                    text += char(std::tolower(static_cast<unsigned char>(c)));
         return text;
     }
     // Game ticks after boot, the collector let in between them as the main

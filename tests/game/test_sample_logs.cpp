@@ -99,12 +99,8 @@ protected:
 
 TEST_P(SampleBrokenLanguage, TheEnglishCaptionsStayAndOneLineAndANoticeSayWhy)
 {
-    // The notice along the top, from the English file: one letter for each
-    // of "languagefilenotreadable:de".
-    int letters = 0;
-    each(&frame, TYPE_LETTER_49,
-         [&](FrameObject *o) { letters += alive(o) && string(o, A) == "timedmessage"; });
-    EXPECT_EQ(letters, 26);
+    // The notice along the top, from the English file.
+    EXPECT_EQ(notice(), "languagefilenotreadable:de");
     EXPECT_EQ(count_lines_with(log.text(), "lang_de.txt"), 1) << log.text();
     EXPECT_EQ(count_lines_with(log.text(), "lang_de.txt not used"), 1) << log.text();
     EXPECT_EQ(string(last(&frame, TYPE_DATAGENERAL_1), H), "en");

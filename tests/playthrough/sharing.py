@@ -51,13 +51,13 @@ pt.LOOKS.update({
     ],
     # The code on the first of the result's three rows.
     "the upload's code": [
-        pt.region("the code's lettering", pt.caption_box(pt.Menu(3, {}, ()), 0, 90),
+        pt.region("the code's lettering", pt.caption_box(pt.menu(3, {}), 0, 90),
                   pt.CAPTION, least=0.05, tolerance=pt.CAPTION_TOLERANCE),
     ],
     # The featured page: A's level, then the page buttons and "return".
     "the featured page names A's level": [
         pt.region("\"First draft - Ada\" on the first row",
-                  pt.caption_box(pt.Menu(4, {}, ()), 0, 121), pt.CAPTION, least=0.08,
+                  pt.caption_box(pt.menu(4, {}), 0, 121), pt.CAPTION, least=0.08,
                   tolerance=pt.CAPTION_TOLERANCE),
     ],
     # The code entry over the dimmed menu: the code typed in for the player,
