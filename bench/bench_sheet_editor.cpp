@@ -149,7 +149,7 @@ void fill_canvas(Frames &frame, int count)
 }
 
 // Two warm-up passes, then the timed ones with their allocations counted.
-void tick_steadily(benchmark::State &state, Frames &frame)
+void tick_steadily(benchmark::State &state, Frames &frame, const char *counter = "allocs/tick")
 {
     frame.handle_frame_1_events();
     frame.handle_frame_1_events();
@@ -158,7 +158,7 @@ void tick_steadily(benchmark::State &state, Frames &frame)
         frame.handle_frame_1_events();
         frame.update_count++;
     }
-    state.counters["allocs/tick"] = benchmark::Counter(
+    state.counters[counter] = benchmark::Counter(
         double(allocation_count() - before) / double(state.iterations()));
 }
 
@@ -488,15 +488,7 @@ static void BM_LevelListPass(benchmark::State &state)
     FrameObject *highlight = last(&frame, TYPE_EDITORTILEPLACER_195);
     set_value(highlight, D, 4.0);
     set_value(highlight, E, 5.0);
-    frame.handle_frame_1_events();
-    frame.handle_frame_1_events();
-    size_t before = allocation_count();
-    for (auto _ : state) {
-        frame.handle_frame_1_events();
-        frame.update_count++;
-    }
-    state.counters["allocs/pass"] = benchmark::Counter(
-        double(allocation_count() - before) / double(state.iterations()));
+    tick_steadily(state, frame, "allocs/pass");
     frame.reset();
 }
 BENCHMARK(BM_LevelListPass)->Unit(benchmark::kMillisecond);

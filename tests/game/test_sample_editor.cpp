@@ -593,27 +593,9 @@ class SampleEditorMap : public SampleEditor
 protected:
     void open_map()
     {
-        wait_in_intro();
+        open_level_list();
         if (HasFatalFailure())
             return;
-        tap(32);
-        ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
-        ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
-        for (const char *next : {"custom", "settings", "editor"}) {
-            tick(12);
-            tap(1073741905); // down arrow
-            ASSERT_TRUE(tick_until([&] { return selected() == next; }, 15)) << next;
-        }
-        tick(12);
-        tap(13);
-        ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 30));
-        tick(10);
-        click(button("editor_start_world"));
-        ASSERT_TRUE(tick_until([&] { return menu() == "world"; }, 10));
-        tick(10);
-        click(button("1world"));
-        ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
-        tick(10);
         click(level_button("2level"));
         ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
         tick(10);
