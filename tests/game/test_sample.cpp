@@ -5,12 +5,15 @@
 // on the level the game loads from the sample's files.
 #include "game/samplegame.h"
 #include "game/samplelevels.h"
+#include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_textinput.h"
 #include "objects/tuvo/tuvohttp.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -270,6 +273,81 @@ TEST_F(Sample, TheTextQueueStaysEmptyWhileTheTextInputIsOpen)
     reset_text_input();
     LuaObject::stop_gc();
     gc_held = true;
+}
+
+// The name box's on-screen keyboard as the player sees it over the title:
+// a legend on each of its 48 keys, the letters in the case of the layout
+// the box opened with, everything else alike in both.
+TEST_F(Sample, EveryKeyOfTheOnScreenKeyboardShowsItsLegendInTheLayoutsCase)
+{
+    windowed_settings();
+    boot(10);
+    platform_before_swap = present_hook;
+    // The keys' boxes in layout pixels: eleven a row, the wide keys at the
+    // right and the space bar below.
+    struct Key {
+        int x0, y0, x1, y1;
+        bool letter;
+    };
+    const char *rows[] = {"1234567890-", "QWERTYUIOP/", "ASDFGHJKL:'", "ZXCVBNM,.?!"};
+    std::vector<Key> keys;
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 11; c++)
+            keys.push_back({75 * c, 74 * r, 75 * c + 72, 74 * r + 72,
+                            std::isalpha(static_cast<unsigned char>(rows[r][c])) != 0});
+    for (const Key &k : {Key{825, 0, 972, 72, false}, Key{825, 74, 972, 220, false},
+                         Key{825, 222, 972, 294, false}, Key{0, 296, 972, 368, false}})
+        keys.push_back(k);
+    ASSERT_EQ(keys.size(), 48u);
+    // The layout is drawn 554 pixels wide from x 150, centred on y 340; the
+    // middle of each key (its edges and bottom bar left out) is read back.
+    const float scale = 554.0f / 972.0f, top = 340.0f - 0.5f * 368.0f * scale;
+    std::vector<std::pair<int, int>> at;
+    std::vector<size_t> key_of;
+    for (size_t i = 0; i < keys.size(); i++) {
+        const Key &k = keys[i];
+        for (int y = int(top + float(k.y0 + 8) * scale); y < int(top + float(k.y1 - 10) * scale);
+             y++)
+            for (int x = int(150.0f + float(k.x0 + 6) * scale);
+                 x < int(150.0f + float(k.x1 - 6) * scale); x++) {
+                at.push_back({x, y});
+                key_of.push_back(i);
+            }
+    }
+    auto look = [&](const char *rules) {
+        TuvoImpl tuvo;
+        tuvo.SetTextInputTitle("Name");
+        tuvo.StartTextInput(rules);
+        EXPECT_TRUE(tuvo_has_textinput());
+        draw_frame_and_read(3, TuvoImpl::draw_text_input, {});
+        std::vector<uint32_t> got = draw_frame_and_read(3, TuvoImpl::draw_text_input, at);
+        reset_text_input();
+        return got;
+    };
+    const std::vector<uint32_t> upper = look("upper"), lower = look("");
+    ASSERT_EQ(upper.size(), at.size());
+    ASSERT_EQ(lower.size(), at.size());
+    // The legends are near white on the keys' slate blue.
+    const uint32_t ink = rgba(0xf2, 0xf2, 0xf8);
+    std::vector<int> inked_upper(keys.size()), inked_lower(keys.size()), differ(keys.size());
+    for (size_t p = 0; p < at.size(); p++) {
+        inked_upper[key_of[p]] += near_color(upper[p], ink, 60);
+        inked_lower[key_of[p]] += near_color(lower[p], ink, 60);
+        differ[key_of[p]] += !near_color(upper[p], lower[p], 30);
+    }
+    for (size_t i = 0; i < keys.size(); i++) {
+        const Key &k = keys[i];
+        const bool shift = k.x0 == 825 && k.y0 == 222;
+        if (!shift) { // lit in the upper layout
+            EXPECT_GE(inked_upper[i], 8) << "key at " << k.x0 << "," << k.y0 << " in upper case";
+        }
+        EXPECT_GE(inked_lower[i], 8) << "key at " << k.x0 << "," << k.y0 << " in lower case";
+        if (k.letter) {
+            EXPECT_GE(differ[i], 4) << "letter key at " << k.x0 << "," << k.y0;
+        } else if (!shift) {
+            EXPECT_EQ(differ[i], 0) << "key at " << k.x0 << "," << k.y0;
+        }
+    }
 }
 
 TEST_F(Sample, TheDrawnTitleShowsTheVisibleObjectsOverTheBackground)

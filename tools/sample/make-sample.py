@@ -405,20 +405,48 @@ def write_level_icon(out):
     write_bytes(os.path.join(out, "Data", "Sprites", "icon.png"), level_icon().png())
 
 
+# The keys' legends, row by row as the game lays the keys out: eleven keys
+# a row, then the wide keys at the right and the space bar below.
+KEYBOARD_ROWS = ["1234567890-", "qwertyuiop/", "asdfghjkl:'", "zxcvbnm,.?!"]
+KEYBOARD_WIDE = [("back", (825, 0, 972, 72)), ("return", (825, 74, 972, 220)),
+                 ("shift", (825, 222, 972, 294)), ("space", (0, 296, 972, 368))]
+
+
 def keyboard_picture(upper):
     """An on-screen keyboard layout, 972 x 368: 72 x 72 keys on a pitch of
     75 across and 74 down, four rows of eleven, the wide keys on the right
-    (backspace, return over rows 1 and 2, shift) and the space bar below.
-    The upper-case layout lights its shift key."""
+    (backspace, return over rows 1 and 2, shift) and the space bar below,
+    each with its legend. The two layouts differ in their letters' case;
+    the upper-case layout lights its shift key."""
+    p = pictures.Pictures()
     c = Canvas(972, 368, (0x2a, 0x2e, 0x44, 235))
     key = (0x55, 0x5c, 0x80, 255)
-    keys = [(75 * col, 74 * row, 75 * col + 72, 74 * row + 72)
-            for row in range(4) for col in range(11)]
-    keys += [(825, 0, 972, 72), (825, 74, 972, 220), (825, 222, 972, 294), (0, 296, 972, 368)]
-    for i, (x0, y0, x1, y1) in enumerate(keys):
-        lit = upper and (x0, y0) == (825, 222)
+    ink = (0xf2, 0xf2, 0xf8, 255)
+
+    def legend(glyphs, box, scale):
+        x0, y0, x1, y1 = box
+        width = len(glyphs) * 6 * scale - scale
+        ox, oy = x0 + (x1 - x0 - width) // 2, y0 + (y1 - y0 - 7 * scale) // 2 - 2
+        for k, name in enumerate(glyphs):
+            for gy, row in enumerate(p.font[name].grids[0]):
+                for gx, bit in enumerate(row):
+                    if bit != ".":
+                        px, py = ox + (k * 6 + gx) * scale, oy + gy * scale
+                        c.rect(px, py, px + scale, py + scale, ink)
+
+    def cap(x0, y0, x1, y1, lit=False):
         c.rect(x0, y0, x1, y1, (0xf0, 0xa0, 0x50, 255) if lit else key)
         c.rect(x0 + 4, y1 - 6, x1 - 4, y1 - 3, (0x9a, 0xa0, 0xc0, 255))
+
+    for row, chars in enumerate(KEYBOARD_ROWS):
+        for col, ch in enumerate(chars):
+            box = (75 * col, 74 * row, 75 * col + 72, 74 * row + 72)
+            cap(*box)
+            letter = ch.isalpha() and not upper
+            legend(["small-" + ch if letter else ch], box, 4)
+    for name, box in KEYBOARD_WIDE:
+        cap(*box, lit=upper and name == "shift")
+        legend(list(name), box, 3)
     return c
 
 
