@@ -1334,23 +1334,6 @@ TEST_F(SampleEditorIcons, ThePathMenuOpensOnThePlacedPathAndItsChoicesReachThePa
 class SampleEditorObjectEdit : public SampleEditor
 {
 protected:
-    void right_click(FrameObject *obj)
-    {
-        ASSERT_NE(obj, nullptr);
-        int box[4];
-        obj->get_screen_aabb(box);
-        ASSERT_TRUE(warp((box[0] + box[2]) / 2, (box[1] + box[3]) / 2));
-        tick(3);
-        push_button(3, true);
-        tick();
-        push_button(3, false);
-        tick(2);
-    }
-    // The object the object-edit menu works on, null when none lives.
-    FrameObject *edited()
-    {
-        return referred(value(last(&frame, TYPE_DATAEDITOR_194), M));
-    }
     double number(const char *shows)
     {
         double v = NO_VALUE;

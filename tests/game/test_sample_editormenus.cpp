@@ -1,13 +1,17 @@
 // The editor's menus and dialogs on the sample as a first-time player meets
 // them: Escape backs out, the name entry starts on the current text, the
-// canvas comes back clean from a test play, and every line is text.
+// canvas comes back clean from a test play, every line is text, and the
+// palette's object-edit menu chooses a unit's sprite and names it.
 #include "game/samplegame.h"
 #include "keyconv.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +21,54 @@ using namespace sample_game;
 namespace
 {
 
-using SampleEditorMenus = SampleEditor;
+class SampleEditorMenus : public SampleEditor
+{
+protected:
+    void wait(int ticks = 8) { tick(ticks); }
+    // The level settings over the canvas, by F1.
+    void open_settings()
+    {
+        wait();
+        tap(SDLK_F1);
+        ASSERT_TRUE(tick_until([&] { return menu() == "editorsettingsmenu"; }, 10))
+            << menu();
+        wait();
+    }
+    // A row of a menu that opens the name entry: the entry's text.
+    std::string open_entry(const char *row)
+    {
+        wait();
+        click(button(row));
+        EXPECT_TRUE(tick_until([&] { return show_text_input; }, 10)) << row;
+        tick(2);
+        return input_text;
+    }
+    // The entry's text typed anew, then Return (or Escape), back in menu.
+    void type_over(const std::string &text, const char *back_in, bool confirm = true)
+    {
+        for (size_t i = input_text.size(); i > 0; i--)
+            tap(SDLK_BACKSPACE);
+        push_text(text.c_str());
+        tick(2);
+        tap(confirm ? SDLK_RETURN : 27);
+        ASSERT_TRUE(tick_until([&] { return !show_text_input && menu() == back_in; }, 20))
+            << menu();
+        wait();
+    }
+    // The palette's right click on the unit's entry: its object-edit menu.
+    void open_objectedit(const char *unit)
+    {
+        wait(12);
+        tap(9); // Tab
+        ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+        tick(30);
+        right_click(palette_button(unit));
+        ASSERT_TRUE(
+            tick_until([&] { return menu() == "objectedit" && edited() != nullptr; }, 5));
+        wait(6);
+    }
+    const std::string &caption(const char *row) { return string(button(row), E); }
+};
 
 // Escape backs out of the level settings and the dialogs over them, step by
 // step, to the canvas; each step is what the player sees next.
@@ -216,6 +267,274 @@ TEST_F(SampleEditorMenus, TheHotkeyPageNamesTheKeyOfEveryBoundAction)
     click(button("return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings_help"; }, 10));
     EXPECT_TRUE(lines().empty());
+}
+
+// The rename box opens on the name the level has now, whatever was typed
+// into a name box before: an object's name, another level's rename.
+TEST_F(SampleEditorMenus, TheRenameBoxOpensOnTheLevelsNameAfterOtherNamesWereTyped)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    auto rename_shows = [&] {
+        open_settings();
+        return open_entry("rename");
+    };
+    open_objectedit("wall");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(open_entry("name"), "wall");
+    type_over("brick", "objectedit");
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+    wait();
+    click(button("close"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    EXPECT_EQ(rename_shows(), "First draft") << "after an object's name";
+    type_over("Brook", "editorsettingsmenu");
+    click(button("closemenu"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    wait();
+    tap(SDLK_BACKSPACE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "unsaved_confirm"; }, 10)) << menu();
+    wait();
+    click(button("yes"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 30)) << menu();
+    wait(10);
+    click(level_button("2level"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    wait(10);
+    EXPECT_EQ(rename_shows(), "Draft map") << "after another level's rename";
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return !show_text_input; }, 10));
+}
+
+// The level settings' author row shows its caption and the author the
+// level has; an author typed there shows at once, goes into the settings
+// file and, saved, into the level's file.
+TEST_F(SampleEditorMenus, TheAuthorRowShowsTheAuthorAndTypingOneKeepsIt)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    open_settings();
+    const std::string word = lua_text("langtext('editor_author')");
+    ASSERT_NE(word, "");
+    EXPECT_EQ(caption("author"), word) << "no author yet";
+    EXPECT_EQ(open_entry("author"), "");
+    type_over("Anna Berg", "editorsettingsmenu");
+    EXPECT_EQ(caption("author"), word + ": Anna Berg");
+    EXPECT_EQ(open_entry("author"), "Anna Berg");
+    type_over("Anna", "editorsettingsmenu", false);
+    EXPECT_EQ(caption("author"), word + ": Anna Berg") << "cancelled";
+    tick(46);
+    EXPECT_EQ(file_setting("editor", "author"), "Anna Berg");
+    click(button("closemenu"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    wait();
+    click(button("save"));
+    INI::save_pending();
+    EXPECT_EQ(
+        ini_item(read_whole_file(scripts.scratch.file("Data/Worlds/1world/1level.ld")),
+                 "general", "author"),
+        "Anna Berg");
+}
+
+// The object-edit menu's "sprite" lists every sprite of the sample's
+// folder, each with its picture on its button; "return" backs out, a
+// choice gives the unit that sprite on the canvas, also where it is placed
+// afterwards.
+TEST_F(SampleEditorMenus, TheSpriteChoiceListsTheSpritesAndAChoiceRepaintsTheUnit)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    platform_before_swap = present_hook;
+    // Which pixels of a cell differ from those of an empty cell: the
+    // outline of what stands there.
+    const int empty_col = 3, empty_row = 6;
+    auto outline = [&](int col, int row) {
+        FrameObject *topleft = last(&frame, TYPE_GAMETOPLEFT_239);
+        const int s =
+            int(value(general(), J) * value(last(&frame, TYPE_DATASPRITE_252), C));
+        const int x0 = frame_x(topleft), y0 = frame_y(topleft);
+        std::vector<bool> out;
+        on_present = [&] {
+            for (int y = 0; y < s; y++)
+                for (int x = 0; x < s; x++)
+                    out.push_back(
+                        read_pixel_top(x0 + col * s + x, y0 + row * s + y, 480) !=
+                        read_pixel_top(x0 + empty_col * s + x, y0 + empty_row * s + y,
+                                       480));
+        };
+        tick();
+        on_present = nullptr;
+        return out;
+    };
+    auto away = [&] {
+        point_at(9, 1);
+        tick(3);
+    };
+    // The same of a sprite's pictures as the canvas draws them, scaled to
+    // the cell, black being transparent: one of them is what a cell shows.
+    auto looks_like = [&](const std::vector<bool> &cell, const std::string &sprite) {
+        const size_t s = size_t(std::sqrt(double(cell.size())));
+        for (int k = 1; k <= 3; k++) {
+            int w = 0, h = 0, n = 0;
+            const std::string file = scripts.scratch.file("Data/Sprites/" + sprite + "_" +
+                                                          std::to_string(k) + ".png");
+            unsigned char *px = stbi_load(file.c_str(), &w, &h, &n, 4);
+            if (px == nullptr)
+                continue;
+            std::vector<bool> picture;
+            for (size_t y = 0; y < s; y++)
+                for (size_t x = 0; x < s; x++) {
+                    const unsigned char *p = px + ((y * h / s) * w + x * w / s) * 4;
+                    picture.push_back(p[3] != 0 && (p[0] | p[1] | p[2]) != 0);
+                }
+            stbi_image_free(px);
+            if (picture == cell)
+                return true;
+        }
+        return false;
+    };
+    away();
+    ASSERT_TRUE(looks_like(outline(2, 2), "player")) << "the way a cell is read";
+    EXPECT_TRUE(looks_like(outline(6, 3), "wall"));
+    ASSERT_FALSE(looks_like(outline(6, 3), "player"));
+
+    // The sprites a player finds in the folder: names with three pictures.
+    std::set<std::string> folder, listed;
+    for (const auto &e :
+         std::filesystem::directory_iterator(scripts.scratch.file("Data/Sprites"))) {
+        const std::string f = e.path().filename().string();
+        const std::string stem = f.size() > 6 ? f.substr(0, f.size() - 6) : "";
+        if (f.size() > 6 && f.compare(f.size() - 6, 6, "_1.png") == 0 &&
+            std::filesystem::exists(
+                scripts.scratch.file("Data/Sprites/" + stem + "_2.png")) &&
+            std::filesystem::exists(
+                scripts.scratch.file("Data/Sprites/" + stem + "_3.png")))
+            folder.insert(stem + ",1");
+    }
+    ASSERT_GE(folder.size(), 2u);
+    auto sprite_button = [&](const std::string &name) {
+        FrameObject *found = nullptr;
+        each(&frame, TYPE_EDITORSPRITEBUTTON_215, [&](FrameObject *o) {
+            if (alive(o) && shown(o) && string(o, A) == name)
+                found = o;
+        });
+        return found;
+    };
+    auto thumbnails = [&] {
+        int n = 0;
+        each(&frame, TYPE_EDITORTHUMBNAILSPRITE_340,
+             [&](FrameObject *o) { n += alive(o); });
+        return n;
+    };
+
+    open_objectedit("wall");
+    if (HasFatalFailure())
+        return;
+    for (const char *leave : {"return", "player,1"}) {
+        SCOPED_TRACE(leave);
+        click(button("sprite"));
+        ASSERT_TRUE(tick_until([&] { return menu() == "spriteselect"; }, 10)) << menu();
+        wait(3);
+        listed.clear();
+        int on_button = 0;
+        each(&frame, TYPE_EDITORSPRITEBUTTON_215, [&](FrameObject *b) {
+            if (!alive(b) || !shown(b))
+                return;
+            listed.insert(string(b, A));
+            EXPECT_EQ(string(b, C) + ",1", string(b, A));
+            each(&frame, TYPE_EDITORTHUMBNAILSPRITE_340, [&](FrameObject *t) {
+                if (alive(t) && shown(t) && value(t, A) == handle(b) &&
+                    frame_x(t) == frame_x(b) && frame_y(t) == frame_y(b))
+                    on_button++;
+            });
+        });
+        EXPECT_EQ(listed, folder);
+        EXPECT_EQ(on_button, int(folder.size())) << "a picture on each button";
+        for (const char *row : {"search", "removesearch", "return"}) {
+            ASSERT_NE(button(row), nullptr) << row;
+            EXPECT_NE(caption(row), "") << row;
+        }
+        wait();
+        if (std::string(leave) == "return")
+            click(button("return"));
+        else
+            click(sprite_button(leave));
+        ASSERT_TRUE(tick_until([&] { return menu() == "objectedit"; }, 10)) << menu();
+        wait(3);
+        EXPECT_EQ(thumbnails(), 0) << "the pictures went with the list";
+        EXPECT_TRUE(shown(edited()));
+    }
+    click(button("return"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
+    wait();
+    click(button("close"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    wait();
+    // A wall placed now is the player's picture as well.
+    point_at(4, 6);
+    tick(2);
+    push_button(1, true);
+    tick(2);
+    push_button(1, false);
+    tick(2);
+    ASSERT_EQ(units_at(4, 6), std::vector<std::string>{"object001"});
+    away();
+    EXPECT_TRUE(looks_like(outline(6, 3), "player"));
+    // The placed one grows into its cell first.
+    EXPECT_TRUE(tick_until([&] { return looks_like(outline(4, 6), "player"); }, 60));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The object-edit menu's "name" opens the name box on the unit's name; a
+// name the scripts accept shows on the row and in the next box, one they
+// refuse brings their message and changes nothing, a cancel nothing.
+TEST_F(SampleEditorMenus, TypingAnObjectsNameAppliesItOrIsRefused)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    open_objectedit("wall");
+    if (HasFatalFailure())
+        return;
+    const std::string word = lua_text("langtext('name')");
+    const std::string refused = lua_text("langtext('editor_object_name_invalid')");
+    ASSERT_NE(refused, "");
+    auto squeezed = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+        std::transform(t.begin(), t.end(), t.begin(), ::tolower);
+        return t;
+    };
+    const struct {
+        const char *typed;
+        bool confirm;
+        const char *name; // after
+        bool message;
+    } cases[] = {
+        {"zzz", false, "wall", false},
+        {"player", true, "wall", true}, // another unit's
+        {"two words", true, "wall", true},
+        {"brick", true, "brick", false},
+    };
+    EXPECT_EQ(caption("name"), word + ": wall");
+    const double h = handle(edited());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        wait(12);
+        ASSERT_TRUE(tick_until([&] { return notice().empty(); }, 150)) << notice();
+        const std::string before = caption("name");
+        EXPECT_EQ(open_entry("name"), before.substr(word.size() + 2));
+        type_over(c.typed, "objectedit", c.confirm);
+        EXPECT_EQ(caption("name"), word + ": " + c.name);
+        EXPECT_EQ(notice() == squeezed(refused), c.message) << notice();
+        ASSERT_NE(edited(), nullptr);
+        EXPECT_EQ(handle(edited()), h);
+        EXPECT_TRUE(shown(edited())) << "the menu is back as it was";
+    }
 }
 
 } // namespace

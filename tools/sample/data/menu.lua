@@ -96,7 +96,10 @@ local function show_current()
     if build ~= nil then menu.rows = build() end
     sample.askquestion(name, menu)
     for i, button in ipairs(menu.rows) do
-        local obj = sample.object(KS_create("Editor_editorbutton"))
+        -- Rows the menu's builder made buttons of its own for are walked
+        -- by the cursor all the same.
+        local obj = not (menu.own ~= nil and menu.own[button]) and
+                    sample.object(KS_create("Editor_editorbutton")) or nil
         if obj ~= nil then
             obj.x, obj.y = sample.menucell(menu, i)
             -- Home position, where the menu's slide puts it back.
@@ -338,7 +341,16 @@ function sample.caption(button, menu)
     local listed = sample.listcaptions[button]
     if listed ~= nil then return listed end
     local own = sample.menucaptions[menu or ""]
-    if own ~= nil and own[button] ~= nil then return langtext(own[button]) end
+    local caption = own ~= nil and own[button] ~= nil and langtext(own[button]) or nil
+    -- A row that shows a setting: its caption, then the setting as it
+    -- stands now, when there is one.
+    local shows = sample.rowsettings[menu or ""]
+    if shows ~= nil and shows[button] ~= nil then
+        local now = tostring(shows[button]() or "")
+        caption = caption or langtext(button)
+        return now ~= "" and caption .. ": " .. now or caption
+    end
+    if caption ~= nil then return caption end
     if (menu == "keyboard" or menu == "gamepad") and button ~= "return" then
         return langtext(button) .. ": " .. sample.bindingname(menu, button)
     end
@@ -382,6 +394,9 @@ sample.menucaptions = {
                 s5 = "pathstyle5" },
     slots_playlevels = { ["1"] = "s1", ["2"] = "s2", ["3"] = "s3" },
 }
+-- Rows that show a setting after their caption: by menu and row, the
+-- function that reads the setting.
+sample.rowsettings = sample.rowsettings or {}
 -- The waiting menus name the action being bound after their question.
 sample.waiting = { change_keyboard = "change_keyboard", change_gamepad = "change_gamepad" }
 

@@ -131,7 +131,7 @@ local function carry(item)
     if obj == nil then return end
     obj.values[1], obj.values[4], obj.values[5], obj.values[9] = 2, item.x, item.y, item.layer
     obj.visible = false
-    KS_loadsprite(handle, tile.sprite, 0, false)
+    sample.loadunitsprite(handle, tile.kind)
     KS_setcolour(handle, tile.colour[1], tile.colour[2])
     item.copy = handle
 end

@@ -73,7 +73,9 @@ function editor_testforsearch(name, code, ...)
 end
 
 local menu_getnamegivingtitle, menu_sanitizetext = getnamegivingtitle, sanitizetext
-local titles = { [3] = "editor_newlevel_title", [13] = "editor_levelsearch_title" }
+local titles = { [2] = "editor_rename_title", [3] = "editor_newlevel_title",
+                 [9] = "editor_author_title", [13] = "editor_levelsearch_title",
+                 [16] = "editor_subtitle_title" }
 function getnamegivingtitle(purpose, ...)
     local key = titles[math.tointeger(tonumber(purpose) or 0) or 0]
     if key == nil then return menu_getnamegivingtitle(purpose, ...) end
@@ -125,4 +127,14 @@ end
 function closemenu(...)
     levels_closemenu(...)
     add_level_buttons()
+end
+
+-- The level settings' author row: its caption, then the author the level
+-- has now (the game's copy of it, which typing an author changes).
+sample.menucaptions.editorsettingsmenu = sample.menucaptions.editorsettingsmenu or {}
+sample.menucaptions.editorsettingsmenu.author = "editor_author"
+sample.rowsettings.editorsettingsmenu = sample.rowsettings.editorsettingsmenu or {}
+sample.rowsettings.editorsettingsmenu.author = function()
+    local editor2 = editor_holder("editor2")
+    return editor2 ~= nil and editor2.strings[5] or ""
 end

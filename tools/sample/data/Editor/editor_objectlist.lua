@@ -26,7 +26,8 @@ function placetile(name, x, y, layer, facing, loading)
     obj.x = math.floor(sample.room.x + (x + 0.5) * sample.room.tile)
     obj.y = math.floor(sample.room.y + (y + 0.5) * sample.room.tile)
     obj.visible = true
-    KS_loadsprite(handle, tile.sprite, 0, false)
+    -- The sprite chosen for the unit, if one was: the type shows one.
+    sample.loadunitsprite(handle, tile.kind)
     KS_setcolour(handle, tile.colour[1], tile.colour[2])
     if loading ~= true then
         local tx, ty = key:match("^(%d+),(%d+)$")
