@@ -249,6 +249,17 @@ def level_files(game, level):
     return base + ".ld", base + ".l"
 
 
+def test_to_win(game, level):
+    """The canvas's "test", then the step right from the player onto the
+    goal, and the win seen."""
+    wait_click(game, TEST, "\"test\" on the canvas", r"^Sample: level %s " % level)
+    # A test play starts at once, without the level's title.
+    game.expect(r"^Sample: menu ingame$", "the test play")
+    pt.turn(game, "Right", "5,8")
+    game.expect(r"^Sample: won %s$" % level, "the win")
+    game.wait_look("the test play won")
+
+
 def make_level(game, run, made):
     @run.stage("a new level from the level list")
     def _():
@@ -326,12 +337,7 @@ def make_level(game, run, made):
 
     @run.stage("test-played to a win")
     def _():
-        wait_click(game, TEST, "\"test\" on the canvas", r"^Sample: level %s " % made["level"])
-        # A test play starts at once, without the level's title.
-        game.expect(r"^Sample: menu ingame$", "the test play")
-        pt.turn(game, "Right", "5,8")
-        game.expect(r"^Sample: won %s$" % made["level"], "the win")
-        game.wait_look("the test play won")
+        test_to_win(game, made["level"])
         return True, ""
 
     @run.stage("back in the editor after the win")
@@ -381,11 +387,7 @@ def reopen(game, run, made):
 
     @run.stage("the reopened level still won by a step right")
     def _():
-        wait_click(game, TEST, "\"test\" on the canvas", r"^Sample: level %s " % made["level"])
-        game.expect(r"^Sample: menu ingame$", "the test play")
-        pt.turn(game, "Right", "5,8")
-        game.expect(r"^Sample: won %s$" % made["level"], "the win")
-        game.wait_look("the test play won")
+        test_to_win(game, made["level"])
         editor_level(game, "the editor after the test play")
         return True, ""
 
