@@ -114,12 +114,6 @@ def canvas_look(units, gone=()):
             [pt.region("bare ground at 6,6", canvas_cell(6, 6), pt.GROUND, least=0.9)])
 
 
-# The editor menu and the level settings over the canvas: their rows as the
-# menus lay them out (sample.menucell), each caption a share of its box.
-EDITOR_MENU = pt.menu(8, {0: ("Back to the level", 130), 1: ("Test the level", 106)})
-SETTINGS_ROWS = ["closemenu", "rename", "author", "subtitle", "disableparticles",
-                 "disableruleeffect", "disableshake", "levelsize", "palette"]
-
 pt.LOOKS.update({
     "the name typed": [
         pt.region("the name's lettering", (380, 120, 474, 160), pt.CAPTION, least=0.05,
@@ -132,10 +126,6 @@ pt.LOOKS.update({
     "the new level's empty canvas": canvas_look([], UNITS),
     "five units on the canvas": canvas_look(UNITS),
     "four units after the undo": canvas_look(KEPT, [(UNDONE, dict(UNITS)[UNDONE])]),
-    "the editor menu": [
-        pt.region("caption \"%s\"" % text, pt.caption_box(EDITOR_MENU, i, width), pt.CAPTION,
-                  least=0.08, tolerance=pt.CAPTION_TOLERANCE)
-        for i, (text, width) in EDITOR_MENU.captions.items()],
     "the test play won": [
         # The test play lays the room out as the canvas does.
         pt.region("the player on the goal, 5,8", canvas_cell(5, 8), pt.PLAYER, least=0.1),
@@ -327,7 +317,6 @@ def make_level(game, run, made):
 
     @run.stage("saved")
     def _():
-        data, tiles = level_files(game, made["level"])
         wait_click(game, SAVE, "\"save\" on the canvas",
                    r"^Save Tilemap: .*%s\.l$" % made["level"])
         game.expect(r"^Saving: .*/%s\.ld$" % made["level"], "the level's data saved")
