@@ -33,6 +33,7 @@ function placetile(name, x, y, layer, facing, loading)
         local tx, ty = key:match("^(%d+),(%d+)$")
         local cells = layer_of(layer)
         if cells ~= nil then cells:set(x, y, tonumber(tx), tonumber(ty)) end
+        sample.log("placed", tile.kind, x .. "," .. y)
     end
 end
 

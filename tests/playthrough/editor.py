@@ -1,0 +1,417 @@
+#!/usr/bin/env python3
+"""editor.py <build dir>
+
+A player makes a level in the editor of the built game on the sample,
+driven by X input as playthrough.py drives it (this script uses its Game,
+its looks and its steps): the editor's world list opens "1world", the level
+list's "New level" makes a level and names it, five different units go on
+the canvas and the last is undone, the level settings rename it, the canvas
+saves it and test-plays it to a win, and the game is quit. Started again,
+the game opens the level once more: the four units, the new name and a win
+are there, on the screen (regions at the cells the units were put on) and
+on disk (the level's data file read by configparser, its map by the small
+decoder below, written from the map format the game writes).
+
+Every step waits for the game's answer: the "Sample:" lines of the sample's
+scripts (a menu opened, a brush taken, a unit placed, an undo, a turn, a
+win) or regions of the window. The shots of each editor screen are kept in
+<build>/editor-playthrough/, the game's lines and the inputs in
+<build>/editor-playthrough.log.
+"""
+
+import configparser
+import os
+import re
+import shutil
+import struct
+import sys
+import tempfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import playthrough as pt  # noqa: E402
+import sharing  # noqa: E402
+
+WORLD = "1world"
+# The name typed when the level is made, and the one it is renamed to.
+FIRST_NAME = "Tiny"
+NEW_NAME = "Star walk"
+
+# ---- where things stand ----------------------------------------------------------
+#
+# The canvas shows a new level (26 by 18 cells of 24 pixels) from its
+# top-left corner at x 115, y 0; the cells of its top row lie under the
+# canvas's top bar.
+CANVAS = pt.Room(115, 0)
+CANVAS_CELL = 24
+
+
+def canvas_cell(column, row):
+    """The middle 16 x 16 of a canvas cell."""
+    x = CANVAS.x + column * CANVAS_CELL + 4
+    y = CANVAS.y + row * CANVAS_CELL + 4
+    return (x, y, x + 16, y + 16)
+
+
+def canvas_point(column, row):
+    x0, y0, x1, y1 = canvas_cell(column, row)
+    return ((x0 + x1) // 2, (y0 + y1) // 2)
+
+
+# The canvas's tool bar (the brushes from x 60, 70 apart, along the bottom
+# edge; "objects", "save", "undo" and "test" at the right) and the level
+# list's "New level" (editor_menudata.lua, editor_levels.lua).
+BRUSHES = {"wall": (60, 450), "player": (130, 450), "goal": (200, 450),
+           "block": (270, 450), "hole": (340, 450), "empty": (410, 450)}
+OBJECTS = (610, 450)
+SAVE = (700, 450)
+UNDO = (610, 410)
+TEST = (700, 410)
+NEW_LEVEL = (527, 430)
+# The palette's object buttons, 36 pixels apart on the row from x 54, y 120
+# in the order of the sample's palette (editor_objectlist_func.lua).
+PALETTE = {name: (54 + 36 * i, 120)
+           for i, name in enumerate(["wall", "player", "goal", "block", "hole", "gate"])}
+
+# Five different units: the player left of the goal, so that one step
+# right wins; the wall and the block out of its way. The hole, put last,
+# is undone.
+UNITS = [("player", (4, 8)), ("goal", (5, 8)), ("wall", (8, 4)), ("block", (10, 10)),
+         ("hole", (14, 12))]
+UNDONE = "hole"
+KEPT = [(kind, at) for kind, at in UNITS if kind != UNDONE]
+
+# The units' colours as drawn: the player, goal and wall as playthrough.py
+# names them, the block in its palette cell 5,1; the hole is drawn nearly
+# black, told from the canvas's ground (palette 0,0) by a close tolerance.
+BLOCK = (0x90, 0x50, 0x30)
+HOLE = (0x01, 0x05, 0x08)
+COLOURS = {"player": (pt.PLAYER, pt.TOLERANCE), "goal": (pt.GOAL, pt.TOLERANCE),
+           "wall": (pt.WALL, pt.TOLERANCE), "block": (BLOCK, pt.TOLERANCE),
+           "hole": (HOLE, 6)}
+# The tileset cell of each unit in the level's map (constants.lua).
+TILES = {(1, 0): "wall", (2, 0): "player", (3, 0): "goal", (4, 0): "block", (5, 0): "hole",
+         (6, 0): "gate"}
+
+
+def unit_there(kind, at):
+    colour, tolerance = COLOURS[kind]
+    return pt.region("the %s at %d,%d" % ((kind,) + at), canvas_cell(*at), colour, least=0.15,
+                     tolerance=tolerance)
+
+
+def unit_gone(kind, at):
+    colour, tolerance = COLOURS[kind]
+    return pt.region("no %s at %d,%d" % ((kind,) + at), canvas_cell(*at), colour, most=0.02,
+                     tolerance=tolerance)
+
+
+def canvas_look(units, gone=()):
+    """The canvas with these units on their cells, those gone off theirs,
+    and bare ground between the player and the wall."""
+    return ([unit_there(kind, at) for kind, at in units] +
+            [unit_gone(kind, at) for kind, at in gone] +
+            [pt.region("bare ground at 6,6", canvas_cell(6, 6), pt.GROUND, least=0.9)])
+
+
+pt.LOOKS.update({
+    "the name typed": [
+        pt.region("the name's lettering", (380, 120, 474, 160), pt.CAPTION, least=0.05,
+                  tolerance=pt.CAPTION_TOLERANCE),
+    ],
+    "the name emptied": [
+        pt.region("no lettering", (300, 120, 554, 160), pt.CAPTION, most=0.0,
+                  tolerance=pt.CAPTION_TOLERANCE),
+    ],
+    "the new level's empty canvas": canvas_look([], UNITS),
+    "five units on the canvas": canvas_look(UNITS),
+    "four units after the undo": canvas_look(KEPT, [(UNDONE, dict(UNITS)[UNDONE])]),
+    "the test play won": [
+        # The test play lays the room out as the canvas does.
+        pt.region("the player on the goal, 5,8", canvas_cell(5, 8), pt.PLAYER, least=0.1),
+        pt.region("the win's words", (380, 232, 430, 248), pt.VICTORY, least=0.1),
+    ],
+})
+
+
+# ---- the level on disk --------------------------------------------------------------
+
+def read_level_data(path):
+    parser = configparser.ConfigParser(interpolation=None, strict=False)
+    parser.optionxform = str
+    with open(path, encoding="utf-8") as f:
+        parser.read_string(f.read())
+    return parser
+
+
+class MapError(Exception):
+    pass
+
+
+def read_map(path):
+    """The units of a level's map file: (column, row) to the unit's name, over
+    every layer. The file: "ACHTUNG!", a version, a "MAP " chunk, then
+    "LAYR" with its size and layer count; each layer its width and height,
+    its tileset settings, its count of planes, and the planes as chunks
+    ("MAIN" the tileset x and y of each cell, "DATA" a byte per cell) of a
+    zlib stream after its length. Tileset x 255 is an empty cell."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = [0]
+
+    def take(fmt):
+        size = struct.calcsize(fmt)
+        if at[0] + size > len(data):
+            raise MapError("the file ends at byte %d" % at[0])
+        values = struct.unpack_from(fmt, data, at[0])
+        at[0] += size
+        return values if len(values) > 1 else values[0]
+
+    def block():
+        length = take("<I")
+        if at[0] + length > len(data):
+            raise MapError("a plane runs past the end")
+        raw = zlib.decompress(data[at[0]:at[0] + length])
+        at[0] += length
+        return raw
+
+    if data[:8] != b"ACHTUNG!":
+        raise MapError("no map header")
+    at[0] = 8
+    take("<H")
+    if take("<4s") != b"MAP ":
+        raise MapError("no MAP chunk")
+    take("<IH")
+    if take("<4s") != b"LAYR":
+        raise MapError("no LAYR chunk")
+    take("<I")
+    units = {}
+    for _ in range(take("<H")):
+        width, height = take("<ii")
+        take("<HHBBIIffBBBfBBB")
+        planes = take("<B")
+        tiles = None
+        for _ in range(planes):
+            kind = take("<4s")
+            if kind == b"MAIN":
+                tiles = block()
+            elif kind == b"DATA":
+                take("<BI")
+                block()
+            else:
+                raise MapError("an unknown plane %r" % kind)
+        if tiles is None or len(tiles) != width * height * 2:
+            raise MapError("a layer's cells do not fill %d x %d" % (width, height))
+        for i in range(width * height):
+            tx, ty = tiles[2 * i], tiles[2 * i + 1]
+            if tx != 255:
+                units[(i % width, i // width)] = TILES.get((tx, ty), "tile %d,%d" % (tx, ty))
+    return units
+
+
+# ---- steps -----------------------------------------------------------------------------
+
+def wait_click(game, at, step, log):
+    return sharing.click(game, at[0], at[1], step, log)
+
+
+def open_world(game):
+    sharing.to_main(game)
+    sharing.through(game, ("main", "editor", "editor_start"),
+                    ("editor_start", "editor_start_world", "world"), ("world", WORLD, "level"))
+
+
+def type_name(game, text, step, log):
+    """The name dialog's text typed key by key, seen in the dialog, then
+    confirmed with Return."""
+    game.xdo("type", "--delay", "150", text)
+    game.wait_look("the name typed")
+    return game.press("Return", step + ": the name confirmed", log=log, again=pt.AGAIN)
+
+
+def editor_level(game, step):
+    m = game.expect(r"^Sample: editor %s (\d+level)$" % WORLD, step)
+    return m.group(1)
+
+
+def level_files(game, level):
+    base = os.path.join(game.folder, "Data", "Worlds", WORLD, level)
+    return base + ".ld", base + ".l"
+
+
+def test_to_win(game, level):
+    """The canvas's "test", then the step right from the player onto the
+    goal, and the win seen."""
+    wait_click(game, TEST, "\"test\" on the canvas", r"^Sample: level %s " % level)
+    # A test play starts at once, without the level's title.
+    game.expect(r"^Sample: menu ingame$", "the test play")
+    pt.turn(game, "Right", "5,8")
+    game.expect(r"^Sample: won %s$" % level, "the win")
+    game.wait_look("the test play won")
+
+
+def make_level(game, run, made):
+    @run.stage("a new level from the level list")
+    def _():
+        open_world(game)
+        game.keep(game.shot(), "the editor's level list")
+        wait_click(game, NEW_LEVEL, "\"New level\" in the level list", r"^Sample: menu name$")
+        type_name(game, FIRST_NAME, "the new level's name",
+                  r"^Sample: menu themeload_confirm_newlevel$")
+        pt.choose(game, "\"no\" to a theme", r"^Sample: menu editor$", again=pt.AGAIN)
+        made["level"] = editor_level(game, "the new level on the canvas")
+        game.rest_pointer()
+        game.wait_look("the new level's empty canvas")
+        return True, made["level"]
+
+    @run.stage("the palette puts a unit in hand", pending="the palette's object buttons "
+               "put some other unit in hand than the one clicked")
+    def _():
+        wait_click(game, OBJECTS, "\"objects\" on the canvas", r"^Sample: menu currobjlist$")
+        game.keep(game.shot(), "the palette")
+        wait_click(game, PALETTE["wall"], "the wall in the palette", r"^Sample: menu editor$")
+        wait_click(game, canvas_point(2, 2), "a unit from the palette on 2,2",
+                   r"^Sample: placed ")
+        m = re.match(r"^Sample: placed (\S+) (\S+)$", game.lines[game.mark - 1])
+        # What was put down goes again, through the undo.
+        wait_click(game, UNDO, "the palette's unit undone", r"^Sample: editor undo ")
+        return m.group(1) == "wall" and m.group(2) == "2,2", "put down %s at %s" % m.groups()
+
+    @run.stage("five units placed with the tool bar's brushes")
+    def _():
+        for kind, at in UNITS:
+            wait_click(game, BRUSHES[kind], "the %s brush" % kind, r"^Sample: brush %s$" % kind)
+            wait_click(game, canvas_point(*at), "the %s on %d,%d" % ((kind,) + at),
+                       r"^Sample: placed %s %d,%d$" % ((kind,) + at))
+        game.rest_pointer()
+        game.wait_look("five units on the canvas")
+        return True, ", ".join(kind for kind, _ in UNITS)
+
+    @run.stage("the last unit undone")
+    def _():
+        m = wait_click(game, UNDO, "\"undo\" on the canvas", r"^Sample: editor undo (\d+)")
+        game.rest_pointer()
+        game.wait_look("four units after the undo")
+        return m.group(1) == "1", "%s cell(s) back" % m.group(1)
+
+    @run.stage("renamed in the level settings")
+    def _():
+        # F1 opens the level settings over the canvas; the editor menu
+        # (Escape) has no row for them.
+        game.press("F1", "the level settings", log=r"^Sample: menu editorsettingsmenu$",
+                   again=pt.AGAIN)
+        game.keep(game.shot(), "the level settings")
+        pt.step_to(game, "editorsettingsmenu", "rename")
+        pt.choose(game, "\"rename\" in the level settings", r"^Sample: menu name$",
+                  again=pt.AGAIN)
+        game.keep(game.shot(), "the rename dialog")
+        # The dialog starts with the level's name; it is emptied first.
+        game.wait_look("the name typed")
+        game.press("BackSpace", "the old name emptied",
+                   done=lambda: not game.misses("the name emptied", game.shot()))
+        game.wait_look("the name emptied")
+        type_name(game, NEW_NAME, "the new name", r"^Sample: menu editorsettingsmenu$")
+        game.press("Escape", "the level settings closed", log=r"^Sample: menu editor$",
+                   again=pt.AGAIN)
+        return True, ""
+
+    @run.stage("saved")
+    def _():
+        wait_click(game, SAVE, "\"save\" on the canvas",
+                   r"^Save Tilemap: .*%s\.l$" % made["level"])
+        game.expect(r"^Saving: .*/%s\.ld$" % made["level"], "the level's data saved")
+        game.rest_pointer()
+        game.wait_look("four units after the undo")
+        return True, ""
+
+    @run.stage("test-played to a win")
+    def _():
+        test_to_win(game, made["level"])
+        return True, ""
+
+    @run.stage("back in the editor after the win")
+    def _():
+        level = editor_level(game, "the editor after the test play")
+        game.rest_pointer()
+        game.wait_look("four units after the undo")
+        return level == made["level"], level
+
+    @run.stage("quit")
+    def _():
+        game.stop()
+        return True, ""
+
+
+# The level list's buttons: in rows of eight from x 147, y 120, 80 apart.
+def level_button(level):
+    n = int(level[:-len("level")]) - 1
+    return (147 + 80 * (n % 8), 120 + 60 * (n // 8))
+
+
+def reopen(game, run, made):
+    @run.stage("started again, the level reopened")
+    def _():
+        game.start()
+        game.focus()
+        open_world(game)
+        game.keep(game.shot(), "the level list after the start")
+        wait_click(game, level_button(made["level"]), "the level in the level list",
+                   r"^Sample: editor %s %s$" % (WORLD, made["level"]))
+        game.rest_pointer()
+        game.wait_look("four units after the undo")
+        return True, made["level"]
+
+    @run.stage("the level's files on disk")
+    def _():
+        data, tiles = level_files(game, made["level"])
+        name = read_level_data(data).get("general", "name", fallback=None)
+        units = read_map(tiles)
+        want = {at: kind for kind, at in KEPT}
+        wrong = []
+        if name != NEW_NAME:
+            wrong.append("the name is %r" % name)
+        if units != want:
+            wrong.append("the map holds %s" % sorted(units.items()))
+        return not wrong, "; ".join(wrong) or "\"%s\", %d units" % (name, len(units))
+
+    @run.stage("the reopened level still won by a step right")
+    def _():
+        test_to_win(game, made["level"])
+        editor_level(game, "the editor after the test play")
+        return True, ""
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    scratch = tempfile.mkdtemp(prefix="wuvolo-editor.")
+    game = pt.Game(build, scratch, shots="editor-playthrough")
+    # A returning player, whom the game greets with the main menu.
+    folder = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "tu.vo"), "w") as f:
+        f.write("[tuvo]\nfirsttime=1\n")
+    with open(os.path.join(folder, "SettingsC.txt"), "w") as f:
+        f.write("[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=1\ngrid=0\n")
+    run = pt.Run(game)
+    made = {}
+    try:
+        make_level(game, run, made)
+        if not run.failed():
+            reopen(game, run, made)
+    finally:
+        game.stop()
+        with open(os.path.join(build, "editor-playthrough.log"), "w", encoding="utf-8") as f:
+            f.write("\n".join(game.record) + "\n")
+        shutil.rmtree(scratch, ignore_errors=True)
+    if run.failed():
+        print("stages not passed: %s (log: %s/editor-playthrough.log)" %
+              (", ".join(r[0] for r in run.failed()), build))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
