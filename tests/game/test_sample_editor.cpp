@@ -1230,9 +1230,9 @@ TEST_F(SampleEditorIcons, ALevelIconsMenuSetsItsNumberStateAndLevelAndRemovesAnI
     click(entry);
     ASSERT_TRUE(tick_until([&] { return menu() == "addlevel"; }, 5));
     EXPECT_EQ(string(icon, D), "1level");
-    EXPECT_EQ(string(icon, E), "1level");
+    EXPECT_EQ(string(icon, E), "First draft") << "the level's name, from its file";
     ASSERT_NE(button("changelevel"), nullptr);
-    EXPECT_EQ(string(button("changelevel"), E), "1level") << "the button names the level";
+    EXPECT_EQ(string(button("changelevel"), E), "First draft") << "the button names the level";
     tick(3);
     EXPECT_EQ(value(icon, L), 1.0) << "the rest of the icon as it was";
     EXPECT_EQ(value(icon, N), 1.0);
