@@ -214,7 +214,8 @@ def sample_text_keys(data):
                                                  m.group(2)))
                 own[m.group(1)] = {a or b for a, b in own[m.group(1)]}
         for name, what in (("sample.padnames", "pad input"), ("sample.menucaptions", "caption"),
-                           ("sample.questions", "question"), ("sample.waiting", "waiting menu")):
+                           ("sample.questions", "question"), ("sample.waiting", "waiting menu"),
+                           ("sample.tooltips", "tooltip")):
             named = table(text, name)
             if named:
                 for m in re.finditer(r"=\s*" + STRING, named):

@@ -234,6 +234,9 @@ TEST_F(SampleEditor, TheStartMenuPagesAnswerTheCursorClicksAndEscape)
     ASSERT_TRUE(tick_until([&] { return selected() == "1world"; }, 10)) << selected();
     tap(13);
     ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 20));
+    // The pointer off the list: resting on a level it would hold the
+    // highlight there while the keys walk the cursor.
+    ASSERT_TRUE(warp(4, 476));
     // The cursor comes in on "return", one row below the levels.
     ASSERT_TRUE(tick_until([&] { return selected() == "return"; }, 20)) << selected();
     tick(12);
@@ -373,7 +376,7 @@ TEST_F(SampleEditor, TheCanvasTurnsSavesChoosesLayersAndBrushes)
     click(button("dir_down"));
     EXPECT_EQ(value(ed, J), 3.0) << "the palette's direction button";
     tick(6);
-    click(button("close"));
+    click(button("editor_return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
     EXPECT_EQ(value(ed, B), 1.0) << "the level brush stays while it is held";
     EXPECT_EQ(static_cast<Active *>(cursor_object())->direction, 1);
@@ -1227,9 +1230,9 @@ TEST_F(SampleEditorIcons, ALevelIconsMenuSetsItsNumberStateAndLevelAndRemovesAnI
     click(entry);
     ASSERT_TRUE(tick_until([&] { return menu() == "addlevel"; }, 5));
     EXPECT_EQ(string(icon, D), "1level");
-    EXPECT_EQ(string(icon, E), "1level");
+    EXPECT_EQ(string(icon, E), "First draft") << "the level's name, from its file";
     ASSERT_NE(button("changelevel"), nullptr);
-    EXPECT_EQ(string(button("changelevel"), E), "1level") << "the button names the level";
+    EXPECT_EQ(string(button("changelevel"), E), "First draft") << "the button names the level";
     tick(3);
     EXPECT_EQ(value(icon, L), 1.0) << "the rest of the icon as it was";
     EXPECT_EQ(value(icon, N), 1.0);
@@ -1269,7 +1272,7 @@ TEST_F(SampleEditorIcons, ThePathMenuOpensOnThePlacedPathAndItsChoicesReachThePa
     click(button("brush_path"));
     EXPECT_EQ(string(last(&frame, TYPE_EDITORLEVELPLACER_84), A), "path");
     tick(6);
-    click(button("close"));
+    click(button("editor_return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5));
     tick(10);
     place_at(4, 3);
@@ -1563,7 +1566,7 @@ TEST_F(SampleCanvasInfo, TheInfoLineNamesTheMapOrTheIconUnderTheCursorAndEOpensI
     tick(6);
     click(button("brush_level"));
     tick(6);
-    click(button("close"));
+    click(button("editor_return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
     ASSERT_EQ(value(ed, I), 3.0);
     EXPECT_FALSE(shown(backdrop));

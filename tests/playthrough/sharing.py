@@ -156,8 +156,8 @@ def upload(game, run, shared):
         to_main(game)
         through(game, ("main", "editor", "editor_start"),
                 ("editor_start", "editor_start_world", "world"), ("world", "1world", "level"))
-        # The level list's buttons, in rows of eight: the draft is the first.
-        click(game, 147, 120, "the draft in the level list", r"^Sample: editor ")
+        # The level list's buttons, in rows of three: the draft is the first.
+        click(game, 200, 110, "the draft in the level list", r"^Sample: editor ")
         return True, ""
 
     @run.stage("A: the goal moved")

@@ -116,6 +116,9 @@ SIZES = {
     "EndingCredits_286": (400, 96, True),
     # The settings sliders' bar: its knob runs from its left end.
     "EditorSlider_226": (24, 8, False),
+    # The tooltip's strip: the game stretches it from its top-left corner
+    # to the text's width and 4.5 times its height.
+    "EditorTooltipBackground_329": (4, 4, False),
 }
 TITLE_LETTER_SIZE = (40, 48)
 # Action points other than the hotspot: the continue box holds the world

@@ -69,7 +69,7 @@ protected:
         tick(6);
         click(here("brush_level"));
         tick(6);
-        click(here("close"));
+        click(here("editor_return"));
         ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
         tick(10);
         point_at(3, 3);

@@ -12,9 +12,9 @@ function timedmessage(text)
     sample.textline(tostring(text or ""), "timedmessage", 24, 16)
 end
 
--- One line of text in the sample's font, left-aligned at (x, y) in the
--- palette's light cell, named for the game's clear; its handle is added to
--- handles when given.
+-- One line of text in the sample's font at 14 points, left-aligned on the
+-- baseline 6 pixels below (x, y), in the palette's light cell, named for
+-- the game's clear; its handle is added to handles when given.
 function sample.textline(text, name, x, y, handles)
     local handle = KS_create("Hud_customtext")
     local obj = sample.object(handle)
@@ -22,7 +22,7 @@ function sample.textline(text, name, x, y, handles)
     obj.x, obj.y = x, y
     obj.strings[1] = text
     obj.strings[2] = name
-    obj.values[4] = 2             -- D: size beyond the base
+    obj.values[4] = 14            -- D: size beyond the base
     obj.values[12] = 4            -- L, M: palette cell (4, 0)
     obj.values[13] = 0
     if handles ~= nil then handles[#handles + 1] = handle end

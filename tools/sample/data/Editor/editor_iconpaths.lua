@@ -55,7 +55,7 @@ local function lay_out_addlevel()
     end
 end
 
--- One page: the world's levels in rows of eight, last first when the sort
+-- One page: the world's levels, named, in rows of three, last first when the sort
 -- order (value U of the second editor holder) is 1; the sort and the way
 -- back below.
 local function lay_out_levelselect()
@@ -67,15 +67,7 @@ local function lay_out_levelselect()
             levels[i], levels[#levels + 1 - i] = levels[#levels + 1 - i], levels[i]
         end
     end
-    for i, level in ipairs(levels) do
-        local column, row = (i - 1) % 8, (i - 1) // 8
-        local b = make("Editor_levelbutton", level, "levelselect", 147 + 80 * column,
-                       120 + 60 * row)
-        if b ~= nil then
-            b.strings[3] = level
-            b.values[4], b.values[5] = column, row
-        end
-    end
+    sample.makelevelbuttons(levels, "levelselect")
     make("Editor_editorbutton", "sort", "levelselect", 327, 430)
     make("Editor_editorbutton", "return", "levelselect", 427, 430)
 end

@@ -102,6 +102,7 @@ local function make_newlevel_button()
     obj.strings[2] = "level"
     obj.strings[6] = ""
     obj.strings[5] = langtext("newlevel")
+    sample.fitcaption(obj)
     obj.flags[19] = true
     obj.visible = true
     local grid = sample.levelgrid

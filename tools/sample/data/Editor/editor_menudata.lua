@@ -49,13 +49,35 @@ local button_icons = {
     l1 = 11, l2 = 12, l3 = 13, layer1 = 11, layer2 = 12, layer3 = 13,
     tool_normal = 14, tool_line = 15, tool_fill = 16, tool_rectangle = 17,
     tool_fillrectangle = 18, tool_erase = 19, tool_select = 20,
-    dir_up = 21, dir_down = 22, dir_left = 23, dir_right = 24, close = 25, theme = 26,
+    dir_up = 21, dir_down = 22, dir_left = 23, dir_right = 24, editor_return = 25, theme = 26,
     brush_normal = 27, brush_level = 28, brush_path = 29, brush_special = 30,
     brush_pathsetup = 31, setstart = 32, setmap = 33,
 }
+-- What each icon does, in words: the game shows a button's tooltip when the
+-- pointer rests on it or the player asks (right button, pad), which is how
+-- an icon button says what it is.
+sample.tooltips = {
+    brush_wall = "tip_brush_wall", brush_player = "tip_brush_player",
+    brush_goal = "tip_brush_goal", brush_block = "tip_brush_block",
+    brush_hole = "tip_brush_hole", brush_empty = "tip_brush_empty", objects = "tip_objects",
+    save = "tip_save", undo = "tip_undo", test = "tip_test", ["return"] = "tip_return",
+    l1 = "tip_l1", l2 = "tip_l2", l3 = "tip_l3",
+    layer1 = "tip_layer1", layer2 = "tip_layer2", layer3 = "tip_layer3",
+    tool_normal = "tip_tool_normal", tool_line = "tip_tool_line", tool_fill = "tip_tool_fill",
+    tool_rectangle = "tip_tool_rectangle", tool_fillrectangle = "tip_tool_fillrectangle",
+    tool_erase = "tip_tool_erase", tool_select = "tip_tool_select",
+    dir_up = "tip_dir_up", dir_down = "tip_dir_down", dir_left = "tip_dir_left",
+    dir_right = "tip_dir_right", editor_return = "tip_editor_return", theme = "tip_theme",
+    brush_normal = "tip_brush_normal", brush_level = "tip_brush_level",
+    brush_path = "tip_brush_path", brush_special = "tip_brush_special",
+    brush_pathsetup = "tip_brush_pathsetup", setstart = "tip_setstart", setmap = "tip_setmap",
+}
 sample.iconbuttons = {}
 function sample.buttonicon(handle, name)
-    if handle ~= nil and button_icons[name] ~= nil then sample.iconbuttons[handle] = name end
+    if handle == nil or button_icons[name] == nil then return end
+    sample.iconbuttons[handle] = name
+    local obj, tip = object(handle), sample.tooltips[name]
+    if obj ~= nil and tip ~= nil then obj.strings[6] = langtext(tip) end
 end
 function sample.refreshbuttonicons()
     local buttons = sample.iconbuttons
@@ -104,24 +126,58 @@ function sample.editorlevels()
     return levels
 end
 
+-- A level's name as its data file has it, else its file name. The game
+-- reads another level's file through the level data object too, and loads
+-- the chosen level's own when it opens it.
+function sample.levelname_of(world, level)
+    if world == nil or world == "" then return level end
+    KS_setfile("level", "Data\\Worlds\\" .. world .. "\\" .. level .. ".ld")
+    local name = KS_read("level", "general", "name")
+    if type(name) ~= "string" or name == "" then return level end
+    return name
+end
+
+-- The level buttons of the list shown, each with the name drawn below it:
+-- three a row, each column as wide as the longest name the name box takes.
+sample.levelbuttons = {}
+sample.levelcolumns = 3
+function sample.makelevelbuttons(levels, menu)
+    local editor = editor_holder("editor")
+    local world = editor ~= nil and editor.strings[2] or sample.editorworld or ""
+    local columns = sample.levelcolumns
+    sample.levelbuttons = {}
+    for i, level in ipairs(levels) do
+        local column, row = (i - 1) % columns, (i - 1) // columns
+        local obj = make_button("Editor_levelbutton", level, menu, 200 + 227 * column,
+                                110 + 50 * row)
+        if obj ~= nil then
+            obj.strings[3] = sample.levelname_of(world, level)
+            obj.values[4], obj.values[5] = column, row
+            sample.levelbuttons[#sample.levelbuttons + 1] = obj
+        end
+    end
+    -- The game's highlight follows the button of its cell: a list opened
+    -- with the highlight on a cell no button has starts it on the first.
+    local highlight = editor_holder("tileplacer")
+    if highlight ~= nil and #levels > 0 and
+        (highlight.values[4] >= columns or highlight.values[5] > (#levels - 1) // columns or
+         highlight.values[5] * columns + highlight.values[4] >= #levels) then
+        highlight.values[4], highlight.values[5] = 0, 0
+    end
+end
+
 -- The buttons of the menus that lay out their own: one level button per
--- level of the world, in rows of eight; the canvas's brushes along the
+-- level of the world, in rows of three; the canvas's brushes along the
 -- bottom edge with "objects", "save", "undo" and "test", and "return" at
 -- the right of either.
 local layouts = {
     level = function()
         local grid = { {} }
-        for i, level in ipairs(sample.editorlevels()) do
-            if #grid[#grid] == 8 then grid[#grid + 1] = {} end
+        for _, level in ipairs(sample.editorlevels()) do
+            if #grid[#grid] == sample.levelcolumns then grid[#grid + 1] = {} end
             table.insert(grid[#grid], level)
-            local column, row = (i - 1) % 8, (i - 1) // 8
-            local obj = make_button("Editor_levelbutton", level, "level",
-                                    147 + 80 * column, 120 + 60 * row)
-            if obj ~= nil then
-                obj.strings[3] = level
-                obj.values[4], obj.values[5] = column, row
-            end
         end
+        sample.makelevelbuttons(sample.editorlevels(), "level")
         -- The marks of the world's first level and its map, then the way back.
         make_button("Editor_editorbutton", "setstart", "level", 227, 430)
         make_button("Editor_editorbutton", "setmap", "level", 327, 430)
@@ -156,18 +212,21 @@ function sample.editortopbar()
 end
 
 -- The palette: the brushes in a column, the four directions beside them,
--- and "close" back to the canvas.
+-- and "editor_return" back to the canvas, which the game takes, by a click
+-- or by Escape.
 sample.palettebrushes = { "brush_normal", "brush_level", "brush_path", "brush_special" }
 sample.palettedirections = { "dir_right", "dir_up", "dir_left", "dir_down" }
 function sample.editorpalette()
-    -- Beside the object list's grid, which takes the clicks over it.
+    -- Beside the object list's grid, which takes the clicks over it, and
+    -- below the place where the game shows the pad's d-pad hint with its
+    -- labels (710, 204) while a pad drives the palette.
     for i, name in ipairs(sample.palettebrushes) do
-        make_button("Editor_editorbutton", name, "currobjlist", 680, 150 + 40 * (i - 1))
+        make_button("Editor_editorbutton", name, "currobjlist", 680, 270 + 40 * (i - 1))
     end
     for i, name in ipairs(sample.palettedirections) do
         make_button("Editor_editorbutton", name, "currobjlist", 790, 150 + 40 * (i - 1))
     end
-    make_button("Editor_editorbutton", "close", "currobjlist", 735, 330)
+    make_button("Editor_editorbutton", "editor_return", "currobjlist", 735, 330)
 end
 
 -- The chosen button of each group the game names: the group's first name
@@ -182,6 +241,9 @@ function makeselection(names, position, ...)
 end
 
 local function lay_out()
+    if sample.currentmenu() ~= "level" and sample.currentmenu() ~= "levelselect" then
+        sample.clearleveltexts()
+    end
     local layout = layouts[sample.currentmenu()]
     if layout ~= nil then layout() end
 end
@@ -275,20 +337,41 @@ local clicks = {
             KS_loop("returntolevellist", 1)
         end
     end,
-    -- Back to the canvas as the game's own way out of the palette goes:
-    -- the palette's menu cursor away with it.
-    currobjlist = function(name)
-        if name ~= "close" then return end
-        closemenu()
-        KS_cursorvisible(0)
-    end,
 }
 
 sample.onclicks(clicks)
 
--- The level list's name display and search: the buttons show the names,
--- and typing searches nothing.
-function levelname_old() end
+-- The level list's names: the game takes the last tick's away and asks
+-- again every tick, with the highlighted level's; each button of the list
+-- shows its own, centred below it, in the palette's light cell.
+sample.leveltexts = {}
+function levelname_old()
+    local menu = sample.currentmenu()
+    sample.leveltexts = {}
+    for _, button in ipairs(sample.levelbuttons) do
+        local ok, shown = pcall(function() return button.visible and button.strings[2] == menu end)
+        local handle = ok and shown and KS_create("Hud_customtext") or nil
+        local text = sample.object(handle)
+        if text ~= nil then
+            text.x, text.y = button.x, button.y + 22
+            text.strings[1] = button.strings[3]
+            text.strings[2] = "leveltext"
+            text.values[2] = 1            -- B: centred
+            text.values[4] = 16           -- D: size
+            text.values[12], text.values[13] = 4, 0
+            sample.leveltexts[#sample.leveltexts + 1] = handle
+        end
+    end
+end
+-- The game takes them away only while its list is open: the names the
+-- last tick drew there go with the list.
+function sample.clearleveltexts()
+    for _, handle in ipairs(sample.leveltexts) do
+        local ok, ours = pcall(function() return sample.object(handle).strings[2] == "leveltext" end)
+        if ok and ours then KS_cleanremove(handle) end
+    end
+    sample.leveltexts = {}
+end
 function editor_testforsearch() return 0 end
 
 -- The editor menu over the canvas and the level settings, with their

@@ -28,9 +28,15 @@ local function unit_tile(name)
     return nil
 end
 
+-- Each entry shows the unit it places: its first picture, tinted as on the
+-- canvas, a thumbnail that follows the entry's button while the palette
+-- slides in. The backing button keeps its own colours.
+local function clear_palette_pictures() KS_clearthumbnails("currobjlist") end
+
 local function lay_out_palette()
     local corner = sample.palettecorner
     KS_setobjlisttopleft(corner.x, corner.y)
+    clear_palette_pictures()
     for i, name in ipairs(sample.palette) do
         local key, tile = unit_tile(name)
         local handle = KS_create("Editor_objlistbutton")
@@ -45,8 +51,11 @@ local function lay_out_palette()
             obj.strings[2] = "currobjlist"
             obj.strings[4] = tile.colour[1] .. "," .. tile.colour[2]
             obj.strings[5] = name
-            KS_setcolour(handle, tile.colour[1], tile.colour[2])
             obj.visible = true
+            -- A frame slot per entry: a slot holds one picture for every
+            -- thumbnail that shows it.
+            KS_thumbnail("Sprites\\", tile.sprite .. "_1", i, x, y, handle,
+                         tile.colour[1], tile.colour[2], 0, 0, "currobjlist", name)
         end
     end
 end
@@ -111,8 +120,9 @@ local function after_menu()
     local menu = sample.currentmenu()
     if menu == "currobjlist" then
         lay_out_palette()
-    elseif menu == "editor" then
-        make_hotbar()
+    else
+        clear_palette_pictures()
+        if menu == "editor" then make_hotbar() end
     end
 end
 function submenu(name, ...)

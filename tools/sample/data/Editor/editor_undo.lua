@@ -304,7 +304,8 @@ function sample.drawinfoline(text, name)
     if line.name ~= nil and #line.handles > 0 then KS_letterclear(line.name) end
     line.text, line.name, line.handles = text, name, {}
     if text == "" then return end
-    sample.textline(text, name, 24, 462, line.handles)
+    -- Below the tool bar's brushes, along the bottom edge.
+    sample.textline(text, name, 24, 470, line.handles)
 end
 
 -- Off the canvas the line goes; back on it, it shows the edited level.
