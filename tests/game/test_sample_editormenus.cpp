@@ -471,7 +471,7 @@ TEST_F(SampleEditorMenus, TheRenameBoxOpensOnTheLevelsNameAfterOtherNamesWereTyp
     click(button("return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
     wait();
-    click(button("close"));
+    click(button("editor_return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
     EXPECT_EQ(rename_shows(), "First draft") << "after an object's name";
     type_over("Brook", "editorsettingsmenu");
@@ -655,7 +655,7 @@ TEST_F(SampleEditorMenus, TheSpriteChoiceListsTheSpritesAndAChoiceRepaintsTheUni
     click(button("return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5));
     wait();
-    click(button("close"));
+    click(button("editor_return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
     wait();
     // A wall placed now is the player's picture as well.

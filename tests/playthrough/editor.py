@@ -4,8 +4,8 @@
 A player makes a level in the editor of the built game on the sample,
 driven by X input as playthrough.py drives it (this script uses its Game,
 its looks and its steps): the editor's world list opens "1world", the level
-list's "New level" makes a level and names it, five different units go on
-the canvas and the last is undone, the level settings rename it, the canvas
+list's "New level" makes a level and names it, five different units are
+taken from the palette and put on the canvas and the last is undone, the level settings rename it, the canvas
 saves it and test-plays it to a win, and the game is quit. Started again,
 the game opens the level once more: the four units, the new name and a win
 are there, on the screen (regions at the cells the units were put on) and
@@ -13,8 +13,8 @@ on disk (the level's data file read by configparser, its map by the small
 decoder below, written from the map format the game writes).
 
 Every step waits for the game's answer: the "Sample:" lines of the sample's
-scripts (a menu opened, a brush taken, a unit placed, an undo, a turn, a
-win) or regions of the window. The shots of each editor screen are kept in
+scripts (a menu opened, a unit placed, an undo, a turn, a win) or regions
+of the window. The shots of each editor screen are kept in
 <build>/editor-playthrough/, the game's lines and the inputs in
 <build>/editor-playthrough.log.
 """
@@ -58,18 +58,17 @@ def canvas_point(column, row):
     return ((x0 + x1) // 2, (y0 + y1) // 2)
 
 
-# The canvas's tool bar (the brushes from x 60, 70 apart, along the bottom
-# edge; "objects", "save", "undo" and "test" at the right) and the level
-# list's "New level" (editor_menudata.lua, editor_levels.lua).
-BRUSHES = {"wall": (60, 450), "player": (130, 450), "goal": (200, 450),
-           "block": (270, 450), "hole": (340, 450), "empty": (410, 450)}
+# The canvas's tool bar ("objects", "save", "undo" and "test" at the right
+# of the bottom edge) and the level list's "New level" (editor_menudata.lua,
+# editor_levels.lua).
 OBJECTS = (610, 450)
 SAVE = (700, 450)
 UNDO = (610, 410)
 TEST = (700, 410)
 NEW_LEVEL = (527, 430)
 # The palette's object buttons, 36 pixels apart on the row from x 54, y 120
-# in the order of the sample's palette (editor_objectlist_func.lua).
+# in the order of the sample's palette (editor_objectlist_func.lua); each
+# shows its unit's picture once the palette has slid in.
 PALETTE = {name: (54 + 36 * i, 120)
            for i, name in enumerate(["wall", "player", "goal", "block", "hole", "gate"])}
 
@@ -114,6 +113,30 @@ def canvas_look(units, gone=()):
             [pt.region("bare ground at 6,6", canvas_cell(6, 6), pt.GROUND, least=0.9)])
 
 
+def palette_entry(kind):
+    x, y = PALETTE[kind]
+    return (x - 8, y - 8, x + 8, y + 8)
+
+
+def palette_look(kind):
+    colour, tolerance = COLOURS[kind]
+    return [pt.region("the %s's picture on its palette entry" % kind, palette_entry(kind),
+                      colour, least=0.15, tolerance=tolerance)]
+
+
+# A level's name below its button in the level list: the first level's
+# button stands at x 200, y 110, the others 227 to the right in rows of
+# three, 50 apart.
+def level_button(level):
+    n = int(level[:-len("level")]) - 1
+    return (200 + 227 * (n % 3), 110 + 50 * (n // 3))
+
+
+def name_below(level, width):
+    x, y = level_button(level)
+    return (x - width // 2, y + 14, x + width // 2, y + 30)
+
+
 pt.LOOKS.update({
     "the name typed": [
         pt.region("the name's lettering", (380, 120, 474, 160), pt.CAPTION, least=0.05,
@@ -132,6 +155,7 @@ pt.LOOKS.update({
         pt.region("the win's words", (380, 232, 430, 248), pt.VICTORY, least=0.1),
     ],
 })
+pt.LOOKS.update({"the palette's %s" % kind: palette_look(kind) for kind in COLOURS})
 
 
 # ---- the level on disk --------------------------------------------------------------
@@ -264,25 +288,20 @@ def make_level(game, run, made):
         game.wait_look("the new level's empty canvas")
         return True, made["level"]
 
-    @run.stage("the palette puts a unit in hand", pending="the palette's object buttons "
-               "put some other unit in hand than the one clicked")
-    def _():
-        wait_click(game, OBJECTS, "\"objects\" on the canvas", r"^Sample: menu currobjlist$")
-        game.keep(game.shot(), "the palette")
-        wait_click(game, PALETTE["wall"], "the wall in the palette", r"^Sample: menu editor$")
-        wait_click(game, canvas_point(2, 2), "a unit from the palette on 2,2",
-                   r"^Sample: placed ")
-        m = re.match(r"^Sample: placed (\S+) (\S+)$", game.lines[game.mark - 1])
-        # What was put down goes again, through the undo.
-        wait_click(game, UNDO, "the palette's unit undone", r"^Sample: editor undo ")
-        return m.group(1) == "wall" and m.group(2) == "2,2", "put down %s at %s" % m.groups()
-
-    @run.stage("five units placed with the tool bar's brushes")
+    @run.stage("five units taken from the palette and placed")
     def _():
         for kind, at in UNITS:
-            wait_click(game, BRUSHES[kind], "the %s brush" % kind, r"^Sample: brush %s$" % kind)
+            step = "the %s from the palette" % kind
+            wait_click(game, OBJECTS, "\"objects\" on the canvas", r"^Sample: menu currobjlist$")
+            # The entries slide in: a click takes the one under the pointer.
+            game.rest_pointer()
+            game.wait_look("the palette's %s" % kind)
+            wait_click(game, PALETTE[kind], step, r"^Sample: menu editor$")
             wait_click(game, canvas_point(*at), "the %s on %d,%d" % ((kind,) + at),
-                       r"^Sample: placed %s %d,%d$" % ((kind,) + at))
+                       r"^Sample: placed \S+ %d,%d$" % at)
+            placed = game.lines[game.mark - 1].split()[2]
+            if placed != kind:
+                game.fail(step, "the palette put down a %s" % placed)
         game.rest_pointer()
         game.wait_look("five units on the canvas")
         return True, ", ".join(kind for kind, _ in UNITS)
@@ -342,19 +361,17 @@ def make_level(game, run, made):
         return True, ""
 
 
-# The level list's buttons: in rows of eight from x 147, y 120, 80 apart.
-def level_button(level):
-    n = int(level[:-len("level")]) - 1
-    return (147 + 80 * (n % 8), 120 + 60 * (n // 8))
-
-
 def reopen(game, run, made):
     @run.stage("started again, the level reopened")
     def _():
         game.start()
         game.focus()
         open_world(game)
-        game.keep(game.shot(), "the level list after the start")
+        pt.LOOKS["the new name in the level list"] = [
+            pt.region("\"%s\" below the level's button" % NEW_NAME,
+                      name_below(made["level"], 70), pt.CAPTION, least=0.08,
+                      tolerance=pt.CAPTION_TOLERANCE)]
+        game.wait_look("the new name in the level list")
         wait_click(game, level_button(made["level"]), "the level in the level list",
                    r"^Sample: editor %s %s$" % (WORLD, made["level"]))
         game.rest_pointer()
