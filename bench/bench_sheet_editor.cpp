@@ -43,6 +43,7 @@
 #include "objects/ini.h"
 #include "objects/luaext.h"
 #include "objects/tilemap.h"
+#include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_text.h"
 #include "quillog.h"
 #include "run.h"
@@ -149,14 +150,25 @@ void fill_canvas(Frames &frame, int count)
     set_string(last(&frame, TYPE_EDITORLEVELPLACER_84), A, "wall");
 }
 
+// What the draw, which these ticks go without, does to the events' text
+// queue: the texts go back to their spare storage.
+void skip_drawing(Frames &frame)
+{
+    if (TuvoObject *tuvo = last<TuvoObject>(&frame, TYPE_TUVOEXTENSION_318))
+        tuvo->skip_draw();
+}
+
 // Two warm-up passes, then the timed ones with their allocations counted.
 void tick_steadily(benchmark::State &state, Frames &frame, const char *counter = "allocs/tick")
 {
-    frame.handle_frame_1_events();
-    frame.handle_frame_1_events();
+    for (int i = 0; i < 2; i++) {
+        frame.handle_frame_1_events();
+        skip_drawing(frame);
+    }
     size_t before = allocation_count();
     for (auto _ : state) {
         frame.handle_frame_1_events();
+        skip_drawing(frame);
         frame.update_count++;
     }
     state.counters[counter] = benchmark::Counter(
