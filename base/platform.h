@@ -100,6 +100,8 @@ void platform_add_hero_stat(int id, double v);
 // ---- paths -----------------------------------------------------------------
 
 std::string convert_path(const std::string &path);
+// The same conversion on path itself, keeping its buffer.
+void convert_path_in_place(std::string &path);
 const std::string &get_temp_dir();
 std::string join_path(const std::string &a, const std::string &b);
 // The current user's home folder from the user database.

@@ -52,9 +52,8 @@ const std::string &get_temp_dir()
     return dir;
 }
 
-std::string convert_path(const std::string &path)
+void convert_path_in_place(std::string &s)
 {
-    std::string s = path;
     if (s.compare(0, 3, "./\\") == 0)
         s.replace(0, 3, "./");
     for (char &c : s) {
@@ -63,6 +62,12 @@ std::string convert_path(const std::string &path)
     }
     if (s.size() >= 11 && s.compare(2, 9, "Data/Temp") == 0)
         s = get_temp_dir() + s.substr(11);
+}
+
+std::string convert_path(const std::string &path)
+{
+    std::string s = path;
+    convert_path_in_place(s);
     return s;
 }
 

@@ -28,9 +28,10 @@
 // 0.5 ms; the labels are split and measured once, and only the text
 // renderer's queue allocates for them).
 //
-// The palette menu's preview of the palette under the keyboard cursor and
-// the canvas with the mouse resting over 7,000 objects tick with their
-// allocations counted (goals: none; the hover 1 ms).
+// The palette menu laid out as the sample does, previewing the palettes
+// under the keyboard cursor and under the mouse, and the canvas with the
+// mouse resting over 7,000 objects tick with their allocations counted
+// (goals: none; the hover 1 ms).
 //
 // The editor menu's "delete" confirmed in a world folder of 500 files: the
 // level's three files go and the world's level list is read again (goal
@@ -42,6 +43,7 @@
 #include "objects/ini.h"
 #include "objects/luaext.h"
 #include "objects/tilemap.h"
+#include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_text.h"
 #include "quillog.h"
 #include "run.h"
@@ -148,14 +150,25 @@ void fill_canvas(Frames &frame, int count)
     set_string(last(&frame, TYPE_EDITORLEVELPLACER_84), A, "wall");
 }
 
+// What the draw, which these ticks go without, does to the events' text
+// queue: the texts go back to their spare storage.
+void skip_drawing(Frames &frame)
+{
+    if (TuvoObject *tuvo = last<TuvoObject>(&frame, TYPE_TUVOEXTENSION_318))
+        tuvo->skip_draw();
+}
+
 // Two warm-up passes, then the timed ones with their allocations counted.
 void tick_steadily(benchmark::State &state, Frames &frame, const char *counter = "allocs/tick")
 {
-    frame.handle_frame_1_events();
-    frame.handle_frame_1_events();
+    for (int i = 0; i < 2; i++) {
+        frame.handle_frame_1_events();
+        skip_drawing(frame);
+    }
     size_t before = allocation_count();
     for (auto _ : state) {
         frame.handle_frame_1_events();
+        skip_drawing(frame);
         frame.update_count++;
     }
     state.counters[counter] = benchmark::Counter(
@@ -222,9 +235,13 @@ static void BM_CanvasRightHeld(benchmark::State &state)
 }
 BENCHMARK(BM_CanvasRightHeld)->Iterations(600)->Unit(benchmark::kMillisecond);
 
-// The palette menu with a game palette under the keyboard cursor: the
-// preview loads it onto four colour selectors every tick (the picture from
-// the image cache after the first). Goal: no allocation per tick.
+constexpr int CENTRE = 100000;
+
+// The palette menu as the sample lays it out, nothing changing: its game
+// palettes listed as "name,1", the keyboard cursor on one and the mouse
+// resting on another, and one colour selector. Both previews load their
+// picture onto the selector every tick (from the image cache after the
+// first). Goal: no allocation per tick.
 static void BM_PalettePreview(benchmark::State &state)
 {
     BenchWorkFolder scratch;
@@ -234,21 +251,53 @@ static void BM_PalettePreview(benchmark::State &state)
     Frames &frame = *opened;
     std::filesystem::create_directories("Data/Palettes");
     std::error_code error;
-    std::filesystem::copy_file(WUVOLO_SAMPLE_DIR "/Data/Palettes/default.png",
-                               "Data/Palettes/default.png", error);
-    run_chunk("bench_palette.lua", "function getpath() return 'Data/' end\n");
+    for (const char *name : {"default.png", "contrast.png"})
+        std::filesystem::copy_file(std::string(WUVOLO_SAMPLE_DIR "/Data/Palettes/") + name,
+                                   std::string("Data/Palettes/") + name, error);
+    // The sample's roots: 1 the game's folder, 0 the open world's.
+    run_chunk("bench_palette.lua", "function getpath(root)\n"
+                                   "    if root == 0 then return 'Data\\\\Worlds\\\\bench\\\\' end\n"
+                                   "    return 'Data\\\\'\n"
+                                   "end\n");
+    // The comma splitter as the frame's start sets it.
+    StringParser *parser = comma_parser(&frame);
+    parser->reset_delimiters();
+    parser->add_delimiter(",");
     set_string(last(&frame, TYPE_DATAEDITOR_194), C, "paletteload");
-    set_string(last(&frame, TYPE_DATAEDITOR2_241), C, "default.png,0");
-    for (int i = 0; i < 4; i++) {
-        FrameObject *o = frame.add_object(create_editorcolourselector_334(100 + 50 * i, 100), 1);
-        set_string(o, A, "");
+    set_value(last(&frame, TYPE_DATAEDITOR_194), H, 0.0);
+    set_string(last(&frame, TYPE_DATAEDITOR2_241), C, "default.png,1");
+    const char *rows[] = {"default.png,1", "contrast.png,1", "return"};
+    // Without the asset file the buttons take a sprite of the sample's for
+    // their picture, so the pointer has something to rest on.
+    std::filesystem::copy_file(WUVOLO_SAMPLE_DIR "/Data/Sprites/block_1.png", "button.png",
+                               error);
+    FrameObject *hovered = nullptr;
+    for (int i = 0; i < 3; i++) {
+        FrameObject *b = frame.add_object(create_editoreditorbutton_206(427, 120 + 40 * i), 1);
+        set_string(b, A, rows[i]);
+        set_string(b, B, "paletteload");
+        // Its home, where the menu's slide puts it back.
+        set_value(b, R, 427.0);
+        set_value(b, S, 120.0 + 40 * i);
+        b->set_visible(true);
+        for (int direction = 0; direction < 2; direction++)
+            static_cast<Active *>(b)->load("./button.png", 0, direction, 0, CENTRE, CENTRE,
+                                           CENTRE, CENTRE, BaseColor(0, 0, 0, 255));
+        if (i == 1)
+            hovered = b;
     }
+    FrameObject *selector = frame.add_object(create_editorcolourselector_334(700, 240), 1);
+    set_string(selector, A, "");
+    set_string(selector, B, "paletteload");
+    int box[4];
+    hovered->get_screen_aabb(box);
+    GameManager::mouse_x = (box[0] + box[2]) / 2;
+    GameManager::mouse_y = (box[1] + box[3]) / 2;
+    state.counters["hovered"] = hovered->mouse_over() ? 1 : 0;
     tick_steadily(state, frame);
-    int showing = 0;
-    each(&frame, TYPE_EDITORCOLOURSELECTOR_334, [&](FrameObject *o) {
-        showing += string(o, A) == "default.png" && (o->flags & VISIBLE) ? 1 : 0;
-    });
-    state.counters["selectors_showing"] = showing;
+    state.counters["selector_shows"] =
+        string(selector, A) == "contrast.png" && (selector->flags & VISIBLE) ? 1 : 0;
+    GameManager::mouse_x = GameManager::mouse_y = 0;
     frame.reset();
 }
 BENCHMARK(BM_PalettePreview)->Unit(benchmark::kMicrosecond);

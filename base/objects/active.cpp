@@ -457,10 +457,14 @@ bool Active::load(const std::string &path, int anim, int dir, int index, int hot
     Direction *d = a->dirs[dir];
     if (d == nullptr || index < 0 || index >= d->frame_count)
         return false;
-    std::string file = path;
-    if (file.size() >= 6 && file.compare(0, 5, "Data/") == 0)
-        file = "./" + file;
-    file = convert_path(file);
+    // Pictures are loaded again on every tick by some menus: the converted
+    // path keeps its buffer.
+    static thread_local std::string file;
+    file.clear();
+    if (path.size() >= 6 && path.compare(0, 5, "Data/") == 0)
+        file = "./";
+    file += path;
+    convert_path_in_place(file);
     Image *img = get_image_cache(file, hot_x, hot_y, act_x, act_y, transparent);
     if (img == nullptr)
         return false;

@@ -997,20 +997,27 @@ double LuaObject::get_float_return(int i)
 
 std::string LuaObject::get_str_return(int i)
 {
+    std::string out;
+    get_str_return(i, out);
+    return out;
+}
+
+void LuaObject::get_str_return(int i, std::string &out)
+{
+    out.clear();
     lua_State *L = global_state;
     int idx = result_index(i);
     if (idx == 0)
-        return std::string();
+        return;
     int t = lua_type(L, idx);
     if (t != LUA_TSTRING && t != LUA_TNUMBER)
-        return std::string();
+        return;
     // Converted on a copy so the result keeps its type for later reads.
     lua_pushvalue(L, idx);
     size_t len;
     const char *s = lua_tolstring(L, -1, &len);
-    std::string out(s, len);
+    out.assign(s, len);
     lua_pop(L, 1);
-    return out;
 }
 
 bool LuaObject::get_bool_return(int i)

@@ -129,6 +129,8 @@ public:
     static double get_int_return(int i);
     static double get_float_return(int i);
     static std::string get_str_return(int i);
+    // The same into out, keeping its buffer.
+    static void get_str_return(int i, std::string &out);
     static bool get_bool_return(int i);
     // Number of results the last call_func left.
     static int get_ret_count();

@@ -49,7 +49,16 @@ void StringParser::load(const std::string &path)
 
 void StringParser::split_string_nonempty()
 {
-    elements.clear();
+    // The elements of the last split are written over, so a text split
+    // again on every tick keeps their buffers.
+    size_t count = 0;
+    auto add = [&](size_t from, size_t length) {
+        if (count < elements.size())
+            elements[count].assign(value, from, length);
+        else
+            elements.emplace_back(value, from, length);
+        count++;
+    };
     has_split = true;
     size_t begin = 0;
     size_t pos = 0;
@@ -67,12 +76,13 @@ void StringParser::split_string_nonempty()
             continue;
         }
         if (pos > begin)
-            elements.emplace_back(value, begin, pos - begin);
+            add(begin, pos - begin);
         pos += found->size();
         begin = pos;
     }
     if (begin < value.size())
-        elements.emplace_back(value, begin, std::string::npos);
+        add(begin, std::string::npos);
+    elements.resize(count);
 }
 
 int StringParser::get_count()

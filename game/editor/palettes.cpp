@@ -13,6 +13,7 @@
 #include "pathguard.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 using namespace sheet;
@@ -36,17 +37,21 @@ FrameObject *vars(Frames *f)
 
 // ---- palettes -----------------------------------------------------------------
 
-// The picture of a palette choice: getpath(root) + "Palettes\" + name, the
-// name a bare file name and the whole inside the game folder. A name
-// refused is logged once while it stays the one asked for, as the preview
-// asks again on every tick.
-bool palette_path(Frames *f, int root, const std::string &name, std::string &out,
+// The folder of a palette root: getpath(root).
+void palette_folder(Frames *f, int root, std::string &folder)
+{
+    LuaObject::push_int(root);
+    f->call_script("getpath");
+    LuaObject::get_str_return(1, folder);
+}
+
+// The picture of a palette choice: folder + "Palettes\" + name, the name a
+// bare file name and the whole inside the game folder. A name refused is
+// logged once while it stays the one asked for.
+bool palette_file(const std::string &folder, const std::string &name, std::string &out,
                   const char *what)
 {
     static std::string refused;
-    LuaObject::push_int(root);
-    f->call_script("getpath");
-    const std::string folder = LuaObject::get_str_return(1);
     if (!is_bare_name(name)) {
         if (refused != name)
             quillog_line(what, ": palette ", name, " is no bare file name, nothing loaded");
@@ -63,20 +68,61 @@ bool palette_path(Frames *f, int root, const std::string &name, std::string &out
     return true;
 }
 
+bool palette_path(Frames *f, int root, const std::string &name, std::string &out,
+                  const char *what)
+{
+    static thread_local std::string folder;
+    palette_folder(f, root, folder);
+    return palette_file(folder, name, out, what);
+}
+
+// The previews ask for the same pictures on every tick (the keyboard's
+// choice and the one under the mouse, one after the other): the answers for
+// the last few folders and names getpath and the menu gave are kept. The
+// picture comes from the image cache after its first load, so walking the
+// path guard's links again would read nothing anew.
+bool preview_path(Frames *f, int root, const std::string &name, const std::string *&path)
+{
+    struct Answer {
+        std::string folder, name, path;
+        bool found = false, known = false;
+    };
+    static thread_local Answer answers[4];
+    static thread_local size_t next = 0;
+    static thread_local std::string folder;
+    palette_folder(f, root, folder);
+    for (Answer &a : answers) {
+        if (a.known && a.folder == folder && a.name == name) {
+            path = &a.path;
+            return a.found;
+        }
+    }
+    Answer &a = answers[next];
+    next = (next + 1) % std::size(answers);
+    a.found = palette_file(folder, name, a.path, "palettepreview");
+    a.folder = folder;
+    a.name = name;
+    a.known = true;
+    path = &a.path;
+    return a.found;
+}
+
 // Events 53 and 54: the selectors show the choice's picture for its root.
 void preview_root(Frames *f, StringParser *parser, const char *root)
 {
     if (parser->get_element(2) != root)
         return;
-    const std::string name = parser->get_element(1);
-    static thread_local std::string path;
-    const bool found = palette_path(f, root[0] - '0', name, path, "palettepreview");
+    // A copy: getpath may set the parser anew.
+    static thread_local std::string name;
+    name = parser->get_element(1);
+    const std::string *path = nullptr;
+    const bool found = preview_path(f, root[0] - '0', name, path);
     each(f, TYPE_EDITORCOLOURSELECTOR_334, [&](FrameObject *s) {
         if (!alive(s))
             return;
         set_string(s, A, name);
         if (found)
-            static_cast<Active *>(s)->load(path, 0, 0, 0, CENTRE, CENTRE, CENTRE, CENTRE,
+            static_cast<Active *>(s)->load(*path, 0, 0, 0, CENTRE, CENTRE, CENTRE, CENTRE,
                                            OPAQUE_BLACK);
         show(s);
     });
@@ -260,7 +306,7 @@ void Frames::event_func_2397()
 {
     if (!menu_is(this, "paletteload"))
         return;
-    const std::string selected = string(editor2(this), C);
+    const std::string &selected = string(editor2(this), C);
     if (selected == "return" || value(editor(this), H) != 0.0)
         return;
     preview_if_other(this, selected);

@@ -457,22 +457,25 @@ void Frames::event_func_2702()
 
 void Frames::event_func_2703()
 {
-    std::vector<FrameObject *> hovered;
-    bool any = false;
+    // Counted first and marked after, with no list: a hover the game cannot
+    // sound (no focus) is met on every tick.
+    auto unsounded = [](FrameObject *o) {
+        return o->get_direction() == 1 && visible(o) && !flag(o, HOVER_SOUNDED);
+    };
+    bool any = false, due = false;
     each_button(this, [&](FrameObject *o) {
-        if (o->get_direction() != 1)
-            return;
-        any = true;
-        if (visible(o) && !flag(o, HOVER_SOUNDED))
-            hovered.push_back(o);
+        any = any || o->get_direction() == 1;
+        due = due || unsounded(o);
     });
-    if (!any || value(general3(this), S) == 1.0 || hovered.empty() || !platform_has_focus())
+    if (!any || value(general3(this), S) == 1.0 || !due || !platform_has_focus())
         return;
     const int x = get_mouse_x(), y = get_mouse_y();
     if (x < 0 || x >= width || y < 0 || y >= height)
         return;
-    for (FrameObject *o : hovered)
-        set_flag(o, HOVER_SOUNDED, true);
+    each_button(this, [&](FrameObject *o) {
+        if (unsounded(o))
+            set_flag(o, HOVER_SOUNDED, true);
+    });
     play_cross_click(this);
 }
 

@@ -85,6 +85,41 @@ TEST_F(EditorPalettes, TheKeyboardChoiceIsPreviewedTheSameTickAndTheMouseWins)
     EXPECT_FALSE(shown(s));
 }
 
+TEST_F(EditorPalettes, ThePreviewFollowsTheFolderGetpathNamesAndLogsARefusalOnce)
+{
+    constexpr uint32_t OTHER_BLUE = 0xFFF00000u;
+    write_picture(scripts.scratch.file("Data/Worlds/v/Palettes/b.png"), OTHER_BLUE);
+    Active *s = selector();
+    menu("paletteload");
+    set_value(ed(), H, 0.0);
+    set_string(data(TYPE_DATAEDITOR2_241), C, "b.png,0");
+    ticks(2);
+    EXPECT_EQ(shows(s), WORLD_GREEN & 0xFFFFFFu);
+
+    // Another world open: the same choice is that world's picture.
+    scripts.run(R"(function getpath(root) return 'Data\\Worlds\\v\\' end)");
+    tick();
+    EXPECT_EQ(shows(s), OTHER_BLUE & 0xFFFFFFu);
+
+    // A folder out of the game folder loads nothing; asked for on every
+    // tick, it is logged once.
+    log.clear();
+    scripts.run(R"(function getpath(root) return '..\\' end)");
+    ticks(4);
+    EXPECT_EQ(shows(s), OTHER_BLUE & 0xFFFFFFu);
+    const std::string text = log.text();
+    size_t refusals = 0;
+    for (size_t at = text.find("palettepreview: refused"); at != std::string::npos;
+         at = text.find("palettepreview: refused", at + 1))
+        refusals++;
+    EXPECT_EQ(refusals, 1u) << text;
+
+    // Back in the world: its picture again.
+    scripts.run(R"(function getpath(root) return 'Data\\Worlds\\w\\' end)");
+    tick();
+    EXPECT_EQ(shows(s), WORLD_GREEN & 0xFFFFFFu);
+}
+
 TEST_F(EditorPalettes, APaletteButtonChangesThePaletteAndRedrawsTheHotbar)
 {
     FrameObject *thumbs[3], *slots[3];
