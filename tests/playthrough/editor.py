@@ -58,13 +58,14 @@ def canvas_point(column, row):
     return ((x0 + x1) // 2, (y0 + y1) // 2)
 
 
-# The canvas's tool bar ("objects", "save", "undo" and "test" at the right
-# of the bottom edge) and the level list's "New level" (editor_menudata.lua,
+# The canvas's tool bar ("objects", "save", "undo", "test" and the level
+# settings at the right of the bottom edge) and the level list's "New level" (editor_menudata.lua,
 # editor_levels.lua).
 OBJECTS = (610, 450)
 SAVE = (700, 450)
 UNDO = (610, 410)
 TEST = (700, 410)
+SETTINGS = (790, 410)
 NEW_LEVEL = (527, 430)
 # The palette's object buttons, 36 pixels apart on the row from x 54, y 120
 # in the order of the sample's palette (editor_objectlist_func.lua); each
@@ -315,10 +316,8 @@ def make_level(game, run, made):
 
     @run.stage("renamed in the level settings")
     def _():
-        # F1 opens the level settings over the canvas; the editor menu
-        # (Escape) has no row for them.
-        game.press("F1", "the level settings", log=r"^Sample: menu editorsettingsmenu$",
-                   again=pt.AGAIN)
+        # The canvas's settings button opens the level settings over it.
+        wait_click(game, SETTINGS, "the level settings", r"^Sample: menu editorsettingsmenu$")
         game.keep(game.shot(), "the level settings")
         pt.step_to(game, "editorsettingsmenu", "rename")
         pt.choose(game, "\"rename\" in the level settings", r"^Sample: menu name$",

@@ -51,7 +51,7 @@ local button_icons = {
     tool_fillrectangle = 18, tool_erase = 19, tool_select = 20,
     dir_up = 21, dir_down = 22, dir_left = 23, dir_right = 24, editor_return = 25, theme = 26,
     brush_normal = 27, brush_level = 28, brush_path = 29, brush_special = 30,
-    brush_pathsetup = 31, setstart = 32, setmap = 33,
+    brush_pathsetup = 31, setstart = 32, setmap = 33, settingsmenu = 34,
 }
 -- What each icon does, in words: the game shows a button's tooltip when the
 -- pointer rests on it or the player asks (right button, pad), which is how
@@ -71,6 +71,7 @@ sample.tooltips = {
     brush_normal = "tip_brush_normal", brush_level = "tip_brush_level",
     brush_path = "tip_brush_path", brush_special = "tip_brush_special",
     brush_pathsetup = "tip_brush_pathsetup", setstart = "tip_setstart", setmap = "tip_setmap",
+    settingsmenu = "tip_settingsmenu",
 }
 sample.iconbuttons = {}
 function sample.buttonicon(handle, name)
@@ -194,6 +195,8 @@ local layouts = {
         make_button("Editor_editorbutton", "save", "editor", 700, 450)
         make_button("Editor_editorbutton", "undo", "editor", 610, 410)
         make_button("Editor_editorbutton", "test", "editor", 700, 410)
+        -- The level settings, which F1 opens too.
+        make_button("Editor_editorbutton", "settingsmenu", "editor", 790, 410)
         make_button("Editor_editorbutton", "return", "editor", 790, 450)
         sample.editorcanvasopened()
         sample.editortopbar()

@@ -60,8 +60,9 @@ local function lay_out_palette()
     end
 end
 
--- The hotbar: ten slots along the top edge, each a button with a picture
--- over it, made once for the session; the slot number is value B.
+-- The hotbar: ten slots along the top edge, left of the layer buttons, each
+-- a button with a picture over it, made once for the session; the slot
+-- number is value B.
 local function hotbar_alive()
     if sample.hotbar == nil then return false end
     local ok, slot = pcall(function() return sample.object(sample.hotbar[1]).values[2] end)
@@ -72,7 +73,7 @@ local function make_hotbar()
     if hotbar_alive() then return end
     sample.hotbar, sample.hotbarthumbs = {}, {}
     for slot = 0, 9 do
-        local x, y = 260 + 36 * slot, 24
+        local x, y = 150 + 36 * slot, 24
         local handle = KS_create("Editor_hotbarbutton")
         local button = sample.object(handle)
         local thumb = sample.object(KS_create("Editor_thumbnail_hotbar"))
