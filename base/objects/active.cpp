@@ -50,6 +50,12 @@ float Active::get_angle()
     return angle;
 }
 
+// Equal and of the same sign: 0 and -0 differ, NaN never matches.
+static bool same_float(float a, float b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
 static float timer_factor(Active *obj)
 {
     // The running frame: constructors run before the object is added.
@@ -365,6 +371,11 @@ void Active::set_scale(float s, int smooth)
     active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
     if (s < 0.0f)
         s = 0.0f;
+    // Every change of what the transform is made of remakes it, so the
+    // same scale again leaves it, the box and the action point as they are.
+    if (same_float(s, x_scale) && same_float(s, y_scale) && same_float(s, collision.x_scale) &&
+        same_float(s, collision.y_scale))
+        return;
     x_scale = y_scale = collision.x_scale = collision.y_scale = s;
     collision.update_transform();
     update_action_point();

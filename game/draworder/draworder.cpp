@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace sheet;
@@ -225,8 +226,10 @@ constexpr uint64_t FRONT_BIT = uint64_t(1) << 48;
 constexpr uint64_t TIME_MASK = FRONT_BIT - 1;
 constexpr size_t MAX_LAYERS = 128;
 
-// Reused by every run, so a warm run allocates nothing.
-std::vector<Move> moves, sorted_moves;
+// Reused by every run, so a warm run allocates nothing. The last sort's
+// moves as they came and as sorted are kept: a run with the same moves, as
+// on a tick where nothing changed, takes the same order without sorting.
+std::vector<Move> moves, sorted_moves, last_moves, last_sorted;
 
 uint64_t move_time(int step, int list_pos, size_t list_size, int item)
 {
@@ -257,7 +260,7 @@ void add_move(Frames *f, FrameObject *o, bool front, uint64_t time)
 
 // Sorts the moves by key, a byte at a time from the lowest; bytes every key
 // shares are skipped.
-void sort_moves()
+void radix_sort_moves()
 {
     sorted_moves.resize(moves.size());
     for (int shift = 0; shift < 64; shift += 8) {
@@ -274,18 +277,38 @@ void sort_moves()
     }
 }
 
+void sort_moves()
+{
+    if (!moves.empty() && moves.size() == last_moves.size() &&
+        std::memcmp(moves.data(), last_moves.data(), moves.size() * sizeof(Move)) == 0) {
+        moves = last_sorted;
+        return;
+    }
+    last_moves = moves;
+    radix_sort_moves();
+    last_sorted = moves;
+}
+
 // True when the layer already runs from the back through the back moves,
 // then objects nobody moved, then the front moves.
+// Each moved object's neighbour is read from the object itself rather than
+// by following the chain, so the reads need not wait on each other.
 bool in_place(Layer *layer, const Move *begin, const Move *front, const Move *end)
 {
-    FrameObject *o = layer->instances.back();
-    for (const Move *m = begin; m != front; m++, o = o->next)
-        if (o != m->obj)
+    if (begin != front) {
+        if (layer->instances.back() != begin->obj)
             return false;
-    o = layer->instances.front();
-    for (const Move *m = end; m != front; o = o->prev)
-        if (o != (--m)->obj)
+        for (const Move *m = begin + 1; m != front; m++)
+            if ((m - 1)->obj->next != m->obj)
+                return false;
+    }
+    if (end != front) {
+        if (layer->instances.front() != (end - 1)->obj)
             return false;
+        for (const Move *m = end - 1; m != front; m--)
+            if (m->obj->prev != (m - 1)->obj)
+                return false;
+    }
     return true;
 }
 

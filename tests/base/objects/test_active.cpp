@@ -326,6 +326,36 @@ TEST_F(ActiveTest, AngleAndScale)
     EXPECT_TRUE(a->active_flags & ANTIALIAS);
 }
 
+// A scale set again unchanged, as the editor does every tick, keeps the box
+// of the frame shown now and of the scale before it.
+TEST_F(ActiveTest, TheSameScaleAgainKeepsTheBoxOfTheFrameShown)
+{
+    Tables t(1);
+    t.add(0, 2, 10, -1);
+    images[1].width = 20;
+    images[1].height = 12;
+    Active *a = make(t);
+    auto box = [&] {
+        int b[4];
+        a->get_screen_aabb(b);
+        return std::vector<int>{b[2] - b[0], b[3] - b[1]};
+    };
+    a->set_scale(2.0f, 0);
+    EXPECT_EQ(box(), (std::vector<int>{16, 16}));
+    a->force_frame(1);
+    a->set_scale(2.0f, 1);
+    EXPECT_EQ(box(), (std::vector<int>{40, 24})) << "the new frame's box at the same scale";
+    EXPECT_TRUE(a->active_flags & ANTIALIAS) << "the smoothing still follows each call";
+    a->set_scale(3.0f, 0);
+    a->set_scale(3.0f, 0);
+    EXPECT_EQ(box(), (std::vector<int>{60, 36}));
+    a->set_x_scale(1.0f, 0);
+    a->set_scale(3.0f, 0);
+    EXPECT_EQ(box(), (std::vector<int>{60, 36})) << "one axis changed alone is set back";
+    a->set_scale(-0.0f, 0);
+    EXPECT_EQ(box(), (std::vector<int>{0, 0}));
+}
+
 TEST_F(ActiveTest, DyingPlaysAnimationFourOnceThenLeaves)
 {
     size_t live = Active::pool.live_count();

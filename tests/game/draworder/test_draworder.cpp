@@ -1078,6 +1078,44 @@ TEST_F(DrawOrderRuns, ARunOnItsOwnResultMovesNothing)
     }
 }
 
+// Objects moved by something else between two runs that make the same
+// moves go back where the first run put them.
+TEST_F(DrawOrderRuns, TheSameRunAgainPutsBackWhatWasMovedSince)
+{
+    sprite(Q) = 0;
+    std::vector<FrameObject *> made;
+    for (int i = 0; i < 30; i++)
+        made.push_back(tile(i % 3 ? create_object000_3 : create_level_85, 1, i % 4, i % 7 * 3));
+    run_sheet_events(&frame, 3152, 3482);
+    const State first = state();
+    // The run sends its objects to the back: the backmost places of the
+    // layer are theirs.
+    struct Case {
+        const char *what;
+        int from_back;
+        bool front;
+    } cases[] = {{"the backmost to the front", 0, true},
+                 {"the fifth from the back to the back", 4, false},
+                 {"the tenth from the back to the front", 9, true},
+                 {"the sixteenth from the back to the back", 15, false}};
+    for (const Case &c : cases) {
+        FrameObject *o = frame.layers[1].instances.back();
+        for (int n = 0; n < c.from_back; n++)
+            o = o->next;
+        ASSERT_NE(std::find(made.begin(), made.end(), o), made.end()) << c.what;
+        if (c.front)
+            o->move_front();
+        else
+            o->move_back();
+        EXPECT_NE(state().rings, first.rings) << c.what << ": the move changed the order";
+        run_sheet_events(&frame, 3152, 3482);
+        EXPECT_EQ(state().rings, first.rings) << c.what;
+    }
+    for (FrameObject *o : made)
+        remove(o);
+    frame.clean_instances();
+}
+
 // Tick after tick, with the scene changing between ticks as the scripts
 // change it (values rewritten, objects made, moved and destroyed, the mode
 // and the chosen value switched, keys near the end of their room) and the
