@@ -95,7 +95,15 @@ bool focus_game_window()
         SDL_PumpEvents();
         SDL_Delay(20);
     }
-    return platform_has_focus();
+    if (platform_has_focus())
+        return true;
+    // What the failure needs to be told apart: no window at all (the video
+    // start failed) or a window the server never gave the focus to.
+    const char *display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "No input focus after 20 s: %s, DISPLAY=%s, SDL: %s\n",
+                 SDL_GL_GetCurrentWindow() != nullptr ? "a window is there" : "no window",
+                 display != nullptr ? display : "(unset)", SDL_GetError());
+    return false;
 }
 
 void HeldGame::start()

@@ -65,7 +65,7 @@ OBJECTS = (610, 450)
 SAVE = (700, 450)
 UNDO = (610, 410)
 TEST = (700, 410)
-SETTINGS = (790, 410)
+SETTINGS = (520, 410)
 NEW_LEVEL = (527, 430)
 # The palette's object buttons, 36 pixels apart on the row from x 54, y 120
 # in the order of the sample's palette (editor_objectlist_func.lua); each

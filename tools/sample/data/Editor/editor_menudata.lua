@@ -195,8 +195,9 @@ local layouts = {
         make_button("Editor_editorbutton", "save", "editor", 700, 450)
         make_button("Editor_editorbutton", "undo", "editor", 610, 410)
         make_button("Editor_editorbutton", "test", "editor", 700, 410)
-        -- The level settings, which F1 opens too.
-        make_button("Editor_editorbutton", "settingsmenu", "editor", 790, 410)
+        -- The level settings, which F1 opens too, left of the others: the
+        -- pad's control icon slides in where the row ends.
+        make_button("Editor_editorbutton", "settingsmenu", "editor", 520, 410)
         make_button("Editor_editorbutton", "return", "editor", 790, 450)
         sample.editorcanvasopened()
         sample.editortopbar()
