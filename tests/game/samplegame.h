@@ -400,6 +400,28 @@ protected:
 class SampleEditor : public SampleMenu
 {
 protected:
+    // An object's box on the screen, named for a failure's text.
+    struct ScreenBox {
+        std::string name;
+        int b[4];
+    };
+    // The boxes of the shown instances of type: alive, visible and not
+    // see-through.
+    template <class Name> std::vector<ScreenBox> shown_boxes(int type, Name name)
+    {
+        std::vector<ScreenBox> boxes;
+        each(&frame, type, [&](FrameObject *o) {
+            if (!alive(o) || !(o->flags & VISIBLE) || o->blend_color.a == 0)
+                return;
+            boxes.push_back({name(o), {0, 0, 0, 0}});
+            o->get_screen_aabb(boxes.back().b);
+        });
+        return boxes;
+    }
+    static bool apart(const ScreenBox &a, const ScreenBox &b)
+    {
+        return a.b[2] <= b.b[0] || b.b[2] <= a.b[0] || a.b[3] <= b.b[1] || b.b[3] <= a.b[1];
+    }
     void TearDown() override
     {
         for (const char *f : {"./Data\\Worlds\\1world\\1level.ld", "./Data\\Temp\\temp.ld"})

@@ -1635,45 +1635,29 @@ TEST_F(SampleCanvasPad, TheHintIconsStandClearOfTheButtons)
     open_canvas();
     if (HasFatalFailure())
         return;
-    struct Box {
-        std::string name;
-        int b[4];
-    };
-    auto shown = [&](int type, const char *kind) {
-        std::vector<Box> boxes;
-        each(&frame, type, [&](FrameObject *o) {
-            if (!alive(o) || !(o->flags & VISIBLE) || o->blend_color.a == 0)
-                return;
-            Box box{std::string(kind) + " " + string(o, A) + "/" + string(o, B), {0, 0, 0, 0}};
-            o->get_screen_aabb(box.b);
+    auto on_screen = [&](std::vector<ScreenBox> boxes) {
+        std::vector<ScreenBox> kept;
+        for (const ScreenBox &box : boxes)
             if (box.b[2] > 0 && box.b[0] < frame.width && box.b[3] > 0 && box.b[1] < frame.height)
-                boxes.push_back(box);
-        });
-        return boxes;
+                kept.push_back(box);
+        return kept;
     };
-    auto check = [&](const char *where, size_t at_least) {
-        // The hint icons' group.
-        std::vector<Box> hints;
-        each_of(&frame, 15, [&](FrameObject *o) {
-            if (!alive(o) || !(o->flags & VISIBLE) || o->blend_color.a == 0)
-                return;
-            Box box{o->type_id == TYPE_CONTROLICON_254 ? "control icon" : "d-pad hint",
-                    {0, 0, 0, 0}};
-            o->get_screen_aabb(box.b);
-            if (box.b[2] > 0 && box.b[0] < frame.width && box.b[3] > 0 && box.b[1] < frame.height)
-                hints.push_back(box);
-        });
-        const std::vector<Box> buttons = shown(TYPE_EDITOREDITORBUTTON_206, "button");
-        EXPECT_GE(hints.size(), at_least) << where << ": the hints on the screen";
+    auto check = [&](const char *where) {
+        // The hint icons: the pad's control icons and the d-pad hint.
+        std::vector<ScreenBox> hints = on_screen(
+            shown_boxes(TYPE_CONTROLICON_254, [](FrameObject *) { return "control icon"; }));
+        for (const ScreenBox &h : on_screen(shown_boxes(TYPE_EDITORBUTTONSDPAD_354,
+                                                        [](FrameObject *) { return "d-pad hint"; })))
+            hints.push_back(h);
+        const std::vector<ScreenBox> buttons = on_screen(shown_boxes(
+            TYPE_EDITOREDITORBUTTON_206, [](FrameObject *o) { return string(o, A); }));
+        EXPECT_FALSE(hints.empty()) << where << ": the hints on the screen";
         EXPECT_FALSE(buttons.empty()) << where;
-        for (const Box &h : hints)
-            for (const Box &b : buttons) {
-                const bool apart = h.b[2] <= b.b[0] || b.b[2] <= h.b[0] || h.b[3] <= b.b[1] ||
-                                   b.b[3] <= h.b[1];
-                EXPECT_TRUE(apart) << where << ": " << h.name << " at " << h.b[0] << ","
-                                   << h.b[1] << " over " << b.name << " at " << b.b[0] << ","
-                                   << b.b[1];
-            }
+        for (const ScreenBox &h : hints)
+            for (const ScreenBox &b : buttons)
+                EXPECT_TRUE(apart(h, b)) << where << ": " << h.name << " at " << h.b[0] << ","
+                                         << h.b[1] << " over " << b.name << " at " << b.b[0]
+                                         << "," << b.b[1];
     };
     auto nudge = [&] {
         pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
@@ -1686,7 +1670,7 @@ TEST_F(SampleCanvasPad, TheHintIconsStandClearOfTheButtons)
     nudge();
     if (HasFatalFailure())
         return;
-    check("the canvas", 1);
+    check("the canvas");
     open_palette();
     if (HasFatalFailure())
         return;
@@ -1694,7 +1678,7 @@ TEST_F(SampleCanvasPad, TheHintIconsStandClearOfTheButtons)
     if (HasFatalFailure())
         return;
     ASSERT_EQ(menu(), "currobjlist");
-    check("the palette", 1);
+    check("the palette");
 }
 
 TEST_F(SampleCanvasPad, ThePadMovesTheLevelUndoesTheMoveAndPlaysTheDraft)

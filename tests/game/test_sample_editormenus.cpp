@@ -730,24 +730,14 @@ TEST_F(SampleEditorMenus, TheCanvasBarsButtonsAndHotbarSlotsDoNotOverlap)
     open_canvas();
     if (HasFatalFailure())
         return;
-    struct Box {
-        std::string name;
-        int b[4];
-    };
-    std::vector<Box> boxes;
-    for (int type : {TYPE_EDITOREDITORBUTTON_206, TYPE_EDITORHOTBARBUTTON_351})
-        each(&frame, type, [&](FrameObject *o) {
-            if (!alive(o) || !(o->flags & VISIBLE) || o->blend_color.a == 0)
-                return;
-            Box box{type == TYPE_EDITORHOTBARBUTTON_351
-                        ? "hotbar slot " + std::to_string(int(value(o, B)))
-                        : string(o, A),
-                    {0, 0, 0, 0}};
-            o->get_screen_aabb(box.b);
-            boxes.push_back(box);
-        });
+    std::vector<ScreenBox> boxes =
+        shown_boxes(TYPE_EDITOREDITORBUTTON_206, [](FrameObject *o) { return string(o, A); });
+    for (const ScreenBox &slot : shown_boxes(TYPE_EDITORHOTBARBUTTON_351, [](FrameObject *o) {
+             return "hotbar slot " + std::to_string(int(value(o, B)));
+         }))
+        boxes.push_back(slot);
     ASSERT_GE(boxes.size(), 20u) << "the bars' buttons and the ten slots";
-    for (const Box &box : boxes) {
+    for (const ScreenBox &box : boxes) {
         EXPECT_GE(box.b[0], 0) << box.name;
         EXPECT_GE(box.b[1], 0) << box.name;
         EXPECT_LE(box.b[2], 854) << box.name;
@@ -755,10 +745,8 @@ TEST_F(SampleEditorMenus, TheCanvasBarsButtonsAndHotbarSlotsDoNotOverlap)
     }
     for (size_t i = 0; i < boxes.size(); i++)
         for (size_t j = i + 1; j < boxes.size(); j++) {
-            const Box &a = boxes[i], &b = boxes[j];
-            const bool apart = a.b[2] <= b.b[0] || b.b[2] <= a.b[0] || a.b[3] <= b.b[1] ||
-                               b.b[3] <= a.b[1];
-            EXPECT_TRUE(apart) << a.name << " at " << a.b[0] << "," << a.b[1] << " and "
+            const ScreenBox &a = boxes[i], &b = boxes[j];
+            EXPECT_TRUE(apart(a, b)) << a.name << " at " << a.b[0] << "," << a.b[1] << " and "
                                << b.name << " at " << b.b[0] << "," << b.b[1];
         }
 }
