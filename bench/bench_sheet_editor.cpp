@@ -235,8 +235,6 @@ static void BM_CanvasRightHeld(benchmark::State &state)
 }
 BENCHMARK(BM_CanvasRightHeld)->Iterations(600)->Unit(benchmark::kMillisecond);
 
-constexpr int CENTRE = 100000;
-
 // The palette menu as the sample lays it out, nothing changing: its game
 // palettes listed as "name,1", the keyboard cursor on one and the mouse
 // resting on another, and one colour selector. Both previews load their
@@ -281,8 +279,9 @@ static void BM_PalettePreview(benchmark::State &state)
         set_value(b, S, 120.0 + 40 * i);
         b->set_visible(true);
         for (int direction = 0; direction < 2; direction++)
-            static_cast<Active *>(b)->load("./button.png", 0, direction, 0, CENTRE, CENTRE,
-                                           CENTRE, CENTRE, BaseColor(0, 0, 0, 255));
+            static_cast<Active *>(b)->load("./button.png", 0, direction, 0,
+                                           Active::CENTRE, Active::CENTRE, Active::CENTRE,
+                                           Active::CENTRE, BaseColor(0, 0, 0, 255));
         if (i == 1)
             hovered = b;
     }

@@ -207,8 +207,9 @@ static void BM_ContinueIconLoad(benchmark::State &state)
     int n = 0;
     bool loaded = true;
     for (auto _ : state)
-        loaded = icon->load(files[n++ & 1], 0, 0, 0, 100000, 100000, 100000, 100000,
-                            BaseColor(0, 0, 0, 255)) && loaded;
+        loaded = icon->load(files[n++ & 1], 0, 0, 0, Active::CENTRE, Active::CENTRE,
+                            Active::CENTRE, Active::CENTRE, BaseColor(0, 0, 0, 255)) &&
+                 loaded;
     if (!loaded)
         state.SkipWithError("an icon did not load");
 }
@@ -229,8 +230,9 @@ static void BM_ContinueIconFirstLoad(benchmark::State &state)
         std::filesystem::copy_file(icon_file, name,
                                    std::filesystem::copy_options::overwrite_existing);
         state.ResumeTiming();
-        loaded = icon->load(name, 0, 0, 0, 100000, 100000, 100000, 100000,
-                            BaseColor(0, 0, 0, 255)) && loaded;
+        loaded = icon->load(name, 0, 0, 0, Active::CENTRE, Active::CENTRE, Active::CENTRE,
+                            Active::CENTRE, BaseColor(0, 0, 0, 255)) &&
+                 loaded;
     }
     if (!loaded)
         state.SkipWithError("an icon did not load");

@@ -446,12 +446,12 @@ void Active::draw()
         Render::set_blending(true);
 }
 
-// 100000 stands for half the size and 110000 for the full size.
+// CENTRE stands for half the size and FAR_EDGE for the full size.
 static int16_t image_point(int value, int size)
 {
-    if (value == 100000)
+    if (value == Active::CENTRE)
         return int16_t(size / 2);
-    if (value == 110000)
+    if (value == Active::FAR_EDGE)
         return int16_t(size);
     return int16_t(value);
 }

@@ -98,6 +98,9 @@ public:
     void set_scale(float scale, int smooth);
     void set_x_scale(float scale, int smooth);
     void set_y_scale(float scale, int smooth);
+    // Hot spot and action point values of load that stand for the middle
+    // and the far edge of the image, whatever its size.
+    static constexpr int CENTRE = 100000, FAR_EDGE = 110000;
     // Replaces a frame image of the type's tables by an image file; false
     // when nothing was replaced (no such frame, a file that does not read).
     bool load(const std::string &path, int anim, int dir, int index, int hot_x, int hot_y,

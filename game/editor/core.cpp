@@ -665,8 +665,8 @@ void Frames::loop_updatecursor_0()
     } else {
         return;
     }
-    static_cast<Active *>(icon)->load(path, 0, 0, 0, 100000, 100000, 100000, 100000,
-                                      OPAQUE_BLACK);
+    static_cast<Active *>(icon)->load(path, 0, 0, 0, Active::CENTRE, Active::CENTRE,
+                                      Active::CENTRE, Active::CENTRE, OPAQUE_BLACK);
 }
 
 // ---- Per tick: the menu lock --------------------------------------------------

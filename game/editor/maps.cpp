@@ -22,7 +22,6 @@ namespace
 {
 
 const BaseColor OPAQUE_BLACK(0, 0, 0, 255);
-constexpr int CENTRE = 100000;
 constexpr int WORD_PREVIEW_MARKER = 18, WORD_MENU_SETUP = 19;
 constexpr int ICON_DIRECTION = 31;
 
@@ -461,8 +460,9 @@ void Frames::loop_iconchanges_0()
     }
     if (found)
         each(this, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
-            static_cast<Active *>(o)->load(path, 0, ICON_DIRECTION, slot, CENTRE, CENTRE,
-                                           CENTRE, CENTRE, OPAQUE_BLACK);
+            static_cast<Active *>(o)->load(path, 0, ICON_DIRECTION, slot, Active::CENTRE,
+                                           Active::CENTRE, Active::CENTRE, Active::CENTRE,
+                                           OPAQUE_BLACK);
         });
     if (file.empty())
         return;

@@ -22,7 +22,6 @@ namespace
 {
 
 const BaseColor OPAQUE_BLACK(0, 0, 0, 255);
-constexpr int CENTRE = 100000;
 constexpr int WORD_PICK_COLOUR = 16, WORD_PICK_ACTIVE = 17;
 
 bool menu_is(Frames *f, const char *name)
@@ -122,8 +121,8 @@ void preview_root(Frames *f, StringParser *parser, const char *root)
             return;
         set_string(s, A, name);
         if (found)
-            static_cast<Active *>(s)->load(*path, 0, 0, 0, CENTRE, CENTRE, CENTRE, CENTRE,
-                                           OPAQUE_BLACK);
+            static_cast<Active *>(s)->load(*path, 0, 0, 0, Active::CENTRE, Active::CENTRE,
+                                           Active::CENTRE, Active::CENTRE, OPAQUE_BLACK);
         show(s);
     });
 }
@@ -275,7 +274,8 @@ void load_icon_slot(Frames *f, const std::string &path, bool found)
         if (!alive(o) || !flag(o, 1))
             return;
         if (found)
-            static_cast<Active *>(o)->load(path, 0, 31, slot, CENTRE, CENTRE, CENTRE, CENTRE,
+            static_cast<Active *>(o)->load(path, 0, 31, slot, Active::CENTRE,
+                                           Active::CENTRE, Active::CENTRE, Active::CENTRE,
                                            OPAQUE_BLACK);
         show(o);
     });

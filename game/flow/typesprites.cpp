@@ -62,11 +62,13 @@ bool frame_files(const std::string &root, const std::string &stem, FrameFiles &o
 void load_frames(Active *obj, int direction, const std::string &f0, const std::string &f1,
                  const std::string &f2)
 {
-    constexpr int CENTRE = 100000;
     const BaseColor black(0, 0, 0, 255);
-    obj->load(f0, 0, direction, 0, CENTRE, CENTRE, CENTRE, CENTRE, black);
-    obj->load(f1, 0, direction, 1, CENTRE, CENTRE, CENTRE, CENTRE, black);
-    obj->load(f2, 0, direction, 2, CENTRE, CENTRE, CENTRE, CENTRE, black);
+    obj->load(f0, 0, direction, 0, Active::CENTRE, Active::CENTRE, Active::CENTRE,
+              Active::CENTRE, black);
+    obj->load(f1, 0, direction, 1, Active::CENTRE, Active::CENTRE, Active::CENTRE,
+              Active::CENTRE, black);
+    obj->load(f2, 0, direction, 2, Active::CENTRE, Active::CENTRE, Active::CENTRE,
+              Active::CENTRE, black);
 }
 
 void load_frames(Active *obj, int direction, const FrameFiles &files)

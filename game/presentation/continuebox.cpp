@@ -188,7 +188,6 @@ void Frames::event_func_2920()
     if (picked.empty())
         return;
     icons(this, paired);
-    constexpr int CENTRE = 100000;
     for (size_t n = 0; n < paired.size(); n++) {
         FrameObject *box = picked[n % picked.size()];
         std::string file;
@@ -196,8 +195,9 @@ void Frames::event_func_2920()
             continue;
         // The icon counts as loaded only when its image was replaced, so a
         // file that does not decode shows no stale icon.
-        if (static_cast<Active *>(paired[n])->load(file, 0, 0, 0, CENTRE, CENTRE, CENTRE,
-                                                   CENTRE, BaseColor(0, 0, 0, 255)))
+        if (static_cast<Active *>(paired[n])->load(
+                file, 0, 0, 0, Active::CENTRE, Active::CENTRE, Active::CENTRE,
+                Active::CENTRE, BaseColor(0, 0, 0, 255)))
             set_value(paired[n], A, 1.0);
     }
 }

@@ -64,9 +64,8 @@ Active *active_by_handle(Frames *f, double h)
 // action point at the image's centre and black as the transparent colour.
 void load_frame(Active *obj, const std::string &path, int direction, int frame)
 {
-    constexpr int CENTRE = 100000;
-    obj->load(path, 0, direction, frame, CENTRE, CENTRE, CENTRE, CENTRE,
-              BaseColor(0, 0, 0, 255));
+    obj->load(path, 0, direction, frame, Active::CENTRE, Active::CENTRE, Active::CENTRE,
+              Active::CENTRE, BaseColor(0, 0, 0, 255));
 }
 
 // The tint: the colour's red, green and blue, the object's alpha kept.

@@ -26,15 +26,12 @@ constexpr int THUMBNAIL_TYPES[] = {TYPE_EDITORTHUMBNAILACTIVE_321, TYPE_EDITORTH
                                    TYPE_EDITORTHUMBNAILSPRITE_340,
                                    TYPE_EDITORTHUMBNAILHOTBAR_353};
 
-// Centred hot spot and action point.
-constexpr int CENTRE = 100000;
-
 // Loads a picture into a frame slot of the object's type: opaque black is
 // transparent. A file that cannot be read leaves the slot's image as it was.
 void load_picture(Active *obj, const std::string &path, int direction, int slot)
 {
-    obj->load(path, 0, direction, slot, CENTRE, CENTRE, CENTRE, CENTRE,
-              BaseColor(0, 0, 0, 255));
+    obj->load(path, 0, direction, slot, Active::CENTRE, Active::CENTRE, Active::CENTRE,
+              Active::CENTRE, BaseColor(0, 0, 0, 255));
 }
 
 template <class Test, class Act> void each_thumbnail(Frames *f, Test test, Act act)

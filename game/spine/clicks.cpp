@@ -303,7 +303,8 @@ void Frames::event_func_1082()
         if (alive(o) && flag(o, 1)) {
             any = true;
             static_cast<Active *>(o)->load("./Data\\Sprites\\icon.png", 0, 31, slot,
-                                           100000, 100000, 100000, 100000, OPAQUE_BLACK);
+                                           Active::CENTRE, Active::CENTRE, Active::CENTRE,
+                                           Active::CENTRE, OPAQUE_BLACK);
         }
     });
     if (!any)
