@@ -43,14 +43,16 @@ export WUVOLO_SKIP_LOG="$scratch/skips.log"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# A display for every three jobs, and two from two jobs up
+# A display for every four jobs, and two from two jobs up
 # (WUVOLO_TEST_DISPLAYS overrides): a window test draws with software GL on
 # several threads of its own, so more of them at once only starve each
 # other and their X servers, while on two cores a single display leaves one
-# core waiting behind the window tests. On eight cores three displays take
-# the tests stage from about 580 s to 370 s. Each server picks a free
-# number and writes it when it is ready to take clients.
-displays=$(((jobs + 2) / 3))
+# core waiting behind the window tests. (Three displays on eight cores
+# take the tests stage from about 580 s to 370 s, but a game start there
+# has twice lost its X11 video and fallen back to a window with no focus.)
+# Each server picks a free number and writes it when it is ready to take
+# clients.
+displays=$(((jobs + 3) / 4))
 if [ "$jobs" -ge 2 ] && [ "$displays" -lt 2 ]; then
     displays=2
 fi
