@@ -64,6 +64,7 @@ class SpriteCollision : public InstanceCollision
 public:
     Image *image = nullptr;
     float angle = 0.0f;
+    // The owner's scales: Active sets these only together with its own.
     float x_scale = 1.0f, y_scale = 1.0f;
     int32_t hotspot_x = 0, hotspot_y = 0;
     float cos_angle = 1.0f, sin_angle = 0.0f;

@@ -17,8 +17,8 @@ Alterables *Alterables::create()
         alterable_pool.next_size *= 2;
         alterable_pool.blocks++;
         // Raw storage: records are constructed when handed out.
-        Alterables *block =
-            static_cast<Alterables *>(::operator new(n * sizeof(Alterables)));
+        Alterables *block = static_cast<Alterables *>(
+            aligned_block(n * sizeof(Alterables), alignof(Alterables)));
         for (int i = n - 1; i >= 1; i--) {
             block[i].pool_next = alterable_pool.free_head;
             alterable_pool.free_head = &block[i];

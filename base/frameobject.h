@@ -27,7 +27,9 @@ struct AlterableStrings {
     std::string values[10];
 };
 
-struct Alterables {
+// Records start on a cache line, so the values the events test together
+// (A to H, I to P) each share one.
+struct alignas(64) Alterables {
     AlterableStrings strings;
     double values[26];
     uint32_t flags;
@@ -65,13 +67,16 @@ enum FrameObjectFlags : uint32_t {
 class FrameObject
 {
 public:
+    // With the vtable these fill the instance's first cache line, which the
+    // walks over thousands of objects each tick read: the draw order reads
+    // the depth links, the rest the flags and the alterables.
     int x, y;
     Layer *layer = nullptr;
     uint32_t flags;
-    Alterables *alterables = nullptr;
-    CollisionBase *collision = nullptr;
     uint32_t depth = 0;
+    Alterables *alterables = nullptr;
     FrameObject *prev = nullptr, *next = nullptr;
+    CollisionBase *collision = nullptr;
     int list_index = 0;
     int width = 0, height = 0;
     int direction;
@@ -118,6 +123,8 @@ public:
     void set_local_x(int x);
     void set_local_y(int y);
     void set_position(int x, int y);
+    // Whether set_x(x) and set_y(y) leave the object where it is.
+    bool stands_at(int x, int y) const;
     // Moves the object by (dx, dy) with its box; the position setters and the
     // layer scroll share it.
     void shift(int dx, int dy);

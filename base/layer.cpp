@@ -297,6 +297,11 @@ void FrameObject::set_y(int value)
     set_local_y(value - layer->y);
 }
 
+bool FrameObject::stands_at(int gx, int gy) const
+{
+    return gx - layer->x == x && gy - layer->y == y;
+}
+
 void FrameObject::set_global_position(int gx, int gy)
 {
     set_position(gx - layer->x, gy - layer->y);

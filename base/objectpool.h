@@ -5,12 +5,26 @@
 #define QUILLRUN_OBJECTPOOL_H
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
+
+// Storage for a pool's block, never freed, aligned to align. An over-aligned
+// block is cut from a plain allocation a little larger, so that whatever
+// counts or fails the plain allocations sees every block.
+inline void *aligned_block(size_t bytes, size_t align)
+{
+    if (align <= alignof(std::max_align_t))
+        return ::operator new[](bytes);
+    const uintptr_t raw =
+        reinterpret_cast<uintptr_t>(::operator new[](bytes + align - 1));
+    return reinterpret_cast<void *>((raw + align - 1) & ~uintptr_t(align - 1));
+}
 
 template <size_t Size, size_t Align> class ObjectPool
 {
 public:
     static constexpr size_t FIRST_BLOCK = 32;
+    static constexpr size_t ALIGNMENT = Align;
 
     void *alloc()
     {
@@ -49,7 +63,7 @@ private:
         size_t n = next_block == 0 ? FIRST_BLOCK : next_block;
         // No constructor runs on a block; a failing allocation leaves the
         // pool as it was.
-        Slot *block = static_cast<Slot *>(::operator new[](n * sizeof(Slot)));
+        Slot *block = static_cast<Slot *>(aligned_block(n * sizeof(Slot), alignof(Slot)));
         for (size_t i = 0; i + 1 < n; i++)
             block[i].next = &block[i + 1];
         block[n - 1].next = free_head;

@@ -3,6 +3,7 @@
 
 #include "generated/objects.h"
 #include "game/draworder/draworder.h"
+#include "game/spine/runs.h"
 #include "objects/luaext.h"
 #include "quillog.h"
 
@@ -1771,7 +1772,11 @@ struct PassSpan {
     int first, end;
     void (*run)(Frames *frame);
 };
-static const PassSpan event_pass_spans[3] = {
+static const PassSpan event_pass_spans[7] = {
+    {558, 561, &runs::scale_and_place},
+    {739, 747, &runs::layer_looks},
+    {768, 770, &runs::fixed_directions},
+    {1232, 1236, &runs::animation_release},
     {1536, 1972, &draworder::run_draw_order},
     {1536, 1867, &draworder::run_layer_passes},
     {1867, 1972, &draworder::run_depth_buckets},
@@ -1835,7 +1840,7 @@ void run_sheet_events(Frames *frame, int first, int last)
 void Frames::handle_frame_1_events()
 {
     run_pass(this, event_pass_blocks, event_pass_calls, event_pass_order, event_pass_spans,
-             3);
+             7);
     apply_window_scale();
 }
 

@@ -23,6 +23,7 @@ Tables (tab-separated, '#' lines are comments):
   built.tsv       entries whose bodies are written by hand
   draworder.tsv   the layer-value passes' and the petals' events
   buckets.tsv     the depth buckets' events
+  spans.tsv       runs of events the event pass does at once
 
 Class names resolve to type ids through tools/catalogue/types.tsv; a class
 missing there is an error. Any problem ends the generation with a message."""
@@ -322,13 +323,23 @@ for n in sorted(built["event"]):
 layer_steps = [(e, fam, 0.0 if sub is None else sub, v) for e, fam, v, sub in layer_rule()]
 bucket_steps = bucket_rule()
 # Runs of consecutive events the event pass does at once with the effect of
-# doing them one by one (game/draworder/draworder.h): the layer-value passes
-# with the petals, and the chosen objects, the buckets and the two closing
-# events, each on its own and both together. Where spans begin at one call
-# the longest wins, so the pass runs the two together.
-SPANS = [(3152, 3587, "draworder::run_draw_order"),
-         (3152, 3482, "draworder::run_layer_passes"),
-         (3483, 3587, "draworder::run_depth_buckets")]
+# doing them one by one (spans.tsv).
+SPANS = []
+span_headers = []
+for n, r in enumerate(rows("spans.tsv"), 2):
+    what = "spans.tsv row %d" % n
+    if not (re.fullmatch(r"[0-9]+", r["first"]) and re.fullmatch(r"[0-9]+", r["last"])) or \
+            int(r["first"]) >= int(r["last"]):
+        fail("%s: first and last must be event numbers, first below last" % what)
+        continue
+    if not re.fullmatch(r"[a-z_]+::[a-z_]+", r["run"]):
+        fail("%s: run must be a namespace's function" % what)
+    if not re.fullmatch(r"game/[a-z_/]+\.h", r["header"]) or \
+            not os.path.isfile(os.path.join(root, r["header"])):
+        fail("%s: no header %s" % (what, r["header"]))
+    SPANS.append((int(r["first"]), int(r["last"]), r["run"]))
+    if r["header"] not in span_headers:
+        span_headers.append(r["header"])
 if [e for e, _, _, _ in layer_steps] != list(range(3152, 3483)):
     fail("draworder.tsv: the layer-value passes and petals are not events 3152 to 3482")
 if [e for e, _, _, _, _ in bucket_steps] != list(range(3484, 3586)):
@@ -643,9 +654,9 @@ write("generated/frame1_1.h", h)
 # frame1_1.cpp
 c = [HEADER,
      '#include "generated/frame1_1.h"', "",
-     '#include "generated/objects.h"',
-     '#include "game/draworder/draworder.h"',
-     '#include "objects/luaext.h"',
+     '#include "generated/objects.h"'] + \
+    ['#include "%s"' % h for h in span_headers] + \
+    ['#include "objects/luaext.h"',
      '#include "quillog.h"', "",
      "#include <boost/unordered_map.hpp>",
      "#include <string>", ""]

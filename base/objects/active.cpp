@@ -16,7 +16,7 @@ const int8_t animation_alias[12][3] = {
     {0, 1, 2}, {1, 2, 0},  {0, 1, 2},  {1, 2, 0}, {0, 1, 2},   {0, 1, 2},
 };
 
-ObjectPool<512, alignof(std::max_align_t)> Active::pool;
+ObjectPool<512, 64> Active::pool;
 
 Active::Active(int x, int y, int type_id) : FrameObject(x, y, type_id), collision(this)
 {
@@ -48,12 +48,6 @@ int Active::get_action_y()
 float Active::get_angle()
 {
     return angle;
-}
-
-// Equal and of the same sign: 0 and -0 differ, NaN never matches.
-static bool same_float(float a, float b)
-{
-    return a == b && std::signbit(a) == std::signbit(b);
 }
 
 static float timer_factor(Active *obj)
@@ -345,7 +339,7 @@ void Active::set_direction(int dir, bool movement)
 
 void Active::set_angle(float a, int smooth)
 {
-    active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+    set_smoothing(smooth);
     a = a - std::floor(a / 360.0f) * 360.0f;
     angle = a;
     collision.angle = a;
@@ -368,14 +362,13 @@ void Active::set_angle(float a, int smooth)
 
 void Active::set_scale(float s, int smooth)
 {
-    active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
-    if (s < 0.0f)
-        s = 0.0f;
+    set_smoothing(smooth);
     // Every change of what the transform is made of remakes it, so the
     // same scale again leaves it, the box and the action point as they are.
-    if (same_float(s, x_scale) && same_float(s, y_scale) && same_float(s, collision.x_scale) &&
-        same_float(s, collision.y_scale))
+    if (keeps_scale(s))
         return;
+    if (s < 0.0f)
+        s = 0.0f;
     x_scale = y_scale = collision.x_scale = collision.y_scale = s;
     collision.update_transform();
     update_action_point();
@@ -383,7 +376,7 @@ void Active::set_scale(float s, int smooth)
 
 void Active::set_x_scale(float s, int smooth)
 {
-    active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+    set_smoothing(smooth);
     if (s < 0.0f)
         s = 0.0f;
     x_scale = collision.x_scale = s;
@@ -393,7 +386,7 @@ void Active::set_x_scale(float s, int smooth)
 
 void Active::set_y_scale(float s, int smooth)
 {
-    active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+    set_smoothing(smooth);
     if (s < 0.0f)
         s = 0.0f;
     y_scale = collision.y_scale = s;

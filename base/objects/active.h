@@ -9,10 +9,17 @@
 #include "frameobject.h"
 #include "objectpool.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 class Image;
+
+// Equal and of the same sign: 0 and -0 differ, NaN never matches.
+inline bool same_float(float a, float b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
 
 struct Direction {
     uint8_t index;
@@ -68,7 +75,9 @@ public:
     float flash_time = 0.0f, flash_interval = 0.0f;
     float fade_time = 0.0f, fade_duration = 0.0f;
 
-    static ObjectPool<512, alignof(std::max_align_t)> pool;
+    // Instances start on a cache line: the events walk thousands of them a
+    // tick, and an instance's first fields then share one.
+    static ObjectPool<512, 64> pool;
 
     Active(int x, int y, int type_id);
     ~Active() override;
@@ -96,6 +105,22 @@ public:
     bool test_animation(int n);
     Direction *get_direction_data();
     void set_scale(float scale, int smooth);
+    // Whether set_scale(scale) leaves the transform, the box and the action
+    // point as they are; it sets the smoothing flag all the same. The
+    // shape's scales are only ever set together with these, so they need no
+    // comparing.
+    bool keeps_scale(float scale) const
+    {
+        if (scale < 0.0f)
+            scale = 0.0f;
+        return same_float(scale, x_scale) && same_float(scale, y_scale);
+    }
+    // What every scale and angle change sets first: whether the picture is
+    // drawn smoothed.
+    void set_smoothing(int smooth)
+    {
+        active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+    }
     void set_x_scale(float scale, int smooth);
     void set_y_scale(float scale, int smooth);
     // Hot spot and action point values of load that stand for the middle

@@ -16,6 +16,8 @@
 template <class T> FrameObject *make_pooled(int x, int y)
 {
     static_assert(std::is_base_of<FrameObject, T>::value, "a scene object");
+    static_assert(alignof(T) <= decltype(T::pool)::ALIGNMENT,
+                  "the pool aligns the class");
     void *slot = T::pool.alloc();
     try {
         return new (slot) T(x, y);

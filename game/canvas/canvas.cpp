@@ -12,6 +12,7 @@
 #include "generated/createbyname.h"
 #include "generated/objects.h"
 #include "game/spine/access.h"
+#include "game/spine/runs.h"
 #include "game/editor/editor.h"
 #include "objects/active.h"
 #include "objects/luaext.h"
@@ -19,6 +20,7 @@
 #include "objects/tuvo/tuvo.h"
 #include "run.h"
 
+#include <bitset>
 #include <cmath>
 #include <string>
 
@@ -375,34 +377,69 @@ bool layer_button_hovered(Frames *f, const char *name)
     return over;
 }
 
-void preview_layer(Frames *f, int layer, const char *name)
+// What a layer's preview answers this tick: the hovered layer button, Ctrl
+// with the layer's digit, or the pad on that layer. The tests change nothing.
+struct Preview {
+    bool hover = false, key = false, pad = false;
+    bool any() const { return hover || key || pad; }
+};
+
+Preview preview_of(Frames *f, int layer, const char *name)
 {
+    Preview p;
     if (!f->group_editor)
-        return;
-    const bool hover = layer_button_hovered(f, name) && in_editor_menu(f) &&
-                       any_off_layer(f, layer);
-    const bool key = is_key_pressed(KEY_1 + layer) && is_key_pressed(KEY_LCTRL) &&
-                     !tutorial(f) && in_editor_menu(f) && any_off_layer(f, layer);
-    const bool pad = in_editor_menu(f) && value(editor(f), I) == layer &&
-                     any_off_layer(f, layer) && value(controls2(f), F) != 0.0;
-    if (!hover && !key && !pad)
+        return p;
+    p.hover =
+        layer_button_hovered(f, name) && in_editor_menu(f) && any_off_layer(f, layer);
+    p.key = is_key_pressed(KEY_1 + layer) && is_key_pressed(KEY_LCTRL) && !tutorial(f) &&
+            in_editor_menu(f) && any_off_layer(f, layer);
+    p.pad = in_editor_menu(f) && value(editor(f), I) == layer &&
+            any_off_layer(f, layer) && value(controls2(f), F) != 0.0;
+    return p;
+}
+
+const char *const PREVIEW_BUTTONS[] = {"l1", "l2", "l3"};
+
+void preview_layer(Frames *f, int layer)
+{
+    const char *name = PREVIEW_BUTTONS[layer];
+    const Preview p = preview_of(f, layer, name);
+    if (!p.any())
         return;
     // Only the hover narrows the layer buttons, to the hovered ones.
-    each_alive_of(f, LEVEL_AND_BUTTONS, [&](FrameObject *o) {
+    each_alive_of_plainly(f, LEVEL_AND_BUTTONS, [&](FrameObject *o) {
         if (!off_layer(o, layer))
             return;
-        if (o->type_id == TYPE_EDITOREDITORBUTTON_206 && !key && !pad &&
+        if (o->type_id == TYPE_EDITOREDITORBUTTON_206 && !p.key && !p.pad &&
             !(str(o, A) == name && o->mouse_over()))
             return;
         hide(o);
     });
 }
 
+void make_opaque(FrameObject *o)
+{
+    if (level_piece(o))
+        o->blend_color.a = OPAQUE;
+}
+
+// The layer an off-layer fade applies to this tick, or -1.
+int faded_layer(Frames *f)
+{
+    if (!in_editor_menu(f))
+        return -1;
+    const double layer = value(editor(f), I);
+    for (int l = 0; l < 3; l++)
+        if (layer == l)
+            return l;
+    return -1;
+}
+
 void fade_off(Frames *f, int layer)
 {
-    if (!in_editor_menu(f) || value(editor(f), I) != layer)
+    if (faded_layer(f) != layer)
         return;
-    each_alive_of(f, LEVEL_AND_BUTTONS, [&](FrameObject *o) {
+    each_alive_of_plainly(f, LEVEL_AND_BUTTONS, [&](FrameObject *o) {
         if (off_layer(o, layer))
             o->blend_color.a = FADED;
     });
@@ -415,12 +452,22 @@ void paths_styled(Frames *f, double style, int alpha)
                      [&](FrameObject *p) { p->blend_color.a = uint8_t(alpha); });
 }
 
+bool fixed_kind(FrameObject *o, double kind)
+{
+    return has_alterables(o) && val(o, C) == kind && val(o, A) > 1.0;
+}
+
 void fixed_direction(Frames *f, double kind)
 {
-    each_alive_of(f, LEVEL_OBJECTS, [&](FrameObject *o) {
-        if (has_alterables(o) && val(o, C) == kind && val(o, A) > 1.0)
+    each_alive_of_plainly(f, LEVEL_OBJECTS, [&](FrameObject *o) {
+        if (fixed_kind(o, kind))
             o->set_direction(0, true);
     });
+}
+
+bool second_fixed_kind_applies(Frames *f)
+{
+    return f->group_editor && menu(f) != "objectedit";
 }
 
 } // namespace
@@ -679,27 +726,53 @@ void Frames::event_func_2259()
 void Frames::event_func_2260()
 {
     if (in_editor_menu(this))
-        each_alive_of(this, LEVEL_AND_BUTTONS, show);
+        each_alive_of_plainly(this, LEVEL_AND_BUTTONS, show);
 }
 
 // ---- Layer preview and fading ----------------------------------------------------
 
-void Frames::event_func_2261() { preview_layer(this, 0, "l1"); }
-void Frames::event_func_2262() { preview_layer(this, 1, "l2"); }
-void Frames::event_func_2263() { preview_layer(this, 2, "l3"); }
+void Frames::event_func_2261() { preview_layer(this, 0); }
+void Frames::event_func_2262() { preview_layer(this, 1); }
+void Frames::event_func_2263() { preview_layer(this, 2); }
 
 void Frames::event_func_2264()
 {
     if (in_editor_menu(this))
-        each_alive_of(this, LEVEL_AND_BUTTONS, [](FrameObject *o) {
-            if (level_piece(o))
-                o->blend_color.a = OPAQUE;
-        });
+        each_alive_of_plainly(this, LEVEL_AND_BUTTONS, make_opaque);
 }
 
 void Frames::event_func_2265() { fade_off(this, 0); }
 void Frames::event_func_2266() { fade_off(this, 1); }
 void Frames::event_func_2267() { fade_off(this, 2); }
+
+// Outside the editor's canvas none of the eight acts. The previews' tests
+// read no visibility, so they may come before the showing; with no layer
+// previewed, showing, making opaque and fading are one object's business
+// each and go in one walk.
+void runs::layer_looks(Frames *f)
+{
+    if (!in_editor_menu(f))
+        return;
+    for (int layer = 0; layer < 3; layer++)
+        if (preview_of(f, layer, PREVIEW_BUTTONS[layer]).any()) {
+            f->event_func_2260();
+            f->event_func_2261();
+            f->event_func_2262();
+            f->event_func_2263();
+            f->event_func_2264();
+            f->event_func_2265();
+            f->event_func_2266();
+            f->event_func_2267();
+            return;
+        }
+    const int faded = faded_layer(f);
+    each_alive_of_plainly(f, LEVEL_AND_BUTTONS, [&](FrameObject *o) {
+        show(o);
+        make_opaque(o);
+        if (faded >= 0 && off_layer(o, faded))
+            o->blend_color.a = FADED;
+    });
+}
 
 // ---- Path opacity and fixed directions -------------------------------------------
 
@@ -722,6 +795,32 @@ void Frames::event_func_2289()
 
 void Frames::event_func_2290()
 {
-    if (group_editor && menu(this) != "objectedit")
+    if (second_fixed_kind_applies(this))
         fixed_direction(this, 4.0);
+}
+
+// Turning an object changes no object's kind, so the first walk can tell
+// which lists the second would act on; the others it leaves as the second
+// walk would, all selected.
+void runs::fixed_directions(Frames *f)
+{
+    if (!f->group_editor)
+        return;
+    const bool second = second_fixed_kind_applies(f);
+    std::bitset<MAX_OBJECT_ID> again;
+    each_alive_of_plainly(f, LEVEL_OBJECTS, [&](FrameObject *o) {
+        if (fixed_kind(o, -1.0))
+            o->set_direction(0, true);
+        else if (second && fixed_kind(o, 4.0))
+            again[size_t(o->type_id)] = true;
+    });
+    if (again.none())
+        return;
+    const QualifierList &group = f->qualifiers[LEVEL_OBJECTS];
+    for (int n = 0; n < group.count; n++)
+        if (again[size_t(group.lists[n] - f->instances)])
+            each_alive_plainly(*group.lists[n], [](FrameObject *o) {
+                if (fixed_kind(o, 4.0))
+                    o->set_direction(0, true);
+            });
 }

@@ -361,7 +361,7 @@ void Frames::event_func_2392()
     const double carried = value(editor(this), N);
     FrameObject *dragged = carried != 0.0 && carried != -1.0 ? referred(carried) : nullptr;
     bool any = false;
-    select_living(qualifiers[LEVEL_OBJECTS], [&](FrameObject *o) {
+    select_living_plainly(qualifiers[LEVEL_OBJECTS], [&](FrameObject *o) {
         const bool on_border = val(o, D) <= 0.0 || val(o, E) <= 0.0 || val(o, D) >= right ||
                                val(o, E) >= bottom;
         const bool kept = val(o, A) == 3.0 && !flag(o, REMOVAL_MARK) && on_border && o != dragged;

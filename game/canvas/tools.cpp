@@ -957,7 +957,7 @@ void follow_cursor(Frames *f, FrameObject *o, const Grid &g)
 
 template <class Act> void each_copy(Frames *f, Act act)
 {
-    each_alive_of(f, LEVEL_OBJECTS, [&](FrameObject *o) {
+    each_alive_of_plainly(f, LEVEL_OBJECTS, [&](FrameObject *o) {
         if (has_alterables(o) && val(o, A) == 2.0)
             act(o);
     });

@@ -277,16 +277,16 @@ void radix_sort_moves()
     }
 }
 
-void sort_moves()
+// The moves in their sorted order.
+const std::vector<Move> &sort_moves()
 {
     if (!moves.empty() && moves.size() == last_moves.size() &&
-        std::memcmp(moves.data(), last_moves.data(), moves.size() * sizeof(Move)) == 0) {
-        moves = last_sorted;
-        return;
-    }
+        std::memcmp(moves.data(), last_moves.data(), moves.size() * sizeof(Move)) == 0)
+        return last_sorted;
     last_moves = moves;
     radix_sort_moves();
     last_sorted = moves;
+    return last_sorted;
 }
 
 // True when the layer already runs from the back through the back moves,
@@ -341,8 +341,8 @@ void relink(Layer *layer, const Move *begin, const Move *front, const Move *end)
 // Puts every layer in the order the moves leave it.
 void apply_moves()
 {
-    sort_moves();
-    const Move *m = moves.data(), *all_end = m + moves.size();
+    const std::vector<Move> &sorted = sort_moves();
+    const Move *m = sorted.data(), *all_end = m + sorted.size();
     while (m != all_end) {
         Layer *layer = m->obj->layer;
         const uint64_t slot = m->key >> LAYER_SHIFT;
@@ -441,22 +441,17 @@ bool passes_a(FrameObject *o)
     return a > 0.0 && a != 2.0;
 }
 
-// The selection the layer step leaves on its lists.
-bool select_layer_step(Frames *f, const draworder::LayerStep &s)
+// Whether a layer step's selection keeps o.
+inline bool layer_step_keeps(const draworder::LayerStep &s, FrameObject *o)
 {
-    const double sub = s.sublayer, z = s.value;
     switch (s.family) {
     case draworder::LEVEL:
-        return select(f->instances[TYPE_LEVEL_85],
-                      [=](FrameObject *o) { return in_layer(o, sub, z); });
-    case draworder::DECOR:
-        return select(f->instances[TYPE_LEVELDECOR_328],
-                      [=](FrameObject *o) { return val(o, M) == sub && val(o, N) == z; });
     case draworder::TILES:
-        return select(f->qualifiers[TILE_GROUP], [=](FrameObject *o) { return in_layer(o, sub, z); });
+        return in_layer(o, s.sublayer, s.value);
+    case draworder::DECOR:
+        return val(o, M) == s.sublayer && val(o, N) == s.value;
     default:
-        return select(f->instances[TYPE_FLOWERPETAL_266],
-                      [=](FrameObject *o) { return val(o, I) == z; });
+        return val(o, I) == s.value;
     }
 }
 
@@ -526,16 +521,15 @@ bool choose(Frames *f)
 }
 
 // Each list keeps the selection of the last layer-value or petal step that
-// selected on it.
-void leave_layer_selections(Frames *f)
+// selected on it: the step of the type's families that comes last.
+int last_selecting_step(int type)
 {
     const LayerIndex &index = layer_index();
-    int order[PETALS + 1] = {LEVEL, DECOR, TILES, PETALS};
-    std::sort(order, order + PETALS + 1,
-              [&](int a, int b) { return index.last[a] < index.last[b]; });
-    for (int family : order)
-        if (index.last[family] != NO_STEP)
-            select_layer_step(f, layer_steps[index.last[family]]);
+    int step = NO_STEP;
+    for (int family : {LEVEL, DECOR, TILES, PETALS})
+        if (families.has(type, family))
+            step = std::max(step, index.last[family]);
+    return step;
 }
 
 // The same for the buckets' last row of each family, then the two closing
@@ -641,6 +635,9 @@ void run_steps(Frames *f, bool layers, bool buckets)
     families.add(TYPE_LEVELDECOR_328, DECOR);
     families.add(TYPE_FLOWERPETAL_266, PETALS);
     families.add(TYPE_EDGE_75, EDGES);
+    int16_t selecting_step[MAX_OBJECT_ID];
+    for (int type = 0; type < MAX_OBJECT_ID; type++)
+        selecting_step[type] = int16_t(layers ? last_selecting_step(type) : NO_STEP);
     for (int type = 0; type < MAX_OBJECT_ID; type++) {
         if (families.mask[type] == 0)
             continue;
@@ -657,10 +654,15 @@ void run_steps(Frames *f, bool layers, bool buckets)
               t.tile_buckets || families.has(type, CHOSEN_FAMILY)))
             continue;
         ObjectList &list = f->instances[type];
+        ObjectListItem *items = list.items.data();
         // The chosen event's selection runs newest first, as this walk.
-        int next_chosen = families.has(type, CHOSEN_FAMILY) ? list.items[0].next : 0;
+        int next_chosen = families.has(type, CHOSEN_FAMILY) ? items[0].next : 0;
+        // The selection the layer steps leave is linked on the way, behind
+        // the walk, so the chosen links are read before they are written.
+        const int chain_step = layers ? selecting_step[type] : NO_STEP;
+        int chained = 0;
         for (int i = int(list.items.size()) - 1; i >= 1; i--) {
-            FrameObject *o = list.items[i].obj;
+            FrameObject *o = items[i].obj;
             if (o->alterables == nullptr)
                 continue; // in no selection
             int step = NO_STEP, pos = 0;
@@ -669,7 +671,11 @@ void run_steps(Frames *f, bool layers, bool buckets)
             if (i == next_chosen) {
                 step = CHOSEN_STEP;
                 pos = families.chosen_pos[type];
-                next_chosen = list.items[i].next;
+                next_chosen = items[i].next;
+            }
+            if (chain_step != NO_STEP && layer_step_keeps(layer_steps[chain_step], o)) {
+                items[chained].next = i;
+                chained = i;
             }
             if (depth) {
                 int bucket_pos = 0;
@@ -683,10 +689,18 @@ void run_steps(Frames *f, bool layers, bool buckets)
                 add_move(f, o, step < LAYER_STEPS && layer_steps[step].family == PETALS,
                          move_time(step, pos, list.items.size(), i));
         }
+        if (chain_step != NO_STEP) {
+            items[chained].next = 0;
+            selecting_step[type] = NO_STEP;
+        }
     }
     apply_moves();
-    if (layers)
-        leave_layer_selections(f);
+    // The lists the walk passed by get their selection as the steps leave it.
+    for (int type = 0; type < MAX_OBJECT_ID && layers; type++)
+        if (selecting_step[type] != NO_STEP) {
+            const draworder::LayerStep &s = layer_steps[selecting_step[type]];
+            select(f->instances[type], [&](FrameObject *o) { return layer_step_keeps(s, o); });
+        }
     if (depth)
         leave_bucket_selections(f);
 }

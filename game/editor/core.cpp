@@ -13,6 +13,7 @@
 
 #include "generated/objects.h"
 #include "game/spine/access.h"
+#include "game/spine/runs.h"
 #include "game/editor/editor.h"
 #include "game/flow/levelfile.h"
 #include "media.h"
@@ -27,6 +28,7 @@
 #include "run.h"
 #include "stringcommon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -977,14 +979,52 @@ void Frames::event_func_2063()
         show(cur);
 }
 
+namespace
+{
+
+// The scale events' tests and targets. A carried copy (A = 2) shrinks to 1,
+// a level object (A = 3) grows to the cell's scale, both by 0.1 a tick, in
+// single precision.
+bool carried_copy(FrameObject *o)
+{
+    return has_alterables(o) && val(o, A) == 2.0 && o->type_id != 0;
+}
+bool placed(FrameObject *o)
+{
+    return has_alterables(o) && val(o, A) == 3.0;
+}
+float shrunk(const Active *a)
+{
+    return std::max(1.0f, a->x_scale - 0.1f);
+}
+float grown(const Active *a, float top)
+{
+    return std::min(top, a->x_scale + 0.1f);
+}
+float top_scale(Frames *f)
+{
+    return float(last_value(f, TYPE_DATASPRITE_252, B) *
+                 last_value(f, TYPE_DATASPRITE_252, C));
+}
+int cell_x(FrameObject *o, const Grid &g)
+{
+    return zoomed_centre(g.tlx, val(o, D), g);
+}
+int cell_y(FrameObject *o, const Grid &g)
+{
+    return zoomed_centre(g.tly, val(o, E), g);
+}
+
+} // namespace
+
 void Frames::event_func_2064()
 {
     if (!group_editor)
         return;
-    each_alive_of(this, LEVEL_OBJECTS, [](FrameObject *o) {
-        if (has_alterables(o) && val(o, A) == 2.0 && o->type_id != 0) {
+    each_alive_of_plainly(this, LEVEL_OBJECTS, [](FrameObject *o) {
+        if (carried_copy(o)) {
             Active *a = static_cast<Active *>(o);
-            a->set_scale(std::max(1.0f, a->x_scale - 0.1f), 0);
+            a->set_scale(shrunk(a), 0);
         }
     });
 }
@@ -993,12 +1033,11 @@ void Frames::event_func_2065()
 {
     if (!group_editor)
         return;
-    const float top = float(last_value(this, TYPE_DATASPRITE_252, B) *
-                            last_value(this, TYPE_DATASPRITE_252, C));
-    each_alive_of(this, LEVEL_OBJECTS, [&](FrameObject *o) {
-        if (has_alterables(o) && val(o, A) == 3.0) {
+    const float top = top_scale(this);
+    each_alive_of_plainly(this, LEVEL_OBJECTS, [&](FrameObject *o) {
+        if (placed(o)) {
             Active *a = static_cast<Active *>(o);
-            a->set_scale(std::min(top, a->x_scale + 0.1f), 0);
+            a->set_scale(grown(a, top), 0);
         }
     });
 }
@@ -1008,12 +1047,55 @@ void Frames::event_func_2066()
     if (!group_editor)
         return;
     const Grid g = grid(this);
-    each_alive_of(this, LEVEL_OBJECTS, [&](FrameObject *o) {
-        if (has_alterables(o) && val(o, A) == 3.0) {
-            o->set_x(zoomed_centre(g.tlx, val(o, D), g));
-            o->set_y(zoomed_centre(g.tly, val(o, E), g));
+    each_alive_of_plainly(this, LEVEL_OBJECTS, [&](FrameObject *o) {
+        if (placed(o)) {
+            o->set_x(cell_x(o, g));
+            o->set_y(cell_y(o, g));
         }
     });
+}
+
+// The walk does what the calls that change nothing do (they set the
+// smoothing flag) as it meets them; at the first object whose scale or place
+// would change it stops and the events run whole, since the grids list real
+// changes in the order they come.
+void runs::scale_and_place(Frames *f)
+{
+    if (!f->group_editor)
+        return;
+    const float top = top_scale(f);
+    const Grid g = grid(f);
+    const QualifierList &group = f->qualifiers[LEVEL_OBJECTS];
+    for (int n = 0; n < group.count; n++) {
+        // Selected whole as each_alive_of_plainly selects, by place in the
+        // list; the events select again if the walk stops.
+        ObjectList &list = *group.lists[n];
+        ObjectListItem *items = list.items.data();
+        const int size = int(list.items.size());
+        items[0].next = size - 1;
+        for (int i = size - 1; i >= 1; i--) {
+            items[i].next = i - 1;
+            FrameObject *o = items[i].obj;
+            if (!alive(o))
+                continue;
+            Active *a = static_cast<Active *>(o);
+            float scale;
+            if (carried_copy(o))
+                scale = shrunk(a);
+            else if (placed(o))
+                scale = grown(a, top);
+            else
+                continue;
+            if (!a->keeps_scale(scale) ||
+                (placed(o) && !o->stands_at(cell_x(o, g), cell_y(o, g)))) {
+                f->event_func_2064();
+                f->event_func_2065();
+                f->event_func_2066();
+                return;
+            }
+            a->set_smoothing(0);
+        }
+    }
 }
 
 // ---- Per tick: the preview icon -------------------------------------------------

@@ -8,6 +8,7 @@
 #include "generated/frame1_1.h"
 
 #include "game/spine/access.h"
+#include "game/spine/runs.h"
 #include "objects/active.h"
 
 #include <string>
@@ -66,7 +67,7 @@ bool no_qpxr(Frames *f)
 
 void freeze(Frames *f, int group)
 {
-    each_alive_of(f, group, [](FrameObject *o) {
+    each_alive_of_plainly(f, group, [](FrameObject *o) {
         if (!flag(o, FROZEN))
             set_flag(o, FROZEN, true);
     });
@@ -74,7 +75,7 @@ void freeze(Frames *f, int group)
 
 void release(Frames *f, int group)
 {
-    each_alive_of(f, group, [](FrameObject *o) {
+    each_alive_of_plainly(f, group, [](FrameObject *o) {
         if (flag(o, FROZEN)) {
             set_flag(o, FROZEN, false);
             active(o)->restore_frame();
@@ -84,7 +85,7 @@ void release(Frames *f, int group)
 
 void hold(Frames *f, int group)
 {
-    each_alive_of(f, group, [](FrameObject *o) {
+    each_alive_of_plainly(f, group, [](FrameObject *o) {
         if (flag(o, FROZEN))
             active(o)->force_frame(0);
     });
@@ -408,9 +409,17 @@ void Frames::event_func_2761()
         freeze(this, TITLE);
 }
 
+namespace
+{
+bool units_released(Frames *f)
+{
+    return wobble(f, 0.0) && unit_hold(f, 0.0);
+}
+} // namespace
+
 void Frames::event_func_2762()
 {
-    if (wobble(this, 0.0) && unit_hold(this, 0.0))
+    if (units_released(this))
         release(this, UNITS);
 }
 
@@ -429,6 +438,24 @@ void Frames::event_func_2764()
 void Frames::event_func_2765()
 {
     hold(this, UNITS);
+}
+
+// Letting go only clears the freeze, so once the units are let go none of
+// them is frozen for the hold; its walk would leave them all selected, as
+// they are.
+void runs::animation_release(Frames *f)
+{
+    const bool released = units_released(f);
+    f->event_func_2762();
+    f->event_func_2763();
+    f->event_func_2764();
+    if (released) {
+        const QualifierList &units = f->qualifiers[UNITS];
+        for (int n = 0; n < units.count; n++)
+            select_all(*units.lists[n]);
+    } else {
+        f->event_func_2765();
+    }
 }
 
 void Frames::event_func_2766()

@@ -233,6 +233,24 @@ template <class Keep> void select_living(QualifierList &group, Keep keep)
         select_living(*group.lists[n], keep);
 }
 
+// The same selection for tests that read nothing of it: made in one walk
+// by place in the list instead of selecting all and then narrowing.
+template <class Keep> void select_living_plainly(QualifierList &group, Keep keep)
+{
+    for (int n = 0; n < group.count; n++) {
+        ObjectListItem *items = group.lists[n]->items.data();
+        int kept = 0;
+        for (int i = int(group.lists[n]->items.size()) - 1; i >= 1; i--) {
+            FrameObject *o = items[i].obj;
+            if (alive(o) && has_alterables(o) && keep(o)) {
+                items[kept].next = i;
+                kept = i;
+            }
+        }
+        items[kept].next = 0;
+    }
+}
+
 // Selects the instances of every member list of a qualifier list that have
 // alterables and pass keep, newest first; instances destroyed earlier in the
 // tick are still in their lists and are selected too.
@@ -301,6 +319,29 @@ template <class Act> void each_alive_of(Frames *f, int qualifier, Act act)
                 act(obj);
         }
     }
+}
+
+// The same walks for actions that touch only the object they are given:
+// they select nothing and make no instance. Each list is selected whole as
+// the walk goes, by place in the list, so no step waits for the chain's
+// next link.
+template <class Act> void each_alive_plainly(ObjectList &list, Act act)
+{
+    ObjectListItem *items = list.items.data();
+    const int size = int(list.items.size());
+    items[0].next = size - 1;
+    for (int i = size - 1; i >= 1; i--) {
+        items[i].next = i - 1;
+        if (alive(items[i].obj))
+            act(items[i].obj);
+    }
+}
+
+template <class Act> void each_alive_of_plainly(Frames *f, int qualifier, Act act)
+{
+    const QualifierList &q = f->qualifiers[qualifier];
+    for (int n = 0; n < q.count; n++)
+        each_alive_plainly(*q.lists[n], act);
 }
 
 // The living instances of a type whose value letter holds exactly v.
