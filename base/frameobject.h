@@ -86,8 +86,9 @@ public:
     Frame *frame = nullptr;
     ShaderParameters *shader_parameters = nullptr;
     int movement_count = 0;
-    Movement **movements = nullptr;
+    // In the second cache line with the facing, which turning reads.
     Movement *movement = nullptr;
+    Movement **movements = nullptr;
     const std::string *name = nullptr;
     // One bit per collision trigger of the events: set while touching.
     uint32_t collision_flags = 0;

@@ -115,6 +115,14 @@ public:
             scale = 0.0f;
         return same_float(scale, x_scale) && same_float(scale, y_scale);
     }
+    // Whether set_direction(dir, movement) changes nothing: the object faces
+    // dir already, has no movement to tell and turns no picture with it.
+    bool faces(int dir) const
+    {
+        const int d = dir & 31;
+        return direction == d && FrameObject::direction == d && movement == nullptr &&
+               !(active_flags & AUTO_ROTATE);
+    }
     // What every scale and angle change sets first: whether the picture is
     // drawn smoothed.
     void set_smoothing(int smooth)

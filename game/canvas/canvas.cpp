@@ -457,11 +457,18 @@ bool fixed_kind(FrameObject *o, double kind)
     return has_alterables(o) && val(o, C) == kind && val(o, A) > 1.0;
 }
 
+// Turning one that faces right already would change nothing.
+void face_right(FrameObject *o)
+{
+    if (!static_cast<Active *>(o)->faces(0))
+        o->set_direction(0, true);
+}
+
 void fixed_direction(Frames *f, double kind)
 {
     each_alive_of_plainly(f, LEVEL_OBJECTS, [&](FrameObject *o) {
         if (fixed_kind(o, kind))
-            o->set_direction(0, true);
+            face_right(o);
     });
 }
 
@@ -810,7 +817,7 @@ void runs::fixed_directions(Frames *f)
     std::bitset<MAX_OBJECT_ID> again;
     each_alive_of_plainly(f, LEVEL_OBJECTS, [&](FrameObject *o) {
         if (fixed_kind(o, -1.0))
-            o->set_direction(0, true);
+            face_right(o);
         else if (second && fixed_kind(o, 4.0))
             again[size_t(o->type_id)] = true;
     });
@@ -821,6 +828,6 @@ void runs::fixed_directions(Frames *f)
         if (again[size_t(group.lists[n] - f->instances)])
             each_alive_plainly(*group.lists[n], [](FrameObject *o) {
                 if (fixed_kind(o, 4.0))
-                    o->set_direction(0, true);
+                    face_right(o);
             });
 }

@@ -184,6 +184,11 @@ protected:
             // At rest the fixed kinds already face right.
             a->set_direction(
                 rest && (val(o, C) == -1.0 || val(o, C) == 4.0) ? 0 : pick(0, 31), true);
+            // Pictures that turn with the object, at an angle of their own.
+            if (pick(0, 5) == 0) {
+                a->active_flags |= AUTO_ROTATE;
+                a->set_angle(float(pick(0, 3) * 45), 0);
+            }
             o->set_visible(pick(0, 1) == 0);
             o->blend_color.a = uint8_t(one_of({255, 135, 50}));
             set_flag(o, FROZEN, pick(0, 2) == 0);
@@ -257,8 +262,9 @@ TEST_F(EventRuns, EachRunLeavesWhatItsEventsLeaveOneByOne)
 
 // The pass's own runs, by hand: a wall at rest stays put, a wall placed
 // this tick grows by a tenth towards the cell's scale and goes to its cell,
-// a carried copy shrinks, both fixed kinds face right, the layer off the
-// current one fades, and a unit let go loses its freeze and is not held.
+// a carried copy shrinks, both fixed kinds face right (a picture that turns
+// with its object turning back too), the layer off the current one fades,
+// and a unit let go loses its freeze and is not held.
 TEST_F(EventRuns, TheRunsDoTheirEventsWork)
 {
     frame.group_editor = true;
@@ -293,6 +299,10 @@ TEST_F(EventRuns, TheRunsDoTheirEventsWork)
     val(faded, C) = 4.0;
     faded->set_direction(16, true);
     resting->set_direction(8, true);
+    // Facing right already, but with a picture that turns with it.
+    Active *turning = wall(9, 4, 1);
+    turning->active_flags |= AUTO_ROTATE;
+    turning->set_angle(90.0f, 0);
     set_flag(resting, FROZEN, true);
     resting->force_frame(2);
     ASSERT_EQ(resting->forced_frame, 2);
@@ -305,6 +315,7 @@ TEST_F(EventRuns, TheRunsDoTheirEventsWork)
     run_sheet_events(&frame, 2289, 2290);
     EXPECT_EQ(resting->direction, 0) << "kind -1, the wall's own";
     EXPECT_EQ(faded->direction, 0) << "kind 4";
+    EXPECT_EQ(turning->angle, 0.0f) << "the picture turns back with it";
     run_sheet_events(&frame, 2260, 2267);
     EXPECT_EQ(faded->blend_color.a, 135);
     EXPECT_EQ(resting->blend_color.a, 255);
