@@ -1056,45 +1056,37 @@ void Frames::event_func_2066()
 }
 
 // The walk does what the calls that change nothing do (they set the
-// smoothing flag) as it meets them; at the first object whose scale or place
-// would change it stops and the events run whole, since the grids list real
-// changes in the order they come.
+// smoothing flag) until it meets an object whose scale or place would
+// change; then the events run whole, since the grids list real changes in
+// the order they come.
 void runs::scale_and_place(Frames *f)
 {
     if (!f->group_editor)
         return;
     const float top = top_scale(f);
     const Grid g = grid(f);
-    const QualifierList &group = f->qualifiers[LEVEL_OBJECTS];
-    for (int n = 0; n < group.count; n++) {
-        // Selected whole as each_alive_of_plainly selects, by place in the
-        // list; the events select again if the walk stops.
-        ObjectList &list = *group.lists[n];
-        ObjectListItem *items = list.items.data();
-        const int size = int(list.items.size());
-        items[0].next = size - 1;
-        for (int i = size - 1; i >= 1; i--) {
-            items[i].next = i - 1;
-            FrameObject *o = items[i].obj;
-            if (!alive(o))
-                continue;
-            Active *a = static_cast<Active *>(o);
-            float scale;
-            if (carried_copy(o))
-                scale = shrunk(a);
-            else if (placed(o))
-                scale = grown(a, top);
-            else
-                continue;
-            if (!a->keeps_scale(scale) ||
-                (placed(o) && !o->stands_at(cell_x(o, g), cell_y(o, g)))) {
-                f->event_func_2064();
-                f->event_func_2065();
-                f->event_func_2066();
-                return;
-            }
+    bool changes = false;
+    each_alive_of_plainly(f, LEVEL_OBJECTS, [&](FrameObject *o) {
+        if (changes)
+            return;
+        Active *a = static_cast<Active *>(o);
+        float scale;
+        if (carried_copy(o))
+            scale = shrunk(a);
+        else if (placed(o))
+            scale = grown(a, top);
+        else
+            return;
+        if (!a->keeps_scale(scale) ||
+            (placed(o) && !o->stands_at(cell_x(o, g), cell_y(o, g))))
+            changes = true;
+        else
             a->set_smoothing(0);
-        }
+    });
+    if (changes) {
+        f->event_func_2064();
+        f->event_func_2065();
+        f->event_func_2066();
     }
 }
 

@@ -441,21 +441,16 @@ void Frames::event_func_2765()
 }
 
 // Letting go only clears the freeze, so once the units are let go none of
-// them is frozen for the hold; its walk would leave them all selected, as
-// they are.
+// them is frozen for the hold, and the letting go's walk has left them all
+// selected as the hold's would.
 void runs::animation_release(Frames *f)
 {
     const bool released = units_released(f);
     f->event_func_2762();
     f->event_func_2763();
     f->event_func_2764();
-    if (released) {
-        const QualifierList &units = f->qualifiers[UNITS];
-        for (int n = 0; n < units.count; n++)
-            select_all(*units.lists[n]);
-    } else {
+    if (!released)
         f->event_func_2765();
-    }
 }
 
 void Frames::event_func_2766()
