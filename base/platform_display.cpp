@@ -15,7 +15,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstring>
+#include <sys/time.h>
+#include <unistd.h>
 #include <cstdlib>
 
 #define QUILL_GL_DEFINE(type, name) type quill_##name = nullptr;
@@ -50,11 +54,75 @@ void (*platform_before_swap)() = nullptr;
 
 // SIGINT and SIGTERM close the window like the user would, so the exit
 // sequence runs and the process ends with status 0.
-static volatile sig_atomic_t quit_signal = 0;
+static std::atomic<int> quit_signal{0};
+
+// The backstop behind every quit: the exit sequence normally ends the
+// process long before it, but a script that never returns into the game
+// (stuck where no budget reaches) must not keep a quit waiting. From
+// BACKSTOP_FIRST after the quit on, the process ends at once when one script
+// call has been running since the last look, BACKSTOP_STEP before (what is
+// saved is saved atomically, so nothing written is lost). A game that is on
+// its way out without scripts is left to finish.
+std::atomic<unsigned> platform_script_serial{0};
+static std::atomic<bool> backstop_armed{false};
+static std::atomic<unsigned> backstop_seen{0};
+static const long BACKSTOP_FIRST_US = 700000;
+static const long BACKSTOP_STEP_US = 100000;
+
+static void set_backstop_timer(long us)
+{
+    struct itimerval t = {};
+    t.it_value.tv_sec = us / 1000000;
+    t.it_value.tv_usec = us % 1000000;
+    setitimer(ITIMER_REAL, &t, nullptr);
+}
+
+static void write_all(const char *text)
+{
+    size_t n = std::strlen(text);
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, text, n);
+        if (w <= 0)
+            return;
+        text += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+static void on_backstop(int)
+{
+    if (!backstop_armed.load())
+        return;
+    const unsigned serial = platform_script_serial.load();
+    // Odd while a script runs; the same odd value as at the last look is
+    // one call that has not returned since.
+    if ((serial & 1u) != 0 && serial == backstop_seen.load()) {
+        write_all("Quit: a script did not return in time; the game ends without it\n");
+        _exit(1);
+    }
+    backstop_seen.store(serial);
+    set_backstop_timer(BACKSTOP_STEP_US);
+}
+
+// Async-signal-safe: the quit signals arm it from their handler.
+static void arm_quit_backstop()
+{
+    if (backstop_armed.exchange(true))
+        return;
+    backstop_seen.store(0);
+    set_backstop_timer(BACKSTOP_FIRST_US);
+}
+
+void platform_disarm_quit_backstop()
+{
+    backstop_armed.store(false);
+    set_backstop_timer(0);
+}
 
 static void on_quit_signal(int)
 {
     quit_signal = 1;
+    arm_quit_backstop();
 }
 
 bool platform_quit_pending()
@@ -69,6 +137,11 @@ static void install_quit_signals()
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    struct sigaction alarm_action = {};
+    alarm_action.sa_handler = on_backstop;
+    alarm_action.sa_flags = SA_RESTART;
+    sigemptyset(&alarm_action.sa_mask);
+    sigaction(SIGALRM, &alarm_action, nullptr);
 }
 
 void platform_init()
@@ -106,6 +179,7 @@ void platform_exit()
     global_window = nullptr;
     is_fullscreen = false;
     has_closed = false;
+    platform_disarm_quit_backstop();
     // The swap interval is the context's: the next one sets it again.
     vsync_value = -2;
     SDL_Quit();
@@ -336,6 +410,22 @@ bool platform_close_requested()
     return has_closed;
 }
 
+bool platform_peek_close()
+{
+    if (has_closed || global_window == nullptr)
+        return has_closed;
+    // Gathers what the window got without taking anything from the queue:
+    // the tick's own poll still sees every event in its order.
+    SDL_PumpEvents();
+    SDL_Event e;
+    if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+        quillog_line("SDL quit called while a script ran");
+        has_closed = true;
+        arm_quit_backstop();
+    }
+    return has_closed;
+}
+
 bool platform_display_closed()
 {
     return global_window == nullptr || has_closed;
@@ -481,6 +571,7 @@ void platform_poll_events()
         case SDL_QUIT:
             quillog_line("SDL quit called");
             has_closed = true;
+            arm_quit_backstop();
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

@@ -4,6 +4,8 @@
 #ifndef QUILLRUN_PLATFORM_DISPLAY_H
 #define QUILLRUN_PLATFORM_DISPLAY_H
 
+#include <atomic>
+
 class Framebuffer;
 
 void platform_init();
@@ -28,6 +30,15 @@ bool platform_quit_pending();
 // The window was closed (by the player, or by a quit signal the poll took):
 // the main loop ends after this tick.
 bool platform_close_requested();
+// For a script that has run long within one tick: takes in what the window
+// got so far (nothing leaves the queue) and says whether it was closed.
+bool platform_peek_close();
+// Counted up as each outermost script call begins and ends (odd while one
+// runs): a quit whose exit has not ended the process in time ends it at
+// once when one script call keeps running. platform_exit disarms that
+// backstop.
+extern std::atomic<unsigned> platform_script_serial;
+void platform_disarm_quit_backstop();
 void platform_prepare_frame_change();
 
 bool platform_is_fpslimit_needed();

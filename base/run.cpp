@@ -201,10 +201,12 @@ static void release_window_objects()
 
 void GameManager::exit_sequence()
 {
+    LuaObject::set_exiting(true);
     LuaObject::stop_gc();
     frame->data->on_app_end(frame);
     LuaObject::start_gc();
     frame->data->on_end(frame);
+    LuaObject::set_exiting(false);
     media.stop();
     run_exit_handlers();
     if (window_created)

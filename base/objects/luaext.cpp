@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <unordered_map>
+#include <pthread.h>
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
@@ -72,8 +74,20 @@ const uint64_t DEFAULT_INSTRUCTION_LIMIT = 20000000;
 // once a script is stopped, every instruction raises the error again, so no
 // pcall (in a loop or not) keeps it going.
 const int HOOK_STEP = 1000;
+// The wall-clock bound of one outermost call, for the work the instruction
+// count does not see (native calls, a slow machine): the sample's longest
+// call takes a few milliseconds, and a script that never returns still
+// hands the tick back well within a second. A mod's file gets a bound of
+// its own, and the mod loader one more to put back what the mod changed.
+const double CALL_SECONDS = 0.5;
+// After a quit, the scripts of the exit sequence (which may save) run to
+// their end within this time; a tick's scripts stop at once.
+const double EXIT_SECONDS = 0.25;
+// A call that runs this long looks at the window between hook steps, so a
+// close is seen while the tick is held.
+const double CLOSE_LOOK_SECONDS = 0.05;
 
-enum class Stop { NONE, LIMIT, QUIT };
+enum class Stop { NONE, LIMIT, TIME, QUIT };
 
 uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT;
 uint64_t instructions_total = 0;
@@ -86,23 +100,114 @@ uint64_t call_used = 0;
 bool updating = false;
 Stop stop = Stop::NONE;
 bool every_instruction = false;
+// The clock of the outermost call: started at its first hook step or native
+// charge, so the many short calls of a tick never read it.
+double call_started = 0.0;
+double last_close_look = 0.0;
+// When a quit was first seen (0: none yet), and whether the exit sequence
+// runs.
+double quit_seen = 0.0;
+bool exiting = false;
+// The mod loader's fresh budget is given once per outermost call.
+bool fresh_budget_given = false;
+
+double now_seconds()
+{
+    // The coarse clock is a few nanoseconds and a few milliseconds fine,
+    // far finer than the bounds it measures.
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 void count_hook(lua_State *L, lua_Debug *);
 
+// A count hook costs a call on every VM instruction, a tenth of a short
+// call's time, and nearly every call is short. So the hook is set only
+// once a call has run for a while: a watchdog thread looks every
+// WATCH_SECONDS and sets it for a call it finds still running at its next
+// look (at once when a quit is pending). Lua allows lua_sethook from
+// another thread or a signal (its own interpreter sets it from SIGINT). The
+// budget therefore counts a call's instructions from its first few
+// milliseconds on; the native work charged to it counts from the start.
+const double WATCH_SECONDS = 0.002;
+std::atomic<bool> hook_set{false};
+std::atomic<bool> watch_enabled{true};
+std::atomic<bool> watch_stopping{false};
+void *watch_thread = nullptr;
+
 void set_hook(lua_State *L, int step)
 {
-    if (instruction_limit == 0)
+    if (instruction_limit == 0) {
         lua_sethook(L, nullptr, 0, 0);
-    else
+        hook_set.store(false);
+    } else {
+        hook_set.store(true);
         lua_sethook(L, count_hook, LUA_MASKCOUNT, step);
+    }
+}
+
+void clear_hook(lua_State *L)
+{
+    if (hook_set.exchange(false))
+        lua_sethook(L, nullptr, 0, 0);
+}
+
+int watch_func(void *)
+{
+    unsigned last = 0;
+    while (!watch_stopping.load()) {
+        platform_sleep(WATCH_SECONDS);
+        const unsigned serial = platform_script_serial.load();
+        const bool running = (serial & 1u) != 0;
+        if (running && watch_enabled.load() && (serial == last || platform_quit_pending()) &&
+            !hook_set.exchange(true))
+            lua_sethook(global_state, count_hook, LUA_MASKCOUNT, HOOK_STEP);
+        last = serial;
+    }
+    return 0;
+}
+
+void stop_watch_thread()
+{
+    watch_stopping.store(true);
+    if (watch_thread != nullptr) {
+        platform_wait_thread(watch_thread);
+        watch_thread = nullptr;
+    }
+    watch_stopping.store(false);
+}
+
+// A child of fork has no watchdog: its first call starts one.
+void forget_watch_thread_in_child()
+{
+    watch_thread = nullptr;
+}
+
+void start_watch_thread()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RunState::call_on_exit(stop_watch_thread);
+        std::atexit(stop_watch_thread);
+        pthread_atfork(nullptr, nullptr, forget_watch_thread_in_child);
+    }
+    watch_thread = platform_start_thread(watch_func, "QuillrunWatch", nullptr);
+}
+
+std::string limit_text()
+{
+    if (stop == Stop::TIME)
+        return "it ran past 0.5 s";
+    return "it ran past " + std::to_string(instruction_limit) + " instructions";
 }
 
 std::string stop_text()
 {
     if (stop == Stop::QUIT)
         return "script stopped: the game is quitting";
-    return "script stopped: it ran past " + std::to_string(instruction_limit) +
-           " instructions";
+    return "script stopped: " + limit_text();
 }
 
 void raise_stop(lua_State *L, int level)
@@ -122,12 +227,28 @@ bool spend(uint64_t n)
     instructions_total += n;
     if (stop != Stop::NONE)
         return true;
+    const double now = now_seconds();
+    if (call_started == 0.0)
+        call_started = now;
+    if (now - call_started > CLOSE_LOOK_SECONDS && now - last_close_look > CLOSE_LOOK_SECONDS) {
+        last_close_look = now;
+        platform_peek_close();
+    }
     // The tick in which the window closes is the last: its scripts stop
-    // too. The exit sequence's, which may save, run to their end.
-    if (platform_quit_pending() || (updating && platform_close_requested()))
+    // too. The exit sequence's, which may save, run to their end, within
+    // a time of their own.
+    const bool quitting = platform_quit_pending() || platform_close_requested();
+    if (quitting && quit_seen == 0.0)
+        quit_seen = now;
+    if (exiting ? quitting && now - quit_seen > EXIT_SECONDS
+                : platform_quit_pending() || (updating && platform_close_requested())) {
         stop = Stop::QUIT;
-    else if (call_used > instruction_limit)
+        return true;
+    }
+    if (call_used > instruction_limit)
         stop = Stop::LIMIT;
+    else if (now - call_started > CALL_SECONDS)
+        stop = Stop::TIME;
     else
         return false;
     return true;
@@ -144,6 +265,10 @@ void stop_script(lua_State *L, int level)
 
 void count_hook(lua_State *L, lua_Debug *)
 {
+    // Outside every entry (a chunk a test runs on its own) nothing is
+    // counted, so no count is left over for a later call.
+    if (entry_depth == 0)
+        return;
     // Level 0 is the script function that is running.
     if (spend(every_instruction ? 1 : HOOK_STEP))
         stop_script(L, 0);
@@ -156,17 +281,21 @@ struct ScriptEntry {
         if (entry_depth++ > 0)
             return;
         call_used = 0;
+        call_started = 0.0;
+        fresh_budget_given = false;
         stop = Stop::NONE;
+        if (watch_thread == nullptr)
+            start_watch_thread();
+        platform_script_serial.fetch_add(1, std::memory_order_relaxed);
     }
     ~ScriptEntry()
     {
         if (--entry_depth > 0)
             return;
+        platform_script_serial.fetch_add(1, std::memory_order_relaxed);
         largest_call = std::max(largest_call, call_used);
-        if (every_instruction) {
-            every_instruction = false;
-            set_hook(global_state, HOOK_STEP);
-        }
+        every_instruction = false;
+        clear_hook(global_state);
     }
     ScriptEntry(const ScriptEntry &) = delete;
     ScriptEntry &operator=(const ScriptEntry &) = delete;
@@ -177,18 +306,29 @@ struct ScriptEntry {
 // of its own, so when it is stopped the mod loader still has all of its
 // budget to put back what the mod changed. Only the bootstrap holds it (as
 // an argument of its chunk), so no script can make itself a fresh budget.
+// Once per outermost call: a loader that runs mods from a mod gets no more
+// than one fresh budget, and the call no more than twice its bound.
 int budget_pcall(lua_State *L)
 {
     luaL_checkany(L, 1);
+    if (fresh_budget_given || stop != Stop::NONE) {
+        const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+        lua_pushboolean(L, status == LUA_OK);
+        lua_insert(L, 1);
+        return lua_gettop(L);
+    }
+    fresh_budget_given = true;
     const uint64_t used = call_used;
-    const Stop outer = stop;
     call_used = 0;
-    stop = Stop::NONE;
+    call_started = 0.0;
     const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
     largest_call = std::max(largest_call, call_used);
     call_used = used;
-    stop = outer;
-    if (every_instruction) {
+    call_started = 0.0;
+    // A quit stays: the loader's own work stops with it.
+    if (stop != Stop::QUIT)
+        stop = Stop::NONE;
+    if (every_instruction && stop == Stop::NONE) {
         every_instruction = false;
         set_hook(L, HOOK_STEP);
     }
@@ -223,8 +363,8 @@ void after_stop(lua_State *L, const ScriptEntry &entry, const char *name)
         return;
     }
     if (stopped_calls.insert(name).second)
-        quillog_line("Script ", name, " stopped: it ran past ", instruction_limit,
-                     " instructions; it is skipped until the next level loads");
+        quillog_line("Script ", name, " stopped: ", limit_text(),
+                     "; it is skipped until the next level loads");
 }
 
 // The Lua heap's ceiling, far above what scripts need (the sample's hold
@@ -660,8 +800,19 @@ void run_due_finalisers()
     // One budget for the update's finalisers; once it is spent the rest
     // wait for the next update.
     ScriptEntry entry;
+    // A finaliser stopped by the budget stops them all until the next level
+    // loads: the tables due meanwhile are let go without one.
+    const bool skipped = is_stopped("__gc");
     for (int n = 0; n < FINALISERS_PER_UPDATE && due_first < due_last && stop == Stop::NONE;
          n++) {
+        if (skipped) {
+            lua_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
+            lua_pushnil(L);
+            lua_rawseti(L, -2, due_first);
+            lua_pop(L, 1);
+            due_first++;
+            continue;
+        }
         lua_pushcfunction(L, call_finaliser);
         lua_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
         lua_rawgeti(L, -1, due_first);
@@ -679,6 +830,81 @@ void run_due_finalisers()
     if (due_first == due_last)
         due_first = due_last = 1;
     lua_settop(L, base);
+}
+
+// xpcall's message handler runs where the error was raised, and a stop is
+// raised from inside the count hook, where Lua calls no hooks: a handler
+// that never returned would hold the game for good. So a stopped script's
+// handler is not called (the stop goes on as it is), and any other error's
+// handler runs as script code under the call's budget like any other.
+int guarded_handler(lua_State *L)
+{
+    if (stop != Stop::NONE)
+        return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int guarded_xpcall(lua_State *L)
+{
+    const int n = lua_gettop(L);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, guarded_handler, 1);
+    lua_replace(L, 2);
+    // handler, f, arguments...
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 1);
+    lua_replace(L, 2);
+    lua_replace(L, 1);
+    const int status = lua_pcall(L, n - 2, LUA_MULTRET, 1);
+    lua_pushboolean(L, status == LUA_OK);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+// debug.getinfo without the functions of the stack ("f", also in its
+// default options): the frames below a script are the game's own (the mod
+// loader's budget, the file loaders), and handing one out would let a
+// script call into the machinery that bounds it.
+int guarded_getinfo(lua_State *L)
+{
+    const int top = lua_gettop(L);
+    const int what = lua_isthread(L, 1) ? 3 : 2;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    const int what_at = what + 1;
+    if (top >= what) {
+        size_t len = 0;
+        const char *options = luaL_checklstring(L, what_at, &len);
+        std::string kept;
+        for (size_t i = 0; i < len; i++) {
+            if (options[i] != 'f')
+                kept += options[i];
+        }
+        lua_pushlstring(L, kept.data(), kept.size());
+        lua_replace(L, what_at);
+    } else {
+        // The default options, less "f".
+        lua_settop(L, what);
+        lua_pushliteral(L, "lnStu");
+    }
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+void guard_handlers_and_stack(lua_State *L)
+{
+    lua_register(L, "xpcall", guarded_xpcall);
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "getinfo");
+        lua_pushcclosure(L, guarded_getinfo, 1);
+        lua_setfield(L, -2, "getinfo");
+    }
+    lua_pop(L, 1);
 }
 
 struct LuaInit {
@@ -701,12 +927,12 @@ struct LuaInit {
         install_finalisers(L);
         lua_install_file_loaders(L);
         lua_restrict_debug_library(L);
+        guard_handlers_and_stack(L);
         lua_register(L, "platformtime", platformtime);
         open_library(L, "TileMap", tilemap_libf);
         open_library(L, "kesh", kesh_libf);
         lua_register(L, "fixed_to_str", fixed_to_str);
         lua_gc(L, LUA_GCSTOP, 0);
-        set_hook(L, HOOK_STEP);
     }
 };
 
@@ -786,10 +1012,18 @@ void LuaObject::forget_stopped_calls()
     stopped_calls.clear();
 }
 
+void LuaObject::set_exiting(bool on)
+{
+    exiting = on;
+    quit_seen = on ? now_seconds() : 0.0;
+}
+
 void LuaObject::set_instruction_limit(uint64_t limit)
 {
     instruction_limit = limit;
-    set_hook(global_state, HOOK_STEP);
+    watch_enabled.store(limit != 0);
+    if (limit == 0)
+        set_hook(global_state, HOOK_STEP);
 }
 
 void LuaObject::charge(uint64_t cost)

@@ -105,6 +105,10 @@ public:
     // hook away (for benchmarks); the default is far above what the game's
     // own scripts run in one call.
     static void forget_stopped_calls();
+    // Around the exit sequence: after a quit its scripts, which may save,
+    // run to their end within a short time of their own, where a tick's
+    // scripts stop at once.
+    static void set_exiting(bool on);
     static void set_instruction_limit(uint64_t limit);
     // Counts native work done for the running script (a call into the game,
     // a pass of a loop it started) as cost instructions of its budget, so

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <lauxlib.h>
 #include <lua.h>
 #include <string>
 #include <vector>
@@ -744,6 +745,137 @@ TEST_F(Lua, CollectorKeepsMemoryBounded)
     }
     // Unchecked, the ticks would leave some 40 MiB of garbage.
     EXPECT_LT(peak, 20.0 * 1024) << peak;
+}
+
+// A native call that takes its time, charged as the game's calls are.
+int ks_slow(lua_State *)
+{
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    LuaObject::charge(1000);
+    platform_sleep(0.01);
+    return LuaObject::post_func_call(&state);
+}
+
+struct StopCase {
+    const char *name;
+    const char *script; // defines attack()
+    const char *reason; // what the stop's log line says
+};
+
+// Work that escaped the budget: message handlers (one runs where the stop
+// is raised, inside the hook), pcalls that catch the stop, and time spent
+// in native calls that the instruction count barely sees. Each ends, is
+// logged once and is skipped afterwards.
+const StopCase stop_cases[] = {
+    {"HandlerOfTheStop",
+     "function attack() return xpcall(function() while true do end end,"
+     " function(e) while true do end end) end",
+     "it ran past "},
+    {"HandlerOfAnError",
+     "function attack() return xpcall(function() error('x') end,"
+     " function(e) while true do end end) end",
+     "it ran past "},
+    {"HandlerInAHandler",
+     "function attack() return xpcall(function() while true do end end, function(e)"
+     " return xpcall(function() while true do end end, function() while true do end end)"
+     " end) end",
+     "it ran past "},
+    {"PcallsAroundTheStop",
+     "function attack() while true do pcall(function() while true do end end) end end",
+     "it ran past "},
+    {"SlowNativeCalls", "function attack() while true do KS_slow() end end",
+     "it ran past 0.5 s"},
+};
+
+TEST_F(Lua, EveryWayPastTheBudgetIsStoppedOnceAndThenSkipped)
+{
+    boot();
+    LuaObject::add_function("KS_slow", ks_slow);
+    for (const StopCase &c : stop_cases) {
+        SCOPED_TRACE(c.name);
+        LuaObject::forget_stopped_calls();
+        log.clear();
+        scratch.write("attack.lua", std::string(c.script) + "\n");
+        LuaObject::push_str("attack.lua");
+        LuaObject::call_func("dofile");
+        LuaObject::call_func("attack");
+        EXPECT_EQ(log_lines_with(std::string("Script attack stopped: ") + c.reason), 1)
+            << log.text();
+        LuaObject::call_func("attack");
+        EXPECT_EQ(log_lines_with("Script attack stopped: "), 1) << "skipped";
+        // The next call has its whole budget.
+        EXPECT_EQ(LuaObject::get_str_func("echo", "after"), "after");
+    }
+    EXPECT_EQ(dialog_count(), 0) << read_whole_file(dialogs);
+}
+
+TEST_F(Lua, NoStackLevelHandsOutAFunction)
+{
+    boot();
+    // The frames below a mod are the mod loader's; no option, level or
+    // default gives a script one of their functions.
+    scratch.write("Data/Lua/probe.lua", R"(
+found = {}
+for level = 0, 12 do
+    for _, options in ipairs({"f", "flnStu", "fL", "Sf"}) do
+        local ok, info = pcall(debug.getinfo, level, options)
+        if ok and info and info.func then found[#found + 1] = level .. options end
+    end
+    local info = debug.getinfo(level)
+    if info and info.func then found[#found + 1] = level .. "default" end
+end
+function found_list() return table.concat(found, " ") end
+function own_source() return debug.getinfo(found_list, "S").short_src end
+)");
+    LuaObject::push_str("probe.lua");
+    LuaObject::call_func("addmod");
+    EXPECT_EQ(LuaObject::get_str_func("found_list"), "");
+    EXPECT_EQ(LuaObject::get_str_func("own_source"), "Data/Lua/probe.lua");
+}
+
+TEST_F(Lua, WorkOutsideEveryCallLeavesNoCountBehind)
+{
+    boot();
+    // A chunk run on its own, past the budget of any call: no later call
+    // inherits its count.
+    lua_State *L = global_state;
+    for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(luaL_loadstring(L, "for i = 1, 15000000 do end"), LUA_OK);
+        ASSERT_EQ(lua_pcall(L, 0, 0, 0), LUA_OK) << lua_tostring(L, -1);
+    }
+    EXPECT_EQ(LuaObject::get_str_func("echo", "after"), "after");
+    EXPECT_FALSE(log.contains("stopped")) << log.text();
+}
+
+TEST_F(Lua, AFinaliserThatNeverReturnsIsStoppedOnceThenSkipped)
+{
+    boot();
+    scratch.write("fin.lua", R"(
+runs = 0
+function drop()
+    setmetatable({}, {__gc = function() runs = runs + 1 while true do end end})
+    collectgarbage()
+end
+function run_count() return tostring(runs) end
+)");
+    LuaObject::push_str("fin.lua");
+    LuaObject::call_func("dofile");
+    auto next_update = [] {
+        LuaObject::start_gc();
+        frame_services.before_update();
+    };
+    for (int i = 0; i < 3; i++) {
+        LuaObject::call_func("drop");
+        next_update();
+    }
+    EXPECT_EQ(LuaObject::get_str_func("run_count"), "1");
+    EXPECT_EQ(log_lines_with("Script __gc stopped: "), 1) << log.text();
+    // A level load gives finalisers their turn again.
+    LuaObject::forget_stopped_calls();
+    LuaObject::call_func("drop");
+    next_update();
+    EXPECT_EQ(LuaObject::get_str_func("run_count"), "2");
 }
 
 // Last: it ends the collector for the rest of the process.

@@ -68,8 +68,10 @@ const ModCase cases[] = {
      "hostile_global = true\n"
      "error('hostile mod gives up')\n",
      "Data/Lua/hostile.lua:4: hostile mod gives up"},
+    // Pieces of 16 MiB reach the heap's ceiling in a few dozen steps, long
+    // before the call's time is up, also on a loaded machine.
     {"EndlessAllocation",
-     "local kept, piece, i = {}, string.rep('x', 1024 * 1024), 0\n"
+     "local kept, piece, i = {}, string.rep('x', 16 * 1024 * 1024), 0\n"
      "while true do\n"
      "    i = i + 1\n"
      "    kept[i] = piece .. i\n"
@@ -118,11 +120,13 @@ const ModCase cases[] = {
      nullptr},
     {"EndlessTickHook",
      "sample_hooks.always = function() KS_sigterm() while true do end end\n", nullptr},
+    // Stopped by the instruction budget or, on a loaded machine, by the
+    // call's time, whichever comes first.
     {"EndlessLoad", "KS_sigterm()\nwhile true do end\n",
-     "Data/Lua/hostile.lua:2: script stopped: it ran past 20000000 instructions"},
+     "Data/Lua/hostile.lua:2: script stopped: it ran past "},
     {"EndlessLoadBehindPcalls",
      "KS_sigterm()\nwhile true do pcall(function() while true do end end) end\n",
-     "script stopped: it ran past 20000000 instructions"},
+     "script stopped: it ran past "},
 };
 
 void PrintTo(const ModCase &c, std::ostream *os)
@@ -338,10 +342,9 @@ TEST_P(HostileMod, TheGameReachesTheTitleOnEveryStart)
         }
         if (row == "EndlessTickHook" || row == "EndlessCallsIntoTheGame" ||
             row == "OtherLoopsByNameEveryTick") {
-            EXPECT_EQ(count_of(log.text(), "Script do_mod_hook stopped: it ran past 20000000 "
-                                           "instructions; it is skipped until the next level "
-                                           "loads\n"),
-                      1u)
+            EXPECT_EQ(count_of(log.text(), "Script do_mod_hook stopped: it ran past "), 1u)
+                << log.text();
+            EXPECT_EQ(count_of(log.text(), "; it is skipped until the next level loads\n"), 1u)
                 << log.text();
         }
         if (std::string(GetParam().name) == "EffectLoopsByNameEveryTick") {
