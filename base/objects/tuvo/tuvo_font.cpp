@@ -1,6 +1,8 @@
 // The TrueType font of the Unicode text and its per-size glyph cache.
 #include "tuvo_text.h"
 
+#include "tuvo_fontcheck.h"
+
 #include "platform.h"
 #include "quillog.h"
 #include "render.h"
@@ -33,214 +35,13 @@ std::map<int, TuvoFont> &fonts()
     return *f;
 }
 
-uint32_t be32(const unsigned char *p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 unsigned be16(const unsigned char *p)
 {
     return unsigned(p[0]) << 8 | p[1];
 }
 
-// The largest glyph bitmap rasterised, per side: twice the view's width,
-// which no text of the game comes near; anything larger is a hostile font
-// or size, and stb_truetype's own size arithmetic overflows not far above.
-constexpr double MAX_GLYPH_SIDE = 2048.0;
-// The pixels per em at which a font's header box is checked when it loads:
-// twice a text size of 127, larger than the game's own texts draw. Larger
-// sizes, which only scripts ask for, are caught glyph by glyph by the cap.
-constexpr double LARGEST_EM = 254.0;
-
-int16_t be16s(const unsigned char *p)
-{
-    return int16_t(uint16_t(p[0] << 8 | p[1]));
-}
-
-// The font header's units per em (16 to 16,384 in a valid font) and its
-// bounding box of all glyphs: at the largest text size that box must fit a
-// glyph bitmap, so a header changed to claim 1 unit per em is refused here.
-bool glyph_boxes_fit(const unsigned char *head)
-{
-    const unsigned em = be16(head + 18);
-    if (em < 16 || em > 16384)
-        return false;
-    const int x0 = be16s(head + 36), y0 = be16s(head + 38);
-    const int x1 = be16s(head + 40), y1 = be16s(head + 42);
-    return x0 <= x1 && y0 <= y1 && double(x1 - x0) * LARGEST_EM / em <= MAX_GLYPH_SIDE &&
-           double(y1 - y0) * LARGEST_EM / em <= MAX_GLYPH_SIDE;
-}
-
-struct Table
-{
-    uint32_t offset = 0, length = 0;
-};
-
-// stb_truetype trusts every offset in the file. The font comes from the data
-// folder, so the tables it reads are checked to lie inside the file first:
-// the table directory, the fixed-size headers, the glyph locations and the
-// character-map subtables.
-bool font_is_sane(const unsigned char *d, size_t n)
-{
-    if (n < 12)
-        return false;
-    const uint32_t tag = be32(d);
-    if (tag != 0x00010000u && tag != 0x74727565u) // TrueType outlines only
-        return false;
-    const unsigned count = be16(d + 4);
-    if (12 + size_t(count) * 16 > n)
-        return false;
-    Table head, hhea, hmtx, maxp, cmap, loca, glyf;
-    for (unsigned i = 0; i < count; i++) {
-        const unsigned char *r = d + 12 + size_t(i) * 16;
-        Table t;
-        t.offset = be32(r + 8);
-        t.length = be32(r + 12);
-        if (uint64_t(t.offset) + t.length > n)
-            return false;
-        const char *name = reinterpret_cast<const char *>(r);
-        if (!memcmp(name, "head", 4))
-            head = t;
-        else if (!memcmp(name, "hhea", 4))
-            hhea = t;
-        else if (!memcmp(name, "hmtx", 4))
-            hmtx = t;
-        else if (!memcmp(name, "maxp", 4))
-            maxp = t;
-        else if (!memcmp(name, "cmap", 4))
-            cmap = t;
-        else if (!memcmp(name, "loca", 4))
-            loca = t;
-        else if (!memcmp(name, "glyf", 4))
-            glyf = t;
-    }
-    if (head.length < 54 || hhea.length < 36 || maxp.length < 6 || cmap.length < 4 ||
-        glyf.offset == 0 || loca.offset == 0 || hmtx.offset == 0)
-        return false;
-    if (!glyph_boxes_fit(d + head.offset))
-        return false;
-    const unsigned loc_format = be16(d + head.offset + 50);
-    const unsigned glyphs = be16(d + maxp.offset + 4);
-    const unsigned metrics = be16(d + hhea.offset + 34);
-    if (loc_format > 1 || glyphs == 0 || metrics == 0 || metrics > glyphs)
-        return false;
-    if (uint64_t(metrics) * 4 + (uint64_t(glyphs) - metrics) * 2 > hmtx.length)
-        return false;
-    const unsigned entry = loc_format ? 4 : 2;
-    if (uint64_t(glyphs + 1) * entry > loca.length)
-        return false;
-    uint64_t last = 0;
-    for (unsigned g = 0; g <= glyphs; g++) {
-        const unsigned char *e = d + loca.offset + size_t(g) * entry;
-        const uint64_t at = loc_format ? be32(e) : uint64_t(be16(e)) * 2;
-        if (at < last || at > glyf.length)
-            return false;
-        last = at;
-    }
-    const unsigned subtables = be16(d + cmap.offset + 2);
-    if (4 + uint64_t(subtables) * 8 > cmap.length)
-        return false;
-    for (unsigned i = 0; i < subtables; i++) {
-        const uint64_t at = be32(d + cmap.offset + 4 + size_t(i) * 8 + 4);
-        if (at + 4 > cmap.length)
-            return false;
-        const unsigned char *s = d + cmap.offset + at;
-        const unsigned format = be16(s);
-        const uint64_t len = format >= 8 ? (at + 8 <= cmap.length ? be32(s + 4) : ~0ull)
-                                         : be16(s + 2);
-        if (at + len > cmap.length)
-            return false;
-    }
-    return true;
-}
-
-// The default font, which a font with damaged outlines gives way to.
+// The default font, which a damaged font gives way to.
 const char DEFAULT_FONT[] = "./Data/merged.ttf";
-// The most points one glyph's outline may have, its components included,
-// and how deep components may nest: far above any real font (the sample's
-// largest glyph has a few hundred points), so the rasteriser's work per
-// glyph stays bounded whatever a damaged glyph table claims.
-constexpr long MAX_OUTLINE_POINTS = 4096;
-constexpr int MAX_COMPONENT_DEPTH = 8;
-
-// The points of glyph g's outline, components included, or -1 when the
-// outline does not lie within the glyph's own bytes (stb_truetype reads on
-// past them: a damaged table makes it rasterise whatever follows), refers
-// to glyphs that are not there or nest too deep, or has more points than
-// the cap. Reads exactly what stb_truetype's outline reader reads.
-long outline_points(const unsigned char *d, int g, int depth)
-{
-    if (depth > MAX_COMPONENT_DEPTH || g < 0 || g >= font.numGlyphs)
-        return -1;
-    const unsigned char *entry = d + font.loca + size_t(g) * (font.indexToLocFormat ? 4 : 2);
-    const size_t start = font.indexToLocFormat ? be32(entry) : size_t(be16(entry)) * 2;
-    const size_t end = font.indexToLocFormat ? be32(entry + 4) : size_t(be16(entry + 2)) * 2;
-    if (start == end)
-        return 0;
-    if (end < start + 10)
-        return -1;
-    const unsigned char *p = d + font.glyf + start + 10, *e = d + font.glyf + end;
-    const int contours = be16s(d + font.glyf + start);
-    if (contours == 0)
-        return 0;
-    if (contours > 0) {
-        if (size_t(e - p) < size_t(contours) * 2 + 2)
-            return -1;
-        const long points = long(be16(p + (contours - 1) * 2)) + 1;
-        p += size_t(contours) * 2;
-        const size_t instructions = be16(p);
-        p += 2;
-        if (size_t(e - p) < instructions || points > MAX_OUTLINE_POINTS)
-            return -1;
-        p += instructions;
-        size_t coordinates = 0;
-        for (long i = 0; i < points;) {
-            if (p >= e)
-                return -1;
-            const unsigned flags = *p++;
-            long repeat = 1;
-            if (flags & 8) {
-                if (p >= e)
-                    return -1;
-                repeat += *p++;
-            }
-            repeat = std::min(repeat, points - i);
-            const size_t x = (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
-            const size_t y = (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
-            coordinates += size_t(repeat) * (x + y);
-            i += repeat;
-        }
-        return size_t(e - p) < coordinates ? -1 : points;
-    }
-    long total = 0;
-    for (;;) {
-        if (e - p < 4)
-            return -1;
-        const unsigned flags = be16(p), component = be16(p + 2);
-        p += 4;
-        // Components placed by matching points are not drawn by the rasteriser
-        // (it asserts on them).
-        if (!(flags & 2))
-            return -1;
-        const size_t args = (flags & 1) ? 4 : 2;
-        const size_t transform = (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
-        if (size_t(e - p) < args + transform)
-            return -1;
-        p += args + transform;
-        const long n = outline_points(d, int(component), depth + 1);
-        if (n < 0 || (total += n) > MAX_OUTLINE_POINTS)
-            return -1;
-        if (!(flags & 0x20))
-            return total;
-    }
-}
-
-bool outlines_bounded(const unsigned char *d)
-{
-    for (int g = 0; g < font.numGlyphs; g++)
-        if (outline_points(d, g, 0) < 0)
-            return false;
-    return true;
-}
 
 // Glyphs share atlas pages, so a text draws in one GL draw per page. Each
 // glyph sits in a box one texel larger on every side, filled with copies of
@@ -418,27 +219,6 @@ const std::vector<unsigned char> &icon_pixels(Icon icon, int w, int h)
     return px;
 }
 
-// Every rasterising call goes through here. The glyph's own box, which the
-// file states and stb_truetype sizes its bitmap by, is scaled in double
-// first: a box that is inverted or beyond the cap at this scale (a hostile
-// glyph, or a size no text asks for) is not rasterised; the glyph keeps its
-// advance and draws nothing.
-unsigned char *glyph_bitmap(int index, float scale, int *w, int *h, int *xoff, int *yoff)
-{
-    int x0, y0, x1, y1;
-    if (!stbtt_GetGlyphBox(&font, index, &x0, &y0, &x1, &y1))
-        return nullptr; // no outline
-    const double s = scale;
-    const double width = std::ceil(x1 * s) - std::floor(x0 * s);
-    const double height = std::ceil(-y0 * s) - std::floor(-y1 * s);
-    if (!(width >= 0.0 && width <= MAX_GLYPH_SIDE && height >= 0.0 &&
-          height <= MAX_GLYPH_SIDE)) {
-        quillog_line("Glyph ", index, " too large to draw at scale ", scale);
-        return nullptr;
-    }
-    return stbtt_GetGlyphBitmap(&font, scale, scale, index, w, h, xoff, yoff);
-}
-
 } // namespace
 
 Glyph::~Glyph()
@@ -451,8 +231,8 @@ namespace
 {
 
 // Reads and checks a font file into the one font; false (after one log
-// line, the reader's or ours) when it cannot be drawn with. A font whose
-// glyph outlines are damaged gives way to the default font.
+// line, the reader's or ours) when it cannot be drawn with. A font with a
+// damaged table or damaged glyph outlines gives way to the default font.
 bool load_font(const std::string &path)
 {
     char *data = nullptr;
@@ -462,20 +242,22 @@ bool load_font(const std::string &path)
     ttf_buffer = data;
     ttf_size = size;
     const unsigned char *d = reinterpret_cast<const unsigned char *>(data);
-    const int offset = font_is_sane(d, size) ? stbtt_GetFontOffsetForIndex(d, 0) : -1;
-    if (offset != 0 || !stbtt_InitFont(&font, d, offset)) {
+    // stb_truetype reads nothing of the bytes before they pass the check.
+    const FontCheck check = tuvo_check_font(d, size);
+    if (check.is_font && check.damage != nullptr) {
+        drop_fonts();
+        if (path == DEFAULT_FONT) {
+            quillog_line("Could not use font ", path, ": ", check.damage);
+            return false;
+        }
+        quillog_line("Font ", path, " has ", check.damage, ": using ", DEFAULT_FONT);
+        return load_font(DEFAULT_FONT);
+    }
+    if (!check.is_font || stbtt_GetFontOffsetForIndex(d, 0) != 0 ||
+        !stbtt_InitFont(&font, d, 0)) {
         quillog_line("Could not use font ", path);
         drop_fonts();
         return false;
-    }
-    if (!outlines_bounded(d)) {
-        drop_fonts();
-        if (path == DEFAULT_FONT) {
-            quillog_line("Could not use font ", path, ": damaged glyph outlines");
-            return false;
-        }
-        quillog_line("Font ", path, " has damaged glyph outlines: using ", DEFAULT_FONT);
-        return load_font(DEFAULT_FONT);
     }
     int line_gap;
     stbtt_GetFontVMetrics(&font, &ascent, &descent, &line_gap);
@@ -598,7 +380,7 @@ Glyph &get_glyph(TuvoFont &f, long c)
     if (f.scale == 0.0f)
         return g; // size 0: an empty box
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char *bitmap = glyph_bitmap(index, f.scale, &w, &h, &xoff, &yoff);
+    unsigned char *bitmap = tuvo_glyph_bitmap(font, index, f.scale, &w, &h, &xoff, &yoff);
     if (bitmap == nullptr) {
         w = h = xoff = yoff = 0;
     }

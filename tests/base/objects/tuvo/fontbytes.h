@@ -7,6 +7,7 @@
 
 #include <stb_truetype.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -32,6 +33,12 @@ inline void put_be16(std::string &ttf, size_t at, int v)
     ttf[at + 1] = char(v & 0xFF);
 }
 
+inline void put_be32(std::string &ttf, size_t at, uint32_t v)
+{
+    put_be16(ttf, at, int(v >> 16));
+    put_be16(ttf, at + 2, int(v & 0xFFFF));
+}
+
 // Where a table starts and how long it is, by its directory entry.
 inline std::pair<size_t, size_t> table(const std::string &ttf, const char *tag)
 {
@@ -48,6 +55,36 @@ inline std::pair<size_t, size_t> table(const std::string &ttf, const char *tag)
 inline size_t table_at(const std::string &ttf, const char *tag)
 {
     return table(ttf, tag).first;
+}
+
+// The character map's encoding record that stb_truetype's glyph lookup
+// goes by: the last one of Unicode (platform 0, or 3 with encoding 1 or 10).
+inline size_t lookup_record(const std::string &ttf)
+{
+    const size_t cmap = table_at(ttf, "cmap");
+    size_t found = 0;
+    for (size_t i = 0; i < be16(ttf, cmap + 2); i++) {
+        const size_t r = cmap + 4 + 8 * i;
+        const size_t platform = be16(ttf, r), encoding = be16(ttf, r + 2);
+        if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))
+            found = r;
+    }
+    if (found == 0)
+        ADD_FAILURE() << "no Unicode character map";
+    return found;
+}
+
+// Where the first character-map subtable of a format starts in the file.
+inline size_t cmap_subtable(const std::string &ttf, size_t format)
+{
+    const size_t cmap = table_at(ttf, "cmap");
+    for (size_t i = 0; i < be16(ttf, cmap + 2); i++) {
+        const size_t at = cmap + be32(ttf, cmap + 4 + 8 * i + 4);
+        if (be16(ttf, at) == format)
+            return at;
+    }
+    ADD_FAILURE() << "no character map of format " << format;
+    return 0;
 }
 
 // Where the outline of glyph g starts and ends in the file.

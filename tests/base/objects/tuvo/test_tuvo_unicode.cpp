@@ -3,6 +3,7 @@
 // garbage ones (stb_truetype trusts every offset, so these run under ASan).
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_case.h"
+#include "objects/tuvo/tuvo_fontcheck.h"
 #include "objects/tuvo/tuvo_text.h"
 
 #include "fontbytes.h"
@@ -264,12 +265,17 @@ using fontbytes::put_be16;
 using fontbytes::table_at;
 
 // Glyph boxes the header or a glyph states beyond any text's size: refused
-// when the font loads, or left undrawn, never rasterised (a bitmap of 1 unit
-// per em overruns the rasteriser's buffer; 2 units per em take gigabytes).
+// when the font loads (it gives way to the default font), or left undrawn,
+// never rasterised (a bitmap of 1 unit per em overruns the rasteriser's
+// buffer; 2 units per em take gigabytes).
 TEST_F(FontFiles, GlyphBoxesBeyondASaneSizeAreNeverRasterised)
 {
     const std::string good = sample_font();
     ASSERT_GT(good.size(), 100000u);
+    dir.write("Data/merged.ttf", good);
+    tuvo_set_font_path("./Data/merged.ttf");
+    const int width = tuvo_text_width("Wuvolo", 20);
+    ASSERT_GT(width, 0);
     const size_t head = table_at(good, "head");
     ASSERT_EQ(good.compare(head + 12, 4, "\x5F\x0F\x3C\xF5"), 0) << "the header's magic";
     auto header = [&](size_t offset, int value) {
@@ -296,9 +302,10 @@ TEST_F(FontFiles, GlyphBoxesBeyondASaneSizeAreNeverRasterised)
         dir.write(path.substr(2), c.data);
         log.clear();
         tuvo_set_font_path(path);
-        EXPECT_FALSE(tuvo_can_draw());
-        EXPECT_EQ(log.text(), "Could not use font " + path + "\n");
-        EXPECT_EQ(tuvo_text_width("Wuvolo", 20), 0);
+        EXPECT_TRUE(tuvo_can_draw());
+        EXPECT_EQ(log.text(),
+                  "Font " + path + " has a damaged head table: using ./Data/merged.ttf\n");
+        EXPECT_EQ(tuvo_text_width("Wuvolo", 20), width);
     }
     // The header's bounds themselves are a font: 16 units per em with a
     // small box loads.
@@ -412,6 +419,224 @@ TEST_F(FontFiles, DamagedGlyphOutlinesGiveWayToTheDefaultFont)
     EXPECT_FALSE(tuvo_can_draw());
     EXPECT_EQ(log.text(), "Could not use font ./Data/merged.ttf: damaged glyph outlines\n");
     EXPECT_EQ(tuvo_text_width("Wuvolo", 20), 0);
+}
+
+// Tables whose counts and offsets claim more than the table holds, or
+// lookups that name glyphs the font has not, one row per record read: the
+// font gives way to the default font with one line naming the table, and
+// text measures as the default font's does. The same fonts go through the
+// fuzzer's entry, which must not crash on them.
+TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
+{
+    const std::string good = sample_font();
+    ASSERT_GT(good.size(), 100000u);
+    dir.write("Data/merged.ttf", good);
+    tuvo_set_font_path("./Data/merged.ttf");
+    ASSERT_TRUE(tuvo_can_draw());
+    const int width = tuvo_text_width("Wuvolo", 20);
+    ASSERT_GT(width, 0);
+
+    using fontbytes::be16;
+    using fontbytes::be32;
+    using fontbytes::put_be32;
+    const auto cmap = fontbytes::table(good, "cmap");
+    const size_t record = fontbytes::lookup_record(good);
+    const size_t f12 = fontbytes::cmap_subtable(good, 12);
+    ASSERT_EQ(f12, cmap.first + be32(good, record + 4)) << "the lookup uses format 12";
+    const size_t f4 = fontbytes::cmap_subtable(good, 4), f6 = fontbytes::cmap_subtable(good, 6);
+    const size_t segments = be16(good, f4 + 6) / 2;
+    // The format-4 segment of U+0020 to U+007E.
+    ASSERT_EQ(be16(good, f4 + 14 + 2), 0x7Eu);
+    ASSERT_EQ(be16(good, f4 + 14 + segments * 6 + 2 + 2), 0u) << "mapped by a delta";
+    const size_t head = table_at(good, "head"), maxp = table_at(good, "maxp");
+    const size_t hhea = table_at(good, "hhea");
+    const size_t glyphs = be16(good, maxp + 4), metrics = be16(good, hhea + 34);
+    const auto hmtx = fontbytes::table(good, "hmtx");
+    ASSERT_EQ(metrics * 4 + (glyphs - metrics) * 2, hmtx.second) << "hmtx holds no more";
+    const size_t loca = table_at(good, "loca"), glyf_length = fontbytes::table(good, "glyf").second;
+    ASSERT_EQ(be16(good, head + 50), 1u) << "long glyph locations";
+    const stbtt_fontinfo info = fontbytes::font_info(good);
+    const size_t w = size_t(stbtt_FindGlyphIndex(&info, 'W'));
+    const size_t w_at = fontbytes::glyph_bytes(good, 'W').first;
+    const size_t kern = table_at(good, "kern");
+    ASSERT_EQ(be16(good, kern + 2), 1u) << "one kerning subtable, its pairs at +10";
+
+    auto with = [&](std::initializer_list<std::pair<size_t, uint32_t>> words16,
+                    std::initializer_list<std::pair<size_t, uint32_t>> words32 = {}) {
+        std::string s = good;
+        for (const auto &w16 : words16)
+            put_be16(s, w16.first, int(w16.second));
+        for (const auto &w32 : words32)
+            put_be32(s, w32.first, w32.second);
+        return s;
+    };
+    // The lookup sent to the format-4 or format-6 subtable, changed.
+    auto with4 = [&](std::initializer_list<std::pair<size_t, uint32_t>> words16) {
+        std::string s = with(words16);
+        put_be32(s, record + 4, uint32_t(f4 - cmap.first));
+        return s;
+    };
+    auto with6 = [&](std::initializer_list<std::pair<size_t, uint32_t>> words16) {
+        std::string s = with(words16);
+        put_be32(s, record + 4, uint32_t(f6 - cmap.first));
+        return s;
+    };
+    // A format-0 subtable of `length` bytes written over the format-6 one,
+    // its glyphs those of format 6 (the same Mac Roman), and used.
+    auto with0 = [&](size_t length) {
+        std::string s = with6({{f6, 0}, {f6 + 2, uint32_t(length)}});
+        for (size_t c = 0; c < 256; c++) {
+            const size_t g = be16(good, f6 + 10 + 2 * c);
+            s[f6 + 6 + c] = char(g < 256 ? g : 0);
+        }
+        return s;
+    };
+    // Components without end: six levels of glyphs, each made of four of the
+    // level below, over an empty glyph: 5,460 components and no point. The
+    // reader walks every one; without a cap on them a few more levels hang.
+    std::string tree = good;
+    {
+        std::vector<size_t> level;
+        size_t empty = 0;
+        for (size_t g = 0; g < glyphs; g++) {
+            const auto bytes = fontbytes::outline_bytes(good, info, g);
+            if (bytes.first == bytes.second && empty == 0)
+                empty = g;
+            else if (bytes.second - bytes.first >= 40 && level.size() < 6 && g != w)
+                level.push_back(g);
+        }
+        ASSERT_EQ(level.size(), 6u);
+        ASSERT_GT(empty, 0u);
+        for (size_t i = 0; i < level.size(); i++) {
+            const size_t at = fontbytes::outline_bytes(good, info, level[i]).first;
+            put_be16(tree, at, -1);
+            for (size_t c = 0; c < 4; c++) {
+                const size_t part = at + 10 + 6 * c;
+                put_be16(tree, part, c < 3 ? 0x22 : 0x02); // offsets as bytes, more to come
+                put_be16(tree, part + 2, int(i == 0 ? empty : level[i - 1]));
+                put_be16(tree, part + 4, 0);
+            }
+        }
+    }
+    // 'W' as one contour of one point off the curve: the reader looks at the
+    // point after it.
+    std::string lone = good;
+    put_be16(lone, w_at, 1);            // contours
+    put_be16(lone, w_at + 10, 0);       // the contour ends at point 0
+    put_be16(lone, w_at + 12, 0);       // no instructions
+    lone[w_at + 14] = 0;                // off the curve, two-byte x and y
+    // The directory entry of loca, its length one entry short.
+    size_t loca_entry = 0;
+    for (size_t i = 0; i < be16(good, 4); i++)
+        if (good.compare(12 + 16 * i, 4, "loca") == 0)
+            loca_entry = 12 + 16 * i;
+    ASSERT_GT(loca_entry, 0u);
+    const uint32_t loca_short = uint32_t(be32(good, loca_entry + 12) - 4);
+
+    const char *const CMAP = "a damaged cmap table", *const HEAD = "a damaged head table";
+    const char *const MAXP = "a damaged maxp table", *const HHEA = "a damaged hhea table";
+    const char *const HMTX = "a damaged hmtx table", *const LOCA = "a damaged loca table";
+    const char *const GLYF = "damaged glyph outlines";
+    const size_t records = cmap.first + 4;
+    const struct {
+        const char *what;
+        std::string data;
+        const char *damage;
+    } refused[] = {
+        {"format 12 claims 2^31-1 groups", with({}, {{f12 + 12, 0x7FFFFFFFu}}), CMAP},
+        {"format 12 is longer than the cmap table", with({}, {{f12 + 4, uint32_t(cmap.second)}}),
+         CMAP},
+        {"a format-12 group maps past the last glyph", with({}, {{f12 + 16 + 8, 0xFFFFFF00u}}),
+         CMAP},
+        {"format 4 claims 32,767 segments", with4({{f4 + 6, 0xFFFE}}), CMAP},
+        {"format 4's search starts past its end", with4({{f4 + 12, 0xFFFE}}), CMAP},
+        {"a format-4 range offset past its end",
+         with4({{f4 + 14 + segments * 6 + 2 + 2, 0xFFFE}}), CMAP},
+        {"a format-4 delta past the last glyph",
+         with4({{f4 + 14 + segments * 4 + 2 + 2, 0x7FFF}}), CMAP},
+        {"format 6 claims 65,535 entries", with6({{f6 + 8, 0xFFFF}}), CMAP},
+        {"a format-6 entry past the last glyph", with6({{f6 + 10 + 2 * 'W', 0xFFFF}}), CMAP},
+        {"format 0 cut short by the table's end", with0(cmap.second - (f6 - cmap.first) + 1),
+         CMAP},
+        {"format 2, which the lookup asserts on", with6({{f6, 2}}), CMAP},
+        {"no Unicode subtable",
+         with({{records, 1}, {records + 8, 1}, {records + 24, 1}, {records + 32, 1}}), CMAP},
+        {"encoding records past the table", with({{cmap.first + 2, 0xFFFF}}), CMAP},
+        {"a second cmap entry before the real one",
+         with({{12, 'c' << 8 | 'm'}, {14, 'a' << 8 | 'p'}}), CMAP},
+        {"glyph locations in a format that is none", with({{head + 50, 2}}), HEAD},
+        {"no glyphs", with({{maxp + 4, 0}}), MAXP},
+        {"no horizontal metrics", with({{hhea + 34, 0}}), HHEA},
+        {"more horizontal metrics than glyphs", with({{hhea + 34, uint32_t(glyphs + 1)}}), HHEA},
+        {"horizontal metrics past hmtx", with({{hhea + 34, uint32_t(metrics + 1)}}), HMTX},
+        {"glyph locations one short", with({}, {{loca_entry + 12, loca_short}}), LOCA},
+        {"a glyph location past glyf", with({}, {{loca + 4 * glyphs, uint32_t(glyf_length + 4)}}),
+         LOCA},
+        {"glyph locations going back",
+         with({}, {{loca + 4 * w, uint32_t(be32(good, loca + 4 * w + 4) + 2)}}), LOCA},
+        {"components without end", tree, GLYF},
+        {"a contour starting on the last point, off the curve", lone, GLYF},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        dir.write("Data/mergedsc.ttf", c.data);
+        tuvo_set_font_path("./Data/merged.ttf");
+        log.clear();
+        tuvo_set_font_path("./Data/mergedsc.ttf");
+        EXPECT_TRUE(tuvo_can_draw());
+        EXPECT_EQ(log.text(), std::string("Font ./Data/mergedsc.ttf has ") + c.damage +
+                                  ": using ./Data/merged.ttf\n");
+        EXPECT_EQ(tuvo_text_width("Wuvolo", 20), width);
+        tuvo_font_check_and_exercise(reinterpret_cast<const unsigned char *>(c.data.data()),
+                                     c.data.size());
+    }
+
+    // Their whole neighbours are fonts: the other subtables the lookup can
+    // use, and a kerning table that claims more pairs than it holds (no
+    // text reads kerning).
+    const struct {
+        const char *what;
+        std::string data;
+    } used[] = {
+        {"format 4 in use", with4({})},
+        {"format 6 in use", with6({})},
+        {"format 0 in use", with0(262)},
+        {"a kerning table of 65,535 pairs", with({{kern + 10, 0xFFFF}})},
+    };
+    for (const auto &c : used) {
+        SCOPED_TRACE(c.what);
+        dir.write("Data/mergedsc.ttf", c.data);
+        tuvo_set_font_path("./Data/merged.ttf");
+        log.clear();
+        tuvo_set_font_path("./Data/mergedsc.ttf");
+        EXPECT_TRUE(tuvo_can_draw());
+        EXPECT_EQ(log.text(), "");
+        EXPECT_EQ(tuvo_text_width("Wuvolo", 20), width);
+        tuvo_font_check_and_exercise(reinterpret_cast<const unsigned char *>(c.data.data()),
+                                     c.data.size());
+    }
+
+    // A damaged default font draws nothing, whichever damaged font was asked
+    // for: each says so once.
+    const std::string damaged = refused[0].data;
+    dir.write("Data/merged.ttf", damaged);
+    dir.write("Data/mergedsc.ttf", damaged);
+    for (const char *path : {"./Data/merged.ttf", "./Data/mergedsc.ttf"}) {
+        SCOPED_TRACE(path);
+        tuvo_set_font_path("./Data/none.ttf");
+        log.clear();
+        tuvo_set_font_path(path);
+        EXPECT_FALSE(tuvo_can_draw());
+        EXPECT_EQ(log.text(),
+                  std::string(path == std::string("./Data/merged.ttf")
+                                  ? ""
+                                  : "Font ./Data/mergedsc.ttf has a damaged cmap table: using "
+                                    "./Data/merged.ttf\n") +
+                      "Could not use font ./Data/merged.ttf: a damaged cmap table\n");
+        EXPECT_EQ(tuvo_text_width("Wuvolo", 20), 0);
+        EXPECT_EQ(height(20), 0);
+        EXPECT_FALSE(get_glyph(get_tuvo_font(20), 'W').has_texture);
+    }
 }
 
 } // namespace
