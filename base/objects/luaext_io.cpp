@@ -22,7 +22,7 @@
 FILE *fopen_nx(const char *path, std::string &why)
 {
     std::string converted = convert_path(std::string("./") + path);
-    quillog_repeat("fopen nx", "fopen nx: ", converted);
+    quillog_line("fopen nx: ", converted);
     return platform_open_regular(converted, SCRIPT_SIZE_CAP, why);
 }
 

@@ -453,7 +453,7 @@ bool TileMap::load_file(const std::string &path)
                 return false;
             }
         } else {
-            quillog_repeat("Invalid tile ID", "Invalid tile ID: ", id);
+            quillog_line("Invalid tile ID: ", id);
         }
     }
     if (!layers_seen && whole) {
