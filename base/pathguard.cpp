@@ -101,7 +101,7 @@ bool guarded_join(const std::string &root, const std::string &name, std::string 
                   const char *what)
 {
     if (!is_plain_relative_name(name)) {
-        quillog_line(what, ": refused the name \"", name, "\": not a plain relative name");
+        quillog_repeat("path guard: not plain", what, ": refused the name \"", name, "\": not a plain relative name");
         return false;
     }
     std::string joined = join_path(root, name);
@@ -109,11 +109,27 @@ bool guarded_join(const std::string &root, const std::string &name, std::string 
     fs::path base = resolved(convert_path(root));
     fs::path full = resolved(converted);
     if (base.empty() || full.empty() || !lies_below(full, base)) {
-        quillog_line(what, ": refused the name \"", name, "\": it leads out of ", root);
+        quillog_repeat("path guard: leads out", what, ": refused the name \"", name, "\": it leads out of ", root);
         return false;
     }
     if (is_link(converted)) {
-        quillog_line(what, ": refused the name \"", name, "\": it is a link");
+        quillog_repeat("path guard: a link", what, ": refused the name \"", name, "\": it is a link");
+        return false;
+    }
+    out = joined;
+    return true;
+}
+
+bool guarded_join_file(const std::string &root, const std::string &name, std::string &out,
+                       const char *what)
+{
+    std::string joined;
+    if (!guarded_join(root, name, joined, what))
+        return false;
+    std::error_code error;
+    if (fs::is_directory(fs::path(convert_path(joined)), error)) {
+        quillog_repeat("path guard: a folder", what, ": refused the name \"", name,
+                       "\": it is a folder");
         return false;
     }
     out = joined;
@@ -130,7 +146,7 @@ bool guarded_join_without_links(const std::string &root, const std::string &name
         if (name[i] != '/' && name[i] != '\\')
             continue;
         if (is_link(convert_path(join_path(root, name.substr(0, i))))) {
-            quillog_line(what, ": refused the name \"", name, "\": ", name.substr(0, i),
+            quillog_repeat("path guard: a link on the way", what, ": refused the name \"", name, "\": ", name.substr(0, i),
                          " is a link");
             return false;
         }

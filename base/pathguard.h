@@ -21,6 +21,11 @@ bool is_plain_relative_name(const std::string &name);
 bool guarded_join(const std::string &root, const std::string &name, std::string &out,
                   const char *what);
 
+// guarded_join for a file that is read or written whole (an INI file, a
+// list): the joined path is no folder either (a file, or nothing yet).
+bool guarded_join_file(const std::string &root, const std::string &name, std::string &out,
+                       const char *what);
+
 // guarded_join for files that are run (mods): no component of name is a
 // link either.
 bool guarded_join_without_links(const std::string &root, const std::string &name,

@@ -5,6 +5,7 @@
 #define QUILLRUN_PLATFORM_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -132,6 +133,12 @@ bool platform_remove_file(const std::string &path);
 bool platform_remove_directory(const std::string &path);
 
 // ---- files -----------------------------------------------------------------
+
+// The one open of a file from outside for reading (the converted path): it
+// never blocks (a FIFO with no writer, a device) and opens only a regular
+// file of at most most bytes. Otherwise null, with why saying what it was
+// ("not a regular file", "larger than N bytes" or the system's error).
+FILE *platform_open_regular(const std::string &path, uint64_t most, std::string &why);
 
 class BaseFile
 {

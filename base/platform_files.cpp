@@ -4,6 +4,7 @@
 #include "quillog.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -208,6 +209,37 @@ bool platform_remove_directory(const std::string &path)
 
 // ---- files -----------------------------------------------------------------
 
+FILE *platform_open_regular(const std::string &path, uint64_t most, std::string &why)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for good.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    if (uint64_t(st.st_size) > most) {
+        why = "larger than " + std::to_string(most) + " bytes";
+        close(fd);
+        return nullptr;
+    }
+    // Reads of a regular file never wait anyway; plain blocking mode for stdio.
+    int mode = fcntl(fd, F_GETFL);
+    if (mode != -1)
+        fcntl(fd, F_SETFL, mode & ~O_NONBLOCK);
+    FILE *fp = fdopen(fd, "rb");
+    if (fp == nullptr) {
+        why = std::strerror(errno);
+        close(fd);
+    }
+    return fp;
+}
+
 BaseFile::BaseFile() : fp(nullptr), flags(CLOSED) {}
 
 BaseFile::BaseFile(const char *path, const char *mode) : fp(nullptr), flags(CLOSED)
@@ -226,16 +258,16 @@ bool BaseFile::open(const char *path, const char *mode)
     // Only plain writing is ever asked for; every other mode reads.
     bool writing = mode != nullptr && mode[0] == 'w';
     std::string p = convert_path(path);
-    fp = fopen(p.c_str(), writing ? "wb" : "rb");
+    if (writing) {
+        fp = fopen(p.c_str(), "wb");
+    } else {
+        // Files of a mod or a downloaded level may be anything: a FIFO, a
+        // device, a folder (whose "size" glibc makes up).
+        std::string why;
+        fp = platform_open_regular(p, UINT64_MAX, why);
+    }
     if (fp == nullptr)
         return false;
-    // glibc opens a directory for reading; its "size" would be garbage.
-    struct stat st;
-    if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fclose(fp);
-        fp = nullptr;
-        return false;
-    }
     flags = writing ? WRITE : 0;
     return true;
 }
@@ -306,7 +338,7 @@ static bool read_whole(const char *path, char **data, size_t *size, bool raw,
 {
     BaseFile fp(path, "r");
     if (!fp.is_open()) {
-        quillog_line("Could not load file ", path);
+        quillog_repeat("Could not load file", "Could not load file ", path);
         return false;
     }
     long len = fp.get_size();
@@ -337,7 +369,7 @@ bool read_file(const char *path, std::string &text, bool raw)
 {
     BaseFile fp(path, "r");
     if (!fp.is_open()) {
-        quillog_line("Could not load file ", path);
+        quillog_repeat("Could not load file", "Could not load file ", path);
         return false;
     }
     long len = fp.get_size();

@@ -1,9 +1,17 @@
 #include "quillog.h"
 
 #include <atomic>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 // The stream thread of the audio system logs too. stdio serialises each
 // fwrite/fflush pair, so items of two threads can interleave but never tear.
@@ -39,6 +47,7 @@ void _quillog::set_sink(Sink sink)
 
 void _quillog::flush()
 {
+    write_repeat_counts(true);
     std::fflush(stdout);
     std::fflush(stderr);
 }
@@ -91,3 +100,95 @@ void _quillog::log(unsigned long long v) { write_stream(v); }
 void _quillog::log(float v) { write_stream(v); }
 void _quillog::log(double v) { write_stream(v); }
 void _quillog::log(long double v) { write_stream(v); }
+
+// ---- repeated lines ---------------------------------------------------------
+
+namespace
+{
+
+struct RepeatKind {
+    double written_at; // when its last line was written
+    long held;         // lines held back since
+};
+
+std::mutex repeat_mutex;
+// By kind text; only the game's own fixed texts are kinds, so it stays small.
+std::map<std::string, RepeatKind, std::less<>> repeat_kinds;
+// The earliest time a held-back count is due, or infinity with none held.
+double repeat_next_due = HUGE_VAL;
+std::atomic<_quillog::Clock> repeat_clock{nullptr};
+
+double repeat_now()
+{
+    if (_quillog::Clock clock = repeat_clock.load(std::memory_order_acquire))
+        return clock();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void write_count(const std::string &kind, long held)
+{
+    quillog_line("(", held, held == 1 ? " more line" : " more lines", " of \"", kind,
+                 "\" in ", _quillog::REPEAT_INTERVAL, " s not written)");
+}
+
+// With repeat_mutex held.
+void write_due_counts(double now, bool all)
+{
+    if (!all && now < repeat_next_due)
+        return;
+    repeat_next_due = HUGE_VAL;
+    for (auto &entry : repeat_kinds) {
+        RepeatKind &k = entry.second;
+        if (k.held == 0)
+            continue;
+        if (all || now - k.written_at >= _quillog::REPEAT_INTERVAL) {
+            write_count(entry.first, k.held);
+            k.held = 0;
+        } else {
+            repeat_next_due =
+                std::min(repeat_next_due, k.written_at + _quillog::REPEAT_INTERVAL);
+        }
+    }
+}
+
+} // namespace
+
+bool _quillog::repeat_due(const char *kind)
+{
+    std::lock_guard<std::mutex> lock(repeat_mutex);
+    const double now = repeat_now();
+    write_due_counts(now, false);
+    auto it = repeat_kinds.find(std::string_view(kind));
+    if (it == repeat_kinds.end()) {
+        repeat_kinds.emplace(kind, RepeatKind{now, 0});
+        return true;
+    }
+    RepeatKind &k = it->second;
+    if (now - k.written_at >= REPEAT_INTERVAL) {
+        // Its count, if any, was written above.
+        k.written_at = now;
+        return true;
+    }
+    if (k.held++ == 0)
+        repeat_next_due = std::min(repeat_next_due, k.written_at + REPEAT_INTERVAL);
+    return false;
+}
+
+void _quillog::write_repeat_counts(bool all)
+{
+    std::lock_guard<std::mutex> lock(repeat_mutex);
+    write_due_counts(repeat_now(), all);
+}
+
+void _quillog::set_repeat_clock(Clock clock)
+{
+    repeat_clock.store(clock, std::memory_order_release);
+}
+
+void _quillog::reset_repeats()
+{
+    std::lock_guard<std::mutex> lock(repeat_mutex);
+    repeat_kinds.clear();
+    repeat_next_due = HUGE_VAL;
+}

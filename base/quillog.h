@@ -30,8 +30,24 @@ struct _quillog
     // Tests capture the log through this hook; null writes to stdout.
     typedef void (*Sink)(const char *data, size_t size);
     static void set_sink(Sink sink);
-    // Standard output and error, for a process that is about to end.
+    // Standard output and error, for a process that is about to end; the
+    // counts of lines held back by quillog_repeat are written first.
     static void flush();
+
+    // The lines quillog_repeat holds back: within REPEAT_INTERVAL seconds of
+    // the last line of a kind it writes, further lines of that kind are only
+    // counted; the count is written as a line of its own once the interval
+    // is over (before the next line of any repeated kind, or at flush).
+    static constexpr double REPEAT_INTERVAL = 1.0;
+    // Whether a line of kind is to be written now (else it is counted).
+    static bool repeat_due(const char *kind);
+    // Writes the held-back counts whose interval is over; every count with all.
+    static void write_repeat_counts(bool all);
+    // Tests: the clock the intervals are measured by (seconds; null is the
+    // steady clock), and forgetting every kind.
+    typedef double (*Clock)();
+    static void set_repeat_clock(Clock clock);
+    static void reset_repeats();
 };
 
 // Writes every argument in order, then a line end.
@@ -40,6 +56,17 @@ inline void quillog_line(const T &...items)
 {
     (_quillog::log(items), ...);
     _quillog::log('\n');
+}
+
+// A line a script can make repeat (every tick, say, or every pass of a
+// loop): at most one line of each kind in an interval, then one line with
+// the count of those held back. kind is a fixed text naming the message,
+// never one a script chose.
+template <typename... T>
+inline void quillog_repeat(const char *kind, const T &...items)
+{
+    if (_quillog::repeat_due(kind))
+        quillog_line(items...);
 }
 
 #endif

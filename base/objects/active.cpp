@@ -88,7 +88,7 @@ Direction *Active::get_direction_data()
                           ? animations->items[current_animation]
                           : nullptr;
     if (anim == nullptr) {
-        quillog_line("Invalid animation: ", int(current_animation));
+        quillog_repeat("Invalid animation", "Invalid animation: ", int(current_animation));
         return nullptr;
     }
     int d = forced_direction != 255 ? forced_direction : direction;

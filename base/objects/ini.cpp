@@ -194,7 +194,7 @@ void finish_behind_writes()
             forget_written(w.filename, *w.content);
             continue;
         }
-        quillog_line("Could not save INI file: ", w.filename);
+        quillog_repeat("Could not save INI file", "Could not save INI file: ", w.filename);
         if (live && w.obj->data == w.content && w.obj->filename == w.filename)
             w.obj->mark_unwritten();
     }
@@ -214,7 +214,7 @@ bool write_content(const std::string &filename, const SectionMap &content,
     auto damaged = damaged_files.find(ini_cache_key(filename));
     if (damaged != damaged_files.end() && damaged->second.copy_pending) {
         if (!File::keep_damaged_copy(filename, "INI")) {
-            quillog_line("Could not save INI file: ", filename);
+            quillog_repeat("Could not save INI file", "Could not save INI file: ", filename);
             return false;
         }
         damaged->second.copy_pending = false;
@@ -229,7 +229,7 @@ bool write_content(const std::string &filename, const SectionMap &content,
         others->pop_back();
     }
     if (!written)
-        quillog_line(compression ? "Could not open Huffman file " : "Could not save INI file: ",
+        quillog_repeat("Could not save INI file", compression ? "Could not open Huffman file " : "Could not save INI file: ",
                      filename);
     if (written)
         forget_written(filename, content);
@@ -533,7 +533,7 @@ void INI::load_file(const std::string &path, bool read_only, bool, bool)
         quillog_line("INI ", filename, ": ", skips.count - SkipLog::LOGGED,
                      " more lines skipped");
     if (result != 0)
-        quillog_line("INI load failed (", filename, ") with code ", result);
+        quillog_repeat("INI load failed", "INI load failed (", filename, ") with code ", result);
     const std::string key = ini_cache_key(filename);
     if (skips.count > 0) {
         // Not overwritten with less: the first write keeps the old bytes.

@@ -71,6 +71,11 @@ public:
     // Set for files that scripts choose: a link where the file is written is
     // refused, never followed.
     bool links_refused = false;
+    // Set when the last file a script pointed this object at was refused:
+    // the scripts then reach no file through it (nothing read, nothing
+    // stored) until a name of theirs is accepted. The game's own use of the
+    // object and its attached file go on as they were.
+    bool refused_for_scripts = false;
     File::Links links() const
     {
         return links_refused ? File::Links::REFUSE : File::Links::FOLLOW;

@@ -210,7 +210,7 @@ int JoyToKey::name_to_id(const std::string &name)
     bool unknown = false;
     const int id = find_id(name, unknown);
     if (unknown)
-        quillog_line("JoyToKey::name_to_id not found: ", name);
+        quillog_repeat("JoyToKey: name not found", "JoyToKey::name_to_id not found: ", name);
     return id;
 }
 
@@ -283,7 +283,7 @@ int JoyToKey::name2_to_id(const std::string &name)
     for (const auto &n : names)
         if (name == n.name)
             return n.id;
-    quillog_line("JoyToKey::name2_to_id not found: ", name);
+    quillog_repeat("JoyToKey: name not found", "JoyToKey::name2_to_id not found: ", name);
     return -1;
 }
 
@@ -310,7 +310,7 @@ const std::string &JoyToKey::get_mapping(int id)
         return axes[(id - 128) / 2];
     if (id >= 144 && id <= 147)
         return dpad[id - 144];
-    quillog_line("JoyToKey::get_mapping not found: ", id);
+    quillog_repeat("JoyToKey: mapping not found", "JoyToKey::get_mapping not found: ", id);
     return none;
 }
 

@@ -211,12 +211,12 @@ void ListObject::load_file_list(const std::string &pattern)
         return;
     size_t star = pattern.find_last_of("*/\\");
     if (star == std::string::npos || pattern[star] != '*') {
-        quillog_line("Invalid value for load_file_list: ", pattern);
+        quillog_repeat("load_file_list: invalid", "Invalid value for load_file_list: ", pattern);
         return;
     }
     std::string folder = pattern.substr(0, star);
     std::string suffix = pattern.substr(star + 1);
-    quillog_line("arg: ", folder, " ", suffix, " ", pattern);
+    quillog_repeat("load_file_list", "arg: ", folder, " ", suffix, " ", pattern);
     FileListCallback callback(*this, suffix);
     platform_walk_folder(folder, callback);
 }
@@ -228,7 +228,7 @@ void ListObject::load_dir_list(const std::string &pattern)
     if (pattern.empty())
         return;
     if (pattern.back() != '*') {
-        quillog_line("Invalid value for load_dir_list: ", pattern);
+        quillog_repeat("load_dir_list: invalid", "Invalid value for load_dir_list: ", pattern);
         return;
     }
     DirListCallback callback(*this);

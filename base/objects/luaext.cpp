@@ -415,7 +415,7 @@ int lua_panic(lua_State *L)
 ParameterCommand *stage(CommandQueue &q, ParameterCommand::Type type)
 {
     if (q.count >= LuaObject::QUEUE_SIZE) {
-        quillog_line("Lua queue full: value dropped");
+        quillog_repeat("Lua queue full", "Lua queue full: value dropped");
         return nullptr;
     }
     ParameterCommand *c = &q.slots[q.count++];

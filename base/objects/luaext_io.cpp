@@ -1,6 +1,7 @@
 // Script file loading: dofile, loadfile and the Lua package searcher open
 // their files through fopen_nx, so script paths get the same conversion as
-// every other game path. Every name a script loads goes through the path
+// every other game path, and only a regular file of at most
+// SCRIPT_SIZE_CAP bytes is opened, never waiting on a FIFO or a device. Every name a script loads goes through the path
 // guard first, so scripts run only files of the game folder (no "..", no
 // link anywhere on the way), and an error never quotes a file outside it.
 // Scripts get no way to native code: no C library loading, and chunks are
@@ -12,18 +13,17 @@
 #include "platform.h"
 #include "quillog.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <lauxlib.h>
 #include <lua.h>
 #include <string>
 
-FILE *fopen_nx(const char *path, const char *mode)
+FILE *fopen_nx(const char *path, std::string &why)
 {
     std::string converted = convert_path(std::string("./") + path);
     quillog_line("fopen nx: ", converted);
-    return std::fopen(converted.c_str(), mode);
+    return platform_open_regular(converted, SCRIPT_SIZE_CAP, why);
 }
 
 namespace
@@ -34,7 +34,7 @@ const char GAME_PACKAGE_PATH[] = "./?.lua;./?/init.lua";
 
 // Whether the guard lets a script load the file it names: a file of the
 // game folder reached through no link (the guard logs a refusal).
-bool loadable(const char *name)
+bool loadable(const std::string &name)
 {
     std::string joined;
     return guarded_join_without_links("./", name, joined, "script loader");
@@ -87,17 +87,23 @@ void skip_prefix(FileReader &r)
 
 // Loads a script file; pushes the chunk, or an error message and returns
 // non-zero, as luaL_loadfilex does.
-int load_file(lua_State *L, const char *path, const char *mode)
+int load_file(lua_State *L, const std::string &name, const char *mode)
 {
+    const char *path = name.c_str();
     FileReader r;
     r.first = false;
-    if (!loadable(path)) {
+    // The whole name, so one cut at a NUL byte is refused, not loaded by its
+    // first part.
+    if (!loadable(name)) {
         lua_pushfstring(L, "cannot open %s: not a file of the game folder", path);
         return LUA_ERRFILE;
     }
-    r.fp = fopen_nx(path, "rb");
+    std::string why;
+    r.fp = fopen_nx(path, why);
     if (r.fp == nullptr) {
-        lua_pushfstring(L, "cannot open %s: %s", path, std::strerror(errno));
+        quillog_repeat("script loader: cannot open", "script loader: cannot open ", path, ": ",
+                       why);
+        lua_pushfstring(L, "cannot open %s: %s", path, why.c_str());
         return LUA_ERRFILE;
     }
     skip_prefix(r);
@@ -113,9 +119,17 @@ int load_file(lua_State *L, const char *path, const char *mode)
     return status;
 }
 
+// Argument arg as a whole string, NUL bytes and all.
+std::string string_arg(lua_State *L, int arg)
+{
+    size_t length;
+    const char *s = luaL_checklstring(L, arg, &length);
+    return std::string(s, length);
+}
+
 int lua_dofile_nx(lua_State *L)
 {
-    const char *path = luaL_checkstring(L, 1);
+    const std::string path = string_arg(L, 1);
     lua_settop(L, 1);
     if (load_file(L, path, "t") != LUA_OK)
         return lua_error(L);
@@ -125,7 +139,7 @@ int lua_dofile_nx(lua_State *L)
 
 int lua_loadfile_nx(lua_State *L)
 {
-    const char *path = luaL_checkstring(L, 1);
+    const std::string path = string_arg(L, 1);
     luaL_optstring(L, 2, nullptr); // checked as before; text is the only mode taken
     int env = lua_isnone(L, 3) ? 0 : 3;
     if (load_file(L, path, "t") == LUA_OK) {
@@ -141,11 +155,12 @@ int lua_loadfile_nx(lua_State *L)
     return 2;
 }
 
-bool readable(const char *path)
+bool readable(const std::string &path)
 {
     if (!loadable(path))
         return false;
-    FILE *fp = fopen_nx(path, "r");
+    std::string why;
+    FILE *fp = fopen_nx(path.c_str(), why);
     if (fp == nullptr)
         return false;
     std::fclose(fp);
@@ -176,7 +191,7 @@ bool search_path(const std::string &name, const std::string &templates, const ch
         for (size_t q = candidate.find('?'); q != std::string::npos;
              q = candidate.find('?', q + modname.size()))
             candidate.replace(q, 1, modname);
-        if (readable(candidate.c_str())) {
+        if (readable(candidate)) {
             found = candidate;
             return true;
         }
@@ -188,20 +203,21 @@ bool search_path(const std::string &name, const std::string &templates, const ch
 // The Lua-file searcher of package.searchers over package.path.
 int lua_searcher_nx(lua_State *L)
 {
-    const char *name = luaL_checkstring(L, 1);
+    const std::string name = string_arg(L, 1);
     lua_getfield(L, lua_upvalueindex(1), "path");
-    const char *path = lua_tostring(L, -1);
+    size_t length;
+    const char *path = lua_tolstring(L, -1, &length);
     if (path == nullptr)
         return luaL_error(L, "'package.path' must be a string");
-    const std::string templates = path;
+    const std::string templates(path, length);
     lua_pop(L, 1);
     std::string found, tried;
     if (!search_path(name, templates, ".", LUA_DIRSEP, found, tried)) {
         lua_pushstring(L, tried.c_str());
         return 1;
     }
-    if (load_file(L, found.c_str(), "t") != LUA_OK)
-        return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name,
+    if (load_file(L, found, "t") != LUA_OK)
+        return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name.c_str(),
                           found.c_str(), lua_tostring(L, -1));
     lua_pushstring(L, found.c_str());
     return 2;
@@ -210,8 +226,8 @@ int lua_searcher_nx(lua_State *L)
 // package.searchpath, whose readability test goes through the guard too.
 int lua_searchpath_nx(lua_State *L)
 {
-    const char *name = luaL_checkstring(L, 1);
-    const char *path = luaL_checkstring(L, 2);
+    const std::string name = string_arg(L, 1);
+    const std::string path = string_arg(L, 2);
     const char *sep = luaL_optstring(L, 3, ".");
     const char *rep = luaL_optstring(L, 4, LUA_DIRSEP);
     std::string found, tried;

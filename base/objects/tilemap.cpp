@@ -408,21 +408,21 @@ bool TileMap::build_file(std::string &bytes)
 
 bool TileMap::load_file(const std::string &path)
 {
-    quillog_line("Load Tilemap: ", path);
+    quillog_repeat("Load Tilemap", "Load Tilemap: ", path);
     BaseFile fp;
     if (!fp.open(path.c_str(), "r")) {
-        quillog_line("Could not read map ", path);
+        quillog_repeat("Could not read map", "Could not read map ", path);
         return false;
     }
     long file_size = fp.get_size();
     if (file_size < 0 || file_size > INT_MAX) {
-        quillog_line("Invalid map ", path, ": file too large");
+        quillog_repeat("Invalid map: too large", "Invalid map ", path, ": file too large");
         return false;
     }
     FileStream in(fp);
     bool whole = true;
     if (in.bytes_left() < 10) {
-        quillog_line("Invalid map ", path, ": cut short in its header");
+        quillog_repeat("Invalid map: header", "Invalid map ", path, ": cut short in its header");
         whole = false;
     }
     std::string magic;
@@ -432,7 +432,7 @@ bool TileMap::load_file(const std::string &path)
     bool layers_seen = false;
     while (!in.at_end()) {
         if (in.bytes_left() < 8) {
-            quillog_line("Invalid map ", path, ": cut short in a chunk header");
+            quillog_repeat("Invalid map: chunk header", "Invalid map ", path, ": cut short in a chunk header");
             whole = false;
             break;
         }
@@ -440,7 +440,7 @@ bool TileMap::load_file(const std::string &path)
         uint32_t size = in.read_uint32();
         if (id == ID_MAP) {
             if (size > in.bytes_left()) {
-                quillog_line("Invalid map ", path, ": cut short in its MAP chunk");
+                quillog_repeat("Invalid map: MAP chunk", "Invalid map ", path, ": cut short in its MAP chunk");
                 whole = false;
             }
             in.seek(int(in.tell() + std::min(uint64_t(size), in.bytes_left())));
@@ -457,7 +457,7 @@ bool TileMap::load_file(const std::string &path)
         }
     }
     if (!layers_seen && whole) {
-        quillog_line("Invalid map ", path, ": no layers");
+        quillog_repeat("Invalid map: no layers", "Invalid map ", path, ": no layers");
         whole = false;
     }
     current_layer = nullptr;
@@ -471,7 +471,7 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
 {
     // Nothing after a cut can be read.
     auto cut = [&](int layer, const char *where) {
-        quillog_line("Invalid map ", path, ": layer ", layer, " cut short ", where);
+        quillog_repeat("Invalid map: layer cut short", "Invalid map ", path, ": layer ", layer, " cut short ", where);
         whole = false;
         in.seek(0, SEEK_END);
         return true;
@@ -480,7 +480,7 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
         return cut(layer_count, "before the layer count");
     int count = in.read_uint16();
     if (layer_count + count > MAX_LAYERS) {
-        quillog_line("Invalid map ", path, ": ", layer_count + count,
+        quillog_repeat("Invalid map: too many layers", "Invalid map ", path, ": ", layer_count + count,
                      " layers, room for 16");
         return false;
     }
@@ -491,7 +491,7 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
         int width = in.read_int32();
         int height = in.read_int32();
         if (!valid_size(width, height)) {
-            quillog_line("Invalid map ", path, ": layer size ", width, " x ", height);
+            quillog_repeat("Invalid map: layer size", "Invalid map ", path, ": layer size ", width, " x ", height);
             return false;
         }
         if (!add_layer(width, height))
@@ -502,7 +502,7 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
         in.seek(32, SEEK_CUR);
         int blocks = in.read_uint8();
         if (blocks == 0) {
-            quillog_line("Invalid map ", path, ": layer ", index, " has no tiles");
+            quillog_repeat("Invalid map: layer without tiles", "Invalid map ", path, ": layer ", index, " has no tiles");
             whole = false;
         }
         for (int b = 0; b < blocks; b++) {
@@ -518,7 +518,7 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
                 if (layer.data == nullptr) {
                     layer.data = new_plane(layer.cell_count(), 0);
                     if (layer.data == nullptr) {
-                        quillog_line("Invalid map ", path, ": out of memory");
+                        quillog_repeat("Invalid map: out of memory", "Invalid map ", path, ": out of memory");
                         return false;
                     }
                 }
@@ -528,7 +528,7 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
                 plane = layer.data;
                 plane_size = layer.cell_count();
             } else {
-                quillog_line("Invalid map ", path, ": unknown layer block ", id);
+                quillog_repeat("Invalid map: unknown block", "Invalid map ", path, ": unknown layer block ", id);
                 return false;
             }
             if (in.bytes_left() < 4)
@@ -539,14 +539,14 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
             uint32_t stored = 0;
             uint32_t length = in.read_length(&stored);
             if (length != stored) {
-                quillog_line("Invalid map ", path, ": layer ", index, " block of ", stored,
+                quillog_repeat("Invalid map: block past the end", "Invalid map ", path, ": layer ", index, " block of ", stored,
                              " bytes past the end of the file; reading ", length);
                 whole = false;
             }
             in.read_string(block, length);
             const size_t produced = inflate_into(block, plane, plane_size);
             if (produced < plane_size) {
-                quillog_line("Invalid map ", path, ": layer ", index, " ",
+                quillog_repeat("Invalid map: block decode", "Invalid map ", path, ": layer ", index, " ",
                              id == ID_MAIN ? "tiles" : "data", " decode to ", produced,
                              " of ", plane_size, " bytes");
                 whole = false;

@@ -14,9 +14,11 @@
 #include "generated/frame1_1.h"
 
 #include "game/spine/access.h"
+#include "fileops.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
 #include "objects/luaext.h"
+#include "objects/luaext_io.h"
 #include "pathguard.h"
 #include "quillog.h"
 
@@ -54,6 +56,16 @@ bool mod_line(Frames *f, int i, const std::string &root, const std::string &fold
     std::string path;
     if (!guarded_join_without_links(root, folder + name, path, "mod")) {
         quillog_line("Skipping mod that is reached through a link: ", name);
+        return false;
+    }
+    // A FIFO, a device or a folder would hang or fail the load; the load
+    // itself refuses them too (a file may change in between).
+    if (!File::file_exists(path)) {
+        quillog_line("Skipping mod that is no regular file: ", name);
+        return false;
+    }
+    if (File::get_size(path) > SCRIPT_SIZE_CAP) {
+        quillog_line("Skipping mod larger than ", SCRIPT_SIZE_CAP, " bytes: ", name);
         return false;
     }
     return true;

@@ -263,7 +263,7 @@ void Frames::KS_loadbackimage_groups()
     // Each name becomes a file below the world's folder.
     for (int i = 1; i <= count; i++)
         if (!is_plain_relative_name(parser->get_element(i))) {
-            quillog_line("KS_loadbackimage: refused the image list \"", list,
+            quillog_repeat("KS_loadbackimage: image list refused", "KS_loadbackimage: refused the image list \"", list,
                          "\": not plain relative names");
             return;
         }

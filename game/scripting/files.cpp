@@ -51,6 +51,14 @@ bool in_data_folder(const std::string &name, std::string &out, const char *what)
     return guarded_join(DATA_FOLDER, name, out, what);
 }
 
+// in_data_folder for a file that is read and written whole: never a folder.
+bool in_data_file(const std::string &name, std::string &out, const char *what)
+{
+    if (starts_with_folder(name, "Temp"))
+        return guarded_join_file(TEMP_FOLDER, name.substr(5), out, what);
+    return guarded_join_file(DATA_FOLDER, name, out, what);
+}
+
 // Whether a name a script writes to (KS_savelist, an INI file KS_setfile
 // opens for KS_store and the save deletions) would be a script the game
 // runs: one ending in ".lua" in any letter case, or one inside a "Lua"
@@ -63,14 +71,15 @@ bool names_a_script(const std::string &name, const char *what)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     bool script = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".lua") == 0;
     size_t start = 0;
-    for (size_t i = 0; i < lower.size() && !script; i++) {
-        if (lower[i] != '/' && lower[i] != '\\')
+    // The last component too: "Data/Lua" names the mod folder itself.
+    for (size_t i = 0; i <= lower.size() && !script; i++) {
+        if (i < lower.size() && lower[i] != '/' && lower[i] != '\\')
             continue;
         script = lower.compare(start, i - start, "lua") == 0;
         start = i + 1;
     }
     if (script)
-        quillog_line(what, ": refused the name \"", name, "\": scripts are not written");
+        quillog_repeat("script name refused", what, ": refused the name \"", name, "\": scripts are not written");
     return script;
 }
 
@@ -80,7 +89,7 @@ bool names_a_script(const std::string &name, const char *what)
 bool in_game_data(const std::string &name, std::string &out, const char *what)
 {
     if (!starts_with_folder(name, "Data")) {
-        quillog_line(what, ": refused the name \"", name, "\": not in the data folder");
+        quillog_repeat("not in the data folder", what, ": refused the name \"", name, "\": not in the data folder");
         return false;
     }
     return in_data_folder(name.substr(5), out, what);
@@ -117,13 +126,26 @@ bool ini_path(Root root, const std::string &name, std::string &out)
         return false;
     switch (root) {
     case Root::GAME:
-        return in_game_data(name, out, what);
+        return starts_with_folder(name, "Data") ? in_data_file(name.substr(5), out, what)
+                                                : in_game_data(name, out, what);
     case Root::SAVE:
-        return guarded_join(File::get_appdata_directory() + "\\", name, out, what);
+        return guarded_join_file(File::get_appdata_directory() + "\\", name, out, what);
     case Root::LANGUAGE:
-        return guarded_join(LANGUAGE_FOLDER, name, out, what);
+        return guarded_join_file(LANGUAGE_FOLDER, name, out, what);
     }
     return false;
+}
+
+// The INI object of a file key that a script may read and store into: none
+// when its last KS_setfile was refused (logged).
+INI *script_ini(Frames *f, const IniFile &file, const char *what)
+{
+    INI *ini = last<INI>(f, file.type);
+    if (ini == nullptr || !ini->refused_for_scripts)
+        return ini;
+    quillog_repeat("file key without a file", what, ": the file key \"", file.key,
+                   "\" names no file: its last KS_setfile was refused");
+    return nullptr;
 }
 
 ListObject *level_list(Frames *f)
@@ -152,7 +174,7 @@ void Frames::KS_read_groups()
     if (file == nullptr)
         return;
     const std::string group = LuaObject::get_str(2), key = LuaObject::get_str(3);
-    INI *ini = last<INI>(this, file->type);
+    INI *ini = script_ini(this, *file, "KS_read");
     LuaObject::push_str_return(ini != nullptr ? ini->get_string(group, key) : std::string());
 }
 
@@ -163,7 +185,7 @@ void Frames::KS_store_groups()
         return;
     const std::string group = LuaObject::get_str(2), key = LuaObject::get_str(3);
     const std::string text = LuaObject::get_str(4);
-    if (INI *ini = last<INI>(this, file->type))
+    if (INI *ini = script_ini(this, *file, "KS_store"))
         ini->set_string(group, key, text);
 }
 
@@ -172,10 +194,15 @@ void Frames::KS_setfile_groups()
     const IniFile *file = ini_file_of_argument();
     if (file == nullptr)
         return;
+    INI *ini = last<INI>(this, file->type);
     std::string path;
-    if (!ini_path(file->root, LuaObject::get_str(2), path))
+    const bool accepted = ini_path(file->root, LuaObject::get_str(2), path);
+    if (ini == nullptr)
         return;
-    if (INI *ini = last<INI>(this, file->type)) {
+    // Refused, the key names no file at all rather than the one before, so
+    // no later KS_store lands in that one.
+    ini->refused_for_scripts = !accepted;
+    if (accepted) {
         ini->links_refused = true;
         ini->load_file(path, false);
     }
@@ -228,7 +255,7 @@ void Frames::KS_savelist_groups()
     const std::string name = LuaObject::get_str(1);
     std::string path;
     if (list != nullptr && !names_a_script(name, "KS_savelist") &&
-        in_data_folder(name, path, "KS_savelist"))
+        in_data_file(name, path, "KS_savelist"))
         list->save_file(path, File::Links::REFUSE);
 }
 
@@ -238,15 +265,20 @@ void Frames::KS_resetlist_groups()
         list->clear();
 }
 
+static const IniFile &save_file()
+{
+    return ini_files[2];
+}
+
 void Frames::KS_deletesave_group_groups()
 {
-    if (INI *save = last<INI>(this, TYPE_INISAVE_72))
+    if (INI *save = script_ini(this, save_file(), "KS_deletesave_group"))
         save->delete_group(LuaObject::get_str(1));
 }
 
 void Frames::KS_deletesave_item_groups()
 {
-    INI *save = last<INI>(this, TYPE_INISAVE_72);
+    INI *save = script_ini(this, save_file(), "KS_deletesave_item");
     if (save == nullptr)
         return;
     const std::string group = LuaObject::get_str(1);

@@ -105,7 +105,7 @@ FrameObject *create_named(Frames *f, const std::string &name, int x, int y,
 {
     ObjectCreator create = get_object_creator(name);
     if (create == nullptr) {
-        quillog_line(what, ": no object type is named \"", name, "\"");
+        quillog_repeat("no object type", what, ": no object type is named \"", name, "\"");
         return nullptr;
     }
     return add_selected(f, create(x, y), 0);

@@ -243,7 +243,7 @@ void Frames::loop_particles_0()
     // none will, so the loop ends there with one log line.
     FrameObject *obj = placed ? make_particle(this, name, x, y, LuaObject::get_int(7)) : nullptr;
     if (obj == nullptr) {
-        quillog_line("KS_particles: no particle \"", name, "\" with placement ", placement);
+        quillog_repeat("KS_particles: no particle", "KS_particles: no particle \"", name, "\" with placement ", placement);
         fast_loops[LOOP_PARTICLES].running = false;
         return;
     }

@@ -11,6 +11,7 @@
 #include "objects/luaext.h"
 #include "objects/stringparser.h"
 #include "objects/tilemap.h"
+#include "quillog.h"
 
 #include <algorithm>
 #include <boost/unordered_map.hpp>
@@ -176,6 +177,33 @@ const WalkLoop WALK_LOOPS[] = {
     {LOOP_DIRLIST, list_lines},
 };
 
+// However large what they walk has grown (a list a script adds to every
+// tick), the walks started by name run at most this many passes in all in
+// one tick: twenty times the sample's longest list (45 lines), fourteen
+// times the widest room, and within the bridge's queue (2,048 values), so
+// a walk that hands back a value a pass never overflows it.
+constexpr int WALK_PASSES_PER_TICK = 1024;
+int walk_tick = -1;
+int walk_passes = 0;
+
+// The passes a walk started by name may run in this tick, of the count it
+// asks for and the most it can take; the passes are taken from the tick's.
+int walk_passes_now(Frames *f, const std::string &name, int count, int most)
+{
+    if (walk_tick != f->update_count) {
+        walk_tick = f->update_count;
+        walk_passes = 0;
+    }
+    const int wanted = std::min(count, most);
+    const int passes = std::min(wanted, WALK_PASSES_PER_TICK - walk_passes);
+    if (passes < wanted)
+        quillog_repeat("KS_loop walk cut", "KS_loop: \"", name, "\" runs ",
+                       std::max(passes, 0), " of ", wanted, " passes: walks by name run ",
+                       WALK_PASSES_PER_TICK, " passes a tick");
+    walk_passes += std::max(passes, 0);
+    return passes;
+}
+
 const WalkLoop *walk_of(Frames *f, const DynamicLoop &loop)
 {
     for (const WalkLoop &w : WALK_LOOPS)
@@ -227,7 +255,7 @@ void Frames::KS_loop_groups()
         return;
     }
     if (const WalkLoop *walk = walk_of(this, loop)) {
-        run_loop(loop, std::min(count, walk->most(this)));
+        run_loop(loop, walk_passes_now(this, name, count, walk->most(this)));
         return;
     }
     PaidLoop paid(loop.callback);

@@ -198,13 +198,17 @@ TEST_F(PlatformFiles, ReadFileFailuresLog)
         std::string text = "kept";
         char *data = nullptr;
         size_t size = 0;
+        const std::string line = std::string("Could not load file ") + path + "\n";
+        // Each a line of its own (cleared between: a repeated kind is held back).
         EXPECT_FALSE(read_file(path, text));
+        EXPECT_EQ(cap.text(), line);
+        cap.clear();
         EXPECT_FALSE(read_file(path, &data, &size));
+        EXPECT_EQ(cap.text(), line);
+        cap.clear();
         EXPECT_FALSE(read_file_c(path, &data, &size, true));
         EXPECT_EQ(data, nullptr);
-        EXPECT_EQ(cap.text(), std::string("Could not load file ") + path + "\n" +
-                                  "Could not load file " + path + "\n" +
-                                  "Could not load file " + path + "\n");
+        EXPECT_EQ(cap.text(), line);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(Quillog, WritesEachOverloadAsTheRuntimeExpects)
 {
     LogCapture cap;
@@ -34,4 +36,75 @@ TEST(Quillog, LineHelperEndsTheLine)
     LogCapture cap;
     quillog_line("Setting frame: ", 0);
     EXPECT_EQ(cap.text(), "Setting frame: 0\n");
+}
+
+namespace
+{
+
+double fake_now = 0.0;
+double fake_clock()
+{
+    return fake_now;
+}
+
+struct RepeatClock {
+    RepeatClock()
+    {
+        fake_now = 100.0;
+        _quillog::set_repeat_clock(fake_clock);
+    }
+    ~RepeatClock()
+    {
+        _quillog::set_repeat_clock(nullptr);
+        _quillog::reset_repeats();
+    }
+};
+
+} // namespace
+
+TEST(Quillog, RepeatedLinesOfAKindGiveOneLineAnIntervalAndACount)
+{
+    struct Step {
+        double at;
+        const char *kind;
+        int times;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+        bool flush;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"one line of a kind", {{0.0, "a", 1}}, true, "a 0\n"},
+        {"a thousand in one interval: one line, the count at the flush",
+         {{0.0, "a", 1000}},
+         true,
+         "a 0\n(999 more lines of \"a\" in 1 s not written)\n"},
+        {"the count comes before the next line of the kind after the interval",
+         {{0.0, "a", 3}, {0.5, "a", 2}, {1.0, "a", 1}},
+         false,
+         "a 0\n(4 more lines of \"a\" in 1 s not written)\na 1\n"},
+        {"another kind's line writes a count that is due",
+         {{0.0, "a", 2}, {1.5, "b", 1}},
+         false,
+         "a 0\n(1 more line of \"a\" in 1 s not written)\nb 1.5\n"},
+        {"kinds are apart", {{0.0, "a", 1}, {0.1, "b", 1}, {0.2, "a", 1}}, true,
+         "a 0\nb 0.1\n(1 more line of \"a\" in 1 s not written)\n"},
+        {"lines an interval apart are all written", {{0.0, "a", 1}, {1.0, "a", 1}, {2.0, "a", 1}},
+         true, "a 0\na 1\na 2\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RepeatClock clock;
+        LogCapture cap;
+        for (const Step &s : c.steps) {
+            fake_now = 100.0 + s.at;
+            for (int i = 0; i < s.times; i++)
+                quillog_repeat(s.kind, s.kind, " ", s.at);
+        }
+        if (c.flush)
+            _quillog::flush();
+        EXPECT_EQ(cap.text(), c.expected);
+    }
 }

@@ -10,7 +10,9 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <filesystem>
 
@@ -44,8 +46,12 @@ std::string LogCapture::text() const
 
 void LogCapture::clear()
 {
-    std::lock_guard<std::mutex> lock(capture_mutex);
-    captured.clear();
+    {
+        std::lock_guard<std::mutex> lock(capture_mutex);
+        captured.clear();
+    }
+    // A cleared capture sees the next line of every repeated kind.
+    _quillog::reset_repeats();
 }
 
 bool LogCapture::contains(const std::string &s) const
@@ -184,4 +190,49 @@ void SmallDisk::fill(size_t leave)
 void SmallDisk::make_room()
 {
     unlink(file(".filler").c_str());
+}
+
+bool make_odd_file(const std::string &path, OddFile kind, long long size)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    switch (kind) {
+    case OddFile::FIFO:
+        return mkfifo(path.c_str(), 0644) == 0;
+    case OddFile::SOCKET: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof(address.sun_path))
+            return false;
+        path.copy(address.sun_path, path.size());
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        bool made = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&address),
+                                    sizeof(address)) == 0;
+        if (fd >= 0)
+            close(fd); // the socket file stays
+        return made;
+    }
+    case OddFile::FOLDER:
+        return std::filesystem::create_directory(path, error);
+    case OddFile::SIZED: {
+        std::ofstream(path, std::ios::binary) << "";
+        return truncate(path.c_str(), size) == 0;
+    }
+    }
+    return false;
+}
+
+const char *odd_file_name(OddFile kind)
+{
+    switch (kind) {
+    case OddFile::FIFO:
+        return "a FIFO";
+    case OddFile::SOCKET:
+        return "a socket";
+    case OddFile::FOLDER:
+        return "a folder";
+    case OddFile::SIZED:
+        return "a file of that size";
+    }
+    return "";
 }

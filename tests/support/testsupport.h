@@ -40,7 +40,8 @@ bool missing_prerequisite_fails();
         GTEST_SKIP() << why;                                                             \
     } while (0)
 
-// Captures everything the runtime logs while it is alive.
+// Captures everything the runtime logs while it is alive. It starts, and
+// clear() starts again, with no repeated kind seen (quillog_repeat).
 class LogCapture
 {
 public:
@@ -91,6 +92,15 @@ private:
 };
 
 std::string read_whole_file(const std::string &path);
+
+// What a hostile mod or level pack can put where the game expects a file:
+// a FIFO (opening it for reading blocks until a writer comes, so a test
+// of one hangs, and its CTest TIMEOUT fails it, where the open blocks), a
+// socket, a folder, and a regular file of size bytes (sparse). Creates the
+// parent folders; true when it was made.
+enum class OddFile { FIFO, SOCKET, FOLDER, SIZED };
+bool make_odd_file(const std::string &path, OddFile kind, long long size = 0);
+const char *odd_file_name(OddFile kind);
 
 // The names of this process's other threads that the runtime starts: the
 // audio device's ("SDLAudio...") and the stream and collector threads

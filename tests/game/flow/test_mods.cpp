@@ -202,6 +202,50 @@ TEST_F(SheetMods, NoModRunsThroughALink)
     EXPECT_EQ(scripts.dialog_count(), 0);
 }
 
+// Each open of these would block for good on the FIFO with no writer: the
+// test binary's CTest TIMEOUT ends a run where one does.
+TEST_F(SheetMods, OnlyRegularFilesOfASaneSizeAreRunOrLoaded)
+{
+    const struct {
+        OddFile kind;
+        long long size;
+        const char *skipped;
+    } cases[] = {
+        {OddFile::FIFO, 0, "Skipping mod that is no regular file: odd.lua\n"},
+        {OddFile::SOCKET, 0, "Skipping mod that is no regular file: odd.lua\n"},
+        // Not even listed: the listing takes files only.
+        {OddFile::FOLDER, 0, "script loader: cannot open Data/Lua/odd.lua: not a regular"},
+        {OddFile::SIZED, (16 << 20) + 1, "Skipping mod larger than 16777216 bytes: odd.lua\n"},
+    };
+    // The next mod runs and names the odd file by every way a script loads.
+    scripts.scratch.write(
+        "Data/Lua/next.lua",
+        mod_body("next") +
+            "local ok1 = pcall(dofile, 'Data/Lua/odd.lua')\n"
+            "local f, e = loadfile('Data/Lua/odd.lua')\n"
+            "local ok3 = pcall(require, 'Data.Lua.odd')\n"
+            "script_calls[#script_calls + 1] = 'loads(' .. tostring(ok1) .. ',' .. "
+            "tostring(f) .. ',' .. tostring(ok3) .. ')'\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(odd_file_name(c.kind));
+        ASSERT_TRUE(make_odd_file(scripts.scratch.file("Data/Lua/odd.lua"), c.kind, c.size));
+        LuaObject::call_func("script_reset");
+        log.clear();
+        frame.loop_setupglobalmods_0();
+        EXPECT_EQ(ran(), (std::set<std::string>{"mod(next)", "loads(false,nil,false)"}));
+        EXPECT_TRUE(log.contains(c.skipped)) << log.text();
+        EXPECT_TRUE(log.contains("script loader: cannot open Data/Lua/odd.lua: ")) << log.text();
+        EXPECT_EQ(scripts.dialog_count(), 0);
+        std::filesystem::remove_all(scripts.scratch.file("Data/Lua/odd.lua"));
+    }
+    // At the cap the file is opened and read (its zero bytes are no Lua).
+    ASSERT_TRUE(make_odd_file(scripts.scratch.file("Data/Lua/odd.lua"), OddFile::SIZED, 16 << 20));
+    log.clear();
+    frame.loop_setupglobalmods_0();
+    EXPECT_FALSE(log.contains("Skipping mod larger")) << log.text();
+    EXPECT_TRUE(log.contains("Skipping mod odd.lua: Data/Lua/odd.lua:1: ")) << log.text();
+}
+
 TEST_F(SheetMods, ScriptsHaveNoWayToNativeCode)
 {
     scripts.scratch.write("Data/probe.lua",

@@ -630,4 +630,105 @@ TEST_F(SheetFiles, TheListIsNeverSavedAsAScript)
     }
 }
 
+// A refused KS_setfile leaves its file key naming no file: the KS_store
+// after it writes nothing anywhere and KS_read reads nothing, until a name
+// is accepted again.
+TEST_F(SheetFiles, ARefusedSetFileLeavesTheKeyWithoutAFile)
+{
+    const char *refused[] = {
+        "'Data/Worlds'",                // a folder
+        "'Data/Worlds/pack/sub'",       // a folder, by its plain name
+        "'Data/Lua'",                   // the mod folder itself
+        "'Data\\\\Lua'",            // the same with the other separator
+        "'Data/Worlds/pack/a.ld\\0x'", // cut at the NUL, it would name a.ld
+        "'Data/x.lua'",                 // a script
+    };
+    scripts.describe("KS_setfile('level', 'Data/Worlds/pack/a.ld')");
+    INI::save_pending();
+    // Where a store could land: the old file, the names refused, the save
+    // folder (the fixture's own chunk file in the data folder aside).
+    auto written = [this] {
+        return listing(scripts.scratch.file("Data/Worlds")) + listing(save_folder) +
+               std::to_string(File::name_exists(scripts.scratch.file("Data/Lua"))) +
+               std::to_string(File::name_exists(scripts.scratch.file("Data/x.lua")));
+    };
+    const std::string before = written();
+    for (const char *name : refused) {
+        SCOPED_TRACE(name);
+        log.clear();
+        scripts.describe(std::string("KS_setfile('level', ") + name + ")");
+        EXPECT_EQ(scripts.describe("KS_read('level', 'general', 'name')"), "1:string ");
+        EXPECT_TRUE(log.contains("KS_read: the file key \"level\" names no file")) << log.text();
+        log.clear();
+        scripts.describe("KS_store('level', 'general', 'name', 'written')");
+        INI::save_pending();
+        EXPECT_EQ(written(), before);
+        EXPECT_TRUE(log.contains("KS_store: the file key \"level\" names no file")) << log.text();
+        EXPECT_FALSE(log.contains("Could not save INI file")) << log.text();
+    }
+    // The folder and the mod folder are refused by name, with a line each.
+    log.clear();
+    scripts.describe("KS_setfile('level', 'Data/Worlds')");
+    EXPECT_TRUE(log.contains("refused the name \"Worlds\": it is a folder")) << log.text();
+    scripts.describe("KS_setfile('save', 'slot.lua')");
+    scripts.describe("KS_store('save', 'pack', 'level', '9')");
+    scripts.describe("KS_deletesave_group('other')");
+    INI::save_pending();
+    EXPECT_EQ(written(), before);
+    // An accepted name gives the key its file again.
+    scripts.describe("KS_setfile('level', 'Data/Worlds/pack/a.ld')");
+    EXPECT_EQ(scripts.describe("KS_read('level', 'general', 'name')"), "1:string Lake");
+}
+
+// Files a script names for reading that are no regular file are read as
+// no file, and none of them blocks the game (a FIFO with no writer would:
+// the CTest TIMEOUT fails the test then).
+TEST_F(SheetFiles, ScriptsReadOnlyRegularFiles)
+{
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+    const int layers = map->get_layer_count();
+    for (OddFile kind : {OddFile::FIFO, OddFile::SOCKET, OddFile::FOLDER}) {
+        SCOPED_TRACE(odd_file_name(kind));
+        for (const char *name : {"Data/odd.ld", "Data/Languages/odd.txt"})
+            ASSERT_TRUE(make_odd_file(scripts.scratch.file(name), kind));
+        ASSERT_TRUE(make_odd_file(save_folder + "/odd.vo", kind));
+        scripts.describe("KS_setfile('level', 'Data/odd.ld')");
+        EXPECT_EQ(scripts.describe("KS_read('level', 'general', 'name')"), "1:string ");
+        scripts.describe("KS_setfile('lang', 'odd.txt')");
+        EXPECT_EQ(scripts.describe("KS_read('lang', 'texts', 'yes')"), "1:string ");
+        scripts.describe("KS_setfile('save', 'odd.vo')");
+        EXPECT_EQ(scripts.describe("KS_read('save', 'pack', 'level')"), "1:string ");
+        EXPECT_EQ(scripts.describe("KS_findfile('Data/odd.ld')"), "1:boolean false");
+        scripts.describe("KS_loadtilemap('Data/odd.ld')");
+        EXPECT_EQ(map->get_layer_count(), layers);
+        for (const std::string &path : {scripts.scratch.file("Data/odd.ld"),
+                                        scripts.scratch.file("Data/Languages/odd.txt"),
+                                        save_folder + "/odd.vo"}) {
+            std::filesystem::remove_all(path);
+            INI::reset_cache(convert_path(path));
+        }
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0);
+}
+
+// However long a script made the list, a walk over it by name runs at most
+// 1,024 passes a tick, and hands back every value it makes.
+TEST_F(SheetFiles, WalksByNameRunABoundedNumberOfPassesATick)
+{
+    for (int i = 0; i < 600000; i++)
+        list()->add_line("line");
+    const std::string walk = "select('#', KS_loop('filelist', 600000))";
+    log.clear();
+    EXPECT_EQ(scripts.describe(walk), "1:integer 1024");
+    EXPECT_FALSE(log.contains("Lua queue full")) << log.text().substr(0, 400);
+    // The tick's passes are spent, for every walk by name.
+    log.clear();
+    EXPECT_EQ(scripts.describe("select('#', KS_loop('dirlist', 600000))"), "1:integer 0");
+    EXPECT_TRUE(log.contains("KS_loop: \"dirlist\" runs 0 of 600000 passes")) << log.text();
+    frame.update_count++;
+    EXPECT_EQ(scripts.describe(walk), "1:integer 1024");
+    frame.update_count++;
+    EXPECT_EQ(scripts.describe("select('#', KS_loop('filelist', 3))"), "1:integer 3");
+}
+
 } // namespace
