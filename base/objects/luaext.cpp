@@ -147,10 +147,22 @@ void set_hook(lua_State *L, int step)
     }
 }
 
+// Plain loads and stores on the call path (no locked instruction: a short
+// call is a few dozen nanoseconds). Should the watchdog set the hook just
+// as a call ends, the hook stays until the next call's end takes it away.
 void clear_hook(lua_State *L)
 {
-    if (hook_set.exchange(false))
+    if (hook_set.load(std::memory_order_relaxed)) {
+        hook_set.store(false, std::memory_order_relaxed);
         lua_sethook(L, nullptr, 0, 0);
+    }
+}
+
+// Only the main thread counts the serial up.
+void step_serial()
+{
+    const unsigned serial = platform_script_serial.load(std::memory_order_relaxed);
+    platform_script_serial.store(serial + 1, std::memory_order_relaxed);
 }
 
 int watch_func(void *)
@@ -286,13 +298,13 @@ struct ScriptEntry {
         stop = Stop::NONE;
         if (watch_thread == nullptr)
             start_watch_thread();
-        platform_script_serial.fetch_add(1, std::memory_order_relaxed);
+        step_serial();
     }
     ~ScriptEntry()
     {
         if (--entry_depth > 0)
             return;
-        platform_script_serial.fetch_add(1, std::memory_order_relaxed);
+        step_serial();
         largest_call = std::max(largest_call, call_used);
         every_instruction = false;
         clear_hook(global_state);
