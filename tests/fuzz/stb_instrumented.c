@@ -1,7 +1,7 @@
-// The stb libraries the readers call, compiled into each fuzz target from
-// Debian's own headers so that the fuzzer sees their branches and ASan their
-// memory accesses (Debian's libstb is neither). Like that library: no
-// optional macros, and assertions on.
+// The stb libraries the readers call, compiled from Debian's own headers
+// into each fuzz target and into the ASan build of the replay, so that the
+// fuzzer sees their branches and ASan their memory accesses (Debian's libstb
+// is neither). Like that library: no optional macros, and assertions on.
 #undef NDEBUG
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>

@@ -33,6 +33,11 @@ const Reader readers[] = {
     {"wav", fuzz_wav},   {"map", fuzz_map}, {"level", fuzz_level},
 };
 
+void PrintTo(const Reader &reader, std::ostream *out)
+{
+    *out << reader.target;
+}
+
 std::string whole_file(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
