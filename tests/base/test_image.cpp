@@ -233,8 +233,12 @@ TEST_F(ImageRecord, AClaimTheDataCannotFillIsRefusedBeforeAllocating)
         std::string rec;
         const char *log;
     } cases[] = {
-        {"4 GB over 16 KB", record(32767, 32767, 0, good), "Could not load image 0\n"},
-        {"single colour, 4 GB", record(32767, 32767, 1, good), "Could not load image 0\n"},
+        {"4 GB over 16 KB", record(32767, 32767, 0, good),
+         "Could not load image \"0\": 32767x32767 is larger than the largest texture "
+         "(16384)\n"},
+        {"single colour, 4 GB", record(32767, 32767, 1, good),
+         "Could not load image \"0\": 32767x32767 is larger than the largest texture "
+         "(16384)\n"},
         {"one row too many", record(64, 65, 0, good), "Could not load image 0\n"},
         {"the data's own size", record(64, 64, 0, good), ""},
         {"one colour, 256 x 256", record(256, 256, 1, runs), ""},
