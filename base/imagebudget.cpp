@@ -33,7 +33,7 @@ void refuse(Refusals &kind, const std::string &line)
         return;
     }
     if (kind.quiet > 0)
-        quillog_line(line, " (", kind.quiet, " more refused in the last second)");
+        quillog_line(line, " (", kind.quiet, " more refused since the last such line)");
     else
         quillog_line(line);
     kind.logged = true;

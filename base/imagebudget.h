@@ -10,16 +10,19 @@
 #include <cstdint>
 #include <string>
 
-// The most pixels one picture may have: 4096 x 4096, 64 MiB as RGBA. The
-// game draws an 854 x 480 space; a picture that fills it at the finest a
-// 4K window shows (3840 x 2160, 8.3 million pixels) fits twice, and so
-// does a strip 16,384 long. Sprites are 24 x 24, level thumbnails 216 x 112.
-constexpr uint64_t IMAGE_MOST_PIXELS = 4096u * 4096u;
+// The most pixels one picture may have: 2048 x 2048, 16 MiB as RGBA. All
+// the game shows is its 854 x 480 space (a level is zoomed to fit it,
+// thumbnails are 216 x 112, sprites 24 x 24); this covers it 2.4 times over
+// each way, holds a 1920 x 1080 backdrop or a strip 16,384 long, and
+// decodes in about 0.1 s on a loaded machine, so the three frames of one
+// KS_loadsprite stay well under a second.
+constexpr uint64_t IMAGE_MOST_PIXELS = 2048u * 2048u;
 
 // The most pixels the pictures read from files may hold at once, decoded
-// or as textures: four pictures of the largest size, 256 MiB as RGBA, or
-// 160 screen-sized backgrounds; the sample holds a few thousand.
-constexpr uint64_t FILE_IMAGES_MOST_PIXELS = 4 * IMAGE_MOST_PIXELS;
+// or as textures: eight pictures of the largest size, 128 MiB as RGBA, or
+// 80 screen-sized backgrounds; the 34 picture files of the sample's data
+// folder have 733,190 pixels together, the two keyboards most of them.
+constexpr uint64_t FILE_IMAGES_MOST_PIXELS = 8 * IMAGE_MOST_PIXELS;
 
 // Whether a picture of width x height may be decoded: sides within the
 // largest texture (and the 16-bit size fields), at most IMAGE_MOST_PIXELS

@@ -433,7 +433,7 @@ long vm_peak_kib()
 }
 
 // Without a window there is no context to ask, so the largest side is the
-// fixed 16,384; a picture has at most 4096 x 4096 pixels. A header past
+// fixed 16,384; a picture has at most 2048 x 2048 pixels. A header past
 // either is refused before the decoder allocates for the claim (up to a GiB
 // of zeroes for the row data, and as much again as RGBA); the name then
 // fails as a missing image does. Some files really hold what they claim,
@@ -442,7 +442,7 @@ long vm_peak_kib()
 TEST_F(ExternalImage, AHeaderClaimingMoreThanAPictureMayHaveIsRefusedBeforeDecoding)
 {
     const std::string texture = " is larger than the largest texture (16384)";
-    const std::string budget = " is more than the 16777216 pixels a picture may have";
+    const std::string budget = " is more than the 4194304 pixels a picture may have";
     struct Case {
         const char *name;
         std::string file;
@@ -463,10 +463,13 @@ TEST_F(ExternalImage, AHeaderClaimingMoreThanAPictureMayHaveIsRefusedBeforeDecod
          "16384x16384", budget},
         {"8192 x 8192 real, 256 MiB as RGBA", pngfiles::black_png(8192, 8192), "8192x8192",
          budget},
-        {"4097 x 4096 real, one column past the pixels", pngfiles::black_png(4097, 4096),
-         "4097x4096", budget},
-        {"4096 x 4096 real, at the pixels", pngfiles::black_png(4096, 4096), "", ""},
-        {"16384 x 1 real, at the side", pngfiles::black_png(16384, 1), "", ""},
+        {"4096 x 4096 real, 64 MiB as RGBA", pngfiles::black_png(4096, 4096), "4096x4096",
+         budget},
+        {"2049 x 2048 real, one column past the pixels", pngfiles::black_png(2049, 2048),
+         "2049x2048", budget},
+        {"2048 x 2048 real, at the pixels", pngfiles::black_png(2048, 2048), "", ""},
+        {"16384 x 256 real, at the pixels and the side", pngfiles::black_png(16384, 256), "",
+         ""},
         {"24 x 24 real", pngfiles::black_png(24, 24), "", ""},
     };
     ASSERT_EQ(Render::largest_texture_size(), 16384);

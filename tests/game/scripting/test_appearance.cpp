@@ -288,7 +288,7 @@ TEST_F(Sprites, LoadSpriteAsksTheCacheForThreeFramesOfTheChosenFolder)
 }
 
 // The pictures read from files share one budget of pixels held at a time,
-// and a script's sprites count in it: four of the largest picture fill it,
+// and a script's sprites count in it: eight of the largest picture fill it,
 // a picture of one pixel more is refused from its header with one line and
 // leaves its frame as it was, and a picture unloaded gives its pixels
 // back. Refusals in a row log at most one line a second.
@@ -311,30 +311,32 @@ TEST_F(Sprites, SpritesShareOneBudgetOfPixelsHeld)
         asked.push_back(convert_path("./Data\\Sprites\\" + name + ".png"));
         return asked.back();
     };
-    const std::string square = pngfiles::black_png(4096, 4096);
-    for (const char *name : {"big_1", "big_2", "big_3", "flood_1", "flood_2", "flood_3"})
+    const uint64_t largest = 2048 * 2048;
+    const std::string square = pngfiles::black_png(2048, 2048);
+    for (const char *name : {"big_1", "big_2", "big_3", "bigger_1", "bigger_2", "bigger_3",
+                             "more_1", "flood_1", "flood_2", "flood_3"})
         sprite(name, square);
-    sprite("more_1", pngfiles::black_png(16384, 1024));
-    const std::string more_2 = sprite("more_2", pngfiles::black_png(1, 1));
-    sprite("more_3", pngfiles::black_png(1, 1));
+    sprite("more_2", pngfiles::black_png(16384, 256));
+    const std::string more_3 = sprite("more_3", pngfiles::black_png(1, 1));
     for (const char *name : {"other_1", "other_2", "other_3"})
         sprite(name, pngfiles::black_png(1, 1));
 
     const auto start = std::chrono::steady_clock::now();
-    scripts.run("KS_loadsprite(unit1, 'big', 1, false); KS_loadsprite(unit1, 'more', 1, false)");
-    EXPECT_EQ(file_image_pixels(), 4u * 4096 * 4096);
-    EXPECT_EQ(d->frames[0]->width, 16384) << "the last to fit";
-    EXPECT_EQ(d->frames[1]->width, 4096) << "kept when the next was refused";
-    EXPECT_EQ(d->frames[2]->width, 4096);
-    const std::string refusal = "Could not load image \"" + more_2 +
+    scripts.run("KS_loadsprite(unit1, 'big', 1, false); KS_loadsprite(unit1, 'bigger', 1, "
+                "false); KS_loadsprite(unit1, 'more', 1, false)");
+    EXPECT_EQ(file_image_pixels(), 8 * largest);
+    EXPECT_EQ(d->frames[0]->width, 2048);
+    EXPECT_EQ(d->frames[1]->width, 16384) << "the last to fit";
+    EXPECT_EQ(d->frames[2]->width, 2048) << "kept when the next was refused";
+    const std::string refusal = "Could not load image \"" + more_3 +
                                 "\": its 1x1 pixels would take the pictures read from "
-                                "files past 67108864 pixels (67108864 held)\n";
+                                "files past 33554432 pixels (33554432 held)\n";
     EXPECT_TRUE(log.contains(refusal)) << log.text();
 
     unload_image_cache(asked[0]);
-    EXPECT_EQ(file_image_pixels(), 3u * 4096 * 4096);
+    EXPECT_EQ(file_image_pixels(), 7 * largest);
     scripts.run("KS_loadsprite(unit1, 'other', 1, false)");
-    EXPECT_EQ(file_image_pixels(), 3u * 4096 * 4096 + 3);
+    EXPECT_EQ(file_image_pixels(), 7 * largest + 3);
     for (int k = 0; k < 3; k++)
         EXPECT_EQ(d->frames[k]->width, 1) << k;
 
@@ -350,7 +352,7 @@ TEST_F(Sprites, SpritesShareOneBudgetOfPixelsHeld)
          p = text.find("would take the pictures", p + 1))
         lines++;
     EXPECT_LE(lines, 1 + int(seconds)) << text;
-    EXPECT_EQ(file_image_pixels(), 3u * 4096 * 4096 + 3);
+    EXPECT_EQ(file_image_pixels(), 7 * largest + 3);
 }
 
 TEST_F(Sprites, ChangeSpriteLeavesTheNameToTheTileChangeLoop)
