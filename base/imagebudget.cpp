@@ -76,6 +76,72 @@ void decoder_failed(const std::string &name)
     fflush(stdout);
 }
 
+// The bytes a PNG's rows take inflated, filter bytes included, from its
+// IHDR (checked already); 0 for a colour type or depth stb_image refuses.
+uint64_t png_rows_bytes(const unsigned char *bytes, uint64_t width, uint64_t height)
+{
+    const unsigned depth = bytes[24], colour = bytes[25], interlaced = bytes[28];
+    const unsigned channels[] = {1, 0, 3, 1, 2, 0, 4};
+    if (colour > 6 || channels[colour] == 0 || depth == 0 || depth > 16)
+        return 0;
+    const uint64_t bits = uint64_t(channels[colour]) * depth;
+    auto rows = [&](uint64_t w, uint64_t h) { return w && h ? h * (1 + (w * bits + 7) / 8) : 0; };
+    if (interlaced == 0)
+        return rows(width, height);
+    // The seven passes of Adam7: first column and row, steps.
+    static const unsigned pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto &p : pass)
+        total += rows((width + p[2] - 1 - p[0]) / p[2], (height + p[3] - 1 - p[1]) / p[3]);
+    return total;
+}
+
+// A PNG's image data may inflate to no more than its rows: stb_image grows
+// its buffer for whatever the stream holds, and a 1 MB stream can hold a
+// GiB. Inflated once more here into a buffer of the rows' size.
+bool png_data_fits(const std::string &name, const unsigned char *bytes, size_t length,
+                   int width, int height)
+{
+    int64_t w = 0, h = 0;
+    if (!png_claimed_size(bytes, length, &w, &h) || w != width || h != height)
+        return true;
+    const uint64_t rows = png_rows_bytes(bytes, uint64_t(w), uint64_t(h));
+    std::string data;
+    bool headerless = false;
+    for (size_t at = 8; length - at >= 12;) {
+        const uint32_t size = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                              uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
+        if (size > length - at - 12)
+            break;
+        const std::string type(reinterpret_cast<const char *>(bytes) + at + 4, 4);
+        if (type == "IDAT")
+            data.append(reinterpret_cast<const char *>(bytes) + at + 8, size);
+        else if (type == "CgBI")
+            headerless = true;
+        else if (type == "IEND")
+            break;
+        at += 12 + size_t(size);
+    }
+    // What stb_image refuses on its own is left to it.
+    if (rows == 0 || rows >= uint64_t(INT_MAX) || data.empty())
+        return true;
+    std::string out(size_t(rows), '\0');
+    const int got =
+        headerless
+            ? stbi_zlib_decode_noheader_buffer(&out[0], int(out.size()), data.data(),
+                                               int(data.size()))
+            : stbi_zlib_decode_buffer(&out[0], int(out.size()), data.data(), int(data.size()));
+    if (got >= 0)
+        return true;
+    if (std::string(stbi_failure_reason()) == "output buffer limit")
+        quillog_line("Could not load image \"", name, "\": its image data inflates past the ",
+                     rows, " bytes of its ", size_text(w, h), " rows");
+    else
+        decoder_failed(name);
+    return false;
+}
+
 } // namespace
 
 bool image_size_allowed(const std::string &name, int64_t width, int64_t height)
@@ -131,6 +197,8 @@ unsigned char *decode_image_bytes(const std::string &name, const unsigned char *
 {
     int w = 0, h = 0;
     if (!checked_image_size(name, bytes, length, &w, &h))
+        return nullptr;
+    if (!png_data_fits(name, bytes, length, w, h))
         return nullptr;
     int decoded_w = 0, decoded_h = 0, channels = 0;
     unsigned char *rgba =

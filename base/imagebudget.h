@@ -38,7 +38,8 @@ bool checked_image_size(const std::string &name, const unsigned char *bytes, siz
                         int *width, int *height);
 
 // Decodes a picture file held in memory (PNG and the other formats of
-// stb_image) to 8-bit RGBA, after checked_image_size. Returns pixels to free with free(), or none with one
+// stb_image) to 8-bit RGBA, after checked_image_size; a PNG whose image
+// data inflates past the rows of its size is refused too. Returns pixels to free with free(), or none with one
 // log line saying why. What a fuzzer of the image decoder calls.
 unsigned char *decode_image_bytes(const std::string &name, const unsigned char *bytes,
                                   size_t length, int *width, int *height);

@@ -441,46 +441,63 @@ long vm_peak_kib()
 // address-space size shows whether the claim was allocated.
 TEST_F(ExternalImage, AHeaderClaimingMoreThanAPictureMayHaveIsRefusedBeforeDecoding)
 {
-    const std::string texture = " is larger than the largest texture (16384)";
-    const std::string budget = " is more than the 4194304 pixels a picture may have";
+    auto side = [](const char *size) {
+        return std::string(size) + " is larger than the largest texture (16384)";
+    };
+    auto pixels = [](const char *size) {
+        return std::string(size) + " is more than the 4194304 pixels a picture may have";
+    };
+    auto inflated = [](const char *rows, const char *size) {
+        return std::string("its image data inflates past the ") + rows + " bytes of its " +
+               size + " rows";
+    };
     struct Case {
         const char *name;
         std::string file;
-        const char *size;
-        const std::string &refusal; // empty: loads
+        std::string refusal; // empty: loads
     } cases[] = {
         {"30000 x 8000 RGBA, 960 MB of rows", pngfiles::png_claiming(30000, 8000, 6),
-         "30000x8000", texture},
+         side("30000x8000")},
         {"8000 x 30000 RGB, 720 MB of rows", pngfiles::png_claiming(8000, 30000, 2),
-         "8000x30000", texture},
-        {"16385 x 1, one past the side", pngfiles::png_claiming(16385, 1, 6), "16385x1",
-         texture},
+         side("8000x30000")},
+        {"16385 x 1, one past the side", pngfiles::png_claiming(16385, 1, 6), side("16385x1")},
         {"2^31 x 1, past what the decoder reads", pngfiles::png_claiming(1u << 31, 1, 6),
-         "2147483648x1", texture},
+         side("2147483648x1")},
         {"16384 x 16384 claimed, 1 GiB as RGBA", pngfiles::png_claiming(16384, 16384, 6),
-         "16384x16384", budget},
+         pixels("16384x16384")},
         {"16384 x 16384 real, 1 GiB as RGBA", pngfiles::black_png(16384, 16384),
-         "16384x16384", budget},
-        {"8192 x 8192 real, 256 MiB as RGBA", pngfiles::black_png(8192, 8192), "8192x8192",
-         budget},
-        {"4096 x 4096 real, 64 MiB as RGBA", pngfiles::black_png(4096, 4096), "4096x4096",
-         budget},
+         pixels("16384x16384")},
+        {"8192 x 8192 real, 256 MiB as RGBA", pngfiles::black_png(8192, 8192),
+         pixels("8192x8192")},
+        {"4096 x 4096 real, 64 MiB as RGBA", pngfiles::black_png(4096, 4096),
+         pixels("4096x4096")},
         {"2049 x 2048 real, one column past the pixels", pngfiles::black_png(2049, 2048),
-         "2049x2048", budget},
-        {"2048 x 2048 real, at the pixels", pngfiles::black_png(2048, 2048), "", ""},
-        {"16384 x 256 real, at the pixels and the side", pngfiles::black_png(16384, 256), "",
-         ""},
-        {"24 x 24 real", pngfiles::black_png(24, 24), "", ""},
+         pixels("2049x2048")},
+        {"2048 x 2048 real, at the pixels", pngfiles::black_png(2048, 2048), ""},
+        {"16384 x 256 real, at the pixels and the side", pngfiles::black_png(16384, 256), ""},
+        {"24 x 24 real", pngfiles::black_png(24, 24), ""},
+        // Rows of one filter byte and one of grey.
+        {"1 x 1 with 128 MiB of image data",
+         pngfiles::png(1, 1, 8, 0, pngfiles::zlib_zeros(128 << 20)), inflated("2", "1x1")},
+        {"24 x 24 with a byte past its rows",
+         pngfiles::png(24, 24, 1, 0, pngfiles::zlib_zeros(24 * 4 + 1)),
+         inflated("96", "24x24")},
+        // The seven passes take 6, 6, 6, 12, 18, 36 and 48 bytes.
+        {"24 x 24 interlaced, its 132 bytes",
+         pngfiles::png(24, 24, 1, 0, pngfiles::zlib_zeros(132), true), ""},
+        {"24 x 24 interlaced, a byte past",
+         pngfiles::png(24, 24, 1, 0, pngfiles::zlib_zeros(133), true),
+         inflated("132", "24x24")},
     };
     ASSERT_EQ(Render::largest_texture_size(), 16384);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_LT(c.file.size(), 220u * 1024);
+        ASSERT_LT(c.file.size(), 1u << 20);
         const std::string path = dir.write("claim.png", c.file);
         const bool refused = !c.refusal.empty();
         const std::string want = refused ? "Could not load image \"" + path + "\": " +
-                                               c.size + c.refusal + "\nCould not load image " +
-                                               path + "\n"
+                                               c.refusal + "\nCould not load image " + path +
+                                               "\n"
                                          : "";
         fflush(nullptr);
         const pid_t child = fork();

@@ -26,10 +26,11 @@ inline uint32_t crc32(const std::string &bytes)
     return c ^ 0xFFFFFFFFu;
 }
 
-// Signature, IHDR of w x h at the bit depth and colour type, one IDAT
-// holding the zlib stream, IEND; every chunk with its CRC.
+// Signature, IHDR of w x h at the bit depth and colour type (Adam7 rows
+// if interlaced), one IDAT holding the zlib stream, IEND; every chunk with
+// its CRC.
 inline std::string png(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour_type,
-                       const std::string &zlib)
+                       const std::string &zlib, bool interlaced = false)
 {
     auto chunk = [](std::string &out, const char *type, const std::string &data) {
         be32(out, uint32_t(data.size()));
@@ -40,7 +41,7 @@ inline std::string png(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour_typ
     std::string ihdr;
     be32(ihdr, w);
     be32(ihdr, h);
-    ihdr += std::string{char(depth), char(colour_type), 0, 0, 0};
+    ihdr += std::string{char(depth), char(colour_type), 0, 0, char(interlaced)};
     std::string out = "\x89PNG\r\n\x1a\n";
     chunk(out, "IHDR", ihdr);
     chunk(out, "IDAT", zlib);
