@@ -2,6 +2,7 @@
 
 #include "assetfile.h"
 #include "datastream.h"
+#include "imagebudget.h"
 #include "lz4block.h"
 #include "platform.h"
 #include "quillog.h"
@@ -89,6 +90,7 @@ void Image::release()
     }
     delete[] alpha_mask;
     alpha_mask = nullptr;
+    released();
 }
 
 void Image::unload()
@@ -163,6 +165,8 @@ void Image::load()
         quillog_line("Could not load image ", (unsigned int)id);
         return;
     }
+    if (!image_size_allowed(std::to_string(id), width, height))
+        return;
 
     const unsigned char *data = nullptr;
     size_t data_size = 0;

@@ -69,6 +69,9 @@ public:
 protected:
     void release();
     virtual void load_file() {}
+    // Called by release once pixels and texture are gone; not from the
+    // destructor, where the derived part has already ended.
+    virtual void released() {}
 };
 
 // The bank image of id, created on first request, not loaded.

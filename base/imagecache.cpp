@@ -1,10 +1,9 @@
 #include "imagecache.h"
 
+#include "imagebudget.h"
 #include "platform.h"
 #include "quillog.h"
 #include "shaderparams.h"
-
-#include <stb_image.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,37 +48,31 @@ void FileImage::set_decoded(unsigned char *rgba, int w, int h)
     }
     // stb_image allocates with malloc; the image frees its pixels with free.
     pixels = rgba;
+    drop_file_image_pixels(held_pixels);
+    held_pixels = n;
+    hold_file_image_pixels(held_pixels);
+}
+
+FileImage::~FileImage()
+{
+    released();
+}
+
+void FileImage::released()
+{
+    drop_file_image_pixels(held_pixels);
+    held_pixels = 0;
 }
 
 void FileImage::load_data(const unsigned char *bytes, size_t length)
 {
-    int w = 0, h = 0, channels = 0;
-    unsigned char *rgba = nullptr;
-    // The header says the size; the decoder would allocate for it before
-    // reading a single pixel, whatever the file really holds.
-    const int largest = Render::largest_texture_size();
-    if (length <= size_t(0x7FFFFFFF) &&
-        stbi_info_from_memory(bytes, int(length), &w, &h, &channels) != 0 &&
-        (w > largest || h > largest)) {
-        quillog_line("Could not load image \"", path, "\": ", w, "x", h,
-                     " is larger than the largest texture (", largest, ")");
+    int w = 0, h = 0;
+    if (!checked_image_size(path, bytes, length, &w, &h) ||
+        !file_image_pixels_fit(path, w, h))
         return;
-    }
-    if (length <= size_t(0x7FFFFFFF))
-        rgba = stbi_load_from_memory(bytes, int(length), &w, &h, &channels, 4);
-    if (rgba == nullptr) {
-        printf("Could not load image \"%s\": %s\n", path.c_str(), stbi_failure_reason());
-        fflush(stdout);
-        return;
-    }
-    // The size fields are 16-bit.
-    if (w > 32767 || h > 32767) {
-        printf("Could not load image \"%s\": %s\n", path.c_str(), "too large");
-        fflush(stdout);
-        stbi_image_free(rgba);
-        return;
-    }
-    set_decoded(rgba, w, h);
+    unsigned char *rgba = decode_image_bytes(path, bytes, length, &w, &h);
+    if (rgba != nullptr)
+        set_decoded(rgba, w, h);
 }
 
 void FileImage::load_file()

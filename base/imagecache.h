@@ -22,11 +22,18 @@ public:
     FileImage(const std::string &path, int hotspot_x, int hotspot_y, int action_x,
               int action_y, BaseColor transparent_color, uint32_t offset = 0,
               uint32_t size = 0);
+    ~FileImage() override;
     // Decodes a picture from memory with the same key-colour rules.
     void load_data(const unsigned char *bytes, size_t length);
     void load_file() override;
 
+protected:
+    void released() override;
+
 private:
+    // What this picture counts in the pixels held by pictures read from
+    // files (imagebudget.h), while it has pixels or a texture.
+    uint64_t held_pixels = 0;
     // Takes ownership of RGBA pixels from stb_image.
     void set_decoded(unsigned char *rgba, int w, int h);
 };

@@ -7,6 +7,7 @@
 #include "image.h"
 #include "imagecache.h"
 #include "packer.h"
+#include "support/pngfiles.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -233,8 +234,12 @@ TEST_F(ImageRecord, AClaimTheDataCannotFillIsRefusedBeforeAllocating)
         std::string rec;
         const char *log;
     } cases[] = {
-        {"4 GB over 16 KB", record(32767, 32767, 0, good), "Could not load image 0\n"},
-        {"single colour, 4 GB", record(32767, 32767, 1, good), "Could not load image 0\n"},
+        {"4 GB over 16 KB", record(32767, 32767, 0, good),
+         "Could not load image \"0\": 32767x32767 is larger than the largest texture "
+         "(16384)\n"},
+        {"single colour, 4 GB", record(32767, 32767, 1, good),
+         "Could not load image \"0\": 32767x32767 is larger than the largest texture "
+         "(16384)\n"},
         {"one row too many", record(64, 65, 0, good), "Could not load image 0\n"},
         {"the data's own size", record(64, 64, 0, good), ""},
         {"one colour, 256 x 256", record(256, 256, 1, runs), ""},
@@ -415,40 +420,6 @@ TEST_F(ExternalImage, WindowEndForgetsFailuresAndAFileGoneSinceIsOne)
     EXPECT_EQ(log.text(), "Could not load image " + path + "\n");
 }
 
-// A PNG of a few bytes whose header claims w x h pixels of the colour type:
-// a real header and chunk CRCs, an image stream of one byte.
-std::string png_claiming(uint32_t w, uint32_t h, uint8_t colour_type)
-{
-    auto crc32 = [](const std::string &bytes) {
-        uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char b : bytes) {
-            c ^= b;
-            for (int k = 0; k < 8; k++)
-                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return c ^ 0xFFFFFFFFu;
-    };
-    auto be32 = [](std::string &s, uint32_t v) {
-        for (int i = 3; i >= 0; i--)
-            s.push_back(char((v >> (8 * i)) & 0xFF));
-    };
-    auto chunk = [&](std::string &out, const char *type, const std::string &data) {
-        be32(out, uint32_t(data.size()));
-        const std::string body = type + data;
-        out += body;
-        be32(out, crc32(body));
-    };
-    std::string ihdr;
-    be32(ihdr, w);
-    be32(ihdr, h);
-    ihdr += std::string{8, char(colour_type), 0, 0, 0};
-    std::string out = "\x89PNG\r\n\x1a\n";
-    chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
-    chunk(out, "IEND", "");
-    return out;
-}
-
 // The process's peak address-space size in KiB; a child's starts at its
 // size when forked.
 long vm_peak_kib()
@@ -461,36 +432,73 @@ long vm_peak_kib()
     return -1;
 }
 
-// Without a window there is no context to ask, so the bound is the fixed
-// 16,384. A larger side is refused from the header, before the decoder
-// allocates for the claim (up to a GiB of zeroes for the row data); the name
-// then fails as a missing image does. The load runs in a child, where the
-// peak address-space size shows whether the claim was allocated.
-TEST_F(ExternalImage, AHeaderClaimingMoreThanATextureIsRefusedBeforeDecoding)
+// Without a window there is no context to ask, so the largest side is the
+// fixed 16,384; a picture has at most 2048 x 2048 pixels. A header past
+// either is refused before the decoder allocates for the claim (up to a GiB
+// of zeroes for the row data, and as much again as RGBA); the name then
+// fails as a missing image does. Some files really hold what they claim,
+// in a few hundred KB. The load runs in a child, where the peak
+// address-space size shows whether the claim was allocated.
+TEST_F(ExternalImage, AHeaderClaimingMoreThanAPictureMayHaveIsRefusedBeforeDecoding)
 {
+    auto side = [](const char *size) {
+        return std::string(size) + " is larger than the largest texture (16384)";
+    };
+    auto pixels = [](const char *size) {
+        return std::string(size) + " is more than the 4194304 pixels a picture may have";
+    };
+    auto inflated = [](const char *rows, const char *size) {
+        return std::string("its image data inflates past the ") + rows + " bytes of its " +
+               size + " rows";
+    };
     struct Case {
         const char *name;
-        uint32_t w, h;
-        uint8_t colour_type;
-        bool refused;
+        std::string file;
+        std::string refusal; // empty: loads
     } cases[] = {
-        {"30000 x 8000 RGBA, 960 MB of rows", 30000, 8000, 6, true},
-        {"8000 x 30000 RGB, 720 MB of rows", 8000, 30000, 2, true},
-        {"20000 x 20000 grey, 400 MB of rows", 20000, 20000, 0, true},
-        {"16385 x 1, one past the bound", 16385, 1, 6, true},
-        {"16384 x 1, at the bound", 16384, 1, 6, false},
+        {"30000 x 8000 RGBA, 960 MB of rows", pngfiles::png_claiming(30000, 8000, 6),
+         side("30000x8000")},
+        {"8000 x 30000 RGB, 720 MB of rows", pngfiles::png_claiming(8000, 30000, 2),
+         side("8000x30000")},
+        {"16385 x 1, one past the side", pngfiles::png_claiming(16385, 1, 6), side("16385x1")},
+        {"2^31 x 1, past what the decoder reads", pngfiles::png_claiming(1u << 31, 1, 6),
+         side("2147483648x1")},
+        {"16384 x 16384 claimed, 1 GiB as RGBA", pngfiles::png_claiming(16384, 16384, 6),
+         pixels("16384x16384")},
+        {"16384 x 16384 real, 1 GiB as RGBA", pngfiles::black_png(16384, 16384),
+         pixels("16384x16384")},
+        {"8192 x 8192 real, 256 MiB as RGBA", pngfiles::black_png(8192, 8192),
+         pixels("8192x8192")},
+        {"4096 x 4096 real, 64 MiB as RGBA", pngfiles::black_png(4096, 4096),
+         pixels("4096x4096")},
+        {"2049 x 2048 real, one column past the pixels", pngfiles::black_png(2049, 2048),
+         pixels("2049x2048")},
+        {"2048 x 2048 real, at the pixels", pngfiles::black_png(2048, 2048), ""},
+        {"16384 x 256 real, at the pixels and the side", pngfiles::black_png(16384, 256), ""},
+        {"24 x 24 real", pngfiles::black_png(24, 24), ""},
+        // Rows of one filter byte and one of grey.
+        {"1 x 1 with 128 MiB of image data",
+         pngfiles::png(1, 1, 8, 0, pngfiles::zlib_zeros(128 << 20)), inflated("2", "1x1")},
+        {"24 x 24 with a byte past its rows",
+         pngfiles::png(24, 24, 1, 0, pngfiles::zlib_zeros(24 * 4 + 1)),
+         inflated("96", "24x24")},
+        // The seven passes take 6, 6, 6, 12, 18, 36 and 48 bytes.
+        {"24 x 24 interlaced, its 132 bytes",
+         pngfiles::png(24, 24, 1, 0, pngfiles::zlib_zeros(132), true), ""},
+        {"24 x 24 interlaced, a byte past",
+         pngfiles::png(24, 24, 1, 0, pngfiles::zlib_zeros(133), true),
+         inflated("132", "24x24")},
     };
     ASSERT_EQ(Render::largest_texture_size(), 16384);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path =
-            dir.write("claim.png", png_claiming(c.w, c.h, c.colour_type));
-        ASSERT_LT(png_claiming(c.w, c.h, c.colour_type).size(), 80u);
-        std::ostringstream want;
-        if (c.refused)
-            want << "Could not load image \"" << path << "\": " << c.w << "x" << c.h
-                 << " is larger than the largest texture (16384)\n";
-        want << "Could not load image " << path << "\n";
+        ASSERT_LT(c.file.size(), 1u << 20);
+        const std::string path = dir.write("claim.png", c.file);
+        const bool refused = !c.refusal.empty();
+        const std::string want = refused ? "Could not load image \"" + path + "\": " +
+                                               c.refusal + "\nCould not load image " + path +
+                                               "\n"
+                                         : "";
         fflush(nullptr);
         const pid_t child = fork();
         ASSERT_NE(child, -1);
@@ -500,19 +508,23 @@ TEST_F(ExternalImage, AHeaderClaimingMoreThanATextureIsRefusedBeforeDecoding)
             Image *img = get_image_cache(path, 0, 0, 0, 0, BaseColor());
             const long grown = vm_peak_kib() - before;
             int fails = 0;
-            if (img != nullptr)
+            if ((img != nullptr) == refused)
                 fails |= 1;
-            if (log.text() != want.str())
+            if (log.text() != want)
                 fails |= 2;
-            if (c.refused && (before < 0 || grown > 64 * 1024))
+            if (refused && (before < 0 || grown > 32 * 1024))
                 fails |= 4;
+            if (img != nullptr && (img->pixels == nullptr || img->pixels[0] != 0 ||
+                                   img->pixels[3] != 255))
+                fails |= 8;
             _exit(fails);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0)
-            << "1: an image came back, 2: the log differs, 4: the claim was allocated";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: refused or loaded wrongly, 2: the log "
+                                             "differs, 4: the claim was allocated, 8: "
+                                             "the pixels are not black";
         unload_image_cache(path);
     }
 }

@@ -5,13 +5,16 @@
 #include "game/objectscene.h"
 
 #include "game/flow/spritefolders.h"
+#include "imagebudget.h"
 #include "imagecache.h"
 #include "objects/active.h"
 #include "objects/tilemap.h"
 #include "platform.h"
+#include "support/pngfiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -282,6 +285,74 @@ TEST_F(Sprites, LoadSpriteAsksTheCacheForThreeFramesOfTheChosenFolder)
         << log.text();
     EXPECT_TRUE(log.contains("KS_defaultsprite: refused")) << log.text();
     EXPECT_EQ(scripts.dialog_count(), 0);
+}
+
+// The pictures read from files share one budget of pixels held at a time,
+// and a script's sprites count in it: eight of the largest picture fill it,
+// a picture of one pixel more is refused from its header with one line and
+// leaves its frame as it was, and a picture unloaded gives its pixels
+// back. Refusals in a row log at most one line a second.
+TEST_F(Sprites, SpritesShareOneBudgetOfPixelsHeld)
+{
+    Direction *d = anim_object000_3.items[0]->dirs[1];
+    ASSERT_GE(d->frame_count, 3);
+    struct Restore {
+        Direction *d;
+        Image *frames[3];
+        ~Restore()
+        {
+            for (int k = 0; k < 3; k++)
+                d->frames[k] = frames[k];
+        }
+    } restore{d, {d->frames[0], d->frames[1], d->frames[2]}};
+    ASSERT_EQ(file_image_pixels(), 0u) << "a test before left pictures loaded";
+    auto sprite = [&](const std::string &name, const std::string &png) {
+        scripts.scratch.write("Data/Sprites/" + name + ".png", png);
+        asked.push_back(convert_path("./Data\\Sprites\\" + name + ".png"));
+        return asked.back();
+    };
+    const uint64_t largest = 2048 * 2048;
+    const std::string square = pngfiles::black_png(2048, 2048);
+    for (const char *name : {"big_1", "big_2", "big_3", "bigger_1", "bigger_2", "bigger_3",
+                             "more_1", "flood_1", "flood_2", "flood_3"})
+        sprite(name, square);
+    sprite("more_2", pngfiles::black_png(16384, 256));
+    const std::string more_3 = sprite("more_3", pngfiles::black_png(1, 1));
+    for (const char *name : {"other_1", "other_2", "other_3"})
+        sprite(name, pngfiles::black_png(1, 1));
+
+    const auto start = std::chrono::steady_clock::now();
+    scripts.run("KS_loadsprite(unit1, 'big', 1, false); KS_loadsprite(unit1, 'bigger', 1, "
+                "false); KS_loadsprite(unit1, 'more', 1, false)");
+    EXPECT_EQ(file_image_pixels(), 8 * largest);
+    EXPECT_EQ(d->frames[0]->width, 2048);
+    EXPECT_EQ(d->frames[1]->width, 16384) << "the last to fit";
+    EXPECT_EQ(d->frames[2]->width, 2048) << "kept when the next was refused";
+    const std::string refusal = "Could not load image \"" + more_3 +
+                                "\": its 1x1 pixels would take the pictures read from "
+                                "files past 33554432 pixels (33554432 held)\n";
+    EXPECT_TRUE(log.contains(refusal)) << log.text();
+
+    unload_image_cache(asked[0]);
+    EXPECT_EQ(file_image_pixels(), 7 * largest);
+    scripts.run("KS_loadsprite(unit1, 'other', 1, false)");
+    EXPECT_EQ(file_image_pixels(), 7 * largest + 3);
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(d->frames[k]->width, 1) << k;
+
+    // Each name is refused once and then remembered, so every pass asks
+    // for new ones: the same files under other spellings of the folder.
+    scripts.run("for i = 1, 100 do KS_loadsprite(unit1, string.rep('./', i) .. 'flood', 1, "
+                "false) end");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string text = log.text();
+    int lines = 0;
+    for (size_t p = text.find("would take the pictures"); p != std::string::npos;
+         p = text.find("would take the pictures", p + 1))
+        lines++;
+    EXPECT_LE(lines, 1 + int(seconds)) << text;
+    EXPECT_EQ(file_image_pixels(), 7 * largest + 3);
 }
 
 TEST_F(Sprites, ChangeSpriteLeavesTheNameToTheTileChangeLoop)
