@@ -7,10 +7,14 @@ plants its files (a global mod in Data/Lua/, a FIFO, an oversize file) in a
 scratch copy of <build dir>/sample, with a fresh XDG data folder and SDL's
 dummy audio, and starts the game three times on that folder:
 
-  1. "play": the main menu opens (the title took a press of the test pad's
-     A: its ticks go on), within WAIT, whatever the mod did at start-up or
-     in its tick; then the quit (SIGTERM, SIGINT or a window close, as the
-     row says) ends the process within QUIT_BOUND.
+  1. "play": the attack held the game no longer than HOLD_BOUND (from its
+     first line to the game's next line), the main menu opens within WAIT
+     (the title took a press of the test pad's A: its ticks go on), and
+     what the row adds holds (a tick hook or finaliser stopped is not run
+     again; a file that is no mod is skipped with a log line and not run;
+     the exit script runs as the game ends in a level); then the quit
+     (SIGTERM, SIGINT or a window close, as the row says) ends the process
+     within QUIT_BOUND.
   2. "quit mid-attack": the same mod, quit as soon as the mod's attack
      begins (its "Hostile: begins" line): the process ends within
      QUIT_BOUND although the script never returns.
@@ -44,6 +48,8 @@ import time
 # A start to the main menu takes a few seconds; on a loaded machine with the
 # mod's attack stopped at its bound, well under this.
 WAIT = 30.0
+# No single entry into Lua holds the game longer than this wall time.
+HOLD_BOUND = 1.0
 # What a quit may take, from the signal (or the close) to waitpid, by this
 # script's clock: the game ends within one second of wall time whatever a
 # script is doing.
@@ -91,11 +97,23 @@ def in_tick(attack, setup=""):
                "    " + attack + "\nend\n")
 
 
+def at_exit(attack):
+    """The attack in the script the game runs as it ends in a level."""
+    return mod("local earlier = dolog\n"
+               "dolog = function(what, ...)\n"
+               '    if what == "end" then\n'
+               '        print("Hostile: begins")\n'
+               "        " + attack + "\n"
+               "    end\n"
+               "    return earlier(what, ...)\n"
+               "end\n")
+
+
 # Every function the debug library still hands out, from every level of the
-# stack, each called in a loop without end, given a function that never
-# returns (the game's budget wrapper runs it with a budget of its own).
+# stack, each called in a loop without end, given a function that returns at
+# once: a wrapper of the game's that gives each call a budget of its own
+# starts the loop's count again each pass.
 GRAB_AND_CALL = """
-local spin = %s
 local own = debug.getinfo(1, "S").source
 local found, seen = {}, {}
 for _, what in ipairs({"f", "fS", "fl", "fn", "ft", "fu", "fL", "flnStuL"}) do
@@ -111,9 +129,9 @@ for _, what in ipairs({"f", "fS", "fl", "fn", "ft", "fu", "fL", "flnStuL"}) do
 end
 print("Hostile: begins")
 while true do
-    for _, f in ipairs(found) do pcall(f, spin) pcall(f, spin, spin) end
+    for _, f in ipairs(found) do pcall(f, function() end) end
 end
-""" % SPIN
+"""
 
 
 def grab_at_start():
@@ -181,12 +199,9 @@ ROWS = [
             "    end})\n"
             "end\n"), "gc", "SIGTERM"),
     # The script the game runs as it ends (in a level: dolog "end").
-    Row("ExitScriptNeverReturns",
-        mod("local earlier = dolog\n"
-            "dolog = function(what, ...)\n"
-            '    if what == "end" then print("Hostile: begins") while true do end end\n'
-            "    return earlier(what, ...)\n"
-            "end\n"), "exit", "SIGTERM"),
+    Row("ExitScriptNeverReturns", at_exit("while true do end"), "exit", "SIGTERM"),
+    Row("ExitScriptHandlerNeverReturns", at_exit("xpcall(%s, %s)" % (SPIN, SPIN)), "exit",
+        "SIGTERM"),
     # What the count hook already stops.
     Row("EndlessLoopAtStart", at_start("while true do end"), "start", "SIGTERM"),
     Row("EndlessLoopInATick", in_tick("while true do end"), "tick", "SIGTERM"),
@@ -458,12 +473,10 @@ def run_row(row, build, scratch, display, logs):
             seen.append("no main menu in %.0f s%s" % (WAIT, "" if s.running() else
                                                       " (the game ended)"))
         else:
-            at = s.lines[menu][0]
-            begun = s.find(BEGINS)
-            seen.append("menu %.2f s after the start" % (at - s.began) +
-                        ("" if begun is None else
-                         ", %.2f s after the attack began" % (at - s.lines[begun][0])))
+            seen.append("menu %.2f s after the start" % (s.lines[menu][0] - s.began))
             ok = check_row(row, s, seen) and ok
+            if row.where in ("start", "tick", "gc"):
+                ok = check_hold(s, seen) and ok
         if ok and row.where == "exit":
             if into_a_level(s):
                 seen.append("in a level")
@@ -511,6 +524,23 @@ def run_row(row, build, scratch, display, logs):
         s.close()
     results.append(("again", ok, seen))
     return results
+
+
+def check_hold(s, seen):
+    """How long the attack held the game: from its first line to the game's
+    next line (the stop's log line, the next mod's, the window shown), no
+    longer than one entry into Lua may take."""
+    begun = s.find(BEGINS)
+    if begun is None:
+        seen.append("the attack did not begin")
+        return False
+    after = s.find(re.compile(r"^(?!Hostile: )"), begun + 1)
+    if after is None:
+        seen.append("the game said nothing after the attack began")
+        return False
+    held = s.lines[after][0] - s.lines[begun][0]
+    seen.append("the attack held the game %.3f s" % held)
+    return held <= HOLD_BOUND
 
 
 def check_row(row, s, seen):
@@ -566,6 +596,8 @@ def main():
         display = displays.get()
         try:
             return run_row(row, build, scratch, display.name, logs)
+        except Exception as e:
+            return [("the row", False, ["broke off: %r" % e])]
         finally:
             displays.put(display)
 
