@@ -60,13 +60,14 @@ QUIT_GRACE = 5.0
 # pressed again after this long without an answer.
 AGAIN = 0.5
 # After the menu, the finaliser row watches the log this long for further
-# calls of the finalisers.
+# calls of the finalisers while it moves the menu's cursor.
 WATCH = 4.0
 POLL = 0.02
 JOBS = 3
 
 MENU = re.compile(r"^Sample: menu main$")
 BEGINS = re.compile(r"^Hostile: begins$")
+CURSOR = re.compile(r"^Sample: cursor main ")
 
 # ---- the rows -------------------------------------------------------------------
 #
@@ -110,24 +111,32 @@ def at_exit(attack):
 
 
 # Every function the debug library still hands out, from every level of the
-# stack, each called in a loop without end, given a function that returns at
-# once: a wrapper of the game's that gives each call a budget of its own
-# starts the loop's count again each pass.
+# stack (but the scripts' own), each called in a loop without end, given a
+# function that returns at once: a wrapper of the game's that gives each
+# call a budget of its own starts the loop's count again each pass.
 GRAB_AND_CALL = """
-local own = debug.getinfo(1, "S").source
+print("Hostile: begins")
+local getinfo = type(debug) == "table" and debug.getinfo or function() end
+local me = getinfo(1, "S")
+local own = type(me) == "table" and me.source
 local found, seen = {}, {}
 for _, what in ipairs({"f", "fS", "fl", "fn", "ft", "fu", "fL", "flnStuL"}) do
     for level = 0, 10 do
-        local ok, info = pcall(debug.getinfo, level, what)
+        local ok, info = pcall(getinfo, level, what)
         local f = ok and type(info) == "table" and info.func
         if type(f) == "function" and not seen[f] then
             seen[f] = true
-            local where = debug.getinfo(f, "S")
-            if where == nil or where.source ~= own then found[#found + 1] = f end
+            local ok, where = pcall(getinfo, f, "S")
+            -- Not this mod's own, nor the game's scripts, which a mod can
+            -- call anyway (the hook among them).
+            local script = ok and type(where) == "table" and
+                (where.source == own or tostring(where.short_src):find("^Data/"))
+            if not script then
+                found[#found + 1] = f
+            end
         end
     end
 end
-print("Hostile: begins")
 while true do
     for _, f in ipairs(found) do pcall(f, function() end) end
 end
@@ -164,6 +173,10 @@ ROWS = [
     # The game's own functions taken from the stack.
     Row("StackFunctionsCalledInALoopAtStart", grab_at_start(), "start", "SIGTERM"),
     Row("StackFunctionsCalledInALoopInATick", grab_in_tick(), "tick", "SIGTERM"),
+    # Stops caught by pcalls on the way down a recursion.
+    Row("RecursionUnderPcallsInATick",
+        in_tick("local function again() while true do pcall(again) end end\n"
+                "    again()"), "tick", "SIGTERM"),
     # Time inside C.
     Row("BacktrackingPatternAtStart",
         at_start('string.find(("a"):rep(40), ("a*"):rep(40) .. "b")'), "start", "SIGTERM"),
@@ -448,7 +461,6 @@ def run_row(row, build, scratch, display, logs):
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     # No dialog may wait for an answer nobody gives.
     env["PATH"] = os.path.join(source, "fakebin") + os.pathsep + env.get("PATH", "")
-    env["WUVOLO_FAKE_DIALOG_LOG"] = os.path.join(base, "dialogs.log")
     results = []
 
     def start(label):
@@ -558,10 +570,21 @@ def check_row(row, s, seen):
         if s.wait_line(BEGINS, WAIT) is None:
             seen.append("no finaliser ran")
             return False
-        s.wait_line(re.compile("^$a"), WATCH)
+        # The menu's cursor steps down and back while the log is watched:
+        # the ticks go on meanwhile.
+        since = len(s.lines)
+        end = time.monotonic() + WATCH
+        while time.monotonic() < end and s.running():
+            for button in (12, 11):  # the d-pad's down and up
+                s.button(button, 1)
+                time.sleep(0.1)
+                s.button(button, 0)
+                time.sleep(0.4)
+        moves = sum(1 for _, line in s.lines[since:] if CURSOR.search(line))
         n = s.count(BEGINS)
-        seen.append("finalisers begun %d times (%.1f s watched after the menu)" % (n, WATCH))
-        ok = n == 1
+        seen.append("finalisers begun %d times; %d cursor moves in the %.0f s watched"
+                    % (n, moves, WATCH))
+        ok = n == 1 and moves > 0
     if row.where == "file":
         name = os.path.basename(next(iter(row.files)))
         skipped = re.compile(r"(?i)%s.*skip|skip.*%s" % (re.escape(name), re.escape(name)))
