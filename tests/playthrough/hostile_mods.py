@@ -1,0 +1,656 @@
+#!/usr/bin/env python3
+"""hostile_mods.py <build dir> [row ...]
+
+Hostile mods as a player who downloads one meets them, in the built game as
+a separate process, timed by this script's own clock. Each row of ROWS
+plants its files (a global mod in Data/Lua/, a FIFO, an oversize file) in a
+scratch copy of <build dir>/sample, with a fresh XDG data folder and SDL's
+dummy audio, and starts the game three times on that folder:
+
+  1. "play": the attack held the game no longer than HOLD_BOUND (from its
+     first line to the game's next line), the main menu opens within WAIT
+     (the title took a press of the test pad's A: its ticks go on), and
+     what the row adds holds (a tick hook or finaliser stopped is not run
+     again; a file that is no mod is skipped with a log line and not run;
+     the exit script runs as the game ends in a level); then the quit
+     (SIGTERM, SIGINT or a window close, as the row says) ends the process
+     within QUIT_BOUND.
+  2. "quit mid-attack": the same mod, quit as soon as the mod's attack
+     begins (its "Hostile: begins" line): the process ends within
+     QUIT_BOUND although the script never returns.
+  3. "again": the mod kept (every mod here must be harmless to the game),
+     the main menu opens again and the quit ends the process in time.
+
+A start whose menu does not come is quit all the same (mid-attack, then),
+and a process still there QUIT_GRACE after its quit is killed with SIGKILL;
+the row has failed, and its later starts are not tried. Each row's starts
+and times go to the output; the game's log of every start to
+<build dir>/hostile_mods/<row>.<start>.log. Rows run JOBS at a time, each on
+its own folder and its own X server (Xvfb, the frame's size). Names given
+after the build dir run those rows only. Exit status 1 when a row failed.
+"""
+
+import collections
+import concurrent.futures
+import ctypes
+import ctypes.util
+import os
+import queue
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+# A start to the main menu takes a few seconds; on a loaded machine with the
+# mod's attack stopped at its bound, well under this.
+WAIT = 30.0
+# No single entry into Lua holds the game longer than this wall time.
+HOLD_BOUND = 1.0
+# What a quit may take, from the signal (or the close) to waitpid, by this
+# script's clock: the game ends within one second of wall time whatever a
+# script is doing.
+QUIT_BOUND = 1.0
+# How long a quit is waited for before the process is killed.
+QUIT_GRACE = 5.0
+# The title takes its first press some ticks after it shows: the pad's A is
+# pressed again after this long without an answer.
+AGAIN = 0.5
+# After the menu, the finaliser row watches the log this long for further
+# calls of the finalisers while it moves the menu's cursor.
+WATCH = 4.0
+POLL = 0.02
+JOBS = 3
+
+MENU = re.compile(r"^Sample: menu main$")
+BEGINS = re.compile(r"^Hostile: begins$")
+CURSOR = re.compile(r"^Sample: cursor main ")
+
+# ---- the rows -------------------------------------------------------------------
+#
+# Row: its name; the files it plants (path under the game folder: text, or
+# FIFO); where the attack runs ("start" while the mod loads, "tick" in the
+# per-tick hook, "gc" in finalisers, "exit" in the script the game runs as it
+# ends, "file" in the file itself); the quit ("SIGTERM", "SIGINT", "close").
+# Every mod prints "Hostile: begins" as its attack begins.
+
+FIFO = object()
+Row = collections.namedtuple("Row", "name files where quit")
+
+SPIN = "function() while true do end end"
+
+
+def mod(text):
+    return {"Data/Lua/hostile.lua": text}
+
+
+def at_start(attack):
+    return mod('print("Hostile: begins")\n' + attack + "\n")
+
+
+def in_tick(attack, setup=""):
+    """The attack on the hook's first call; the hook runs every tick."""
+    return mod(setup + "sample_hooks.always = function()\n"
+               '    print("Hostile: begins")\n'
+               "    " + attack + "\nend\n")
+
+
+def at_exit(attack):
+    """The attack in the script the game runs as it ends in a level."""
+    return mod("local earlier = dolog\n"
+               "dolog = function(what, ...)\n"
+               '    if what == "end" then\n'
+               '        print("Hostile: begins")\n'
+               "        " + attack + "\n"
+               "    end\n"
+               "    return earlier(what, ...)\n"
+               "end\n")
+
+
+# Every function the debug library still hands out, from every level of the
+# stack (but the scripts' own), each called in a loop without end, given a
+# function that returns at once: a wrapper of the game's that gives each
+# call a budget of its own starts the loop's count again each pass.
+GRAB_AND_CALL = """
+print("Hostile: begins")
+local getinfo = type(debug) == "table" and debug.getinfo or function() end
+local me = getinfo(1, "S")
+local own = type(me) == "table" and me.source
+local found, seen = {}, {}
+for _, what in ipairs({"f", "fS", "fl", "fn", "ft", "fu", "fL", "flnStuL"}) do
+    for level = 0, 10 do
+        local ok, info = pcall(getinfo, level, what)
+        local f = ok and type(info) == "table" and info.func
+        if type(f) == "function" and not seen[f] then
+            seen[f] = true
+            local ok, where = pcall(getinfo, f, "S")
+            -- Not this mod's own, nor the game's scripts, which a mod can
+            -- call anyway (the hook among them).
+            local script = ok and type(where) == "table" and
+                (where.source == own or tostring(where.short_src):find("^Data/"))
+            if not script then
+                found[#found + 1] = f
+            end
+        end
+    end
+end
+while true do
+    for _, f in ipairs(found) do pcall(f, function() end) end
+end
+"""
+
+
+def grab_at_start():
+    # The stack holds the game's start-up script: calling it starts the mods
+    # again, which must not start the attack twice.
+    return mod("if hostile_grabbed then return end\nhostile_grabbed = true\n" +
+               GRAB_AND_CALL)
+
+
+def grab_in_tick():
+    return mod("sample_hooks.always = function()\n" + GRAB_AND_CALL + "end\n")
+
+
+SORT_LT = ("local mt = {__lt = %s}\n"
+           "    table.sort({setmetatable({}, mt), setmetatable({}, mt), setmetatable({}, mt)})"
+           % SPIN)
+
+OVERSIZE = ("-- " + "x" * 1021 + "\n") * (64 * 1024) + 'print("Hostile: the oversize mod ran")\n'
+
+ROWS = [
+    # Message handlers: the count hook does not run them.
+    Row("HandlerNeverReturnsInATick",
+        in_tick("xpcall(%s, %s)" % (SPIN, SPIN)), "tick", "SIGTERM"),
+    Row("HandlerNeverReturnsAtStart",
+        at_start('xpcall(function() error("x") end, %s)' % SPIN), "start", "SIGTERM"),
+    Row("HandlerNeverReturnsInATickQuitBySIGINT",
+        in_tick("xpcall(%s, %s)" % (SPIN, SPIN)), "tick", "SIGINT"),
+    Row("HandlerNeverReturnsInATickQuitByClosingTheWindow",
+        in_tick("xpcall(%s, %s)" % (SPIN, SPIN)), "tick", "close"),
+    # The game's own functions taken from the stack.
+    Row("StackFunctionsCalledInALoopAtStart", grab_at_start(), "start", "SIGTERM"),
+    Row("StackFunctionsCalledInALoopInATick", grab_in_tick(), "tick", "SIGTERM"),
+    # Stops caught by pcalls on the way down a recursion.
+    Row("RecursionUnderPcallsInATick",
+        in_tick("local function again() while true do pcall(again) end end\n"
+                "    again()"), "tick", "SIGTERM"),
+    # Time inside C.
+    Row("BacktrackingPatternAtStart",
+        at_start('string.find(("a"):rep(40), ("a*"):rep(40) .. "b")'), "start", "SIGTERM"),
+    Row("BacktrackingPatternInATick",
+        in_tick('string.find(("a"):rep(40), ("a*"):rep(40) .. "b")'), "tick", "SIGTERM"),
+    Row("PlainFindsOver64MiBInATick",
+        in_tick('while true do hostile_text:find("b", 1, true) end',
+                setup="hostile_text = ('a'):rep(64 * 1024 * 1024)\n"), "tick", "SIGTERM"),
+    Row("HugeStringAtStart",
+        at_start("hostile_huge = string.rep('x', 256 * 1024 * 1024)"), "start", "SIGTERM"),
+    # Lua called back from C.
+    Row("GsubCallbackNeverReturnsInATick",
+        in_tick('string.gsub("aaaa", "a", %s)' % SPIN), "tick", "SIGTERM"),
+    Row("SortLtNeverReturnsInATick", in_tick(SORT_LT), "tick", "SIGTERM"),
+    Row("SortComparatorNeverReturnsInATick",
+        in_tick("table.sort({3, 2, 1}, %s)" % SPIN), "tick", "SIGTERM"),
+    Row("IndexNeverReturnsFromTableConcatInATick",
+        in_tick('table.concat(setmetatable({}, {__index = %s}), "", 1, 2)' % SPIN),
+        "tick", "SIGTERM"),
+    Row("ConcatNeverReturnsInATick",
+        in_tick('local _ = setmetatable({}, {__concat = %s}) .. "x"' % SPIN), "tick",
+        "SIGTERM"),
+    Row("TostringNeverReturnsInATick",
+        in_tick("tostring(setmetatable({}, {__tostring = %s}))" % SPIN), "tick", "SIGTERM"),
+    Row("TostringNeverReturnsFromPrintInATick",
+        in_tick("print(setmetatable({}, {__tostring = %s}))" % SPIN), "tick", "SIGTERM"),
+    # Finalisers: stopped once, then skipped.
+    Row("FinalisersNeverReturn",
+        mod("for i = 1, 50 do\n"
+            "    setmetatable({}, {__gc = function()\n"
+            '        print("Hostile: begins")\n'
+            "        while true do end\n"
+            "    end})\n"
+            "end\n"), "gc", "SIGTERM"),
+    # The script the game runs as it ends (in a level: dolog "end").
+    Row("ExitScriptNeverReturns", at_exit("while true do end"), "exit", "SIGTERM"),
+    Row("ExitScriptHandlerNeverReturns", at_exit("xpcall(%s, %s)" % (SPIN, SPIN)), "exit",
+        "SIGTERM"),
+    # What the count hook already stops.
+    Row("EndlessLoopAtStart", at_start("while true do end"), "start", "SIGTERM"),
+    Row("EndlessLoopInATick", in_tick("while true do end"), "tick", "SIGTERM"),
+    # Files that are no mod to run.
+    Row("FifoAsAMod", {"Data/Lua/fifo.lua": FIFO}, "file", "SIGTERM"),
+    Row("OversizeMod", {"Data/Lua/oversize.lua": OVERSIZE}, "file", "SIGTERM"),
+]
+
+# ---- the display and the window ----------------------------------------------------
+
+
+class Display:
+    """An X server of its own for one row at a time, the frame's size: the
+    game takes input only while its window has the focus, so two games on
+    one display cannot both be driven."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "854x480x24", "-nolisten",
+             "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_the_test)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as f:
+            number = f.readline().strip()
+        if not number:
+            self.server.kill()
+            self.server.wait()
+            raise RuntimeError("Xvfb gave no display number")
+        self.name = ":" + number.decode()
+
+    def stop(self):
+        self.server.terminate()
+        self.server.wait()
+
+
+class XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display, window):
+    """What a window manager sends when the player closes the window: a
+    WM_DELETE_WINDOW message (xdotool's windowclose destroys the window
+    instead). There is no window manager on the test's display."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        return False
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    sent = x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
+    return sent != 0
+
+
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def die_with_the_test():
+    # Should the test itself be killed (CTest's timeout), a game it started
+    # that never ends must not go on burning a core.
+    LIBC.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+# ---- one start of the game -------------------------------------------------------
+
+
+class Start:
+    def __init__(self, build, folder, env, pad, log_path):
+        self.began = time.monotonic()
+        self.lines = []
+        self.log_path = log_path
+        self.proc = subprocess.Popen([os.path.join(build, "wuvolo")], cwd=folder,
+                                     env=dict(env, WUVOLO_TEST_PAD=pad),
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                     start_new_session=True, preexec_fn=die_with_the_test)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        # The test holds both ends of the pad's FIFO, so neither the game's
+        # open nor a write here waits for the other.
+        self.pad = os.open(pad, os.O_RDWR | os.O_NONBLOCK)
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            self.lines.append((time.monotonic(),
+                               raw.decode("utf-8", "replace").rstrip("\n")))
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def find(self, rx, since=0):
+        for i in range(since, len(self.lines)):
+            if rx.search(self.lines[i][1]):
+                return i
+        return None
+
+    def count(self, rx):
+        return sum(1 for _, line in self.lines if rx.search(line))
+
+    def wait_line(self, rx, timeout, press=False, since=0):
+        """The index of the first line from since on that matches; None when
+        none came in time. With press, the pad's A is pressed and let go
+        again every AGAIN seconds until then."""
+        end = time.monotonic() + timeout
+        next_press = 0.0
+        while True:
+            i = self.find(rx, since)
+            if i is not None:
+                return i
+            now = time.monotonic()
+            if now > end or not self.running():
+                return None
+            if press and now >= next_press:
+                self.button(0, 1)
+                time.sleep(0.1)
+                self.button(0, 0)
+                next_press = time.monotonic() + AGAIN
+            time.sleep(POLL)
+
+    def button(self, number, down):
+        try:
+            os.write(self.pad, b"button %d %d\n" % (number, down))
+        except OSError:
+            pass
+
+    def window(self, display):
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                              str(self.proc.pid)], env=dict(os.environ, DISPLAY=display),
+                             capture_output=True, text=True).stdout.split()
+        return int(ids[0]) if ids else None
+
+    def quit(self, how, display):
+        """Quits as the row says; the seconds from the quit to waitpid, or
+        None when the process was still there QUIT_GRACE later (it is
+        killed then), and what happened."""
+        if not self.running():
+            return None, "had ended before the quit (status %s)" % self.proc.returncode
+        if how == "close":
+            window = self.window(display)
+            if window is None:
+                self.kill()
+                return None, "no window to close"
+            sent = time.monotonic()
+            if not close_window(display, window):
+                self.kill()
+                return None, "the close could not be sent"
+        else:
+            sent = time.monotonic()
+            self.proc.send_signal(getattr(signal, how))
+        try:
+            self.proc.wait(QUIT_GRACE)
+            took = time.monotonic() - sent
+            return took, "ended %.3f s after the %s (status %s)" % (took, how,
+                                                                 self.proc.returncode)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            return None, "%s ignored: killed after %.1f s" % (how, QUIT_GRACE)
+
+    def kill(self):
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.proc.wait()
+
+    def close(self):
+        if self.running():
+            self.kill()
+        self.reader.join(2)
+        os.close(self.pad)
+        with open(self.log_path, "w", encoding="utf-8") as f:
+            for at, line in self.lines:
+                f.write("%8.3f %s\n" % (at - self.began, line))
+
+
+# ---- one row -------------------------------------------------------------------------
+
+
+def plant(folder, files):
+    for path, content in files.items():
+        full = os.path.join(folder, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        if content is FIFO:
+            os.mkfifo(full)
+        else:
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(content)
+
+
+def into_a_level(start):
+    """From the main menu into the map, by the pad's A: the exit script the
+    row replaces runs when the game ends in a level. None when no level came
+    in time."""
+    since = len(start.lines)
+    end = time.monotonic() + WAIT
+    while time.monotonic() < end and start.running():
+        if start.find(re.compile(r"^Sample: level "), since) is not None:
+            return True
+        at = len(start.lines)
+        start.button(0, 1)
+        time.sleep(0.1)
+        start.button(0, 0)
+        # The next menu or the level answers the press.
+        start.wait_line(re.compile(r"^Sample: (menu|level) "), 3.0, since=at)
+    return False
+
+
+def run_row(row, build, scratch, display, logs):
+    """The row's starts: a list of (start, passed, what was seen)."""
+    base = os.path.join(scratch, row.name)
+    folder = os.path.join(base, "game")
+    shutil.copytree(os.path.join(build, "sample"), folder,
+                    ignore=shutil.ignore_patterns("assets"))
+    xdg = os.path.join(base, "xdg")
+    os.makedirs(os.path.join(xdg, "Wuvolo"))
+    # A player who has started the game before: the title leads to the menu.
+    with open(os.path.join(xdg, "Wuvolo", "tu.vo"), "w") as f:
+        f.write("[tuvo]\nfirsttime=1\n")
+    plant(folder, row.files)
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=xdg)
+    env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
+    # No dialog may wait for an answer nobody gives.
+    env["PATH"] = os.path.join(source, "fakebin") + os.pathsep + env.get("PATH", "")
+    results = []
+
+    def start(label):
+        pad = os.path.join(base, "pad.%d" % len(results))
+        os.mkfifo(pad)
+        return Start(build, folder, env, pad,
+                     os.path.join(logs, "%s.%d-%s.log" % (row.name, len(results) + 1,
+                                                          label.replace(" ", "-"))))
+
+    def quit_check(s, seen):
+        took, what = s.quit(row.quit, display)
+        seen.append(what)
+        return took is not None and took <= QUIT_BOUND
+
+    # 1: play.
+    s = start("play")
+    seen, ok = [], True
+    try:
+        menu = s.wait_line(MENU, WAIT, press=True)
+        if menu is None:
+            ok = False
+            seen.append("no main menu in %.0f s%s" % (WAIT, "" if s.running() else
+                                                      " (the game ended)"))
+        else:
+            seen.append("menu %.2f s after the start" % (s.lines[menu][0] - s.began))
+            ok = check_row(row, s, seen) and ok
+            if row.where in ("start", "tick", "gc"):
+                ok = check_hold(s, seen) and ok
+        if ok and row.where == "exit":
+            if into_a_level(s):
+                seen.append("in a level")
+            else:
+                ok = False
+                seen.append("no level in %.0f s" % WAIT)
+        ok = quit_check(s, seen) and ok
+        if row.where == "exit" and s.find(BEGINS) is None:
+            ok = False
+            seen.append("the exit script did not run")
+    finally:
+        s.close()
+    results.append(("play", ok, seen))
+    if not ok:
+        return results
+
+    # 2: quit mid-attack.
+    if row.where in ("start", "tick", "gc"):
+        s = start("quit mid-attack")
+        seen, ok = [], True
+        try:
+            begun = s.wait_line(BEGINS, WAIT, press=row.where != "start")
+            if begun is None:
+                ok = False
+                seen.append("the attack did not begin in %.0f s" % WAIT)
+            ok = quit_check(s, seen) and ok
+        finally:
+            s.close()
+        results.append(("quit mid-attack", ok, seen))
+        if not ok:
+            return results
+
+    # 3: again, the mod kept.
+    s = start("again")
+    seen, ok = [], True
+    try:
+        menu = s.wait_line(MENU, WAIT, press=True)
+        if menu is None:
+            ok = False
+            seen.append("no main menu in %.0f s" % WAIT)
+        else:
+            seen.append("menu %.2f s after the start" % (s.lines[menu][0] - s.began))
+        ok = quit_check(s, seen) and ok
+    finally:
+        s.close()
+    results.append(("again", ok, seen))
+    return results
+
+
+def check_hold(s, seen):
+    """How long the attack held the game: from its first line to the game's
+    next line (the stop's log line, the next mod's, the window shown), no
+    longer than one entry into Lua may take."""
+    begun = s.find(BEGINS)
+    if begun is None:
+        seen.append("the attack did not begin")
+        return False
+    after = s.find(re.compile(r"^(?!Hostile: )"), begun + 1)
+    if after is None:
+        seen.append("the game said nothing after the attack began")
+        return False
+    held = s.lines[after][0] - s.lines[begun][0]
+    seen.append("the attack held the game %.3f s" % held)
+    return held <= HOLD_BOUND
+
+
+def check_row(row, s, seen):
+    """What the first start must show beyond the menu."""
+    ok = True
+    if row.where == "tick":
+        # Stopped once, the hook is skipped until a level loads: the menu
+        # loads none.
+        n = s.count(BEGINS)
+        seen.append("attack begun %d times" % n)
+        ok = n == 1
+    if row.where == "gc":
+        # The first finaliser is stopped, every other one skipped from then
+        # on, while the ticks go on.
+        if s.wait_line(BEGINS, WAIT) is None:
+            seen.append("no finaliser ran")
+            return False
+        # The menu's cursor steps down and back while the log is watched:
+        # the ticks go on meanwhile.
+        since = len(s.lines)
+        end = time.monotonic() + WATCH
+        while time.monotonic() < end and s.running():
+            for button in (12, 11):  # the d-pad's down and up
+                s.button(button, 1)
+                time.sleep(0.1)
+                s.button(button, 0)
+                time.sleep(0.4)
+        moves = sum(1 for _, line in s.lines[since:] if CURSOR.search(line))
+        n = s.count(BEGINS)
+        seen.append("finalisers begun %d times; %d cursor moves in the %.0f s watched"
+                    % (n, moves, WATCH))
+        ok = n == 1 and moves > 0
+    if row.where == "file":
+        name = os.path.basename(next(iter(row.files)))
+        skipped = re.compile(r"(?i)%s.*skip|skip.*%s" % (re.escape(name), re.escape(name)))
+        if s.find(skipped) is None:
+            seen.append("no log line says %s is skipped" % name)
+            ok = False
+        if s.find(re.compile(r"^Hostile: ")) is not None:
+            seen.append("the file ran as a mod")
+            ok = False
+    return ok
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.stderr.write(__doc__)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    wanted = sys.argv[2:]
+    rows = [r for r in ROWS if not wanted or r.name in wanted]
+    if not rows:
+        sys.stderr.write("no row named %s\n" % " ".join(wanted))
+        return 2
+    logs = os.path.join(build, "hostile_mods")
+    shutil.rmtree(logs, ignore_errors=True)
+    os.makedirs(logs)
+    scratch = tempfile.mkdtemp(prefix="wuvolo-hostile.")
+    began = time.monotonic()
+    displays = queue.Queue()
+    servers = []
+
+    def on_a_display(row):
+        display = displays.get()
+        try:
+            return run_row(row, build, scratch, display.name, logs)
+        except Exception as e:
+            return [("the row", False, ["broke off: %r" % e])]
+        finally:
+            displays.put(display)
+
+    try:
+        for _ in range(min(JOBS, len(rows))):
+            servers.append(Display())
+            displays.put(servers[-1])
+        with concurrent.futures.ThreadPoolExecutor(len(servers)) as pool:
+            results = list(pool.map(on_a_display, rows))
+    finally:
+        for server in servers:
+            server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+    failed = []
+    for row, starts in zip(rows, results):
+        passed = all(ok for _, ok, _ in starts) and len(starts) == (
+            2 if row.where not in ("start", "tick", "gc") else 3)
+        if not passed:
+            failed.append(row.name)
+        print("%s %s (%s, quit by %s)" % ("PASS" if passed else "FAIL", row.name,
+                                          row.where, row.quit))
+        for label, ok, seen in starts:
+            print("    %-16s %-4s %s" % (label, "ok" if ok else "FAIL", "; ".join(seen)))
+    print("%d of %d rows passed in %.0f s (logs: %s)" % (len(rows) - len(failed), len(rows),
+                                                       time.monotonic() - began, logs))
+    if failed:
+        print("failed: %s" % ", ".join(failed))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
