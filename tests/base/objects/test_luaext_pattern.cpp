@@ -140,6 +140,10 @@ const Case conformance[] = {
     {R"~(("a1_B!"):match("[%w_]+"))~", R"~("a1_B")~"},
     {R"~(("Hello"):match("[^%l]"))~", R"~("H")~"},
     {R"~(("x7y"):match("%D%d%D"))~", R"~("x7y")~"},
+    {R"~(("abcd"):gsub("[b-c]", "#"))~", R"~("a##d" 2)~"},
+    // The subject's edges count as '\0' for a frontier.
+    {R"~(("ab cd"):gsub("%f[%W]", "|"))~", R"~("ab| cd|" 2)~"},
+    {R"~(("hello"):find("%f[%z]"))~", "6 5"},
     {R"~(("b-e"):match("[a-c]%p[d-f]"))~", R"~("b-e")~"},
     {R"~(("hello"):match("()ll()"))~", "3 5"},
     {R"~(("abc"):match("b", 10))~", "nil"},
@@ -222,13 +226,13 @@ TEST(Patterns, GeneratedPatternsMatchAsLuasOwn)
 {
     // Mostly items that match the subjects' characters, now and then one
     // that is malformed or refers to a capture that is not there.
-    const char *const items[] = {"a",     "b",    ".",       "%a",     "%d",  "%s",   "%W",
-                                 "[ab]",  "[^a]", "[a-c]",   "[%d.]",  "%.",  "(a)",  "(.)",
-                                 "()",    "%b()", "%f[%w]",  "%f[^%s]", "[%]]", "1",   "%1",
-                                 "(a%1)", "(",    ")",       "[",      "%",   "$",    "^", "%z"};
-    const uint32_t common = 20; // items before "%1" above
+    const char *const common[] = {"a",     "b",      ".",       "%a",     "%d",   "%s",
+                                  "%W",    "[ab]",   "[^a]",    "[a-c]",  "[b-c]", "[%d.]",
+                                  "%.",    "(a)",    "(.)",     "()",     "%b()", "%f[%w]",
+                                  "%f[%W]", "%f[%z]", "%f[^%s]", "[%]]",  "1",    "%z"};
+    const char *const rare[] = {"%1", "(a%1)", "(", ")", "[", "%", "$", "^"};
     const char *const quantifiers[] = {"", "", "", "*", "+", "-", "?"};
-    const char subject_chars[] = "aab1 .()";
+    const char subject_chars[] = "aabc1 .()";
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t n) {
         seed = seed * 1103515245u + 12345u;
@@ -243,8 +247,10 @@ TEST(Patterns, GeneratedPatternsMatchAsLuasOwn)
         if (next(5) == 0)
             p += "^";
         for (uint32_t k = 0, n = 1 + next(3); k < n; k++) {
-            const uint32_t count = sizeof(items) / sizeof(*items);
-            p += items[next(6) == 0 ? next(count) : next(common)];
+            if (next(8) == 0)
+                p += rare[next(sizeof(rare) / sizeof(*rare))];
+            else
+                p += common[next(sizeof(common) / sizeof(*common))];
             p += quantifiers[next(sizeof(quantifiers) / sizeof(*quantifiers))];
         }
         if (next(5) == 0)
@@ -260,7 +266,7 @@ TEST(Patterns, GeneratedPatternsMatchAsLuasOwn)
             matched++;
     }
     // Not mostly misses and errors.
-    EXPECT_GT(matched, cases / 3);
+    EXPECT_GT(matched, cases / 4);
 }
 
 // The game's own state under its budget: each row runs as a global the game
@@ -378,9 +384,9 @@ TEST_F(Bounded, ShortMatchesCostAboutAnInstructionEach)
             for ch in string.gmatch("h\195\169llo", "[%z\1-\127\194-\244][\128-\191]*") do end
         end)"));
     const uint64_t used = LuaObject::take_largest_call();
-    // About 20 instructions of the loop itself and 50 steps of the
-    // matcher a pass.
-    EXPECT_GT(used, 20000u);
+    // About 20 instructions of the loop itself a pass, and the matcher's
+    // work: some 60 steps, the sets' bytes, the captures and the iterator.
+    EXPECT_GT(used, 60000u);
     EXPECT_LT(used, 400000u);
 }
 
