@@ -742,6 +742,12 @@ uint64_t values(uint64_t n)
     return mul_sat(n, VALUE_UNITS);
 }
 
+// n results: more than the stack can take fail at once, at no cost.
+uint64_t results(uint64_t n)
+{
+    return n < LUAI_MAXSTACK ? values(n) : 0;
+}
+
 uint64_t cost_all_args(lua_State *L)
 {
     return values(uint64_t(lua_gettop(L)));
@@ -787,7 +793,7 @@ uint64_t cost_byte(lua_State *L)
         i = 1;
     if (j > lua_Integer(l))
         j = lua_Integer(l);
-    return values(range_count(i, j));
+    return results(range_count(i, j));
 }
 
 // n copies of s with sep between: the bytes, and the passes of the copy
@@ -929,7 +935,6 @@ uint64_t cost_sort(lua_State *L)
     return mul_sat(mul_sat(uint64_t(n), log2n + 1), SORT_UNITS);
 }
 
-// More results than the stack can take fail at once, at no cost.
 uint64_t cost_unpack_table(lua_State *L)
 {
     lua_Integer i, j;
@@ -939,8 +944,7 @@ uint64_t cost_unpack_table(lua_State *L)
         j = table_length(L, 1);
     else if (!int_arg(L, 3, 0, j))
         return 0;
-    const uint64_t n = range_count(i, j);
-    return n < 1000000 ? values(n) : 0;
+    return results(range_count(i, j));
 }
 
 uint64_t cost_concat(lua_State *L)
@@ -1030,10 +1034,13 @@ void lua_install_bounded_library(lua_State *L, void (*charge)(uint64_t))
             lua_getglobal(L, w.library);
         else
             lua_pushglobaltable(L);
-        lua_getfield(L, -1, w.name);
         // Each wrapper holds the function it stands for.
-        lua_pushcclosure(L, w.wrapper, 1);
-        lua_setfield(L, -2, w.name);
+        if (lua_getfield(L, -1, w.name) == LUA_TFUNCTION && lua_tocfunction(L, -1) != nullptr) {
+            lua_pushcclosure(L, w.wrapper, 1);
+            lua_setfield(L, -2, w.name);
+        } else {
+            lua_pop(L, 1);
+        }
         lua_pop(L, 1);
     }
 }
