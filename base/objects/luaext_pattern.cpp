@@ -137,18 +137,41 @@ bool in_class(int c, int cl)
 {
     bool in;
     switch (std::tolower(cl)) {
-    case 'a': in = std::isalpha(c) != 0; break;
-    case 'c': in = std::iscntrl(c) != 0; break;
-    case 'd': in = std::isdigit(c) != 0; break;
-    case 'g': in = std::isgraph(c) != 0; break;
-    case 'l': in = std::islower(c) != 0; break;
-    case 'p': in = std::ispunct(c) != 0; break;
-    case 's': in = std::isspace(c) != 0; break;
-    case 'u': in = std::isupper(c) != 0; break;
-    case 'w': in = std::isalnum(c) != 0; break;
-    case 'x': in = std::isxdigit(c) != 0; break;
-    case 'z': in = c == 0; break; // kept by 5.3, and the sample's scripts use it
-    default: return cl == c;
+    case 'a':
+        in = std::isalpha(c) != 0;
+        break;
+    case 'c':
+        in = std::iscntrl(c) != 0;
+        break;
+    case 'd':
+        in = std::isdigit(c) != 0;
+        break;
+    case 'g':
+        in = std::isgraph(c) != 0;
+        break;
+    case 'l':
+        in = std::islower(c) != 0;
+        break;
+    case 'p':
+        in = std::ispunct(c) != 0;
+        break;
+    case 's':
+        in = std::isspace(c) != 0;
+        break;
+    case 'u':
+        in = std::isupper(c) != 0;
+        break;
+    case 'w':
+        in = std::isalnum(c) != 0;
+        break;
+    case 'x':
+        in = std::isxdigit(c) != 0;
+        break;
+    case 'z':
+        in = c == 0;
+        break; // kept by 5.3, and the sample's scripts use it
+    default:
+        return cl == c;
     }
     return std::isupper(cl) ? !in : in;
 }
@@ -211,10 +234,14 @@ bool item_matches(const Matcher &m, const char *s, const char *p, const char *ep
         return false;
     const int c = uchar(*s);
     switch (*p) {
-    case '.': return true;
-    case ESC: return in_class(c, uchar(p[1]));
-    case '[': return in_set(c, p, ep - 1);
-    default: return uchar(*p) == c;
+    case '.':
+        return true;
+    case ESC:
+        return in_class(c, uchar(p[1]));
+    case '[':
+        return in_set(c, p, ep - 1);
+    default:
+        return uchar(*p) == c;
     }
 }
 
@@ -806,7 +833,8 @@ uint64_t cost_rep(lua_State *L)
         return 0;
     const uint64_t bytes = add_sat(mul_sat(uint64_t(n), string_length(L, 1)),
                                    mul_sat(uint64_t(n) - 1, string_length(L, 3)));
-    return add_sat(mul_sat(bytes, MADE_BYTE_UNITS), mul_sat(uint64_t(n), VALUE_UNITS / 4));
+    return add_sat(mul_sat(bytes, MADE_BYTE_UNITS),
+                   mul_sat(uint64_t(n), VALUE_UNITS / 4));
 }
 
 // Every byte of the format and of the texts it formats (%q goes through
@@ -891,8 +919,9 @@ uint64_t cost_print(lua_State *L)
 uint64_t cost_collectgarbage(lua_State *L)
 {
     const char *opt = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
-    const bool full = lua_isnoneornil(L, 1) || (opt != nullptr && (std::strcmp(opt, "collect") == 0 ||
-                                                                   std::strcmp(opt, "step") == 0));
+    const bool full =
+        lua_isnoneornil(L, 1) || (opt != nullptr && (std::strcmp(opt, "collect") == 0 ||
+                                                     std::strcmp(opt, "step") == 0));
     if (!full)
         return 0;
     return mul_sat(uint64_t(lua_gc(L, LUA_GCCOUNT, 0)), GC_KIB_UNITS);
@@ -964,8 +993,7 @@ lua_CFunction original(lua_State *L)
     return lua_tocfunction(L, lua_upvalueindex(1));
 }
 
-template <uint64_t (*Cost)(lua_State *)>
-int charged(lua_State *L)
+template <uint64_t (*Cost)(lua_State *)> int charged(lua_State *L)
 {
     spend(Cost(L));
     return original(L)(L);
@@ -1035,7 +1063,8 @@ void lua_install_bounded_library(lua_State *L, void (*charge)(uint64_t))
         else
             lua_pushglobaltable(L);
         // Each wrapper holds the function it stands for.
-        if (lua_getfield(L, -1, w.name) == LUA_TFUNCTION && lua_tocfunction(L, -1) != nullptr) {
+        if (lua_getfield(L, -1, w.name) == LUA_TFUNCTION &&
+            lua_tocfunction(L, -1) != nullptr) {
             lua_pushcclosure(L, w.wrapper, 1);
             lua_setfield(L, -2, w.name);
         } else {

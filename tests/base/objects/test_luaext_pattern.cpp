@@ -160,7 +160,8 @@ const Case conformance[] = {
     {R"~(("a"):rep(300):match(("a?"):rep(250)))~", "error: pattern too complex"},
     // gmatch: no init, '^' is an ordinary character, empty matches.
     {R"~(collect(("one two  three"):gmatch("%a+")))~", R"~("one" | "two" | "three")~"},
-    {R"~(collect(("k1=v1, k2=v2"):gmatch("(%w+)=(%w+)")))~", R"~("k1" "v1" | "k2" "v2")~"},
+    {R"~(collect(("k1=v1, k2=v2"):gmatch("(%w+)=(%w+)")))~",
+     R"~("k1" "v1" | "k2" "v2")~"},
     {R"~(collect(("abc"):gmatch("")))~", R"~("" | "" | "" | "")~"},
     {R"~(collect(("a^b"):gmatch("^b")))~", R"~("^b")~"},
     {R"~(collect(("abc"):gmatch("()")))~", "1 | 2 | 3 | 4"},
@@ -172,8 +173,10 @@ const Case conformance[] = {
     {R"~(("abc"):gsub("", "-"))~", R"~("-a-b-c-" 4)~"},
     {R"~(("abc"):gsub("x*", "-"))~", R"~("-a-b-c-" 4)~"},
     {R"~(("hello"):gsub("l+", function(s) return #s end))~", R"~("he2o" 1)~"},
-    {R"~(("$name is $age"):gsub("%$(%w+)", {name = "Ann", age = 7}))~", R"~("Ann is 7" 2)~"},
-    {R"~(("abc"):gsub("%w", {a = 1, b = true}))~", "error: invalid replacement value (a boolean)"},
+    {R"~(("$name is $age"):gsub("%$(%w+)", {name = "Ann", age = 7}))~",
+     R"~("Ann is 7" 2)~"},
+    {R"~(("abc"):gsub("%w", {a = 1, b = true}))~",
+     "error: invalid replacement value (a boolean)"},
     {R"~(("abc"):gsub("%w", {a = false}))~", R"~("abc" 3)~"},
     {R"~(("abc"):gsub("b", function() end))~", R"~("abc" 1)~"},
     {R"~(("abc"):gsub("b", "%2"))~", "error: invalid capture index %2"},
@@ -192,7 +195,8 @@ const Case conformance[] = {
     {R"~(("abc"):rep(3, ","))~", R"~("abc,abc,abc")~"},
     {R"~(("ab"):rep(0))~", R"~("")~"},
     {R"~(("hello"):sub(2, -2))~", R"~("ell")~"},
-    {R"~(("Hello"):upper() .. ("Hello"):lower() .. ("abc"):reverse())~", R"~("HELLOhellocba")~"},
+    {R"~(("Hello"):upper() .. ("Hello"):lower() .. ("abc"):reverse())~",
+     R"~("HELLOhellocba")~"},
     {R"~(table.concat({1, "a", 2}, "-"))~", R"~("1-a-2")~"},
     {R"~(("ab"):byte(1, -1))~", "97 98"},
     {R"~(string.char(104, 105))~", R"~("hi")~"},
@@ -205,7 +209,8 @@ const Case conformance[] = {
     {R"~((function() local t = {1, 2, 3} table.insert(t, 1, 0) table.remove(t, 2)
         return table.concat(t, ",") end)())~",
      R"~("0,2,3")~"},
-    {R"~(string.rep())~", "error: bad argument #1 to 'rep' (string expected, got no value)"},
+    {R"~(string.rep())~",
+     "error: bad argument #1 to 'rep' (string expected, got no value)"},
 };
 
 TEST(Patterns, ResultsAndErrorsFollowTheManual)
@@ -226,10 +231,10 @@ TEST(Patterns, GeneratedPatternsMatchAsLuasOwn)
 {
     // Mostly items that match the subjects' characters, now and then one
     // that is malformed or refers to a capture that is not there.
-    const char *const common[] = {"a",     "b",      ".",       "%a",     "%d",   "%s",
-                                  "%W",    "[ab]",   "[^a]",    "[a-c]",  "[b-c]", "[%d.]",
-                                  "%.",    "(a)",    "(.)",     "()",     "%b()", "%f[%w]",
-                                  "%f[%W]", "%f[%z]", "%f[^%s]", "[%]]",  "1",    "%z"};
+    const char *const common[] = {
+        "a",    "b",      ".",      "%a",     "%d",      "%s",   "%W",  "[ab]",
+        "[^a]", "[a-c]",  "[b-c]",  "[%d.]",  "%.",      "(a)",  "(.)", "()",
+        "%b()", "%f[%w]", "%f[%W]", "%f[%z]", "%f[^%s]", "[%]]", "1",   "%z"};
     const char *const rare[] = {"%1", "(a%1)", "(", ")", "[", "%", "$", "^"};
     const char *const quantifiers[] = {"", "", "", "*", "+", "-", "?"};
     const char subject_chars[] = "aabc1 .()";
@@ -259,8 +264,8 @@ TEST(Patterns, GeneratedPatternsMatchAsLuasOwn)
         for (uint32_t k = 0, n = next(11); k < n; k++)
             s += subject_chars[next(sizeof(subject_chars) - 1)];
         const std::string expected = stock.call("all_of", s, &p);
-        EXPECT_EQ(ours.call("all_of", s, &p), expected) << "subject '" << s << "' pattern '"
-                                                       << p << "'";
+        EXPECT_EQ(ours.call("all_of", s, &p), expected)
+            << "subject '" << s << "' pattern '" << p << "'";
         // find with init 1 found something.
         if (expected.compare(0, 3, "nil") != 0 && expected.compare(0, 6, "error:") != 0)
             matched++;
@@ -330,18 +335,22 @@ TEST_F(Bounded, BacktrackingPatternsAreStoppedByTheBudget)
 // hook: a loop of them runs for minutes). The long strings are made by
 // doubling, which costs a few instructions.
 const char *const long_work[] = {
-    "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:find('b', 1, true) end",
-    "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:find('ab', 1, true) end",
+    "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:find('b', 1, true) "
+    "end",
+    "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:find('ab', 1, true) "
+    "end",
     "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:find('ab') end",
     "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:sub(2) end",
     "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:upper() end",
     "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:reverse() end",
-    "local s = 'a' for _ = 1, 24 do s = s .. s end while true do string.format('%s', s) end",
+    "local s = 'a' for _ = 1, 24 do s = s .. s end while true do string.format('%s', s) "
+    "end",
     "local s = '1' for _ = 1, 24 do s = s .. s end while true do tonumber(s) end",
     "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:gsub('b', '') end",
     "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:match('.*') end",
     "local s = 'a' for _ = 1, 24 do s = s .. s end while true do s:rep(2) end",
-    "local s = 'a' for _ = 1, 24 do s = s .. s end while true do rawequal(s, s:sub(1)) end",
+    "local s = 'a' for _ = 1, 24 do s = s .. s end while true do rawequal(s, s:sub(1)) "
+    "end",
     "string.rep('', 1 << 60)",
     "while true do string.pack('c100000', '') end",
     "local t = {} for i = 1, 1 << 16 do t[i] = 'x' end while true do table.concat(t) end",
@@ -349,7 +358,8 @@ const char *const long_work[] = {
     "local t = {} for i = 1, 1 << 16 do t[i] = i end while true do table.insert(t, 1, 0) "
     "table.remove(t, 1) end",
     "local t = {} for i = 1, 1 << 16 do t[i] = i end while true do table.unpack(t) end",
-    "local t = {} for i = 1, 1 << 16 do t[i] = i end while true do select(2, table.unpack(t)) end",
+    "local t = {} for i = 1, 1 << 16 do t[i] = i end while true do select(2, "
+    "table.unpack(t)) end",
     "local t = {} for i = 1, 1 << 16 do t[i] = {} end while true do collectgarbage() end",
 };
 
@@ -391,4 +401,3 @@ TEST_F(Bounded, ShortMatchesCostAboutAnInstructionEach)
 }
 
 } // namespace
-
