@@ -1,6 +1,7 @@
 #include "luaext.h"
 
 #include "luaext_io.h"
+#include "luaext_pattern.h"
 #include "luaext_proxy.h"
 #include "frameobject.h"
 #include "frameservices.h"
@@ -945,6 +946,7 @@ struct LuaInit {
         open_library(L, "kesh", kesh_libf);
         lua_register(L, "fixed_to_str", fixed_to_str);
         lua_gc(L, LUA_GCSTOP, 0);
+        lua_install_bounded_library(L, &LuaObject::charge);
     }
 };
 
