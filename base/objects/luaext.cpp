@@ -131,11 +131,20 @@ void count_hook(lua_State *L, lua_Debug *);
 // another thread or a signal (its own interpreter sets it from SIGINT). The
 // budget therefore counts a call's instructions from its first few
 // milliseconds on; the native work charged to it counts from the start.
+// A call still running past its bound (one VM instruction can take long: a
+// concatenation of long strings, a table of a million fields) gets the hook
+// on every instruction, so the clock is read at the next one; so does every
+// call while a quit is pending.
 const double WATCH_SECONDS = 0.002;
 std::atomic<bool> hook_set{false};
+std::atomic<int> hook_step{HOOK_STEP};
 std::atomic<bool> watch_enabled{true};
 std::atomic<bool> watch_stopping{false};
 void *watch_thread = nullptr;
+// When the watchdog first saw the call of a serial running: the call's
+// start to a look's step, without a clock read on the call path.
+std::atomic<double> watch_start_time{0.0};
+std::atomic<unsigned> watch_start_serial{0};
 
 void set_hook(lua_State *L, int step)
 {
@@ -144,6 +153,7 @@ void set_hook(lua_State *L, int step)
         hook_set.store(false);
     } else {
         hook_set.store(true);
+        hook_step.store(step);
         lua_sethook(L, count_hook, LUA_MASKCOUNT, step);
     }
 }
@@ -169,13 +179,27 @@ void step_serial()
 int watch_func(void *)
 {
     unsigned last = 0;
+    unsigned hurried = 0;
     while (!watch_stopping.load()) {
         platform_sleep(WATCH_SECONDS);
         const unsigned serial = platform_script_serial.load();
-        const bool running = (serial & 1u) != 0;
-        if (running && watch_enabled.load() && (serial == last || platform_quit_pending()) &&
-            !hook_set.exchange(true))
+        const double now = now_seconds();
+        if (serial != last) {
+            watch_start_time.store(now, std::memory_order_relaxed);
+            watch_start_serial.store(serial, std::memory_order_release);
+        }
+        const bool running = (serial & 1u) != 0 && watch_enabled.load();
+        const bool quit = platform_quit_pending() || platform_close_requested();
+        if (running && serial != hurried &&
+            (quit || now - watch_start_time.load(std::memory_order_relaxed) > CALL_SECONDS)) {
+            hurried = serial;
+            hook_set.store(true);
+            hook_step.store(1);
+            lua_sethook(global_state, count_hook, LUA_MASKCOUNT, 1);
+        } else if (running && serial == last && !hook_set.exchange(true)) {
+            hook_step.store(HOOK_STEP);
             lua_sethook(global_state, count_hook, LUA_MASKCOUNT, HOOK_STEP);
+        }
         last = serial;
     }
     return 0;
@@ -241,8 +265,13 @@ bool spend(uint64_t n)
     if (stop != Stop::NONE)
         return true;
     const double now = now_seconds();
-    if (call_started == 0.0)
-        call_started = now;
+    if (call_started == 0.0) {
+        // The watchdog's first sight of this call, where it has had one.
+        const unsigned serial = platform_script_serial.load(std::memory_order_relaxed);
+        call_started = watch_start_serial.load(std::memory_order_acquire) == serial
+                           ? watch_start_time.load(std::memory_order_relaxed)
+                           : now;
+    }
     if (now - call_started > CLOSE_LOOK_SECONDS && now - last_close_look > CLOSE_LOOK_SECONDS) {
         last_close_look = now;
         platform_peek_close();
@@ -283,7 +312,7 @@ void count_hook(lua_State *L, lua_Debug *)
     if (entry_depth == 0)
         return;
     // Level 0 is the script function that is running.
-    if (spend(every_instruction ? 1 : HOOK_STEP))
+    if (spend(uint64_t(hook_step.load(std::memory_order_relaxed))))
         stop_script(L, 0);
 }
 
@@ -333,11 +362,11 @@ int budget_pcall(lua_State *L)
     fresh_budget_given = true;
     const uint64_t used = call_used;
     call_used = 0;
-    call_started = 0.0;
+    call_started = now_seconds();
     const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
     largest_call = std::max(largest_call, call_used);
     call_used = used;
-    call_started = 0.0;
+    call_started = now_seconds();
     // A quit stays: the loader's own work stops with it.
     if (stop != Stop::QUIT)
         stop = Stop::NONE;

@@ -786,6 +786,11 @@ const StopCase stop_cases[] = {
      "it ran past "},
     {"SlowNativeCalls", "function attack() while true do KS_slow() end end",
      "it ran past 0.5 s"},
+    // Each comparison of the two distinct 64 MiB texts is one instruction.
+    {"LongInstructions",
+     "a, b = 'x', 'x' for i = 1, 26 do a = a .. a b = b .. b end\n"
+     "function attack() while a == b do end end",
+     "it ran past 0.5 s"},
 };
 
 TEST_F(Lua, EveryWayPastTheBudgetIsStoppedOnceAndThenSkipped)

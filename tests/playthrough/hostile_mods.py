@@ -182,9 +182,14 @@ ROWS = [
         at_start('string.find(("a"):rep(40), ("a*"):rep(40) .. "b")'), "start", "SIGTERM"),
     Row("BacktrackingPatternInATick",
         in_tick('string.find(("a"):rep(40), ("a*"):rep(40) .. "b")'), "tick", "SIGTERM"),
-    Row("PlainFindsOver64MiBInATick",
+    # The long texts are doubled up while the mod loads: string.rep of that
+    # much is stopped by the budget, and a 64 MiB text takes longer to make
+    # than a call may run on a loaded machine.
+    Row("PlainFindsOver16MiBInATick",
         in_tick('while true do hostile_text:find("b", 1, true) end',
-                setup="hostile_text = ('a'):rep(64 * 1024 * 1024)\n"), "tick", "SIGTERM"),
+                setup="hostile_text = 'a'\n"
+                      "for i = 1, 24 do hostile_text = hostile_text .. hostile_text end\n"),
+        "tick", "SIGTERM"),
     Row("HugeStringAtStart",
         at_start("hostile_huge = string.rep('x', 256 * 1024 * 1024)"), "start", "SIGTERM"),
     # Lua called back from C.
@@ -218,6 +223,13 @@ ROWS = [
     # What the count hook already stops.
     Row("EndlessLoopAtStart", at_start("while true do end"), "start", "SIGTERM"),
     Row("EndlessLoopInATick", in_tick("while true do end"), "tick", "SIGTERM"),
+    # One VM instruction that takes long: comparing two distinct 16 MiB
+    # strings, some 250 of them between two looks of the count hook.
+    Row("LongStringComparesInATick",
+        in_tick("while hostile_a == hostile_b do end",
+                setup="hostile_a, hostile_b = 'x', 'x'\n"
+                      "for i = 1, 24 do hostile_a = hostile_a .. hostile_a\n"
+                      "    hostile_b = hostile_b .. hostile_b end\n"), "tick", "SIGTERM"),
     # Files that are no mod to run.
     Row("FifoAsAMod", {"Data/Lua/fifo.lua": FIFO}, "file", "SIGTERM"),
     Row("OversizeMod", {"Data/Lua/oversize.lua": OVERSIZE}, "file", "SIGTERM"),
