@@ -67,6 +67,10 @@ void FileImage::released()
 void FileImage::load_data(const unsigned char *bytes, size_t length)
 {
     int w = 0, h = 0;
+    if (length == 0) {
+        quillog_repeat("empty image", "Could not load image \"", path, "\": the file is empty");
+        return;
+    }
     if (!checked_image_size(path, bytes, length, &w, &h) ||
         !file_image_pixels_fit(path, w, h))
         return;

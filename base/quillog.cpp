@@ -107,7 +107,8 @@ namespace
 {
 
 struct RepeatKind {
-    double written_at; // when its last line was written
+    double written_at; // when its interval began
+    long written;      // lines written in the interval
     long held;         // lines held back since
 };
 
@@ -161,13 +162,18 @@ bool _quillog::repeat_due(const char *kind)
     write_due_counts(now, false);
     auto it = repeat_kinds.find(std::string_view(kind));
     if (it == repeat_kinds.end()) {
-        repeat_kinds.emplace(kind, RepeatKind{now, 0});
+        repeat_kinds.emplace(kind, RepeatKind{now, 1, 0});
         return true;
     }
     RepeatKind &k = it->second;
     if (now - k.written_at >= REPEAT_INTERVAL) {
         // Its count, if any, was written above.
         k.written_at = now;
+        k.written = 1;
+        return true;
+    }
+    if (k.held == 0 && k.written < REPEAT_BURST) {
+        k.written++;
         return true;
     }
     if (k.held++ == 0)

@@ -34,11 +34,13 @@ struct _quillog
     // counts of lines held back by quillog_repeat are written first.
     static void flush();
 
-    // The lines quillog_repeat holds back: within REPEAT_INTERVAL seconds of
-    // the last line of a kind it writes, further lines of that kind are only
+    // The lines quillog_repeat holds back: of the lines of a kind within
+    // REPEAT_INTERVAL seconds of the first, the first REPEAT_BURST are
+    // written (what one call refuses in a row reads whole) and the rest only
     // counted; the count is written as a line of its own once the interval
     // is over (before the next line of any repeated kind, or at flush).
     static constexpr double REPEAT_INTERVAL = 1.0;
+    static constexpr long REPEAT_BURST = 10;
     // Whether a line of kind is to be written now (else it is counted).
     static bool repeat_due(const char *kind);
     // Writes the held-back counts whose interval is over; every count with all.

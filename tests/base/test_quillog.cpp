@@ -62,7 +62,7 @@ struct RepeatClock {
 
 } // namespace
 
-TEST(Quillog, RepeatedLinesOfAKindGiveOneLineAnIntervalAndACount)
+TEST(Quillog, RepeatedLinesOfAKindGiveTenLinesAnIntervalAndACount)
 {
     struct Step {
         double at;
@@ -73,24 +73,33 @@ TEST(Quillog, RepeatedLinesOfAKindGiveOneLineAnIntervalAndACount)
         const char *what;
         std::vector<Step> steps;
         bool flush;
-        const char *expected;
+        std::string expected;
     };
+    // Ten lines of a kind are written in an interval, the rest counted.
+    const std::string ten_a = [] {
+        std::string t;
+        for (int i = 0; i < 10; i++)
+            t += "a 0\n";
+        return t;
+    }();
     const Case cases[] = {
         {"one line of a kind", {{0.0, "a", 1}}, true, "a 0\n"},
-        {"a thousand in one interval: one line, the count at the flush",
+        {"a thousand in one interval: ten lines, the count at the flush",
          {{0.0, "a", 1000}},
          true,
-         "a 0\n(999 more lines of \"a\" in 1 s not written)\n"},
+         ten_a + "(990 more lines of \"a\" in 1 s not written)\n"},
         {"the count comes before the next line of the kind after the interval",
-         {{0.0, "a", 3}, {0.5, "a", 2}, {1.0, "a", 1}},
+         {{0.0, "a", 11}, {0.5, "a", 2}, {1.0, "a", 1}},
          false,
-         "a 0\n(4 more lines of \"a\" in 1 s not written)\na 1\n"},
+         ten_a + "(3 more lines of \"a\" in 1 s not written)\na 1\n"},
         {"another kind's line writes a count that is due",
-         {{0.0, "a", 2}, {1.5, "b", 1}},
+         {{0.0, "a", 12}, {1.5, "b", 1}},
          false,
-         "a 0\n(1 more line of \"a\" in 1 s not written)\nb 1.5\n"},
-        {"kinds are apart", {{0.0, "a", 1}, {0.1, "b", 1}, {0.2, "a", 1}}, true,
-         "a 0\nb 0.1\n(1 more line of \"a\" in 1 s not written)\n"},
+         ten_a + "(2 more lines of \"a\" in 1 s not written)\nb 1.5\n"},
+        {"kinds are apart", {{0.0, "a", 10}, {0.1, "b", 1}, {0.2, "a", 1}}, true,
+         ten_a + "b 0.1\n(1 more line of \"a\" in 1 s not written)\n"},
+        {"a few lines in an interval are all written", {{0.0, "a", 2}, {0.5, "a", 1}}, true,
+         "a 0\na 0\na 0.5\n"},
         {"lines an interval apart are all written", {{0.0, "a", 1}, {1.0, "a", 1}, {2.0, "a", 1}},
          true, "a 0\na 1\na 2\n"},
     };

@@ -7,14 +7,6 @@
 
 bool fuzz_png(const uint8_t *data, size_t size)
 {
-#ifdef WUVOLO_FUZZING
-    // An empty file reaches stb_image as a null pointer, which UBSan stops
-    // at (pending/png/empty-file). libFuzzer tries the empty input first in
-    // every run, so the fuzz targets skip it until the loader refuses it
-    // itself; the replay of the pending findings still hands it on.
-    if (size == 0)
-        return false;
-#endif
     FileImage image(fuzz_file("sprite.png", data, size), 0, 0, 0, 0, BaseColor(0, 0, 0, 255));
     image.load();
     const bool accepted = image.pixels != nullptr;

@@ -68,13 +68,17 @@ const ModCase cases[] = {
      "hostile_global = true\n"
      "error('hostile mod gives up')\n",
      "Data/Lua/hostile.lua:4: hostile mod gives up"},
-    // Pieces of 16 MiB reach the heap's ceiling in a few dozen steps, long
-    // before the call's time is up, also on a loaded machine.
+    // Each step asks for 576 MiB at once, past the heap's ceiling: a memory
+    // error long before the call's time is up, also on a loaded machine
+    // (filling the heap in small steps touches half a GiB first). The
+    // 64 MiB piece is doubled up: a string.rep of that much is past the
+    // budget.
     {"EndlessAllocation",
-     "local kept, piece, i = {}, string.rep('x', 16 * 1024 * 1024), 0\n"
+     "local kept, p, i = {}, 'x', 0\n"
+     "for _ = 1, 26 do p = p .. p end\n"
      "while true do\n"
      "    i = i + 1\n"
-     "    kept[i] = piece .. i\n"
+     "    kept[i] = p .. p .. p .. p .. p .. p .. p .. p .. p .. i\n"
      "end\n",
      "not enough memory"},
     // Work without end: no tick may stall on it. KS_sigterm sends SIGTERM

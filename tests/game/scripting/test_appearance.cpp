@@ -351,7 +351,8 @@ TEST_F(Sprites, SpritesShareOneBudgetOfPixelsHeld)
     for (size_t p = text.find("would take the pictures"); p != std::string::npos;
          p = text.find("would take the pictures", p + 1))
         lines++;
-    EXPECT_LE(lines, 1 + int(seconds)) << text;
+    // Ten lines of a kind a second at most.
+    EXPECT_LE(lines, 10 * (1 + int(seconds))) << text;
     EXPECT_EQ(file_image_pixels(), 7 * largest + 3);
 }
 
