@@ -38,7 +38,8 @@ static int draw_x_off = 0;
 static int draw_y_off = 0;
 static int draw_x_size = 0;
 static int draw_y_size = 0;
-static bool has_closed = false;
+// Read by the scripts' watchdog thread too.
+static std::atomic<bool> has_closed{false};
 static bool hide_cursor = false;
 
 static int mouse_wheel_x = 0;

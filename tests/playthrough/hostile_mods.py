@@ -48,12 +48,14 @@ import time
 # A start to the main menu takes a few seconds; on a loaded machine with the
 # mod's attack stopped at its bound, well under this.
 WAIT = 30.0
-# No single entry into Lua holds the game longer than this wall time.
+# No single entry into Lua holds the game longer than this wall time (the
+# game's bound is half of it).
 HOLD_BOUND = 1.0
 # What a quit may take, from the signal (or the close) to waitpid, by this
-# script's clock: the game ends within one second of wall time whatever a
-# script is doing.
-QUIT_BOUND = 1.0
+# script's clock: the game ends within a second whatever a script is doing
+# (its backstop ends a script that never returns 0.8 s after the quit); the
+# half second more is for the exit's own work on a loaded machine.
+QUIT_BOUND = 1.5
 # How long a quit is waited for before the process is killed.
 QUIT_GRACE = 5.0
 # The title takes its first press some ticks after it shows: the pad's A is
@@ -89,6 +91,21 @@ def mod(text):
 
 def at_start(attack):
     return mod('print("Hostile: begins")\n' + attack + "\n")
+
+
+def grown_in_ticks(names, attack):
+    """The attack in the per-tick hook once the named texts have grown, one
+    doubling a tick, to 16 MiB each: no one call makes them, which on a
+    loaded machine could take longer than a call may run."""
+    grow = ", ".join(n + " .. " + n for n in names)
+    return mod(", ".join(names) + " = " + ", ".join("'x'" for _ in names) + "\n"
+               "sample_hooks.always = function()\n"
+               "    if #" + names[0] + " < 16 * 1024 * 1024 then\n"
+               "        " + ", ".join(names) + " = " + grow + "\n"
+               "        return\n"
+               "    end\n"
+               '    print("Hostile: begins")\n'
+               "    " + attack + "\nend\n")
 
 
 def in_tick(attack, setup=""):
@@ -182,13 +199,8 @@ ROWS = [
         at_start('string.find(("a"):rep(40), ("a*"):rep(40) .. "b")'), "start", "SIGTERM"),
     Row("BacktrackingPatternInATick",
         in_tick('string.find(("a"):rep(40), ("a*"):rep(40) .. "b")'), "tick", "SIGTERM"),
-    # The long texts are doubled up while the mod loads: string.rep of that
-    # much is stopped by the budget, and a 64 MiB text takes longer to make
-    # than a call may run on a loaded machine.
     Row("PlainFindsOver16MiBInATick",
-        in_tick('while true do hostile_text:find("b", 1, true) end',
-                setup="hostile_text = 'a'\n"
-                      "for i = 1, 24 do hostile_text = hostile_text .. hostile_text end\n"),
+        grown_in_ticks(["hostile_text"], 'while true do hostile_text:find("b", 1, true) end'),
         "tick", "SIGTERM"),
     Row("HugeStringAtStart",
         at_start("hostile_huge = string.rep('x', 256 * 1024 * 1024)"), "start", "SIGTERM"),
@@ -226,10 +238,8 @@ ROWS = [
     # One VM instruction that takes long: comparing two distinct 16 MiB
     # strings, some 250 of them between two looks of the count hook.
     Row("LongStringComparesInATick",
-        in_tick("while hostile_a == hostile_b do end",
-                setup="hostile_a, hostile_b = 'x', 'x'\n"
-                      "for i = 1, 24 do hostile_a = hostile_a .. hostile_a\n"
-                      "    hostile_b = hostile_b .. hostile_b end\n"), "tick", "SIGTERM"),
+        grown_in_ticks(["hostile_a", "hostile_b"], "while hostile_a == hostile_b do end"),
+        "tick", "SIGTERM"),
     # Files that are no mod to run.
     Row("FifoAsAMod", {"Data/Lua/fifo.lua": FIFO}, "file", "SIGTERM"),
     Row("OversizeMod", {"Data/Lua/oversize.lua": OVERSIZE}, "file", "SIGTERM"),

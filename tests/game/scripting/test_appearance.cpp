@@ -322,8 +322,11 @@ TEST_F(Sprites, SpritesShareOneBudgetOfPixelsHeld)
         sprite(name, pngfiles::black_png(1, 1));
 
     const auto start = std::chrono::steady_clock::now();
-    scripts.run("KS_loadsprite(unit1, 'big', 1, false); KS_loadsprite(unit1, 'bigger', 1, "
-                "false); KS_loadsprite(unit1, 'more', 1, false)");
+    // One call each: three of the largest pictures take a good part of a
+    // call's half second on a loaded machine.
+    scripts.run("KS_loadsprite(unit1, 'big', 1, false)");
+    scripts.run("KS_loadsprite(unit1, 'bigger', 1, false)");
+    scripts.run("KS_loadsprite(unit1, 'more', 1, false)");
     EXPECT_EQ(file_image_pixels(), 8 * largest);
     EXPECT_EQ(d->frames[0]->width, 2048);
     EXPECT_EQ(d->frames[1]->width, 16384) << "the last to fit";
