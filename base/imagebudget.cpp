@@ -49,13 +49,14 @@ std::string size_text(int64_t width, int64_t height)
 }
 
 // The size a PNG's IHDR claims, for the log line when stb_image will not
-// even read it (sides past 2^24).
+// even read it (sides past 2^24); false unless the file holds the IHDR's
+// 13 bytes whole (the rows' size below reads its last).
 bool png_claimed_size(const unsigned char *bytes, size_t length, int64_t *width,
                       int64_t *height)
 {
     static const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                                          0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-    if (length < 24)
+    if (length < 16 + 13)
         return false;
     for (size_t i = 0; i < sizeof head; i++)
         if (bytes[i] != head[i])

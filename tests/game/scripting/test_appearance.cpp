@@ -322,8 +322,14 @@ TEST_F(Sprites, SpritesShareOneBudgetOfPixelsHeld)
         sprite(name, pngfiles::black_png(1, 1));
 
     const auto start = std::chrono::steady_clock::now();
-    // One call each: three of the largest pictures take a good part of a
-    // call's half second on a loaded machine.
+    // Three of the largest pictures take about a call's half second under
+    // the sanitizers on a loaded machine: this test is about pixels, so the
+    // scripts' bounds are off while it loads them.
+    struct NoBudget {
+        uint64_t limit = LuaObject::get_instruction_limit();
+        NoBudget() { LuaObject::set_instruction_limit(0); }
+        ~NoBudget() { LuaObject::set_instruction_limit(limit); }
+    } no_budget;
     scripts.run("KS_loadsprite(unit1, 'big', 1, false)");
     scripts.run("KS_loadsprite(unit1, 'bigger', 1, false)");
     scripts.run("KS_loadsprite(unit1, 'more', 1, false)");
