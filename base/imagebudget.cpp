@@ -15,30 +15,11 @@ namespace
 
 uint64_t held_pixels = 0;
 
-// One line a second for each kind of refusal: a script can name one
-// hostile file after another, every tick.
-struct Refusals {
-    double last = 0.0;
-    bool logged = false;
-    unsigned quiet = 0;
-};
-
-Refusals size_refusals, budget_refusals;
-
-void refuse(Refusals &kind, const std::string &line)
+// A script can name one hostile file after another, every tick: the
+// refusals are repeated lines of their kind.
+void refuse(const char *kind, const std::string &line)
 {
-    const double now = platform_get_time();
-    if (kind.logged && now - kind.last < 1.0) {
-        kind.quiet++;
-        return;
-    }
-    if (kind.quiet > 0)
-        quillog_line(line, " (", kind.quiet, " more refused since the last such line)");
-    else
-        quillog_line(line);
-    kind.logged = true;
-    kind.last = now;
-    kind.quiet = 0;
+    quillog_repeat(kind, line);
 }
 
 std::string size_text(int64_t width, int64_t height)
@@ -152,14 +133,14 @@ bool image_size_allowed(const std::string &name, int64_t width, int64_t height)
     if (largest > 32767)
         largest = 32767;
     if (width < 0 || height < 0 || width > largest || height > largest) {
-        refuse(size_refusals, "Could not load image \"" + name +
+        refuse("picture too large", "Could not load image \"" + name +
                                   "\": " + size_text(width, height) +
                                   " is larger than the largest texture (" +
                                   std::to_string(largest) + ")");
         return false;
     }
     if (uint64_t(width) * uint64_t(height) > IMAGE_MOST_PIXELS) {
-        refuse(size_refusals, "Could not load image \"" + name +
+        refuse("picture too large", "Could not load image \"" + name +
                                   "\": " + size_text(width, height) + " is more than the " +
                                   std::to_string(IMAGE_MOST_PIXELS) +
                                   " pixels a picture may have");
@@ -227,7 +208,7 @@ bool file_image_pixels_fit(const std::string &name, int width, int height)
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     if (pixels <= FILE_IMAGES_MOST_PIXELS && held_pixels <= FILE_IMAGES_MOST_PIXELS - pixels)
         return true;
-    refuse(budget_refusals, "Could not load image \"" + name + "\": its " +
+    refuse("pictures past their budget", "Could not load image \"" + name + "\": its " +
                                 size_text(width, height) +
                                 " pixels would take the pictures read from files past " +
                                 std::to_string(FILE_IMAGES_MOST_PIXELS) + " pixels (" +
