@@ -497,18 +497,22 @@ def run_row(row, build, scratch, display, logs):
         seen.append(what)
         return took is not None and took <= QUIT_BOUND
 
+    def menu_check(s, seen):
+        menu = s.wait_line(MENU, WAIT, press=True)
+        if menu is None:
+            seen.append("no main menu in %.0f s%s" % (WAIT, "" if s.running() else
+                                                      " (the game ended)"))
+            return False
+        seen.append("menu %.2f s after the start" % (s.lines[menu][0] - s.began))
+        return True
+
     # 1: play.
     s = start("play")
     seen, ok = [], True
     try:
-        menu = s.wait_line(MENU, WAIT, press=True)
-        if menu is None:
-            ok = False
-            seen.append("no main menu in %.0f s%s" % (WAIT, "" if s.running() else
-                                                      " (the game ended)"))
-        else:
-            seen.append("menu %.2f s after the start" % (s.lines[menu][0] - s.began))
-            ok = check_row(row, s, seen) and ok
+        ok = menu_check(s, seen)
+        if ok:
+            ok = check_row(row, s, seen)
             if row.where in ("start", "tick", "gc"):
                 ok = check_hold(s, seen) and ok
         if ok and row.where == "exit":
@@ -547,12 +551,7 @@ def run_row(row, build, scratch, display, logs):
     s = start("again")
     seen, ok = [], True
     try:
-        menu = s.wait_line(MENU, WAIT, press=True)
-        if menu is None:
-            ok = False
-            seen.append("no main menu in %.0f s" % WAIT)
-        else:
-            seen.append("menu %.2f s after the start" % (s.lines[menu][0] - s.began))
+        ok = menu_check(s, seen)
         ok = quit_check(s, seen) and ok
     finally:
         s.close()

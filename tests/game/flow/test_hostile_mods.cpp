@@ -68,30 +68,18 @@ const ModCase cases[] = {
      "hostile_global = true\n"
      "error('hostile mod gives up')\n",
      "Data/Lua/hostile.lua:4: hostile mod gives up"},
-    // Each step asks for 520 MiB at once (130 pieces of 4 MiB), past the
-    // heap's ceiling: a memory error long before the call's time is up,
-    // also on a loaded machine, where filling the heap in small steps
-    // touches half a GiB first. The piece is doubled up: a string.rep of
-    // that much costs a good part of the budget.
+    // Each step asks for 520 MiB at once (one concatenation of 130 pieces
+    // of 4 MiB), past the heap's ceiling: a memory error long before the
+    // call's time is up, also on a loaded machine or under a sanitizer,
+    // where filling the heap in small steps touches half a GiB first. The
+    // piece is doubled up: a string.rep of that much costs the budget.
     {"EndlessAllocation",
      "local kept, p, i = {}, 'x', 0\n"
      "for _ = 1, 22 do p = p .. p end\n"
+     "local join = load('local p = ... return ' .. string.rep('p .. ', 129) .. 'p')\n"
      "while true do\n"
      "    i = i + 1\n"
-     "    kept[i] = p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        p .. p .. p .. p .. p .. p .. p .. p .. p .. p ..\n"
-     "        i\n"
+     "    kept[i] = join(p)\n"
      "end\n",
      "not enough memory"},
     // Work without end: no tick may stall on it. KS_sigterm sends SIGTERM
