@@ -174,6 +174,14 @@ protected:
     LogCapture log;
     void TearDown() override { tuvo_reset_text(); }
     int height(int size) { return tuvo_font_height(size); }
+    // Font as the default font, and the width "Wuvolo" takes in it.
+    int default_font_width(const std::string &font)
+    {
+        dir.write("Data/merged.ttf", font);
+        tuvo_set_font_path("./Data/merged.ttf");
+        EXPECT_TRUE(tuvo_can_draw());
+        return tuvo_text_width("Wuvolo", 20);
+    }
 };
 
 TEST_F(FontFiles, DejaVuLoadsWithItsMetrics)
@@ -272,9 +280,7 @@ TEST_F(FontFiles, GlyphBoxesBeyondASaneSizeAreNeverRasterised)
 {
     const std::string good = sample_font();
     ASSERT_GT(good.size(), 100000u);
-    dir.write("Data/merged.ttf", good);
-    tuvo_set_font_path("./Data/merged.ttf");
-    const int width = tuvo_text_width("Wuvolo", 20);
+    const int width = default_font_width(good);
     ASSERT_GT(width, 0);
     const size_t head = table_at(good, "head");
     ASSERT_EQ(good.compare(head + 12, 4, "\x5F\x0F\x3C\xF5"), 0) << "the header's magic";
@@ -374,10 +380,7 @@ TEST_F(FontFiles, DamagedGlyphOutlinesGiveWayToTheDefaultFont)
 {
     const std::string good = sample_font();
     ASSERT_GT(good.size(), 100000u);
-    dir.write("Data/merged.ttf", good);
-    tuvo_set_font_path("./Data/merged.ttf");
-    ASSERT_TRUE(tuvo_can_draw());
-    const int width = tuvo_text_width("Wuvolo", 20);
+    const int width = default_font_width(good);
     ASSERT_GT(width, 0);
 
     const size_t w = fontbytes::glyph_bytes(good, 'W').first;
@@ -430,10 +433,7 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
 {
     const std::string good = sample_font();
     ASSERT_GT(good.size(), 100000u);
-    dir.write("Data/merged.ttf", good);
-    tuvo_set_font_path("./Data/merged.ttf");
-    ASSERT_TRUE(tuvo_can_draw());
-    const int width = tuvo_text_width("Wuvolo", 20);
+    const int width = default_font_width(good);
     ASSERT_GT(width, 0);
 
     using fontbytes::be16;
