@@ -4,6 +4,7 @@
 #include "quillog.h"
 #include "render.h"
 #include "render_gl.h"
+#include "texturegen.h"
 
 Framebuffer::Framebuffer(int width, int height)
 {
@@ -30,6 +31,7 @@ void Framebuffer::init(int w, int h)
     GLuint tex;
     glGenTextures(1, &tex);
     texture = tex;
+    Render::texture_changed(texture);
     Render::bind_texture(texture);
     // Asked for in BGRA order, Mesa's software GL keeps the target as
     // B8G8R8A8, the only layout (with BGRX) into which it sets up a quad as
@@ -37,10 +39,7 @@ void Framebuffer::init(int w, int h)
     // GPU driver picks its own layout either way, and what is read back in
     // RGBA is the same.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    set_plain_texture_parameters();
 
     GLuint fbo;
     glGenFramebuffersEXT(1, &fbo);
@@ -55,6 +54,8 @@ void Framebuffer::bind()
 {
     previous = current_fbo;
     current_fbo = this;
+    // What is drawn into the target changes its texture.
+    Render::texture_changed(texture);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     Render::reset_texture();
 }
@@ -71,6 +72,7 @@ void Framebuffer::destroy()
     if (texture == 0)
         return;
     Render::forget_texture(texture);
+    Render::texture_changed(texture);
     GLuint tex = texture;
     glDeleteTextures(1, &tex);
     GLuint fbo = framebuffer;
@@ -99,6 +101,7 @@ uint32_t copy_rect_offset(int x1, int y1, int x2, int y2, float out[4])
         out[2] = out[3] = 1.0f;
         return render_data.back_tex;
     }
+    texture_changed(render_data.back_tex);
     bind_texture(render_data.back_tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, cx, cy, w, h);

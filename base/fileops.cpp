@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -228,6 +230,8 @@ struct Replacement {
     bool renamed = false;
 };
 
+bool look_at_target(const std::string &path, Replacement &r, File::Links links);
+
 // Opens the folder of the end of path's links; false when the file may not
 // be written.
 bool prepare_replacement(const std::string &path, Replacement &r, File::Links links)
@@ -245,6 +249,14 @@ bool prepare_replacement(const std::string &path, Replacement &r, File::Links li
     r.dirfd = open(r.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (r.dirfd < 0)
         return false;
+    return look_at_target(path, r, links);
+}
+
+// What stands at the name now; false for a link that is refused.
+bool look_at_target(const std::string &path, Replacement &r, File::Links links)
+{
+    r.existed = false;
+    r.mode = -1;
     struct stat st;
     if (fstatat(r.dirfd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (links == File::Links::REFUSE && S_ISLNK(st.st_mode)) {
@@ -368,14 +380,25 @@ bool open_journal(Journal &j, const std::vector<Replacement> &group)
         return false;
     }
     announce(true, "write journal");
+    // Written and locked under a name recovery passes over, then renamed:
+    // another game starting meanwhile sees the journal only whole and held,
+    // and leaves it to this process while the lock lasts.
+    std::string part;
     for (int tries = 0; j.fd < 0 && tries < 100; tries++) {
-        j.name = temporary_name("replace", ".journal");
-        j.fd = openat(j.dirfd, j.name.c_str(),
+        part = temporary_name("replace", ".journal-new");
+        j.fd = openat(j.dirfd, part.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (j.fd < 0 && errno != EEXIST)
             break;
     }
-    bool ok = j.fd >= 0 && write_all(j.fd, text.data(), text.size());
+    bool ok = j.fd >= 0 && flock(j.fd, LOCK_EX) == 0 &&
+              write_all(j.fd, text.data(), text.size());
+    if (ok) {
+        j.name = temporary_name("replace", ".journal");
+        ok = renameat(j.dirfd, part.c_str(), j.dirfd, j.name.c_str()) == 0;
+        if (!ok)
+            j.name.clear();
+    }
     announce(ok, "sync journal");
     ok = ok && fsync(j.fd) == 0;
     announce(ok, "sync journal folder");
@@ -383,9 +406,9 @@ bool open_journal(Journal &j, const std::vector<Replacement> &group)
     if (!ok) {
         quillog_line("Could not write the journal of a save in ", j.folder);
         if (j.fd >= 0) {
+            unlinkat(j.dirfd, j.name.empty() ? part.c_str() : j.name.c_str(), 0);
             close(j.fd);
             j.fd = -1;
-            unlinkat(j.dirfd, j.name.c_str(), 0);
         }
     }
     return ok;
@@ -404,9 +427,10 @@ bool mark_journal_done(Journal &j)
 void remove_journal(Journal &j)
 {
     if (j.fd >= 0) {
-        close(j.fd);
+        // Removed while still held, so no other game takes it up between.
         announce(true, "remove journal");
         unlinkat(j.dirfd, j.name.c_str(), 0);
+        close(j.fd);
         announce(true, "sync journal folder");
         fsync(j.dirfd);
     }
@@ -477,6 +501,23 @@ JournalState read_journal(const std::string &text, std::vector<JournalEntry> &en
 void recover_journal(const std::string &folder, const std::string &name)
 {
     const std::string path = folder + name;
+    // A journal another running game holds belongs to its save under way.
+    const int held = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0 && errno == ENOENT)
+        return; // that game finished its save
+    if (held >= 0 && flock(held, LOCK_EX | LOCK_NB) != 0) {
+        close(held);
+        quillog_line("Another running game is saving ", path, "; left its journal to it");
+        return;
+    }
+    struct Release {
+        int fd;
+        ~Release()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } release{held};
     std::string text;
     const bool read = read_file(path.c_str(), text, true);
     std::vector<JournalEntry> entries;
@@ -537,9 +578,16 @@ bool keep_damaged_copy(const std::string &path, const char *what)
         const std::string copy = filename + ".damaged-" + std::to_string(n);
         int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
-            if (errno == EEXIST)
+            // The same bytes kept before (a damaged file opened again) are
+            // its copy already.
+            if (errno != EEXIST)
+                break;
+            std::string kept;
+            if (!read_file(copy.c_str(), kept, true) || kept != old)
                 continue;
-            break;
+            quillog_line(what, " ", filename, " did not read cleanly; ", copy,
+                         " holds it already");
+            return true;
         }
         bool ok = write_all(fd, old.data(), old.size()) && fsync(fd) == 0;
         ok = close(fd) == 0 && ok;
@@ -578,6 +626,38 @@ bool replace_file(const std::string &path, const std::string &data, Links links)
     return ok;
 }
 
+// Holds each folder of the group (once, in one order, so two groups never
+// wait on each other) for as long as its folder stays open: two games that
+// save the same files at once replace them one group after the other, so
+// the files never end up half from one and half from the other. False when
+// another process keeps a folder past a bound (it hangs), with a log line.
+bool hold_folders(const std::vector<Replacement> &group)
+{
+    std::vector<std::pair<std::pair<dev_t, ino_t>, int>> folders;
+    for (const Replacement &r : group) {
+        struct stat st;
+        if (fstat(r.dirfd, &st) != 0)
+            return false;
+        folders.push_back({{st.st_dev, st.st_ino}, r.dirfd});
+    }
+    std::sort(folders.begin(), folders.end());
+    for (size_t i = 0; i < folders.size(); i++) {
+        if (i > 0 && folders[i].first == folders[i - 1].first)
+            continue;
+        const timespec pause = {0, 10 * 1000 * 1000};
+        int tries = 0;
+        while (flock(folders[i].second, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || ++tries > 1000) {
+                quillog_line("Another process kept the folder of ",
+                             group[0].folder + group[0].name, " busy; nothing saved");
+                return false;
+            }
+            nanosleep(&pause, nullptr);
+        }
+    }
+    return true;
+}
+
 bool replace_files(const std::vector<std::pair<std::string, std::string>> &files, Links links)
 {
     std::vector<Replacement> group(files.size());
@@ -586,6 +666,10 @@ bool replace_files(const std::vector<std::pair<std::string, std::string>> &files
         group[i].data = &files[i].second;
         ok = prepare_replacement(files[i].first, group[i], links);
     }
+    ok = ok && hold_folders(group);
+    // Another game may have replaced the files while this one waited.
+    for (size_t i = 0; i < files.size() && ok; i++)
+        ok = look_at_target(files[i].first, group[i], links);
     // Every name the group may leave is in the journal before it exists.
     for (Replacement &r : group) {
         r.temp = temporary_name(r.name);
@@ -638,18 +722,77 @@ bool replace_files(const std::vector<std::pair<std::string, std::string>> &files
     return ok;
 }
 
+std::string identity(const std::string &path)
+{
+    const std::string name = convert_path(path);
+    struct stat st;
+    std::string bytes;
+    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !read_file(name.c_str(), bytes, true))
+        return std::string();
+    // FNV-1a over the bytes, with their count.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 1099511628211ull;
+    return std::to_string(bytes.size()) + ":" + std::to_string(h);
+}
+
+Hold::Hold(const std::string &path)
+{
+    const std::string name = convert_path(path);
+    const timespec pause = {0, 10 * 1000 * 1000};
+    for (int tries = 0; tries < 1000; tries++) {
+        fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat held, there;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (fstat(fd, &held) == 0 && stat(name.c_str(), &there) == 0 &&
+                held.st_dev == there.st_dev && held.st_ino == there.st_ino)
+                return;
+        } else if (errno != EWOULDBLOCK && errno != EINTR) {
+            break;
+        }
+        close(fd);
+        fd = -1;
+        nanosleep(&pause, nullptr);
+    }
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+    quillog_line("Another process kept ", name, " busy");
+}
+
+Hold::~Hold()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
 void recover_replacements()
 {
     const std::string folder = get_temp_dir() + "/";
     DIR *d = opendir(folder.c_str());
     if (d == nullptr)
         return;
-    std::vector<std::string> journals;
+    std::vector<std::string> journals, unnamed;
     while (dirent *e = readdir(d)) {
         if (is_temporary_name(e->d_name, ".journal"))
             journals.push_back(e->d_name);
+        if (is_temporary_name(e->d_name, ".journal-new"))
+            unnamed.push_back(e->d_name);
     }
     closedir(d);
+    // A journal its process never named touched no file; one still held is
+    // being written.
+    for (const std::string &name : unnamed) {
+        const std::string path = folder + name;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        if (fd >= 0)
+            close(fd);
+    }
     for (const std::string &name : journals)
         recover_journal(folder, name);
 }

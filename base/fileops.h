@@ -82,14 +82,38 @@ bool copy_file(const std::string &source, const std::string &destination);
 // kept when the copy failed. Onto the same file it does nothing and succeeds.
 bool rename_file(const std::string &source, const std::string &destination);
 // Copies the file's present bytes to "<file>.damaged-<n>", the first n from
-// 1 that names no file yet, before something that did not read it cleanly
-// replaces it; what names the kind of file in the log ("INI", "map"). True
+// 1 that names no file yet (none when one of them holds those bytes
+// already), before something that did not read it cleanly replaces it;
+// what names the kind of file in the log ("INI", "map"). True
 // when the copy is whole or there is no file; false when it could not be
 // made, and the file should then not be replaced.
 bool keep_damaged_copy(const std::string &path, const char *what);
 // Reads the whole file, appends text and writes it back; nothing happens when
 // the file cannot be read. Drops no cache.
 void append_text(const std::string &text, const std::string &path);
+
+// What tells the bytes of this file from others another writer put at the
+// path since: their count and a digest of them; empty when there is no file
+// (or something else, a folder, stands there) or it cannot be read.
+std::string identity(const std::string &path);
+
+// An exclusive hold between processes on the file at path while the object
+// lives, waiting a bounded while for another holder; held() is false when
+// there is no file or the wait ran out. A file renamed over the path while
+// the hold was awaited is held instead, so a holder sees the file that is
+// there.
+class Hold
+{
+public:
+    explicit Hold(const std::string &path);
+    ~Hold();
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+    bool held() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
 
 // "." and the lower-cased text after the last point, or "" without a point.
 std::string get_ext(const std::string &path);

@@ -3,10 +3,13 @@
 #include "collision.h"
 #include "fbo.h"
 #include "frameservices.h"
+#include "picturecache.h"
 #include "quillog.h"
 #include "runstate.h"
 
 #include <algorithm>
+
+WatchedChanges watched_changes;
 
 Frame::Frame()
 {
@@ -29,6 +32,8 @@ void Frame::reset()
         list.items[0].next = 0;
     }
     destroyed_instances.clear();
+    for (uint64_t &count : watched_changes.counts)
+        count++;
     next_frame = -1;
     update_count = 0;
     frame_time = 0.0;
@@ -108,10 +113,7 @@ void Frame::draw(int mode)
     Render::set_view(0, 0, w, h);
     Render::clear_color(background_color.r / 255.0f, background_color.g / 255.0f,
                         background_color.b / 255.0f, background_color.a / 255.0f);
-    for (size_t i = 0; i < layers.size(); i++) {
-        if (layers[i].visible)
-            layers[i].draw(off_x, off_y);
-    }
+    draw_layers(layers, off_x, off_y, w, h, background_color);
     if (mode != 3 && frame_services.after_draw != nullptr)
         frame_services.after_draw();
 }
@@ -130,9 +132,11 @@ FrameObject *Frame::add_object(FrameObject *obj, Layer *layer)
     obj->list_index = int(list.items.size());
     list.items.push_back(ObjectListItem{obj, 0});
     list.back = obj;
+    watched_changes.note(obj->type_id);
     copy_layer_visible(obj, layer);
-    layer->add_front(obj);
+    // Counted first: a renumbering the add makes numbers by the count.
     layer->count++;
+    layer->add_front(obj);
     if (obj->collision != nullptr) {
         InstanceCollision *shape = static_cast<InstanceCollision *>(obj->collision);
         shape->update_aabb();
@@ -169,8 +173,8 @@ void Frame::set_object_layer(FrameObject *obj, int layer_index)
     }
     copy_layer_visible(obj, new_layer);
     obj->layer = new_layer;
-    new_layer->add_front(obj);
     new_layer->count++;
+    new_layer->add_front(obj);
     int nx = obj->x + old_layer->x - new_layer->x;
     int ny = obj->y + old_layer->y - new_layer->y;
     if (nx != obj->x || ny != obj->y)
@@ -328,6 +332,7 @@ void Layer::init(int index, double coeff_x, double coeff_y, bool visible, bool w
     this->wrap_y = wrap_y;
     scrolls = coeff_x != 1.0 || coeff_y != 1.0;
     x = y = scroll_x = scroll_y = 0;
+    watched_changes.layer_moves++;
     set_rectangles();
     if (RunState::frame != nullptr)
         grid.init(RunState::frame->width, RunState::frame->height);
@@ -368,6 +373,7 @@ void FrameObject::destroy()
     if (flags & DESTROYING)
         return;
     flags |= DESTROYING;
+    watched_changes.note(type_id);
     frame->destroyed_instances.push_back(this);
 }
 

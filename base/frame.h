@@ -7,6 +7,7 @@
 #include "frameobject.h"
 #include "layer.h"
 #include "render.h"
+#include "watchedchanges.h"
 
 #include <cstdint>
 #include <string>
@@ -16,8 +17,6 @@ class Frame;
 struct QualifierList;
 struct GlobalValues;
 struct GlobalStrings;
-
-constexpr int MAX_OBJECT_ID = 364;
 
 struct ObjectListItem {
     FrameObject *obj;
@@ -36,6 +35,7 @@ struct ObjectList {
     size_t size() const { return items.size() - 1; }
     bool empty() const { return items.size() == 1; }
 };
+
 
 // A frame's event callbacks; all empty in the base.
 class FrameData

@@ -5,6 +5,9 @@
 #include "image.h"
 #include "runstate.h"
 #include "shaderparams.h"
+#include "watchedchanges.h"
+
+#include <algorithm>
 
 void (*release_script_proxies)(FrameObject *obj) = nullptr;
 
@@ -14,7 +17,7 @@ Alterables *Alterables::create()
 {
     if (alterable_pool.free_head == nullptr) {
         int n = alterable_pool.next_size;
-        alterable_pool.next_size *= 2;
+        alterable_pool.next_size = std::min(2 * n, int(POOL_LARGEST_BLOCK));
         alterable_pool.blocks++;
         // Raw storage: records are constructed when handed out.
         Alterables *block = static_cast<Alterables *>(
@@ -82,6 +85,11 @@ float FrameObject::get_angle()
 void FrameObject::set_angle(float, int) {}
 void FrameObject::draw() {}
 
+bool FrameObject::draw_batched()
+{
+    return false;
+}
+
 int FrameObject::get_direction()
 {
     return direction;
@@ -100,10 +108,21 @@ void FrameObject::create_alterables()
 void FrameObject::set_visible(bool value)
 {
     flash(0.0f);
+    if (value == bool(flags & VISIBLE))
+        return;
+    watched_changes.note_looks(type_id);
     if (value)
         flags |= VISIBLE;
     else
         flags &= ~VISIBLE;
+}
+
+void FrameObject::set_alpha(uint8_t alpha)
+{
+    if (blend_color.a == alpha)
+        return;
+    watched_changes.note_looks(type_id);
+    blend_color.a = alpha;
 }
 
 void FrameObject::set_blend_color(int rgb)
@@ -209,6 +228,7 @@ void FrameObject::update_flash(float interval, float &timer)
 {
     if (interval == 0.0f)
         return;
+    watched_changes.note_looks(type_id);
     timer += RunState::dt;
     if (interval <= timer) {
         timer = 0.0f;

@@ -108,6 +108,10 @@ public:
     virtual float get_angle();
     virtual void set_angle(float angle, int quality);
     virtual void draw();
+    // Hands a plain sprite's quad to the renderer's run of quads
+    // (Render::batch_quad) and says true; false for an object that draws
+    // through draw(), after the run is drawn.
+    virtual bool draw_batched();
     virtual void set_direction(int dir, bool movement);
     virtual int get_direction();
     virtual void destroy();
@@ -130,7 +134,10 @@ public:
     // layer scroll share it.
     void shift(int dx, int dy);
 
+    // Visibility, flashing, alpha and place are counted among the type's
+    // looks (frame.h, WatchedChanges): write them through these setters.
     void set_visible(bool value);
+    void set_alpha(uint8_t alpha);
     void set_blend_color(int rgb);
     void set_shader(int effect);
     void set_layer(int index);

@@ -8,6 +8,7 @@
 #include "render_gl.h"
 #include "saturate.h"
 #include "shaderparams.h"
+#include "texturegen.h"
 
 #include <string>
 
@@ -136,20 +137,25 @@ double lookup(const ShaderParameters *params, uint32_t hash)
 // Every mode binds on every call and leaves the renderer's last-texture
 // record alone: that record speaks for unit 0 only, and skipping a bind
 // because of it would leave a stale image on this unit.
-void bind_on_unit(const ShaderParameters *params, uint32_t hash, int index)
+uint32_t bind_on_unit(const ShaderParameters *params, uint32_t hash, int index)
 {
+    const uint32_t tex = truncate_low32(lookup(params, hash));
     glActiveTextureARB(GLenum(GL_TEXTURE2_ARB + index));
-    glBindTexture(GL_TEXTURE_2D, GLuint(truncate_low32(lookup(params, hash))));
+    glBindTexture(GL_TEXTURE_2D, GLuint(tex));
+    return tex;
 }
 
-void linear_filters()
+// The image may be a sprite's too: its pictures change with its filters.
+void linear_filters(uint32_t tex)
 {
+    Render::texture_changed(tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 }
 
-void repeat_wrap()
+void repeat_wrap(uint32_t tex)
 {
+    Render::texture_changed(tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
@@ -164,24 +170,23 @@ void BaseShader::set_image(const ShaderParameters *params, uint32_t hash, int in
 
 void BaseShader::set_linear_image(const ShaderParameters *params, uint32_t hash, int index)
 {
-    bind_on_unit(params, hash, index);
-    linear_filters();
+    linear_filters(bind_on_unit(params, hash, index));
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
 void BaseShader::set_wrap_image(const ShaderParameters *params, uint32_t hash, int index)
 {
-    bind_on_unit(params, hash, index);
-    linear_filters();
-    repeat_wrap();
+    const uint32_t tex = bind_on_unit(params, hash, index);
+    linear_filters(tex);
+    repeat_wrap(tex);
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
 void BaseShader::set_linear_wrap_image(const ShaderParameters *params, uint32_t hash, int index)
 {
-    bind_on_unit(params, hash, index);
-    repeat_wrap();
-    linear_filters();
+    const uint32_t tex = bind_on_unit(params, hash, index);
+    repeat_wrap(tex);
+    linear_filters(tex);
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 

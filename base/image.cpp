@@ -59,20 +59,6 @@ RecordHeader parse_header(const unsigned char *p, size_t n)
     return r;
 }
 
-void set_corner(int i, float px, float py, float u, float v)
-{
-    Render::positions[i * 2] = Render::map_x(px);
-    Render::positions[i * 2 + 1] = Render::map_y(py);
-    Render::texcoord1[i * 2] = u;
-    Render::texcoord1[i * 2 + 1] = v;
-}
-
-void set_colors(BaseColor color)
-{
-    for (int i = 0; i < 6; i++)
-        Render::colors[i] = color;
-}
-
 } // namespace
 
 Image::~Image()
@@ -260,19 +246,48 @@ void Image::set_filter_internal(bool linear)
         Render::set_tex_filter(texture, linear);
 }
 
-void Image::draw(int x, int y, BaseColor color, float angle, float scale_x, float scale_y)
+bool Image::quad(int x, int y, float angle, float scale_x, float scale_y, bool flip_x,
+                 float pos[8], float uv[8])
 {
-    if (scale_x <= 0.0f || scale_y <= 0.0f)
-        return;
+    if (!flip_x && (scale_x <= 0.0f || scale_y <= 0.0f))
+        return false;
     if (texture == 0)
         upload_texture();
     if (texture == 0)
-        return;
+        return false;
+    const Render::ClipMap map;
+    auto corner = [&](int i, float px, float py, float u, float v) {
+        pos[i * 2] = map.x(px);
+        pos[i * 2 + 1] = map.y(py);
+        uv[i * 2] = u;
+        uv[i * 2 + 1] = v;
+    };
     if (angle == 0.0f && scale_x == 1.0f && scale_y == 1.0f) {
         const float x1 = float(x - hotspot_x), y1 = float(y - hotspot_y);
-        Render::set_rect(x1, y1, x1 + float(width), y1 + float(height), color);
-        Render::draw_tex_impl_pre(texture);
-        return;
+        const float x2 = x1 + float(width), y2 = y1 + float(height);
+        const float l = flip_x ? 1.0f : 0.0f, r = 1.0f - l;
+        corner(0, x1, y1, l, 0.0f);
+        corner(1, x2, y1, r, 0.0f);
+        corner(2, x2, y2, r, 1.0f);
+        corner(3, x1, y2, l, 1.0f);
+        return true;
+    }
+    const float r = float(double(angle) / 57.29577951308232);
+    const float c = cosf(r), s = sinf(r);
+    const float fx = float(x), fy = float(y);
+    if (flip_x) {
+        const float L = float(-hotspot_x) * scale_x;
+        const float R = float(width - hotspot_x) * scale_x;
+        const float T = float(-hotspot_y) * scale_y;
+        const float B = float(height - hotspot_y) * scale_y;
+        auto at = [&](int i, float X, float Y, float u, float v) {
+            corner(i, fx + c * X + s * Y, fy - s * X + c * Y, u, v);
+        };
+        at(0, R, T, 0.0f, 0.0f);
+        at(1, L, T, 1.0f, 0.0f);
+        at(2, L, B, 1.0f, 1.0f);
+        at(3, R, B, 0.0f, 1.0f);
+        return true;
     }
     const float x0 = float(-hotspot_x) * scale_x;
     const float y0 = float(-hotspot_y) * scale_y;
@@ -281,57 +296,35 @@ void Image::draw(int x, int y, BaseColor color, float angle, float scale_x, floa
     const float Y1 = floorf(y0 + 0.5f);
     const float Y2 = floorf(float(height - hotspot_y) * scale_y + 0.5f);
     const float sw = float(width) * scale_x, sh = float(height) * scale_y;
-    const float r = float(double(angle) / 57.29577951308232);
-    const float c = cosf(r), s = sinf(r);
-    const float fx = float(x), fy = float(y);
-    auto corner = [&](int i, float X, float Y) {
-        set_corner(i, fx + c * X + s * Y, fy - s * X + c * Y, (X - x0) / sw,
-                   (Y - y0) / sh);
+    auto at = [&](int i, float X, float Y) {
+        corner(i, fx + c * X + s * Y, fy - s * X + c * Y, (X - x0) / sw, (Y - y0) / sh);
     };
-    corner(0, X1, Y1);
-    corner(1, X2, Y1);
-    corner(2, X2, Y2);
-    corner(3, X2, Y2);
-    corner(4, X1, Y2);
-    corner(5, X1, Y1);
-    set_colors(color);
+    at(0, X1, Y1);
+    at(1, X2, Y1);
+    at(2, X2, Y2);
+    at(3, X1, Y2);
+    return true;
+}
+
+void Image::draw_quad(int x, int y, BaseColor color, float angle, float scale_x,
+                      float scale_y, bool flip_x)
+{
+    float pos[8], uv[8];
+    if (!quad(x, y, angle, scale_x, scale_y, flip_x, pos, uv))
+        return;
+    Render::set_quad(pos, uv, color);
     Render::draw_tex_impl_pre(texture);
+}
+
+void Image::draw(int x, int y, BaseColor color, float angle, float scale_x, float scale_y)
+{
+    draw_quad(x, y, color, angle, scale_x, scale_y, false);
 }
 
 void Image::draw_flip_x(int x, int y, BaseColor color, float angle, float scale_x,
                         float scale_y)
 {
-    if (texture == 0)
-        upload_texture();
-    if (texture == 0)
-        return;
-    if (angle == 0.0f && scale_x == 1.0f && scale_y == 1.0f) {
-        const float x1 = float(x - hotspot_x), y1 = float(y - hotspot_y);
-        Render::set_rect(x1, y1, x1 + float(width), y1 + float(height), color);
-        static const float flipped[12] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
-                                          0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-        memcpy(Render::texcoord1, flipped, sizeof(flipped));
-        Render::draw_tex_impl_pre(texture);
-        return;
-    }
-    const float L = float(-hotspot_x) * scale_x;
-    const float R = float(width - hotspot_x) * scale_x;
-    const float T = float(-hotspot_y) * scale_y;
-    const float B = float(height - hotspot_y) * scale_y;
-    const float r = float(double(angle) / 57.29577951308232);
-    const float c = cosf(r), s = sinf(r);
-    const float fx = float(x), fy = float(y);
-    auto corner = [&](int i, float X, float Y, float u, float v) {
-        set_corner(i, fx + c * X + s * Y, fy - s * X + c * Y, u, v);
-    };
-    corner(0, R, T, 0.0f, 0.0f);
-    corner(1, L, T, 1.0f, 0.0f);
-    corner(2, L, B, 1.0f, 1.0f);
-    corner(3, L, B, 1.0f, 1.0f);
-    corner(4, R, B, 0.0f, 1.0f);
-    corner(5, R, T, 0.0f, 0.0f);
-    set_colors(color);
-    Render::draw_tex_impl_pre(texture);
+    draw_quad(x, y, color, angle, scale_x, scale_y, true);
 }
 
 void Image::draw(int x, int y, int source_x, int source_y, int w, int h, BaseColor color)

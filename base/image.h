@@ -61,6 +61,11 @@ public:
     void draw_flip_x(int x, int y, BaseColor color, float angle, float scale_x,
                      float scale_y);
     void draw(int x, int y, int source_x, int source_y, int w, int h, BaseColor color);
+    // The clip positions and unit-0 coordinates of the drawn quad's corners,
+    // top left, top right, bottom right, bottom left as placed on screen,
+    // uploading the texture on first use; false when nothing is drawn.
+    bool quad(int x, int y, float angle, float scale_x, float scale_y, bool flip_x,
+              float pos[8], float uv[8]);
     // Frees a non-shared image, object included.
     void destroy();
     // Frees pixels, texture and mask; the image can be loaded again.
@@ -68,6 +73,8 @@ public:
 
 protected:
     void release();
+    void draw_quad(int x, int y, BaseColor color, float angle, float scale_x, float scale_y,
+                   bool flip_x);
     virtual void load_file() {}
     // Called by release once pixels and texture are gone; not from the
     // destructor, where the derived part has already ended.

@@ -3,6 +3,7 @@
 #include "collision.h"
 #include "glslshader.h"
 #include "render.h"
+#include "watchedchanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,8 @@ void Layer::scroll(int new_x, int new_y, int dx, int dy)
 {
     scroll_x = new_x;
     scroll_y = new_y;
+    if (x != new_x + base_x || y != new_y + base_y)
+        watched_changes.layer_moves++;
     x = new_x + base_x;
     y = new_y + base_y;
     set_rectangles();
@@ -61,14 +64,56 @@ void Layer::unlink(FrameObject *obj)
 
 uint64_t Layer::renumber_count = 0;
 
+// A layer of up to PLAIN_RENUMBER objects keeps a quarter of the key range
+// above its front; a larger one is spread over the middle half, so every
+// renumbering leaves room for as many moves to either end whatever the
+// layer holds. A fixed start would leave the front less room the more
+// objects there are, renumber ever more often and wrap past 21,475.
+constexpr uint64_t KEY_RANGE = uint64_t(1) << 32;
+constexpr size_t PLAIN_RENUMBER = size_t(KEY_RANGE / 4 / Layer::KEY_STEP);
+
+void Layer::key_layout(size_t n, uint64_t *first, uint64_t *step)
+{
+    *first = FIRST_KEY;
+    *step = KEY_STEP;
+    if (n > PLAIN_RENUMBER) {
+        *step = std::min<uint64_t>(KEY_STEP, KEY_RANGE / 2 / n);
+        *first = KEY_RANGE / 2 - *step * n / 2;
+    }
+}
+
 void Layer::renumber()
 {
     renumber_count++;
-    uint32_t key = FIRST_KEY;
-    for (FrameObject *obj = instances.back(); obj != instances.end(); obj = obj->next) {
-        obj->depth = key;
-        key += KEY_STEP;
+    size_t n = count > 0 ? size_t(count) : 0;
+    uint64_t first, step;
+    key_layout(n, &first, &step);
+    auto key = [&](size_t place) { return uint32_t(first + step * place); };
+    // Past a few thousand objects each step along the ring is a miss that
+    // waits on the one before; walks from both ends, which meet in the
+    // middle, wait on two at a time. The front walk numbers by the count,
+    // so when the walks meet elsewhere the ring is numbered again below.
+    size_t from_back = 0, from_front = 0;
+    if (!instances.empty()) {
+        FrameObject *b = instances.back(), *f = instances.front();
+        for (;;) {
+            b->depth = key(from_back++);
+            if (b == f)
+                break;
+            f->depth = key(n - 1 - from_front++);
+            if (b->next == f)
+                break;
+            b = b->next;
+            f = f->prev;
+        }
     }
+    if (from_back + from_front == n)
+        return;
+    n = from_back + from_front;
+    key_layout(n, &first, &step);
+    size_t i = 0;
+    for (FrameObject *o = instances.back(); o != instances.end(); o = o->next)
+        o->depth = key(i++);
 }
 
 void Layer::add_front(FrameObject *obj)
@@ -110,8 +155,15 @@ void Layer::add_back(FrameObject *obj)
 
 namespace
 {
+// The draw order as one number: background objects first, then by depth.
+uint64_t draw_key(const FrameObject *obj)
+{
+    return ((obj->flags & BACKGROUND) ? 0 : uint64_t(1) << 32) | obj->depth;
+}
+
 struct DrawCallback {
     std::vector<FrameObject *> *list;
+    std::vector<uint64_t> *keys;
     int x1, y1, x2, y2;
     bool on_callback(void *data)
     {
@@ -121,30 +173,49 @@ struct DrawCallback {
             return true;
         int box[4];
         obj->get_box(box);
-        if (box[2] > x1 && box[3] > y1 && box[0] < x2 && box[1] < y2)
+        if (box[2] > x1 && box[3] > y1 && box[0] < x2 && box[1] < y2) {
             list->push_back(obj);
+            keys->push_back(draw_key(obj));
+        }
         return true;
     }
 };
 
+struct SortItem {
+    uint64_t key;
+    uint32_t index;
+};
+
 // Reused by every layer and tick, so drawing allocates nothing once warm.
 std::vector<FrameObject *> draw_list;
-
-bool draw_order(const FrameObject *a, const FrameObject *b)
-{
-    bool ab = (a->flags & BACKGROUND) != 0, bb = (b->flags & BACKGROUND) != 0;
-    if (ab != bb)
-        return ab;
-    return a->depth < b->depth;
-}
+std::vector<uint64_t> query_keys;
+std::vector<SortItem> sort_items;
 } // namespace
 
-void Layer::draw(int off_x, int off_y)
+void Layer::sort_draw_list(const std::vector<uint64_t> &keys)
+{
+    // The sort's result depends on the keys in query order alone, so the
+    // same keys give the order of last time.
+    if (keys == sorted_keys)
+        return;
+    sorted_keys = keys;
+    sort_items.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); i++)
+        sort_items[i] = SortItem{keys[i], uint32_t(i)};
+    std::sort(sort_items.begin(), sort_items.end(),
+              [](const SortItem &a, const SortItem &b) { return a.key < b.key; });
+    draw_order.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); i++)
+        draw_order[i] = sort_items[i].index;
+}
+
+bool Layer::draw(int off_x, int off_y, bool draw_quads)
 {
     double vx = off_x * coeff_x - base_x;
     double vy = off_y * coeff_y - base_y;
     DrawCallback callback;
     callback.list = &draw_list;
+    callback.keys = &query_keys;
     callback.x1 = int(vx);
     callback.y1 = int(vy);
     callback.x2 = callback.x1 + 854;
@@ -152,25 +223,51 @@ void Layer::draw(int off_x, int off_y)
     Render::set_offset(-int(std::floor(vx)), -int(std::floor(vy)));
 
     draw_list.clear();
+    query_keys.clear();
     int box[4] = {callback.x1, callback.y1, callback.x2, callback.y2};
     grid.query(box, callback);
-    std::sort(draw_list.begin(), draw_list.end(), draw_order);
+    sort_draw_list(query_keys);
+    const size_t n = draw_list.size();
+    auto at = [this](size_t i) { return draw_list[draw_order[i]]; };
 
-    size_t i = 0;
-    for (; i < draw_list.size() && (draw_list[i]->flags & BACKGROUND); i++)
-        draw_list[i]->draw();
-    // Pasted images would be drawn here; nothing in this game pastes.
     bool text_input =
         layer_draw_hooks.text_input_open != nullptr && layer_draw_hooks.text_input_open();
-    for (; i < draw_list.size(); i++) {
-        FrameObject *obj = draw_list[i];
+    // The text input's draw hands objects to its hook: drawn for real only.
+    if (!draw_quads && text_input)
+        return false;
+    bool printed = !text_input;
+    Render::set_quads_drawn(draw_quads);
+    // Plain sprites that follow one another join one run of quads; any
+    // other draw comes after the run before it, so the order holds.
+    auto draw = [&printed, draw_quads](FrameObject *obj) {
+        if (obj->draw_batched())
+            return true;
+        printed = false;
+        if (!draw_quads)
+            return false;
+        Render::flush_quads();
+        obj->draw();
+        return true;
+    };
+    size_t i = 0;
+    for (; i < n && (at(i)->flags & BACKGROUND); i++)
+        if (!draw(at(i)))
+            break;
+    // Pasted images would be drawn here; nothing in this game pastes.
+    for (; i < n && (draw_quads || printed); i++) {
+        FrameObject *obj = at(i);
         if (text_input && obj->type_id != 252) {
             if (layer_draw_hooks.skip_draw != nullptr)
                 layer_draw_hooks.skip_draw(obj);
             continue;
         }
-        obj->draw();
+        if (!draw(obj))
+            break;
     }
+    Render::set_quads_drawn(true);
+    if (!draw_quads)
+        return printed;
+    Render::flush_quads();
 
     if (overlay.r != 255 || overlay.g != 255 || overlay.b != 255) {
         // Multiplied into the picture under the layer.
@@ -180,6 +277,7 @@ void Layer::draw(int off_x, int off_y)
         Render::draw_tex(0.0f, 0.0f, 854.0f, 480.0f, overlay, Render::white_tex);
         render_data.effect = 0;
     }
+    return printed;
 }
 
 // ---- an object in its layer -------------------------------------------------
@@ -257,6 +355,7 @@ void FrameObject::shift(int dx, int dy)
 {
     x += dx;
     y += dy;
+    watched_changes.note_looks(type_id);
     flags &= ~(HAS_COLLISION_CACHE | HAS_COLLISION);
     if (collision == nullptr)
         return;

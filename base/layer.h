@@ -75,7 +75,11 @@ public:
     void init(int index, double coeff_x, double coeff_y, bool visible, bool wrap_x,
               bool wrap_y);
     void scroll(int new_x, int new_y, int dx, int dy);
-    void draw(int off_x, int off_y);
+    // Draws the layer; with draw_quads false it only fingerprints its
+    // sprites (Render::quad_print) and draws nothing. True when every draw
+    // of the layer went through the fingerprinted quads; a fingerprinting
+    // draw stops at the first that does not.
+    bool draw(int off_x, int off_y, bool draw_quads = true);
 
     // Depth ring operations; the object's depth key is set by the caller
     // or by the renumbering.
@@ -84,8 +88,13 @@ public:
     // Appends at the front with the front rule's key (renumbering if needed).
     void add_front(FrameObject *obj);
     void add_back(FrameObject *obj);
-    // Keys from the back: 0x7FFFFFFF, + 100000, ... wrapping.
+    // Keys from the back, laid out by key_layout.
     void renumber();
+    // The first key and the step of a renumbering of n objects: from
+    // 0x7FFFFFFF by 100000 while they fill at most a quarter of the keys,
+    // else centred in the key range by 100000 or less, so the keys never
+    // wrap and leave room at both ends.
+    static void key_layout(size_t n, uint64_t *first, uint64_t *step);
     // Renumberings of every layer so far, for the benchmarks.
     static uint64_t renumber_count;
     void set_rectangles();
@@ -93,6 +102,12 @@ public:
     static Layer default_layer;
 
 private:
+    // The draw keys of the last draw in the grid query's order, and the
+    // order the sort gave that query (indices into it).
+    std::vector<uint64_t> sorted_keys;
+    std::vector<uint32_t> draw_order;
+    void sort_draw_list(const std::vector<uint64_t> &keys);
+
     struct DefaultTag {
     };
     explicit Layer(DefaultTag);

@@ -1,6 +1,10 @@
 // Fixed-size object pools: memory for one class, grown by blocks of 32, then
-// twice the previous block, never returned to the system, so creating and
-// destroying objects every tick allocates nothing once warm.
+// twice the previous block up to LARGEST_BLOCK slots, never returned to the
+// system, so creating and destroying objects every tick allocates nothing
+// once warm. The bound keeps each growth short: a big map's units are made
+// one script call each, and a block of tens of megabytes made and linked
+// inside one of them (two pools grow at the same counts) held that call
+// past the scripts' time bound on a loaded machine.
 #ifndef QUILLRUN_OBJECTPOOL_H
 #define QUILLRUN_OBJECTPOOL_H
 
@@ -20,10 +24,16 @@ inline void *aligned_block(size_t bytes, size_t align)
     return reinterpret_cast<void *>((raw + align - 1) & ~uintptr_t(align - 1));
 }
 
+// The most slots one block of a pool holds (the object pools' and the
+// alterable records').
+constexpr size_t POOL_LARGEST_BLOCK = 4096;
+
 template <size_t Size, size_t Align> class ObjectPool
 {
 public:
+    static constexpr size_t SIZE = Size;
     static constexpr size_t FIRST_BLOCK = 32;
+    static constexpr size_t LARGEST_BLOCK = POOL_LARGEST_BLOCK;
     static constexpr size_t ALIGNMENT = Align;
 
     void *alloc()
@@ -68,7 +78,7 @@ private:
             block[i].next = &block[i + 1];
         block[n - 1].next = free_head;
         free_head = block;
-        next_block = 2 * n;
+        next_block = n < LARGEST_BLOCK ? 2 * n : LARGEST_BLOCK;
         total += n;
     }
     Slot *free_head = nullptr;

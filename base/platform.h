@@ -103,7 +103,16 @@ void platform_add_hero_stat(int id, double v);
 std::string convert_path(const std::string &path);
 // The same conversion on path itself, keeping its buffer.
 void convert_path_in_place(std::string &path);
+// "./temp", shared by the games started in this folder (created on demand).
 const std::string &get_temp_dir();
+// This game's own folder below it, where the data folder's "Temp" goes:
+// claimed (and logged) on first use, created on demand. No other game
+// started in the folder writes there while this one runs.
+const std::string &get_own_temp_dir();
+// Removes the own folder at the end (a kept copy of a damaged file moves up
+// into "./temp"), and at the start the folders of games that ended without.
+void remove_own_temp_dir();
+void remove_stale_temp_dirs();
 std::string join_path(const std::string &a, const std::string &b);
 // The current user's home folder from the user database.
 std::string platform_get_appdata_dir();

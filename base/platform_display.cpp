@@ -522,6 +522,22 @@ static bool relative_mouse = false;
 static int relative_mouse_x = 427;
 static int relative_mouse_y = 240;
 
+// A window pixel in game pixels through the last presented area.
+static void window_to_game(int mx, int my, int *x, int *y)
+{
+    // Before the first present the area is empty; map as if the game space
+    // filled the window from its corner instead of dividing by zero.
+    int off_x = draw_x_off, off_y = draw_y_off;
+    int size_x = draw_x_size, size_y = draw_y_size;
+    if (size_x == 0 || size_y == 0) {
+        off_x = off_y = 0;
+        size_x = 854;
+        size_y = 480;
+    }
+    *x = int((854.0f / float(size_x)) * float(mx - off_x));
+    *y = int((480.0f / float(size_y)) * float(my - off_y));
+}
+
 static void on_key_event(const SDL_KeyboardEvent &key)
 {
     if (key.repeat != 0)
@@ -587,8 +603,13 @@ void platform_poll_events()
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (display_events.mouse_button != nullptr)
-                display_events.mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+            if (display_events.mouse_button != nullptr) {
+                int x = relative_mouse_x, y = relative_mouse_y;
+                if (!relative_mouse)
+                    window_to_game(e.button.x, e.button.y, &x, &y);
+                display_events.mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
+                                            x, y);
+            }
             break;
         case SDL_MOUSEWHEEL: {
             int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
@@ -630,17 +651,7 @@ void platform_get_mouse_pos(int *x, int *y)
     int mx = 0, my = 0;
     if (global_window != nullptr)
         SDL_GetMouseState(&mx, &my);
-    // Before the first present the area is empty; map as if the game space
-    // filled the window from its corner instead of dividing by zero.
-    int off_x = draw_x_off, off_y = draw_y_off;
-    int size_x = draw_x_size, size_y = draw_y_size;
-    if (size_x == 0 || size_y == 0) {
-        off_x = off_y = 0;
-        size_x = 854;
-        size_y = 480;
-    }
-    *x = int((854.0f / float(size_x)) * float(mx - off_x));
-    *y = int((480.0f / float(size_y)) * float(my - off_y));
+    window_to_game(mx, my, x, y);
 }
 
 void platform_get_mouse_wheel(int *x, int *y)

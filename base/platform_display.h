@@ -56,7 +56,9 @@ void platform_poll_events();
 // (platform_textinput.h).
 struct DisplayEvents {
     void (*key)(int code, bool down) = nullptr;
-    void (*mouse_button)(int button, bool down) = nullptr;
+    // x, y: where the mouse was at the event, in game pixels as
+    // platform_get_mouse_pos gives them.
+    void (*mouse_button)(int button, bool down, int x, int y) = nullptr;
     void (*toggle_fullscreen)() = nullptr;
 };
 extern DisplayEvents display_events;

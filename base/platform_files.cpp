@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -53,6 +54,193 @@ const std::string &get_temp_dir()
     return dir;
 }
 
+// ---- this game's own temporary folder ----------------------------------------
+//
+// "./temp" is shared by every game started in the folder: the save journals
+// lie there for the next game to recover. What the data folder's "Temp"
+// names (the editor's test copy, a downloaded level, thumbnails) goes to a
+// folder of this game's own below it, "<pid>" or "<pid>-<n>", so a second
+// game never overwrites the first one's copy. The folder is the game's
+// while it holds an flock on "<name>.lock" beside it: a game that died
+// holds none, and the next game's start removes what it left.
+
+namespace
+{
+
+struct OwnTemp
+{
+    std::string name, folder, lock; // folder and lock absolute
+    int fd = -1;
+    bool claimed = false;
+};
+OwnTemp own_temp;
+
+bool own_temp_name(const char *name)
+{
+    const char *p = name;
+    while (*p >= '0' && *p <= '9')
+        p++;
+    if (p == name)
+        return false;
+    if (*p == '-') {
+        const char *q = ++p;
+        while (*p >= '0' && *p <= '9')
+            p++;
+        if (p == q)
+            return false;
+    }
+    return *p == '\0';
+}
+
+// The lock file held, and still the one its name names (not one another
+// game removed meanwhile): the fd, else -1.
+int hold_lock(const std::string &lock, bool create)
+{
+    const int fd = open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0),
+                        0644);
+    if (fd < 0)
+        return -1;
+    struct stat held, named;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+        lstat(lock.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// A kept copy of a damaged file ("<name>.damaged-<n>") outlives the folder:
+// it moves up into the shared folder under a name not taken yet.
+void keep_damaged_copy(const std::string &shared, const std::string &from,
+                       const std::string &name)
+{
+    for (int n = 0; n < 1000; n++) {
+        const std::string to =
+            shared + "/" + (n == 0 ? name : name + "-" + std::to_string(n));
+        if (link(from.c_str(), to.c_str()) == 0) {
+            unlink(from.c_str());
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    quillog_line("Temporary files: could not keep ", from);
+}
+
+// Empties a folder, links not followed; what cannot go is logged.
+void empty_folder(const std::string &shared, const std::string &folder)
+{
+    DIR *d = opendir(folder.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> names;
+    while (dirent *e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.push_back(e->d_name);
+    closedir(d);
+    for (const std::string &name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            empty_folder(shared, path);
+            rmdir(path.c_str());
+        } else if (S_ISREG(st.st_mode) && name.find(".damaged-") != std::string::npos) {
+            keep_damaged_copy(shared, path, name);
+        } else {
+            unlink(path.c_str());
+        }
+    }
+}
+
+// The folder and then its lock go; the lock is held until then.
+void remove_temp_folder(const std::string &shared, const std::string &folder,
+                        const std::string &lock, int fd)
+{
+    empty_folder(shared, folder);
+    if (rmdir(folder.c_str()) != 0 && errno != ENOENT)
+        quillog_line("Temporary files: could not remove ", folder);
+    unlink(lock.c_str());
+    close(fd);
+}
+
+std::string absolute(const std::string &relative)
+{
+    char cwd[4096];
+    if (getcwd(cwd, sizeof(cwd)) == nullptr)
+        return relative;
+    return std::string(cwd) + "/" + relative;
+}
+
+} // namespace
+
+const std::string &get_own_temp_dir()
+{
+    static std::string dir;
+    if (!own_temp.claimed) {
+        own_temp.claimed = true;
+        const std::string shared = absolute(get_temp_dir().substr(2));
+        const std::string pid = std::to_string(getpid());
+        for (int n = 0; n < 100 && own_temp.fd < 0; n++) {
+            own_temp.name = n == 0 ? pid : pid + "-" + std::to_string(n);
+            own_temp.lock = shared + "/" + own_temp.name + ".lock";
+            own_temp.fd = hold_lock(own_temp.lock, true);
+        }
+        if (own_temp.fd < 0) {
+            own_temp.name.clear();
+            dir = get_temp_dir();
+            quillog_line("Temporary files: no folder of this game's own could be locked in ",
+                         shared, "; using it as it is");
+        } else {
+            own_temp.folder = shared + "/" + own_temp.name;
+            // A game of the same name that died left it.
+            empty_folder(shared, own_temp.folder);
+            dir = get_temp_dir() + "/" + own_temp.name;
+            quillog_line("Temporary files: ", dir);
+        }
+    }
+    create_dirs(dir);
+    return dir;
+}
+
+void remove_own_temp_dir()
+{
+    if (own_temp.fd < 0) {
+        own_temp.claimed = false;
+        return;
+    }
+    const std::string shared = own_temp.folder.substr(0, own_temp.folder.rfind('/'));
+    remove_temp_folder(shared, own_temp.folder, own_temp.lock, own_temp.fd);
+    own_temp = OwnTemp();
+}
+
+void remove_stale_temp_dirs()
+{
+    const std::string shared = absolute(get_temp_dir().substr(2));
+    DIR *d = opendir(shared.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> names;
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0) {
+            name.resize(name.size() - 5);
+            if (own_temp_name(name.c_str()) && name != own_temp.name)
+                names.push_back(name);
+        }
+    }
+    closedir(d);
+    for (const std::string &name : names) {
+        const std::string lock = shared + "/" + name + ".lock";
+        const int fd = hold_lock(lock, false);
+        if (fd < 0)
+            continue;
+        quillog_line("Temporary files: removing ", name, ", left by a game that ended");
+        remove_temp_folder(shared, shared + "/" + name, lock, fd);
+    }
+}
+
 void convert_path_in_place(std::string &s)
 {
     if (s.compare(0, 3, "./\\") == 0)
@@ -62,7 +250,7 @@ void convert_path_in_place(std::string &s)
             c = '/';
     }
     if (s.size() >= 11 && s.compare(2, 9, "Data/Temp") == 0)
-        s = get_temp_dir() + s.substr(11);
+        s = get_own_temp_dir() + s.substr(11);
 }
 
 std::string convert_path(const std::string &path)

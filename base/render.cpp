@@ -2,10 +2,12 @@
 
 #include "glslshader.h"
 #include "render_gl.h"
+#include "texturegen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 RenderData render_data = {1.0f, 0xFFFFFFFFu, 0, 0, 2.0f / 854.0f, 2.0f / 480.0f};
 Framebuffer *current_fbo = nullptr;
@@ -19,6 +21,12 @@ float scaler = 1.0f;
 uint32_t white_tex = 0;
 // GL_MAX_TEXTURE_SIZE of the current context; 0 without one.
 int context_texture_size = 0;
+// The kept pictures' textures and sizes; 0 = none.
+struct KeptPicture {
+    uint32_t texture = 0;
+    int width = 0, height = 0;
+};
+KeptPicture kept[KEPT_PICTURES];
 
 float positions[12];
 BaseColor colors[6];
@@ -34,8 +42,6 @@ void init()
     render_data.last_tex = 0xFFFFFFFFu;
     context_texture_size = get_max_texture_size();
     white_tex = create_tex((void *)white, RGBA, 1, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     for (int i = 0; i < 12; i++)
         texcoord2[i] = render_texcoords[i];
     render_data.y_sign = 1.0f;
@@ -45,10 +51,7 @@ void init()
     glGenTextures(1, &back);
     render_data.back_tex = back;
     glBindTexture(GL_TEXTURE_2D, back);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    set_plain_texture_parameters();
     render_data.last_tex = 0xFFFFFFFFu;
 }
 
@@ -58,6 +61,11 @@ void release()
         delete_tex(white_tex);
     if (render_data.back_tex != 0)
         delete_tex(render_data.back_tex);
+    for (KeptPicture &k : kept) {
+        if (k.texture != 0)
+            delete_tex(k.texture);
+        k = KeptPicture();
+    }
     white_tex = 0;
     render_data.back_tex = 0;
     context_texture_size = 0;
@@ -105,14 +113,12 @@ uint32_t create_tex(void *pixels, Format format, int width, int height)
 {
     GLuint tex;
     glGenTextures(1, &tex);
+    texture_changed(tex);
     bind_texture(tex);
     GLenum gl_format = format == RGBA ? GL_RGBA : GL_ALPHA;
     glTexImage2D(GL_TEXTURE_2D, 0, gl_format, width, height, 0, gl_format, GL_UNSIGNED_BYTE,
                  pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    set_plain_texture_parameters();
     return tex;
 }
 
@@ -138,12 +144,14 @@ void forget_texture(uint32_t tex)
 void delete_tex(uint32_t tex)
 {
     forget_texture(tex);
+    texture_changed(tex);
     GLuint t = tex;
     glDeleteTextures(1, &t);
 }
 
 void set_tex_filter(uint32_t tex, bool linear)
 {
+    texture_changed(tex);
     bind_texture(tex);
     const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -176,6 +184,187 @@ void set_rect(float x1, float y1, float x2, float y2, BaseColor color)
         colors[i] = color;
     for (int i = 0; i < 12; i++)
         texcoord1[i] = render_texcoords[i];
+}
+
+void set_quad(const float pos[8], const float uv[8], BaseColor color)
+{
+    // The corners of the two triangles, as a one-quad draw has them.
+    for (int i = 0; i < 6; i++) {
+        const int c = QUAD_TRIANGLE_CORNERS[i];
+        positions[i * 2] = pos[c * 2];
+        positions[i * 2 + 1] = pos[c * 2 + 1];
+        texcoord1[i * 2] = uv[c * 2];
+        texcoord1[i * 2 + 1] = uv[c * 2 + 1];
+        colors[i] = color;
+    }
+}
+
+namespace
+{
+// Points GL back at the one-quad arrays after a draw from other arrays.
+void point_at_one_quad_arrays()
+{
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glTexCoordPointer(2, GL_FLOAT, 0, texcoord2);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glTexCoordPointer(2, GL_FLOAT, 0, texcoord1);
+    glVertexPointer(2, GL_FLOAT, 0, positions);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+}
+
+// The run keeps each quad as the six corners of a one-quad draw, so a GL
+// draw of the run is the one-quad draws laid end to end.
+struct QuadRun
+{
+    uint32_t texture = 0;
+    bool blend = true;
+    int quads = 0;
+    float positions[MAX_BATCH_QUADS * 12];
+    float texcoords[MAX_BATCH_QUADS * 12];
+    BaseColor colors[MAX_BATCH_QUADS * 6];
+    float unit1[SPRITE_QUADS_PER_DRAW * 12];
+
+    QuadRun()
+    {
+        for (int q = 0; q < SPRITE_QUADS_PER_DRAW; q++)
+            std::copy(render_texcoords, render_texcoords + 12, unit1 + q * 12);
+    }
+};
+
+QuadRun &quad_run()
+{
+    static QuadRun *run = new QuadRun;
+    return *run;
+}
+
+Fingerprint print;
+uint64_t quads_printed = 0;
+bool quads_drawn = true;
+
+uint64_t bits(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    return uint64_t(x) | (uint64_t(y) << 32);
+}
+
+void mix_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
+              BaseColor color)
+{
+    print.mix(uint64_t(texture) | (uint64_t(texture_generation(texture)) << 32));
+    print.mix(uint64_t(color.get_int()) | (uint64_t(blend) << 32));
+    for (int i = 0; i < 8; i += 2) {
+        print.mix(bits(pos[i], pos[i + 1]));
+        print.mix(bits(uv[i], uv[i + 1]));
+    }
+    quads_printed++;
+}
+} // namespace
+
+Fingerprint &quad_print()
+{
+    return print;
+}
+
+uint64_t quad_count()
+{
+    return quads_printed;
+}
+
+void set_quads_drawn(bool on)
+{
+    quads_drawn = on;
+}
+
+void keep_picture(int slot, int width, int height)
+{
+    if (slot < 0 || slot >= KEPT_PICTURES || width <= 0 || height <= 0)
+        return;
+    KeptPicture &k = kept[slot];
+    if (k.texture == 0 || k.width != width || k.height != height) {
+        if (k.texture == 0) {
+            GLuint tex;
+            glGenTextures(1, &tex);
+            k.texture = tex;
+        }
+        bind_texture(k.texture);
+        // The layout of the targets (fbo.cpp), so the copy is a plain one.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        set_plain_texture_parameters();
+        k.width = width;
+        k.height = height;
+    }
+    bind_texture(k.texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+}
+
+bool draw_kept_picture(int slot, int width, int height)
+{
+    if (slot < 0 || slot >= KEPT_PICTURES)
+        return false;
+    const KeptPicture &k = kept[slot];
+    if (k.texture == 0 || k.width != width || k.height != height)
+        return false;
+    // The whole target in clip space, texel (0, 0) at GL's first pixel as
+    // the copy took it: each pixel centre samples its own texel.
+    static const float pos[8] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
+    static const float uv[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+    set_quad(pos, uv, BaseColor());
+    set_blending(false);
+    draw_tex_impl_pre(k.texture);
+    set_blending(true);
+    return true;
+}
+
+void batch_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
+                BaseColor color)
+{
+    mix_quad(texture, blend, pos, uv, color);
+    if (!quads_drawn)
+        return;
+    QuadRun &run = quad_run();
+    if (run.quads > 0 && (run.texture != texture || run.blend != blend ||
+                          run.quads == MAX_BATCH_QUADS))
+        flush_quads();
+    run.texture = texture;
+    run.blend = blend;
+    const int q = run.quads++;
+    for (int i = 0; i < 6; i++) {
+        const int c = QUAD_TRIANGLE_CORNERS[i];
+        run.positions[q * 12 + i * 2] = pos[c * 2];
+        run.positions[q * 12 + i * 2 + 1] = pos[c * 2 + 1];
+        run.texcoords[q * 12 + i * 2] = uv[c * 2];
+        run.texcoords[q * 12 + i * 2 + 1] = uv[c * 2 + 1];
+        run.colors[q * 6 + i] = color;
+    }
+}
+
+void flush_quads()
+{
+    QuadRun &run = quad_run();
+    if (run.quads == 0)
+        return;
+    if (!run.blend)
+        set_blending(false);
+    if (render_data.effect == 0)
+        shader_set_texture();
+    bind_texture(run.texture);
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glTexCoordPointer(2, GL_FLOAT, 0, run.unit1);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    for (int first = 0; first < run.quads; first += SPRITE_QUADS_PER_DRAW) {
+        const int n = std::min(run.quads - first, SPRITE_QUADS_PER_DRAW);
+        glVertexPointer(2, GL_FLOAT, 0, run.positions + first * 12);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, run.colors + first * 6);
+        glTexCoordPointer(2, GL_FLOAT, 0, run.texcoords + first * 12);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(n * 6));
+    }
+    point_at_one_quad_arrays();
+    if (!run.blend)
+        set_blending(true);
+    run.quads = 0;
 }
 
 void draw_tex(float x1, float y1, float x2, float y2, BaseColor color, uint32_t texture)
@@ -251,22 +440,19 @@ void draw_tex_quads(uint32_t texture, const float *batch_positions,
         glDrawRangeElements(GL_TRIANGLES, 0, GLuint(n * 4 - 1), GLsizei(n * 6),
                             GL_UNSIGNED_SHORT, tables.indices);
     }
-    glClientActiveTextureARB(GL_TEXTURE1_ARB);
-    glTexCoordPointer(2, GL_FLOAT, 0, texcoord2);
-    glClientActiveTextureARB(GL_TEXTURE0_ARB);
-    glTexCoordPointer(2, GL_FLOAT, 0, texcoord1);
-    glVertexPointer(2, GL_FLOAT, 0, positions);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+    point_at_one_quad_arrays();
 }
 
 void update_tex(uint32_t tex, int x, int y, int width, int height, const void *pixels)
 {
+    texture_changed(tex);
     bind_texture(tex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 uint32_t copy_rect(int x1, int y1, int x2, int y2)
 {
+    texture_changed(render_data.back_tex);
     bind_texture(render_data.back_tex);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, x1, y1, x2 - x1, y2 - y1, 0);
     return render_data.back_tex;

@@ -139,6 +139,56 @@ inline float map_y(float py)
 // axis-aligned rectangle with the full-quad coordinates.
 void set_rect(float x1, float y1, float x2, float y2, BaseColor color);
 
+// Fills the one-quad arrays from four corners (top left, top right, bottom
+// right, bottom left) of clip positions and unit-0 coordinates.
+void set_quad(const float pos[8], const float uv[8], BaseColor color);
+// Adds a quad, its corners as set_quad takes them, to the run of plain
+// sprite quads, drawing the run first when its texture or blending differs
+// or it is full. The run is drawn as the quads would be one by one: the
+// texture program, the default blend, blending off for an opaque run.
+void batch_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
+                BaseColor color);
+// Draws the run of quads, if any; before any other drawing.
+void flush_quads();
+
+// A fingerprint of drawing: two 64-bit lanes, so that two different
+// pictures of tens of thousands of quads do not meet by chance.
+struct Fingerprint
+{
+    uint64_t a = 0, b = 0;
+    bool operator==(const Fingerprint &o) const { return a == o.a && b == o.b; }
+    bool operator!=(const Fingerprint &o) const { return !(*this == o); }
+    void mix(uint64_t w)
+    {
+        a = (a ^ w) * 0x9E3779B97F4A7C15ull;
+        a ^= a >> 29;
+        b = (b + w * 0xC2B2AE3D27D4EB4Full);
+        b = ((b << 31) | (b >> 33)) * 0x9E3779B185EBCA87ull;
+    }
+};
+// Every quad given to batch_quad is mixed, in order, into this print:
+// texture, its content's generation, blending, corners, colour; the
+// quads are counted beside it.
+Fingerprint &quad_print();
+uint64_t quad_count();
+// While off, batch_quad only fingerprints its quads and draws nothing.
+void set_quads_drawn(bool on);
+// Kept copies of the whole current target (width x height pixels), taken
+// after some layers are drawn and drawn back in their place later: a copy
+// is drawn pixel for pixel with blending off, so it is the same to the bit
+// as the layers drawn anew. The copies are dropped with the renderer;
+// drawing one says false (and draws nothing) when its slot holds none of
+// that size. A few slots, so that an animation's few pictures all stay.
+constexpr int KEPT_PICTURES = 4;
+void keep_picture(int slot, int width, int height);
+bool draw_kept_picture(int slot, int width, int height);
+// The most quads of a run in one GL draw. Measured on the editor's big map
+// under Mesa's software GL (tens of thousands of sprites of 2 or 3 pixels):
+// a tick's CPU was about the same from 8 to 32 quads a draw and least
+// there, against 1 (one draw a sprite, 1.4 times as much) and 170 (over
+// twice as much).
+constexpr int SPRITE_QUADS_PER_DRAW = 16;
+
 void draw_tex(float x1, float y1, float x2, float y2, BaseColor color, uint32_t texture);
 void draw_tex_impl_pre(uint32_t texture);
 void draw_tex_impl(uint32_t texture);

@@ -66,4 +66,14 @@ QUILL_GL_ENTRY_POINTS(QUILL_GL_DECLARE)
 #define glUniform4fARB quill_glUniform4fARB
 #define glGetUniformLocationARB quill_glGetUniformLocationARB
 
+// The bound 2D texture sampled as stored: nearest texel, clamped to its
+// edge.
+inline void set_plain_texture_parameters()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 #endif

@@ -20,6 +20,7 @@
 #include "render.h"
 #include "transition.h"
 
+#include <algorithm>
 
 // SDL key codes of the default controls (SDLK_UP ... SDLK_RETURN); this
 // module sees no SDL header.
@@ -68,48 +69,158 @@ int GameManager::window_scale = 1;
 
 // ---- input ------------------------------------------------------------------
 
+namespace
+{
+
+// Keys and buttons that went down and up within one poll, as a fast tap, a
+// synthetic click or a press made while a long tick (a level load) held the
+// queue send them: each is seen pressed for the tick of its press and
+// released in the next, so whatever reads the press this tick (the
+// bindings, the on-screen keyboard, a script asking whether it is down)
+// gets it.
+struct HeldOver {
+    int codes[16];
+    int count = 0;
+
+    // Holds the release of a code pressed this tick over to the next one;
+    // false when the code is not pressed this tick or the list is full.
+    bool hold(InputList &list, int code)
+    {
+        if (!list.is_pressed_once(code))
+            return false;
+        for (int i = 0; i < count; i++)
+            if (codes[i] == code)
+                return true;
+        if (count >= 16)
+            return false;
+        codes[count++] = code;
+        return true;
+    }
+    // The code went down again: it stays held.
+    void forget(int code)
+    {
+        for (int i = 0; i < count; i++)
+            if (codes[i] == code)
+                codes[i--] = codes[--count];
+    }
+    void release(InputList &list)
+    {
+        for (int i = 0; i < count; i++)
+            list.remove(codes[i]);
+        count = 0;
+    }
+};
+
+HeldOver keys_to_release;
+HeldOver clicks_to_release;
+
+// Where the tick's mouse stands when a button went down or up in its poll.
+// A slow tick takes a press, its release and the moves after them in one
+// poll, and the mouse's place after the poll is where it went next (the
+// next button), not where the player clicked: a press acts where it went
+// down and a release where it let go. The poll's first press wins over its
+// releases, and a release held over to the next tick gives that tick its
+// place, since the events that read a press a tick late act then.
+struct ButtonPlace {
+    bool pressed = false, released = false;
+    int x = 0, y = 0;
+
+    void take(bool press, int px, int py)
+    {
+        if (pressed)
+            return;
+        pressed = press;
+        released = !press;
+        x = px;
+        y = py;
+    }
+    bool set() const { return pressed || released; }
+};
+
+ButtonPlace poll_place;
+ButtonPlace held_release_place;
+
+// Taps held back while the game's lock lasts: keys that went down and up
+// within one poll, each pressed once the lock is over.
+struct HeldBack {
+    int codes[16];
+    int count = 0;
+    int ticks = 0;
+
+    // False when no lock is on, the key was not pressed in this poll or the
+    // list is full: the tap then goes as any other.
+    bool hold(InputList &list, int code)
+    {
+        if (ticks <= 0 || !list.is_pressed_once(code) || count >= 16)
+            return false;
+        list.drop(code);
+        codes[count++] = code;
+        return true;
+    }
+    // One tick of the lock gone; after the last, the held taps are pressed
+    // for a tick and released in the next.
+    void count_down(InputList &list)
+    {
+        if (ticks <= 0 || --ticks > 0)
+            return;
+        for (int i = 0; i < count; i++) {
+            list.add(codes[i]);
+            if (GameManager::frame)
+                GameManager::frame->last_key = codes[i];
+            if (!keys_to_release.hold(list, codes[i]))
+                list.remove(codes[i]);
+        }
+        count = 0;
+    }
+};
+
+HeldBack held_back;
+
+} // namespace
+
+void GameManager::hold_key_presses(int ticks)
+{
+    held_back.ticks = std::max(held_back.ticks, ticks);
+}
+
 void GameManager::on_key(int code, bool down)
 {
     if (down) {
+        keys_to_release.forget(code);
         keyboard.add(code);
         if (frame)
             frame->last_key = code;
-    } else {
+    } else if (held_back.hold(keyboard, code)) {
+        if (frame && frame->last_key == code)
+            frame->last_key = -1;
+    } else if (!keys_to_release.hold(keyboard, code)) {
         keyboard.remove(code);
     }
 }
 
-namespace
-{
-
-// Buttons that went down and up within one poll, as a fast click or a
-// synthetic one sends them: each is seen pressed for the tick of its press
-// and released in the next, so whatever reads the press this tick (the
-// on-screen keyboard, a script asking whether the button is down) gets the
-// click.
-int clicks_to_release[16];
-int click_count = 0;
-
-} // namespace
-
-void GameManager::on_mouse(int button, bool down)
+void GameManager::on_mouse(int button, bool down, int x, int y)
 {
     if (down) {
+        // Held down again: no release is held over to the next tick.
+        held_release_place = ButtonPlace();
+        poll_place.take(true, x, y);
+        clicks_to_release.forget(button);
         mouse.add(button);
-        return;
+    } else if (clicks_to_release.hold(mouse, button)) {
+        held_release_place = ButtonPlace();
+        held_release_place.take(false, x, y);
+    } else {
+        poll_place.take(false, x, y);
+        mouse.remove(button);
     }
-    if (mouse.is_pressed_once(button) && click_count < 16) {
-        clicks_to_release[click_count++] = button;
-        return;
-    }
-    mouse.remove(button);
 }
 
-static void release_clicks()
+static void release_held_over()
 {
-    for (int i = 0; i < click_count; i++)
-        GameManager::mouse.remove(clicks_to_release[i]);
-    click_count = 0;
+    keys_to_release.release(GameManager::keyboard);
+    clicks_to_release.release(GameManager::mouse);
+    poll_place = held_release_place;
+    held_release_place = ButtonPlace();
 }
 
 static void toggle_fullscreen()
@@ -146,6 +257,7 @@ void GameManager::init()
     platform_init();
     // A save cut short by a crash is put right before anything reads it.
     File::recover_replacements();
+    remove_stale_temp_dirs();
     media.init();
 
     quillog_line("Set window");
@@ -212,13 +324,16 @@ void GameManager::exit_sequence()
     if (window_created)
         release_window_objects();
     platform_exit();
+    remove_own_temp_dir();
     // A later init in this process opens a new window, where no key or
     // button is held yet.
     window_created = false;
     fullscreen = false;
     keyboard.clear();
     mouse.clear();
-    click_count = 0;
+    keys_to_release.count = 0;
+    clicks_to_release.count = 0;
+    poll_place = held_release_place = ButtonPlace();
     last_keyboard = 0;
     input.clear();
 }
@@ -291,7 +406,8 @@ bool GameManager::update()
     const Tick tick;
     keyboard.update();
     mouse.update();
-    release_clicks();
+    release_held_over();
+    held_back.count_down(keyboard);
     last_keyboard = keyboard.last;
     JoyToKey::early_update();
     platform_poll_events();
@@ -327,6 +443,10 @@ bool GameManager::update()
     joystick_flags = joy;
 
     platform_get_mouse_pos(&mouse_x, &mouse_y);
+    if (poll_place.set()) {
+        mouse_x = poll_place.x;
+        mouse_y = poll_place.y;
+    }
     JoyToKey::update();
 
     int result = update_frame();

@@ -71,7 +71,12 @@ public:
     static void set_scale_type(int type);
 
     static void on_key(int code, bool down);
-    static void on_mouse(int button, bool down);
+    static void on_mouse(int button, bool down, int x, int y);
+    // A key tapped (down and up within one poll, as a tap made while a long
+    // load held the tick) during the next ticks, the game's input lock, is
+    // held back and pressed in the tick after them, then released; keys
+    // held down go as usual.
+    static void hold_key_presses(int ticks);
 
     static bool is_player_pressed(int player, int mask);
     static bool is_player_pressed_once(int player, int mask);

@@ -58,6 +58,13 @@ void InputList::remove(int code)
         entries[i].state = RELEASED;
 }
 
+void InputList::drop(int code)
+{
+    int i = find(code);
+    if (i >= 0)
+        entries[i] = entries[--count];
+}
+
 void InputList::update()
 {
     int i = 0;

@@ -32,6 +32,8 @@ public:
 
     void add(int code);
     void remove(int code);
+    // The code leaves the list at once, as if it never went down.
+    void drop(int code);
     void update();
     void clear();
     bool is_pressed(int code) const;

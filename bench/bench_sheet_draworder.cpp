@@ -5,7 +5,9 @@
 // layer-value mode (Q 0) and the depth-bucket mode (Q 1). Counts the layer
 // renumberings per 1,000 ticks and the allocations per tick. The same ticks
 // with every event called one by one, as the sorts done at once stand in
-// for, show what those sorts save.
+// for, show what those sorts save. The counter time/(n log2 n) stays flat
+// while the order grows as n log n; after the runs a line per mode gives
+// each step's growth beside what n log n would give.
 #include "benchframe.h"
 #include "generated/objects.h"
 #include "game/draworder/draworder.h"
@@ -15,7 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -73,8 +80,14 @@ void draw_order(benchmark::State &state, void (*run)(Frames *, int, int))
     const uint64_t renumbered = Layer::renumber_count;
     for (auto _ : state)
         tick();
+    // Read before the counters' map grows by a node.
+    const size_t allocated = allocation_count() - allocs;
     const double ticks = double(state.iterations());
-    state.counters["allocs/tick"] = benchmark::Counter(double(allocation_count() - allocs) / ticks);
+    const double n = double(state.range(0));
+    state.counters["allocs/tick"] = benchmark::Counter(double(allocated) / ticks);
+    state.counters["time/(n log2 n)"] =
+        benchmark::Counter(n * std::log2(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
     state.counters["renumber/1000 ticks"] =
         benchmark::Counter(double(Layer::renumber_count - renumbered) * 1000.0 / ticks);
     frame.instances[TYPE_DATASPRITE_252].back->alterables->values[Q] = 0;
@@ -95,12 +108,72 @@ void BM_DrawOrderOneByOne(benchmark::State &state)
 // Objects and Q of DataSprite_252.
 void scenes(benchmark::internal::Benchmark *b)
 {
+    for (int q : {0, 1})
+        for (int n : {1000, 2000, 5000, 10000, 20000})
+            b->Args({n, q});
+    b->Unit(benchmark::kMicrosecond);
+}
+void few_scenes(benchmark::internal::Benchmark *b)
+{
     b->Args({2000, 0})->Args({2000, 1})->Args({10000, 0})->Args({10000, 1});
     b->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_DrawOrder)->Apply(scenes);
-BENCHMARK(BM_DrawOrderOneByOne)->Apply(scenes);
+BENCHMARK(BM_DrawOrderOneByOne)->Apply(few_scenes);
+
+// The console's table, then each benchmark's growth from one object count
+// to the next, per mode.
+class GrowthReporter : public benchmark::ConsoleReporter
+{
+public:
+    GrowthReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            const std::string &args = r.run_name.args; // "n/q"
+            const size_t slash = args.find('/');
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0 || slash == std::string::npos)
+                continue;
+            const std::string mode = r.run_name.function_name + " Q " + args.substr(slash + 1);
+            times[mode][std::stoi(args.substr(0, slash))] = r.GetAdjustedCPUTime();
+        }
+    }
+    void Finalize() override
+    {
+        std::ostream &out = GetOutputStream();
+        for (const auto &mode : times) {
+            out << mode.first << ": growth of the time per tick";
+            const std::pair<const int, double> *prev = nullptr;
+            for (const auto &at : mode.second) {
+                if (prev != nullptr) {
+                    const double n0 = prev->first, n1 = at.first;
+                    char line[96];
+                    std::snprintf(line, sizeof line, "  %d -> %d: %.2fx (n log n %.2fx)",
+                                  prev->first, at.first, at.second / prev->second,
+                                  n1 * std::log2(n1) / (n0 * std::log2(n0)));
+                    out << line;
+                }
+                prev = &at;
+            }
+            out << "\n";
+        }
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    std::map<std::string, std::map<int, double>> times;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,11 +3,15 @@
 // laid out on the grid (the tile cursor, the hovered object and the scale
 // and place events walk them every tick); "loadeditor" rebuilds rooms of
 // 35 x 20 and 70 x 40 cells on three layers through scripts that return at
-// once. Goals: 1 ms and 3 ms per pass, 150 ms and 500 ms per load; a room
-// of 320 x 320 cells whose 101,000 walls the scripts make, place and dress
-// opens in 1 s. With
+// once. Goals: 1 ms and 3 ms per pass, 150 ms and 500 ms per load. With
 // Right held over 2,100 objects the canvas refreshes its thumbnail each pass
 // (goal 0.3 ms).
+//
+// The real game on a copy of the sample, its own scripts loaded as the game
+// loads them, opens a room of 320 x 320 cells whose 101,000 walls the
+// sample's "placetile" makes, places and dresses, from the editor's level
+// list (goal 1 s), and ticks on its canvas (goal 16.7 ms of CPU a tick;
+// the event pass alone is measured too). These need a display.
 //
 // The drawing tools: a line traced across a 33 x 18 level's diagonal with a
 // walker that answers by the point's cell (goal 5 ms), a filled rectangle
@@ -40,11 +44,15 @@
 #include "generated/frame1_1.h"
 #include "generated/objects.h"
 #include "game/spine/access.h"
+#include "fpslimit.h"
 #include "objects/ini.h"
 #include "objects/luaext.h"
 #include "objects/tilemap.h"
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_text.h"
+#include "picturecache.h"
+#include "platform.h"
+#include "platform_display.h"
 #include "quillog.h"
 #include "run.h"
 
@@ -54,11 +62,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace sheet;
 
@@ -348,49 +363,6 @@ static void BM_LoadEditor(benchmark::State &state)
     frame.reset();
 }
 BENCHMARK(BM_LoadEditor)->Args({35, 20})->Args({70, 40})->Unit(benchmark::kMillisecond);
-
-// A map of 320 x 320 cells opened in the editor, a wall on every inner cell
-// of layer 0: about 101,000 objects made, placed on their cells and given
-// the sample's wall sprite, as the sample's "placetile" does (goal 1 s).
-static void BM_OpenBigMap(benchmark::State &state)
-{
-    BenchWorkFolder scratch;
-    Frames *opened = open_editor(state, scratch);
-    if (opened == nullptr)
-        return;
-    Frames &frame = *opened;
-    std::filesystem::create_directories("Data");
-    std::filesystem::copy(std::string(WUVOLO_SAMPLE_DIR) + "/Data/Sprites", "Data/Sprites",
-                          std::filesystem::copy_options::recursive);
-    run_chunk("bench_bigmap.lua",
-              "function loadtile() return 'object001' end\n"
-              "function placetile(name, x, y, layer)\n"
-              "    local handle = KS_create(name)\n"
-              "    local obj = kesh.newObject(handle)\n"
-              "    if obj == nil then return end\n"
-              "    obj.values[1], obj.values[4], obj.values[5], obj.values[9] = 3, x, y, layer\n"
-              "    obj.x, obj.y = 24 * x + 12, 24 * y + 12\n"
-              "    KS_loadsprite(handle, 'wall', 0, false)\n"
-              "end\n");
-    const int side = 320;
-    write_bench_level(frame, side, side, [](int x, int y, int layer, int t[2]) {
-        t[0] = 1;
-        t[1] = 0;
-        return layer == 0 && x > 0 && y > 0 && x < side - 1 && y < side - 1;
-    });
-    for (auto _ : state) {
-        INI::reset_cache("./Data\\Worlds\\bench\\0level.ld");
-        frame.start_loop(LOOP_LOADEDITOR, 1);
-        state.PauseTiming();
-        state.counters["objects"] = double(frame.instances[TYPE_OBJECT001_21].size());
-        frame.clean_instances();
-        each(&frame, TYPE_OBJECT001_21, [](FrameObject *o) { o->destroy(); });
-        frame.clean_instances();
-        state.ResumeTiming();
-    }
-    frame.reset();
-}
-BENCHMARK(BM_OpenBigMap)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 namespace
 {
@@ -915,5 +887,354 @@ static void BM_DeleteLevel(benchmark::State &state)
         benchmark::Counter(double(deleted) / double(state.iterations()));
 }
 BENCHMARK(BM_DeleteLevel)->Unit(benchmark::kMillisecond);
+
+// ---- a map of 320 x 320 cells in the game on the sample ------------------------
+//
+// The real game, started once in a scratch copy of the sample (its asset
+// file and data folder, the scripts as the game loads them), driven by
+// pushed keys and clicks from the intro to the editor's level list of
+// "1world", whose first level is a room of 320 x 320 cells with a wall on
+// every inner cell of layer 0: about 101,000 units that the sample's own
+// "placetile" makes, places and dresses. Needs a display (xvfb-run).
+
+namespace bigmap
+{
+
+constexpr int SIDE = 320;
+
+void tick(int n = 1)
+{
+    for (int i = 0; i < n; i++) {
+        LuaObject::start_gc();
+        const bool running = GameManager::update();
+        LuaObject::stop_gc();
+        if (!running) {
+            std::fprintf(stderr, "the game ended\n");
+            std::exit(1);
+        }
+    }
+}
+
+void push_key(int sym, bool down)
+{
+    SDL_Event e = {};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+}
+
+void push_button(bool down)
+{
+    SDL_Event e = {};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    // Where the pointer is, as the window's own events carry it.
+    SDL_GetMouseState(&e.button.x, &e.button.y);
+    SDL_PushEvent(&e);
+}
+
+void tap(int sym)
+{
+    push_key(sym, true);
+    tick();
+    push_key(sym, false);
+    tick();
+}
+
+const std::string &menu()
+{
+    return string(last(&static_frames, TYPE_DATAEDITOR_194), C);
+}
+
+const std::string &selected()
+{
+    return string(last(&static_frames, TYPE_DATAEDITOR2_241), C);
+}
+
+template <class Test> bool tick_until(Test test, int limit)
+{
+    for (int i = 0; i < limit && !test(); i++)
+        tick();
+    return test();
+}
+
+void need(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "never reached %s (menu %s)\n", what, menu().c_str());
+        std::exit(1);
+    }
+}
+
+// The living instance of type whose string A is name.
+FrameObject *named(int type, const std::string &name)
+{
+    FrameObject *found = nullptr;
+    each(&static_frames, type, [&](FrameObject *o) {
+        if (alive(o) && string(o, A) == name)
+            found = o;
+    });
+    return found;
+}
+
+void point_at(FrameObject *obj)
+{
+    need(obj != nullptr, "the button to click");
+    int box[4];
+    obj->get_screen_aabb(box);
+    const int x = (box[0] + box[2]) / 2, y = (box[1] + box[3]) / 2;
+    SDL_WarpMouseInWindow(SDL_GL_GetCurrentWindow(), x, y);
+    for (int i = 0; i < 25; i++) {
+        SDL_PumpEvents();
+        int mx, my;
+        SDL_GetMouseState(&mx, &my);
+        if (mx == x && my == y)
+            break;
+        SDL_Delay(10);
+    }
+    tick(2);
+}
+
+void click(FrameObject *obj)
+{
+    point_at(obj);
+    push_button(true);
+    tick();
+    push_button(false);
+    tick(2);
+}
+
+// A map file of three layers of SIDE x SIDE cells, the inner cells of the
+// first a wall (tile-set cell 1, 0), every other cell empty (255, 255).
+std::string big_map_file()
+{
+    auto u8 = [](std::string &s, unsigned v) { s += char(v & 0xFF); };
+    auto u16 = [&](std::string &s, unsigned v) {
+        u8(s, v);
+        u8(s, v >> 8);
+    };
+    auto u32 = [&](std::string &s, uint32_t v) {
+        u16(s, v & 0xFFFF);
+        u16(s, v >> 16);
+    };
+    std::string layers;
+    u16(layers, 3);
+    for (int layer = 0; layer < 3; layer++) {
+        std::string tiles(size_t(SIDE) * SIDE * 2, '\xff');
+        for (int y = 1; layer == 0 && y < SIDE - 1; y++)
+            for (int x = 1; x < SIDE - 1; x++) {
+                tiles[(size_t(y) * SIDE + x) * 2] = 1;
+                tiles[(size_t(y) * SIDE + x) * 2 + 1] = 0;
+            }
+        uLongf size = compressBound(uLong(tiles.size()));
+        std::string packed(size, '\0');
+        compress(reinterpret_cast<Bytef *>(&packed[0]), &size,
+                 reinterpret_cast<const Bytef *>(tiles.data()), uLong(tiles.size()));
+        packed.resize(size);
+        u32(layers, SIDE);
+        u32(layers, SIDE);
+        // The tile-set settings every map of the game holds.
+        u16(layers, 12);
+        u16(layers, 12);
+        u8(layers, 0);
+        u8(layers, 255);
+        u32(layers, 0);
+        u32(layers, 0);
+        u32(layers, 0x3F800000);
+        u32(layers, 0x3F800000);
+        u8(layers, 0);
+        u8(layers, 0);
+        u8(layers, 1);
+        u32(layers, 0x3F800000);
+        for (int i = 0; i < 3; i++)
+            u8(layers, 255);
+        u8(layers, 1);
+        layers += "MAIN";
+        u32(layers, uint32_t(packed.size()));
+        layers += packed;
+    }
+    std::string file = "ACHTUNG!";
+    u16(file, 261);
+    file += "MAP ";
+    u32(file, 2);
+    u16(file, 0);
+    file += "LAYR";
+    u32(file, uint32_t(layers.size()));
+    return file + layers;
+}
+
+
+// The game on the level list of "1world", started once; false without a
+// display.
+bool at_level_list()
+{
+    static bool started = false;
+    if (started)
+        return true;
+    if (std::getenv("DISPLAY") == nullptr)
+        return false;
+    started = true;
+    static BenchWorkFolder folder;
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    namespace fs = std::filesystem;
+    fs::copy(WUVOLO_SAMPLE_DIR "/Data", "Data", fs::copy_options::recursive);
+    for (const char *file : {"Assets.dat", "icon.bmp", "data.txt"})
+        fs::copy_file(std::string(WUVOLO_SAMPLE_DIR "/") + file, file);
+    std::ofstream("Data/Worlds/1world/1level.l", std::ios::binary) << big_map_file();
+    const std::string data = bench_data_home() + "/Wuvolo";
+    fs::create_directories(data);
+    std::ofstream(data + "/SettingsC.txt")
+        << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n";
+    std::ofstream(data + "/tu.vo") << "[tuvo]\nfirsttime=1\n";
+    // What the other benchmarks of this program left to the scripts: every
+    // missing global answering with nothing.
+    run_chunk("bench_plain.lua", "setmetatable(_G, nil)\n");
+    // The frame they set up by hand was never started as the game starts
+    // it: nothing of it is to be ended.
+    static_frames.reset();
+    static_frames.index = -1;
+    register_game();
+    GameManager::init();
+    platform_set_vsync(false);
+    FPSLimiter::is_needed = [] { return false; };
+    for (int i = 0; i < 1000 && !platform_has_focus(); i++) {
+        if (i % 25 == 0)
+            SDL_SetWindowInputFocus(SDL_GL_GetCurrentWindow());
+        SDL_PumpEvents();
+        SDL_Delay(20);
+    }
+    // The intro, then the main menu's "editor" by keys.
+    tick(25);
+    tap(SDLK_SPACE);
+    need(tick_until([] { return menu() == "main" && selected() == "start"; }, 200), "main");
+    for (const char *next : {"custom", "settings", "editor"}) {
+        tick(12);
+        tap(SDLK_DOWN);
+        need(tick_until([&] { return selected() == next; }, 15), next);
+    }
+    tick(12);
+    tap(SDLK_RETURN);
+    need(tick_until([] { return menu() == "editor_start"; }, 30), "the editor's start");
+    tick(10);
+    click(named(TYPE_EDITOREDITORBUTTON_206, "editor_start_world"));
+    need(tick_until([] { return menu() == "world"; }, 10), "the world list");
+    tick(10);
+    click(named(TYPE_EDITOREDITORBUTTON_206, "1world"));
+    need(tick_until([] { return menu() == "level"; }, 10), "the level list");
+    tick(10);
+    return true;
+}
+
+// From the level list the level's button is clicked; the canvas's first
+// picture ends the open.
+void open_level()
+{
+    point_at(named(TYPE_EDITORLEVELBUTTON_203, "1level"));
+    push_button(true);
+    tick();
+    push_button(false);
+    need(tick_until([] { return menu() == "editor"; }, 10), "the canvas");
+    tick();
+}
+
+// The editor menu's "return": the level list again, the canvas's objects
+// gone.
+void back_to_level_list()
+{
+    tick(10);
+    tap(SDLK_ESCAPE);
+    need(tick_until([] { return menu() == "editormenu"; }, 10), "the editor menu");
+    for (int i = 0; i < 10 && selected() != "return"; i++) {
+        tick(12);
+        tap(SDLK_DOWN);
+        tick_until([] { return selected() == "return"; }, 15);
+    }
+    tick(12);
+    tap(SDLK_RETURN);
+    need(tick_until([] { return menu() == "level"; }, 60), "the level list from the canvas");
+    tick(10);
+}
+
+// The canvas of the big map, the pointer resting on it.
+bool on_canvas()
+{
+    if (!at_level_list())
+        return false;
+    if (menu() == "editor")
+        return true;
+    open_level();
+    point_at(last(&static_frames, TYPE_GAMETOPLEFT_239));
+    tick(30);
+    return true;
+}
+
+} // namespace bigmap
+
+// The map opened from the level list, three times: the click's ticks to
+// the canvas's first picture. Goal: 1 s.
+static void BM_OpenBigMap(benchmark::State &state)
+{
+    if (!bigmap::at_level_list()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    if (bigmap::menu() == "editor")
+        bigmap::back_to_level_list();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        bigmap::open_level();
+        ms.push_back(std::chrono::duration<double, std::milli>(
+                         std::chrono::steady_clock::now() - start)
+                         .count());
+        state.PauseTiming();
+        state.counters["objects"] = double(static_frames.instances[TYPE_OBJECT001_21].size());
+        bigmap::back_to_level_list();
+        state.ResumeTiming();
+    }
+    // The first open makes the objects' storage; the later ones reuse it.
+    state.counters["first_ms"] = ms.empty() ? 0.0 : ms.front();
+    state.counters["goal_ms"] = 1000.0;
+}
+BENCHMARK(BM_OpenBigMap)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Whole ticks of the game on the big map's canvas, the pointer resting
+// on it: poll, event pass, draw, present (vertical sync and the limiter's
+// wait off). Goal: 16.7 ms of the main thread's CPU.
+static void BM_BigMapEditorTick(benchmark::State &state)
+{
+    if (!bigmap::on_canvas()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const uint64_t kept = kept_picture_draws();
+    for (auto _ : state)
+        bigmap::tick();
+    state.counters["ticks_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    // Ticks that drew the map's layers from their kept picture.
+    state.counters["kept_per_tick"] =
+        double(kept_picture_draws() - kept) / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_BigMapEditorTick)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+// The event pass of those ticks alone, the draw left out: its share of
+// the tick.
+static void BM_BigMapEditorEvents(benchmark::State &state)
+{
+    if (!bigmap::on_canvas()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        LuaObject::start_gc();
+        GameManager::update_frame();
+        LuaObject::stop_gc();
+        skip_drawing(static_frames);
+    }
+}
+BENCHMARK(BM_BigMapEditorEvents)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -574,7 +574,11 @@ for f in foreach:
         h.append("    int32_t foreach_index_%s, foreach_count_%s;" % (f["name"], f["name"]))
 h += ["    uint32_t trigger_once[TRIGGER_ONCE_COUNT];",
       "    float event_timers[EVENT_TIMER_COUNT];",
-      "    ObjectList *update_variants[UPDATE_VARIANT_COUNT];", "",
+      "    ObjectList *update_variants[UPDATE_VARIANT_COUNT];",
+      "    // An edit of the canvas the scripts spread over ticks: 0 none, 1 a",
+      "    // fill, 2 an undo.",
+      "    uint8_t editor_work = 0;",
+      "    void editor_work_tick();", "",
       "    Frames();",
       "    void set_index(int index) override;",
       "    void update_objects() override;", "",

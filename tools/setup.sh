@@ -27,10 +27,15 @@ WUVOLO_PACKAGES=(
     # the free TrueType font the Unicode-text tests draw with and the sample
     # copies as its fonts, licence beside them
     fonts-dejavu-core
+    # the screen tests' OCR reader and its English model
+    tesseract-ocr tesseract-ocr-eng
     # sound fixtures, TLS test server
     sox vorbis-tools openssl
     # the FUSE file system whose fsync and close fail (test_fileops)
     fuse3 libfuse3-dev
+    # unshare and nsenter: the editor's full-disk play-through mounts a tmpfs
+    # in a mount namespace of its own
+    util-linux
 )
 
 wuvolo_install() {

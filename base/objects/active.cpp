@@ -16,7 +16,7 @@ const int8_t animation_alias[12][3] = {
     {0, 1, 2}, {1, 2, 0},  {0, 1, 2},  {1, 2, 0}, {0, 1, 2},   {0, 1, 2},
 };
 
-ObjectPool<512, 64> Active::pool;
+ObjectPool<384, 64> Active::pool;
 
 Active::Active(int x, int y, int type_id) : FrameObject(x, y, type_id), collision(this)
 {
@@ -30,7 +30,7 @@ Active::~Active()
 
 void Active::dealloc()
 {
-    static_assert(sizeof(Active) <= 512, "Active fits its pool slot");
+    static_assert(sizeof(Active) <= decltype(pool)::SIZE, "Active fits its pool slot");
     this->~Active();
     pool.release(this);
 }
@@ -192,7 +192,7 @@ void Active::update()
             if (fade_time <= 0.0f)
                 FrameObject::destroy();
             int a = int(fade_time / fade_duration * 255.0f);
-            blend_color.a = uint8_t(a < 0 ? 0 : (a > 255 ? 255 : a));
+            set_alpha(uint8_t(a < 0 ? 0 : (a > 255 ? 255 : a)));
             return;
         }
         if (finished_animation == 4) {
@@ -201,7 +201,10 @@ void Active::update()
         }
     }
     update_flash(flash_interval, flash_time);
-    finished_animation = 255;
+    // Stores only what changes: a walk over many still objects then dirties
+    // none of their lines.
+    if (finished_animation != 255)
+        finished_animation = 255;
     if (forced_animation == 255 && animation != current_animation)
         enter_animation(animation);
     if (forced_frame != -1 || (active_flags & ANIMATION_STOPPED) || loop_count == 0 ||
@@ -360,6 +363,11 @@ void Active::set_angle(float a, int smooth)
     update_action_point();
 }
 
+void Active::note_looks_changed()
+{
+    watched_changes.note_looks(type_id);
+}
+
 void Active::set_scale(float s, int smooth)
 {
     set_smoothing(smooth);
@@ -369,6 +377,7 @@ void Active::set_scale(float s, int smooth)
         return;
     if (s < 0.0f)
         s = 0.0f;
+    watched_changes.note_looks(type_id);
     x_scale = y_scale = collision.x_scale = collision.y_scale = s;
     collision.update_transform();
     update_action_point();
@@ -379,6 +388,7 @@ void Active::set_x_scale(float s, int smooth)
     set_smoothing(smooth);
     if (s < 0.0f)
         s = 0.0f;
+    watched_changes.note_looks(type_id);
     x_scale = collision.x_scale = s;
     collision.update_transform();
     update_action_point();
@@ -389,6 +399,7 @@ void Active::set_y_scale(float s, int smooth)
     set_smoothing(smooth);
     if (s < 0.0f)
         s = 0.0f;
+    watched_changes.note_looks(type_id);
     y_scale = collision.y_scale = s;
     collision.update_transform();
     update_action_point();
@@ -396,6 +407,8 @@ void Active::set_y_scale(float s, int smooth)
 
 void Active::flash(float interval)
 {
+    if (flash_interval != interval || flash_time != 0.0f)
+        watched_changes.note_looks(type_id);
     flash_interval = interval;
     flash_time = 0.0f;
 }
@@ -425,6 +438,21 @@ void Active::destroy()
         return;
     }
     FrameObject::destroy();
+}
+
+// Only the plain draw joins a run: an effect or a rotation (drawn through
+// the smoothing shader) binds its own program.
+bool Active::draw_batched()
+{
+    if (image == nullptr)
+        return true;
+    if (effect != 0 || angle != 0.0f)
+        return false;
+    const bool opaque = !(active_flags & TRANSPARENT) && blend_color.a == 255;
+    float pos[8], uv[8];
+    if (image->quad(x, y, angle, x_scale, y_scale, false, pos, uv))
+        Render::batch_quad(image->texture, !opaque, pos, uv, blend_color);
+    return true;
 }
 
 void Active::draw()

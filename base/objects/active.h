@@ -76,8 +76,10 @@ public:
     float fade_time = 0.0f, fade_duration = 0.0f;
 
     // Instances start on a cache line: the events walk thousands of them a
-    // tick, and an instance's first fields then share one.
-    static ObjectPool<512, 64> pool;
+    // tick, and an instance's first fields then share one. A slot is the
+    // class's own size: a big map holds 100,000 of them, and every byte of
+    // them is memory its first load touches.
+    static ObjectPool<384, 64> pool;
 
     Active(int x, int y, int type_id);
     ~Active() override;
@@ -88,6 +90,7 @@ public:
     float get_angle() override;
     void set_angle(float angle, int smooth) override;
     void draw() override;
+    bool draw_batched() override;
     void set_direction(int dir, bool movement) override;
     void destroy() override;
     void flash(float interval) override;
@@ -127,7 +130,11 @@ public:
     // drawn smoothed.
     void set_smoothing(int smooth)
     {
-        active_flags = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+        const uint8_t now = uint8_t((active_flags & ~ANTIALIAS) | (smooth ? ANTIALIAS : 0));
+        if (now != active_flags) {
+            active_flags = now;
+            note_looks_changed();
+        }
     }
     void set_x_scale(float scale, int smooth);
     void set_y_scale(float scale, int smooth);
@@ -142,6 +149,8 @@ public:
     void update_frame();
 
 private:
+    // Counts a change of the smoothing flag among the type's looks.
+    void note_looks_changed();
     void enter_animation(int n);
     void load_direction(bool reset_frame);
     void update_action_point();

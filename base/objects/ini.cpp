@@ -551,6 +551,17 @@ bool INI::file_damaged() const
     return it != damaged_files.end() && it->second.damaged;
 }
 
+bool INI::keep_damaged_copy()
+{
+    auto it = damaged_files.find(ini_cache_key(filename));
+    if (it == damaged_files.end() || !it->second.copy_pending)
+        return true;
+    if (!File::keep_damaged_copy(filename, "INI"))
+        return false;
+    it->second.copy_pending = false;
+    return true;
+}
+
 void INI::load_file(TempPath path)
 {
     std::string text;

@@ -219,6 +219,10 @@ public:
     // file's old bytes are copied to "<file>.damaged-<n>" (a name not taken
     // yet) before the first write replaces it.
     bool file_damaged() const;
+    // Makes that copy now, unless it is made already, so a word to the
+    // player that it was kept is true; false when it could not be made (the
+    // first write then tries again, and writes nothing without it).
+    bool keep_damaged_copy();
 
     // What a write that failed beside the tick leaves: the object changed,
     // queued again.

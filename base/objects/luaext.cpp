@@ -75,12 +75,25 @@ const uint64_t DEFAULT_INSTRUCTION_LIMIT = 20000000;
 // once a script is stopped, every instruction raises the error again, so no
 // pcall (in a loop or not) keeps it going.
 const int HOOK_STEP = 1000;
-// The wall-clock bound of one outermost call, for the work the instruction
-// count does not see (native calls, a slow machine): the sample's longest
-// call takes a few milliseconds, and a script that never returns still
-// hands the tick back well within a second. A mod's file gets a bound of
-// its own, and the mod loader one more to put back what the mod changed.
+// The time bounds of one outermost call, for the work the instruction
+// count does not see (native calls, long single instructions). The
+// processor time the calling thread spends is the main bound: the sample's
+// longest call (the first menu after the title) takes under 0.1 s of it
+// however busy the machine, where on a loaded machine it has taken 0.35 s
+// of wall time.
+// The wall-clock bound is the backstop for a call that waits rather than
+// works: a script that never returns still hands the tick back within a
+// second. It does not count the time the thread waited for a processor
+// (the scheduler says how long), so a call is not stopped for a machine so
+// busy that it barely runs, up to CALL_WALL_LIMIT_SECONDS in all. A mod's
+// file gets bounds of its own, and the mod loader more to put back what
+// the mod changed.
 const double CALL_SECONDS = 0.5;
+const double CALL_WALL_SECONDS = 0.8;
+const double CALL_WALL_LIMIT_SECONDS = 3.0;
+// Once a call's wall time is past a bound, how often it reads its
+// processor and waiting times (system calls, not for every hook step).
+const double CPU_LOOK_SECONDS = 0.005;
 // After a quit, the scripts of the exit sequence (which may save) run to
 // their end within this time; a tick's scripts stop at once.
 const double EXIT_SECONDS = 0.25;
@@ -88,7 +101,7 @@ const double EXIT_SECONDS = 0.25;
 // close is seen while the tick is held.
 const double CLOSE_LOOK_SECONDS = 0.05;
 
-enum class Stop { NONE, LIMIT, TIME, QUIT };
+enum class Stop { NONE, LIMIT, TIME, WALL, QUIT };
 
 uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT;
 uint64_t instructions_total = 0;
@@ -104,6 +117,12 @@ bool every_instruction = false;
 // The clock of the outermost call: started at its first hook step or native
 // charge, so the many short calls of a tick never read it.
 double call_started = 0.0;
+double cpu_started = 0.0;
+double last_cpu_look = 0.0;
+// The thread's time waited for a processor at the call's start (negative:
+// not read; the watchdog's reading serves then).
+double wait_started = -1.0;
+double last_wait_look = 0.0;
 double last_close_look = 0.0;
 // When a quit was first seen (0: none yet), and whether the exit sequence
 // runs.
@@ -119,6 +138,27 @@ double now_seconds()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double cpu_seconds(clockid_t clock)
+{
+    timespec ts;
+    if (clock_gettime(clock, &ts) != 0)
+        return 0.0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The processor time of the thread that runs the scripts (the main
+// thread, or the collector's for finalisers), readable by the watchdog.
+std::atomic<clockid_t> script_clock{CLOCK_THREAD_CPUTIME_ID};
+std::atomic<int> script_thread{0};
+
+void note_script_thread()
+{
+    clockid_t clock;
+    if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
+        script_clock.store(clock, std::memory_order_relaxed);
+    script_thread.store(platform_thread_id(), std::memory_order_relaxed);
 }
 
 void count_hook(lua_State *L, lua_Debug *);
@@ -144,7 +184,22 @@ void *watch_thread = nullptr;
 // When the watchdog first saw the call of a serial running: the call's
 // start to a look's step, without a clock read on the call path.
 std::atomic<double> watch_start_time{0.0};
+std::atomic<double> watch_start_cpu{0.0};
 std::atomic<unsigned> watch_start_serial{0};
+// The script thread's time waited for a processor, read at the watchdog's
+// second look at a call (only calls that run a while cost the reading).
+std::atomic<double> watch_wait_base{-1.0};
+std::atomic<unsigned> watch_wait_serial{0};
+
+// The wall time of a call less what its thread waited for a processor
+// since base (negative: unknown, the wall time counts whole).
+double working_wall(double wall, double base, int thread)
+{
+    if (base < 0.0)
+        return wall;
+    const double waited = platform_thread_waited(thread);
+    return waited < base ? wall : wall - (waited - base);
+}
 
 void set_hook(lua_State *L, int step)
 {
@@ -184,14 +239,33 @@ int watch_func(void *)
         platform_sleep(WATCH_SECONDS);
         const unsigned serial = platform_script_serial.load();
         const double now = now_seconds();
+        const clockid_t clock = script_clock.load(std::memory_order_relaxed);
         if (serial != last) {
             watch_start_time.store(now, std::memory_order_relaxed);
+            watch_start_cpu.store(cpu_seconds(clock), std::memory_order_relaxed);
             watch_start_serial.store(serial, std::memory_order_release);
         }
         const bool running = (serial & 1u) != 0 && watch_enabled.load();
+        const int thread = script_thread.load(std::memory_order_relaxed);
+        if (running && serial == last && watch_wait_serial.load() != serial) {
+            watch_wait_base.store(platform_thread_waited(thread), std::memory_order_relaxed);
+            watch_wait_serial.store(serial, std::memory_order_release);
+        }
         const bool quit = platform_quit_pending() || platform_close_requested();
-        if (running && serial != hurried &&
-            (quit || now - watch_start_time.load(std::memory_order_relaxed) > CALL_SECONDS)) {
+        const double wall = now - watch_start_time.load(std::memory_order_relaxed);
+        // Past a bound, the call gets the hook on every instruction; a call
+        // that is only slow for a busy machine is left at the usual step.
+        const double base = watch_wait_serial.load() == serial
+                                ? watch_wait_base.load(std::memory_order_relaxed)
+                                : -1.0;
+        const bool past =
+            running && (wall > CALL_WALL_LIMIT_SECONDS ||
+                        (wall > CALL_WALL_SECONDS &&
+                         working_wall(wall, base, thread) > CALL_WALL_SECONDS) ||
+                        (wall > CALL_SECONDS &&
+                         cpu_seconds(clock) - watch_start_cpu.load(std::memory_order_relaxed) >
+                             CALL_SECONDS));
+        if (running && serial != hurried && (quit || past)) {
             hurried = serial;
             hook_set.store(true);
             hook_step.store(1);
@@ -236,7 +310,9 @@ void start_watch_thread()
 std::string limit_text()
 {
     if (stop == Stop::TIME)
-        return "it ran past 0.5 s";
+        return "it ran past 0.5 s of processor time";
+    if (stop == Stop::WALL)
+        return "it ran past 0.8 s";
     return "it ran past " + std::to_string(instruction_limit) + " instructions";
 }
 
@@ -256,6 +332,43 @@ void raise_stop(lua_State *L, int level)
     lua_error(L);
 }
 
+// Whether the call has spent more than its bound of processor time; read
+// at most every CPU_LOOK_SECONDS (the processor time is never more than
+// the wall time, so a call is looked at only once its wall time is past
+// the bound).
+bool cpu_past_bound(double now, double wall)
+{
+    if (now - last_cpu_look < CPU_LOOK_SECONDS)
+        return false;
+    last_cpu_look = now;
+    const double cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+    if (cpu_started < 0.0) {
+        // The watchdog's reading at its first sight of the call; a call it
+        // never saw counts its whole wall time.
+        const unsigned serial = platform_script_serial.load(std::memory_order_relaxed);
+        cpu_started = watch_start_serial.load(std::memory_order_acquire) == serial
+                          ? watch_start_cpu.load(std::memory_order_relaxed)
+                          : cpu - wall;
+    }
+    return cpu - cpu_started > CALL_SECONDS;
+}
+
+// Whether the call has taken more than its bound of wall time, less the
+// time its thread waited for a processor; read as cpu_past_bound is.
+bool wall_past_bound(double now, double wall)
+{
+    if (wall > CALL_WALL_LIMIT_SECONDS)
+        return true;
+    if (now - last_wait_look < CPU_LOOK_SECONDS)
+        return false;
+    last_wait_look = now;
+    double base = wait_started;
+    const unsigned serial = platform_script_serial.load(std::memory_order_relaxed);
+    if (base < 0.0 && watch_wait_serial.load(std::memory_order_acquire) == serial)
+        base = watch_wait_base.load(std::memory_order_relaxed);
+    return working_wall(wall, base, platform_thread_id()) > CALL_WALL_SECONDS;
+}
+
 // Counts n instructions' worth of work against the call's budget; true
 // once the script is to stop.
 bool spend(uint64_t n)
@@ -268,9 +381,13 @@ bool spend(uint64_t n)
     if (call_started == 0.0) {
         // The watchdog's first sight of this call, where it has had one.
         const unsigned serial = platform_script_serial.load(std::memory_order_relaxed);
-        call_started = watch_start_serial.load(std::memory_order_acquire) == serial
-                           ? watch_start_time.load(std::memory_order_relaxed)
-                           : now;
+        const bool seen = watch_start_serial.load(std::memory_order_acquire) == serial;
+        call_started = seen ? watch_start_time.load(std::memory_order_relaxed) : now;
+        // Read only for a call that runs past a bound: most calls are short,
+        // and the clock is a system call.
+        cpu_started = seen ? watch_start_cpu.load(std::memory_order_relaxed) : -1.0;
+        last_cpu_look = 0.0;
+        last_wait_look = 0.0;
     }
     if (now - call_started > CLOSE_LOOK_SECONDS && now - last_close_look > CLOSE_LOOK_SECONDS) {
         last_close_look = now;
@@ -287,9 +404,12 @@ bool spend(uint64_t n)
         stop = Stop::QUIT;
         return true;
     }
+    const double wall = now - call_started;
     if (call_used > instruction_limit)
         stop = Stop::LIMIT;
-    else if (now - call_started > CALL_SECONDS)
+    else if (wall > CALL_WALL_SECONDS && wall_past_bound(now, wall))
+        stop = Stop::WALL;
+    else if (wall > CALL_SECONDS && cpu_past_bound(now, wall))
         stop = Stop::TIME;
     else
         return false;
@@ -326,6 +446,8 @@ struct ScriptEntry {
         call_started = 0.0;
         fresh_budget_given = false;
         stop = Stop::NONE;
+        wait_started = -1.0;
+        note_script_thread();
         if (watch_thread == nullptr)
             start_watch_thread();
         step_serial();
@@ -343,6 +465,15 @@ struct ScriptEntry {
     ScriptEntry &operator=(const ScriptEntry &) = delete;
     bool outermost() const { return entry_depth == 1; }
 };
+
+void restart_clocks()
+{
+    call_started = now_seconds();
+    cpu_started = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+    wait_started = platform_thread_waited(platform_thread_id());
+    last_cpu_look = 0.0;
+    last_wait_look = 0.0;
+}
 
 // The bootstrap's own pcall for a mod's file: the file runs under a budget
 // of its own, so when it is stopped the mod loader still has all of its
@@ -362,11 +493,11 @@ int budget_pcall(lua_State *L)
     fresh_budget_given = true;
     const uint64_t used = call_used;
     call_used = 0;
-    call_started = now_seconds();
+    restart_clocks();
     const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
     largest_call = std::max(largest_call, call_used);
     call_used = used;
-    call_started = now_seconds();
+    restart_clocks();
     // A quit stays: the loader's own work stops with it.
     if (stop != Stop::QUIT)
         stop = Stop::NONE;
@@ -1055,6 +1186,11 @@ void LuaObject::forget_stopped_calls()
     stopped_calls.clear();
 }
 
+bool LuaObject::is_call_stopped(const char *name)
+{
+    return is_stopped(name);
+}
+
 void LuaObject::set_exiting(bool on)
 {
     exiting = on;
@@ -1564,5 +1700,6 @@ void lua_deinit_tilemap(TileMap *map)
 static const bool natives_release_their_proxies = [] {
     release_script_proxies = &lua_deinit_obj;
     release_tilemap_proxies = &lua_deinit_tilemap;
+    lua_proxy_charge = [](unsigned long long cost) { LuaObject::charge(cost); };
     return true;
 }();

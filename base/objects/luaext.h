@@ -105,6 +105,8 @@ public:
     // hook away (for benchmarks); the default is far above what the game's
     // own scripts run in one call.
     static void forget_stopped_calls();
+    // Whether the global is skipped so.
+    static bool is_call_stopped(const char *name);
     // Around the exit sequence: after a quit its scripts, which may save,
     // run to their end within a short time of their own, where a tick's
     // scripts stop at once.

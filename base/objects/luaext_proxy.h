@@ -21,4 +21,8 @@ int lua_tilemap_new(lua_State *L);
 void lua_release_obj_proxies(lua_State *L, FrameObject *obj);
 void lua_release_tilemap_proxies(lua_State *L, TileMap *map);
 
+// Counts native work a proxy's function did for the running script against
+// its budget; the core sets it (its LuaObject::charge).
+extern void (*lua_proxy_charge)(unsigned long long cost);
+
 #endif

@@ -18,6 +18,7 @@ template <class T> FrameObject *make_pooled(int x, int y)
     static_assert(std::is_base_of<FrameObject, T>::value, "a scene object");
     static_assert(alignof(T) <= decltype(T::pool)::ALIGNMENT,
                   "the pool aligns the class");
+    static_assert(sizeof(T) <= decltype(T::pool)::SIZE, "the class fits its pool slot");
     void *slot = T::pool.alloc();
     try {
         return new (slot) T(x, y);

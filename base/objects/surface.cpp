@@ -280,7 +280,7 @@ void SurfaceObject::reverse_x()
 
 void SurfaceObject::clear_alpha(int alpha)
 {
-    blend_color.a = uint8_t(alpha);
+    FrameObject::set_alpha(uint8_t(alpha));
 }
 
 void SurfaceObject::clear(const BaseColor &color)

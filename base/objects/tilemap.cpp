@@ -92,16 +92,31 @@ bool write_block(WriteStream &out, uint8_t *plane, size_t size)
     return true;
 }
 
+// Around an operation that may write many cells: the record of changes
+// compares the layers before and after it.
+class BulkWrite
+{
+public:
+    explicit BulkWrite(TileMap &map) : map(map) { map.diff.bulk_begin(map); }
+    ~BulkWrite() { map.diff.bulk_end(map); }
+    BulkWrite(const BulkWrite &) = delete;
+    BulkWrite &operator=(const BulkWrite &) = delete;
+
+private:
+    TileMap &map;
+};
+
 } // namespace
 
-ObjectPool<sizeof(TileMap::Layer) * TileMap::MAX_LAYERS + 256, alignof(std::max_align_t)>
+ObjectPool<sizeof(TileMap::Layer) * TileMap::MAX_LAYERS + 512, alignof(std::max_align_t)>
     TileMap::pool;
 
 TileMap::TileMap(int x, int y, int type_id) : FrameObject(x, y, type_id)
 {
-    static_assert(sizeof(TileMap) <= sizeof(Layer) * MAX_LAYERS + 256,
+    static_assert(sizeof(TileMap) <= sizeof(Layer) * MAX_LAYERS + 512,
                   "TileMap fits its pool slot");
     for (Layer &layer : layers) {
+        layer.map = this;
         for (int32_t &ref : layer.lua_refs)
             ref = -2;
         layer.data = layer.tiles = nullptr;
@@ -115,7 +130,8 @@ TileMap::~TileMap()
 {
     if (release_tilemap_proxies != nullptr)
         release_tilemap_proxies(this);
-    delete_all_layers();
+    for (Layer &layer : layers)
+        free_planes(layer);
 }
 
 void TileMap::dealloc()
@@ -134,6 +150,7 @@ bool TileMap::add_layer(int width, int height)
         quillog_line("TileMap::add_layer: invalid size ", width, " x ", height);
         return false;
     }
+    BulkWrite bulk(*this);
     Layer &layer = layers[layer_count];
     size_t cells = size_t(width) * size_t(height);
     layer.tiles = new_plane(cells * 2, EMPTY);
@@ -151,6 +168,7 @@ bool TileMap::add_layer(int width, int height)
 
 void TileMap::delete_all_layers()
 {
+    BulkWrite bulk(*this);
     // Every record, so cached layer proxies of any index see an empty layer.
     for (Layer &layer : layers)
         free_planes(layer);
@@ -191,6 +209,7 @@ void TileMap::resize(int width, int height)
         quillog_line("TileMap::resize: invalid size ", width, " x ", height);
         return;
     }
+    BulkWrite bulk(*this);
     size_t cells = size_t(width) * size_t(height);
     uint8_t *tiles = new_plane(cells * 2, EMPTY);
     uint8_t *data = layer->data != nullptr ? new_plane(cells, 0) : nullptr;
@@ -218,18 +237,34 @@ void TileMap::resize(int width, int height)
 
 void TileMap::clear_layer()
 {
+    BulkWrite bulk(*this);
     if (current_layer != nullptr)
         std::memset(current_layer->tiles, EMPTY, current_layer->cell_count() * 2);
 }
 
 void TileMap::set_tile(int x, int y, int tile_x, int tile_y)
 {
-    Layer *layer = current_layer;
+    set_layer_tile(current_layer, x, y, tile_x, tile_y);
+}
+
+void TileMap::set_layer_tile(Layer *layer, int x, int y, int tile_x, int tile_y)
+{
     if (layer == nullptr || !layer->contains(x, y))
         return;
+    TileMap &map = *layer->map;
+    map.diff.note(map, int(layer - map.layers), x, y);
     uint8_t *cell = layer->tiles + layer->cell(x, y) * 2;
     cell[0] = uint8_t(tile_x);
     cell[1] = uint8_t(tile_y);
+}
+
+void TileMap::set_layer_data(Layer *layer, int x, int y, int value)
+{
+    if (layer == nullptr || layer->data == nullptr || !layer->contains(x, y))
+        return;
+    TileMap &map = *layer->map;
+    map.diff.note(map, int(layer - map.layers), x, y);
+    layer->data[layer->cell(x, y)] = uint8_t(value);
 }
 
 void TileMap::clear_tile(int x, int y)
@@ -246,8 +281,11 @@ void TileMap::fill_area(int x1, int y1, int x2, int y2, int tile_x, int tile_y)
     y1 = std::max(y1, 0);
     x2 = std::min(x2, layer->width - 1);
     y2 = std::min(y2, layer->height - 1);
+    // Noted cell by cell: a fill of a border costs its cells, not the map.
+    const int index = int(layer - layers);
     for (int y = y1; y <= y2; y++) {
         for (int x = x1; x <= x2; x++) {
+            diff.note(*this, index, x, y);
             uint8_t *cell = layer->tiles + layer->cell(x, y) * 2;
             cell[0] = uint8_t(tile_x);
             cell[1] = uint8_t(tile_y);
@@ -296,6 +334,7 @@ void TileMap::add_sublayer()
 
 void TileMap::fill_sublayer_int(int, int value)
 {
+    BulkWrite bulk(*this);
     Layer *layer = current_layer;
     if (layer != nullptr && layer->data != nullptr)
         std::memset(layer->data, uint8_t(value), layer->cell_count());
@@ -304,8 +343,10 @@ void TileMap::fill_sublayer_int(int, int value)
 void TileMap::set_sublayer_int(int, int x, int y, int value)
 {
     Layer *layer = current_layer;
-    if (layer != nullptr && layer->data != nullptr && layer->contains(x, y))
+    if (layer != nullptr && layer->data != nullptr && layer->contains(x, y)) {
+        diff.note(*this, int(layer - layers), x, y);
         layer->data[layer->cell(x, y)] = uint8_t(value);
+    }
 }
 
 int TileMap::get_sublayer_int(int index, int, int x, int y)
@@ -318,6 +359,7 @@ int TileMap::get_sublayer_int(int index, int, int x, int y)
 
 void TileMap::clear_sublayer(int)
 {
+    BulkWrite bulk(*this);
     Layer *layer = current_layer;
     if (layer != nullptr && layer->data != nullptr)
         std::memset(layer->data, 0, layer->cell_count());
@@ -328,6 +370,7 @@ void TileMap::delete_sublayer(int)
     Layer *layer = current_layer;
     if (layer == nullptr)
         return;
+    BulkWrite bulk(*this);
     delete[] layer->data;
     layer->data = nullptr;
 }
@@ -340,6 +383,165 @@ void TileMap::delete_all_tilesets()
 void TileMap::set_tile_size(int width, int height)
 {
     quillog_line("TileMap::set_tile_size: ", width, " ", height);
+}
+
+// ---- the record of changed cells ----------------------------------------------
+
+namespace
+{
+
+TileDiff::Cell cell_of(const TileMap::Layer &layer, size_t at)
+{
+    return {layer.tiles[at * 2], layer.tiles[at * 2 + 1],
+            layer.data != nullptr ? layer.data[at] : uint8_t(0)};
+}
+
+size_t words_for(const TileMap::Layer &layer)
+{
+    return (layer.cell_count() + 63) / 64;
+}
+
+} // namespace
+
+void TileDiff::overflow()
+{
+    state_ = State::FULL;
+    noted.clear();
+    noted.shrink_to_fit();
+}
+
+void TileDiff::mark(const TileMap &map)
+{
+    resized_ = false;
+    restart(map, state_ != State::RECORDING);
+}
+
+void TileDiff::restart(const TileMap &map, bool clear_all)
+{
+    // Only the bits of the listed cells are set, so clearing them costs no
+    // more than the record held; layers of other sizes lose every bit.
+    for (const Noted &n : noted) {
+        if (clear_all)
+            break;
+        if (size_t(n.layer) >= seen.size())
+            continue;
+        const size_t at = map.layers[n.layer].cell(n.x, n.y);
+        if (at / 64 < seen[n.layer].size())
+            seen[n.layer][at / 64] &= ~(uint64_t(1) << (at % 64));
+    }
+    noted.clear();
+    seen.resize(size_t(map.layer_count));
+    for (int i = 0; i < map.layer_count; i++) {
+        const size_t words = words_for(map.layers[i]);
+        if (seen[i].size() != words || clear_all)
+            seen[i].assign(words, 0);
+    }
+    state_ = State::RECORDING;
+}
+
+void TileDiff::note_cell(const TileMap &map, int layer, int x, int y)
+{
+    if (layer < 0 || layer >= map.layer_count || size_t(layer) >= seen.size())
+        return;
+    const TileMap::Layer &l = map.layers[layer];
+    if (!l.contains(x, y))
+        return;
+    const size_t at = l.cell(x, y);
+    uint64_t &word = seen[layer][at / 64];
+    const uint64_t bit = uint64_t(1) << (at % 64);
+    if (word & bit)
+        return;
+    if (noted.size() >= MAX_RECORDED) {
+        overflow();
+        return;
+    }
+    word |= bit;
+    noted.push_back({layer, x, y, cell_of(l, at)});
+}
+
+void TileDiff::bulk_begin(const TileMap &map)
+{
+    if (bulk_depth++ > 0 || state_ != State::RECORDING)
+        return;
+    before_bulk.resize(size_t(map.layer_count));
+    for (int i = 0; i < map.layer_count; i++) {
+        const TileMap::Layer &l = map.layers[i];
+        Plane &p = before_bulk[i];
+        p.width = l.width;
+        p.height = l.height;
+        p.tiles.assign(l.tiles, l.tiles + l.cell_count() * 2);
+        if (l.data != nullptr)
+            p.data.assign(l.data, l.data + l.cell_count());
+        else
+            p.data.clear();
+    }
+}
+
+void TileDiff::bulk_end(const TileMap &map)
+{
+    if (bulk_depth == 0 || --bulk_depth > 0 || state_ != State::RECORDING)
+        return;
+    bool same = size_t(map.layer_count) == before_bulk.size();
+    for (int i = 0; same && i < map.layer_count; i++)
+        same = map.layers[i].width == before_bulk[i].width &&
+               map.layers[i].height == before_bulk[i].height;
+    if (!same) {
+        resized_ = true;
+        restart(map, true);
+    } else {
+        for (int i = 0; i < map.layer_count && state_ == State::RECORDING; i++) {
+            const TileMap::Layer &l = map.layers[i];
+            const Plane &p = before_bulk[i];
+            const size_t cells = l.cell_count();
+            for (size_t at = 0; at < cells; at++) {
+                const Cell was{p.tiles[at * 2], p.tiles[at * 2 + 1],
+                               p.data.empty() ? uint8_t(0) : p.data[at]};
+                const uint64_t bit = uint64_t(1) << (at % 64);
+                if (was == cell_of(l, at) || (seen[i][at / 64] & bit))
+                    continue;
+                if (noted.size() >= MAX_RECORDED) {
+                    overflow();
+                    break;
+                }
+                seen[i][at / 64] |= bit;
+                noted.push_back({i, int32_t(at % size_t(l.width)),
+                                 int32_t(at / size_t(l.width)), was});
+            }
+        }
+    }
+    before_bulk.clear();
+}
+
+bool TileDiff::changes(const TileMap &map, size_t limit, std::vector<Change> &out) const
+{
+    size_t next = 0;
+    std::vector<Change> found;
+    if (!changes_page(map, 0, noted.size(), found, next) || found.size() > limit)
+        return false;
+    out.swap(found);
+    return true;
+}
+
+bool TileDiff::changes_page(const TileMap &map, size_t from, size_t count,
+                            std::vector<Change> &out, size_t &next) const
+{
+    if (state_ != State::RECORDING)
+        return false;
+    const size_t end = from < noted.size() ? from + std::min(count, noted.size() - from)
+                                           : noted.size();
+    std::vector<Change> found;
+    for (size_t i = std::min(from, end); i < end; i++) {
+        const Noted &n = noted[i];
+        if (n.layer >= map.layer_count)
+            return false;
+        const TileMap::Layer &l = map.layers[n.layer];
+        const Cell now = cell_of(l, l.cell(n.x, n.y));
+        if (now != n.before)
+            found.push_back({n.layer, n.x, n.y, n.before, now});
+    }
+    out.swap(found);
+    next = end;
+    return true;
 }
 
 // ---- map file ----------------------------------------------------------------
@@ -428,7 +630,13 @@ bool TileMap::load_file(const std::string &path)
     std::string magic;
     in.read_string(magic, 8);
     in.read_uint16();
+    BulkWrite bulk(*this);
     delete_all_layers();
+    if (whole && magic != "ACHTUNG!") {
+        quillog_repeat("Invalid map: header", "Invalid map ", path, ": no map header");
+        current_layer = nullptr;
+        return false;
+    }
     bool layers_seen = false;
     while (!in.at_end()) {
         if (in.bytes_left() < 8) {
@@ -464,9 +672,63 @@ bool TileMap::load_file(const std::string &path)
     return whole;
 }
 
+namespace
+{
+
+// Passes over a layer's settings and blocks, from just past its size;
+// false when they do not read whole.
+bool skip_layer(FileStream &in)
+{
+    if (in.bytes_left() < 33)
+        return false;
+    in.seek(32, SEEK_CUR);
+    const int blocks = in.read_uint8();
+    for (int b = 0; b < blocks; b++) {
+        if (in.bytes_left() < 4)
+            return false;
+        const uint32_t id = in.read_uint32();
+        if (id != ID_MAIN && id != ID_DATA)
+            return false;
+        if (id == ID_DATA && in.bytes_left() < 5)
+            return false;
+        if (id == ID_DATA)
+            in.seek(5, SEEK_CUR);
+        if (in.bytes_left() < 4)
+            return false;
+        uint32_t stored = 0;
+        const uint32_t length = in.read_length(&stored);
+        if (length != stored)
+            return false;
+        in.seek(int(length), SEEK_CUR);
+    }
+    return true;
+}
+
+// The size of the first of the next count layers whose size a layer can
+// have, the stream left where it was; false when none reads.
+bool first_layer_size(FileStream &in, int count, int &width, int &height)
+{
+    const size_t start = in.tell();
+    bool found = false;
+    for (int i = 0; i < count && !found && in.bytes_left() >= 8; i++) {
+        width = in.read_int32();
+        height = in.read_int32();
+        found = valid_size(width, height);
+        if (!found && !skip_layer(in))
+            break;
+    }
+    in.seek(int(start));
+    return found;
+}
+
+} // namespace
+
 // A layer whose size was read is kept, its cells as far as they were read;
 // the first thing that could not be read is logged and makes the map not
-// whole. False (nothing kept) for a map no layer of this game can hold.
+// whole, and the reading stops there. A layer whose size no layer can have
+// takes the size of the first layer that has one, its cells empty, so a
+// damaged first layer keeps the map's size. False (nothing kept) only when
+// a layer cannot be made.
 bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
 {
     // Nothing after a cut can be read.
@@ -482,8 +744,11 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
     if (layer_count + count > MAX_LAYERS) {
         quillog_repeat("Invalid map: too many layers", "Invalid map ", path, ": ", layer_count + count,
                      " layers, room for 16");
-        return false;
+        whole = false;
+        count = MAX_LAYERS - layer_count;
     }
+    int map_width = 0, map_height = 0;
+    const bool sized = first_layer_size(in, count, map_width, map_height);
     for (int i = 0; i < count; i++) {
         const int index = layer_count;
         if (in.bytes_left() < 8)
@@ -492,7 +757,14 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
         int height = in.read_int32();
         if (!valid_size(width, height)) {
             quillog_repeat("Invalid map: layer size", "Invalid map ", path, ": layer size ", width, " x ", height);
-            return false;
+            whole = false;
+            if (!sized)
+                return cut(index, "before a size it can have");
+            if (!add_layer(map_width, map_height))
+                return false;
+            if (!skip_layer(in))
+                return cut(index, "in its blocks");
+            continue;
         }
         if (!add_layer(width, height))
             return false;
@@ -528,8 +800,9 @@ bool TileMap::read_layers(FileStream &in, const std::string &path, bool &whole)
                 plane = layer.data;
                 plane_size = layer.cell_count();
             } else {
+                // How long it is cannot be known: nothing after it reads.
                 quillog_repeat("Invalid map: unknown block", "Invalid map ", path, ": unknown layer block ", id);
-                return false;
+                return cut(index, "at an unknown block");
             }
             if (in.bytes_left() < 4)
                 return cut(index, "in a block header");

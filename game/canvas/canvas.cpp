@@ -21,6 +21,7 @@
 #include "run.h"
 
 #include <bitset>
+#include <vector>
 #include <cmath>
 #include <string>
 
@@ -276,7 +277,7 @@ void close_undo_entry(Frames *f)
 void full_save_and_tell(Frames *f)
 {
     f->start_loop(LOOP_HANDLEFULLSAVE, 1);
-    tell_player(f, last_full_save_ok() ? "editor_saved" : "editor_savefailed");
+    tell_player(f, full_save_notice());
 }
 
 // The next full save captures the thumbnail first.
@@ -393,8 +394,9 @@ Preview preview_of(Frames *f, int layer, const char *name)
         layer_button_hovered(f, name) && in_editor_menu(f) && any_off_layer(f, layer);
     p.key = is_key_pressed(KEY_1 + layer) && is_key_pressed(KEY_LCTRL) && !tutorial(f) &&
             in_editor_menu(f) && any_off_layer(f, layer);
+    // The walk for an off-layer object comes last: the pad is rarely held.
     p.pad = in_editor_menu(f) && value(editor(f), I) == layer &&
-            any_off_layer(f, layer) && value(controls2(f), F) != 0.0;
+            value(controls2(f), F) != 0.0 && any_off_layer(f, layer);
     return p;
 }
 
@@ -420,7 +422,7 @@ void preview_layer(Frames *f, int layer)
 void make_opaque(FrameObject *o)
 {
     if (level_piece(o))
-        o->blend_color.a = OPAQUE;
+        o->set_alpha(OPAQUE);
 }
 
 // The layer an off-layer fade applies to this tick, or -1.
@@ -441,7 +443,7 @@ void fade_off(Frames *f, int layer)
         return;
     each_alive_of_plainly(f, LEVEL_AND_BUTTONS, [&](FrameObject *o) {
         if (off_layer(o, layer))
-            o->blend_color.a = FADED;
+            o->set_alpha(FADED);
     });
 }
 
@@ -449,12 +451,12 @@ void paths_styled(Frames *f, double style, int alpha)
 {
     if (f->group_editor)
         each_holding(f, TYPE_PATH_213, M, style,
-                     [&](FrameObject *p) { p->blend_color.a = uint8_t(alpha); });
+                     [&](FrameObject *p) { p->set_alpha(uint8_t(alpha)); });
 }
 
 bool fixed_kind(FrameObject *o, double kind)
 {
-    return has_alterables(o) && val(o, C) == kind && val(o, A) > 1.0;
+    return has_alterables(o) && peek(o, C) == kind && peek(o, A) > 1.0;
 }
 
 // Turning one that faces right already would change nothing.
@@ -681,8 +683,8 @@ void Frames::event_func_2256()
         value(editor(this), B) != 0.0)
         return;
     FrameObject *found = first_in_qualifier(this, LEVEL_OBJECTS, [&](FrameObject *o) {
-        return has_alterables(o) && val(o, A) == 2.0 && val(o, D) == val(p, D) &&
-               val(o, E) == val(p, E);
+        return has_alterables(o) && peek(o, A) == 2.0 && peek(o, D) == peek(p, D) &&
+               peek(o, E) == peek(p, E);
     });
     if (found != nullptr)
         str(p, A) = std::string(str(found, C));
@@ -772,13 +774,25 @@ void runs::layer_looks(Frames *f)
             f->event_func_2267();
             return;
         }
+    // The walk reads the objects' kind and layer (A, I), visibility,
+    // flashing and alpha, all counted: a list as it left it, under the same
+    // fade, is only selected.
     const int faded = faded_layer(f);
-    each_alive_of_plainly(f, LEVEL_AND_BUTTONS, [&](FrameObject *o) {
-        show(o);
-        make_opaque(o);
-        if (faded >= 0 && off_layer(o, faded))
-            o->blend_color.a = FADED;
-    });
+    static LevelWalk walk(true);
+    walk.start(f, double(faded), 0.0, 0.0, nullptr);
+    const QualifierList &group = f->qualifiers[LEVEL_AND_BUTTONS];
+    for (int n = 0; n < group.count; n++) {
+        ObjectList &list = *group.lists[n];
+        if (walk.unchanged(int(&list - f->instances))) {
+            select_whole_by_place(list);
+            continue;
+        }
+        each_alive_plainly(list, [&](FrameObject *o) {
+            show(o);
+            if (level_piece(o))
+                o->set_alpha(faded >= 0 && off_layer(o, faded) ? FADED : OPAQUE);
+        });
+    }
 }
 
 // ---- Path opacity and fixed directions -------------------------------------------
@@ -808,26 +822,45 @@ void Frames::event_func_2290()
 
 // Turning an object changes no object's kind, so the first walk can tell
 // which lists the second would act on; the others it leaves as the second
-// walk would, all selected.
+// walk would, all selected. The walks keep each list's objects of the two
+// kinds: a list as it was is selected whole as the walks leave it and only
+// those objects are turned.
 void runs::fixed_directions(Frames *f)
 {
     if (!f->group_editor)
         return;
     const bool second = second_fixed_kind_applies(f);
+    static LevelWalk walk;
+    static std::vector<FrameObject *> first_kind[MAX_OBJECT_ID], second_kind[MAX_OBJECT_ID];
+    walk.start(f, 0.0, 0.0, 0.0, nullptr);
     std::bitset<MAX_OBJECT_ID> again;
-    each_alive_of_plainly(f, LEVEL_OBJECTS, [&](FrameObject *o) {
-        if (fixed_kind(o, -1.0))
-            face_right(o);
-        else if (second && fixed_kind(o, 4.0))
-            again[size_t(o->type_id)] = true;
-    });
-    if (again.none())
-        return;
     const QualifierList &group = f->qualifiers[LEVEL_OBJECTS];
-    for (int n = 0; n < group.count; n++)
-        if (again[size_t(group.lists[n] - f->instances)])
-            each_alive_plainly(*group.lists[n], [](FrameObject *o) {
-                if (fixed_kind(o, 4.0))
+    for (int n = 0; n < group.count; n++) {
+        ObjectList &list = *group.lists[n];
+        const size_t type = size_t(&list - f->instances);
+        if (walk.unchanged(int(type))) {
+            select_whole_by_place(list);
+            for (FrameObject *o : first_kind[type])
+                face_right(o);
+        } else {
+            first_kind[type].clear();
+            second_kind[type].clear();
+            each_alive_plainly(list, [&](FrameObject *o) {
+                if (fixed_kind(o, -1.0)) {
                     face_right(o);
+                    first_kind[type].push_back(o);
+                } else if (fixed_kind(o, 4.0)) {
+                    second_kind[type].push_back(o);
+                }
             });
+        }
+        again[type] = second && !second_kind[type].empty();
+    }
+    // The second walk's lists are selected whole already.
+    for (int n = 0; n < group.count && again.any(); n++) {
+        const size_t type = size_t(group.lists[n] - f->instances);
+        if (again[type])
+            for (FrameObject *o : second_kind[type])
+                face_right(o);
+    }
 }

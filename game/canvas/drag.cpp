@@ -18,6 +18,7 @@
 #include "run.h"
 #include "stringcommon.h"
 
+#include <bitset>
 #include <string>
 
 using namespace sheet;
@@ -360,14 +361,33 @@ void Frames::event_func_2392()
     const double right = value(gen, K) - 1.0, bottom = value(gen, M) - 1.0;
     const double carried = value(editor(this), N);
     FrameObject *dragged = carried != 0.0 && carried != -1.0 ? referred(carried) : nullptr;
+    // A list with none on the border last time and nothing it reads
+    // changed has none now: its selection is left empty as the walk leaves
+    // it.
+    static LevelWalk walk;
+    static std::bitset<MAX_OBJECT_ID> kept_before;
+    walk.start(this, right, bottom, 0.0, dragged);
     bool any = false;
-    select_living_plainly(qualifiers[LEVEL_OBJECTS], [&](FrameObject *o) {
-        const bool on_border = val(o, D) <= 0.0 || val(o, E) <= 0.0 || val(o, D) >= right ||
-                               val(o, E) >= bottom;
-        const bool kept = val(o, A) == 3.0 && !flag(o, REMOVAL_MARK) && on_border && o != dragged;
-        any = any || kept;
-        return kept;
-    });
+    const QualifierList &group = qualifiers[LEVEL_OBJECTS];
+    for (int n = 0; n < group.count; n++) {
+        ObjectList &list = *group.lists[n];
+        const size_t type = size_t(&list - instances);
+        if (walk.unchanged(int(type)) && !kept_before[type]) {
+            list.items[0].next = 0;
+            continue;
+        }
+        bool kept_here = false;
+        select_living_plainly(list, [&](FrameObject *o) {
+            const double d = peek(o, D), e = peek(o, E);
+            const bool on_border = d <= 0.0 || e <= 0.0 || d >= right || e >= bottom;
+            const bool kept =
+                peek(o, A) == 3.0 && !flag(o, REMOVAL_MARK) && on_border && o != dragged;
+            kept_here = kept_here || kept;
+            return kept;
+        });
+        kept_before[type] = kept_here;
+        any = any || kept_here;
+    }
     if (any)
         for_each(qualifiers[LEVEL_OBJECTS], foreach_instance_clearedgeunits,
                  &Frames::foreach_clearedgeunits_32768_2_0);

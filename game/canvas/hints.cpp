@@ -343,6 +343,8 @@ void Frames::event_func_2498()
         hide_palette_icons(this);
     // The last event of the editor block: by now the info line shows the
     // level a notice was put off for.
-    if (group_editor)
+    if (group_editor) {
         tell_player_due(this);
+        tell_if_undo_stopped(this);
+    }
 }

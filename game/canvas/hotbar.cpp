@@ -262,8 +262,8 @@ template <class Kind> void remove_in_cell(Frames *f, double layer, Kind kind, bo
     FrameObject *cur = cursor(f);
     const double d = value(cur, D), e = value(cur, E);
     FrameObject *found = first_in_qualifier(f, LEVEL_OBJECTS, [&](FrameObject *o) {
-        return has_alterables(o) && val(o, D) == d && val(o, E) == e &&
-               val(o, I) == layer && kind(str(o, C));
+        return has_alterables(o) && peek(o, D) == d && peek(o, E) == e &&
+               peek(o, I) == layer && kind(str(o, C));
     });
     if (found == nullptr)
         return;

@@ -61,7 +61,7 @@ bool ctrl()
 
 void Frames::event_func_2313()
 {
-    if (!in_editor_menu(this))
+    if (!in_editor_menu(this) || editor_work != 0)
         return;
     const bool by_button = button_pressed(this, "undo") && no_cooldown(this);
     const bool by_keys = nothing_carried(this) && !tutorial(this) && no_selection(this) &&
@@ -71,6 +71,8 @@ void Frames::event_func_2313()
     if (!by_button && !by_keys && !by_pad)
         return;
     call_script("doundo_editor");
+    if (LuaObject::get_bool_return(1))
+        editor_work = 2;
     set_value(editor(this), H, 15.0);
     play_variant(this, "undo", 5);
 }
@@ -185,12 +187,31 @@ bool stick_move(Frames *f, Letter axis, double push)
            value(controls2(f), W) == 1.0 && value(controls(f), C) == 1.0;
 }
 
+// A whole-level move the script budget stopped part-way is taken back by
+// the scripts, and the move stays off (the stopped global is skipped) until
+// the level is opened again: the player is told, here and at each press.
+bool move_stopped(Frames *f)
+{
+    if (!LuaObject::is_call_stopped("editor_moveall"))
+        return false;
+    f->call_script("editor_moveall_stopped");
+    const bool back = !LuaObject::is_call_stopped("editor_moveall_stopped");
+    quillog_line("Editor: the whole-level move was stopped; ",
+                 back ? "the level is as before it" : "putting the level back was stopped too");
+    tell_player(f, back ? "editor_movestopped" : "editor_movebroken");
+    return true;
+}
+
 void move_all(Frames *f, int direction, bool marks_first)
 {
+    if (move_stopped(f))
+        return;
     if (marks_first)
         set_value(editor3(f), P, 1.0);
     LuaObject::push_int(direction);
     f->call_script("editor_moveall");
+    if (move_stopped(f))
+        return;
     if (!marks_first)
         set_value(editor3(f), P, 1.0);
     set_value(editor(f), H, 7.0);
@@ -258,7 +279,7 @@ void Frames::event_func_2299()
         tutorial(this) || !no_selection(this) || !nothing_carried(this))
         return;
     FrameObject *any = first_in_qualifier(this, LEVEL_OBJECTS, [](FrameObject *o) {
-        return has_alterables(o) && val(o, A) == 3.0;
+        return has_alterables(o) && peek(o, A) == 3.0;
     });
     if (any == nullptr || !is_key_pressed_once(KEY_DELETE) || !ctrl())
         return;

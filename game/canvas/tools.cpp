@@ -18,9 +18,11 @@
 #include "quillog.h"
 #include "run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace sheet;
 
@@ -71,7 +73,7 @@ bool nothing_dragged(Frames *f)
 bool canvas_free(Frames *f)
 {
     FrameObject *ed = editor(f);
-    return value(ed, A) == 0.0 && value(ed, B) != 2.0;
+    return value(ed, A) == 0.0 && value(ed, B) != 2.0 && f->editor_work == 0;
 }
 
 bool button_latch_free(Frames *f)
@@ -766,8 +768,42 @@ void push_fill(Frames *f)
 
 } // namespace
 
+// A fill or an undo of more cells than one call of the scripts can change
+// goes on in later ticks, a few calls of "editor_work" a tick (each a short
+// part, true while some is left: short calls stay far from the scripts'
+// time bound on a busy machine), the menu lock held meanwhile so the player
+// edits nothing half done. A fill's undo step closes when it ends, also
+// when the scripts stopped it.
+const int EDITOR_WORK_CALLS = 4;
+
+void Frames::editor_work_tick()
+{
+    if (!group_editor) {
+        editor_work = 0;
+        return;
+    }
+    set_value(editor(this), H, std::max(value(editor(this), H), 2.0));
+    bool more = true;
+    for (int i = 0; more && i < EDITOR_WORK_CALLS; i++) {
+        call_script("editor_work");
+        more = LuaObject::get_bool_return(1);
+    }
+    if (more)
+        return;
+    const bool fill = editor_work == 1;
+    editor_work = 0;
+    if (!fill)
+        return;
+    call_script("updateundo_editor");
+    start_loop(LOOP_UPDATEFLOODFILL, 1);
+}
+
 void Frames::event_func_2137()
 {
+    if (editor_work != 0) {
+        editor_work_tick();
+        return;
+    }
     FrameObject *cur = cursor(this);
     if (!in_editor_menu(this) || cur == nullptr || !left_went_down(this) ||
         value(controls2(this), D) != 0.0 || !canvas_free(this) || !nothing_dragged(this) ||
@@ -778,6 +814,11 @@ void Frames::event_func_2137()
     set_value(editor3(this), P, 1.0);
     push_fill(this);
     call_script("flood_fill");
+    if (LuaObject::get_bool_return(1)) {
+        editor_work = 1;
+        set_value(editor(this), H, 2.0);
+        return;
+    }
     call_script("updateundo_editor");
     start_loop(LOOP_UPDATEFLOODFILL, 1);
 }
@@ -957,10 +998,11 @@ void follow_cursor(Frames *f, FrameObject *o, const Grid &g)
 
 template <class Act> void each_copy(Frames *f, Act act)
 {
-    each_alive_of_plainly(f, LEVEL_OBJECTS, [&](FrameObject *o) {
-        if (has_alterables(o) && val(o, A) == 2.0)
-            act(o);
-    });
+    static LevelWalk walk;
+    static std::vector<FrameObject *> copies[MAX_OBJECT_ID];
+    each_passing_of_plainly(
+        f, LEVEL_OBJECTS, walk, copies,
+        [](FrameObject *o) { return has_alterables(o) && peek(o, A) == 2.0; }, act);
 }
 
 void clear_selection(Frames *f)
@@ -1042,7 +1084,7 @@ void Frames::event_func_2152()
     const Grid g = grid(this);
     each_copy(this, [&](FrameObject *o) {
         follow_cursor(this, o, g);
-        o->blend_color.a = 135;
+        o->set_alpha(135);
     });
 }
 

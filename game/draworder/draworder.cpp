@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace sheet;
+using draworder::ask_for_object;
 using draworder::each_selected;
 using draworder::select;
 
@@ -67,18 +68,42 @@ template <class Keep> void back_of_tiles(Frames *f, Keep keep)
         move_selected_back(f->qualifiers[TILE_GROUP]);
 }
 
-void all_to_front(Frames *f, int type)
+// Past a few thousand objects each one met and each ring neighbour it is
+// unlinked from is a miss; the walks that relink many ask for them a few
+// objects ahead.
+constexpr ptrdiff_t AHEAD = 8;
+
+DRAWORDER_ASK_AHEAD void ask_for_relink(const FrameObject *o)
+{
+    if (o->prev != nullptr) {
+        __builtin_prefetch(&o->prev->next);
+        __builtin_prefetch(&o->next->prev);
+    }
+}
+
+// Selects every instance of a list and moves each, newest first.
+template <class Move> void move_all(Frames *f, int type, Move move)
 {
     ObjectList &list = f->instances[type];
     select_all(list);
-    move_selected_front(list);
+    ObjectListItem *items = list.items.data();
+    for (int i = int(list.items.size()) - 1; i >= 1; i--) {
+        if (i > 2 * AHEAD)
+            ask_for_object(items[i - 2 * AHEAD].obj);
+        if (i > AHEAD)
+            ask_for_relink(items[i - AHEAD].obj);
+        move(items[i].obj);
+    }
+}
+
+void all_to_front(Frames *f, int type)
+{
+    move_all(f, type, [](FrameObject *o) { o->move_front(); });
 }
 
 void all_to_back(Frames *f, int type)
 {
-    ObjectList &list = f->instances[type];
-    select_all(list);
-    move_selected_back(list);
+    move_all(f, type, [](FrameObject *o) { o->move_back(); });
 }
 
 // A single-instance step: the type's newest instance; none, nothing.
@@ -230,6 +255,8 @@ constexpr size_t MAX_LAYERS = 128;
 // moves as they came and as sorted are kept: a run with the same moves, as
 // on a tick where nothing changed, takes the same order without sorting.
 std::vector<Move> moves, sorted_moves, last_moves, last_sorted;
+// The overlay's moves to the front, kept apart so the runs' last sort stays.
+std::vector<Move> front_moves;
 
 uint64_t move_time(int step, int list_pos, size_t list_size, int item)
 {
@@ -249,13 +276,16 @@ uint64_t layer_slot(Frames *f, const Layer *layer)
 }
 
 // A move the single step would make; placeholders and background objects
-// stay where they are.
-void add_move(Frames *f, FrameObject *o, bool front, uint64_t time)
+// stay where they are. The move takes the layer's visibility, as the single
+// moves do, here, where the walk has the object at hand.
+void add_move(Frames *f, FrameObject *o, bool front, uint64_t time,
+              std::vector<Move> *to = &moves)
 {
     if ((o->flags & BACKGROUND) || o->prev == nullptr)
         return;
+    o->flags = (o->flags & ~LAYER_VISIBLE) | (o->layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
     const uint64_t place = front ? FRONT_BIT | time : ~time & TIME_MASK;
-    moves.push_back(Move{layer_slot(f, o->layer) << LAYER_SHIFT | place, o});
+    to->push_back(Move{layer_slot(f, o->layer) << LAYER_SHIFT | place, o});
 }
 
 // Sorts the moves by key, a byte at a time from the lowest; bytes every key
@@ -289,6 +319,16 @@ const std::vector<Move> &sort_moves()
     return last_sorted;
 }
 
+// The checks and relinks below meet the moved objects in sorted order,
+// which is no order in memory: each asks for the object a few moves ahead,
+// and the relink for that one's neighbours.
+DRAWORDER_ASK_AHEAD void ask_for_move(const Move *m, ptrdiff_t ahead, const Move *first,
+                                      const Move *last)
+{
+    if (ahead > 0 ? last - m > ahead : m - first >= -ahead)
+        ask_for_object(m[ahead].obj);
+}
+
 // True when the layer already runs from the back through the back moves,
 // then objects nobody moved, then the front moves.
 // Each moved object's neighbour is read from the object itself rather than
@@ -298,43 +338,80 @@ bool in_place(Layer *layer, const Move *begin, const Move *front, const Move *en
     if (begin != front) {
         if (layer->instances.back() != begin->obj)
             return false;
-        for (const Move *m = begin + 1; m != front; m++)
+        for (const Move *m = begin + 1; m != front; m++) {
+            ask_for_move(m, AHEAD, begin, front);
             if ((m - 1)->obj->next != m->obj)
                 return false;
+        }
     }
     if (end != front) {
         if (layer->instances.front() != (end - 1)->obj)
             return false;
-        for (const Move *m = end - 1; m != front; m--)
+        for (const Move *m = end - 1; m != front; m--) {
+            ask_for_move(m, -AHEAD, front, end);
             if (m->obj->prev != (m - 1)->obj)
                 return false;
+        }
     }
     return true;
 }
 
+// The key step for count objects placed in room keys beyond the others. A
+// single move takes a whole step past the end; a step as wide for each of
+// thousands of objects brought to an end every tick, past objects single
+// moves bring there between the runs, would climb the keys by thousands of
+// steps a tick and renumber the layer every few ticks. A run takes at most
+// a share of the room left, so the room lasts many ticks whatever the count.
+constexpr uint64_t ROOM_SHARE = 256;
+uint64_t spacing(uint64_t room, uint64_t count)
+{
+    const uint64_t even = room / (count + 1);
+    return std::min<uint64_t>(
+        Layer::KEY_STEP,
+        std::max<uint64_t>(even / ROOM_SHARE, std::min<uint64_t>(even, 1)));
+}
+
 // Links the moved objects of one layer behind and in front of the others,
-// with keys spaced as the single moves space them, below the backmost and
-// above the frontmost of the others; renumbered when they run out of room.
+// with keys spaced as the single moves space them, or closer where spacing
+// picks less, below the backmost and above the frontmost of the others.
+// A layer whose objects all moved is numbered afresh along the moves, as a
+// renumbering would number it, without walking its ring again.
 void relink(Layer *layer, const Move *begin, const Move *front, const Move *end)
 {
-    for (const Move *k = begin; k != end; k++)
+    for (const Move *k = begin; k != end; k++) {
+        ask_for_move(k, 2 * AHEAD, begin, end);
+        if (end - k > AHEAD)
+            ask_for_relink((k + AHEAD)->obj);
         layer->unlink(k->obj);
-    const bool others = !layer->instances.empty();
-    const uint64_t below = others ? layer->instances.back()->depth : 0;
-    const uint64_t above = others ? layer->instances.front()->depth : 0;
-    const uint64_t step = Layer::KEY_STEP;
-    const bool room = others && below >= step * uint64_t(front - begin) &&
-                      above + step * uint64_t(end - front) < Layer::FRONT_LIMIT;
+    }
+    if (layer->instances.empty()) {
+        Layer::renumber_count++;
+        uint64_t key, step;
+        Layer::key_layout(size_t(end - begin), &key, &step);
+        for (const Move *k = begin; k != end; k++, key += step) {
+            layer->link_before(k->obj, layer->instances.end());
+            k->obj->depth = uint32_t(key);
+        }
+        return;
+    }
+    const uint64_t below = layer->instances.back()->depth;
+    const uint64_t above = layer->instances.front()->depth;
+    const uint64_t backs = uint64_t(front - begin), fronts = uint64_t(end - front);
+    const uint64_t back_step = spacing(below, backs);
+    const uint64_t top = above < Layer::FRONT_LIMIT ? Layer::FRONT_LIMIT - 1 - above : 0;
+    const uint64_t front_step = spacing(top, fronts);
     for (const Move *k = front; k != begin;) {
+        ask_for_move(k - 1, -AHEAD, begin, front);
         FrameObject *o = (--k)->obj;
         layer->link_before(o, layer->instances.back());
-        o->depth = uint32_t(below - step * uint64_t(front - k));
+        o->depth = uint32_t(below - back_step * uint64_t(front - k));
     }
     for (const Move *k = front; k != end; k++) {
+        ask_for_move(k, AHEAD, front, end);
         layer->link_before(k->obj, layer->instances.end());
-        k->obj->depth = uint32_t(above + step * uint64_t(k - front + 1));
+        k->obj->depth = uint32_t(above + front_step * uint64_t(k - front + 1));
     }
-    if (!room)
+    if ((backs != 0 && back_step == 0) || (fronts != 0 && front_step == 0))
         layer->renumber();
 }
 
@@ -353,11 +430,34 @@ void apply_moves()
             end++;
         if (!in_place(layer, m, front, end))
             relink(layer, m, front, end);
-        const uint32_t shown = layer->visible ? uint32_t(LAYER_VISIBLE) : 0u;
-        for (; m != end; m++)
-            m->obj->flags = (m->obj->flags & ~LAYER_VISIBLE) | shown;
+        m = end;
     }
     moves.clear();
+}
+
+// Moves every layer's front moves, given in the order the single moves
+// would make them (all in one layer but for a rare object elsewhere), as
+// apply_moves does: a layer already ending in them in that order keeps its
+// keys, so bringing the same objects forward tick after tick renumbers
+// nothing, where the single moves would climb the keys every tick.
+void apply_front_moves(std::vector<Move> &fronts)
+{
+    Move *m = fronts.data(), *all_end = m + fronts.size();
+    if (std::any_of(m, all_end,
+                    [m](const Move &k) { return k.obj->layer != m->obj->layer; }))
+        std::stable_sort(m, all_end, [](const Move &a, const Move &b) {
+            return a.key >> LAYER_SHIFT < b.key >> LAYER_SHIFT;
+        });
+    while (m != all_end) {
+        Layer *layer = m->obj->layer;
+        Move *end = m;
+        while (end != all_end && end->obj->layer == layer)
+            end++;
+        if (!in_place(layer, m, m, end))
+            relink(layer, m, m, end);
+        m = end;
+    }
+    fronts.clear();
 }
 
 // Each type's families in a run and its list's place in the qualifier lists.
@@ -511,7 +611,7 @@ bool choose(Frames *f)
 {
     const double r = value(f, TYPE_DATASPRITE_252, R);
     QualifierList &group = f->qualifiers[CHOSEN_GROUP];
-    if (!(select(group, [=](FrameObject *o) { return val(o, U) == r; }) && r != 0.0))
+    if (!(select(group, [=](FrameObject *o) { return val(o, U) == r; }, U) && r != 0.0))
         return false;
     for (int n = 0; n < group.count; n++) {
         narrow(*group.lists[n], [](FrameObject *o) { return val(o, O) < 21.0; });
@@ -532,27 +632,17 @@ int last_selecting_step(int type)
     return step;
 }
 
-// The same for the buckets' last row of each family, then the two closing
-// events.
-void leave_bucket_selections(Frames *f)
+// In the depth mode the closing events select last on the Level_85 list and
+// on every tile object's list, so what the bucket rows selected there is
+// replaced and the walk links the closing selection itself. Only an edge
+// list outside the tile objects keeps the selection of the edges' last row.
+void leave_edge_selection(Frames *f)
 {
     const BucketIndex &index = bucket_index();
-    int order[3] = {LEVEL, TILES, EDGES};
-    std::sort(order, order + 3, [&](int a, int b) { return index.last[a] < index.last[b]; });
-    for (int family : order) {
-        if (index.last[family] == NO_STEP)
-            continue;
-        const draworder::BucketStep &s = bucket_steps[index.last[family]];
-        const BucketRow row{s.from, s.to, s.flag22};
-        if (family == LEVEL)
-            select(f->instances[TYPE_LEVEL_85], row);
-        else if (family == EDGES)
-            select(f->instances[TYPE_EDGE_75], row);
-        else
-            select(f->qualifiers[TILE_GROUP], row);
-    }
-    select(f->instances[TYPE_LEVEL_85], [](FrameObject *o) { return val(o, O) <= 10.0; });
-    select(f->qualifiers[TILE_GROUP], [](FrameObject *o) { return val(o, O) <= 10.0; });
+    if (families.has(TYPE_EDGE_75, TILES) || index.last[EDGES] == NO_STEP)
+        return;
+    const draworder::BucketStep &s = bucket_steps[index.last[EDGES]];
+    select(f->instances[TYPE_EDGE_75], BucketRow{s.from, s.to, s.flag22});
 }
 
 // Steps of a run, in the order of their events: the layer-value and petal
@@ -657,11 +747,15 @@ void run_steps(Frames *f, bool layers, bool buckets)
         ObjectListItem *items = list.items.data();
         // The chosen event's selection runs newest first, as this walk.
         int next_chosen = families.has(type, CHOSEN_FAMILY) ? items[0].next : 0;
-        // The selection the layer steps leave is linked on the way, behind
-        // the walk, so the chosen links are read before they are written.
-        const int chain_step = layers ? selecting_step[type] : NO_STEP;
+        // The selection the steps leave is linked on the way, behind the
+        // walk, so the chosen links are read before they are written: the
+        // closing events' in the depth mode, else the last layer step's.
+        const bool close_chain = depth && (level || tile);
+        const int chain_step = layers && !close_chain ? selecting_step[type] : NO_STEP;
         int chained = 0;
         for (int i = int(list.items.size()) - 1; i >= 1; i--) {
+            // The values the steps read: A; I to O; in the depth mode Y with the flags.
+            ask_ahead(items, i, A, O, depth ? Y : -1);
             FrameObject *o = items[i].obj;
             if (o->alterables == nullptr)
                 continue; // in no selection
@@ -673,7 +767,8 @@ void run_steps(Frames *f, bool layers, bool buckets)
                 pos = families.chosen_pos[type];
                 next_chosen = items[i].next;
             }
-            if (chain_step != NO_STEP && layer_step_keeps(layer_steps[chain_step], o)) {
+            if (close_chain ? o->alterables->values[O] <= 10.0
+                            : chain_step != NO_STEP && layer_step_keeps(layer_steps[chain_step], o)) {
                 items[chained].next = i;
                 chained = i;
             }
@@ -689,7 +784,7 @@ void run_steps(Frames *f, bool layers, bool buckets)
                 add_move(f, o, step < LAYER_STEPS && layer_steps[step].family == PETALS,
                          move_time(step, pos, list.items.size(), i));
         }
-        if (chain_step != NO_STEP) {
+        if (close_chain || chain_step != NO_STEP) {
             items[chained].next = 0;
             selecting_step[type] = NO_STEP;
         }
@@ -702,10 +797,36 @@ void run_steps(Frames *f, bool layers, bool buckets)
             select(f->instances[type], [&](FrameObject *o) { return layer_step_keeps(s, o); });
         }
     if (depth)
-        leave_bucket_selections(f);
+        leave_edge_selection(f);
 }
 
 } // namespace
+
+namespace
+{
+// The moves to the front, noted in the order they would be made.
+void newest_to_front_at_once(Frames *f, int type)
+{
+    if (FrameObject *o = f->instances[type].back)
+        add_move(f, o, true, front_moves.size(), &front_moves);
+}
+
+void all_to_front_at_once(Frames *f, int type)
+{
+    move_all(f, type, [f](FrameObject *o) {
+        add_move(f, o, true, front_moves.size(), &front_moves);
+    });
+}
+} // namespace
+
+void overlay_to_front(Frames *f)
+{
+    newest_to_front_at_once(f, TYPE_TITLEPRESSANYKEY_235);
+    all_to_front_at_once(f, TYPE_INGAMEBLOCKED_237);
+    newest_to_front_at_once(f, TYPE_TUVOEXTENSION_318);
+    all_to_front_at_once(f, TYPE_LEVELDECOR_328);
+    apply_front_moves(front_moves);
+}
 
 void run_layer_passes(Frames *f)
 {
@@ -752,10 +873,7 @@ void Frames::event_func_3587()
 
 void Frames::event_func_3595()
 {
-    newest_to_front(this, TYPE_TITLEPRESSANYKEY_235);
-    all_to_front(this, TYPE_INGAMEBLOCKED_237);
-    newest_to_front(this, TYPE_TUVOEXTENSION_318);
-    all_to_front(this, TYPE_LEVELDECOR_328);
+    draworder::overlay_to_front(this);
 }
 
 void Frames::event_func_3596()

@@ -13,14 +13,47 @@
 namespace draworder
 {
 
+// Past a few thousand objects each object a walk down a list meets, and its
+// values, is a miss the processor cannot guess: the object FAR places ahead
+// is asked for, and for the one NEAR places ahead the lines of the values
+// the walk will read (-1 for none). Always inlined: a call left standing to
+// a function of prefetches alone is taken for one without effect and dropped.
+#define DRAWORDER_ASK_AHEAD __attribute__((always_inline)) inline
+
+// The fields of an object that the draw order reads and writes: its layer,
+// flags, depth, alterables and ring links. A pool slot is not a whole number
+// of lines, so these may start on the line after the object's first.
+DRAWORDER_ASK_AHEAD void ask_for_object(const FrameObject *o)
+{
+    __builtin_prefetch(&o->layer);
+    __builtin_prefetch(&o->next);
+}
+
+DRAWORDER_ASK_AHEAD void ask_ahead(const ObjectListItem *items, int i, int value,
+                                   int value2 = -1, int value3 = -1)
+{
+    constexpr int FAR = 24, NEAR = 8;
+    if (i > FAR)
+        ask_for_object(items[i - FAR].obj);
+    if (i <= NEAR)
+        return;
+    if (const Alterables *a = items[i - NEAR].obj->alterables)
+        for (int v : {value, value2, value3})
+            if (v >= 0)
+                __builtin_prefetch(&a->values[v]);
+}
+
 // Selects every instance of list that has alterables and passes keep, newest
 // first; true when any is left. The chain is what selecting all and then
-// narrowing leaves, linked in one walk.
-template <class Keep> bool select(ObjectList &list, Keep keep)
+// narrowing leaves, linked in one walk. A walk over many instances names
+// the value keep reads first, to have it asked for ahead.
+template <class Keep> bool select(ObjectList &list, Keep keep, int ask = -1)
 {
     ObjectListItem *items = list.items.data();
     int prev = 0;
     for (int i = int(list.items.size()) - 1; i >= 1; i--) {
+        if (ask >= 0)
+            ask_ahead(items, i, ask);
         FrameObject *o = items[i].obj;
         if (o->alterables != nullptr && keep(o)) {
             items[prev].next = i;
@@ -32,11 +65,11 @@ template <class Keep> bool select(ObjectList &list, Keep keep)
 }
 
 // The same over every list of a qualifier list.
-template <class Keep> bool select(QualifierList &group, Keep keep)
+template <class Keep> bool select(QualifierList &group, Keep keep, int ask = -1)
 {
     bool any = false;
     for (int n = 0; n < group.count; n++)
-        any = select(*group.lists[n], keep) || any;
+        any = select(*group.lists[n], keep, ask) || any;
     return any;
 }
 
@@ -97,6 +130,11 @@ extern const BucketStep bucket_steps[102];
 void run_layer_passes(Frames *f);
 void run_depth_buckets(Frames *f);
 void run_draw_order(Frames *f);
+
+// Event 3595's steps to the front (the title prompt, the blocked marks, the
+// extension object, the decorations) in one relink of each layer they
+// change: a layer that already ends in them in that order is left alone.
+void overlay_to_front(Frames *f);
 
 } // namespace draworder
 

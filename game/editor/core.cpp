@@ -44,6 +44,8 @@ const std::string DEFAULT_PALETTE = "./Data\\Palettes\\default.png";
 const BaseColor OPAQUE_BLACK(0, 0, 0, 255);
 constexpr int LEVEL_EFFECTS = 6, CONTROL_ICONS = 15;
 constexpr double MODE_EDITOR = 5.0, MODE_PLAY = 0.0;
+// The canvas's input lock after a level opens, in ticks.
+constexpr double OPEN_LOCK = 5.0;
 
 FrameObject *general5(Frames *f)
 {
@@ -143,21 +145,42 @@ void load_level_palette(Frames *f)
     set_value(c, A, 1.0);
 }
 
-// Reads the level's map into the editor's; false when the file did not
-// read whole. Then the editor holds what could be read of it, the layers it
-// lacks empty, never the map of the level before, which a save would write
-// over this level's; the damaged file's bytes are kept beside it before
-// that save. A missing file (a new level's) keeps the map.
-bool load_map(TileMap *map, const std::string &path)
+// How a map read into the editor came: whole (or missing, a new level's),
+// or damaged with or without a copy of its bytes beside it.
+enum class MapRead { WHOLE, DAMAGED_KEPT, DAMAGED_UNKEPT };
+
+// Reads the level's map into the editor's. One that did not read whole
+// leaves the editor what could be read of it, the layers it lacks empty,
+// never the map of the level before, which a save would write over this
+// level's; its bytes are copied beside it at once, so the player is told
+// the truth. Without a copy no save replaces the file until one is made. A
+// missing file (a new level's) keeps the map.
+MapRead load_map(TileMap *map, const std::string &path)
 {
     const bool exists = File::file_exists(path);
-    const bool whole = map == nullptr || !exists || map->load_file(path);
-    note_damaged_map(path, !whole);
-    if (whole)
-        return true;
-    quillog_line("loadeditor: the map ", path, " did not read whole; its copy is kept");
+    if (map == nullptr || !exists || map->load_file(path)) {
+        note_damaged_map(path, false);
+        return MapRead::WHOLE;
+    }
+    const bool kept = File::keep_damaged_copy(path, "map");
+    note_damaged_map(path, !kept);
+    quillog_line("loadeditor: the map ", path, " did not read whole; ",
+                 kept ? "its copy is kept" : "no copy of it could be kept");
     complete_level_map(map);
-    return false;
+    return kept ? MapRead::DAMAGED_KEPT : MapRead::DAMAGED_UNKEPT;
+}
+
+// What the player is told of a map opened so (null: nothing).
+const char *map_notice(MapRead read)
+{
+    switch (read) {
+    case MapRead::DAMAGED_KEPT:
+        return "editor_mapdamaged";
+    case MapRead::DAMAGED_UNKEPT:
+        return "editor_mapdamaged_nocopy";
+    default:
+        return nullptr;
+    }
 }
 
 // The preview icon and the map selector's start marker of a loaded level.
@@ -166,7 +189,7 @@ void create_cursor_objects(Frames *f)
     FrameObject *icon = f->add_object(create_editorpreviewicon_325(3, -100), 2);
     f->add_object(create_editorselector_209(67, -46), 1);
     set_value(icon, F, 1.0);
-    icon->blend_color.a = 85;
+    icon->set_alpha(85);
     icon->set_direction(1, false);
     f->start_loop(LOOP_ROOMSIZE, 1);
     each(f, TYPE_EDITORPREVIEWICON_325, [](FrameObject *o) { set_value(o, H, 1.0); });
@@ -207,28 +230,51 @@ void Frames::loop_loadeditor_0()
     INI *ini = level_file(this);
     TileMap *map = tile_map(this);
     const std::string level = string(editor(this), D);
-    bool map_whole = true;
-    // 2, 3: from the world folder, or once from the copy a test left.
-    if (value(e3, O) == 0.0) {
+    const char *notice = nullptr;
+    std::string data, map_path;
+    const bool named = world_file(this, level + ".ld", data, "loadeditor") &&
+                       world_file(this, level + ".l", map_path, "loadeditor");
+    // The level's own files, with no unsaved change and (below) a fresh
+    // undo history.
+    auto open_saved = [&] {
         set_value(e4, I, 0.0);
         set_value(e3, P, 0.0);
-        std::string data, map_path;
-        if (world_file(this, level + ".ld", data, "loadeditor") &&
-            world_file(this, level + ".l", map_path, "loadeditor")) {
-            if (ini != nullptr)
-                ini->load_file(data);
-            map_whole = load_map(map, map_path);
-        }
-        create_cursor_objects(this);
-        call_script("setundo_editor");
-    } else if (value(e3, O) == 1.0) {
+        if (!named)
+            return MapRead::WHOLE;
+        if (ini != nullptr)
+            ini->load_file(data);
+        return load_map(map, map_path);
+    };
+    // 2, 3: from the world folder, or once from the copy a test left.
+    const double from_copy = value(e3, O);
+    bool fresh = false;
+    if (from_copy == 0.0) {
+        notice = map_notice(open_saved());
+        fresh = true;
+    } else if (from_copy == 1.0) {
         set_value(e4, I, 1.0);
         set_value(e3, O, 0.0);
         if (ini != nullptr)
             ini->load_file(TEMP_DATA);
-        map_whole = load_map(map, TEMP_MAP);
-        create_cursor_objects(this);
+        const MapRead copy = load_map(map, TEMP_MAP);
+        notice = map_notice(copy);
+        // A copy that came back damaged is never saved over the level's
+        // map: the level as last saved opens instead, the copy's bytes kept
+        // beside it. A level never saved keeps what could be read.
+        if (copy != MapRead::WHOLE && named && File::file_exists(map_path)) {
+            quillog_line("loadeditor: the test's copy did not read whole; ", map_path,
+                         " is opened as last saved");
+            const MapRead saved = open_saved();
+            notice = saved != MapRead::WHOLE      ? map_notice(saved)
+                     : copy == MapRead::DAMAGED_KEPT ? "editor_testmapdamaged"
+                                                     : "editor_testmapdamaged_nocopy";
+            fresh = true;
+        }
     }
+    if (from_copy == 0.0 || from_copy == 1.0)
+        create_cursor_objects(this);
+    if (fresh)
+        call_script("setundo_editor");
     if (!group_editor)
         return;
     // 4
@@ -377,15 +423,19 @@ void Frames::loop_loadeditor_0()
     if (value(g5, R) == 0.0)
         set_value(g5, R, 10.0);
     // 28
-    set_value(ed, H, 5.0);
+    // The canvas takes no input for five ticks, so that the press that
+    // opened the level does not act on it too; a key tapped in them, as
+    // one tapped while the level opened, is pressed after them.
+    set_value(ed, H, OPEN_LOCK);
+    GameManager::hold_key_presses(int(OPEN_LOCK) + 1);
     set_value(ed, B, 0.0);
     set_value(ed, I, value(e3, J));
     set_string(placer(this), A, std::string());
     set_value(placer(this), F, -1.0);
     select_tool(this, 0.0);
     start_loop(LOOP_UPDATECURSOR, 1);
-    if (!map_whole && group_editor)
-        tell_player_soon("editor_mapdamaged");
+    if (notice != nullptr && group_editor)
+        tell_player_soon(notice);
 }
 
 void Frames::loop_editorz_0()
@@ -987,11 +1037,11 @@ namespace
 // single precision.
 bool carried_copy(FrameObject *o)
 {
-    return has_alterables(o) && val(o, A) == 2.0 && o->type_id != 0;
+    return has_alterables(o) && peek(o, A) == 2.0 && o->type_id != 0;
 }
 bool placed(FrameObject *o)
 {
-    return has_alterables(o) && val(o, A) == 3.0;
+    return has_alterables(o) && peek(o, A) == 3.0;
 }
 float shrunk(const Active *a)
 {
@@ -1008,11 +1058,11 @@ float top_scale(Frames *f)
 }
 int cell_x(FrameObject *o, const Grid &g)
 {
-    return zoomed_centre(g.tlx, val(o, D), g);
+    return zoomed_centre(g.tlx, peek(o, D), g);
 }
 int cell_y(FrameObject *o, const Grid &g)
 {
-    return zoomed_centre(g.tly, val(o, E), g);
+    return zoomed_centre(g.tly, peek(o, E), g);
 }
 
 } // namespace
@@ -1058,31 +1108,46 @@ void Frames::event_func_2066()
 // The walk does what the calls that change nothing do (they set the
 // smoothing flag) until it meets an object whose scale or place would
 // change; then the events run whole, since the grids list real changes in
-// the order they come.
+// the order they come. It reads the objects' kind, cell, scale, place and
+// smoothing, all counted, so a list as the last walk left it, under the
+// same targets, would give nothing and is only selected. A list the events
+// changed counts as changed; one they left is at rest as the walk leaves it.
 void runs::scale_and_place(Frames *f)
 {
     if (!f->group_editor)
         return;
     const float top = top_scale(f);
     const Grid g = grid(f);
+    static LevelWalk walk(true);
+    const double inputs[] = {double(top), g.tlx,  g.tly, g.cell,
+                             g.zoom,      double(watched_changes.layer_moves)};
+    walk.start(f, inputs, nullptr);
     bool changes = false;
-    each_alive_of_plainly(f, LEVEL_OBJECTS, [&](FrameObject *o) {
-        if (changes)
-            return;
-        Active *a = static_cast<Active *>(o);
-        float scale;
-        if (carried_copy(o))
-            scale = shrunk(a);
-        else if (placed(o))
-            scale = grown(a, top);
-        else
-            return;
-        if (!a->keeps_scale(scale) ||
-            (placed(o) && !o->stands_at(cell_x(o, g), cell_y(o, g))))
-            changes = true;
-        else
-            a->set_smoothing(0);
-    });
+    const QualifierList &group = f->qualifiers[LEVEL_OBJECTS];
+    for (int n = 0; n < group.count; n++) {
+        ObjectList &list = *group.lists[n];
+        if (walk.unchanged(int(&list - f->instances)) || changes) {
+            select_whole_by_place(list);
+            continue;
+        }
+        each_alive_plainly(list, [&](FrameObject *o) {
+            if (changes)
+                return;
+            Active *a = static_cast<Active *>(o);
+            float scale;
+            if (carried_copy(o))
+                scale = shrunk(a);
+            else if (placed(o))
+                scale = grown(a, top);
+            else
+                return;
+            if (!a->keeps_scale(scale) ||
+                (placed(o) && !o->stands_at(cell_x(o, g), cell_y(o, g))))
+                changes = true;
+            else
+                a->set_smoothing(0);
+        });
+    }
     if (changes) {
         f->event_func_2064();
         f->event_func_2065();
@@ -1180,10 +1245,23 @@ void Frames::event_func_2091()
     if (!in_editor_menu(this) || cur == nullptr || value(ed, A) != 0.0)
         return;
     FrameObject *dragged = object_by_handle(this, value(ed, N));
-    FrameObject *found = first_in_qualifier(this, LEVEL_OBJECTS, [&](FrameObject *o) {
-        return has_alterables(o) && val(o, A) == 3.0 && val(o, D) == val(cur, D) &&
-               val(o, E) == val(cur, E) && val(o, I) == val(ed, I) && o != dragged;
-    });
+    const double d = peek(cur, D), e = peek(cur, E), layer = value(ed, I);
+    // A list as it was, under the same cell, layer and dragged object,
+    // holds the same first match.
+    static LevelWalk walk;
+    static FrameObject *first_of[MAX_OBJECT_ID];
+    walk.start(this, d, e, layer, dragged);
+    FrameObject *found = nullptr;
+    for (ObjectList **l = qualifiers[LEVEL_OBJECTS].lists; l != nullptr && *l != nullptr; l++) {
+        const size_t type = size_t(*l - instances);
+        if (!walk.unchanged(int(type)))
+            first_of[type] = first_listed(**l, [&](FrameObject *o) {
+                return alive(o) && has_alterables(o) && peek(o, A) == 3.0 && peek(o, D) == d &&
+                       peek(o, E) == e && peek(o, I) == layer && o != dragged;
+            });
+        if ((found = first_of[type]) != nullptr)
+            break;
+    }
     if (found != nullptr)
         val(cur, F) = handle(found);
 }

@@ -6,6 +6,7 @@
 
 #include "generated/frame1_1.h"
 #include "game/spine/access.h"
+#include "game/spine/levelwalk.h"
 #include "media.h"
 #include "objects/luaext.h"
 #include "run.h"
@@ -19,6 +20,7 @@ namespace sheet
 
 constexpr int KEY_LCTRL = 0x400000E0, KEY_LSHIFT = 0x400000E1;
 constexpr int LEVEL_OBJECTS = 0;
+
 constexpr const char *TOOL_TABLE[] = {"tool_normal",        "tool_line",   "tool_rectangle",
                                       "tool_fillrectangle", "tool_select", "tool_fill",
                                       "tool_erase"};
@@ -172,6 +174,17 @@ inline void select_tool(Frames *f, double tool)
 // Whether the last run of loop "handlefullsave" wrote the level's data
 // file and map; false when it was refused or a write failed.
 bool last_full_save_ok();
+// The language key that tells the player how the last full save went: saved,
+// not saved, or saved as a new level because another game had saved this
+// one since this game read it.
+const char *full_save_notice();
+// Forgets what the maps read and written were (a new frame's start).
+void forget_known_maps();
+// Gives the open level a free slot of the world (its file names, the
+// world's counter); false when the scripts gave none.
+bool take_level_slot(Frames *f);
+// Whether the last "copylevel" made the copy's three files.
+bool last_copy_ok();
 
 // Marks the map file of a level opened as damaged (it did not read whole),
 // so the next save first keeps its bytes beside it; false forgets it.
@@ -184,6 +197,10 @@ void tell_player(Frames *f, const char *key);
 // the timed messages shown before; tell_player_due shows it.
 void tell_player_soon(const char *key);
 void tell_player_due(Frames *f);
+// Once an undo global is stopped by the script budget (and so skipped
+// until the next level load), the player is told undo is off and the log
+// says which; once more after each level load that stops one again.
+void tell_if_undo_stopped(Frames *f);
 
 // The open level's name and ids are forgotten as it is left, so a level
 // opened next whose file lacks them saves none of the other's.

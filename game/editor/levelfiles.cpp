@@ -13,7 +13,8 @@
 // path. The data file and the map are saved whole or not at all, and the
 // capture writes a temporary renamed over the old thumbnail, so a failed
 // save leaves the old level whole. A map that did not read whole when the
-// level was opened is copied aside before the first save replaces it.
+// level was opened is copied aside as it opens; when that copy could not be
+// made, before the first save replaces it, and no save does without one.
 #include "generated/frame1_1.h"
 
 #include "generated/objects.h"
@@ -31,6 +32,7 @@
 #include "quillog.h"
 #include "stringcommon.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -163,9 +165,55 @@ bool save_level_files(Frames *f, const std::string &data, const std::string &map
     return false;
 }
 
+// What each map held when this game last read or wrote it (by converted
+// path; empty: there was none). Another game that saved the level since
+// left other bytes there.
+std::map<std::string, std::string> maps_known;
+
+// Another game's save leaves a file; one gone or a folder there is no
+// level of anyone's, and the save goes ahead (and fails on a folder).
+bool changed_elsewhere(const std::string &map_path)
+{
+    const auto known = maps_known.find(convert_path(map_path));
+    const std::string now = File::identity(map_path);
+    return known != maps_known.end() && !now.empty() && known->second != now;
+}
+
+// Whether the last full save went to a new slot instead.
+bool full_save_moved = false;
+
+// The level leaves the slot another game saved into for a free one, with
+// the data as this game holds it, so both versions stay whole; the
+// thumbnail asked for follows it. False when no slot is free.
+bool move_to_new_slot(Frames *f, std::string &data, std::string &map_path)
+{
+    INI *ini = level_file(f);
+    const std::string old = data;
+    const std::string text = ini != nullptr ? ini->as_string() : std::string();
+    if (!take_level_slot(f) || !level_path(f, edited_level(f), ".ld", data, "fullsave") ||
+        !level_path(f, edited_level(f), ".l", map_path, "fullsave"))
+        return false;
+    if (ini != nullptr) {
+        // Dropped, not written: the old file is the other game's now.
+        ini->close();
+        INI::reset_cache(old);
+        ini->load_file(data);
+        ini->load_string(text, false);
+    }
+    std::string thumbnail;
+    if (last_value(f, TYPE_DATAGENERAL5_348, X) == 0.0 &&
+        level_path(f, edited_level(f), ".png", thumbnail, "fullsave"))
+        CaptureObject::set_filename(thumbnail);
+    quillog_line("Another game saved ", old, " since this one read it; saving this level as ",
+                 data, " instead");
+    return true;
+}
+
 // A notice put off, and the ends of the editor block left before it shows.
 const char *notice_due = nullptr;
 int notice_in = 0;
+// An undo global was seen stopped and the player told.
+bool undo_stop_told = false;
 
 // Whether the last full save wrote the level's files.
 bool full_save_written = false;
@@ -296,9 +344,24 @@ void Frames::loop_fullsave_0()
     std::string data, map_path;
     // Neither file is touched unless both names are safe, so "save" never
     // writes into a file opened before.
-    full_save_written = level_path(this, base, ".ld", data, "fullsave") &&
-                        level_path(this, base, ".l", map_path, "fullsave") &&
-                        save_level_files(this, data, map_path);
+    full_save_moved = false;
+    if (!level_path(this, base, ".ld", data, "fullsave") ||
+        !level_path(this, base, ".l", map_path, "fullsave"))
+        return;
+    {
+        // Held while it is compared and replaced, so of two games saving
+        // the level at once the second sees the first's file.
+        File::Hold hold(map_path);
+        full_save_moved = changed_elsewhere(map_path);
+        if (full_save_moved && !move_to_new_slot(this, data, map_path)) {
+            quillog_line("Could not save level ", data,
+                         ": another game saved it and no slot is free; the files are kept");
+            return;
+        }
+        full_save_written = save_level_files(this, data, map_path);
+        if (full_save_written)
+            maps_known[convert_path(map_path)] = File::identity(map_path);
+    }
     // The world's files hold the edits now; a failed save leaves them unsaved.
     if (full_save_written)
         set_value(last(this, TYPE_DATAEDITOR3_323), P, 0.0);
@@ -309,8 +372,21 @@ bool sheet::last_full_save_ok()
     return full_save_written;
 }
 
+void sheet::forget_known_maps()
+{
+    maps_known.clear();
+}
+
+const char *sheet::full_save_notice()
+{
+    if (!full_save_written)
+        return "editor_savefailed";
+    return full_save_moved ? "editor_savedasnew" : "editor_saved";
+}
+
 void sheet::note_damaged_map(const std::string &path, bool damaged)
 {
+    maps_known[convert_path(path)] = File::identity(path);
     if (damaged)
         damaged_maps.insert(convert_path(path));
     else
@@ -339,6 +415,27 @@ void sheet::tell_player_due(Frames *f)
     const char *key = notice_due;
     notice_due = nullptr;
     tell_player(f, key);
+}
+
+void sheet::tell_if_undo_stopped(Frames *f)
+{
+    static const char *const undo_globals[] = {"setundo_editor", "updateundo_editor",
+                                               "doundo_editor", "addundo_editor",
+                                               "resetundo_editor"};
+    const char *stopped = nullptr;
+    for (const char *name : undo_globals)
+        if (LuaObject::is_call_stopped(name))
+            stopped = name;
+    if (stopped == nullptr) {
+        undo_stop_told = false;
+        return;
+    }
+    if (undo_stop_told)
+        return;
+    undo_stop_told = true;
+    quillog_line("Editor: undo is off until the level is opened again: script ", stopped,
+                 " was stopped");
+    tell_player(f, "editor_undostopped");
 }
 
 void Frames::loop_handlefullsave_0()

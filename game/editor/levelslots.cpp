@@ -182,6 +182,21 @@ void init_new_level(Frames *f)
 
 } // namespace
 
+bool sheet::take_level_slot(Frames *f)
+{
+    return take_slot(f);
+}
+
+namespace
+{
+bool copy_made = false;
+}
+
+bool sheet::last_copy_ok()
+{
+    return copy_made;
+}
+
 void Frames::loop_getlevelslot_0()
 {
     if (group_editor)
@@ -208,6 +223,7 @@ void Frames::loop_getcopyname_0()
 // a slot whose files exist, copies nothing.
 void Frames::loop_copylevel_0()
 {
+    copy_made = false;
     if (!group_editor)
         return;
     const std::string source = string(editor(this), D);
@@ -232,9 +248,19 @@ void Frames::loop_copylevel_0()
     INI *ini = levels_ini(this);
     if (ini != nullptr)
         ini->save_file();
-    for (int i = 0; i < 3; i++)
-        if (File::file_exists(from[i]))
-            File::copy_file(from[i], to[i]);
+    // A copy cut short (a full disk) takes back the files it made, so no
+    // half level is left in the slot.
+    for (int i = 0; i < 3; i++) {
+        if (!File::file_exists(from[i]) || File::copy_file(from[i], to[i]))
+            continue;
+        quillog_line("copylevel: could not copy ", from[i], " to ", to[i],
+                     "; the copy is taken back");
+        for (int j = 0; j < i; j++)
+            File::delete_file(to[j]);
+        return;
+    }
+    copy_made = true;
+    quillog_line("copylevel: copied ", source, " to ", copy);
     if (INI *world = world_ini(this))
         world->set_value_int("levels", "levelid", n);
     if (ini == nullptr)

@@ -68,7 +68,7 @@ template <class Act> void each_preview(Frames *f, Act act)
 
 void set_alpha(FrameObject *o, int alpha)
 {
-    o->blend_color.a = uint8_t(alpha);
+    o->set_alpha(uint8_t(alpha));
 }
 
 void click(Frames *f)

@@ -272,10 +272,16 @@ void Frames::loop_name2_0()
         set_value(ed, C, 0.0);
         set_value(ed, D, 0.0);
     } else if (p == 2.0) {
+        // A level's name is only shown: its files keep their slot's names
+        // whatever it says, so another level's name, separators or dots
+        // reach no path.
         clear_purpose(this);
         set_flag(ed, 1, true);
-        set_string(general(this), D, name);
+        set_string(general(this), D, without_controls(name));
         change_menu(this, "editorsettingsmenu");
+        quillog_line("Editor: level ", string(general(this), B), "\\", string(ed, D),
+                     " renamed \"", string(general(this), D), "\"");
+        tell_player(this, "editor_renamed");
     } else if (p == 3.0) {
         if (auto *list = last<ListObject>(this, TYPE_LEVELLIST_32)) {
             list->clear();

@@ -126,7 +126,7 @@ void Frames::event_func_1978()
             return;
         const double t = 255.0 - o->blend_color.a;
         const double next = std::trunc(t + (val(o, A) - t) * 0.2);
-        o->blend_color.a = uint8_t(std::clamp(255.0 - next, 0.0, 255.0));
+        o->set_alpha(uint8_t(std::clamp(255.0 - next, 0.0, 255.0)));
     });
     each(this, TYPE_EDITORSLIDERKNOB_227, [](FrameObject *o) {
         if (has_alterables(o))
@@ -141,7 +141,7 @@ void Frames::event_func_1979()
     each(this, TYPE_PAUSEMENUBACKGROUND_125, [](FrameObject *o) {
         if (!has_alterables(o) || val(o, A) == 58.0)
             return;
-        o->blend_color.a = 197;
+        o->set_alpha(197);
         val(o, A) = 58.0;
     });
 }

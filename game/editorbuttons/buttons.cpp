@@ -13,6 +13,7 @@
 #include "objects/ini.h"
 #include "objects/luaext.h"
 #include "pathguard.h"
+#include "quillog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,7 @@ void mark_entry(Frames *f, FrameObject *entry, int marker_type, const char *key)
     set_string(last(f, marker_type), A, level);
     if (INI *ini = world_ini(f))
         ini->set_string("general", key, level);
+    quillog_line("Editor: world ", string(editor(f), B), " ", key, " ", level);
     set_value(editor(f), B, 0.0);
     marking_selection(f);
     cool(f);

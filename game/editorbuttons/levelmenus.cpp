@@ -810,14 +810,46 @@ bool level_file(Frames *f, const char *ext, std::string &out)
                         "Editor level");
 }
 
-// The level's three files go; an INI still attached to one of them lets
-// it go too, so no deferred save brings it back.
-void delete_level_files(Frames *f)
+// The world's first level and start map never name a level that is gone:
+// a mark of the deleted level is cleared, as a click beside the list clears
+// it, and the world's data file gets the change by its deferred save.
+void forget_marks_of(Frames *f, const std::string &level)
 {
+    INI *ini = last<INI>(f, TYPE_INIMAP_86);
+    std::string path;
+    if (ini == nullptr ||
+        !guarded_join("./Data\\Worlds\\", world(f) + "\\world_data.txt", path, "Editor world"))
+        return;
+    if (ini->filename != convert_path(path))
+        ini->load_file(path, false, false, false);
+    const struct {
+        const char *key;
+        int marker;
+    } marks[] = {{"firstlevel", TYPE_EDITORSTARTSELECTOR_207},
+                 {"start", TYPE_EDITORMAPSELECTOR_341}};
+    for (const auto &m : marks) {
+        if (FrameObject *marker = last(f, m.marker); marker != nullptr && str(marker, A) == level)
+            set_string(marker, A, std::string());
+        if (ini->get_string("general", m.key) != level)
+            continue;
+        ini->set_string("general", m.key, std::string());
+        quillog_line("Editor: world ", world(f), " has no ", m.key, " now: ", level,
+                     " was deleted");
+    }
+}
+
+// The level's three files go, the map first (it puts the level in the
+// list); an INI still attached to one of them lets it go too, so no
+// deferred save brings it back. A file that stays stops the rest, so a
+// level is never left in the list without its data. Logged; true when all
+// went.
+bool delete_level_files(Frames *f)
+{
+    const std::string named = world(f) + "\\" + string(editor(f), D);
     for (const char *ext : LEVEL_FILES) {
         std::string path;
         if (!level_file(f, ext, path))
-            return;
+            return false;
         const std::string converted = convert_path(path);
         for (int type : {TYPE_INILEVELS_159}) {
             each(f, type, [&](FrameObject *o) {
@@ -827,18 +859,40 @@ void delete_level_files(Frames *f)
             });
         }
         File::delete_file(path);
+        if (File::name_exists(path)) {
+            quillog_line("Editor: could not delete ", path, "; level ", named,
+                         " is kept from there on");
+            return false;
+        }
     }
     if (auto *list = last<ListObject>(f, TYPE_LEVELLIST_32)) {
         list->clear();
         list->load_file_list("./Data\\Worlds\\" + world(f) + "\\*.l");
     }
     f->start_loop(LOOP_ERASE_CUSTOM_SINGLE, 1);
+    quillog_line("Editor: deleted level ", named);
+    forget_marks_of(f, string(editor(f), D));
+    return true;
 }
 
 void reload_save(Frames *f)
 {
     if (INI *save = last<INI>(f, TYPE_INISAVE_72))
         save->load_file(File::get_appdata_directory() + "\\tu.vo");
+}
+
+// After the full save a step that works on the saved files needs: when the
+// save failed, the question closes, the player is told why nothing was
+// done, and false.
+bool stop_unsaved(Frames *f, const char *what, const char *key)
+{
+    if (last_full_save_ok())
+        return true;
+    quillog_line("Editor: the level could not be saved, so no ", what, " was made");
+    call(f, "closemenu");
+    cursor_target(f, what);
+    tell_player(f, key);
+    return false;
 }
 
 bool level_map_exists(Frames *f)
@@ -898,7 +952,7 @@ void Frames::event_func_926()
         mouse_cell(this, cur);
         set_value(cur, G, 1.0);
     }
-    delete_level_files(this);
+    const bool deleted = delete_level_files(this);
     call_with(this, "changemenu", "level");
     each(this, TYPE_EDITORNUMBER_338, [](FrameObject *o) { o->destroy(); });
     set_value(editor3(this), P, 0.0);
@@ -907,6 +961,7 @@ void Frames::event_func_926()
     if (FrameObject *cur = cursor(this))
         cur->set_visible(false);
     play_variant(this, "burn", 6);
+    tell_player(this, deleted ? "editor_deleted" : "editor_deletefailed");
 }
 
 void Frames::event_func_927()
@@ -918,13 +973,14 @@ void Frames::event_func_927()
     delay(this);
     call(this, "closemenu");
     set_shown(this, TYPE_PAUSEMENUBACKGROUND_125, false);
-    delete_level_files(this);
+    const bool deleted = delete_level_files(this);
     LuaObject::push_str("level");
     push_number(value(editor3(this), D));
     call(this, "changemenu");
     reload_save(this);
     show_cursor(this, false);
     play_variant(this, "burn", 6);
+    tell_player(this, deleted ? "editor_deleted" : "editor_deletefailed");
 }
 
 void Frames::event_func_928()
@@ -978,11 +1034,15 @@ void Frames::event_func_932()
         return;
     set_value(last(this, TYPE_DATAGENERAL5_348), X, 1.0);
     handled(this);
+    // The upload sends the files on disk: without the save it would send the
+    // old level, or none, as if it were this one.
+    start_loop(LOOP_HANDLEFULLSAVE, 1);
+    if (!stop_unsaved(this, "upload", "editor_uploadfailed"))
+        return;
     show_cursor(this, false);
     set_value(general(this), S, 1.0);
     set_value(general(this), T, 20.0);
     set_value(general(this), O, 5.0);
-    start_loop(LOOP_HANDLEFULLSAVE, 1);
     start_loop(LOOP_TRANSITION, 1);
     start_loop(LOOP_DISABLEBUTTONS, 1);
     set_value(editor(this), O, 2.0);
@@ -1057,9 +1117,20 @@ void Frames::event_func_938()
     delay(this);
     menu_row(this, 0);
     set_value(last(this, TYPE_DATAGENERAL5_348), X, 1.0);
+    // The copy is made of the files on disk: without the save it would copy
+    // the old level as if it held the edits.
     start_loop(LOOP_HANDLEFULLSAVE, 1);
-    call_with(this, "changemenu", "copydone");
+    if (!stop_unsaved(this, "copy", "editor_copyfailed"))
+        return;
     start_loop(LOOP_COPYLEVEL, 1);
+    if (!last_copy_ok()) {
+        quillog_line("Editor: the level was not copied");
+        call(this, "closemenu");
+        cursor_target(this, "copy");
+        tell_player(this, "editor_copyfailed");
+        return;
+    }
+    call_with(this, "changemenu", "copydone");
 }
 
 void Frames::event_func_939()

@@ -10,6 +10,7 @@
 
 #include "fileops.h"
 #include "generated/objects.h"
+#include "game/flow/saveslots.h"
 #include "game/spine/access.h"
 #include "media.h"
 #include "objects/ini.h"
@@ -97,7 +98,8 @@ int save_int(Frames *f, const std::string &group, const std::string &key)
 void save_text(Frames *f, const std::string &group, const std::string &key,
                const std::string &text)
 {
-    if (INI *save = save_file(f))
+    INI *save = save_file(f);
+    if (save != nullptr && !editor_play(f))
         save->set_string(group, key, text);
 }
 
@@ -345,13 +347,14 @@ void Frames::event_func_299()
         start_loop(LOOP_LOAD, 1);
 }
 
-// new: the level counts as started in the slot.
+// new: the level counts as started in the slot (a play of the editor's is
+// in no slot).
 void Frames::event_func_300()
 {
     if (!group_play)
         return;
     INI *save = save_file(this);
-    if (save == nullptr)
+    if (save == nullptr || editor_play(this))
         return;
     const std::string &w = world(this);
     save->set_value_int(w, level_name(this) + "_intro", 1);

@@ -22,6 +22,11 @@ namespace
 // The room fits the frame at zoom 1 up to 35 by 20 cells.
 constexpr double FIT_COLUMNS = 35.0, FIT_ROWS = 20.0;
 constexpr double LEAST_ZOOM = 0.1;
+// A room larger than 0.1 fits (350 by 200 cells) still fits whole, down to
+// the largest map the editor opens, 320 rows in the frame's 480 pixels:
+// past 0.1 its outer rows would lie off the frame, out of reach.
+constexpr double LARGEST_SIDE = 320.0;
+constexpr double LEAST_FIT_ZOOM = FIT_ROWS / LARGEST_SIDE;
 
 // 3500 / (K x 100): a room side of 0 cells gives 0 rather than a division
 // by zero, so the least factor applies.
@@ -31,10 +36,16 @@ double quotient(double cells, double fit)
     return size == 0.0 ? 0.0 : fit * 100.0 / size;
 }
 
+// A side of no cells takes the least factor.
+double fit_side(double cells, double fit)
+{
+    const double q = quotient(cells, fit);
+    return q == 0.0 ? LEAST_ZOOM : std::max(LEAST_FIT_ZOOM, q);
+}
+
 double fit_zoom(double k, double m)
 {
-    return std::min(std::max(LEAST_ZOOM, quotient(k, FIT_COLUMNS)),
-                    std::max(LEAST_ZOOM, quotient(m, FIT_ROWS)));
+    return std::min(fit_side(k, FIT_COLUMNS), fit_side(m, FIT_ROWS));
 }
 
 // The largest half step that fits, at most upper.

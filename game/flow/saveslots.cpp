@@ -36,6 +36,12 @@ std::string sheet::slot_save_path(double slot)
     return File::get_appdata_directory() + "\\" + fast_dtoa(slot) + "tu.vo";
 }
 
+bool sheet::editor_play(Frames *f)
+{
+    const double kind = last_value(f, TYPE_DATAEDITOR_194, O);
+    return kind == 1.0 || kind == 2.0;
+}
+
 namespace
 {
 
@@ -180,8 +186,12 @@ void Frames::loop_opensaveslot_0()
         }
     }
     if (damaged) {
-        quillog_line("Save slot ", save->filename, " is damaged; its old file is kept");
-        LuaObject::push_str("error: save file damaged. a copy was kept beside it.");
+        const bool kept = save->keep_damaged_copy();
+        quillog_line("Save slot ", save->filename, " is damaged; ",
+                     kept ? "its old file is kept" : "no copy of it could be kept");
+        LuaObject::push_str(kept ? "error: save file damaged. a copy was kept beside it."
+                                 : "error: save file damaged. no copy could be kept, so "
+                                   "it is not written.");
         call_script("timedmessage");
     }
 

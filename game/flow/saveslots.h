@@ -22,8 +22,15 @@
 
 #include <string>
 
+class Frames;
+
 namespace sheet
 {
+
+// Whether the level being played is the editor's (a test play, or the play
+// a level needs before its upload): such a play is no game of the player's
+// and writes nothing into the save files.
+bool editor_play(Frames *f);
 
 // The global save file: which slot was used last and the first-run marks.
 std::string global_save_path();

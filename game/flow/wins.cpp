@@ -8,6 +8,7 @@
 // second win counts nothing again.
 #include "generated/frame1_1.h"
 
+#include "game/flow/saveslots.h"
 #include "game/spine/access.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
@@ -210,7 +211,8 @@ void Frames::loop_win_0()
     }
     if (!group_play)
         return;
-    if (!parent().empty() && parent() != "<win>" && world(this) != string(g, I))
+    if (!parent().empty() && parent() != "<win>" && world(this) != string(g, I) &&
+        !editor_play(this))
         set_slot_text(this, world(this), "Previous", string(g2, A));
 }
 

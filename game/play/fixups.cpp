@@ -84,7 +84,7 @@ bool mobile_map(Frames *f)
 
 void set_alpha(Frames *f, int type, int alpha)
 {
-    each(f, type, [alpha](FrameObject *o) { o->blend_color.a = uint8_t(alpha); });
+    each(f, type, [alpha](FrameObject *o) { o->set_alpha(uint8_t(alpha)); });
 }
 
 void dim_counters(Frames *f, int counter, int rest)
@@ -93,7 +93,7 @@ void dim_counters(Frames *f, int counter, int rest)
     for (int type : {TYPE_HUDCLEAR_274, TYPE_HUDPRIZE_211, TYPE_HUDBONUS_276})
         set_alpha(f, type, rest);
     if (FrameObject *slash = last(f, TYPE_HUDPRIZECOUNTSLASH_217))
-        slash->blend_color.a = uint8_t(rest);
+        slash->set_alpha(uint8_t(rest));
 }
 
 void count_down_in(Frames *f, const char *menu)

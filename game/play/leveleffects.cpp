@@ -35,7 +35,7 @@ void Frames::foreach_particles_visible_32774_2_0()
 {
     FrameObject *effect = foreach_instance_particles_visible;
     if (group_play)
-        effect->alterables->flags |= 1u << 15;
+        set_flag(effect, 15, true);
     if (!group_play)
         return;
     FrameObject *unit = listed_owner_in_qualifier(val(effect, W), UNITS);

@@ -132,7 +132,7 @@ template <class Test> FrameObject *followed_unit(Frames *f, Test test)
 
 void set_alpha(FrameObject *obj, int alpha)
 {
-    obj->blend_color.a = uint8_t(std::max(0, std::min(255, alpha)));
+    obj->set_alpha(uint8_t(std::max(0, std::min(255, alpha))));
 }
 
 double pop_scale(Frames *f)

@@ -335,7 +335,7 @@ void Frames::event_func_2732()
         return;
     cover->set_visible(true);
     set_object_layer(cover, 2);
-    cover->blend_color.a = 255;
+    cover->set_alpha(255);
     cover->set_global_position(0, 0);
     // The tint leaves the alpha as it is.
     cover->set_blend_color(palette_colour(this, 0, 4));

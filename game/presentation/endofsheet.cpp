@@ -144,7 +144,7 @@ void Frames::event_func_3621()
             o->set_x(x);
             o->set_y(y);
             static_cast<Active *>(o)->set_scale(16.0f, 0);
-            o->blend_color.a = 191;
+            o->set_alpha(191);
         });
     }
 }

@@ -108,8 +108,7 @@ void render(Frames *f, FrameObject *counter)
 void Frames::foreach_createcounter_32828_2_0()
 {
     FrameObject *counter = foreach_instance_createcounter;
-    if (counter->alterables != nullptr)
-        counter->alterables->flags |= 1u << HAS_DIGITS;
+    set_flag(counter, HAS_DIGITS, true);
     make_digit(this, counter, 0.0, 1.0);
     make_digit(this, counter, 1.0, 10.0);
     make_digit(this, counter, 2.0, 100.0);

@@ -77,7 +77,7 @@ bool plain_wrap(FrameObject *o)
 
 void set_alpha(FrameObject *o, int alpha)
 {
-    o->blend_color.a = uint8_t(std::min(255, std::max(0, alpha)));
+    o->set_alpha(uint8_t(std::min(255, std::max(0, alpha))));
 }
 
 void turn_by(Frames *f, FrameObject *o, double by)

@@ -8,10 +8,12 @@
 #include "generated/frame1_1.h"
 
 #include "game/spine/access.h"
+#include "game/spine/levelwalk.h"
 #include "game/spine/runs.h"
 #include "objects/active.h"
 
 #include <string>
+#include <vector>
 
 using namespace sheet;
 
@@ -73,22 +75,29 @@ void freeze(Frames *f, int group)
     });
 }
 
+bool frozen(FrameObject *o)
+{
+    return flag(o, FROZEN);
+}
+
+// Only the frozen objects are acted on, so a list that did not change
+// since the last walk is not walked again.
 void release(Frames *f, int group)
 {
-    each_alive_of_plainly(f, group, [](FrameObject *o) {
-        if (flag(o, FROZEN)) {
-            set_flag(o, FROZEN, false);
-            active(o)->restore_frame();
-        }
+    static LevelWalk walk;
+    static std::vector<FrameObject *> passed[MAX_OBJECT_ID];
+    each_passing_of_plainly(f, group, walk, passed, frozen, [](FrameObject *o) {
+        set_flag(o, FROZEN, false);
+        active(o)->restore_frame();
     });
 }
 
 void hold(Frames *f, int group)
 {
-    each_alive_of_plainly(f, group, [](FrameObject *o) {
-        if (flag(o, FROZEN))
-            active(o)->force_frame(0);
-    });
+    static LevelWalk walk;
+    static std::vector<FrameObject *> passed[MAX_OBJECT_ID];
+    each_passing_of_plainly(f, group, walk, passed, frozen,
+                            [](FrameObject *o) { active(o)->force_frame(0); });
 }
 
 // Narrows a type to the living instances that pass keep; true when any is

@@ -359,13 +359,13 @@ void show_overlay(FrameObject *overlay, uint8_t alpha)
 {
     overlay->set_visible(true);
     overlay->set_global_position(0, 0);
-    overlay->blend_color.a = alpha;
+    overlay->set_alpha(alpha);
 }
 
 void hide_overlay(FrameObject *overlay)
 {
     overlay->set_visible(false);
-    overlay->blend_color.a = MENU_DIM;
+    overlay->set_alpha(MENU_DIM);
 }
 
 } // namespace
@@ -400,7 +400,7 @@ void Frames::KS_tutorialbackground_groups()
         show_overlay(overlay, MENU_DIM);
         overlay->move_front();
         set_value(last(this, TYPE_DATAGENERAL5_348), O, LuaObject::get_int(2));
-        overlay->blend_color.a = TUTORIAL_DIM;
+        overlay->set_alpha(TUTORIAL_DIM);
         set_value(overlay, A, 120.0);
     }
 }

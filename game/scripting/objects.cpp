@@ -116,13 +116,30 @@ FrameObject *create_named(Frames *f, const std::string &name, int x, int y,
 // ---- creating -------------------------------------------------------------
 
 // Also the group of KS_create and KS_effectcreate. A name of no type creates
-// nothing and returns nothing.
+// nothing and returns nothing. With a pixel, a cell and a layer after the
+// name, the object is a level object of the grid: value A 3, cell D and E,
+// layer I, at the pixel and shown, set in the order a script sets them
+// through the object's proxy. A map's load makes one a cell, and a proxy
+// for each was most of the load's time and memory.
 void Frames::KS_specialcreate_groups()
 {
     FrameObject *obj =
         create_named(this, LuaObject::get_str(1), -24, -24, "KS_specialcreate");
-    if (obj != nullptr)
-        LuaObject::push_int_return(handle(obj));
+    if (obj == nullptr)
+        return;
+    if (LuaObject::get_param_count() >= 6) {
+        const double px = arg(2), py = arg(3);
+        set_value(obj, A, 3.0);
+        set_value(obj, D, arg(4));
+        set_value(obj, E, arg(5));
+        set_value(obj, I, arg(6));
+        if (obj->layer != nullptr) {
+            obj->set_x(saturate_cast<int>(px + 0.5));
+            obj->set_y(saturate_cast<int>(py + 0.5));
+        }
+        obj->set_visible(true);
+    }
+    LuaObject::push_int_return(handle(obj));
 }
 
 void Frames::KS_emptycreate_groups()
@@ -150,7 +167,7 @@ void Frames::KS_editormarker_groups()
     set_value(marker, E, arg(2));
     if (Active *active = dynamic_cast<Active *>(marker))
         active->force_animation(1);
-    marker->blend_color.a = 105;
+    marker->set_alpha(105);
 }
 
 void Frames::KS_massdir_groups()

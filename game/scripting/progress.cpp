@@ -7,6 +7,7 @@
 
 #include "fixedvalue.h"
 #include "generated/objects.h"
+#include "game/flow/saveslots.h"
 #include "game/spine/access.h"
 #include "game/presentation/playlog.h"
 #include "media.h"
@@ -51,9 +52,11 @@ int slot_key(Frames *f, const std::string &group, const std::string &key)
     return save != nullptr ? save->get_value_int(group, key, 0) : 0;
 }
 
+// Nothing of a play of the editor's goes into the player's save.
 void set_slot_key(Frames *f, const std::string &group, const std::string &key, int v)
 {
-    if (INI *save = last<INI>(f, TYPE_INISAVE_72))
+    INI *save = last<INI>(f, TYPE_INISAVE_72);
+    if (save != nullptr && !editor_play(f))
         save->set_value_int(group, key, v);
 }
 

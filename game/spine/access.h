@@ -57,12 +57,15 @@ inline double &value(FrameObject *obj, Letter letter)
         nowhere = obj == nullptr ? NO_VALUE : 0.0;
         return nowhere;
     }
+    watched_changes.note_value(obj->type_id, letter);
     return obj->alterables->values[letter];
 }
 
 inline double value(const FrameObject *obj, Letter letter)
 {
-    return value(const_cast<FrameObject *>(obj), letter);
+    if (!has_alterables(obj))
+        return obj == nullptr ? NO_VALUE : 0.0;
+    return obj->alterables->values[letter];
 }
 
 inline double value(Frames *f, int type, Letter letter)
@@ -80,6 +83,14 @@ inline double last_value(Frames *f, int type, Letter letter)
 // Straight to the alterables, for objects known to have them.
 inline double &val(FrameObject *obj, Letter letter)
 {
+    watched_changes.note_value(obj->type_id, letter);
+    return obj->alterables->values[letter];
+}
+
+// The same for a read, which the watched changes do not count: for the
+// walks over every level object, which would otherwise count themselves.
+inline double peek(const FrameObject *obj, Letter letter)
+{
     return obj->alterables->values[letter];
 }
 
@@ -90,8 +101,10 @@ inline std::string &str(FrameObject *obj, Letter letter)
 
 inline void set_value(FrameObject *obj, Letter letter, double v)
 {
-    if (has_alterables(obj))
+    if (has_alterables(obj)) {
+        watched_changes.note_value(obj->type_id, letter);
         obj->alterables->values[letter] = v;
+    }
 }
 
 inline std::string &string(FrameObject *obj, Letter letter)
@@ -130,6 +143,7 @@ inline void set_flag(FrameObject *obj, int n, bool on)
 {
     if (!has_alterables(obj))
         return;
+    watched_changes.note(obj->type_id);
     if (on)
         obj->alterables->flags |= 1u << n;
     else
@@ -233,22 +247,43 @@ template <class Keep> void select_living(QualifierList &group, Keep keep)
         select_living(*group.lists[n], keep);
 }
 
+// The walks over many instances meet each by a pointer the processor
+// cannot guess: the instance a few steps ahead, and the values of the one
+// nearer, are asked for before the walk reaches them. Only the walks that
+// go down a list by place use it. Always inlined: GCC takes a function of
+// prefetches alone for one without effect and drops its calls, so left to
+// itself it asks for nothing.
+__attribute__((always_inline)) inline void ask_ahead(const ObjectListItem *items, int i)
+{
+    constexpr int FAR = 16, NEAR = 8;
+    if (i > FAR)
+        __builtin_prefetch(items[i - FAR].obj);
+    if (i > NEAR)
+        if (const Alterables *a = items[i - NEAR].obj->alterables)
+            __builtin_prefetch(a->values);
+}
+
 // The same selection for tests that read nothing of it: made in one walk
 // by place in the list instead of selecting all and then narrowing.
+template <class Keep> void select_living_plainly(ObjectList &list, Keep keep)
+{
+    ObjectListItem *items = list.items.data();
+    int kept = 0;
+    for (int i = int(list.items.size()) - 1; i >= 1; i--) {
+        ask_ahead(items, i);
+        FrameObject *o = items[i].obj;
+        if (alive(o) && has_alterables(o) && keep(o)) {
+            items[kept].next = i;
+            kept = i;
+        }
+    }
+    items[kept].next = 0;
+}
+
 template <class Keep> void select_living_plainly(QualifierList &group, Keep keep)
 {
-    for (int n = 0; n < group.count; n++) {
-        ObjectListItem *items = group.lists[n]->items.data();
-        int kept = 0;
-        for (int i = int(group.lists[n]->items.size()) - 1; i >= 1; i--) {
-            FrameObject *o = items[i].obj;
-            if (alive(o) && has_alterables(o) && keep(o)) {
-                items[kept].next = i;
-                kept = i;
-            }
-        }
-        items[kept].next = 0;
-    }
+    for (int n = 0; n < group.count; n++)
+        select_living_plainly(*group.lists[n], keep);
 }
 
 // Selects the instances of every member list of a qualifier list that have
@@ -331,10 +366,21 @@ template <class Act> void each_alive_plainly(ObjectList &list, Act act)
     const int size = int(list.items.size());
     items[0].next = size - 1;
     for (int i = size - 1; i >= 1; i--) {
+        ask_ahead(items, i);
         items[i].next = i - 1;
         if (alive(items[i].obj))
             act(items[i].obj);
     }
+}
+
+// The selection each_alive_plainly leaves, without the walk.
+inline void select_whole_by_place(ObjectList &list)
+{
+    ObjectListItem *items = list.items.data();
+    const int size = int(list.items.size());
+    items[0].next = size - 1;
+    for (int i = size - 1; i >= 1; i--)
+        items[i].next = i - 1;
 }
 
 template <class Act> void each_alive_of_plainly(Frames *f, int qualifier, Act act)
@@ -398,16 +444,22 @@ void each_part(Frames *f, int type, Letter letter, FrameObject *owner, Act act)
 // The first instance of qualifier list n, in its walk order (member types
 // in list order, each newest first), that passes test; null when none.
 // Instances destroyed earlier in the tick are still in their lists.
+template <class Test> FrameObject *first_listed(ObjectList &list, Test test)
+{
+    for (size_t i = list.items.size() - 1; i >= 1; i--) {
+        ask_ahead(list.items.data(), int(i));
+        FrameObject *obj = list.items[i].obj;
+        if (test(obj))
+            return obj;
+    }
+    return nullptr;
+}
+
 template <class Test> FrameObject *first_listed_in_qualifier(Frames *f, int n, Test test)
 {
-    for (ObjectList **l = f->qualifiers[n].lists; l != nullptr && *l != nullptr; l++) {
-        ObjectList &list = **l;
-        for (size_t i = list.items.size() - 1; i >= 1; i--) {
-            FrameObject *obj = list.items[i].obj;
-            if (test(obj))
-                return obj;
-        }
-    }
+    for (ObjectList **l = f->qualifiers[n].lists; l != nullptr && *l != nullptr; l++)
+        if (FrameObject *obj = first_listed(**l, test))
+            return obj;
     return nullptr;
 }
 

@@ -220,6 +220,14 @@ void Frames::test_clicked_0()
                           is_mouse_pressed_once(MIDDLE), is_mouse_pressed_once(RIGHT)};
     if (!down[RIGHT] && !down[LEFT] && !down[MIDDLE])
         return;
+    // A new press of the left button ends the button latch of the last
+    // one. The latch is let go by a tick that sees the button up, and in
+    // slow ticks (a big level) a release and the next press can both come
+    // in between two ticks: no tick sees it up, and every later click
+    // would be taken for the old press still held.
+    if (down[LEFT])
+        set_value(last(this, TYPE_DATAGENERAL4_259), I, 0.0);
+    bool on_button = false;
     for (const ClickRow &row : CLICK_ROWS) {
         if (!down[row.button])
             continue;
@@ -233,11 +241,18 @@ void Frames::test_clicked_0()
             clicked_instance = obj;
             if (!gate_open(this, row.gate))
                 continue;
+            on_button = on_button || (row.button == LEFT && row.events[0] ==
+                                      &Frames::event_func_1080 && shown(obj));
             for (void (Frames::*event)() : row.events)
                 if (event != nullptr)
                     (this->*event)();
         }
     }
+    // On the canvas, a press on a shown button is the button's even when it
+    // turns the press away (cooling down from its last click): the canvas
+    // under it must not take it for a stroke.
+    if (on_button && group_editor && string(editor(this), C) == "editor")
+        set_value(last(this, TYPE_DATAGENERAL4_259), I, 1.0);
 }
 
 // A debug click on a map level: one state further, stored as progress.

@@ -31,7 +31,7 @@ void toggle_debug_list(Frames *f, int key)
         return;
     if (settings->get_value_int("settings", "debug", 0) != 1 || !is_key_pressed_once(key))
         return;
-    list->alterables->flags ^= 1u << 1;
+    set_flag(list, 1, !flag(list, 1));
 }
 
 } // namespace

@@ -391,7 +391,7 @@ void Frames::event_func_3650()
 {
     if (string(last(this, TYPE_DATAGENERAL_1), H) == "en")
         return;
-    auto hide = [](FrameObject *obj) { obj->blend_color.a = 0; };
+    auto hide = [](FrameObject *obj) { obj->set_alpha(0); };
     each(this, TYPE_INTROPRESENTS2_263, alive, hide);
     each(this, TYPE_TITLEKESH3_264, alive, hide);
     each(this, TYPE_TITLEKESH2_127, alive, hide);

@@ -106,6 +106,15 @@ bool focus_game_window()
     return false;
 }
 
+bool focus_game_window_or_start_again(const std::function<void()> &again)
+{
+    if (focus_game_window())
+        return true;
+    std::fprintf(stderr, "The game starts once more\n");
+    again();
+    return focus_game_window();
+}
+
 void HeldGame::start()
 {
     GameManager::init();

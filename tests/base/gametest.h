@@ -67,6 +67,11 @@ void reset_three_layer_frame(BaseColor background);
 // Gives the game window the input focus and waits up to a second for it;
 // false when it never came.
 bool focus_game_window();
+// focus_game_window, and where the focus never came, again() (which stops
+// the game and starts it once more) and focus_game_window again: on a
+// loaded machine a start has been seen to come up without X11 video, on a
+// window that takes no focus.
+bool focus_game_window_or_start_again(const std::function<void()> &again);
 
 // The game started by a test that also calls the scripts between ticks: the
 // collector thread is held off outside the ticks, as a frame update holds

@@ -34,13 +34,25 @@ inline void push_wheel(int x, int y, bool flipped)
     SDL_PushEvent(&e);
 }
 
-inline void push_button(int button, bool down)
+// x, y: where the pointer was at the event, in window pixels, as the
+// window's own events carry it.
+inline void push_button_at(int button, bool down, int x, int y)
 {
     SDL_Event e = {};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = Uint8(button);
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
     SDL_PushEvent(&e);
+}
+
+// At the pointer's place now.
+inline void push_button(int button, bool down)
+{
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    push_button_at(button, down, x, y);
 }
 
 // Warps the pointer and waits until SDL has seen it arrive.

@@ -1025,3 +1025,123 @@ TEST(FileQueries, ExtensionAndTitle)
         EXPECT_EQ(File::get_title(c.path), c.title) << c.path;
     }
 }
+
+namespace
+{
+
+// The writers wait before their renames in opposite patterns (A before its
+// second, B before its first), so two unheld groups would cross: A's map
+// first, then B's map and data, then A's data.
+int renames_seen = 0;
+long rename_waits[2] = {0, 0};
+void crossing_renames(const char *step)
+{
+    if (std::string(step) != "rename")
+        return;
+    const timespec pause = {0, rename_waits[renames_seen++ % 2]};
+    nanosleep(&pause, nullptr);
+}
+
+} // namespace
+
+TEST(ReplaceFiles, TwoProcessesSavingOnePairAtOnceLeaveOneWritersPair)
+{
+    ScratchDir scratch;
+    ChangeDir cd(scratch.path());
+    mkdir("w", 0755);
+    scratch.write("w/1level.l", "map 0");
+    scratch.write("w/1level.ld", "data 0");
+    const int rounds = 20;
+    int go[2][2], done[2][2];
+    pid_t child[2];
+    for (int c = 0; c < 2; c++) {
+        ASSERT_EQ(pipe(go[c]), 0);
+        ASSERT_EQ(pipe(done[c]), 0);
+        child[c] = fork();
+        ASSERT_GE(child[c], 0);
+        if (child[c] == 0) {
+            rename_waits[0] = c == 0 ? 0 : 5 * 1000 * 1000;
+            rename_waits[1] = c == 0 ? 10 * 1000 * 1000 : 0;
+            File::replace_step_hook = crossing_renames;
+            const std::string who = c == 0 ? "A" : "B";
+            char byte = 'x';
+            for (int r = 0; r < rounds && read(go[c][0], &byte, 1) == 1; r++) {
+                const bool ok =
+                    File::replace_files({{"./w/1level.l", "map " + who + std::to_string(r)},
+                                         {"./w/1level.ld", "data " + who + std::to_string(r)}});
+                byte = ok ? 'y' : 'n';
+                if (write(done[c][1], &byte, 1) != 1)
+                    _exit(1);
+            }
+            _exit(0);
+        }
+    }
+    // Both start each round together; every round leaves one writer's pair.
+    int mixed = 0;
+    for (int r = 0; r < rounds; r++) {
+        for (int c = 0; c < 2; c++)
+            ASSERT_EQ(write(go[c][1], "x", 1), 1);
+        for (int c = 0; c < 2; c++) {
+            char byte = 0;
+            ASSERT_EQ(read(done[c][0], &byte, 1), 1);
+            EXPECT_EQ(byte, 'y') << "round " << r << ", writer " << c;
+        }
+        const std::string map = read_whole_file("w/1level.l"),
+                          data = read_whole_file("w/1level.ld");
+        if (map.substr(4) != data.substr(5)) {
+            mixed++;
+            ADD_FAILURE() << "round " << r << ": " << map << " beside " << data;
+        }
+    }
+    for (int c = 0; c < 2; c++) {
+        close(go[c][1]);
+        int status = 0;
+        waitpid(child[c], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(sorted_names("w"), (std::vector<std::string>{"1level.l", "1level.ld"}));
+    EXPECT_EQ(list_all("temp"), std::vector<std::string>{});
+}
+
+TEST(ReplaceFiles, AJournalAnotherRunningGameHoldsIsLeftToIt)
+{
+    ScratchDir scratch;
+    ChangeDir cd(scratch.path());
+    mkdir("w", 0755);
+    scratch.write("w/1level.l", "old map");
+    scratch.write("w/1level.ld", "old data");
+    // A game that stops halfway through its save, still running.
+    int paused[2], resume[2];
+    ASSERT_EQ(pipe(paused), 0);
+    ASSERT_EQ(pipe(resume), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        static int out, in;
+        out = paused[1];
+        in = resume[0];
+        File::replace_step_hook = [](const char *step) {
+            char byte = 'x';
+            if (std::string(step) == "mark journal done" && write(out, &byte, 1) == 1)
+                (void)!read(in, &byte, 1);
+        };
+        _exit(File::replace_files({{"./w/1level.l", "new map"}, {"./w/1level.ld", "new data"}})
+                  ? 0
+                  : 1);
+    }
+    char byte;
+    ASSERT_EQ(read(paused[0], &byte, 1), 1);
+    {
+        LogCapture log;
+        File::recover_replacements();
+        EXPECT_TRUE(log.contains("Another running game is saving")) << log.text();
+    }
+    EXPECT_EQ(read_whole_file("w/1level.l"), "new map") << "its renames were not undone";
+    ASSERT_EQ(write(resume[1], "x", 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_whole_file("w/1level.ld"), "new data");
+    EXPECT_EQ(list_all("temp"), std::vector<std::string>{});
+}

@@ -125,6 +125,26 @@ TEST(Alterables, PoolGrowsBy32Then64AndRecordsComeCleared)
     EXPECT_GE(alterable_pool.blocks, blocks);
 }
 
+// The records' blocks stop growing at 4,096, as the object pools' do.
+TEST(Alterables, BlocksStopGrowingAt4096Records)
+{
+    AlterablePool saved = alterable_pool;
+    alterable_pool = AlterablePool{nullptr, 32, 0, 0};
+    std::vector<Alterables *> records;
+    // 32, 64, ..., 4096: eight blocks of 8,160 records; then two of 4,096.
+    for (int i = 0; i < 8160 + 2 * 4096; i++)
+        records.push_back(Alterables::create());
+    EXPECT_EQ(alterable_pool.blocks, 10);
+    EXPECT_EQ(alterable_pool.next_size, 4096);
+    EXPECT_EQ(alterable_pool.free_head, nullptr) << "the last block is full";
+    records.push_back(Alterables::create());
+    EXPECT_EQ(alterable_pool.blocks, 11);
+    for (Alterables *a : records)
+        a->destroy();
+    EXPECT_EQ(alterable_pool.live, 0);
+    alterable_pool = saved;
+}
+
 TEST(Alterables, FirstBlockIs32)
 {
     // A pool of its own: the placeholder object takes the global pool's

@@ -78,7 +78,13 @@ TEST_F(InputGame, KeyStatesAcrossTicks)
           {{-1}, false, false, true, 1},
           {{}, false, false, false, 0}}},
         {"down and up within one poll",
-         {{{1, -1}, false, false, true, 1}, {{}, false, false, false, 0}}},
+         {{{1, -1}, true, true, false, 1},
+          {{}, false, false, true, 1},
+          {{}, false, false, false, 0}}},
+        {"down, up and down again within one poll",
+         {{{1, -1, 1}, true, true, false, 1}, {{}, true, false, false, 1}}},
+        {"two taps within one poll",
+         {{{1, -1, 1, -1}, true, true, false, 1}, {{}, false, false, true, 1}}},
         {"pressed again before the release aged",
          {{{1}, true, true, false, 1},
           {{-1, 1}, true, true, false, 1},
@@ -117,6 +123,93 @@ TEST_F(InputGame, KeyStatesAcrossTicks)
     tick();
     EXPECT_EQ(rec.seen_last_key, -1);
     EXPECT_FALSE(is_key_pressed(-1));
+}
+
+// The sheet's events, one of which runs a long load in the tick the load
+// is asked for: a key tapped while it runs waits in the queue and is
+// answered in the tick after it.
+class LoadingFrameData : public RecordingFrameData
+{
+public:
+    int tick = 0;
+    int load_tick = -1, key = 0;
+    std::vector<int> pressed_once_in;
+    void handle_events(Frame *) override
+    {
+        tick++;
+        if (is_key_pressed_once(key))
+            pressed_once_in.push_back(tick);
+        if (tick == load_tick) {
+            // The player taps the key while the load holds the tick.
+            push_key(key, true);
+            push_key(key, false);
+        }
+    }
+};
+
+TEST_F(InputGame, KeyTappedDuringALongLoadIsSeenAfterIt)
+{
+    LoadingFrameData loading;
+    loading.load_tick = 2;
+    loading.key = SDLK_ESCAPE;
+    static_frames.data = &loading;
+    for (int i = 0; i < 5; i++)
+        tick();
+    static_frames.data = &rec;
+    EXPECT_EQ(loading.pressed_once_in, std::vector<int>{3});
+    EXPECT_EQ(GameManager::keyboard.count, 0);
+}
+
+// A load that locks the game's input for three ticks after it: a key tapped
+// during the load is pressed in the tick after the lock and let go in the
+// next; a key pressed down in the lock and a key down before the load go
+// down and up when they do.
+class LockingFrameData : public RecordingFrameData
+{
+public:
+    int tick = 0;
+    std::vector<std::vector<int>> once = std::vector<std::vector<int>>(3);
+    std::vector<std::vector<int>> down = std::vector<std::vector<int>>(3);
+    const int keys[3] = {SDLK_ESCAPE, SDLK_LEFT, SDLK_LCTRL};
+    void handle_events(Frame *) override
+    {
+        tick++;
+        for (int i = 0; i < 3; i++) {
+            if (is_key_pressed_once(keys[i]))
+                once[i].push_back(tick);
+            if (is_key_pressed(keys[i]))
+                down[i].push_back(tick);
+        }
+        if (tick == 2) {
+            GameManager::hold_key_presses(3);
+            push_key(keys[0], true);
+            push_key(keys[0], false);
+        }
+        if (tick == 3) {
+            push_key(keys[1], true);
+            push_key(keys[2], false);
+        }
+    }
+};
+
+TEST_F(InputGame, AKeyTappedDuringALockAfterALoadIsPressedAfterIt)
+{
+    LockingFrameData locking;
+    static_frames.data = &locking;
+    push_key(locking.keys[2], true);
+    for (int i = 0; i < 7; i++)
+        tick();
+    static_frames.data = &rec;
+    EXPECT_EQ(locking.once[0], std::vector<int>{5});
+    EXPECT_EQ(locking.down[0], std::vector<int>{5});
+    EXPECT_EQ(locking.once[1], std::vector<int>{4});
+    EXPECT_EQ(locking.down[1], (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(locking.once[2], std::vector<int>{1});
+    EXPECT_EQ(locking.down[2], (std::vector<int>{1, 2, 3}));
+    push_key(SDLK_LEFT, false);
+    tick();
+    tick();
+    EXPECT_EQ(GameManager::keyboard.count, 0);
 }
 
 TEST_F(InputGame, SeventeenthKeyIsDroppedButStillTheLastKey)
@@ -256,6 +349,100 @@ TEST_F(InputGame, MouseButtonsHaveTheThreeStates)
     EXPECT_EQ(GameManager::mouse.count, 0);
     // Keys and buttons keep separate lists.
     EXPECT_EQ(GameManager::keyboard.count, 0);
+}
+
+// One poll's left-button events, each where the pointer was at it; between
+// them and after the last the pointer moves on, and stands at `then` after
+// the poll. Each tick after it, the button's states and the mouse's place.
+struct ButtonAt {
+    bool down;
+    int x, y;
+};
+struct PlaceSeen {
+    bool pressed, once, released;
+    int x, y;
+};
+struct PlaceCase {
+    const char *name;
+    bool held_at_a; // the button went down at A ticks before
+    std::vector<ButtonAt> poll;
+    int then_x, then_y;
+    std::vector<PlaceSeen> ticks;
+};
+
+TEST_F(InputGame, AButtonActsWhereItWentDownOrUpNotWhereTheMouseWentInThePoll)
+{
+    // The window shows the game at its own size: window pixels are game
+    // pixels.
+    const int ax = 100, ay = 100, bx = 200, by = 150, cx = 300, cy = 200, dx = 400, dy = 250;
+    const PlaceCase cases[] = {
+        {"down, up, a move",
+         false,
+         {{true, ax, ay}, {false, ax, ay}},
+         cx, cy,
+         {{true, true, false, ax, ay}, {false, false, true, ax, ay},
+          {false, false, false, cx, cy}}},
+        {"down, a move, up, a move",
+         false,
+         {{true, ax, ay}, {false, bx, by}},
+         cx, cy,
+         {{true, true, false, ax, ay}, {false, false, true, bx, by},
+          {false, false, false, cx, cy}}},
+        {"down, a move: held, then where the mouse is",
+         false,
+         {{true, ax, ay}},
+         cx, cy,
+         {{true, true, false, ax, ay}, {true, false, false, cx, cy}}},
+        {"a held press moved: a drag goes where the mouse is",
+         true,
+         {},
+         bx, by,
+         {{true, false, false, bx, by}, {true, false, false, bx, by}}},
+        {"a held press: a move, up, a move",
+         true,
+         {{false, bx, by}},
+         cx, cy,
+         {{false, false, true, bx, by}, {false, false, false, cx, cy}}},
+        {"a held press: up, a move, down, a move",
+         true,
+         {{false, bx, by}, {true, cx, cy}},
+         dx, dy,
+         {{true, true, false, cx, cy}, {true, false, false, dx, dy}}},
+        {"two clicks",
+         false,
+         {{true, ax, ay}, {false, ax, ay}, {true, bx, by}, {false, bx, by}},
+         cx, cy,
+         {{true, true, false, ax, ay}, {false, false, true, bx, by},
+          {false, false, false, cx, cy}}},
+    };
+    tick();
+    for (const PlaceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.held_at_a) {
+            ASSERT_TRUE(warp(ax, ay));
+            push_button(SDL_BUTTON_LEFT, true);
+            tick();
+            tick();
+            ASSERT_EQ(GameManager::mouse_x, ax);
+        }
+        ASSERT_TRUE(warp(c.then_x, c.then_y));
+        for (const ButtonAt &b : c.poll)
+            push_button_at(SDL_BUTTON_LEFT, b.down, b.x, b.y);
+        for (size_t i = 0; i < c.ticks.size(); i++) {
+            const PlaceSeen &s = c.ticks[i];
+            tick();
+            SCOPED_TRACE("tick " + std::to_string(i + 1));
+            EXPECT_EQ(is_mouse_pressed(1), s.pressed);
+            EXPECT_EQ(is_mouse_pressed_once(1), s.once);
+            EXPECT_EQ(is_mouse_released_once(1), s.released);
+            EXPECT_EQ(GameManager::mouse_x, s.x);
+            EXPECT_EQ(GameManager::mouse_y, s.y);
+        }
+        push_button(SDL_BUTTON_LEFT, false);
+        tick();
+        tick();
+        ASSERT_EQ(GameManager::mouse.count, 0);
+    }
 }
 
 TEST_F(InputGame, MouseBeforeTheFirstPresentReadsWindowPixels)

@@ -133,15 +133,75 @@ TEST_F(SceneTest, DepthMovesFollowTheKeyRules)
     }
 }
 
-TEST_F(SceneTest, RenumberingWrapsBeyond21475Objects)
+// Up to 10,737 objects (a quarter of the key range in steps) a renumbering
+// runs from 0x7FFFFFFF by 100,000; a larger layer is centred on 2^31 in
+// steps of 100,000 or 2^31 / n, whichever is less, so it never wraps and
+// keeps at least 2^30 of keys beyond each end.
+TEST_F(SceneTest, RenumberingKeepsRoomAtBothEndsAtEverySize)
 {
-    std::vector<BoxObject *> objs;
-    for (int i = 0; i < 21476; i++)
-        objs.push_back(add(0, 0));
-    frame.layers[0].renumber();
-    EXPECT_LT(objs[21473]->depth, objs[21474]->depth) << "21,475 keys increase";
-    EXPECT_EQ(objs[21474]->depth, 4294883647u);
-    EXPECT_LT(objs[21475]->depth, K) << "the 21,476th key wraps";
+    const struct {
+        size_t objects;
+        uint32_t first, step;
+    } cases[] = {
+        {3, K, 100000},
+        {10737, K, 100000},
+        // 2^31 - 100000 * 10738 / 2
+        {10738, 1610583648u, 100000},
+        // 2^31 / 21476 = 99994.6; 2^31 - 99994 * 21476 / 2
+        {21476, 1073748076u, 99994},
+        {50000, 1073758648u, 42949},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.objects);
+        frame.reset();
+        frame.layers.resize(1);
+        frame.layers[0].init(0, 1.0, 1.0, true, false, false);
+        for (size_t i = 0; i < c.objects; i++)
+            add(0, 0);
+        frame.layers[0].renumber();
+        const std::vector<uint32_t> got = keys(frame.layers[0]);
+        ASSERT_EQ(got.size(), c.objects);
+        size_t wrong = 0;
+        for (size_t i = 0; i < got.size(); i++)
+            wrong += got[i] != uint32_t(c.first + uint64_t(c.step) * i);
+        EXPECT_EQ(wrong, 0u) << "first key " << got.front() << ", last " << got.back();
+    }
+}
+
+// The renumbering walks the ring from both ends and numbers the front half
+// by the layer's count: it numbers the objects the ring holds, back to
+// front, whether the count is right or not.
+TEST_F(SceneTest, RenumberingNumbersTheRingWhateverTheCountSays)
+{
+    const struct {
+        size_t objects;
+        int count;
+        std::vector<uint32_t> keys;
+    } cases[] = {
+        {1, 1, {K}},
+        {2, 2, {K, K + 100000}},
+        {5, 5, {K, K + 100000, K + 200000, K + 300000, K + 400000}},
+        {4, 2, {K, K + 100000, K + 200000, K + 300000}},
+        {3, 9, {K, K + 100000, K + 200000}},
+        {3, 0, {K, K + 100000, K + 200000}},
+        // A count past a quarter of the keys would centre the layout.
+        {2, 20000, {K, K + 100000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.objects);
+        SCOPED_TRACE(c.count);
+        frame.reset();
+        frame.layers.resize(1);
+        frame.layers[0].init(0, 1.0, 1.0, true, false, false);
+        std::vector<FrameObject *> made;
+        for (size_t i = 0; i < c.objects; i++)
+            made.push_back(add(0, 0));
+        frame.layers[0].count = c.count;
+        frame.layers[0].renumber();
+        EXPECT_EQ(ring(frame.layers[0]), made);
+        EXPECT_EQ(keys(frame.layers[0]), c.keys);
+        frame.layers[0].count = int(c.objects);
+    }
 }
 
 TEST_F(SceneTest, ScrollShiftsObjectsWithoutTheKeepFlag)

@@ -1,14 +1,21 @@
 #include "frameservices.h"
 #include "objects/luaext.h"
 #include "platform.h"
+#include "platform_thread.h"
 #include "support/testsupport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <lauxlib.h>
 #include <lua.h>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -325,6 +332,16 @@ protected:
         LuaObject::push_str("reset.lua");
         LuaObject::call_func("dofile");
         LuaObject::run_script("Main");
+    }
+
+    // A script file run afresh: no call of it stopped, the log empty.
+    void run_afresh(const std::string &file, const std::string &script)
+    {
+        LuaObject::forget_stopped_calls();
+        log.clear();
+        scratch.write(file, script + "\n");
+        LuaObject::push_str(file);
+        LuaObject::call_func("dofile");
     }
 
     int log_lines_with(const std::string &part)
@@ -784,13 +801,15 @@ const StopCase stop_cases[] = {
     {"PcallsAroundTheStop",
      "function attack() while true do pcall(function() while true do end end) end end",
      "it ran past "},
+    // Stopped by one of the two time bounds, which one depends on how busy
+    // the machine is (the next test tells them apart).
     {"SlowNativeCalls", "function attack() while true do KS_slow() end end",
-     "it ran past 0.5 s"},
+     "it ran past 0."},
     // Each comparison of the two distinct 64 MiB texts is one instruction.
     {"LongInstructions",
      "a, b = 'x', 'x' for i = 1, 26 do a = a .. a b = b .. b end\n"
      "function attack() while a == b do end end",
-     "it ran past 0.5 s"},
+     "it ran past 0."},
 };
 
 TEST_F(Lua, EveryWayPastTheBudgetIsStoppedOnceAndThenSkipped)
@@ -799,11 +818,7 @@ TEST_F(Lua, EveryWayPastTheBudgetIsStoppedOnceAndThenSkipped)
     LuaObject::add_function("KS_slow", ks_slow);
     for (const StopCase &c : stop_cases) {
         SCOPED_TRACE(c.name);
-        LuaObject::forget_stopped_calls();
-        log.clear();
-        scratch.write("attack.lua", std::string(c.script) + "\n");
-        LuaObject::push_str("attack.lua");
-        LuaObject::call_func("dofile");
+        run_afresh("attack.lua", c.script);
         LuaObject::call_func("attack");
         EXPECT_EQ(log_lines_with(std::string("Script attack stopped: ") + c.reason), 1)
             << log.text();
@@ -813,6 +828,137 @@ TEST_F(Lua, EveryWayPastTheBudgetIsStoppedOnceAndThenSkipped)
         EXPECT_EQ(LuaObject::get_str_func("echo", "after"), "after");
     }
     EXPECT_EQ(dialog_count(), 0) << read_whole_file(dialogs);
+}
+
+double thread_cpu_seconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Native calls that wait (as a script's call does when the machine is busy
+// and the game barely runs) or that work, for the seconds given.
+int ks_wait(lua_State *L)
+{
+    const double seconds = lua_tonumber(L, 1);
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    LuaObject::charge(1000);
+    platform_sleep(seconds);
+    return LuaObject::post_func_call(&state);
+}
+
+int ks_work(lua_State *L)
+{
+    const double seconds = lua_tonumber(L, 1);
+    LuaObject::SaveState state;
+    LuaObject::pre_func_call(&state);
+    LuaObject::charge(1000);
+    const double end = thread_cpu_seconds() + seconds;
+    while (thread_cpu_seconds() < end) {
+    }
+    return LuaObject::post_func_call(&state);
+}
+
+struct TimeCase {
+    const char *name;
+    const char *script; // defines spend()
+    // The bound it is stopped by: "" none, "cpu" the processor time (or the
+    // wall clock, where the machine was too busy to give it that time),
+    // "wall" the wall clock.
+    const char *bound;
+};
+
+// A call is bounded by the processor time it spends, 0.5 s, and by the
+// wall time it takes, 0.8 s: one that only waits (for a busy machine, say)
+// past 0.5 s goes on.
+const TimeCase time_cases[] = {
+    {"WaitsPastTheProcessorBound", "function spend() for i = 1, 8 do KS_wait(0.075) end end", ""},
+    {"WaitsForEver", "function spend() while true do KS_wait(0.01) end end", "wall"},
+    {"WorksForEver", "function spend() while true do KS_work(0.01) end end", "cpu"},
+};
+
+TEST_F(Lua, ACallIsBoundedByTheTimeItWorksAndTheTimeItTakes)
+{
+    boot();
+    LuaObject::add_function("KS_wait", ks_wait);
+    LuaObject::add_function("KS_work", ks_work);
+    for (const TimeCase &c : time_cases) {
+        SCOPED_TRACE(c.name);
+        run_afresh("spend.lua", c.script);
+        const double cpu = thread_cpu_seconds();
+        LuaObject::call_func("spend");
+        const double used = thread_cpu_seconds() - cpu;
+        const bool by_cpu = log_lines_with("Script spend stopped: it ran past 0.5 s of processor time") == 1;
+        const bool by_wall = log_lines_with("Script spend stopped: it ran past 0.8 s;") == 1;
+        const std::string bound = c.bound;
+        if (bound.empty()) {
+            EXPECT_EQ(log_lines_with("Script spend stopped"), 0) << log.text();
+        } else if (bound == "wall") {
+            EXPECT_TRUE(by_wall) << log.text();
+        } else {
+            EXPECT_TRUE(by_cpu || by_wall) << log.text();
+        }
+        // Whichever bound it names was the one reached first.
+        if (by_cpu) {
+            EXPECT_GE(used, 0.5);
+        }
+        if (by_wall) {
+            EXPECT_LT(used, 0.6);
+        }
+    }
+}
+
+// Threads that spin on one processor, the calling thread's, and the calling
+// thread kept there, until they go.
+class BusyProcessor
+{
+public:
+    explicit BusyProcessor(int spinners)
+    {
+        CPU_ZERO(&cpu);
+        CPU_SET(sched_getcpu(), &cpu);
+        pthread_getaffinity_np(pthread_self(), sizeof before, &before);
+        pthread_setaffinity_np(pthread_self(), sizeof cpu, &cpu);
+        for (int i = 0; i < spinners; i++)
+            threads.emplace_back([this] {
+                pthread_setaffinity_np(pthread_self(), sizeof cpu, &cpu);
+                while (!done.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyProcessor()
+    {
+        done.store(true);
+        for (std::thread &t : threads)
+            t.join();
+        pthread_setaffinity_np(pthread_self(), sizeof before, &before);
+    }
+
+private:
+    cpu_set_t cpu, before;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+};
+
+TEST_F(Lua, ACallSlowedByABusyMachineIsNotStopped)
+{
+    if (platform_thread_waited(platform_thread_id()) < 0.0)
+        SKIP_OR_FAIL_WHEN_MISSING("the scheduler's statistics (/proc/self/task/*/schedstat)");
+    boot();
+    LuaObject::add_function("KS_work", ks_work);
+    // 0.15 s of processor time, spread over a wall time past the wall
+    // clock's bound (about 1.2 s) by seven threads that share the processor.
+    run_afresh("busy.lua", "function spend() for i = 1, 30 do KS_work(0.005) end end");
+    const auto start = std::chrono::steady_clock::now();
+    {
+        BusyProcessor busy(7);
+        LuaObject::call_func("spend");
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_GT(took.count(), 0.8) << "the call was not slowed: the case shows nothing";
+    EXPECT_EQ(log_lines_with("Script spend stopped"), 0) << log.text();
 }
 
 TEST_F(Lua, NoStackLevelHandsOutAFunction)

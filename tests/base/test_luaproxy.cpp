@@ -13,6 +13,7 @@
 
 #include <lauxlib.h>
 #include <lua.h>
+#include <iterator>
 #include <string>
 
 namespace
@@ -280,6 +281,21 @@ TEST_F(Proxy, AlterableKeys)
     EXPECT_EQ(box->alterables->strings.values[1], "5");
     EXPECT_EQ(box->alterables->flags, 0x80000000u);
 
+    // A script's write of a watched value or of a flag counts as a change
+    // of the object's type, so walks that skip unchanged lists see it; a
+    // write of a value no walk watches does not.
+    const uint32_t watched = watched_changes.values;
+    watched_changes.values = 1u << 2;
+    const Step counted[] = {
+        {"v[3] = 9", "nil"}, {"f[4] = true", "nil"}, {"v[4] = 9", "nil"}};
+    const uint64_t raised[] = {1, 1, 0};
+    for (size_t n = 0; n < std::size(counted); n++) {
+        const uint64_t before = watched_changes.counts[box->type_id];
+        EXPECT_EQ(run(counted[n].code), counted[n].want);
+        EXPECT_EQ(watched_changes.counts[box->type_id] - before, raised[n]) << counted[n].code;
+    }
+    watched_changes.values = watched;
+
     const Step errors[] = {
         {"return v[1.5]", "number has no integer representation"},
         {"return s['x']", "number expected, got string"},
@@ -330,6 +346,42 @@ TEST_F(Proxy, ProxiesOfADestroyedObjectAreInert)
     RUN_STEPS(steps);
     EXPECT_EQ(next->alterables->values[0], 0.0);
     EXPECT_EQ(next->alterables->flags, 0u);
+}
+
+// Proxies of one kind share their metatable: each reaches the object it
+// was made for, also through the shared functions, and the proxies of an
+// object that goes leave the others' objects alone.
+TEST_F(Proxy, EachProxyReachesItsOwnObject)
+{
+    BoxObject *a = add_box(1, 2), *b = add_box(5, 6);
+    set_handle("ha", a);
+    set_handle("hb", b);
+    run("a = kesh.newObject(ha); b = kesh.newObject(hb); va = a.values; vb = b.values");
+    const Step steps[] = {
+        {"va[1] = 1; vb[1] = 2; return va[1] * 10 + vb[1]", "i:12"},
+        {"a.strings[1] = 'a'; b.strings[1] = 'b'; return a.strings[1] .. b.strings[1]",
+         "ab"},
+        {"a.flags[2] = true; return tostring(a.flags[2]) .. tostring(b.flags[2])",
+         "truefalse"},
+        {"a.x = 7; return a.x * 100 + b.x", "i:705"},
+        {"return getmetatable(va) == getmetatable(vb)", "true"},
+        {"return getmetatable(va).__index(vb, 1)", "i:2"},
+        {"return getmetatable(a).__index(b, 'y')", "i:6"},
+        {"return getmetatable(a).__index({}, 'x')", "nil"},
+        {"return getmetatable(va).__index(0, 1)", "nil"},
+    };
+    RUN_STEPS(steps);
+    a->destroy();
+    update();
+    const Step after[] = {
+        {"return va[1]", "nil"},
+        {"return a.x", "nil"},
+        {"vb[1] = 3; return vb[1] * 100 + b.x", "i:305"},
+        {"return b.strings[1] .. tostring(b.flags[2])", "bfalse"},
+        {"return kesh.newObject(hb) == b and b.values == vb", "true"},
+    };
+    RUN_STEPS(after);
+    EXPECT_EQ(b->alterables->values[0], 3.0);
 }
 
 // A frame switch resets the frame between updates, with the collector
@@ -426,6 +478,146 @@ TEST_F(Proxy, TileMapLayers)
         {"return l.unset(l, 0, 0)", "nil"},
     };
     RUN_STEPS(gone);
+}
+
+// A cell's data byte through the layer proxy: read with get_data, written
+// with a fifth argument of set, only where the layer has a data plane, and
+// in the map's record of changed cells.
+TEST_F(Proxy, TileMapLayerDataBytes)
+{
+    TileMap *map = new (TileMap::pool.alloc()) TileMap(0, 0, 40);
+    frame.add_object(map, 0);
+    map->add_layer(10, 8);
+    map->add_sublayer();
+    map->set_sublayer_int(0, 4, 5, 3);
+    map->add_layer(3, 3);
+    set_handle("t", map);
+    run("m = TileMap.new(t); l = m[0]; n = m[1]");
+    const Step steps[] = {
+        {"return l:get_data(4, 5)", "i:3"},
+        {"return l:get_data(0, 0)", "i:0"},
+        {"return l:get_data(10, 0)", "i:0"}, // outside
+        {"return n:get_data(1, 1)", "i:0"},  // no data plane
+        {"m:mark(); l:set(2, 3, 1, 0, 2); return l:get_data(2, 3) .. ',' .. l:get_x(2, 3)",
+         "2,1"},
+        {"l:set(2, 3, 1, 0); return l:get_data(2, 3)", "i:2"}, // kept without one
+        {"l:set(6, 1, 1, 0, 258); return l:get_data(6, 1)", "i:2"},
+        {"l:set(2, 3, 1, 0, -1); return l:get_data(2, 3)", "i:255"},
+        {"n:set(1, 1, 2, 0, 3); return n:get_data(1, 1) .. ',' .. n:get_x(1, 1)", "0,2"},
+        {"l:set(11, 0, 1, 0, 3); return 'ignored'", "ignored"},
+        {"local c, k = m:changes(); return k .. ':' .. table.concat(c, ',', 1, 18)",
+         "3:0,2,3,255,255,0,1,0,255,0,6,1,255,255,0,1,0,2"},
+    };
+    RUN_STEPS(steps);
+    EXPECT_EQ(map->get_sublayer_int(0, 0, 2, 3), -1);
+}
+
+// The map's record of changed cells through its proxy: the scripts' own
+// layer writes are in it, as nine numbers a cell.
+TEST_F(Proxy, TileMapChangesSinceAMark)
+{
+    TileMap *map = new (TileMap::pool.alloc()) TileMap(0, 0, 40);
+    frame.add_object(map, 0);
+    map->add_layer(10, 8);
+    map->set_tile(2, 3, 1, 0);
+    set_handle("t", map);
+    run("m = TileMap.new(t); l = m[0] "
+        "function show(c, n, r) if c == nil then return 'nil ' .. n end "
+        "return n .. ':' .. table.concat(c, ',') .. ':' .. tostring(r) end");
+    const Step steps[] = {
+        {"return show(m:changes())", "nil unmarked"},
+        {"m:mark(); return show(m:changes())", "0::false"},
+        {"l:set(5, 6, 4, 0); l:unset(2, 3); return show(m:changes())",
+         "2:0,5,6,255,255,0,4,0,0,0,2,3,1,0,0,255,255,0:false"},
+        {"return show(m:changes(1))", "nil full"},
+        {"m:mark(); return show(m:changes())", "0::false"},
+        {"l:set(2, 3, 1, 0); l:set(2, 3, 255, 255); return show(m:changes())", "0::false"},
+        {"return select('#', m:mark())", "i:0"},
+    };
+    RUN_STEPS(steps);
+    EXPECT_NE(run("return m.nope").find("number expected, got string"), std::string::npos);
+    // A map gone: nothing to mark, nothing recorded.
+    map->destroy();
+    update();
+    EXPECT_EQ(run("m:mark(); return show(m:changes())"), "nil unmarked");
+}
+
+// The record read a page at a time: after the mark the scripts write
+// (5, 6), empty (2, 3), write (7, 1) and take it back, write (0, 0); so the
+// record notes four cells, its entry 2 unchanged. A page lists the changed
+// cells among the entries asked for and the entry to go on from.
+TEST_F(Proxy, TileMapChangesAPageAtATime)
+{
+    TileMap *map = new (TileMap::pool.alloc()) TileMap(0, 0, 40);
+    frame.add_object(map, 0);
+    map->add_layer(10, 8);
+    map->set_tile(2, 3, 1, 0);
+    set_handle("t", map);
+    run("m = TileMap.new(t); l = m[0] "
+        "function page(c, n, r, next) if c == nil then return 'nil ' .. n end "
+        "return n .. ':' .. table.concat(c, ',') .. ':' .. tostring(r) .. ':' .. tostring(next) "
+        "end");
+// The three cells changed, as the record lists them.
+#define CELL_A "0,5,6,255,255,0,4,0,0"
+#define CELL_B "0,2,3,1,0,0,255,255,0"
+#define CELL_D "0,0,0,255,255,0,3,0,0"
+    const Step steps[] = {
+        {"return page(m:changes(5, 0))", "nil unmarked"},
+        {"m:mark(); return page(m:changes(5, 0))", "0::false:nil"},
+        {"l:set(5, 6, 4, 0); l:unset(2, 3); l:set(7, 1, 2, 0); l:set(7, 1, 255, 255); "
+         "l:set(0, 0, 3, 0); return page(m:changes(2, 0))",
+         "2:" CELL_A "," CELL_B ":false:2"},
+        {"return page(m:changes(2, 2))", "1:" CELL_D ":false:nil"},
+        {"return page(m:changes(1, 2))", "0::false:3"},       // the entry taken back
+        {"return page(m:changes(1, 3))", "1:" CELL_D ":false:nil"},
+        {"return page(m:changes(1, 1))", "1:" CELL_B ":false:2"},
+        {"return page(m:changes(0, 1))", "0::false:1"},       // no entry looked at
+        {"return page(m:changes(10, 4))", "0::false:nil"},    // at the end
+        {"return page(m:changes(10, 9))", "0::false:nil"},    // past it
+        {"return page(m:changes(10, -3))", "3:" CELL_A "," CELL_B "," CELL_D ":false:nil"},
+        {"return page(m:changes(nil, 1))", "2:" CELL_B "," CELL_D ":false:nil"},
+        {"return page(m:changes(2))", "nil full"}, // without from, the whole list
+        {"m:mark(); return page(m:changes(5, 0))", "0::false:nil"},
+    };
+    RUN_STEPS(steps);
+#undef CELL_A
+#undef CELL_B
+#undef CELL_D
+}
+
+// The area of like tiles through the layer proxy, on a layer of 6 by 5
+// cells with walls (1, 0) down column 2 from row 0 to 3 and along row 3
+// from column 0: they close a pocket of six empty cells at the top left;
+// 18 empty cells lie outside it. The lists are worked out by hand: each
+// cell's neighbours right, left, below and above follow it.
+TEST_F(Proxy, TileMapLayerAreaOfLikeTiles)
+{
+    TileMap *map = new (TileMap::pool.alloc()) TileMap(0, 0, 40);
+    frame.add_object(map, 0);
+    map->add_layer(6, 5);
+    map->add_sublayer();
+    for (int i = 0; i < 4; i++)
+        map->set_tile(2, i, 1, 0);
+    map->set_tile(0, 3, 1, 0);
+    map->set_tile(1, 3, 1, 0);
+    map->set_sublayer_int(0, 4, 4, 3);
+    map->set_sublayer_int(0, 2, 1, 2);
+    set_handle("t", map);
+    run("l = TileMap.new(t)[0] "
+        "function area(...) return table.concat(l:area(...), ',') end");
+    const Step steps[] = {
+        {"return area(0, 0, 0, 0, 5, 4)", "0,0,1,0,0,1,1,1,0,2,1,2"},
+        {"return area(2, 0, 0, 0, 5, 4)", "2,0,2,1,2,2,2,3,1,3,0,3"},
+        {"return area(2, 1, 0, 0, 5, 4)", "2,1,2,2,2,0,2,3,1,3,0,3"},
+        {"return area(2, 0, 0, 0, 5, 2)", "2,0,2,1,2,2"},        // the rectangle stops it
+        {"return area(2, 3, 1, 0, 5, 4)", "2,3,1,3,2,2,2,1,2,0"}, // column 0 outside
+        {"return #l:area(4, 4, 0, 0, 5, 4) // 2", "i:18"}, // data bytes do not count
+        {"return #l:area(4, 4, -9, -9, 99, 99) // 2", "i:18"}, // cut to the layer
+        {"return area(0, 0, 1, 0, 5, 4)", ""},               // the start outside
+        {"return area(6, 0, 0, 0, 9, 9)", ""},               // outside the layer
+        {"return area(3, 0, 3, 0, 3, 0)", "3,0"},
+    };
+    RUN_STEPS(steps);
 }
 
 } // namespace

@@ -6,12 +6,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+bool exists_path(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 bool is_dir(const std::string &path)
 {
     struct stat st;
@@ -37,22 +48,25 @@ TEST(ConvertPath, Cases)
 {
     ScratchDir scratch;
     ChangeDir cd(scratch.path());
+    // The game's own folder below "./temp": the process id, as no other
+    // game holds it.
+    const std::string own = "./temp/" + std::to_string(getpid());
     struct
     {
         const char *in;
-        const char *out;
+        std::string out;
     } cases[] = {
         {"./Data\\Worlds\\levels\\world_data.txt", "./Data/Worlds/levels/world_data.txt"},
         {".\\Data\\x", "./Data/x"},
         {"./\\Data\\x", "./Data/x"},
-        {"./Data\\Temp\\temp.png", "./temp/temp.png"},
-        {"./Data/Temp", "./temp"},
+        {"./Data\\Temp\\temp.png", own + "/temp.png"},
+        {"./Data/Temp", own},
         // Only positions 2 to 10 are compared, whatever comes before.
-        {"abData/Temp/y", "./temp/y"},
+        {"abData/Temp/y", own + "/y"},
         {"./data/temp/x", "./data/temp/x"},
         {"./DATA/TEMP/x", "./DATA/TEMP/x"},
         {"./Data/Tem", "./Data/Tem"},
-        {"./Data/Tempo", "./tempo"},
+        {"./Data/Tempo", own + "o"},
         {"", ""},
         {"/abs/Data/Temp/x", "/abs/Data/Temp/x"},
         {"C:\\dir\\f", "C:/dir/f"},
@@ -68,9 +82,136 @@ TEST(ConvertPath, TempRedirectCreatesTempFolderOnlyWhenUsed)
     convert_path("./data/temp/x");
     convert_path("./Data\\Worlds\\a.txt");
     EXPECT_FALSE(is_dir("temp"));
-    EXPECT_EQ(convert_path("./Data/Temp"), "./temp");
-    EXPECT_TRUE(is_dir("temp"));
+    EXPECT_EQ(convert_path("./Data/Temp"), get_own_temp_dir());
+    EXPECT_TRUE(is_dir(get_own_temp_dir()));
     EXPECT_EQ(get_temp_dir(), "./temp");
+}
+
+namespace
+{
+
+// A process that holds the lock file until the test lets it go, as a game
+// that runs holds its folder's.
+class LockHolder
+{
+public:
+    explicit LockHolder(const std::string &lock)
+    {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(go) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+            char c = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) < 0)
+                _exit(1);
+            _exit(0);
+        }
+        char c = 'n';
+        held = pid > 0 && read(ready[0], &c, 1) == 1 && c == 'y';
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~LockHolder()
+    {
+        if (pid > 0) {
+            char c = 'x';
+            if (write(go[1], &c, 1) != 1)
+                kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(go[0]);
+        close(go[1]);
+    }
+    bool held = false;
+
+private:
+    pid_t pid = -1;
+    int go[2] = {-1, -1};
+};
+
+bool held_by_another(const std::string &lock)
+{
+    const int fd = open(lock.c_str(), O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool busy = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);
+    return busy;
+}
+
+} // namespace
+
+// A game's temporary files lie in a folder of its own below "./temp", held
+// by a lock beside it: a name another live game holds is passed over, the
+// folder goes at the end, and a kept copy of a damaged file moves up into
+// "./temp" under a name not taken.
+TEST(OwnTempDir, IsTheGamesOwnWhileItRunsAndGoesAtTheEnd)
+{
+    ScratchDir scratch;
+    ChangeDir cd(scratch.path());
+    remove_own_temp_dir();
+    const std::string pid = std::to_string(getpid());
+    scratch.write("temp/" + pid + "/temp.l", "the other game's");
+    LockHolder other("temp/" + pid + ".lock");
+    ASSERT_TRUE(other.held);
+    const std::string own = get_own_temp_dir();
+    EXPECT_EQ(own, "./temp/" + pid + "-1") << "the name another game holds is passed over";
+    EXPECT_TRUE(is_dir(own));
+    EXPECT_TRUE(held_by_another("temp/" + pid + "-1.lock"));
+    EXPECT_EQ(convert_path("./Data\\Temp\\temp.l"), own + "/temp.l");
+    scratch.write("temp/temp.l.damaged-1", "older");
+    scratch.write(own.substr(2) + "/temp.l", "copy");
+    scratch.write(own.substr(2) + "/temp.l.damaged-1", "cut");
+    scratch.write(own.substr(2) + "/thumbs/1.png", "png");
+    remove_own_temp_dir();
+    EXPECT_FALSE(is_dir(own));
+    EXPECT_FALSE(exists_path("temp/" + pid + "-1.lock"));
+    EXPECT_EQ(read_whole_file(scratch.file("temp/temp.l.damaged-1")), "older");
+    EXPECT_EQ(read_whole_file(scratch.file("temp/temp.l.damaged-1-1")), "cut");
+    EXPECT_EQ(read_whole_file(scratch.file("temp/" + pid + "/temp.l")), "the other game's");
+    EXPECT_TRUE(exists_path("temp/" + pid + ".lock"));
+}
+
+// At the start the folders of games that ended without removing theirs go
+// (their locks are held by nobody); a live game's folder and anything not
+// named as a game's stay.
+TEST(OwnTempDir, TheStartRemovesOnlyTheFoldersOfGamesThatEnded)
+{
+    ScratchDir scratch;
+    ChangeDir cd(scratch.path());
+    remove_own_temp_dir();
+    const struct {
+        const char *name;
+        bool lock, live, stays;
+    } rows[] = {
+        {"1000001", true, false, false},
+        {"1000002-3", true, false, false},
+        {"1000003", true, true, true},
+        {"1000004", false, false, true},
+        {"other", true, false, true},
+        {"12x", true, false, true},
+    };
+    std::vector<std::unique_ptr<LockHolder>> live;
+    for (const auto &r : rows) {
+        scratch.write(std::string("temp/") + r.name + "/temp.l", "map");
+        if (r.lock)
+            scratch.write(std::string("temp/") + r.name + ".lock", "");
+        if (r.live) {
+            live.push_back(std::make_unique<LockHolder>(std::string("temp/") + r.name + ".lock"));
+            ASSERT_TRUE(live.back()->held);
+        }
+    }
+    scratch.write("temp/1000001/temp.l.damaged-2", "cut");
+    remove_stale_temp_dirs();
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(is_dir(std::string("temp/") + r.name), r.stays);
+        EXPECT_EQ(exists_path(std::string("temp/") + r.name + ".lock"),
+                  r.lock && r.stays);
+    }
+    EXPECT_EQ(read_whole_file(scratch.file("temp/temp.l.damaged-2")), "cut");
 }
 
 TEST(JoinPath, Cases)

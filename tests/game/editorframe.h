@@ -20,6 +20,7 @@
 #include "game/editorshared.h"
 #include "game/scriptfixture.h"
 #include "game/spine/access.h"
+#include "game/editor/editor.h"
 #include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/stringparser.h"
@@ -138,7 +139,14 @@ protected:
         started = true;
         LuaObject::stop_gc();
         frame.on_frame_1_init();
-        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
+        ASSERT_TRUE(focus_game_window_or_start_again([this] {
+            LuaObject::start_gc();
+            frame.reset();
+            GameManager::exit_sequence();
+            started = start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255));
+            LuaObject::stop_gc();
+            frame.on_frame_1_init();
+        })) << "the game window never got input focus";
         scripts.run(EDITOR_SCRIPTS);
         write_level("1level", "[general]\nname=Fixture\n");
         frame.group_editor = true;
@@ -160,6 +168,7 @@ protected:
             INI::reset_cache(f);
         // A name dialog a test opened is closed for the next.
         reset_text_input();
+        sheet::forget_known_maps();
         if (started) {
             LuaObject::start_gc();
             frame.reset();

@@ -49,6 +49,13 @@ inline BaseColor palette_pixel(int x, int y)
     return BaseColor(uint8_t(16 * x + 1), uint8_t(16 * y + 2), uint8_t(200 + x + y), 255);
 }
 
+namespace sheet
+{
+// The editor's record of the maps it read and wrote (game/editor/editor.h,
+// which clashes with play.h that tests of play include beside this).
+void forget_known_maps();
+} // namespace sheet
+
 class LoopFrame : public SceneTest
 {
 protected:
@@ -83,6 +90,7 @@ protected:
     {
         colours->image = saved_colour_image;
         delete palette;
+        sheet::forget_known_maps();
         SceneTest::TearDown();
     }
     void set_groups(bool editor, bool play, bool title)

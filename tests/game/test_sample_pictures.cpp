@@ -1,8 +1,10 @@
 // The sample's pictures where a player meets them: the intro, the title, the
 // map, a level and the editor read back from the window. Every thing shown
-// has a picture drawn for its type, and the kinds a player tells apart look
-// apart. Each screen is saved under build/sample-shots/ for a person to look at.
+// has a picture drawn for its type, the kinds a player tells apart look
+// apart, and the texts of the reward moments read. Each screen is saved under build/sample-shots/ for a person to look at.
+#include "game/readability.h"
 #include "game/samplegame.h"
+#include "game/samplelevels.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -320,5 +322,78 @@ TEST_F(SamplePictures, TheEditorShowsItsUnitsButtonsAndTheLevelsEdgeApart)
     EXPECT_FALSE(near_color(edge, back, 40))
         << "edge " << color_text(edge) << " on " << color_text(back);
 }
+
+
+// The reward moments read where they stand, in each of the sample's
+// languages: a level's name as it opens (32 points at the frame's centre,
+// waving a few pixels) and the win's word (the 192 x 40 picture at the
+// centre and its back 4 pixels lower, or in a language those words do not
+// speak the scripts' text in its place).
+struct Reward {
+    const char *lang, *name, *word;
+};
+void PrintTo(const Reward &r, std::ostream *out)
+{
+    *out << r.lang;
+}
+
+class SampleRewards : public SamplePictures, public ::testing::WithParamInterface<Reward>
+{
+protected:
+    static constexpr readability::Box NAME_BOX{290, 216, 564, 266};
+    static constexpr readability::Box WORD_BOX{331, 220, 523, 264};
+
+    std::string earlier_settings() const override
+    {
+        return std::string("grid=0\nlang=") + GetParam().lang + "\n";
+    }
+    // Shots, a few ticks apart, until the text reads in its box: snow blown
+    // out from the middle as a level opens, or the word's letters still
+    // coming, pass within some ticks. What kept the last shot from reading.
+    std::string wait_readable(const std::string &name, readability::Box box,
+                              const std::string &text, int ticks)
+    {
+        std::string why;
+        for (int waited = 0; waited <= ticks; waited += 10) {
+            const View v = shot(name);
+            why = readability::check({W, H, v.px.data()}, box, text);
+            if (why.empty())
+                return why;
+            tick(9);
+        }
+        return why;
+    }
+};
+
+TEST_P(SampleRewards, TheLevelsNameAndTheWinsWordRead)
+{
+    const Reward &r = GetParam();
+    start_game();
+    if (HasFatalFailure())
+        return;
+    step(RIGHT);
+    step(RIGHT);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 400)) << menu();
+    EXPECT_EQ(wait_readable(std::string("name-") + r.lang, NAME_BOX, r.name, 150), "")
+        << "the level's name";
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 100)) << menu();
+    const std::map<std::string, int> keys = {
+        {"right", RIGHT}, {"left", SDLK_LEFT}, {"up", UP}, {"down", DOWN}};
+    for (const char *m : level_runs[0].moves)
+        step(keys.at(m));
+    ASSERT_TRUE(tick_until([&] { return !frame.instances[TYPE_VICTORYTEXT_231].empty(); }, 30))
+        << "won";
+    EXPECT_EQ(wait_readable(std::string("win-") + r.lang, WORD_BOX, r.word, 120), "")
+        << "the win's word";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleRewards,
+                         ::testing::Values(Reward{"en", "Round the wall", "Solved!"},
+                                           Reward{"de", "Um die Mauer", "Gelöst!"}),
+                         [](const ::testing::TestParamInfo<Reward> &i) {
+                             return std::string(i.param.lang);
+                         });
 
 } // namespace

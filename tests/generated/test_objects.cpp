@@ -1072,6 +1072,30 @@ TEST(InstancePool, BlocksDoubleFromThirtyTwoAndAllocateOnlyWhenFull)
         pool.release(slot);
 }
 
+// Past 4,096 slots every block holds 4,096: the slots of a 100,000-unit
+// map come in blocks of a few megabytes, never one of tens.
+TEST(InstancePool, BlocksStopGrowingAt4096Slots)
+{
+    static ObjectPool<16, alignof(std::max_align_t)> pool;
+    std::vector<void *> slots;
+    std::vector<size_t> grew_at;
+    const size_t count = 8160 + 3 * 4096;
+    slots.reserve(count);
+    for (size_t n = 1; n <= count; n++) {
+        long before = allocations;
+        slots.push_back(pool.alloc());
+        if (allocations != before)
+            grew_at.push_back(n);
+    }
+    // 32, 64, ..., 4096 make 8,160 slots; then three blocks of 4,096.
+    EXPECT_EQ(grew_at, (std::vector<size_t>{1, 33, 97, 225, 481, 993, 2017, 4065, 8161,
+                                            12257, 16353}));
+    EXPECT_EQ(pool.capacity(), count);
+    EXPECT_EQ(pool.next_block_size(), 4096u);
+    for (void *slot : slots)
+        pool.release(slot);
+}
+
 TEST_F(ObjectTypes, ReleasedSlotsComeBackLastFirstWithinOneBase)
 {
     FrameObject *o = create_object000_3(0, 0);

@@ -23,12 +23,11 @@ import configparser
 import os
 import re
 import shutil
-import struct
 import sys
 import tempfile
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mapfile  # noqa: E402
 import playthrough as pt  # noqa: E402
 import sharing  # noqa: E402
 
@@ -139,6 +138,12 @@ def name_below(level, width):
 
 
 pt.LOOKS.update({
+    "the level list at rest": [
+        pt.region("\"New level\"'s lettering at its place", (490, 420, 566, 440), pt.CAPTION,
+                  least=0.13, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("no button right of it", (580, 416, 854, 444), pt.CAPTION, most=0.0,
+                  tolerance=pt.CAPTION_TOLERANCE),
+    ],
     "the name typed": [
         pt.region("the name's lettering", (380, 120, 474, 160), pt.CAPTION, least=0.05,
                   tolerance=pt.CAPTION_TOLERANCE),
@@ -153,7 +158,7 @@ pt.LOOKS.update({
     "the test play won": [
         # The test play lays the room out as the canvas does.
         pt.region("the player on the goal, 5,8", canvas_cell(5, 8), pt.PLAYER, least=0.1),
-        pt.region("the win's words", (380, 232, 430, 248), pt.VICTORY, least=0.1),
+        pt.words("the win's word", pt.VICTORY_BOX, "Solved!"),
     ],
 })
 pt.LOOKS.update({"the palette's %s" % kind: palette_look(kind) for kind in COLOURS})
@@ -169,64 +174,14 @@ def read_level_data(path):
     return parser
 
 
-class MapError(Exception):
-    pass
+MapError = mapfile.MapError
 
 
 def read_map(path):
-    """The units of a level's map file: (column, row) to the unit's name, over
-    every layer. The file: "ACHTUNG!", a version, a "MAP " chunk, then
-    "LAYR" with its size and layer count; each layer its width and height,
-    its tileset settings, its count of planes, and the planes as chunks
-    ("MAIN" the tileset x and y of each cell, "DATA" a byte per cell) of a
-    zlib stream after its length. Tileset x 255 is an empty cell."""
-    with open(path, "rb") as f:
-        data = f.read()
-    at = [0]
-
-    def take(fmt):
-        size = struct.calcsize(fmt)
-        if at[0] + size > len(data):
-            raise MapError("the file ends at byte %d" % at[0])
-        values = struct.unpack_from(fmt, data, at[0])
-        at[0] += size
-        return values if len(values) > 1 else values[0]
-
-    def block():
-        length = take("<I")
-        if at[0] + length > len(data):
-            raise MapError("a plane runs past the end")
-        raw = zlib.decompress(data[at[0]:at[0] + length])
-        at[0] += length
-        return raw
-
-    if data[:8] != b"ACHTUNG!":
-        raise MapError("no map header")
-    at[0] = 8
-    take("<H")
-    if take("<4s") != b"MAP ":
-        raise MapError("no MAP chunk")
-    take("<IH")
-    if take("<4s") != b"LAYR":
-        raise MapError("no LAYR chunk")
-    take("<I")
+    """The units of a level's map file (mapfile.py): (column, row) to the
+    unit's name, over every layer."""
     units = {}
-    for _ in range(take("<H")):
-        width, height = take("<ii")
-        take("<HHBBIIffBBBfBBB")
-        planes = take("<B")
-        tiles = None
-        for _ in range(planes):
-            kind = take("<4s")
-            if kind == b"MAIN":
-                tiles = block()
-            elif kind == b"DATA":
-                take("<BI")
-                block()
-            else:
-                raise MapError("an unknown plane %r" % kind)
-        if tiles is None or len(tiles) != width * height * 2:
-            raise MapError("a layer's cells do not fill %d x %d" % (width, height))
+    for width, height, tiles, _ in mapfile.read_layers(path):
         for i in range(width * height):
             tx, ty = tiles[2 * i], tiles[2 * i + 1]
             if tx != 255:
@@ -244,6 +199,10 @@ def open_world(game):
     sharing.to_main(game)
     sharing.through(game, ("main", "editor", "editor_start"),
                     ("editor_start", "editor_start_world", "world"), ("world", WORLD, "level"))
+    # The list's buttons slide in from the right for a fifth of a second,
+    # "return" passing under "New level" on the way: a click then is
+    # taken by whichever button stands there.
+    game.wait_look("the level list at rest")
 
 
 def type_name(game, text, step, log):
@@ -397,36 +356,67 @@ def reopen(game, run, made):
         return True, ""
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    build = os.path.abspath(sys.argv[1])
-    scratch = tempfile.mkdtemp(prefix="wuvolo-editor.")
-    game = pt.Game(build, scratch, shots="editor-playthrough")
-    # A returning player, whom the game greets with the main menu.
+
+# ---- a script's one game ----------------------------------------------------------
+
+def returning_player(game, music=70, sound=100):
+    """A returning player, whom the game greets with the main menu."""
     folder = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo")
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "tu.vo"), "w") as f:
         f.write("[tuvo]\nfirsttime=1\n")
     with open(os.path.join(folder, "SettingsC.txt"), "w") as f:
-        f.write("[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=1\ngrid=0\n")
+        f.write("[settings]\ninit=1\nmusic=%d\nsound=%d\ndelay=10\nfullscreen=1\ngrid=0\n"
+                % (music, sound))
+
+
+def run_script(name, stages, prepare=returning_player):
+    """A play-through script's main: one game of the build directory given
+    on the command line, on a scratch copy of the sample; prepare(game)
+    before it starts, stages(game, run) the script's stages. The shots are
+    kept in <build>/<name>/, the game's lines and the inputs in
+    <build>/<name>.log. The exit status: 0 when every stage passed."""
+    if len(sys.argv) != 2:
+        sys.stderr.write(sys.modules["__main__"].__doc__)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    scratch = tempfile.mkdtemp(prefix="wuvolo-%s." % name)
+    game = pt.Game(build, scratch, shots=name)
     run = pt.Run(game)
-    made = {}
     try:
-        make_level(game, run, made)
-        if not run.failed():
-            reopen(game, run, made)
+        if prepare is not None:
+            prepare(game)
+        stages(game, run)
     finally:
         game.stop()
-        with open(os.path.join(build, "editor-playthrough.log"), "w", encoding="utf-8") as f:
+        with open(os.path.join(build, name + ".log"), "w", encoding="utf-8") as f:
             f.write("\n".join(game.record) + "\n")
         shutil.rmtree(scratch, ignore_errors=True)
     if run.failed():
-        print("stages not passed: %s (log: %s/editor-playthrough.log)" %
-              (", ".join(r[0] for r in run.failed()), build))
+        print("stages not passed: %s (log: %s/%s.log)" %
+              (", ".join(r[0] for r in run.failed()), build, name))
         return 1
     return 0
+
+
+def with_level_map(level, layers):
+    """A prepare for run_script: a returning player, whose copy of the sample
+    has the map layers (as mapfile.write_map takes them) as the map of the
+    level of WORLD."""
+    def prepare(game):
+        returning_player(game)
+        mapfile.write_map(level_files(game, level)[1], layers)
+    return prepare
+
+
+def main():
+    def stages(game, run):
+        made = {}
+        make_level(game, run, made)
+        if not run.failed():
+            reopen(game, run, made)
+
+    return run_script("editor-playthrough", stages)
 
 
 if __name__ == "__main__":

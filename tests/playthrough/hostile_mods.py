@@ -8,7 +8,8 @@ scratch copy of <build dir>/sample, with a fresh XDG data folder and SDL's
 dummy audio, and starts the game three times on that folder:
 
   1. "play": the attack held the game no longer than HOLD_BOUND (from its
-     first line to the game's next line), the main menu opens within WAIT
+     first line to the game's next line, less the time the game waited for
+     a processor meanwhile), the main menu opens within WAIT
      (the title took a press of the test pad's A: its ticks go on), and
      what the row adds holds (a tick hook or finaliser stopped is not run
      again; a file that is no mod is skipped with a log line and not run;
@@ -48,9 +49,13 @@ import time
 # A start to the main menu takes a few seconds; on a loaded machine with the
 # mod's attack stopped at its bound, well under this.
 WAIT = 30.0
-# No single entry into Lua holds the game longer than this wall time (the
-# game's bound is half of it).
+# No single entry into Lua holds the game longer than this wall time, less
+# the time the game's main thread waited for a processor (the game's bounds
+# are 0.5 s of processor time and 0.8 s of wall time counted so), nor longer
+# than HOLD_WALL_BOUND of plain wall time (the game's 3 s, for a machine so
+# busy the game barely runs, and a margin).
 HOLD_BOUND = 1.0
+HOLD_WALL_BOUND = 3.5
 # What a quit may take, from the signal (or the close) to waitpid, by this
 # script's clock: the game ends within a second whatever a script is doing
 # (its backstop ends a script that never returns 0.8 s after the quit); the
@@ -343,7 +348,17 @@ class Start:
     def _read(self):
         for raw in self.proc.stdout:
             self.lines.append((time.monotonic(),
-                               raw.decode("utf-8", "replace").rstrip("\n")))
+                               raw.decode("utf-8", "replace").rstrip("\n"),
+                               self.waited()))
+
+    def waited(self):
+        """The time the game's main thread has waited for a processor, by
+        the scheduler's count (0 where it says nothing)."""
+        try:
+            with open("/proc/%d/task/%d/schedstat" % (self.proc.pid, self.proc.pid)) as f:
+                return int(f.read().split()[1]) * 1e-9
+        except (OSError, IndexError, ValueError):
+            return 0.0
 
     def running(self):
         return self.proc.poll() is None
@@ -355,7 +370,7 @@ class Start:
         return None
 
     def count(self, rx):
-        return sum(1 for _, line in self.lines if rx.search(line))
+        return sum(1 for _, line, _ in self.lines if rx.search(line))
 
     def wait_line(self, rx, timeout, press=False, since=0):
         """The index of the first line from since on that matches; None when
@@ -429,7 +444,7 @@ class Start:
         self.reader.join(2)
         os.close(self.pad)
         with open(self.log_path, "w", encoding="utf-8") as f:
-            for at, line in self.lines:
+            for at, line, _ in self.lines:
                 f.write("%8.3f %s\n" % (at - self.began, line))
 
 
@@ -572,8 +587,10 @@ def check_hold(s, seen):
         seen.append("the game said nothing after the attack began")
         return False
     held = s.lines[after][0] - s.lines[begun][0]
-    seen.append("the attack held the game %.3f s" % held)
-    return held <= HOLD_BOUND
+    working = held - (s.lines[after][2] - s.lines[begun][2])
+    seen.append("the attack held the game %.3f s (%.3f s not waiting for a processor)" %
+                (held, working))
+    return working <= HOLD_BOUND and held <= HOLD_WALL_BOUND
 
 
 def check_row(row, s, seen):
@@ -601,7 +618,7 @@ def check_row(row, s, seen):
                 time.sleep(0.1)
                 s.button(button, 0)
                 time.sleep(0.4)
-        moves = sum(1 for _, line in s.lines[since:] if CURSOR.search(line))
+        moves = sum(1 for _, line, _ in s.lines[since:] if CURSOR.search(line))
         n = s.count(BEGINS)
         seen.append("finalisers begun %d times; %d cursor moves in the %.0f s watched"
                     % (n, moves, WATCH))

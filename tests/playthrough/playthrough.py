@@ -39,6 +39,8 @@ import threading
 import time
 import zlib
 
+import readability
+
 # How long one step may take before it fails: a start, a level load or a
 # transition on a fully loaded machine takes a few seconds.
 WAIT = 45.0
@@ -77,6 +79,15 @@ def region(what, box, colour, least=0.0, most=1.0, tolerance=TOLERANCE):
     return Region(what, box, colour, least, most, tolerance)
 
 
+# A text the player must read: it passes when readability.readable finds it
+# readable in its box (inside the frame, contrast, OCR where plain).
+Words = collections.namedtuple("Words", "what box text plain")
+
+
+def words(what, box, text, plain=True):
+    return Words(what, box, text, plain)
+
+
 # Colours: cells of the sample's palette (PALETTE in tools/sample/make-
 # sample.py, named column,row as the scripts name them) for the rooms, the
 # units as their drawn sprites (tools/sample/pictures) take their palette
@@ -88,7 +99,6 @@ WALL = (0x67, 0x6e, 0x93)        # palette 3,0 on the bricks' two shades
 PLAYER = (0xf0, 0xa0, 0x50)      # palette 3,1
 GOAL = (0x8e, 0xd1, 0x86)        # palette 3,2 on the star's two shades
 GATE = (0x35, 0x7a, 0x8e)        # palette 4,2 on the bars
-LEVEL_NAME = (0x30, 0x40, 0x90)  # palette 0,3: the level's name as it opens
 COVER = (0x39, 0x3f, 0x61)       # the border covers beside a room (GameBordercover)
 TOP_BAR = (0x39, 0x3f, 0x61)     # the band along the top of a room, a cover too
 TITLE_EMBLEM = (0xe6, 0x8d, 0x39)  # the title's emblem, the player large (TitleQpxr)
@@ -96,7 +106,12 @@ TITLE_TROPHY = (0x97, 0x85, 0x36)  # the trophy above it (IntroWinner), as drawn
 CURSOR = (0xfa, 0xd4, 0x48)      # the menu cursor's arrow (Intro_selector)
 CAPTION = (255, 255, 255)        # captions; antialiased, so a share of the box
 CAPTION_TOLERANCE = 55
-VICTORY = (0x2f, 0x35, 0x29)     # the win's words, their gold darkened by the game's tint
+
+# Where the texts a player must read stand: a level's name as it opens (32
+# points at the frame's centre, waving a few pixels), the win's word (the
+# 192 x 40 picture at the centre, its back 4 pixels lower).
+NAME_BOX = (290, 216, 564, 266)
+VICTORY_BOX = (331, 220, 523, 264)
 
 # The emblem's left pupil steps through these three places as its
 # animation runs, looking left, ahead and right: the title's clock.
@@ -341,8 +356,7 @@ LOOKS = {
     "restart question, cursor on no": menu_look("restartconfirm", 1) + RESTART_QUESTION,
     "restart question, cursor on yes": menu_look("restartconfirm", 0) + RESTART_QUESTION,
     "level 1 opens with its name": LEVEL1_STILL + [
-        region("the level's name, \"Round the wall\"", (330, 228, 524, 252), LEVEL_NAME,
-               least=0.15),
+        words("the level's name", NAME_BOX, "Round the wall"),
         region("the floor above the name", (330, 200, 440, 220), FLOOR, least=0.6),
         region("the level's number above it, \"Level 1\"", (392, 184, 464, 200), GATE,
                least=0.08),
@@ -350,7 +364,7 @@ LOOKS = {
     "level 1, player at 1,1": level1_look(1, 1),
     # The victory's word over the room.
     "level 1 won": level1_look(7, 2) + [
-        region("the win's words", (380, 232, 430, 248), VICTORY, least=0.1),
+        words("the win's word", VICTORY_BOX, "Solved!"),
     ],
     "main menu, cursor on continue": menu_look("main", 0) + TITLE_ABOVE_MENU + [
         region("the continue box's slot name", (520, 266, 568, 280), CAPTION, least=0.1,
@@ -424,6 +438,17 @@ class Picture:
                         and abs(row[i + 2] - b) <= tolerance):
                     hits += 1
         return hits / float((x1 - x0) * (y1 - y0))
+
+    def readable(self, box, text, plain=True):
+        """None when the text reads in the box of frame pixels, else why not.
+        The box must lie inside the frame as well as the screenshot."""
+        x0, y0, x1, y1 = box
+        if not (0 <= x0 < x1 <= FRAME[0] and 0 <= y0 < y1 <= FRAME[1]):
+            return "the box (%d,%d)-(%d,%d) is not wholly inside the %d x %d frame" % (
+                box + FRAME)
+        ox, oy = self.origin
+        return readability.readable(self.pixels, self.width, self.height,
+                                    (x0 + ox, y0 + oy, x1 + ox, y1 + oy), text, plain)
 
     def png(self, path):
         raw = b"".join(b"\0" + self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
@@ -635,7 +660,17 @@ class Game:
             except (OSError, subprocess.CalledProcessError, ValueError, IndexError):
                 picture = None
         where = self.keep(picture, step, failed=True) if picture else "no screenshot"
-        raise StepFailed("%s%s (screenshot: %s)" % (step, ": " + why if why else "", where))
+        raise StepFailed("%s%s (screenshot: %s)%s" % (step, ": " + why if why else "", where,
+                                                      self.last_of_run()))
+
+    def last_of_run(self, count=12):
+        """For a failure's report: the scripts the game stopped, and the run's
+        last inputs and game lines, so a failure seen only in CI's output
+        still says what the game did."""
+        stops = [line for line in self.lines[self.start_mark:] if " stopped: " in line]
+        out = ["the game stopped: " + line for line in stops[-4:]]
+        out += self.record[-count:]
+        return "".join("\n      " + line for line in out)
 
     def misses(self, name, picture):
         """What of the look is not so in the picture."""
@@ -646,6 +681,11 @@ class Game:
                     (self.geometry[2], self.geometry[3], FRAME[0], FRAME[1])]
         out = []
         for r in LOOKS[name]:
+            if isinstance(r, Words):
+                why = picture.readable(r.box, r.text, r.plain)
+                if why is not None:
+                    out.append("%s: %s" % (r.what, why))
+                continue
             s = picture.share(r.box, r.colour, r.tolerance)
             if not r.least <= s <= r.most:
                 out.append("%s: %.2f of (%d,%d)-(%d,%d) is rgb%s, wanted %s" % (
@@ -855,10 +895,17 @@ def to_main_menu(game):
 
 
 def cursor_at(game, menu):
-    """The button the log last put the cursor on in the menu."""
+    """The button the log last put the cursor on in the menu since the menu
+    last opened (the sample logs the cursor's place after each opening);
+    None before that line comes. A place from an earlier opening is no
+    longer where the cursor stands."""
     want = re.compile(r"^Sample: cursor %s (\S*)$" % re.escape(menu))
+    opened = "Sample: menu %s" % menu
     last = None
     for line in game.lines[game.start_mark:]:
+        if line == opened:
+            last = None
+            continue
         m = want.match(line)
         if m:
             last = m.group(1)
@@ -867,7 +914,12 @@ def cursor_at(game, menu):
 
 def step_to(game, menu, button, key="Down"):
     """The cursor to the button: the key held until the log says the cursor
-    moved, as often as it takes."""
+    moved, as often as it takes. A key pressed before the menu said where
+    its cursor starts could be taken before that place or after it, so the
+    first place is waited for."""
+    end = time.monotonic() + AGAIN
+    while cursor_at(game, menu) is None and time.monotonic() < end and game.running():
+        time.sleep(POLL)
     for _ in range(30):
         if cursor_at(game, menu) == button:
             return
@@ -1299,6 +1351,17 @@ def ending(game, run):
         game.wait_look("the ending's title")
         game.expect(r"^Sample: ending 6$", "the ending's credits held")
         return True, ""
+
+
+
+def temp_folder(game, step):
+    """The game's own temporary folder (its "Data/Temp": the editor's test
+    copy), as the game logged it, an absolute path."""
+    named = [line.split(": ", 1)[1] for line in game.lines
+             if re.match(r"^Temporary files: \./\S+$", line)]
+    if not named:
+        game.fail(step, "the game named no temporary folder")
+    return os.path.normpath(os.path.join(game.folder, named[-1]))
 
 
 if __name__ == "__main__":

@@ -73,7 +73,7 @@ pt.LOOKS.update({
     "the shared level won": [
         pt.region("the player on the goal, 4,2", pt.cell(DRAFT, *NEW_GOAL), pt.PLAYER,
                   least=0.15),
-        pt.region("the win's words", (380, 232, 430, 248), pt.VICTORY, least=0.1),
+        pt.words("the win's word", pt.VICTORY_BOX, "Solved!"),
     ],
 })
 
@@ -108,18 +108,19 @@ def through(game, *steps):
         into(game, menu, button, r"^Sample: menu %s$" % opens)
 
 
-def click(game, x, y, step, log):
-    """A left click at a frame position, held until the log answers, and
-    made again while no answer comes (the game takes a click only on the
-    tick it goes down, and not while its menus cool down)."""
+def click(game, x, y, step, log, button="1"):
+    """A click of the button (the left one unless named) at a frame
+    position, held until the log answers, and made again while no answer
+    comes (the game takes a click only on the tick it goes down, and not
+    while its menus cool down)."""
     gx, gy = game.geometry[0], game.geometry[1]
     game.xdo("mousemove", str(gx + x), str(gy + y))
     since = len(game.lines)
     end = time.monotonic() + pt.WAIT
     while True:
         time.sleep(pt.TAP)
-        held = game.hold(log, lambda: game.xdo("mousedown", "1"),
-                         lambda: game.xdo("mouseup", "1"))
+        held = game.hold(log, lambda: game.xdo("mousedown", button),
+                         lambda: game.xdo("mouseup", button))
         answer = game._answer(log, None, since, min(end, time.monotonic() + pt.AGAIN))
         game.let_go(held)
         if answer is not None:

@@ -191,13 +191,13 @@ public:
             dir.write(stem + ".l", map_file(layers));
     }
     // The editor's working copy, "./Data\Temp\temp.ld" and "temp.l", which
-    // the path conversion keeps in "./temp".
+    // the path conversion keeps in the game's own folder below "./temp".
     void working_copy(const LevelData &data, const std::vector<MapLayer> &layers) const
     {
-        dir.write("temp/temp.ld", data.text());
+        dir.write(own_temp_file("temp.ld"), data.text());
         INI::reset_cache("./Data\\Temp\\temp.ld");
         if (!layers.empty())
-            dir.write("temp/temp.l", map_file(layers));
+            dir.write(own_temp_file("temp.l"), map_file(layers));
     }
     // A palette PNG below the folder (see write_palette).
     bool palette(const std::string &name, int w, int h,

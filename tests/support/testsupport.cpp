@@ -1,5 +1,6 @@
 #include "support/testsupport.h"
 
+#include "platform.h"
 #include "quillog.h"
 
 #include <cstdio>
@@ -235,4 +236,9 @@ const char *odd_file_name(OddFile kind)
         return "a file of that size";
     }
     return "";
+}
+
+std::string own_temp_file(const std::string &name)
+{
+    return get_own_temp_dir().substr(2) + "/" + name;
 }

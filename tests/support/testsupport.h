@@ -68,6 +68,11 @@ private:
     std::string dir;
 };
 
+// A file of the game's own temporary folder, where the path conversion
+// puts "./Data\Temp\" (the editor's test copy), relative to the working
+// folder, as a ScratchDir's file() takes it.
+std::string own_temp_file(const std::string &name);
+
 // Changes the working directory for the object's lifetime.
 class ChangeDir
 {

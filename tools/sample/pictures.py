@@ -279,11 +279,21 @@ def draw_continuebox(p, c, owner, frame, args):
 VICTORY_WORDS = (("solved!", 15), ("clear!", 13), ("complete!", 15))
 
 
+# The letters are white, so the palette's tint is their colour, ringed in
+# the second colour: the ring keeps them apart from whatever stands behind
+# the word (a wall, a unit, the blobs), and tinted it stays dark.
+RING = 2
+
+
 def draw_victory(p, c, owner, frame, args):
     for word, frames in VICTORY_WORDS:
         if frame < frames:
             shown = max(1, -(-len(word) * (frame + 1) // frames))
-            p.write(c, word[:shown] + " " * (len(word) - shown), p.colour(args[0]))
+            text = word[:shown] + " " * (len(word) - shown)
+            for dy in range(-RING, RING + 1):
+                for dx in range(-RING, RING + 1):
+                    p.write(c, text, p.colour(args[1]), (dx, dy, c.w + dx, c.h + dy))
+            p.write(c, text, p.colour(args[0]))
             return
         frame -= frames
 

@@ -11,6 +11,7 @@
 #include "image.h"
 #include "imagecache.h"
 #include "objects/active.h"
+#include "picturecache.h"
 #include "platform_display.h"
 #include "render.h"
 #include "run.h"
@@ -23,6 +24,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -46,6 +48,7 @@ protected:
     }
     void TearDown() override
     {
+        set_kept_pictures(true);
         on_present = nullptr;
         platform_before_swap = nullptr;
         frame.reset();
@@ -244,6 +247,302 @@ TEST_F(ActiveDraw, LoadReplacesTheFrameOfEveryInstance)
     EXPECT_TRUE(near_color(got[1], rgba(0, 0, 255))) << color_text(got[1]);
     EXPECT_TRUE(near_color(got[2], rgba(200, 100, 50))) << "4 wide from x - 2";
     sprite.frames[0] = old; // the cache owns the loaded one
+}
+
+// Three images and a sprite type of each for a crowd: image 0 tells its
+// texels apart, image 1 has clear, half and full alpha, image 2 is one
+// colour.
+class ActiveCrowd : public ActiveDraw
+{
+protected:
+    Image *images[3] = {};
+    OneFrameSprite more[2];
+
+    void SetUp() override
+    {
+        ActiveDraw::SetUp();
+        images[0] = solid_image(8, 8, 0);
+        for (int i = 0; i < 64; i++) {
+            const uint32_t c = rgba(30 * (i % 8), 30 * (i / 8), 200, 255);
+            memcpy(images[0]->pixels + i * 4, &c, 4);
+        }
+        images[1] = solid_image(6, 10, 0);
+        for (int i = 0; i < 60; i++) {
+            const uint32_t c = rgba(250, 40 * (i % 6), 20, (i % 3) * 127);
+            memcpy(images[1]->pixels + i * 4, &c, 4);
+        }
+        images[2] = solid_image(3, 3, rgba(90, 250, 120, 255));
+        use_image(images[0]);
+        more[0].use_image(images[1]);
+        more[1].use_image(images[2]);
+    }
+    void TearDown() override
+    {
+        for (OneFrameSprite &m : more)
+            delete m.frames[0];
+        ActiveDraw::TearDown();
+    }
+    // A sprite of image which, not yet in the frame.
+    Active *make_of(uint32_t which, int x, int y, uint8_t active_flags)
+    {
+        return which == 0 ? make(x, y, active_flags, false)
+                          : more[which - 1].make(x, y, active_flags);
+    }
+};
+
+// A picture of many sprites of three images, overlapping at many depths,
+// tinted, half transparent, scaled, rotated and with an effect among them,
+// drawn by the layer (plain sprites in runs of quads) and then drawn again
+// sprite by sprite in ring order over the bare background: the two
+// pictures are the same to the bit, also after the order changed.
+TEST_F(ActiveCrowd, RunsOfSpritesDrawAsTheSpritesOneByOne)
+{
+    images[0]->hotspot_x = 2;
+    images[0]->hotspot_y = 3;
+
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const float scales[] = {1.0f, 1.0f, 0.37f, 2.0f, 0.5f};
+    std::vector<Active *> sprites;
+    // Mostly runs of one image; the rotated and the effect sprite stand on
+    // the sprite before them, in the middle of a run.
+    const int odd[3] = {100, 300, 400};
+    for (int i = 0; i < 600; i++) {
+        const uint32_t which = next(8) == 0 ? next(3) : uint32_t(i / 30 % 3);
+        int x = int(next(240)), y = int(next(180));
+        if (std::count(odd, odd + 3, i) != 0) {
+            x = sprites.back()->x;
+            y = sprites.back()->y;
+        }
+        const uint8_t flags = (which == 1 || next(2) == 0) ? TRANSPARENT : 0;
+        Active *a = make_of(which, x, y, flags);
+        frame.add_object(a, 0);
+        if (next(3) == 0)
+            a->blend_color =
+                BaseColor(uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256)),
+                          next(2) ? 255 : uint8_t(60 + next(190)));
+        a->x_scale = scales[next(5)];
+        a->y_scale = scales[next(5)];
+        sprites.push_back(a);
+    }
+    sprites[odd[0]]->angle = 30.0f;
+    sprites[odd[1]]->angle = 90.0f;
+    sprites[odd[2]]->set_shader(21);
+    // Outside the crowd: image 0 at 1:1, and image 2 scaled past its size.
+    Active *plain = make(400, 40, 0);
+    Active *wide = more[1].make(400, 100, 0);
+    frame.add_object(wide, 0);
+    wide->x_scale = 2.5f;
+    wide->blend_color = BaseColor(255, 128, 0);
+    sprites.push_back(plain);
+    sprites.push_back(wide);
+
+    const int W = 460, H = 200;
+    auto read_all = [&](std::function<void()> fn) {
+        std::vector<uint32_t> got(size_t(W) * H);
+        on_present = [&] {
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 480 - H, W, H, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+        };
+        platform_begin_draw();
+        Render::scaler = 1.0f;
+        frame.draw(3);
+        if (fn)
+            fn();
+        platform_swap_buffers();
+        on_present = nullptr;
+        return got;
+    };
+    auto one_by_one = [&] {
+        for (Active *a : sprites)
+            a->set_visible(false);
+        auto got = read_all([&] {
+            Layer &layer = frame.layers[0];
+            for (FrameObject *o = layer.instances.back(); o != layer.instances.end();
+                 o = o->next)
+                o->draw();
+        });
+        for (Active *a : sprites)
+            a->set_visible(true);
+        return got;
+    };
+    auto expect_same = [&](const std::vector<uint32_t> &got,
+                           const std::vector<uint32_t> &want, const char *what) {
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < got.size(); i++)
+            if (got[i] != want[i] && differ++ == 0)
+                first = i;
+        EXPECT_EQ(differ, 0u) << what << ": first at x " << first % W << ", y "
+                              << H - 1 - int(first / W) << ": " << color_text(got[first])
+                              << " wanted " << color_text(want[first]);
+    };
+    auto at = [&](const std::vector<uint32_t> &pic, int x, int y) {
+        return pic[size_t(H - 1 - y) * W + x] | 0xFF000000u;
+    };
+
+    std::vector<uint32_t> runs = read_all(nullptr);
+    expect_same(runs, one_by_one(), "as made");
+    // Texel (3, 4) of image 0 lies at its hotspot (2, 3) plus (1, 1); image
+    // 2 tinted, 3 x 2.5 rounded to 8 wide from x 400.
+    EXPECT_EQ(at(runs, 401, 41), rgba(90, 120, 200));
+    EXPECT_EQ(at(runs, 406, 101), rgba(90, 125, 0));
+    EXPECT_EQ(at(runs, 409, 101), rgba(200, 100, 50)) << "past the scaled width";
+
+    // Drawn twice, so that the second draw follows a draw of the same
+    // objects in the old order.
+    read_all(nullptr);
+    for (size_t i = 0; i < sprites.size(); i += 7)
+        sprites[i]->move_front();
+    for (size_t i = 3; i < sprites.size(); i += 11)
+        sprites[i]->move_back();
+    runs = read_all(nullptr);
+    expect_same(runs, one_by_one(), "reordered");
+}
+
+// A crowd of sprites on the first layer, drawn through its kept picture,
+// is the same to the bit as the crowd drawn anew, and so after each kind
+// of change: the first draw after it is a fresh one, and once the picture
+// is kept again it is the new one.
+TEST_F(ActiveCrowd, AKeptPictureOfTheLayersIsTheirPictureDrawnAnew)
+{
+
+    uint32_t seed = 777;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const float scales[] = {1.0f, 0.37f, 2.0f};
+    std::vector<Active *> sprites;
+    for (int i = 0; i < 1500; i++) {
+        const uint32_t which = uint32_t(i / 40 % 3);
+        const int x = int(next(800)), y = int(next(440));
+        const uint8_t flags = (which == 1 || next(2) == 0) ? TRANSPARENT : 0;
+        Active *a = make_of(which, x, y, flags);
+        frame.add_object(a, 0);
+        if (next(3) == 0)
+            a->blend_color = BaseColor(uint8_t(next(256)), uint8_t(next(256)),
+                                       uint8_t(next(256)), next(2) ? 255 : uint8_t(100));
+        a->x_scale = a->y_scale = scales[next(3)];
+        sprites.push_back(a);
+    }
+    // On the layer above: drawn anew over the kept picture.
+    Active *above = more[0].make(300, 200, TRANSPARENT);
+    frame.add_object(above, 1);
+
+    float scale = 1.0f;
+    auto read = [&](bool kept) {
+        set_kept_pictures(kept);
+        std::vector<uint32_t> got(size_t(854) * 480);
+        on_present = [&] {
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, 854, 480, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+        };
+        platform_begin_draw();
+        Render::scaler = scale;
+        frame.draw(3);
+        platform_swap_buffers();
+        Render::scaler = 1.0f;
+        on_present = nullptr;
+        set_kept_pictures(true);
+        return got;
+    };
+    auto differ = [](const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); i++)
+            n += a[i] != b[i];
+        return n;
+    };
+    // Draws until the kept picture is drawn (it is kept after two equal
+    // draws, or more after a stale one); that picture.
+    auto kept_again = [&](const char *what) {
+        const uint64_t before = kept_picture_draws();
+        std::vector<uint32_t> got;
+        for (int i = 0; i < 8 && kept_picture_draws() == before; i++)
+            got = read(true);
+        EXPECT_GT(kept_picture_draws(), before) << what << ": the picture was never kept";
+        return got;
+    };
+
+    Image *replaced = solid_image(8, 8, rgba(10, 20, 30, 255));
+    replaced->flags |= Image::KEEP;
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        bool stale; // the kept picture no longer stands for the crowd
+        // For a change that makes the layer drawn anew every frame (a turn,
+        // an effect): what takes it back, after its first draw is checked.
+        std::function<void()> undo = nullptr;
+    };
+    const Case cases[] = {
+        {"as made", [] {}, false},
+        {"only the layer above changes", [&] { above->x += 20; }, false},
+        {"a cell takes another image", [&] { sprites[700]->image = images[0]; }, true},
+        {"a sprite moves by a pixel", [&] { sprites[40]->x += 1; }, true},
+        {"a sprite is tinted", [&] { sprites[41]->blend_color = BaseColor(1, 2, 3); }, true},
+        {"a texture's pixels change in place",
+         [&] {
+             std::vector<uint32_t> px(9, rgba(250, 10, 10, 255));
+             Render::update_tex(images[2]->texture, 0, 0, 3, 3, px.data());
+         },
+         true},
+        {"a texture is made anew under its old name",
+         [&] {
+             Render::delete_tex(images[0]->texture);
+             images[0]->texture = 0;
+             images[0]->pixels = replaced->pixels;
+             images[0]->flags |= Image::KEEP;
+             images[0]->upload_texture();
+         },
+         true},
+        {"the camera scrolls", [&] { frame.off_x += 7; }, true},
+        {"every sprite scales (the editor's zoom)",
+         [&] {
+             for (Active *a : sprites)
+                 a->x_scale = a->y_scale = 0.37f;
+         },
+         true},
+        {"the renderer's scale changes", [&] { scale = 0.75f; }, true},
+        {"a sprite is hidden", [&] { sprites[42]->set_visible(false); }, true},
+        {"a hidden sprite is shown", [&] { sprites[42]->set_visible(true); }, true},
+        {"a sprite's alpha changes", [&] { sprites[43]->set_alpha(60); }, true},
+        {"a sprite stops being see-through",
+         [&] { sprites[44]->active_flags ^= TRANSPARENT; }, true},
+        {"a sprite comes to the front", [&] { sprites[45]->move_front(); }, true},
+        {"a sprite goes to the back", [&] { sprites[600]->move_back(); }, true},
+        {"a sprite joins the layer",
+         [&] { frame.add_object(more[1].make(410, 230, 0), 0); }, true},
+        {"a sprite goes to the layer above", [&] { sprites[47]->set_layer(1); }, true},
+        {"an image's hotspot moves", [&] { images[1]->hotspot_x = 3; }, true},
+        {"a sprite is turned", [&] { sprites[48]->set_angle(90.0f, 0); }, true,
+         [&] { sprites[48]->set_angle(0.0f, 0); }},
+        {"a sprite takes an effect", [&] { sprites[49]->set_shader(21); }, true,
+         [&] { sprites[49]->set_shader(0); }},
+    };
+    for (const Case &c : cases) {
+        kept_again("before the change");
+        c.change();
+        const uint64_t before = kept_picture_draws();
+        std::vector<uint32_t> first = read(true);
+        EXPECT_EQ(kept_picture_draws() - before, c.stale ? 0u : 1u) << c.what;
+        if (c.undo) {
+            EXPECT_EQ(differ(first, read(false)), 0u)
+                << c.what << ": the first draw after it";
+            c.undo();
+            continue;
+        }
+        std::vector<uint32_t> again = kept_again(c.what);
+        std::vector<uint32_t> fresh = read(false);
+        EXPECT_EQ(differ(first, fresh), 0u) << c.what << ": the first draw after it";
+        EXPECT_EQ(differ(again, fresh), 0u) << c.what << ": the picture kept again";
+    }
+    // The crowd really is drawn: the last picture is not the background.
+    EXPECT_NE(differ(read(false), std::vector<uint32_t>(size_t(854) * 480, 0)), 0u);
+
+    images[0]->pixels = nullptr;
+    delete replaced;
 }
 
 } // namespace

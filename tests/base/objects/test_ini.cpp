@@ -1202,6 +1202,37 @@ TEST_F(IniTest, AFileThatDidNotReadCleanlyIsCopiedAsideBeforeItIsReplaced)
     EXPECT_FALSE(reader->file_damaged());
 }
 
+// Asked, the copy is made at once (a word to the player that it was kept is
+// then true), once: the first write makes none, and the same bytes read
+// again later are their own copy already.
+TEST_F(IniTest, ADamagedFilesCopyIsMadeWhenAskedAndOnlyOnce)
+{
+    const std::string bytes = "[g\n[h]\nb=2\n";
+    const std::string path = scratch.write("asked.ini", bytes);
+    INI *ini = load(path);
+    ASSERT_TRUE(ini->file_damaged());
+    {
+        FileSizeLimit limit(4);
+        EXPECT_FALSE(ini->keep_damaged_copy());
+    }
+    EXPECT_TRUE(ini->keep_damaged_copy());
+    EXPECT_EQ(read_whole_file(path + ".damaged-1"), bytes);
+    EXPECT_TRUE(ini->keep_damaged_copy());
+    ini->set_string("h", "b", "3");
+    ini->save_file(false);
+    EXPECT_EQ(read_whole_file(path), "[h]\nb=3\n\n");
+
+    scratch.write("asked.ini", bytes);
+    INI::reset_cache(path);
+    ini->load_file(path);
+    ASSERT_TRUE(ini->file_damaged());
+    EXPECT_TRUE(ini->keep_damaged_copy());
+    EXPECT_TRUE(log.contains(path + ".damaged-1 holds it already"));
+    for (const char *n : {".damaged-2", ".damaged-3"})
+        EXPECT_FALSE(File::file_exists(path + n)) << n;
+    destroy(ini);
+}
+
 TEST_F(IniTest, ReplacedOrDeletedFileIsNotOverwrittenByPendingChanges)
 {
     std::string path = scratch.write("save.ini", "[g]\na=old\n");

@@ -1,5 +1,5 @@
-// The tile map: cells and data planes with their bounds, layer limits, and
-// the map file: exact bytes, round trips, other zlib writers, and a table of
+// The tile map: cells and data planes with their bounds, layer limits, the
+// record of the cells changed since a mark, and the map file: exact bytes, round trips, other zlib writers, and a table of
 // damaged files as they might come from a download.
 #include "objects/tilemap.h"
 #include "support/levelfiles.h"
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -372,9 +373,10 @@ TEST_F(TileMapTest, DamagedFiles)
         int tile; // get_tile(0, 0, 0) after the load
     };
     const Case cases[] = {
-        {"17 layers", layr(17, many), "17 layers, room for 16", 0, -1},
+        // The layers there is room for stay.
+        {"17 layers", layr(17, many), "17 layers, room for 16", 16, 1001},
         {"17 layers over two chunks", layr(10, ten) + layr_chunk(7, seven),
-         "17 layers, room for 16", 0, -1},
+         "17 layers, room for 16", 16, 1001},
         {"negative width", layr(1, small_layer(-1, 2, "")), "layer size -1 x 2", 0, -1},
         {"negative height", layr(1, small_layer(2, -5, "")), "layer size 2 x -5", 0, -1},
         {"size overflows", layr(1, small_layer(65536, 65536, "")),
@@ -386,9 +388,10 @@ TEST_F(TileMapTest, DamagedFiles)
          "block of 1000 bytes past the end", 1, -1},
         {"data block past the end", layr(1, with_data), "block of 50 bytes past the end",
          1, 1001},
+        // The layer keeps its size; nothing after the block reads.
         {"unknown layer block",
          layr(1, small_layer(2, 2, "").replace(8 + 33, 4, "WHAT") + std::string(8, '\0')),
-         "unknown layer block", 0, -1},
+         "unknown layer block", 1, -1},
         {"corrupt stream",
          layr(1, small_layer(2, 2, Bytes().block("\x78\x9c garbage").s)),
          "layer 0 tiles decode to 0 of 8 bytes", 1, -1},
@@ -400,6 +403,7 @@ TEST_F(TileMapTest, DamagedFiles)
         {"cut inside the layer settings", good.substr(0, 20 + 8 + 2 + 8 + 10),
          "layer 0 cut short in its settings", 1, -1},
         {"cut inside the header", good.substr(0, 12), "cut short in a chunk header", 0, -1},
+        {"no map header", "NOTAMAP!" + good.substr(8), "no map header", 0, -1},
         {"empty file", "", "cut short in its header", 0, -1},
     };
     for (const Case &c : cases) {
@@ -513,6 +517,52 @@ TEST_F(TileMapTest, SidesNoLayerCanHaveAreRefused)
     EXPECT_TRUE(map.add_layer(TileMap::MAX_CELLS, 1));
 }
 
+// A damaged first layer keeps the map's size: its own when that reads,
+// else that of the layers after it, never no layer at all.
+TEST_F(TileMapTest, ADamagedFirstLayerKeepsTheMapsSize)
+{
+    TileMap source{0, 0, 7};
+    for (int l = 0; l < 3; l++) {
+        source.add_layer(5, 4);
+        source.set_tile(1, 2, 3, l);
+    }
+    std::string whole;
+    ASSERT_TRUE(source.build_file(whole));
+    // The header, the MAP chunk and the LAYR chunk's head take 30 bytes;
+    // then layer 0: its size, 32 bytes of settings, its block count, "MAIN".
+    const size_t width_at = 30, main_at = 30 + 8 + 32 + 1;
+    ASSERT_EQ(whole.compare(main_at, 4, "MAIN"), 0);
+    auto with = [&](size_t at, const std::string &bytes) {
+        return std::string(whole).replace(at, bytes.size(), bytes);
+    };
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int layers;
+        int layer1_tile; // get_tile(1, 1, 2)
+    };
+    const Case cases[] = {
+        {"a size no layer can have", with(width_at, std::string("\xff\xff\xff\x7f", 4)), 3,
+         3001},
+        {"an unknown block", with(main_at, "WHAT"), 1, -1},
+        {"cells that do not decode", with(main_at + 8, "\x78\x9c junk!"), 3, 3001},
+        {"cut in its cells", whole.substr(0, main_at + 10), 1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        map.delete_all_layers();
+        map.add_layer(26, 20);
+        EXPECT_FALSE(map.load_file(dir.write("first.l", c.bytes)));
+        ASSERT_EQ(map.get_layer_count(), c.layers);
+        for (int l = 0; l < c.layers; l++) {
+            EXPECT_EQ(map.get_layer_width(l), 5) << l;
+            EXPECT_EQ(map.get_layer_height(l), 4) << l;
+        }
+        EXPECT_EQ(map.get_tile(0, 1, 2), -1) << "layer 0's cells are lost";
+        EXPECT_EQ(map.get_tile(1, 1, 2), c.layer1_tile);
+    }
+}
+
 // A compressed block longer than the rest of the file: what is there is
 // decoded, and every layer read before it stays.
 TEST_F(TileMapTest, BlockPastTheEndKeepsTheLayersAndWhatItHolds)
@@ -545,6 +595,150 @@ TEST_F(TileMapTest, BlockPastTheEndKeepsTheLayersAndWhatItHolds)
     EXPECT_EQ(map.get_tile(1, 1, 0), 3004);
     EXPECT_EQ(map.get_tile(1, 2, 0), -1);
     EXPECT_EQ(map.get_tile(1, 3, 0), -1);
+}
+
+// ---- the record of changed cells ---------------------------------------------
+
+// A change as the record gives it: layer, column, row, then tile-set x, y
+// and data byte at the mark and now.
+using ChangeRow = std::vector<int>;
+
+std::vector<ChangeRow> rows_of(const std::vector<TileDiff::Change> &changes)
+{
+    std::vector<ChangeRow> rows;
+    for (const TileDiff::Change &c : changes)
+        rows.push_back({c.layer, c.x, c.y, c.before.tile_x, c.before.tile_y, c.before.data,
+                        c.after.tile_x, c.after.tile_y, c.after.data});
+    return rows;
+}
+
+// Two layers of 4 x 3 cells, the second with a data plane; a wall (1, 0) at
+// (1, 1) of layer 0 and a byte 3 at (2, 2) of layer 1 before the mark.
+TEST_F(TileMapTest, TheRecordListsEachChangedCellOnceWithItsValueAtTheMark)
+{
+    const int E = TileMap::EMPTY;
+    const struct {
+        const char *what;
+        std::function<void(TileMap &)> edit;
+        std::vector<ChangeRow> want;
+        bool resized;
+    } cases[] = {
+        {"nothing written", [](TileMap &) {}, {}, false},
+        {"one cell placed", [](TileMap &m) { m.set_tile(3, 2, 2, 0); },
+         {{1, 3, 2, E, E, 0, 2, 0, 0}}, false},
+        {"a cell written twice keeps its value at the mark",
+         [](TileMap &m) {
+             m.set_current_layer(0);
+             m.set_tile(1, 1, 2, 0);
+             m.set_tile(1, 1, 3, 0);
+         },
+         {{0, 1, 1, 1, 0, 0, 3, 0, 0}}, false},
+        {"a cell written and put back is no change",
+         [](TileMap &m) {
+             m.set_current_layer(0);
+             m.clear_tile(1, 1);
+             m.set_tile(1, 1, 1, 0);
+         },
+         {}, false},
+        {"cells in the order first written",
+         [](TileMap &m) {
+             m.set_current_layer(0);
+             m.set_tile(3, 2, 5, 0);
+             m.set_tile(0, 0, 4, 0);
+             m.set_tile(3, 2, 6, 0);
+         },
+         {{0, 3, 2, E, E, 0, 6, 0, 0}, {0, 0, 0, E, E, 0, 4, 0, 0}}, false},
+        {"a data byte", [](TileMap &m) { m.set_sublayer_int(0, 2, 2, 1); },
+         {{1, 2, 2, E, E, 3, E, E, 1}}, false},
+        {"a write outside the layer", [](TileMap &m) { m.set_tile(4, 0, 1, 1); }, {},
+         false},
+        {"a fill lists the cells it changed, in map order",
+         [](TileMap &m) {
+             m.set_current_layer(0);
+             m.fill_area(0, 1, 2, 1, 1, 0);
+         },
+         {{0, 0, 1, E, E, 0, 1, 0, 0}, {0, 2, 1, E, E, 0, 1, 0, 0}}, false},
+        {"a cleared data plane", [](TileMap &m) { m.clear_sublayer(0); },
+         {{1, 2, 2, E, E, 3, E, E, 0}}, false},
+        {"a cleared layer after a write keeps the value at the mark",
+         [](TileMap &m) {
+             m.set_current_layer(0);
+             m.set_tile(0, 0, 4, 0);
+             m.clear_layer();
+         },
+         {{0, 1, 1, 1, 0, 0, E, E, 0}}, false},
+        {"a resize to the same size", [](TileMap &m) { m.resize(4, 3); }, {}, false},
+        {"a resize starts the record afresh and says so",
+         [](TileMap &m) {
+             m.set_current_layer(0);
+             m.set_tile(0, 0, 4, 0);
+             m.resize(5, 3);
+             m.set_tile(4, 2, 2, 0);
+         },
+         {{0, 4, 2, E, E, 0, 2, 0, 0}}, true},
+        {"the layers deleted", [](TileMap &m) { m.delete_all_layers(); }, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TileMap m{0, 0, 7};
+        m.add_layer(4, 3);
+        m.set_tile(1, 1, 1, 0);
+        m.add_layer(4, 3);
+        m.add_sublayer();
+        m.set_sublayer_int(0, 2, 2, 3);
+        EXPECT_EQ(m.diff.state(), TileDiff::State::OFF);
+        m.diff.mark(m);
+        c.edit(m);
+        std::vector<TileDiff::Change> changes;
+        ASSERT_TRUE(m.diff.changes(m, 100, changes));
+        EXPECT_EQ(rows_of(changes), c.want);
+        EXPECT_EQ(m.diff.resized(), c.resized);
+        // A new mark starts from the map as it is.
+        m.diff.mark(m);
+        ASSERT_TRUE(m.diff.changes(m, 100, changes));
+        EXPECT_TRUE(changes.empty());
+        EXPECT_FALSE(m.diff.resized());
+    }
+}
+
+// A load of a map of the same sizes keeps the record exact: the cells that
+// differ from the map before it are listed; then a limit and the record's
+// own bound.
+TEST_F(TileMapTest, TheRecordGoesThroughALoadAndKeepsItsBounds)
+{
+    map.add_layer(4, 3);
+    map.set_tile(1, 1, 1, 0);
+    const std::string path = dir.file("m.l");
+    map.save_file(path);
+    map.set_tile(2, 2, 3, 0);
+    map.diff.mark(map);
+    map.set_tile(0, 0, 4, 0);
+    ASSERT_TRUE(map.load_file(path));
+    std::vector<TileDiff::Change> changes;
+    ASSERT_TRUE(map.diff.changes(map, 100, changes));
+    const int E = TileMap::EMPTY;
+    // (0, 0), written after the mark, is as it was at the mark again.
+    EXPECT_EQ(rows_of(changes), (std::vector<ChangeRow>{{0, 2, 2, 3, 0, 0, E, E, 0}}));
+    map.set_current_layer(0);
+    map.set_tile(3, 0, 4, 0);
+    EXPECT_FALSE(map.diff.changes(map, 1, changes)) << "two cells, a limit of one";
+    EXPECT_EQ(map.diff.state(), TileDiff::State::RECORDING);
+
+    // Past its bound the record keeps no cells and says so, until a mark.
+    TileMap big{0, 0, 7};
+    big.add_layer(1024, 1024);
+    big.add_layer(1024, 1024);
+    big.diff.mark(big);
+    for (int layer = 0; layer < 2; layer++) {
+        big.set_current_layer(layer);
+        big.fill_area(0, 0, 1023, 1023, 1, 0);
+    }
+    EXPECT_EQ(big.diff.state(), TileDiff::State::FULL);
+    EXPECT_FALSE(big.diff.changes(big, TileDiff::MAX_RECORDED, changes));
+    big.diff.mark(big);
+    big.set_tile(0, 0, 2, 0);
+    ASSERT_TRUE(big.diff.changes(big, 100, changes));
+    EXPECT_EQ(changes.size(), 1u);
 }
 
 } // namespace

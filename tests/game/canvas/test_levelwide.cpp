@@ -348,11 +348,11 @@ TEST_F(CanvasLevel, CtrlAndTheWheelSwapTheBrushWordAndModeHidesSpecials)
 TEST_F(CanvasLevel, TheTestButtonWritesTheCopyPlaysAndComesBackToTheSameLevel)
 {
     namespace fs = std::filesystem;
-    const std::string copy = scripts.scratch.file("temp/temp.l");
+    const std::string copy = scripts.scratch.file(own_temp_file("temp.l"));
     fs::remove(copy);
     press_test();
     EXPECT_TRUE(fs::is_regular_file(copy));
-    EXPECT_TRUE(fs::is_regular_file(scripts.scratch.file("temp/temp.ld")));
+    EXPECT_TRUE(fs::is_regular_file(scripts.scratch.file(own_temp_file("temp.ld"))));
     EXPECT_TRUE(frame.group_play);
     EXPECT_FALSE(frame.group_editor);
     EXPECT_EQ(value(gen(), C), 0.0);
@@ -371,7 +371,7 @@ TEST_F(CanvasLevel, TheTestButtonWritesTheCopyPlaysAndComesBackToTheSameLevel)
 TEST_F(CanvasLevel, ACopyThatCannotBeWrittenStartsNoTest)
 {
     namespace fs = std::filesystem;
-    const std::string copy = scripts.scratch.file("temp/temp.l");
+    const std::string copy = scripts.scratch.file(own_temp_file("temp.l"));
     fs::remove(copy);
     fs::create_directories(copy);
     press_test();

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -82,6 +84,70 @@ protected:
     FrameObject *level(double a, double k, double o, int layer = 1)
     {
         return tile(create_level_85, a, k, o, layer);
+    }
+    // The order, front to back, that the layer-value passes must leave in a
+    // layer, worked out from their rank rule on the layer's order now:
+    // unmoved objects in front in their old order, then sublayer 1, 0, 3;
+    // within one, higher layer values in front; within one value the
+    // families in the pass's order; then lower type ids and newer instances
+    // (a higher place in their list) in front.
+    std::vector<FrameObject *> ranked_order(int layer, double q)
+    {
+        struct Ranked {
+            FrameObject *obj;
+            std::tuple<int, double, int, int, int> key;
+        };
+        auto rank = [&](FrameObject *o, Ranked *out) {
+            const int family = o->type_id == TYPE_LEVEL_85       ? 0
+                               : o->type_id == TYPE_LEVELDECOR_328 ? 1
+                               : in_qualifier(10, o->type_id)     ? 2
+                                                                  : -1;
+            if (family < 0)
+                return false;
+            const double s = family == 1 ? val(o, M) : val(o, K);
+            const double z = family == 1 ? val(o, N) : val(o, O);
+            int pass = s == 1 ? 0 : s == 0 ? 1 : s == 3 ? 2 : -1;
+            if (pass < 0 || !(z >= -10 && z <= 30 && z == std::floor(z)))
+                return false;
+            if (pass > 0 && z == 0)
+                return false;
+            if (family != 1 && !(val(o, A) > 0 && val(o, A) != 2))
+                return false;
+            if (family == 0 && (q != 0 || z > 19 || pass == 2))
+                return false;
+            if (family == 1 && pass == 2 && z == 3)
+                return false;
+            // Front to back within one value: level, decor, tile in the first
+            // pass, decor, level, tile in the others.
+            const int order = pass == 0 ? family : family == 1 ? 0 : family == 0 ? 1 : 2;
+            out->obj = o;
+            out->key = std::make_tuple(pass, -z, order, family == 2 ? o->type_id : 0,
+                                       -o->list_index);
+            return true;
+        };
+        std::vector<FrameObject *> want;
+        std::vector<Ranked> moved;
+        for (FrameObject *o : front_to_back(layer)) {
+            Ranked r;
+            if (o->alterables != nullptr && rank(o, &r))
+                moved.push_back(r);
+            else
+                want.push_back(o);
+        }
+        std::stable_sort(moved.begin(), moved.end(),
+                         [](const Ranked &a, const Ranked &b) { return a.key < b.key; });
+        for (const Ranked &r : moved)
+            want.push_back(r.obj);
+        return want;
+    }
+    // Keys rising from the back to the front, as the drawing sorts by them.
+    bool keys_rise(int layer)
+    {
+        LayerInstances &ring = frame.layers[layer].instances;
+        for (FrameObject *o = ring.back(); o != ring.end() && o->next != ring.end(); o = o->next)
+            if (o->depth >= o->next->depth)
+                return false;
+        return true;
     }
 };
 
@@ -178,7 +244,6 @@ TEST_F(DrawOrder, RandomLayersEndInTheOrderOfTheRankRule)
         const double q = round % 2 == 0 ? 0.0 : 1.0;
         sprite(Q) = q;
         std::vector<FrameObject *> made;
-        std::vector<int> created;
         for (int i = 0; i < 150; i++) {
             int layer = pick(0, 2);
             int kind = pick(0, 7);
@@ -198,59 +263,14 @@ TEST_F(DrawOrder, RandomLayersEndInTheOrderOfTheRankRule)
             val(o, K) = val(o, M) = sub();
             val(o, O) = val(o, N) = number();
             made.push_back(o);
-            created.push_back(i);
         }
         // Shuffle the layers' starting order so it is not creation order.
         for (int n = 0; n < 100; n++)
             made[pick(0, int(made.size()) - 1)]->move_front();
 
-        struct Ranked {
-            FrameObject *obj;
-            std::tuple<int, double, int, int, int> key;
-        };
-        auto rank = [&](FrameObject *o, int serial, Ranked *out) {
-            const int family = o->type_id == TYPE_LEVEL_85       ? 0
-                               : o->type_id == TYPE_LEVELDECOR_328 ? 1
-                               : in_qualifier(10, o->type_id)     ? 2
-                                                                  : -1;
-            if (family < 0)
-                return false;
-            const double s = family == 1 ? val(o, M) : val(o, K);
-            const double z = family == 1 ? val(o, N) : val(o, O);
-            int pass = s == 1 ? 0 : s == 0 ? 1 : s == 3 ? 2 : -1;
-            if (pass < 0 || !(z >= -10 && z <= 30 && z == std::floor(z)))
-                return false;
-            if (pass > 0 && z == 0)
-                return false;
-            if (family != 1 && !(val(o, A) > 0 && val(o, A) != 2))
-                return false;
-            if (family == 0 && (q != 0 || z > 19 || pass == 2))
-                return false;
-            if (family == 1 && pass == 2 && z == 3)
-                return false;
-            // Front to back within one value: level, decor, tile in the first
-            // pass, decor, level, tile in the others.
-            const int order = pass == 0 ? family : family == 1 ? 0 : family == 0 ? 1 : 2;
-            out->obj = o;
-            out->key = std::make_tuple(pass, -z, order, family == 2 ? o->type_id : 0, -serial);
-            return true;
-        };
-        std::vector<std::vector<FrameObject *>> want(3);
-        for (int layer = 0; layer < 3; layer++) {
-            std::vector<Ranked> moved;
-            for (FrameObject *o : front_to_back(layer)) {
-                Ranked r;
-                int serial = int(std::find(made.begin(), made.end(), o) - made.begin());
-                if (o->alterables != nullptr && rank(o, serial, &r))
-                    moved.push_back(r);
-                else
-                    want[layer].push_back(o);
-            }
-            std::stable_sort(moved.begin(), moved.end(),
-                             [](const Ranked &a, const Ranked &b) { return a.key < b.key; });
-            for (const Ranked &r : moved)
-                want[layer].push_back(r.obj);
-        }
+        std::vector<std::vector<FrameObject *>> want;
+        for (int layer = 0; layer < 3; layer++)
+            want.push_back(ranked_order(layer, q));
         run_layer_passes();
         for (int layer = 0; layer < 3; layer++)
             EXPECT_EQ(front_to_back(layer), want[layer]) << "round " << round << " layer " << layer;
@@ -258,6 +278,55 @@ TEST_F(DrawOrder, RandomLayersEndInTheOrderOfTheRankRule)
             remove(o);
         frame.clean_instances();
     }
+}
+
+// A scene past the sizes where the keys run short: 22,000 objects in one
+// layer (more than 21,475 keys of 100,000 fit in the range) and 3,000 in
+// another, of every family, made in a shuffled order and shuffled again in
+// their layers, with ties by the thousand. The passes run at once, three
+// ticks in a row as the event pass runs them, with the values changed
+// between ticks, leave each tick the order of the rank rule, with the keys
+// rising from back to front.
+TEST_F(DrawOrder, ALargeShuffledSceneEndsEachTickInTheOrderOfTheRankRule)
+{
+    FrameObject *(*const kinds[])(int, int) = {create_level_85,    create_leveldecor_328,
+                                               create_object000_3, create_object002_5,
+                                               create_edge_75,     create_debugsymbol_157};
+    std::mt19937 random(83);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto values = [&](FrameObject *o) {
+        const double as[] = {1, 1, 1, 0.5, 2, 0};
+        val(o, A) = as[pick(0, 5)];
+        val(o, K) = val(o, M) = pick(0, 9) == 0 ? 2.5 : double(pick(0, 3));
+        val(o, O) = val(o, N) = double(pick(-12, 32));
+    };
+    sprite(Q) = 0;
+    std::vector<FrameObject *> made;
+    for (int i = 0; i < 25000; i++) {
+        FrameObject *o = make(kinds[pick(0, 5)], 0, 0, i % 25 < 22 ? 1 : 2);
+        if (o->alterables != nullptr)
+            values(o);
+        made.push_back(o);
+    }
+    for (int n = 0; n < 20000; n++)
+        made[pick(0, int(made.size()) - 1)]->move_front();
+    for (int tick = 1; tick <= 3; tick++) {
+        SCOPED_TRACE("tick " + std::to_string(tick));
+        const std::vector<FrameObject *> want1 = ranked_order(1, 0), want2 = ranked_order(2, 0);
+        run_sheet_events(&frame, 3152, 3482);
+        EXPECT_TRUE(front_to_back(1) == want1);
+        EXPECT_TRUE(front_to_back(2) == want2);
+        EXPECT_TRUE(keys_rise(1));
+        EXPECT_TRUE(keys_rise(2));
+        for (int n = 0; n < 3000; n++) {
+            FrameObject *o = made[pick(0, int(made.size()) - 1)];
+            if (o->alterables != nullptr)
+                values(o);
+        }
+    }
+    for (FrameObject *o : made)
+        remove(o);
+    frame.clean_instances();
 }
 
 // Which events move one object: every draw-order event before the buckets is
@@ -644,6 +713,140 @@ TEST_F(DrawOrder, OverlayStepsBringTheirTypesForwardAndBackInTheirOrder)
                                        particle_on, signpost,  selection,    glow,
                                        particle_off, confetti};
     EXPECT_EQ(order_of(want), want);
+}
+
+// Event 3595 after whatever moved since its last run: from front to back the
+// decorations (oldest frontmost), the extension object, the blocked marks
+// (oldest frontmost), the title prompt, then the rest in the order they had.
+// Where the layer already ends so, its keys stay as they are.
+TEST_F(DrawOrder, TheFrontStepsOfTheOverlayLeaveTheirOrderWhateverMovedBefore)
+{
+    // d decorations, b blocked marks, x the extension, t the title prompt,
+    // u objects of no step; n a decoration and v an object made since.
+    std::map<std::string, FrameObject *> o;
+    struct Case {
+        const char *what;
+        std::function<void()> between;
+        const char *want; // layer 1 front to back
+        bool keys_kept;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, "d1 d2 d3 x b1 b2 t u2 u1", true},
+        {"another object to the front", [&] { o["u1"]->move_front(); },
+         "d1 d2 d3 x b1 b2 t u1 u2", false},
+        {"a decoration to the back", [&] { o["d2"]->move_back(); },
+         "d1 d2 d3 x b1 b2 t u2 u1", false},
+        {"the newest decoration to the front", [&] { o["d3"]->move_front(); },
+         "d1 d2 d3 x b1 b2 t u2 u1", false},
+        {"a blocked mark to the back", [&] { o["b1"]->move_back(); },
+         "d1 d2 d3 x b1 b2 t u2 u1", false},
+        {"the title prompt to the front", [&] { o["t"]->move_front(); },
+         "d1 d2 d3 x b1 b2 t u2 u1", false},
+        {"a decoration made", [&] { o["n"] = decor(1, 5); }, "d1 d2 d3 n x b1 b2 t u2 u1",
+         false},
+        {"an object made", [&] { o["v"] = make(create_debugsymbol_157, 0, 0); },
+         "d1 d2 d3 x b1 b2 t v u2 u1", false},
+        {"a decoration destroyed, still listed", [&] { remove(o["d2"]); },
+         "d1 d2 d3 x b1 b2 t u2 u1", true},
+        {"a decoration gone",
+         [&] {
+             remove(o["d2"]);
+             frame.clean_instances();
+             o.erase("d2");
+         },
+         "d1 d3 x b1 b2 t u2 u1", true},
+        // A background object stays where it is, whatever its type.
+        {"a decoration in the background", [&] { o["d2"]->flags |= BACKGROUND; },
+         "d1 d3 x b1 b2 t d2 u2 u1", false},
+        {"the extension on another layer", [&] { o["x"]->set_layer(2); },
+         "d1 d2 d3 b1 b2 t u2 u1", false},
+        // No room above the front: the layer is numbered afresh.
+        {"a blocked mark to the back, no keys left above",
+         [&] {
+             o["b2"]->move_back();
+             LayerInstances &ring = frame.layers[1].instances;
+             uint32_t key = Layer::FRONT_LIMIT - 40;
+             for (FrameObject *at = ring.back(); at != ring.end(); at = at->next)
+                 at->depth = key++;
+         },
+         "d1 d2 d3 x b1 b2 t u2 u1", false},
+    };
+    auto order = [&](const char *names) {
+        std::vector<FrameObject *> out;
+        std::istringstream in(names);
+        for (std::string name; in >> name;)
+            out.push_back(o.at(name));
+        return out;
+    };
+    auto mine = [&] {
+        std::vector<FrameObject *> out;
+        for (const auto &n : o)
+            out.push_back(n.second);
+        return out;
+    };
+    auto keys = [&] {
+        std::vector<uint32_t> out;
+        for (FrameObject *at : front_to_back(1))
+            out.push_back(at->depth);
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        o.clear();
+        o["t"] = holder(TYPE_TITLEPRESSANYKEY_235);
+        o["x"] = holder(TYPE_TUVOEXTENSION_318);
+        o["t"]->set_layer(1);
+        o["x"]->set_layer(1);
+        o["u1"] = make(create_debugsymbol_157, 0, 0);
+        o["d1"] = decor(1, 5);
+        o["b1"] = make(create_ingameblocked_237, 0, 0);
+        o["u2"] = make(create_debugsymbol_157, 0, 0);
+        o["d2"] = decor(1, 5);
+        o["b2"] = make(create_ingameblocked_237, 0, 0);
+        o["d3"] = decor(0, 20);
+        run(3595, 3595);
+        ASSERT_EQ(order_of(mine()), order("d1 d2 d3 x b1 b2 t u2 u1"));
+        c.between();
+        const std::vector<uint32_t> before = keys();
+        const uint64_t renumbered = Layer::renumber_count;
+        run(3595, 3595);
+        EXPECT_EQ(order_of(mine()), order(c.want));
+        EXPECT_TRUE(keys_rise(1));
+        if (c.keys_kept) {
+            EXPECT_EQ(keys(), before);
+            EXPECT_EQ(Layer::renumber_count, renumbered);
+        }
+        for (const auto &n : o)
+            if (n.first != "t" && n.first != "x") {
+                n.second->flags &= ~BACKGROUND;
+                remove(n.second);
+            }
+        frame.clean_instances();
+    }
+}
+
+// Tick after tick thousands of decorations come forward and a HUD object
+// after them, each time in front of the other: the layer is renumbered
+// about once in hundreds of ticks, not every few ticks as a whole key step
+// for each decoration would climb.
+TEST_F(DrawOrder, DecorationsBroughtForwardEveryTickSeldomRenumberTheirLayer)
+{
+    std::vector<FrameObject *> made;
+    for (int i = 0; i < 3000; i++)
+        made.push_back(decor(1, i % 7));
+    FrameObject *hud = make(create_hudprize_211, 0, 0);
+    const uint64_t renumbered = Layer::renumber_count;
+    for (int tick = 0; tick < 400; tick++)
+        run(3595, 3596);
+    EXPECT_LE(Layer::renumber_count - renumbered, 1u);
+    std::vector<FrameObject *> want = made;
+    want.insert(want.begin(), hud);
+    made.push_back(hud);
+    EXPECT_EQ(order_of(made), want);
+    EXPECT_TRUE(keys_rise(1));
+    for (FrameObject *obj : made)
+        remove(obj);
+    frame.clean_instances();
 }
 
 TEST_F(DrawOrder, OverlayTurnsEffectsAndBlobsAndSetsIconDirections)

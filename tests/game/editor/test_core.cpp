@@ -5,6 +5,7 @@
 // plays the level and brings the editor back.
 #include "game/editorframe.h"
 
+#include "game/editor/editor.h"
 #include "image.h"
 #include "support/levelfiles.h"
 
@@ -129,29 +130,37 @@ TEST_F(EditorCore, ALayerOfAnotherSizeIsWalkedWithTheSizeOfLayerZero)
 }
 
 // A map that does not read whole gives the editor what could be read of
-// it, or a new level's empty map when nothing could, and the player is
-// told; never the map before, which a save would write over the level's.
-// A missing one (a new level's) keeps the map.
+// it, at its size (a damaged first layer too), or a new level's empty map
+// when no size could be read, and the player is told, truly: the damaged
+// bytes lie beside the file as the notice shows. Never the map before,
+// which a save would write over the level's. A missing one (a new
+// level's) keeps the map.
 TEST_F(EditorCore, ADamagedMapGivesWhatItHoldsAndAMissingOneKeepsTheMap)
 {
     load();
     const std::string map_file = scripts.scratch.file("Data/Worlds/w/1level.l");
     const std::string whole = read_whole_file(map_file);
+    // Layer 0's width, after the 30 bytes of the header and chunk heads.
+    const std::string bad_width =
+        std::string(whole).replace(30, 4, std::string("\xff\xff\xff\x7f", 4));
     struct Row {
-        size_t cut; // bytes of the file kept, 0 for no file
+        const char *what;
+        std::string bytes; // empty for no file
         int width, layer1_tile, painted_tile;
         bool told;
     };
     const Row rows[] = {
-        {0, 8, 1, 1000, false},
-        {whole.size() - 3, 8, 1, -1, true},
-        {12, 26, -1, -1, true},
+        {"no file", "", 8, 1, 1000, false},
+        {"cut in its last layer", whole.substr(0, whole.size() - 3), 8, 1, -1, true},
+        {"a first layer of no size", bad_width, 8, 1, -1, true},
+        {"cut before any size", whole.substr(0, 12), 26, -1, -1, true},
     };
     for (const Row &r : rows) {
-        SCOPED_TRACE(r.cut);
+        SCOPED_TRACE(r.what);
         std::remove(map_file.c_str());
-        if (r.cut != 0)
-            scripts.scratch.write("Data/Worlds/w/1level.l", whole.substr(0, r.cut));
+        std::remove((map_file + ".damaged-1").c_str());
+        if (!r.bytes.empty())
+            scripts.scratch.write("Data/Worlds/w/1level.l", r.bytes);
         // A wall painted since, which the file does not hold.
         TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
         map->set_current_layer(0);
@@ -169,14 +178,88 @@ TEST_F(EditorCore, ADamagedMapGivesWhatItHoldsAndAMissingOneKeepsTheMap)
         EXPECT_EQ(calls_of({"langtext"}).find("langtext(editor_mapdamaged,true)") !=
                       std::string::npos,
                   r.told);
+        EXPECT_EQ(read_whole_file(map_file + ".damaged-1"), r.told ? r.bytes : "");
     }
+}
+
+// A copy a test left that does not read whole is never saved over the
+// level's map: the level opens as last saved (its own data file and map, no
+// unsaved change, a fresh undo history), the copy's bytes are kept beside
+// it, and the player is told both; a full save writes the level's map back.
+TEST_F(EditorCore, ADamagedCopyFromATestIsNeverSavedOverTheLevelsMap)
+{
+    const std::string level_map = world_file("1level.l");
+    const std::string whole = read_whole_file(level_map);
+    const std::string copy = scripts.scratch.file(own_temp_file("temp.l"));
+    auto with = [&](size_t at, const std::string &bytes) {
+        return std::string(whole).replace(at, bytes.size(), bytes);
+    };
+    // Layer 0 starts at byte 30; the third "MAIN" is layer 2's block.
+    const size_t third_main = whole.find("MAIN", whole.find("MAIN", whole.find("MAIN") + 4) + 4);
+    ASSERT_NE(third_main, std::string::npos);
+    const struct {
+        const char *what;
+        std::string bytes;
+    } kinds[] = {
+        {"cut short", whole.substr(0, whole.size() / 2)},
+        {"a bad header", with(0, "NOTAMAP!")},
+        {"a bad first layer", with(30, std::string("\xff\xff\xff\x7f", 4))},
+        {"a bad later layer", with(third_main, "WHAT")},
+    };
+    TileMap *map = last<TileMap>(&frame, TYPE_TILEMAP_0);
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        std::filesystem::remove_all(scripts.scratch.file("temp"));
+        scripts.scratch.write(own_temp_file("temp.ld"), "[general]\nname=Copy\n");
+        INI::reset_cache("./Data\\Temp\\temp.ld");
+        scripts.scratch.write(own_temp_file("temp.l"), k.bytes);
+        set_value(data(TYPE_DATAEDITOR3_323), O, 1.0);
+        set_value(data(TYPE_DATAEDITOR3_323), P, 1.0);
+        ScriptFixture::reset();
+        load();
+        ticks(2);
+        EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), "Fixture") << "the level's data file";
+        EXPECT_EQ(value(data(TYPE_DATAEDITOR3_323), P), 0.0) << "nothing unsaved";
+        EXPECT_EQ(value(data(TYPE_DATAEDITOR4_352), I), 0.0) << "the world's files";
+        EXPECT_NE(calls_of({"setundo_editor"}), "");
+        EXPECT_NE(calls_of({"langtext"}).find("langtext(editor_testmapdamaged,true)"),
+                  std::string::npos)
+            << calls_of({"langtext"});
+        EXPECT_EQ(read_whole_file(copy + ".damaged-1"), k.bytes) << "the copy kept";
+        EXPECT_EQ(map->get_tile(1, 3, 3), 1);
+        frame.start_loop(LOOP_FULLSAVE, 1);
+        EXPECT_TRUE(last_full_save_ok());
+        EXPECT_EQ(read_whole_file(level_map), whole) << "the level's map as it was";
+    }
+}
+
+// A damaged map whose copy cannot be made is said to be so, not kept; the
+// first save makes the copy before it replaces the file.
+TEST_F(EditorCore, ADamagedMapThatCannotBeCopiedIsSaidSoAndCopiedBeforeASave)
+{
+    const std::string map_file = world_file("1level.l");
+    const std::string cut = read_whole_file(map_file).substr(0, 60);
+    scripts.scratch.write("Data/Worlds/w/1level.l", cut);
+    ScriptFixture::reset();
+    {
+        FileSizeLimit limit(4);
+        load();
+    }
+    ticks(2);
+    EXPECT_NE(calls_of({"langtext"}).find("langtext(editor_mapdamaged_nocopy,true)"),
+              std::string::npos)
+        << calls_of({"langtext"});
+    EXPECT_FALSE(File::file_exists(map_file + ".damaged-1"));
+    frame.start_loop(LOOP_FULLSAVE, 1);
+    EXPECT_TRUE(last_full_save_ok());
+    EXPECT_EQ(read_whole_file(map_file + ".damaged-1"), cut);
 }
 
 TEST_F(EditorCore, TheCopyATestLeftIsReadOnce)
 {
-    scripts.scratch.write("temp/temp.ld", "[general]\nname=Copy\n");
+    scripts.scratch.write(own_temp_file("temp.ld"), "[general]\nname=Copy\n");
     write_fixture_map(last<TileMap>(&frame, TYPE_TILEMAP_0),
-                      scripts.scratch.file("temp/temp.l"));
+                      scripts.scratch.file(own_temp_file("temp.l")));
     set_value(data(TYPE_DATAEDITOR3_323), O, 1.0);
     set_value(data(TYPE_DATAEDITOR3_323), P, 1.0);
     ScriptFixture::reset();

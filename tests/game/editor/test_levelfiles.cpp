@@ -350,7 +350,7 @@ TEST_F(EditorFiles, TheTemporarySaveReloads)
     EXPECT_EQ(text("general", "levels"), "2");
     EXPECT_EQ(text("levels", "1file"), "1level");
     EXPECT_EQ(text("paths", "0object"), "door");
-    EXPECT_NE(read_whole_file(file("temp/temp.ld")).find("name=Third"),
+    EXPECT_NE(read_whole_file(file(own_temp_file("temp.ld"))).find("name=Third"),
               std::string::npos);
     map->delete_all_layers();
     map->load_file(TEMP_MAP);
@@ -431,6 +431,8 @@ TEST_F(EditorFiles, ALevelIsSavedWholeOrNotAtAll)
         SCOPED_TRACE(row.what);
         scripts.scratch.write("Data/Worlds/w/3level.ld", "[general]\nname=Old\n");
         scripts.scratch.write("Data/Worlds/w/3level.l", "old map bytes");
+        // Opened as these files, not as another game's save since.
+        sheet::forget_known_maps();
         INI::reset_cache(LEVEL);
         ScriptFixture::reset();
         {
@@ -455,6 +457,42 @@ TEST_F(EditorFiles, ALevelIsSavedWholeOrNotAtAll)
     EXPECT_EQ(read_whole_file(file("Data/Worlds/w/3level.l")).size(), map_size);
     reopen(LEVEL);
     EXPECT_EQ(ini->get_string("general", "name"), "Third");
+}
+
+// Another game saved the level after this one read or saved it: its files
+// stay as it wrote them and this game's level goes to a free slot, whole,
+// and stays there for the next save; a level that nobody else wrote is
+// saved in its own slot.
+TEST_F(EditorFiles, ALevelAnotherGameSavedSinceIsSavedAsANewLevel)
+{
+    make_level();
+    frame.start_loop(LOOP_FULLSAVE, 1);
+    ASSERT_STREQ(sheet::full_save_notice(), "editor_saved");
+    const std::string theirs_data = "[general]\nname=Theirs\n", theirs_map = "their map";
+    scripts.scratch.write("Data/Worlds/w/3level.ld", theirs_data);
+    scripts.scratch.write("Data/Worlds/w/3level.l", theirs_map);
+    ScriptFixture::reset();
+    frame.start_loop(LOOP_HANDLEFULLSAVE, 1);
+    INI::save_pending();
+    EXPECT_STREQ(sheet::full_save_notice(), "editor_savedasnew");
+    EXPECT_EQ(read_whole_file(file("Data/Worlds/w/3level.ld")), theirs_data);
+    EXPECT_EQ(read_whole_file(file("Data/Worlds/w/3level.l")), theirs_map);
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR_194), D), "0level");
+    EXPECT_EQ(CaptureObject::filename, convert_path("./Data\\Worlds\\w\\0level.png"));
+    EXPECT_TRUE(log.contains("Another game saved " + LEVEL)) << log.text();
+    const std::string ours = file("Data/Worlds/w/0level.ld");
+    EXPECT_NE(read_whole_file(ours).find("name=Third"), std::string::npos);
+    map->delete_all_layers();
+    ASSERT_TRUE(map->load_file("./Data\\Worlds\\w\\0level.l"));
+    EXPECT_EQ(map->get_tile_y(0, 1, 1), 3);
+
+    ScriptFixture::reset();
+    frame.start_loop(LOOP_FULLSAVE, 1);
+    EXPECT_STREQ(sheet::full_save_notice(), "editor_saved");
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR_194), D), "0level");
+    EXPECT_EQ(folder_names(file("Data/Worlds/w")),
+              (std::vector<std::string>{"0level.l", "0level.ld", "1level.ld", "3level.l",
+                                        "3level.ld"}));
 }
 
 TEST_F(EditorFiles, ALevelSavedOnAFullDiskKeepsTheOldOneUntilThereIsRoom)

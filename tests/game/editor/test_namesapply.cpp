@@ -95,6 +95,49 @@ TEST_F(NamesApply, EachPurposeStoresTheNameWhereItBelongs)
     EXPECT_FALSE(world()->has_item("general", "x"));
 }
 
+// A level renamed to anything a player types: the name is only shown and
+// saved in its own data file, which keeps its slot's file name; no other
+// file of the world is written, made or lost, and the rename is told and
+// logged.
+TEST_F(NamesApply, ARenamedLevelKeepsItsFilesWhateverTheName)
+{
+    write_level("2level", "[general]\nname=Other\n");
+    const std::string long_name(200, 'n');
+    const struct {
+        const char *what;
+        std::string name, saved;
+    } rows[] = {
+        {"another level's name", "Other", "Other"},
+        {"separators", "a/b\\c", "a/b\\c"},
+        {"dots", "../../2level", "../../2level"},
+        {"a long name", long_name, long_name},
+        {"letters beyond ASCII", "Gr\xc3\xbc\xc3\x9f \xe6\x97\xa5", "Gr\xc3\xbc\xc3\x9f \xe6\x97\xa5"},
+        {"a line break", "a\n[general]", "a[general]"},
+    };
+    const std::string other = read_whole_file(world_file("2level.ld"));
+    const std::string other_map = read_whole_file(world_file("2level.l"));
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptFixture::reset();
+        LogCapture log;
+        const auto before = data_listing();
+        apply(2, r.name);
+        EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), r.saved);
+        EXPECT_NE(ScriptFixture::record().find("langtext(editor_renamed,true)"),
+                  std::string::npos);
+        EXPECT_TRUE(log.contains("Editor: level w\\1level renamed \"" + r.saved + "\""))
+            << log.text();
+        frame.start_loop(LOOP_FULLSAVE, 1);
+        ASSERT_TRUE(last_full_save_ok());
+        INI::save_pending();
+        EXPECT_EQ(data_listing(), before) << "no file made or lost";
+        EXPECT_EQ(read_whole_file(world_file("2level.ld")), other);
+        EXPECT_EQ(read_whole_file(world_file("2level.l")), other_map);
+        const std::string saved = read_whole_file(world_file("1level.ld"));
+        EXPECT_NE(saved.find("\nname=" + r.saved + "\n"), std::string::npos) << saved;
+    }
+}
+
 TEST_F(NamesApply, WorldThreeMakesItsFoldersAndANonNumberMakesNone)
 {
     settings()->set_string("editor", "author", "Ada");

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <set>
 
 using namespace sheet;
 using namespace editorframe;
@@ -492,7 +494,10 @@ TEST_F(LevelMenus, DeletingTheEditedLevelRemovesItsFilesAndProgress)
     ASSERT_TRUE(read_file(convert_path(save).c_str(), text));
     EXPECT_NE(text.find("1level=0"), std::string::npos) << text;
     EXPECT_NE(text.find("2level=3"), std::string::npos) << text;
-    EXPECT_EQ(menu_calls(), "clearunits();closemenu();closemenu();changemenu(level)");
+    EXPECT_EQ(menu_calls(),
+              "clearunits();closemenu();closemenu();changemenu(level);timedmessage()");
+    EXPECT_NE(ScriptFixture::record().find("langtext(editor_deleted,true)"), std::string::npos)
+        << ScriptFixture::record();
     EXPECT_EQ(value(ed3(), P), 0.0);
     EXPECT_FALSE(visible(cursor()));
     EXPECT_EQ(grid_objects_at(2, 2, 0), 0) << "the canvas is cleared";
@@ -511,9 +516,58 @@ TEST_F(LevelMenus, DeletingFromTheLevelListKeepsItsPage)
     EXPECT_FALSE(std::filesystem::exists(world_file("2level.l")));
     EXPECT_FALSE(std::filesystem::exists(world_file("2level.ld")));
     EXPECT_TRUE(std::filesystem::exists(world_file("1level.l")));
-    EXPECT_EQ(menu_calls(), "closemenu();changemenu(level,2)");
+    EXPECT_EQ(menu_calls(), "closemenu();changemenu(level,2);timedmessage()");
     EXPECT_EQ(grid_objects_at(2, 2, 0), 1) << "the edited level stays";
     EXPECT_GT(variant_played(heard, "burn", 6), 0);
+}
+
+// A deleted level is neither the world's first level nor its start map
+// afterwards, from the editor menu or the level list: a mark naming it is
+// cleared in the world's data file and on its marker, a mark naming
+// another level stays.
+TEST_F(LevelMenus, ADeletedLevelIsNoLongerTheWorldsFirstLevelOrStartMap)
+{
+    const struct {
+        double origin;
+        const char *first, *start;
+        const char *first_after, *start_after;
+    } rows[] = {
+        {0, "1level", "1level", "", ""},
+        {1, "1level", "1level", "", ""},
+        {0, "2level", "1level", "2level", ""},
+        {1, "1level", "2level", "", "2level"},
+        {0, "2level", "2level", "2level", "2level"},
+    };
+    cached.push_back("./Data\\Worlds\\w\\world_data.txt");
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.first) + " " + r.start + " from " +
+                     (r.origin == 0 ? "the editor menu" : "the level list"));
+        write_level("1level", "[general]\nname=Gone\n");
+        write_level("2level", "[general]\nname=Other\n");
+        load_world(std::string("[general]\nname=W\nfirstlevel=") + r.first + "\nstart=" +
+                   r.start + "\n");
+        set_string(data(TYPE_EDITORSTARTSELECTOR_207), A, r.first);
+        set_string(data(TYPE_EDITORMAPSELECTOR_341), A, r.start);
+        set_string(ed(), D, "1level");
+        set_value(ed2(), L, r.origin);
+        press("deleteconfirm", "yes");
+        ASSERT_FALSE(std::filesystem::exists(world_file("1level.l")));
+        // The world's file as its deferred save writes it.
+        for (int i = 0; i < 90; i++)
+            INI::perform_deferred_saves();
+        std::string text;
+        ASSERT_TRUE(read_file(world_file("world_data.txt").c_str(), text));
+        EXPECT_NE(text.find(std::string("firstlevel=") + r.first_after + "\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(std::string("start=") + r.start_after + "\n"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("name=W\n"), std::string::npos) << text;
+        EXPECT_EQ(string(data(TYPE_EDITORSTARTSELECTOR_207), A), r.first_after);
+        EXPECT_EQ(string(data(TYPE_EDITORMAPSELECTOR_341), A), r.start_after);
+        set_value(ed2(), H, 0.0);
+        set_value(ed(), H, 0.0);
+    }
 }
 
 // No level map, or a name that would leave the world's folder: the alert,
@@ -555,6 +609,51 @@ TEST_F(LevelMenus, TestPlaysTheLevelUnlessTheMenusAreHeld)
         EXPECT_GE(value(ed(), O), 1.0);
         EXPECT_TRUE(File::file_exists("./Data\\Temp\\temp.l"));
     }
+}
+
+// "yes" to the upload or the copy after a full save that could not write
+// (files may not grow, as on a full disk) does neither: the question
+// closes, the player is told why, the menus take presses again and no file
+// changes. With room the copy is made and said.
+TEST_F(LevelMenus, UploadAndCopyStopWhenTheSaveFails)
+{
+    const struct {
+        const char *menu, *key, *logged;
+    } rows[] = {
+        {"uploadlevel", "editor_uploadfailed", "so no upload was made"},
+        {"copyconfirm", "editor_copyfailed", "so no copy was made"},
+    };
+    auto contents = [&] {
+        std::set<std::pair<std::string, std::string>> out;
+        for (const std::string &path : data_listing())
+            if (std::filesystem::is_regular_file(path))
+                out.insert({path, read_whole_file(path)});
+        return out;
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.menu);
+        ScriptFixture::reset();
+        LogCapture log;
+        const auto before = contents();
+        {
+            FileSizeLimit limit(8);
+            press(r.menu, "yes");
+        }
+        INI::save_pending();
+        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(menu_calls(), "closemenu();timedmessage()");
+        EXPECT_NE(ScriptFixture::record().find(std::string("langtext(") + r.key + ",true)"),
+                  std::string::npos)
+            << ScriptFixture::record();
+        EXPECT_TRUE(log.contains(r.logged)) << log.text();
+        EXPECT_EQ(value(gen(), S), 0.0) << "the menus take presses";
+        EXPECT_EQ(value(ed2(), H), 1.0);
+    }
+    ScriptFixture::reset();
+    press("copyconfirm", "yes");
+    EXPECT_TRUE(std::filesystem::exists(world_file("0level.l")));
+    EXPECT_TRUE(std::filesystem::exists(world_file("0level.ld")));
+    EXPECT_EQ(menu_calls(), "changemenu(copydone)");
 }
 
 // "copy" in the upload's last menu puts exactly the level's code on the

@@ -434,6 +434,28 @@ TEST_F(LevelFlow, NewWritesTheSlotAndThePlayLog)
     }
 }
 
+// A level the editor plays (a test, the play before an upload) is in no
+// slot of the player's: the save it opens in is left as it was. A single
+// custom level is the player's own play.
+TEST_F(LevelFlow, ALevelTheEditorPlaysCountsInNoSlot)
+{
+    string(gen(), C) = fixtureworld::LEVEL;
+    value(gen3(), D) = 1234.0;
+    const struct {
+        double kind; // value O of the editor holder
+        bool counted;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {3, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        save()->delete_group("tuvo");
+        value(data(TYPE_DATAEDITOR_194), O) = c.kind;
+        run(LOOP_NEW);
+        EXPECT_EQ(save()->get_value_int("tuvo", "1level_intro", 0), c.counted ? 1 : 0);
+        EXPECT_EQ(save()->get_value_int("tuvo", "time", 0), c.counted ? 1234 : 0);
+    }
+    value(data(TYPE_DATAEDITOR_194), O) = 0.0;
+}
+
 TEST_F(LevelFlow, TheMapReturnStagesOfNew)
 {
     // The map's load makes its icon anew each time and sets the clear

@@ -132,7 +132,7 @@ TEST_F(SheetMods, NoModRunsFromOutsideTheWorldsFolder)
     // The downloaded-level folder as written and as the path conversion
     // redirects it.
     scripts.scratch.write("Data/Temp/pack/Lua/m.lua", mod_body("download"));
-    scripts.scratch.write("temp/pack/Lua/m.lua", mod_body("download"));
+    scripts.scratch.write(own_temp_file("pack/Lua/m.lua"), mod_body("download"));
     level_pack("pack", 1);
     frame.loop_addlevelpackmods_0();
     EXPECT_EQ(ScriptFixture::record(), "mod(worlds)");
@@ -155,13 +155,13 @@ TEST_F(SheetMods, NoModRunsThroughALink)
     ScratchDir outside;
     outside.write("Lua/m.lua", mod_body("outside"));
     outside.write("m.lua", mod_body("outside"));
-    scripts.scratch.write("temp/dl/Lua/m.lua", mod_body("download"));
+    scripts.scratch.write(own_temp_file("dl/Lua/m.lua"), mod_body("download"));
     scripts.scratch.write("Data/Worlds/real/Lua/m.lua", mod_body("real"));
     const std::string worlds = scripts.scratch.file("Data/Worlds");
     // A world folder that is a link (to the downloaded levels, outside, or
     // another world), a world whose Lua folder is a link, and one whose mod
     // file is one.
-    ASSERT_EQ(symlink(scripts.scratch.file("temp/dl").c_str(), (worlds + "/todl").c_str()), 0);
+    ASSERT_EQ(symlink(scripts.scratch.file(own_temp_file("dl")).c_str(), (worlds + "/todl").c_str()), 0);
     ASSERT_EQ(symlink(outside.path().c_str(), (worlds + "/out").c_str()), 0);
     ASSERT_EQ(symlink("real", (worlds + "/alias").c_str()), 0);
     scripts.scratch.write("Data/Worlds/luadir/world_data.txt", "");
@@ -188,7 +188,7 @@ TEST_F(SheetMods, NoModRunsThroughALink)
     scripts.scratch.write("Data/Lua/own.lua", mod_body("global"));
     ASSERT_EQ(symlink(outside.file("m.lua").c_str(), scripts.scratch.file("Data/Lua/m.lua").c_str()),
               0);
-    ASSERT_EQ(symlink(scripts.scratch.file("temp/dl/Lua/m.lua").c_str(),
+    ASSERT_EQ(symlink(scripts.scratch.file(own_temp_file("dl/Lua/m.lua")).c_str(),
                       scripts.scratch.file("Data/Lua/dl.lua").c_str()),
               0);
     LuaObject::call_func("script_reset");

@@ -105,6 +105,12 @@ TEST_F(RoomLayout, ZoomAndCentringFollowTheWorkedSizes)
         {70, 40, 1, "release", 0.5, 7.0, 0.0},
         {34, 34, 1, "release", 0.583235, (854 - 34 * 24 * 0.583235) / 2,
          (480 - 34 * 24 * 0.583235) / 2},
+        // Past 200 rows the room still fits whole: 480 / (320 x 24) is 0.0625,
+        // 480 / (240 x 24) is 1/12; 200 rows fit at 0.1 as they are.
+        {320, 320, 2, "release", 0.0625, 187.0, 0.0},
+        {320, 320, 0, "release", 0.0625, 187.0, 0.0},
+        {100, 240, 1, "release", 1.0 / 12.0, 327.0, 0.0},
+        {320, 200, 2, "release", 0.1, 43.0, 0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.k) + " x " + std::to_string(c.m) + " setting " +

@@ -274,6 +274,8 @@ TEST_F(SaveSlots, CheckingASlotOpensItAsksAboutTheIntroOrNeither)
         if (row.damaged)
             record = "timedmessage(error: save file damaged. a copy was kept beside it.)";
         EXPECT_EQ(ScriptFixture::record(), record);
+        if (row.damaged)
+            EXPECT_EQ(file("2tu.vo.damaged-1"), row.bytes) << "kept as the player is told";
         EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), row.asks ? "yes" : "");
         EXPECT_EQ(value(editor2, B), row.asks ? 0.0 : 7.0);
         EXPECT_EQ(value(editor2, C), row.asks ? 0.0 : 7.0);

@@ -58,15 +58,11 @@ protected:
     void start(bool with_pad)
     {
         game.start();
-        // The game reads keys only while its window has the focus. Under a
-        // loaded machine a start again in the same process has been seen
-        // to come up without X11 video (on a window that takes no focus):
-        // such a start is made once more.
-        if (!focus_game_window()) {
+        // The game reads keys only while its window has the focus.
+        ASSERT_TRUE(focus_game_window_or_start_again([this] {
             stop();
             game.start();
-        }
-        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
+        })) << "the game window never got input focus";
         if (with_pad && pad.device_index < 0)
             pad = VirtualPad::controller("Pad");
         tick();

@@ -192,15 +192,21 @@ TEST_F(DigitsOnScreen, AllDoneSpritesRiseThroughThePictureAndGoOnceAboveIt)
     EXPECT_EQ(frame_y(sprite), 480 + 24);
     EXPECT_GE(frame_x(sprite), 0);
     EXPECT_LE(frame_x(sprite), 854);
-    // Drawn a little in from the edges, wherever along the bottom it came.
+    // Drawn a little in from the edges, wherever along the bottom it came,
+    // at the slowest start the celebration rolls (-5.5 to -2.0).
     sprite->set_x(427);
+    EXPECT_LE(value(sprite, C), -2.0);
+    EXPECT_GE(value(sprite, C), -5.5);
+    value(sprite, C) = -2.0;
     const uint32_t tint =
         rgba(sprite->blend_color.r, sprite->blend_color.g, sprite->blend_color.b);
     colours->image = own_palette;
     EXPECT_EQ(tint, orange) << "the palette's colour";
     bool seen_mid = false;
     int ticks = 0;
-    for (; ticks < 2000 && alive(sprite); ticks++) {
+    // The slowest start (0.4 px a tick, slowing by 0.05% a tick) covers the
+    // 528 px from a cell below to a cell above in about 2,160 ticks.
+    for (; ticks < 4000 && alive(sprite); ticks++) {
         const int y_before = frame_y(sprite);
         for (int e = 2951; e <= 2956; e++)
             (frame.*sheet_events[e - FIRST_SHEET_EVENT])();

@@ -617,7 +617,7 @@ TEST_F(SheetFiles, TheListIsNeverSavedAsAScript)
     }
     list()->add_line("written");
     scripts.describe("KS_savelist('Temp/x.lua')");
-    EXPECT_FALSE(File::name_exists(scripts.scratch.file("temp/x.lua")));
+    EXPECT_FALSE(File::name_exists(scripts.scratch.file(own_temp_file("x.lua"))));
     scripts.describe("KS_savelist('load.lua')");
     EXPECT_EQ(file("Data/load.lua"), load_before);
     EXPECT_TRUE(log.contains("KS_savelist: refused the name \"evil.lua\"")) << log.text();

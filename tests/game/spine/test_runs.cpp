@@ -15,6 +15,7 @@
 #include "layer.h"
 #include "run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -322,6 +323,255 @@ TEST_F(EventRuns, TheRunsDoTheirEventsWork)
     run_sheet_events(&frame, 2762, 2765);
     EXPECT_FALSE(flag(resting, FROZEN));
     EXPECT_EQ(resting->forced_frame, -1);
+}
+
+} // namespace
+
+namespace
+{
+
+// The walks over every level object that are skipped while nothing they
+// read changed: the fixed directions, the object under the cursor (event
+// 2091) and the objects on the level's border (event 2392). A scene at
+// rest is walked twice, so the third walk is one that may be skipped; then
+// each case changes one input once, and the objects follow as a walk would
+// have them.
+class SkippedWalks : public EventRuns
+{
+public:
+    using SheetTest::holder;
+    Active *wall(double d, double e, double kind)
+    {
+        Active *a = make<Active>(create_object002_5, 0, 0);
+        val(a, A) = 3.0;
+        val(a, C) = kind;
+        val(a, D) = d;
+        val(a, E) = e;
+        val(a, I) = 0.0;
+        return a;
+    }
+    void tick()
+    {
+        run_sheet_events(&frame, 2289, 2290);
+        frame.event_func_2091();
+        frame.event_func_2392();
+    }
+    // The list of w's type's selection, from its head.
+    std::vector<FrameObject *> selected(FrameObject *w)
+    {
+        std::vector<FrameObject *> out;
+        ObjectList &list = frame.instances[w->type_id];
+        for (int i = list.items[0].next; i != 0 && out.size() < list.items.size();
+             i = list.items[i].next)
+            out.push_back(list.items[i].obj);
+        return out;
+    }
+};
+
+TEST_F(SkippedWalks, EachChangeOfWhatTheyReadIsFollowed)
+{
+    struct Case {
+        const char *change;
+        // Changes one input of the scene: walls a (kind 0, facing 8, at
+        // 5,5), b (kind -1, at 7,7), c (kind 4, at 9,9), the cursor at 5,5
+        // on a's layer, the level 20 by 20; returns the object to check.
+        FrameObject *(*act)(SkippedWalks &, Active *, Active *, Active *, FrameObject *);
+        // What a walk leaves then.
+        int a_direction, b_direction, c_direction;
+        bool cursor_names_a, a_on_border;
+    };
+    const Case cases[] = {
+        {"nothing", [](SkippedWalks &, Active *, Active *, Active *, FrameObject *) {
+             return (FrameObject *)nullptr;
+         }, 8, 0, 0, true, false},
+        {"a's kind written through val",
+         [](SkippedWalks &, Active *a, Active *, Active *, FrameObject *) {
+             val(a, C) = -1.0;
+             return (FrameObject *)nullptr;
+         }, 0, 0, 0, true, false},
+        {"a's kind written through set_value",
+         [](SkippedWalks &, Active *a, Active *, Active *, FrameObject *) {
+             set_value(a, C, 4.0);
+             return (FrameObject *)nullptr;
+         }, 0, 0, 0, true, false},
+        {"b turned away by a setter the count leaves out",
+         [](SkippedWalks &, Active *, Active *b, Active *, FrameObject *) {
+             b->set_direction(16, true);
+             return (FrameObject *)nullptr;
+         }, 8, 0, 0, true, false},
+        {"a moved off the cursor's cell",
+         [](SkippedWalks &, Active *a, Active *, Active *, FrameObject *) {
+             val(a, D) = 6.0;
+             return (FrameObject *)nullptr;
+         }, 8, 0, 0, false, false},
+        {"a moved onto the border",
+         [](SkippedWalks &, Active *a, Active *, Active *, FrameObject *cur) {
+             val(a, D) = 0.0;
+             val(cur, D) = 0.0;
+             return (FrameObject *)nullptr;
+         }, 8, 0, 0, true, true},
+        {"the level made smaller, a on its new border",
+         [](SkippedWalks &s, Active *, Active *, Active *, FrameObject *) {
+             val(s.holder(TYPE_DATAGENERAL_1), K) = 6.0;
+             return (FrameObject *)nullptr;
+         }, 8, 0, 0, true, true},
+        {"a's layer changed",
+         [](SkippedWalks &, Active *a, Active *, Active *, FrameObject *) {
+             val(a, I) = 1.0;
+             return (FrameObject *)nullptr;
+         }, 8, 0, 0, false, false},
+        {"the cursor moved to b",
+         [](SkippedWalks &, Active *, Active *, Active *, FrameObject *cur) {
+             val(cur, D) = 7.0;
+             val(cur, E) = 7.0;
+             return (FrameObject *)nullptr;
+         }, 8, 0, 0, false, false},
+        {"a new wall of kind -1 on the cursor's cell",
+         [](SkippedWalks &s, Active *, Active *, Active *, FrameObject *) {
+             Active *n = s.wall(5, 5, -1.0);
+             n->set_direction(8, true);
+             return (FrameObject *)n;
+         }, 8, 0, 0, false, false},
+        {"a destroyed",
+         [](SkippedWalks &, Active *a, Active *, Active *, FrameObject *) {
+             a->FrameObject::destroy();
+             return (FrameObject *)nullptr;
+         }, 8, 0, 0, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        SheetTest::TearDown();
+        SheetTest::SetUp();
+        frame.group_editor = true;
+        set_string(holder(TYPE_DATAEDITOR_194), C, "editor");
+        val(holder(TYPE_DATAEDITOR_194), I) = 0.0;
+        val(holder(TYPE_DATAEDITOR_194), A) = 0.0;
+        val(holder(TYPE_DATAEDITOR_194), N) = 0.0;
+        val(holder(TYPE_DATAGENERAL_1), K) = 20.0;
+        val(holder(TYPE_DATAGENERAL_1), M) = 20.0;
+        FrameObject *cur = holder(TYPE_EDITORTILEPLACER_195);
+        val(cur, D) = 5.0;
+        val(cur, E) = 5.0;
+        Active *a = wall(5, 5, 0.0), *b = wall(7, 7, -1.0), *w = wall(9, 9, 4.0);
+        a->set_direction(8, true);
+        tick();
+        tick();
+        val(cur, F) = 0.0;
+        FrameObject *made = c.act(*this, a, b, w, cur);
+        tick();
+        EXPECT_EQ(a->direction, c.a_direction);
+        EXPECT_EQ(b->direction, c.b_direction);
+        EXPECT_EQ(w->direction, c.c_direction);
+        if (made != nullptr) {
+            EXPECT_EQ(made->direction, 0) << "the new wall";
+            EXPECT_EQ(val(cur, F), handle(made)) << "the new wall is under the cursor";
+        } else if (c.cursor_names_a) {
+            EXPECT_EQ(val(cur, F), a->flags & DESTROYING ? 0.0 : handle(a));
+        } else if (val(cur, D) == 7.0) {
+            EXPECT_EQ(val(cur, F), handle(b));
+        } else {
+            EXPECT_EQ(val(cur, F), 0.0);
+        }
+        const std::vector<FrameObject *> border = selected(a);
+        EXPECT_EQ(std::count(border.begin(), border.end(), a) == 1, c.a_on_border)
+            << "on the border";
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The runs' walks over every object's looks (the scale and place, the
+// layer looks), skipped for a list while nothing they read changed. A
+// scene at rest is run three times, so the last run is one that may be
+// skipped; then each case changes one input of a level object or of the
+// scene and runs once more, and the scene comes out as the events one by
+// one leave it.
+class SkippedLookWalks : public EventRuns
+{
+public:
+    using SheetTest::holder;
+    // The scene of seed at rest on the canvas; its first living level
+    // object on layer 0, or null. The look is read with peek, since val
+    // counts as a write.
+    Active *at_rest(uint32_t seed, Range r)
+    {
+        build(seed);
+        frame.group_editor = true;
+        set_string(data(TYPE_DATAEDITOR_194), C, "editor");
+        val(data(TYPE_DATAEDITOR_194), I) = 1.0;
+        for (int n = 0; n < 3; n++)
+            run_sheet_events(&frame, r.first, r.last);
+        for (FrameObject *o : made)
+            if (alive(o) && peek(o, A) == 3.0 && o->layer->index == 0)
+                return static_cast<Active *>(o);
+        return nullptr;
+    }
+};
+
+TEST_F(SkippedLookWalks, EachChangeOfWhatTheyReadIsFollowed)
+{
+    const Range scale_and_place{2064, 2066}, layer_looks{2260, 2267};
+    struct Case {
+        const char *change;
+        Range run;
+        void (*act)(SkippedLookWalks &, Active *);
+    };
+    const Case cases[] = {
+        {"nothing", scale_and_place, [](SkippedLookWalks &, Active *) {}},
+        {"moved a pixel", scale_and_place,
+         [](SkippedLookWalks &, Active *o) { o->set_x(o->x + 1); }},
+        {"scaled", scale_and_place,
+         [](SkippedLookWalks &, Active *o) { o->set_scale(0.5f, 0); }},
+        {"its width scaled alone", scale_and_place,
+         [](SkippedLookWalks &, Active *o) { o->set_x_scale(0.5f, 0); }},
+        {"its height scaled alone", scale_and_place,
+         [](SkippedLookWalks &, Active *o) { o->set_y_scale(0.5f, 0); }},
+        {"drawn smoothed", scale_and_place,
+         [](SkippedLookWalks &, Active *o) { o->set_smoothing(1); }},
+        {"carried", scale_and_place, [](SkippedLookWalks &, Active *o) { val(o, A) = 2.0; }},
+        {"put in another cell", scale_and_place,
+         [](SkippedLookWalks &, Active *o) { val(o, E) += 1.0; }},
+        {"its layer scrolled without it", scale_and_place,
+         [](SkippedLookWalks &, Active *o) { o->layer->scroll(4, 0, 0, 0); }},
+        {"the cells' scale changed", scale_and_place,
+         [](SkippedLookWalks &s, Active *) { val(s.holder(TYPE_DATASPRITE_252), B) *= 2.0; }},
+        {"the zoom changed", scale_and_place,
+         [](SkippedLookWalks &s, Active *) { val(s.holder(TYPE_DATASPRITE_252), C) *= 0.5; }},
+        {"the grid's corner moved", scale_and_place,
+         [](SkippedLookWalks &s, Active *) {
+             FrameObject *tl = s.holder(TYPE_GAMETOPLEFT_239);
+             tl->set_x(tl->x + 30);
+         }},
+        {"hidden", layer_looks, [](SkippedLookWalks &, Active *o) { o->set_visible(false); }},
+        {"flashing", layer_looks, [](SkippedLookWalks &, Active *o) { o->flash(0.5f); }},
+        {"made see-through", layer_looks,
+         [](SkippedLookWalks &, Active *o) { o->set_alpha(50); }},
+        {"put on the faded layer's neighbour", layer_looks,
+         [](SkippedLookWalks &, Active *o) { val(o, I) = val(o, I) == 2.0 ? 0.0 : 2.0; }},
+        {"the current layer changed", layer_looks,
+         [](SkippedLookWalks &s, Active *) { val(s.holder(TYPE_DATAEDITOR_194), I) = 2.0; }},
+    };
+    for (const Case &c : cases)
+        for (uint32_t seed = 2; seed <= 12; seed += 2) {
+            SCOPED_TRACE(std::string(c.change) + ", scene " + std::to_string(seed));
+            Active *o = at_rest(seed, c.run);
+            ASSERT_NE(o, nullptr);
+            c.act(*this, o);
+            one_by_one(c.run);
+            const State walked = state();
+            o = at_rest(seed, c.run);
+            c.act(*this, o);
+            run_sheet_events(&frame, c.run.first, c.run.last);
+            const State run = state();
+            ASSERT_EQ(walked.looks.size(), run.looks.size());
+            for (size_t n = 0; n < walked.looks.size(); n++)
+                EXPECT_TRUE(walked.looks[n] == run.looks[n]) << "object " << n;
+            EXPECT_TRUE(walked.selections == run.selections) << "the selections";
+            EXPECT_TRUE(walked.cells == run.cells) << "the grids' cells";
+        }
 }
 
 } // namespace

@@ -7,9 +7,10 @@ function debugpoint() end
 
 -- A short notice (the version on Left Ctrl + J, say): written in the
 -- sample's font, named "timedmessage", along the top of the screen; the game
--- ages it and takes it away after 100 ticks.
+-- ages it and takes it away after 100 ticks. The log names it too.
 function timedmessage(text)
     sample.textline(tostring(text or ""), "timedmessage", 24, 16)
+    sample.log("notice", tostring(text or ""))
 end
 
 -- One line of text in the sample's font at 14 points, left-aligned on the

@@ -59,6 +59,6 @@ end
 -- [<world>_complete] is what makes the game grow a flower on its map icon
 -- the next time the map is built.
 function sample.markcomplete(level)
-    if type(level) ~= "string" or level == "" then return end
+    if type(level) ~= "string" or level == "" or sample.editorplay() then return end
     KS_store("save", (sample.world or "tuvo") .. "_complete", level, "1")
 end

@@ -1,7 +1,7 @@
 -- Special features: the main menu's "continue", for a player with a save.
 --
 -- A level started records its world and slot in the settings file's
--- [savegame]; while a save is recorded the main menu starts with
+-- [savegame] (one the editor plays does not); while a save is recorded the main menu starts with
 -- "continue", and the box beside it shows the world's icon and, from
 -- "continuetext", one custom text naming the slot.
 
@@ -31,6 +31,7 @@ sample_hooks.always = function(...)
 end
 
 sample_hooks.level_start = function()
+    if sample.editorplay() then return end
     local general2 = sample.object(sample.objects and sample.objects.general2)
     local slot = general2 ~= nil and general2.values[23] or 0
     KS_store("settings", "savegame", "world", sample.world or "tuvo")

@@ -59,6 +59,16 @@ function sample.log(...)
     print(table.concat(parts, " "))
 end
 
+-- Whether the level is played from the editor (a test, or the play before
+-- an upload: value O of the editor holder 1 or 2). Such a play is no game
+-- of the player's: the scripts store nothing of it in the save or in the
+-- settings' [savegame], which the main menu's "continue" opens.
+function sample.editorplay()
+    local editor = sample.object(sample.menu and sample.menu.editor)
+    local kind = editor ~= nil and editor.values[15] or 0
+    return kind == 1 or kind == 2
+end
+
 -- The level being played, string 2 of the general data holder.
 function sample.levelname()
     local general = sample.object(sample.objects.general)

@@ -184,7 +184,7 @@ function sample.gate_ready()
 end
 
 function sample.showgates()
-    local opened = KS_read("save", sample.world or "tuvo", "gate") == "1"
+    local opened = (sample.editorplay() and sample.gateopened) or KS_read("save", sample.world or "tuvo", "gate") == "1"
     for _, unit in ipairs(sample.units) do
         local obj = unit.kind == "gate" and sample.object(unit.handle) or nil
         if obj ~= nil then
@@ -204,7 +204,12 @@ function gateunlock(handle)
     if holder == nil then return end
     holder.values[19] = holder.values[19] + 1
     if holder.values[19] < GATE_TICKS then return end
-    KS_store("save", sample.world or "tuvo", "gate", "1")
+    -- A play of the editor's opens the gate for the editor's plays alone.
+    if sample.editorplay() then
+        sample.gateopened = true
+    else
+        KS_store("save", sample.world or "tuvo", "gate", "1")
+    end
     sample.showgates()
     holder.values[18], holder.values[19] = 0, 0
     sample.log("gate", "open")
@@ -226,7 +231,9 @@ function sample.prize_from(file)
                 prize.x, prize.y, prize.direction = obj.x, obj.y, 0
                 prize.values[1], prize.values[4], prize.values[5] = 1, obj.x, obj.y
                 prize.scale = 0.2
-                KS_store("save", world, file .. "_prized", "1")
+                if not sample.editorplay() then
+                    KS_store("save", world, file .. "_prized", "1")
+                end
                 sample.log("prize", file)
             end
             return

@@ -82,6 +82,9 @@ end
 local function show_current()
     local name = sample.menustack[#sample.menustack] or ""
     sample.log("menu", name == "" and "-" or name)
+    -- The cursor's place is logged anew after each opening, even where it
+    -- stands where it stood when the menu was last shown.
+    sample.cursorat = nil
     local menu = sample.menus[name]
     local editor = holder("editor")
     if editor ~= nil then editor.strings[3] = name end
@@ -241,7 +244,26 @@ end
 function hidecursor() end
 function scrollarea() end
 function menudebug() end
-function displaybigtext() end
+-- A win's word in a language the drawn words do not speak (the game hides
+-- those and asks for this): the language file's text, centred on the
+-- screen in the sample's font, in the palette cell the game names first
+-- (the one that tints the drawn words). The level's exit clears it.
+function displaybigtext(key, cells)
+    local obj = sample.object(KS_create("Hud_customtext"))
+    if obj == nil then return end
+    local column, row = 0, 3
+    if type(cells) == "table" and tonumber(cells[1]) and tonumber(cells[2]) then
+        column, row = tonumber(cells[1]), tonumber(cells[2])
+    end
+    obj.x, obj.y = 427, 240       -- the middle of the 854 x 480 frame
+    obj.strings[1] = langtext(key)
+    obj.strings[2] = "bigtext"
+    obj.values[2] = 1             -- B: centred on its place
+    obj.values[4] = 36            -- D: size beyond the base
+    obj.values[12] = column       -- L, M: palette cell
+    obj.values[13] = row
+    sample.log("bigtext", obj.strings[1])
+end
 function rewritecontrolicontext() end
 
 -- The control rows the game binds, per group of the settings file. The

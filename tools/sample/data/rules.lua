@@ -5,9 +5,22 @@
 -- block pushed into a hole fills it, and the filled hole is floor again;
 -- the player cannot step into an open hole. Standing on a goal wins.
 
--- The game asks which object type a map cell's tileset position is.
+-- The game asks which object type a map cell's tileset position is, once
+-- per cell of a map it loads: each whole-number position's key is made once.
+local tile_keys = {}
+local function tile_key(tx, ty)
+    local column = tile_keys[tx]
+    local key = column ~= nil and column[ty] or nil
+    if key ~= nil then return key end
+    key = tostring(tx) .. "," .. tostring(ty)
+    if math.type(tx) == "integer" and math.type(ty) == "integer" then
+        tile_keys[tx] = column or {}
+        tile_keys[tx][ty] = key
+    end
+    return key
+end
 function loadtile(tx, ty)
-    local tile = sample_tiles[tostring(tx) .. "," .. tostring(ty)]
+    local tile = sample_tiles[tile_key(tx, ty)]
     if tile == nil then return "" end
     return tile.type
 end

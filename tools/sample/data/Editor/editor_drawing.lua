@@ -77,41 +77,98 @@ function changetile(name, c, r, layer, facing, handle)
     placetile(tile.kind, c, r, layer, facing)
 end
 
--- The cells joined to (c, r) through their sides that hold what it holds,
--- inside the ring. The level bounds the walk.
+-- The kind a cell's tile on a layer stands for, with the tile ("" and nil
+-- for an empty cell or a tile of no unit the sample knows).
+local function cell_kind(cells, x, y)
+    local tx = cells:get_x(x, y)
+    local tile = tx ~= 255 and sample_tiles[tx .. "," .. cells:get_y(x, y)] or nil
+    return tile ~= nil and tile.kind or "", tile
+end
+
+local function map_layer(layer)
+    if sample.objects.tilemap == nil then return nil end
+    return TileMap.new(sample.objects.tilemap)[math.floor(layer or 0)]
+end
+
+-- The cells joined to (c, r) through their sides whose map cell holds
+-- what it holds, inside the ring (the game walks the map: a walk of the
+-- whole level is more than one call of the scripts could make), as one
+-- flat list of columns and rows; with what (c, r) holds and its tile.
 local function area(c, r, layer)
-    local want = content(c, r, layer)
-    local cells, seen, next = {}, { [c .. "," .. r] = true }, 1
-    cells[1] = { c, r }
-    while next <= #cells do
-        local here = cells[next]
-        next = next + 1
-        for _, step in ipairs({ { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } }) do
-            local x, y = here[1] + step[1], here[2] + step[2]
-            local key = x .. "," .. y
-            if not seen[key] and inner(x, y) then
-                seen[key] = true
-                if content(x, y, layer) == want then cells[#cells + 1] = { x, y } end
-            end
+    local cells = map_layer(layer)
+    local general = object(sample.objects.general)
+    if cells == nil or general == nil then return {}, "" end
+    local want, tile = cell_kind(cells, c, r)
+    return cells:area(c, r, 1, 1, general.values[11] - 2, general.values[13] - 2), want, tile
+end
+
+-- A fill changes at most this many cells in one call of the scripts, and
+-- stops sooner once a call has run this long (seconds; a busy machine
+-- does less in it); the rest waits for the game's next "editor_work". The
+-- preview marks at most the first cells of an area, nearest the cursor.
+local WORK_CELLS, WORK_TIME = 1000, 0.025
+local PREVIEW_CELLS = 4000
+
+-- The edit the game goes on with, a part a tick.
+sample.work = nil
+
+-- Goes on with the edit spread over ticks: true while some of it is left.
+-- A part of the work is true while more is left, and may say what it cost
+-- in cells (one without).
+function editor_work()
+    local work = sample.work
+    if work == nil then return false end
+    local started, done, parts = platformtime(), 0, 0
+    while true do
+        local more, cost = work.step(work)
+        if not more then break end
+        done, parts = done + (cost or 1), parts + 1
+        if done >= WORK_CELLS or ((cost ~= nil or parts % 20 == 0)
+                                  and platformtime() - started >= WORK_TIME) then
+            work.spread = true
+            return true
         end
     end
-    return cells, want
+    sample.work = nil
+    return false
+end
+
+-- One cell of a fill: its unit goes (found by the tile the area was
+-- walked by), and the held one comes.
+local function fill_cell(work)
+    local at = work.at
+    local x, y = work.cells[at], work.cells[at + 1]
+    -- A fill spread over calls closes its undo step over calls too.
+    if x == nil then
+        if work.spread then return sample.closestepwork(work) end
+        return false
+    end
+    work.at = at + 2
+    if work.was ~= nil then
+        local handle = sample.unitat(work.was.type, x, y, work.layer)
+        if handle ~= nil then removetile(handle, x, y) end
+    end
+    if work.tile ~= nil then placetile(work.tile.kind, x, y, work.layer, work.facing) end
+    return true
 end
 
 -- The fill: the area under the cursor becomes the held object (the empty
--- name erases it). The test marks the cells a fill would change.
+-- name erases it). The test marks the cells a fill would change. True when
+-- the game is to go on with it through editor_work.
 function flood_fill(name, c, r, layer, facing, test)
-    if not inner(c, r) then return end
+    if not inner(c, r) or (test and sample.work ~= nil) then return false end
     local tile = tile_of(name)
-    local cells, want = area(c, r, layer)
-    if want == (tile ~= nil and tile.kind or "") then return end
-    for _, cell in ipairs(cells) do
-        if test then
-            KS_editormarker(cell[1], cell[2])
-        else
-            put(name, cell[1], cell[2], layer, facing)
+    local cells, want, was = area(c, r, layer)
+    if want == (tile ~= nil and tile.kind or "") then return false end
+    if test then
+        for at = 1, math.min(#cells, PREVIEW_CELLS * 2), 2 do
+            KS_editormarker(cells[at], cells[at + 1])
         end
+        return false
     end
+    sample.work = { step = fill_cell, cells = cells, at = 1, layer = layer, facing = facing,
+                    tile = tile, was = was }
+    return editor_work()
 end
 
 -- ---- The carried selection --------------------------------------------------

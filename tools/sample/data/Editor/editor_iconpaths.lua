@@ -135,16 +135,15 @@ sample.mapobjects = sample.mapobjects or {}
 
 -- The path brush: a path on the cell, remembered for the path menu. The
 -- level brush's icon is the one the icon's menu opens on.
-local maps_placetile = placetile
-function placetile(name, x, y, layer, ...)
-    if name ~= "path" then
-        maps_placetile(name, x, y, layer, ...)
-        local editor = holder("editor")
-        if name == "level" and editor ~= nil and editor.values[13] ~= 0 then
-            sample.mapobjects[editor.values[13]] = true
-        end
-        return
+local maps_placelevel = sample.placers.level
+sample.placers.level = function(...)
+    maps_placelevel(...)
+    local editor = holder("editor")
+    if editor ~= nil and editor.values[13] ~= 0 then
+        sample.mapobjects[editor.values[13]] = true
     end
+end
+sample.placers.path = function(x, y, layer)
     local handle = KS_create("path")
     local path = object(handle)
     if path == nil then return end

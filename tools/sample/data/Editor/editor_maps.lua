@@ -91,9 +91,7 @@ function closemenu(...)
 end
 
 -- The level brush: a level icon on the cell, and its menu.
-local map_placetile = placetile
-function placetile(name, x, y, layer, ...)
-    if name ~= "level" then return map_placetile(name, x, y, layer, ...) end
+sample.placers.level = function(x, y, layer)
     local handle = KS_create("level")
     local icon = object(handle)
     local editor = holder("editor")

@@ -241,6 +241,11 @@ function makeselection(names, position, ...)
     menu_makeselection(names, position, ...)
     if type(names) == "table" and names[1] ~= nil and math.type(position) ~= nil then
         sample.editorchoice[names[1]] = names[position] or ""
+        -- The game names the tools' group when it picks a tool.
+        local tool = names[1] == "tool_normal" and (names[position] or ""):match("^tool_(.+)$")
+        if tool then sample.log("tool", tool) end
+        -- The level list's marking modes, "setstart" and "setmap".
+        if names[2] == "setstart" then sample.log("levelmode", names[position] or "") end
     end
 end
 

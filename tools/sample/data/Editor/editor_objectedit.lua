@@ -65,10 +65,8 @@ sample.objectchanges = sample.objectchanges or {}
 local DEFAULTS = { [4] = -1, [5] = 0, [9] = 10 }
 
 local function unit_tile(name)
-    for _, tile in pairs(sample_tiles) do
-        if tile.kind == name or tile.type == name then return tile end
-    end
-    return nil
+    local _, tile = sample.tileof(name)
+    return tile
 end
 
 local function setting(unit, element)

@@ -11,6 +11,13 @@ sample.menus.upload_do = { rows = {}, back = "" }
 sample.menus.upload_done = { rows = { "upload_result", "copy", "return" }, back = "return" }
 sample.menus.playlevels_get_wait = { rows = {}, back = "" }
 table.insert(sample.menus.editormenu.rows, "upload")
+-- The editor menu's "copy" makes a copy of the level in a free slot, after
+-- a question; "copydone" says it was made.
+table.insert(sample.menus.editormenu.rows, "copy")
+sample.menus.copyconfirm = { rows = { "yes", "no" }, back = "no" }
+sample.menus.copydone = { rows = { "ok" }, back = "ok" }
+sample.menucaptions.editormenu = sample.menucaptions.editormenu or {}
+sample.menucaptions.editormenu.copy = "editor_copylevel"
 -- A kept level can be played at once.
 table.insert(sample.menus.playlevels_get_play.rows, 1, "get_play")
 

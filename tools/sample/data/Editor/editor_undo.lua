@@ -3,9 +3,9 @@
 --
 -- What a save writes of a level is its map, so the undo keeps the map: each
 -- step of the history holds the cells an edit changed, as they were and as
--- they became, found by comparing the map with the copy taken when the last
--- step closed. Every edit the canvas makes (a place, erase, fill, change,
--- line, rectangle, paste, cut, move or drag) is thus taken back the same
+-- they became, as the game's tile map recorded every write of them since
+-- the last step closed. Every edit the canvas makes (a place, erase, fill, change,
+-- line, rectangle, paste, cut, move, drag or whole-level move) is thus taken back the same
 -- way: the cells get their old tiles and their units again. The canvas
 -- also reports drags and turns with "addundo_editor"; those records go with
 -- the step, for what the map does not hold (a level icon's cell, a unit's
@@ -31,14 +31,6 @@ end
 
 local LAYERS = 3
 
--- The unit a map cell holds: its tile's key and kind, or nil.
-local function tile_at(cells, x, y)
-    local key = cells:get_x(x, y) .. "," .. cells:get_y(x, y)
-    local tile = sample_tiles[key]
-    if tile == nil then return nil end
-    return key, tile
-end
-
 -- A unit taken off the level for good: the canvas shows every object of
 -- the level on every tick, so a hidden one would still be drawn.
 local function take_off(handle)
@@ -59,96 +51,134 @@ local function put(handle, x, y, layer, key)
     end
 end
 
--- ---- The map as the history saw it last --------------------------------------
-
--- A cell of the map as the history keeps it: its tile's key and the data
--- byte beside it (the unit's direction), as "x,y,byte".
-local function cell_text(key, byte) return key .. "," .. math.floor(byte or 0) end
-local function cell_parts(text)
-    if not text then return nil, 0 end
-    local tx, ty, byte = text:match("^(%d+),(%d+),(-?%d+)$")
-    if tx == nil then return nil, 0 end
-    return tx .. "," .. ty, tonumber(byte)
-end
-
--- The level's map, cell by cell: the cells that hold a tile by cell number,
--- with the size it was taken at.
-local function snapshot()
-    local width, height = room_size()
-    local shot = { width = width, height = height, cells = {} }
-    local map = tilemap()
-    if map == nil then return shot end
-    for layer = 0, LAYERS - 1 do
-        local cells = map[layer]
-        for y = 0, height - 1 do
-            for x = 0, width - 1 do
-                local tx, ty = cells:get_x(x, y), cells:get_y(x, y)
-                if tx ~= 255 or ty ~= 255 then
-                    shot.cells[(layer * height + y) * width + x] =
-                        cell_text(tx .. "," .. ty, KS_getsublayer(layer, x, y))
-                end
-            end
-        end
-    end
-    return shot
-end
+-- ---- The history ----------------------------------------------------------------
 
 -- The history: a list of steps, oldest first. A step lists the records the
--- canvas handed over while it was open; its "cells" lists the map cells it
--- changed ({ layer, x, y, before, after }, cells as kept or false for
--- empty).
+-- canvas handed over while it was open; its "pages" list the map cells it
+-- changed, as the game's tile map recorded them since the step before
+-- (map:changes, in one list or several): nine numbers a cell, its layer,
+-- column and row, then its tile-set x, y and data byte before and after. So a step costs what its
+-- edit changed, whatever the size of the map.
 editor_undo_history = editor_undo_history or {}
 editor_undo_open = nil
-local undo_seen = nil
+local FIELDS = 9
 
 -- The history keeps at most this many changed cells; the oldest steps go
--- first.
+-- first. An edit of more cells than that is no step: the history before
+-- it goes too, as taking it back would leave the edit's cells half done.
 local HISTORY_CELLS = 200000
 local history_cells = 0
 
+-- The tile map records anew from the map as it is now.
+local function mark()
+    local map = tilemap()
+    if map ~= nil then map:mark() end
+end
+
+-- The closing of a step over several calls (see sample.closestepwork),
+-- while it goes on.
+local closing = nil
+
 local function forget()
     editor_undo_history, editor_undo_open = {}, nil
+    sample.work, closing = nil, nil
     history_cells = 0
-    undo_seen = snapshot()
+    mark()
 end
 
--- The cells that differ from the last copy; the copy is brought up to date.
--- A level of another size starts the comparison afresh.
-local function changed_cells()
-    local now = snapshot()
-    local seen = undo_seen
-    undo_seen = now
-    local changes = {}
-    if seen == nil or seen.width ~= now.width or seen.height ~= now.height then
-        return changes
-    end
-    local width, height = now.width, now.height
-    for layer = 0, LAYERS - 1 do
-        for y = 0, height - 1 do
-            for x = 0, width - 1 do
-                local n = (layer * height + y) * width + x
-                local before, after = seen.cells[n] or false, now.cells[n] or false
-                if before ~= after then
-                    changes[#changes + 1] = { layer, x, y, before, after }
-                end
-            end
-        end
-    end
-    return changes
+-- An edit that cannot be taken back: the player is told on screen, and the
+-- log says why ("full": more cells than the history keeps).
+local function lost(why)
+    sample.log("editor", "undo", "lost", why)
+    timedmessage(langtext("editor_undolost"))
 end
 
--- Closes the open step with the cells changed since the last one; a step
--- that changed nothing and recorded nothing is no step.
+-- The map's record gave no cells (why says why): the history is lost,
+-- unless the map was never marked and had none yet.
+local function unrecorded(why)
+    if why ~= "unmarked" then
+        forget()
+        lost(why)
+    end
+end
+
+-- The step with the cells changed since the last one goes in the history;
+-- a step that changed nothing and recorded nothing is no step.
+local function keep_step(step, pages, count, resized)
+    -- The layers took another size since: the steps before are of a level
+    -- that is gone (the game starts a history afresh then).
+    if resized and #editor_undo_history > 0 then
+        forget()
+        lost("resized")
+    end
+    step.pages, step.count = pages, count
+    if count == 0 and #step == 0 then return end
+    editor_undo_history[#editor_undo_history + 1] = step
+    history_cells = history_cells + count
+    sample.log("editor", "step", count, #step)
+    while history_cells > HISTORY_CELLS and #editor_undo_history > 1 do
+        history_cells = history_cells - table.remove(editor_undo_history, 1).count
+    end
+end
+
+-- A page of a closing is at most this many cells of the map's record; it
+-- counts for the work (see editor_work) as a fill's cell per this many:
+-- its cells cost the budget 10 instructions each, a fill's cell some
+-- 3,000. The step keeps the pages as they come (one list of the whole
+-- level's cells would be rebuilt whole each time it outgrows itself).
+local CLOSE_PAGE, CLOSE_CELL_SHARE = 4000, 8
+
+-- One page of the closing: its changed cells join the step's; after the
+-- last the step is kept and the record starts afresh.
+local function close_page(work)
+    local map = tilemap()
+    if map == nil then
+        closing = nil
+        return false
+    end
+    local cells, count, resized, next = map:changes(CLOSE_PAGE, work.from)
+    if cells ~= nil and work.count + count > HISTORY_CELLS then cells, count = nil, "full" end
+    if cells == nil then
+        closing = nil
+        map:mark()
+        unrecorded(count)
+        return false
+    end
+    if count > 0 then work.pages[#work.pages + 1] = cells end
+    work.count, work.from = work.count + count, next
+    if next ~= nil then return true, CLOSE_PAGE // CLOSE_CELL_SHARE end
+    closing = nil
+    map:mark()
+    keep_step(work.records, work.pages, work.count, resized)
+    return false
+end
+
+-- The work of an edit spread over calls closes its step over further calls
+-- of the work: a step of the whole level is more than one call can list.
+-- True (and the call to end) while the closing goes on.
+function sample.closestepwork(work)
+    work.records, editor_undo_open = editor_undo_open or {}, nil
+    work.step, work.from, work.pages, work.count = close_page, 0, {}, 0
+    closing = work
+    return true, math.huge
+end
+
+-- Closes the open step with the cells changed since the last one (a
+-- closing under way ends first, in this call).
 local function close_step()
+    if closing ~= nil then
+        local work = closing
+        while close_page(work) do end
+        if sample.work == work then sample.work = nil end
+    end
     local step = editor_undo_open or {}
     editor_undo_open = nil
-    step.cells = changed_cells()
-    if #step.cells == 0 and #step == 0 then return end
-    editor_undo_history[#editor_undo_history + 1] = step
-    history_cells = history_cells + #step.cells
-    while history_cells > HISTORY_CELLS and #editor_undo_history > 1 do
-        history_cells = history_cells - #table.remove(editor_undo_history, 1).cells
-    end
+    local map = tilemap()
+    if map == nil then return end
+    local cells, count, resized = map:changes(HISTORY_CELLS)
+    map:mark()
+    if cells == nil then return unrecorded(count) end
+    keep_step(step, { cells }, count, resized)
 end
 
 -- ---- The script globals the canvas calls -----------------------------------------
@@ -166,29 +196,50 @@ function updateundo_editor() close_step() end
 
 -- A fresh history from the level as it stands (a level loaded, resized, an
 -- object deleted for good).
-function setundo_editor() forget() end
-function resetundo_editor() forget() end
+function setundo_editor()
+    sample.shifting = nil
+    forget()
+end
+function resetundo_editor()
+    sample.shifting = nil
+    forget()
+end
 
--- One cell back as it was: the units on it go and the tile's unit comes
--- back; a cell whose tile stayed only gets its data byte back.
-local function restore_cell(layer, x, y, before, after)
-    local cells = layer_cells(layer)
-    if cells == nil then return end
-    local key, byte = cell_parts(before)
-    if key ~= nil and key == cell_parts(after) then
+local function key_of(tx, ty)
+    if tx == 255 and ty == 255 then return nil end
+    return tx .. "," .. ty
+end
+
+-- One cell back as it was: the unit of its tile now goes and the unit of
+-- its tile before comes back; a cell whose tile stayed only gets its data
+-- byte back.
+local function restore_cell(cells, at)
+    local layer, x, y = cells[at], cells[at + 1], cells[at + 2]
+    local before, byte = key_of(cells[at + 3], cells[at + 4]), cells[at + 5]
+    local after = key_of(cells[at + 6], cells[at + 7])
+    local row = layer_cells(layer)
+    if row == nil then return end
+    if before == after then
         KS_setsublayer(0, x, y, layer, byte)
         return
     end
-    for _, found in ipairs(sample.editorunits(x, y, layer)) do take_off(found.handle) end
-    local tile = key and sample_tiles[key] or nil
-    if tile == nil then
-        cells:unset(x, y)
+    local now = after and sample_tiles[after] or nil
+    if now ~= nil then
+        -- The unit's handle is the one kept for its cell, else the game
+        -- finds it: a search of the level costs a step of thousands of
+        -- cells more than the script budget.
+        local handle = sample.unitat(now.type, x, y, layer)
+        if handle ~= nil then take_off(handle) end
+    end
+    if before == nil then
+        row:unset(x, y)
         return
     end
-    local tx, ty = key:match("^(%d+),(%d+)$")
-    cells:set(x, y, tonumber(tx), tonumber(ty))
+    row:set(x, y, cells[at + 3], cells[at + 4])
     KS_setsublayer(0, x, y, layer, byte)
-    placetile(tile.type, x, y, layer, byte, true)
+    -- A tile of no unit the sample knows keeps its cell, as loading does.
+    local tile = sample_tiles[before]
+    if tile ~= nil then placetile(tile.type, x, y, layer, byte, true) end
 end
 
 -- A record's own part of taking a step back: what the map does not hold.
@@ -216,50 +267,150 @@ local function undo_record(record)
     end
 end
 
--- Takes the last step back: an edit not yet closed is a step of its own.
-function doundo_editor()
-    close_step()
-    local step = table.remove(editor_undo_history)
-    if step == nil then return end
-    history_cells = history_cells - #step.cells
-    for i = #step.cells, 1, -1 do
-        restore_cell(table.unpack(step.cells[i], 1, 5))
+-- One cell of a step taken back, the last first; after the first cell the
+-- records, and the map's record is marked afresh, so the undo is no step
+-- itself.
+local function undo_cell(work)
+    local step = work.undo
+    while work.left == 0 and work.page > 1 do
+        work.page = work.page - 1
+        work.left = #step.pages[work.page] // FIELDS
+    end
+    if work.left > 0 then
+        restore_cell(step.pages[work.page], (work.left - 1) * FIELDS + 1)
+        work.left = work.left - 1
+        return true
     end
     for i = #step, 1, -1 do undo_record(step[i]) end
-    undo_seen = snapshot()
-    sample.log("editor", "undo", #step.cells, #step)
+    mark()
+    sample.log("editor", "undo", step.count, #step)
+    return false
+end
+
+-- Takes the last step back: an edit not yet closed is a step of its own.
+-- A step of more cells than one call can take back goes on through the
+-- game's editor_work (true then).
+function doundo_editor()
+    -- The game asks for no undo while an edit goes on: one left is of a
+    -- call the budget stopped, and its cells so far are in the step.
+    sample.work = nil
+    close_step()
+    local step = table.remove(editor_undo_history)
+    if step == nil then return false end
+    history_cells = history_cells - step.count
+    sample.work = { step = undo_cell, undo = step, page = #step.pages + 1, left = 0 }
+    return editor_work()
 end
 
 -- ---- The whole-level move ----------------------------------------------------------
 
--- Every unit of the level's inside moves by (dx, dy); one pushed onto the
--- border leaves the level.
-function sample.editorshift(dx, dy)
+-- The move is planned before it writes: every unit of the level's inside
+-- with its cell, tile, data byte (its facing) and handle, and what its new
+-- cell held, in an order where each unit's new cell is free when it moves
+-- (from the side it moves towards). The plan is kept in sample.shifting
+-- from the first write to the last, with the count of units moved, so a
+-- move the script budget stops part-way is taken back whole by
+-- editor_moveall_stopped, which the game calls then.
+sample.shifting = nil
+
+local function shift_plan(dx, dy)
     local width, height = room_size()
+    local plan = { dx = dx, dy = dy, done = 0, width = width, height = height }
+    local x0, x1, xs = 1, width - 2, 1
+    if dx > 0 then x0, x1, xs = width - 2, 1, -1 end
+    local y0, y1, ys = 1, height - 2, 1
+    if dy > 0 then y0, y1, ys = height - 2, 1, -1 end
+    local n = 0
     for layer = 0, LAYERS - 1 do
         local cells = layer_cells(layer)
         if cells ~= nil then
-            local found = {}
-            for y = 1, height - 2 do
-                for x = 1, width - 2 do
-                    local key, tile = tile_at(cells, x, y)
-                    if key ~= nil then
-                        local handle = KS_findunit_editor(tile.type, x, y, layer)
-                        found[#found + 1] = { x = x, y = y, key = key, handle = handle }
+            -- The walk visits every cell: the empty ones cost one read.
+            local get_x, get_y, get_data = cells.get_x, cells.get_y, cells.get_data
+            for y = y0, y1, ys do
+                for x = x0, x1, xs do
+                    local tx = get_x(cells, x, y)
+                    local tile = tx ~= 255 and sample_tiles[tx .. "," .. get_y(cells, x, y)]
+                    if tile then
+                        local nx, ny = x + dx, y + dy
+                        n = n + 1
+                        plan[n] = { layer = layer, x = x, y = y, tx = tx, ty = get_y(cells, x, y),
+                                    data = get_data(cells, x, y),
+                                    handle = sample.unitat(tile.type, x, y, layer),
+                                    type = tile.type,
+                                    was = { get_x(cells, nx, ny), get_y(cells, nx, ny),
+                                            get_data(cells, nx, ny) } }
                     end
-                end
-            end
-            for _, f in ipairs(found) do cells:unset(f.x, f.y) end
-            for _, f in ipairs(found) do
-                local x, y = f.x + dx, f.y + dy
-                if x >= 1 and y >= 1 and x <= width - 2 and y <= height - 2 then
-                    put(f.handle, x, y, layer, f.key)
-                elseif f.handle ~= nil and f.handle ~= 0 then
-                    take_off(f.handle)
                 end
             end
         end
     end
+    return plan
+end
+
+local function inside(plan, x, y)
+    return x >= 1 and y >= 1 and x <= plan.width - 2 and y <= plan.height - 2
+end
+
+-- Every unit of the level's inside moves by (dx, dy) with its facing; one
+-- pushed onto the border leaves the level.
+function sample.editorshift(dx, dy)
+    local plan = shift_plan(dx, dy)
+    local layers = {}
+    for layer = 0, LAYERS - 1 do layers[layer] = layer_cells(layer) end
+    sample.shifting = plan
+    for i = 1, #plan do
+        local u = plan[i]
+        local cells = layers[u.layer]
+        local x, y = u.x + dx, u.y + dy
+        cells:unset(u.x, u.y)
+        if inside(plan, x, y) then
+            cells:set(x, y, u.tx, u.ty, u.data)
+            put(u.handle, x, y, u.layer, nil)
+            sample.unithandles[sample.unitkey(x, y, u.layer)] = u.handle
+        elseif u.handle ~= nil then
+            -- Marked first: an object taken off lasts to the tick's end,
+            -- so a stop cannot tell by it whether it went.
+            u.gone = true
+            take_off(u.handle)
+        end
+        plan.done = i
+    end
+    sample.shifting = nil
+end
+
+-- A move stopped part-way is taken back, last unit first (the one it
+-- stopped on too): each new cell gets what it held, each unit its cell,
+-- facing and object again (one taken off the level is made anew). Safe to
+-- run again on what it left.
+function editor_moveall_stopped()
+    local plan = sample.shifting
+    if plan == nil then return end
+    local layers = {}
+    for layer = 0, LAYERS - 1 do layers[layer] = layer_cells(layer) end
+    for i = math.min(plan.done + 1, #plan), 1, -1 do
+        local u = plan[i]
+        local cells = layers[u.layer]
+        local x, y = u.x + plan.dx, u.y + plan.dy
+        if inside(plan, x, y) then
+            cells:set(x, y, u.was[1], u.was[2], u.was[3])
+            local key = sample.unitkey(x, y, u.layer)
+            if sample.unithandles[key] == u.handle then sample.unithandles[key] = nil end
+        end
+        cells:set(u.x, u.y, u.tx, u.ty, u.data)
+        if u.gone then
+            -- Gone or about to go: a unit of its own is made in its place.
+            take_off(u.handle)
+            placetile(u.type, u.x, u.y, u.layer, u.data, true)
+            u.handle, u.gone = sample.unithandles[sample.unitkey(u.x, u.y, u.layer)], nil
+        elseif u.handle ~= nil then
+            put(u.handle, u.x, u.y, u.layer, nil)
+            sample.unithandles[sample.unitkey(u.x, u.y, u.layer)] = u.handle
+        end
+        plan.done = i - 1
+    end
+    sample.shifting = nil
+    mark()
+    sample.log("editor", "moveall", "undone")
 end
 
 local steps = { [0] = { 1, 0 }, [1] = { 0, -1 }, [2] = { -1, 0 }, [3] = { 0, 1 } }
