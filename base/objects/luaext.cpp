@@ -1247,6 +1247,12 @@ void LuaObject::run_script(const std::string &)
     ScriptEntry entry;
     lua_pushcfunction(L, budget_pcall);
     code = lua_pcall(L, 1, LUA_MULTRET, 0);
+    if (code != LUA_OK && stop == Stop::QUIT) {
+        // A quit that came while the scripts load is no fault of theirs.
+        lua_settop(L, base);
+        after_stop(L, entry, "Main");
+        return;
+    }
     check_lua_error(L, code);
     lua_settop(L, base);
 }

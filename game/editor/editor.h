@@ -196,6 +196,10 @@ void tell_player(Frames *f, const char *key);
 // about a level just opened: drawing the info line for the level clears
 // the timed messages shown before; tell_player_due shows it.
 void tell_player_soon(const char *key);
+// The same once the canvas shows again, for a notice about a change made in
+// a menu over it: the menu's backdrop covers the timed messages, whose 100
+// ticks would run out unseen.
+void tell_player_on_canvas(const char *key);
 void tell_player_due(Frames *f);
 // Once an undo global is stopped by the script budget (and so skipped
 // until the next level load), the player is told undo is off and the log

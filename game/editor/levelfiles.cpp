@@ -212,6 +212,8 @@ bool move_to_new_slot(Frames *f, std::string &data, std::string &map_path)
 // A notice put off, and the ends of the editor block left before it shows.
 const char *notice_due = nullptr;
 int notice_in = 0;
+// Whether the notice waits for the canvas.
+bool notice_on_canvas = false;
 // An undo global was seen stopped and the player told.
 bool undo_stop_told = false;
 
@@ -406,11 +408,21 @@ void sheet::tell_player_soon(const char *key)
 {
     notice_due = key;
     notice_in = 2;
+    notice_on_canvas = false;
+}
+
+void sheet::tell_player_on_canvas(const char *key)
+{
+    // Counted on the canvas only: its info line, drawn anew as it shows,
+    // clears the timed messages before it.
+    notice_due = key;
+    notice_in = 2;
+    notice_on_canvas = true;
 }
 
 void sheet::tell_player_due(Frames *f)
 {
-    if (notice_due == nullptr || --notice_in > 0)
+    if (notice_due == nullptr || (notice_on_canvas && menu(f) != "editor") || --notice_in > 0)
         return;
     const char *key = notice_due;
     notice_due = nullptr;

@@ -281,7 +281,7 @@ void Frames::loop_name2_0()
         change_menu(this, "editorsettingsmenu");
         quillog_line("Editor: level ", string(general(this), B), "\\", string(ed, D),
                      " renamed \"", string(general(this), D), "\"");
-        tell_player(this, "editor_renamed");
+        tell_player_on_canvas("editor_renamed");
     } else if (p == 3.0) {
         if (auto *list = last<ListObject>(this, TYPE_LEVELLIST_32)) {
             list->clear();

@@ -11,6 +11,7 @@
 #define WUVOLO_EDITORFRAME_H
 
 #include "base/gametest.h"
+#include "game/focusedframe.h"
 #include "base/recordedsounds.h"
 #include "base/sdlevents.h"
 #include "base/virtualpad.h"
@@ -135,18 +136,7 @@ protected:
     {
         std::filesystem::copy_file(std::string(WUVOLO_BINARY_DIR) + "/sample/Assets.dat",
                                    scripts.scratch.file("Assets.dat"));
-        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
-        started = true;
-        LuaObject::stop_gc();
-        frame.on_frame_1_init();
-        ASSERT_TRUE(focus_game_window_or_start_again([this] {
-            LuaObject::start_gc();
-            frame.reset();
-            GameManager::exit_sequence();
-            started = start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255));
-            LuaObject::stop_gc();
-            frame.on_frame_1_init();
-        })) << "the game window never got input focus";
+        ASSERT_TRUE(start_focused_frame(&rec, started)) << "the game window never got input focus";
         scripts.run(EDITOR_SCRIPTS);
         write_level("1level", "[general]\nname=Fixture\n");
         frame.group_editor = true;

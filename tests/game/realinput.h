@@ -7,6 +7,7 @@
 #define WUVOLO_REALINPUT_H
 
 #include "base/gametest.h"
+#include "game/focusedframe.h"
 #include "base/sdlevents.h"
 #include "base/virtualpad.h"
 
@@ -35,11 +36,7 @@ protected:
     void SetUp() override
     {
         write_test_assets(scripts.scratch.path());
-        ASSERT_TRUE(start_three_layer_frame(&rec, BaseColor(0, 0, 0, 255)));
-        started = true;
-        LuaObject::stop_gc();
-        frame.on_frame_1_init();
-        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
+        ASSERT_TRUE(start_focused_frame(&rec, started)) << "the game window never got input focus";
     }
     void TearDown() override
     {

@@ -133,8 +133,16 @@ protected:
         loop_hook = nullptr;
         on_present = nullptr;
         platform_before_swap = nullptr;
+        shut_down();
+        std::remove(settings.c_str());
+        INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
+    }
+    // The game's exit, where it was started.
+    void shut_down()
+    {
         if (gc_held)
             LuaObject::start_gc();
+        gc_held = false;
         if (booted) {
             // The font and its glyph textures belong to this game's window;
             // the next start in the process loads its own.
@@ -142,8 +150,18 @@ protected:
             GameManager::exit_sequence();
             static_frames.reset();
         }
-        std::remove(settings.c_str());
-        INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
+        booted = false;
+    }
+    // The booted game's window takes the focus, or the game is shut down,
+    // its files laid out again by prepare() and booted once more (see
+    // focus_game_window_or_start_again); false when it never took it.
+    bool focus_or_boot_again(const std::function<void()> &prepare, int ticks)
+    {
+        return focus_game_window_or_start_again([&] {
+            shut_down();
+            prepare();
+            boot(ticks);
+        });
     }
     // Starts the game and runs it for some ticks; then the test calls the
     // scripts outside a frame update, so the collector thread is held off
@@ -246,15 +264,18 @@ protected:
     // intro leads to the menu.
     void start()
     {
-        windowed_settings(earlier_settings(), more_settings(), asks_fullscreen());
-        const std::string save = ScriptFixture::save_folder() + "/tu.vo";
-        std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
-        INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
+        const auto prepare = [this] {
+            windowed_settings(earlier_settings(), more_settings(), asks_fullscreen());
+            const std::string save = ScriptFixture::save_folder() + "/tu.vo";
+            std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
+            INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
+        };
+        prepare();
         boot(1);
         if (HasFatalFailure())
             return;
+        ASSERT_TRUE(focus_or_boot_again(prepare, 1)) << "the game window never got input focus";
         editor2 = last(&frame, TYPE_DATAEDITOR2_241);
-        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
     }
     void TearDown() override
     {

@@ -285,14 +285,17 @@ protected:
     void SetUp() override
     {
         Sample::SetUp();
-        windowed_settings();
-        std::remove((ScriptFixture::save_folder() + "/tu.vo").c_str());
-        INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
+        const auto prepare = [this] {
+            windowed_settings();
+            std::remove((ScriptFixture::save_folder() + "/tu.vo").c_str());
+            INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
+        };
+        prepare();
         boot(1);
         if (HasFatalFailure())
             return;
+        ASSERT_TRUE(focus_or_boot_again(prepare, 1)) << "the game window never got input focus";
         editor2 = last(&frame, TYPE_DATAEDITOR2_241);
-        ASSERT_TRUE(focus_game_window());
     }
     // Whether each map unit and icon shows, by its kind and cell.
     std::map<std::string, bool> shown_units()

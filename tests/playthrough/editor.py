@@ -25,6 +25,7 @@ import re
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mapfile  # noqa: E402
@@ -152,6 +153,13 @@ pt.LOOKS.update({
         pt.region("no lettering", (300, 120, 554, 160), pt.CAPTION, most=0.0,
                   tolerance=pt.CAPTION_TOLERANCE),
     ],
+    # The hotbar's ten slots along the top of the canvas (150 + 36 * slot,
+    # 24; editor_objectlist_func.lua), none gone from its place: each
+    # slot's middle is its own fill, not the canvas's ground.
+    "the hotbar in its row": [
+        pt.region("hotbar slot %d's fill" % slot, (150 + 36 * slot - 6, 18, 150 + 36 * slot + 6, 30),
+                  pt.GROUND, most=0.1, tolerance=8)
+        for slot in range(10)],
     "the new level's empty canvas": canvas_look([], UNITS),
     "five units on the canvas": canvas_look(UNITS),
     "four units after the undo": canvas_look(KEPT, [(UNDONE, dict(UNITS)[UNDONE])]),
@@ -193,6 +201,31 @@ def read_map(path):
 
 def wait_click(game, at, step, log):
     return sharing.click(game, at[0], at[1], step, log)
+
+
+def told(game, text):
+    """The timed message seen at the top left for its 100 ticks: in the
+    editor it is broken into lines in the left bar, clear of the hotbar,
+    and stands out from what is behind it. (OCR misreads these small lines
+    now and then; their words are the log's.)"""
+    name = "the notice \"%s\"" % text
+    pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 200), text, plain=False)]
+    # It shows for a moment only: the failure names what the first look
+    # missed, while it still showed.
+    first = []
+    end = time.monotonic() + pt.WAIT
+    while True:
+        picture = game.shot()
+        missing = game.misses(name, picture)
+        if not missing:
+            game.keep(picture, name)
+            return
+        if not first:
+            first = missing
+            game.keep(picture, name + " first seen", failed=True)
+        if time.monotonic() > end or not game.running():
+            game.fail(name, "first: %s; last: %s" % ("; ".join(first), "; ".join(missing)),
+                      picture)
 
 
 def open_world(game):
@@ -298,6 +331,9 @@ def make_level(game, run, made):
                    r"^Save Tilemap: .*%s\.l$" % made["level"])
         game.expect(r"^Saving: .*/%s\.ld$" % made["level"], "the level's data saved")
         game.rest_pointer()
+        told(game, "Level saved")
+        # After the palette's slides and the level settings'.
+        game.wait_look("the hotbar in its row")
         game.wait_look("four units after the undo")
         return True, ""
 

@@ -53,18 +53,12 @@ WALL_BRUSH = (60, 450)
 TEST = (700, 410)
 # The sample writes a notice along the top edge of the screen for a second
 # or two (debug.lua); its letters stand from x 0, cut by the edge above.
-NOTICE_BOX = (0, 0, 300, 9)
-
 pt.LOOKS.update({
     "the draft with six units": [
         pt.region("the wall at 4,6", pt.cell(DRAFT, *ADDED), pt.WALL, least=0.3),
         pt.region("the wall at 6,4", pt.cell(DRAFT, 6, 4), pt.WALL, least=0.3),
         pt.region("the player at 2,2", pt.cell(DRAFT, 2, 2), pt.PLAYER, least=0.15),
         pt.region("the goal at 9,4", pt.cell(DRAFT, 9, 4), pt.GOAL, least=0.15),
-    ],
-    "a notice at the top": [
-        pt.region("the notice's lettering", NOTICE_BOX, pt.CAPTION, least=0.02,
-                  tolerance=pt.CAPTION_TOLERANCE),
     ],
     "the map": pt.MAP_STILL,
 })
@@ -163,7 +157,8 @@ def editor_session(game, run, kept):
         since = len(game.lines)
         game.press("F3", "F3 back to the editor",
                    log=r"^Sample: editor %s %s$" % (WORLD, LEVEL), again=pt.AGAIN)
-        game.wait_look("a notice at the top")
+        m = game.expect(r"^Sample: notice (.*)$", "the damage told")
+        editor.told(game, m.group(1))
         game.rest_pointer()
         ctrl_s(game, "Ctrl+S after the test")
         damaged["notices"] = notices_since(game, since)

@@ -210,8 +210,10 @@ class Paths:
     # ---- what the game said
 
     def said(self, game, key, step):
-        """The timed message of the key, in the language file's words."""
+        """The timed message of the key, in the language file's words, logged
+        and on the screen."""
         game.expect(r"^Sample: notice %s$" % re.escape(language(key)), step)
+        ed.told(game, language(key))
 
     def front(self, game):
         """The game's window on top and taking the keyboard."""
@@ -344,10 +346,11 @@ def rows(p, run):
             for _ in range(3):
                 since = len(a.lines)
                 rename(a, typed, delay)
-                # Told as the name is confirmed, before the settings close.
                 a.mark = since
                 m = a.expect(r'^Editor: level %s\\%s renamed "(.*)"$' % (WORLD, p.level),
                              "the rename logged")
+                # Told once the settings close: their backdrop covers the
+                # timed messages.
                 p.said(a, "editor_renamed", "the rename told")
                 if m.group(1) == name or all(ord(c) < 128 for c in typed):
                     break

@@ -123,6 +123,18 @@ TEST_F(NamesApply, ARenamedLevelKeepsItsFilesWhateverTheName)
         const auto before = data_listing();
         apply(2, r.name);
         EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), r.saved);
+        // Told once the canvas shows again, its info line drawn: not under
+        // the settings' backdrop, whose notices would run out unseen.
+        FrameObject *ed = data(TYPE_DATAEDITOR_194);
+        set_string(ed, C, "editorsettingsmenu");
+        for (int tick = 0; tick < 3; tick++)
+            sheet::tell_player_due(&frame);
+        EXPECT_EQ(ScriptFixture::record().find("langtext(editor_renamed"), std::string::npos);
+        set_string(ed, C, "editor");
+        sheet::tell_player_due(&frame);
+        EXPECT_EQ(ScriptFixture::record().find("langtext(editor_renamed"), std::string::npos)
+            << "the info line's first tick";
+        sheet::tell_player_due(&frame);
         EXPECT_NE(ScriptFixture::record().find("langtext(editor_renamed,true)"),
                   std::string::npos);
         EXPECT_TRUE(log.contains("Editor: level w\\1level renamed \"" + r.saved + "\""))

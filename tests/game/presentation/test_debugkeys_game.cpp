@@ -90,6 +90,36 @@ TEST_F(DebugKeysGame, CtrlLWritesThePlayLogToDiskOnlyWithTheDebugSwitch)
     EXPECT_EQ(read_whole_file(saved), "a,b\r\n") << "a line of the list, Windows line end";
 }
 
+// The promotional build's operator key in the focused window: Left Ctrl
+// with T goes to the thanks screen (the transition to target 17) on a
+// promo build (D of the fourth data holder 1 or more) and nowhere else.
+TEST_F(DebugKeysGame, LeftCtrlAndTLeadAPromoBuildToTheThanks)
+{
+    const struct {
+        const char *what;
+        double promo;
+        std::vector<int> keys;
+        bool thanks;
+    } rows[] = {
+        {"not a promo build", 0, {SDLK_LCTRL, SDLK_t}, false},
+        {"T alone", 1, {SDLK_t}, false},
+        {"Right Ctrl is not Left Ctrl", 1, {SDLK_RCTRL, SDLK_t}, false},
+        {"promo build 1", 1, {SDLK_LCTRL, SDLK_t}, true},
+        {"promo build 2", 2, {SDLK_LCTRL, SDLK_t}, true},
+    };
+    FrameObject *general = data(TYPE_DATAGENERAL_1);
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        value(data(TYPE_DATAGENERAL4_259), D) = r.promo;
+        value(general, S) = 0.0;
+        value(general, T) = 0.0;
+        press(r.keys, "");
+        EXPECT_EQ(value(general, T), r.thanks ? 17.0 : 0.0);
+        EXPECT_EQ(value(general, S), r.thanks ? 1.0 : 0.0);
+    }
+    value(data(TYPE_DATAGENERAL4_259), D) = 0.0;
+}
+
 TEST_F(DebugKeysGame, CtrlF2CoversTheScreenAndRestoresTheDefaultsInOneTick)
 {
     FrameObject *cover = data(TYPE_PAUSEMENUBACKGROUND_125);

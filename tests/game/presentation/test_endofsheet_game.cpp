@@ -36,10 +36,17 @@ protected:
     {
         scripts.write_game_scripts();
         write_test_assets(scripts.scratch.path());
-        game.start();
-        tick();
-        tick();
-        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
+        const auto start = [this] {
+            game.start();
+            tick();
+            tick();
+        };
+        start();
+        ASSERT_TRUE(focus_game_window_or_start_again([&] {
+            game.stop();
+            static_frames.reset();
+            start();
+        })) << "the game window never got input focus";
     }
     void TearDown() override
     {

@@ -68,7 +68,7 @@ end
 local TAG = "hotkeys"
 local COLUMN_X, COLUMN_STEP, TOP, LINE = 230, 310, 40, 30
 local function show_lines()
-    KS_letterclear(TAG)
+    sample.letterclear(TAG)
     local editor3, general5 = object(sample.menu and sample.menu.editor3),
         object(sample.objects and sample.objects.general5)
     local layout = general5 ~= nil and general5.strings[3] or ""
@@ -92,6 +92,6 @@ end
 -- Leaving the page takes its lines away.
 local hotkeys_closemenu = closemenu
 function closemenu(...)
-    if sample.currentmenu() == "editor_hotkeys" then KS_letterclear(TAG) end
+    if sample.currentmenu() == "editor_hotkeys" then sample.letterclear(TAG) end
     return hotkeys_closemenu(...)
 end

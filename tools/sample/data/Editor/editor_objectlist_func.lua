@@ -79,6 +79,9 @@ local function make_hotbar()
         local thumb = sample.object(KS_create("Editor_thumbnail_hotbar"))
         if button ~= nil and thumb ~= nil then
             button.x, button.y, thumb.x, thumb.y = x, y, x, y
+            -- Home position (R, S), where a menu's slide puts the buttons
+            -- back: the canvas's slides move the hotbar with the menus.
+            button.values[18], button.values[19] = x, y
             button.values[2], thumb.values[2] = slot, slot
             button.values[4], button.values[5] = -1, -1
             button.strings[1], button.strings[2] = "", ""

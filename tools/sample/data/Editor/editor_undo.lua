@@ -451,8 +451,8 @@ end
 function sample.drawinfoline(text, name)
     local line = sample.infoline
     if text == line.text and name == line.name and letters_alive(line) then return end
-    -- The game's letter clear also takes a timed message along.
-    if line.name ~= nil and #line.handles > 0 then KS_letterclear(line.name) end
+    -- A timed message the clear takes along is put back.
+    if line.name ~= nil and #line.handles > 0 then sample.letterclear(line.name) end
     line.text, line.name, line.handles = text, name, {}
     if text == "" then return end
     -- Below the tool bar's brushes, along the bottom edge.
@@ -462,7 +462,7 @@ end
 -- Off the canvas the line goes; back on it, it shows the edited level.
 function sample.clearinfoline()
     local line = sample.infoline
-    if line.name ~= nil and #line.handles > 0 then KS_letterclear(line.name) end
+    if line.name ~= nil and #line.handles > 0 then sample.letterclear(line.name) end
     sample.infoline = { handles = {} }
 end
 
