@@ -221,6 +221,8 @@ bool Layer::draw(int off_x, int off_y, bool draw_quads)
     callback.x2 = callback.x1 + 854;
     callback.y2 = callback.y1 + 480;
     Render::set_offset(-int(std::floor(vx)), -int(std::floor(vy)));
+    // What the sprites' printed quads are mapped to the target by.
+    Render::print_clip_map();
 
     draw_list.clear();
     query_keys.clear();
