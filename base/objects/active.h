@@ -68,10 +68,12 @@ public:
     float x_scale = 1.0f, y_scale = 1.0f;
     uint8_t active_flags = 0;
     uint8_t last_direction = 255;
-    int action_x = 0, action_y = 0;
+    // On the line of the angle, the scales and the shape's box, which the
+    // draw's walk over every object reads with it.
+    Image *image = nullptr;
     SpriteCollision collision;
     Direction *direction_data = nullptr;
-    Image *image = nullptr;
+    int action_x = 0, action_y = 0;
     float flash_time = 0.0f, flash_interval = 0.0f;
     float fade_time = 0.0f, fade_duration = 0.0f;
 
