@@ -96,7 +96,7 @@ public:
     // items in the same order as query.
     template <class Callback> bool query_ahead(int *box, Callback &callback)
     {
-        constexpr std::size_t ITEM = 12, DATA = 8, NEAR = 4;
+        constexpr std::size_t ITEM = 32, DATA = 20, NEAR = 10;
         update_dirty();
         query_id++;
         int r[4];

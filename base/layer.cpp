@@ -272,7 +272,7 @@ bool Layer::draw(int off_x, int off_y, bool draw_quads)
             break;
     // Pasted images would be drawn here; nothing in this game pastes.
     // The objects in drawing order are no order in memory: asked for ahead.
-    constexpr size_t FAR = 8, NEAR = 4;
+    constexpr size_t FAR = 16, NEAR = 8;
     for (; i < n && (draw_quads || printed); i++) {
         if (i + FAR < n)
             ask_for_object(at(i + FAR), false);

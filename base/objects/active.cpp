@@ -17,7 +17,7 @@ const int8_t animation_alias[12][3] = {
     {0, 1, 2}, {1, 2, 0},  {0, 1, 2},  {1, 2, 0}, {0, 1, 2},   {0, 1, 2},
 };
 
-ObjectPool<384, 64> Active::pool;
+ObjectPool<384, 128> Active::pool;
 
 Active::Active(int x, int y, int type_id) : FrameObject(x, y, type_id), collision(this)
 {
