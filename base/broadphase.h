@@ -4,6 +4,7 @@
 #ifndef QUILLRUN_BROADPHASE_H
 #define QUILLRUN_BROADPHASE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -76,6 +77,43 @@ public:
                 GridCell &cell = cells[cx + cy * width];
                 for (int32_t index : cell.items) {
                     GridItem &item = store[index];
+                    if (item.query_id == query_id)
+                        continue;
+                    item.query_id = query_id;
+                    if (!callback.on_callback(item.data))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // query, for a callback that reads more of each item's data than the
+    // processor can guess in a walk over thousands: each cell's items are
+    // asked for a few places ahead, and the callback's ask(data, near) for
+    // their data, first with near false (the data itself), then, a few
+    // places later, with near true (what the data points to). The same
+    // items in the same order as query.
+    template <class Callback> bool query_ahead(int *box, Callback &callback)
+    {
+        constexpr std::size_t ITEM = 32, DATA = 20, NEAR = 10;
+        update_dirty();
+        query_id++;
+        int r[4];
+        get_range(box[0] / 256, box[1] / 256, box[2] / 256, box[3] / 256, r);
+        for (int cy = r[1]; cy < r[3]; cy++) {
+            for (int cx = r[0]; cx < r[2]; cx++) {
+                GridCell &cell = cells[cx + cy * width];
+                const int32_t *items = cell.items.data();
+                const std::size_t n = cell.items.size();
+                for (std::size_t k = 0; k < n; k++) {
+                    if (k + ITEM < n)
+                        __builtin_prefetch(&store[items[k + ITEM]]);
+                    if (k + DATA < n)
+                        callback.ask(store[items[k + DATA]].data, false);
+                    if (k + NEAR < n)
+                        callback.ask(store[items[k + NEAR]].data, true);
+                    GridItem &item = store[items[k]];
                     if (item.query_id == query_id)
                         continue;
                     item.query_id = query_id;

@@ -161,10 +161,25 @@ uint64_t draw_key(const FrameObject *obj)
     return ((obj->flags & BACKGROUND) ? 0 : uint64_t(1) << 32) | obj->depth;
 }
 
+// Asks for the lines of an object that the draw's walks read: the first
+// (flags, place, links and the shape's pointer), the second (colour and
+// effect) and, once the first is in, the shape's, where an Active keeps
+// its box, picture, angle and scales.
+__attribute__((always_inline)) inline void ask_for_object(const FrameObject *obj, bool near)
+{
+    if (!near) {
+        __builtin_prefetch(&obj->flags);
+        __builtin_prefetch(&obj->effect);
+    } else if (obj->collision != nullptr) {
+        __builtin_prefetch(obj->collision);
+    }
+}
+
 struct DrawCallback {
     std::vector<FrameObject *> *list;
     std::vector<uint64_t> *keys;
     int x1, y1, x2, y2;
+    void ask(void *data, bool near) { ask_for_object(static_cast<FrameObject *>(data), near); }
     bool on_callback(void *data)
     {
         FrameObject *obj = static_cast<FrameObject *>(data);
@@ -221,11 +236,13 @@ bool Layer::draw(int off_x, int off_y, bool draw_quads)
     callback.x2 = callback.x1 + 854;
     callback.y2 = callback.y1 + 480;
     Render::set_offset(-int(std::floor(vx)), -int(std::floor(vy)));
+    // What the sprites' printed quads are mapped to the target by.
+    Render::print_clip_map();
 
     draw_list.clear();
     query_keys.clear();
     int box[4] = {callback.x1, callback.y1, callback.x2, callback.y2};
-    grid.query(box, callback);
+    grid.query_ahead(box, callback);
     sort_draw_list(query_keys);
     const size_t n = draw_list.size();
     auto at = [this](size_t i) { return draw_list[draw_order[i]]; };
@@ -254,7 +271,13 @@ bool Layer::draw(int off_x, int off_y, bool draw_quads)
         if (!draw(at(i)))
             break;
     // Pasted images would be drawn here; nothing in this game pastes.
+    // The objects in drawing order are no order in memory: asked for ahead.
+    constexpr size_t FAR = 16, NEAR = 8;
     for (; i < n && (draw_quads || printed); i++) {
+        if (i + FAR < n)
+            ask_for_object(at(i + FAR), false);
+        if (i + NEAR < n)
+            ask_for_object(at(i + NEAR), true);
         FrameObject *obj = at(i);
         if (text_input && obj->type_id != 252) {
             if (layer_draw_hooks.skip_draw != nullptr)

@@ -4,6 +4,7 @@
 #include "frame.h"
 #include "frameobject.h"
 #include "quillog.h"
+#include "watchedchanges.h"
 #include "runstate.h"
 
 #include <algorithm>
@@ -865,6 +866,7 @@ void EightDirections::stop(bool collision)
 
 void FrameObject::set_direction(int dir, bool tell_movement)
 {
+    watched_changes.note_turn(type_id);
     direction = dir & 31;
     if (tell_movement && movement != nullptr)
         movement->set_direction(direction);
@@ -892,7 +894,9 @@ void FrameObject::clear_movements()
 
 Movement *FrameObject::get_movement()
 {
-    if (movement == nullptr)
+    if (movement == nullptr) {
+        watched_changes.note_turn(type_id);
         movement = new StaticMovement(this);
+    }
     return movement;
 }

@@ -2,8 +2,9 @@
 // draw the same plain-sprite quads over the same cleared target (their
 // fingerprint, Render::quad_print), a copy of the target taken after them
 // is drawn in their place, and only the layers above are drawn anew. The
-// fingerprint covers every quad's texture content, corners and colour, so
-// any change of an object, a texture, the camera or the scale draws anew.
+// fingerprint covers every quad's texture content, corners (or what they
+// are made of) and colour, so any change of an object, a texture, the
+// camera or the scale draws anew.
 #ifndef QUILLRUN_PICTURECACHE_H
 #define QUILLRUN_PICTURECACHE_H
 

@@ -324,6 +324,36 @@ void batch_quad(uint32_t texture, bool blend, const float pos[8], const float uv
     mix_quad(texture, blend, pos, uv, color);
     if (!quads_drawn)
         return;
+    add_quad(texture, blend, pos, uv, color);
+}
+
+bool quads_are_drawn()
+{
+    return quads_drawn;
+}
+
+void print_sprite(uint32_t texture, bool blend, BaseColor color, uint64_t place, uint64_t scale,
+                  uint64_t shape)
+{
+    print.mix(uint64_t(texture) | (uint64_t(texture_generation(texture)) << 32));
+    print.mix(uint64_t(color.get_int()) | (uint64_t(blend) << 32));
+    print.mix(place);
+    print.mix(scale);
+    print.mix(shape);
+    quads_printed++;
+}
+
+void print_clip_map()
+{
+    const ClipMap map;
+    print.mix(bits(map.s, map.ox));
+    print.mix(bits(map.oy, map.xf));
+    print.mix(bits(map.yf, map.y_sign));
+}
+
+void add_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
+              BaseColor color)
+{
     QuadRun &run = quad_run();
     if (run.quads > 0 && (run.texture != texture || run.blend != blend ||
                           run.quads == MAX_BATCH_QUADS))

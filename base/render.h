@@ -168,11 +168,26 @@ struct Fingerprint
 };
 // Every quad given to batch_quad is mixed, in order, into this print:
 // texture, its content's generation, blending, corners, colour; the
-// quads are counted beside it.
+// quads are counted beside it. A sprite's quad may be printed instead by
+// what its corners are made of (print_sprite).
 Fingerprint &quad_print();
 uint64_t quad_count();
 // While off, batch_quad only fingerprints its quads and draws nothing.
 void set_quads_drawn(bool on);
+bool quads_are_drawn();
+// A sprite's quad printed by what makes it rather than by its corners, so
+// a walk that only fingerprints need not work the corners out: texture,
+// its content's generation, blending and colour as batch_quad prints them,
+// then the words its corners are made of (place, scale, the picture's
+// hotspot and size), which the caller names. Counted as a quad. The quad,
+// if drawn, then goes to the run through add_quad, which prints nothing.
+// The place-to-clip mapping the corners also depend on is printed once per
+// layer (print_clip_map), where the layer sets its offset.
+void print_sprite(uint32_t texture, bool blend, BaseColor color, uint64_t place, uint64_t scale,
+                  uint64_t shape);
+void add_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
+              BaseColor color);
+void print_clip_map();
 // Kept copies of the whole current target (width x height pixels), taken
 // after some layers are drawn and drawn back in their place later: a copy
 // is drawn pixel for pixel with blending off, so it is the same to the bit

@@ -25,12 +25,22 @@ struct WatchedChanges {
     uint64_t looks[MAX_OBJECT_ID] = {};
     // Raised when a layer's place changes, which moves whatever it holds.
     uint64_t layer_moves = 0;
+    // Apart, per type, what can make an object stop facing a direction it
+    // faced: every call of FrameObject::set_direction (Active's calls it
+    // first) and every movement made for it (get_movement). The only other
+    // input of Active::faces, the AUTO_ROTATE flag, is set nowhere.
+    uint64_t turns[MAX_OBJECT_ID] = {};
 
     void note(int type) { counts[type]++; }
     void note_looks(int type)
     {
         if (type >= 0)
             looks[type]++;
+    }
+    void note_turn(int type)
+    {
+        if (type >= 0)
+            turns[type]++;
     }
     void note_value(int type, int index)
     {

@@ -10,13 +10,14 @@
 #include "runstate.h"
 
 #include <cmath>
+#include <cstring>
 
 const int8_t animation_alias[12][3] = {
     {3, 1, 2}, {2, 0, -1}, {1, 0, -1}, {0, 1, 2}, {0, -1, -1}, {0, 1, 2},
     {0, 1, 2}, {1, 2, 0},  {0, 1, 2},  {1, 2, 0}, {0, 1, 2},   {0, 1, 2},
 };
 
-ObjectPool<384, 64> Active::pool;
+ObjectPool<384, 128> Active::pool;
 
 Active::Active(int x, int y, int type_id) : FrameObject(x, y, type_id), collision(this)
 {
@@ -442,16 +443,36 @@ void Active::destroy()
 
 // Only the plain draw joins a run: an effect or a rotation (drawn through
 // the smoothing shader) binds its own program.
+// The quad is printed by what Image::quad makes it of (the place, the
+// scales, the picture's hotspot and size, and the layer's clip mapping,
+// which Layer::draw prints), after the same refusals, so the fingerprint
+// walk works no corners out.
 bool Active::draw_batched()
 {
     if (image == nullptr)
         return true;
     if (effect != 0 || angle != 0.0f)
         return false;
+    if (x_scale <= 0.0f || y_scale <= 0.0f)
+        return true;
+    if (image->texture == 0)
+        image->upload_texture();
+    if (image->texture == 0)
+        return true;
     const bool opaque = !(active_flags & TRANSPARENT) && blend_color.a == 255;
+    uint32_t sx, sy;
+    std::memcpy(&sx, &x_scale, 4);
+    std::memcpy(&sy, &y_scale, 4);
+    Render::print_sprite(
+        image->texture, !opaque, blend_color, uint64_t(uint32_t(x)) | uint64_t(uint32_t(y)) << 32,
+        uint64_t(sx) | uint64_t(sy) << 32,
+        uint64_t(uint16_t(image->hotspot_x)) | uint64_t(uint16_t(image->hotspot_y)) << 16 |
+            uint64_t(uint16_t(image->width)) << 32 | uint64_t(uint16_t(image->height)) << 48);
+    if (!Render::quads_are_drawn())
+        return true;
     float pos[8], uv[8];
     if (image->quad(x, y, angle, x_scale, y_scale, false, pos, uv))
-        Render::batch_quad(image->texture, !opaque, pos, uv, blend_color);
+        Render::add_quad(image->texture, !opaque, pos, uv, blend_color);
     return true;
 }
 

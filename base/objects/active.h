@@ -52,7 +52,13 @@ enum ActiveFlags : uint8_t {
 class Active : public FrameObject
 {
 public:
-    Animations *animations = nullptr;
+    // The second pair of lines (from byte 128; slots are aligned to pairs,
+    // which the processor fetches together) holds, beside the object's own
+    // fields, what the update's walk over every instance reads (the
+    // animation's state, its direction's data, the counter, the flash) and
+    // what the draw's walk reads (angle, scales, picture, the shape's box),
+    // so neither walk touches the slot's last pair.
+    Direction *direction_data = nullptr;
     uint8_t animation = 0;
     uint8_t forced_animation = 255;
     uint8_t current_animation = 0;
@@ -68,18 +74,21 @@ public:
     float x_scale = 1.0f, y_scale = 1.0f;
     uint8_t active_flags = 0;
     uint8_t last_direction = 255;
-    int action_x = 0, action_y = 0;
-    SpriteCollision collision;
-    Direction *direction_data = nullptr;
+    float flash_interval = 0.0f;
+    // On the line of the angle, the scales and the shape's box, which the
+    // draw's walk over every object reads with it.
     Image *image = nullptr;
-    float flash_time = 0.0f, flash_interval = 0.0f;
+    SpriteCollision collision;
+    Animations *animations = nullptr;
+    int action_x = 0, action_y = 0;
+    float flash_time = 0.0f;
     float fade_time = 0.0f, fade_duration = 0.0f;
 
-    // Instances start on a cache line: the events walk thousands of them a
-    // tick, and an instance's first fields then share one. A slot is the
+    // Instances start on a pair of cache lines: the events walk thousands
+    // of them a tick, and an instance's first fields then share one. A slot is the
     // class's own size: a big map holds 100,000 of them, and every byte of
     // them is memory its first load touches.
-    static ObjectPool<384, 64> pool;
+    static ObjectPool<384, 128> pool;
 
     Active(int x, int y, int type_id);
     ~Active() override;
@@ -120,6 +129,16 @@ public:
     }
     // Whether set_direction(dir, movement) changes nothing: the object faces
     // dir already, has no movement to tell and turns no picture with it.
+    // Asks for the lines the update reads (the first pair, the flags and
+    // the frame, and the second, the animation's state and the shape's box)
+    // ahead of it.
+    __attribute__((always_inline)) void ask_for_update() const
+    {
+        __builtin_prefetch(&flags);
+        __builtin_prefetch(&this->FrameObject::frame);
+        __builtin_prefetch(&direction_data);
+        __builtin_prefetch(&counter);
+    }
     bool faces(int dir) const
     {
         const int d = dir & 31;

@@ -13,6 +13,7 @@
 #include "generated/objects.h"
 #include "game/spine/access.h"
 #include "game/spine/runs.h"
+#include "watchedchanges.h"
 #include "game/editor/editor.h"
 #include "objects/active.h"
 #include "objects/luaext.h"
@@ -825,6 +826,32 @@ void Frames::event_func_2290()
 // walk would, all selected. The walks keep each list's objects of the two
 // kinds: a list as it was is selected whole as the walks leave it and only
 // those objects are turned.
+namespace
+{
+// Whether a kept list of one type's objects of a fixed kind all faced right
+// when last turned, turning none: while no turn of the type's objects
+// (watched_changes.turns) came since, turning them again changes nothing
+// and is left out.
+struct Settled {
+    bool all_facing = false;
+    uint64_t turns = 0;
+};
+
+void face_all_right(const std::vector<FrameObject *> &objects, int type, Settled &s)
+{
+    if (s.all_facing && s.turns == watched_changes.turns[type])
+        return;
+    bool turned = false;
+    for (FrameObject *o : objects)
+        if (!static_cast<Active *>(o)->faces(0)) {
+            o->set_direction(0, true);
+            turned = true;
+        }
+    s.all_facing = !turned;
+    s.turns = watched_changes.turns[type];
+}
+} // namespace
+
 void runs::fixed_directions(Frames *f)
 {
     if (!f->group_editor)
@@ -832,6 +859,7 @@ void runs::fixed_directions(Frames *f)
     const bool second = second_fixed_kind_applies(f);
     static LevelWalk walk;
     static std::vector<FrameObject *> first_kind[MAX_OBJECT_ID], second_kind[MAX_OBJECT_ID];
+    static Settled first_settled[MAX_OBJECT_ID], second_settled[MAX_OBJECT_ID];
     walk.start(f, 0.0, 0.0, 0.0, nullptr);
     std::bitset<MAX_OBJECT_ID> again;
     const QualifierList &group = f->qualifiers[LEVEL_OBJECTS];
@@ -840,11 +868,12 @@ void runs::fixed_directions(Frames *f)
         const size_t type = size_t(&list - f->instances);
         if (walk.unchanged(int(type))) {
             select_whole_by_place(list);
-            for (FrameObject *o : first_kind[type])
-                face_right(o);
+            face_all_right(first_kind[type], int(type), first_settled[type]);
         } else {
             first_kind[type].clear();
             second_kind[type].clear();
+            first_settled[type] = Settled();
+            second_settled[type] = Settled();
             each_alive_plainly(list, [&](FrameObject *o) {
                 if (fixed_kind(o, -1.0)) {
                     face_right(o);
@@ -860,7 +889,6 @@ void runs::fixed_directions(Frames *f)
     for (int n = 0; n < group.count && again.any(); n++) {
         const size_t type = size_t(group.lists[n] - f->instances);
         if (again[type])
-            for (FrameObject *o : second_kind[type])
-                face_right(o);
+            face_all_right(second_kind[type], int(type), second_settled[type]);
     }
 }

@@ -43,10 +43,18 @@ void (*walk_observer)(int entry, FrameObject *obj) = nullptr;
 
 // Every live instance of entry's list in creation order. The item array and
 // count are read afresh after each instance, since an update may add to it.
-template <class Update> static void walk(ObjectList **table, int entry, Update update)
+// Past a few thousand instances each is a miss the processor cannot guess:
+// the lines of the one AHEAD places on that the update reads are asked for
+// (ask; none by default).
+template <class Update, class Ask = void (*)(const FrameObject *)>
+static void walk(ObjectList **table, int entry, Update update,
+                 Ask ask = [](const FrameObject *) {})
 {
+    constexpr size_t AHEAD = 8;
     ObjectList &list = *table[entry];
     for (size_t i = 1; i < list.items.size(); i++) {
+        if (i + AHEAD < list.items.size())
+            ask(list.items[i + AHEAD].obj);
         FrameObject *obj = list.items[i].obj;
         if (obj->flags & DESTROYING)
             continue;
@@ -66,22 +74,25 @@ void Frames::update_objects()
         if (!(obj->flags & INACTIVE))
             static_cast<EditObject *>(obj)->update();
     });
+    auto ask = [](const FrameObject *obj) {
+        static_cast<const Active *>(obj)->ask_for_update();
+    };
     for (int i = VARIANT_KILL_FIRST; i < VARIANT_INACTIVE_FIRST; i++)
         walk(table, i, [](FrameObject *obj) {
             obj->update_kill();
             if (!(obj->flags & INACTIVE))
                 static_cast<Active *>(obj)->update();
-        });
+        }, ask);
     for (int i = VARIANT_INACTIVE_FIRST; i < VARIANT_STORE_FIRST; i++)
         walk(table, i, [](FrameObject *obj) {
             obj->update_inactive();
             if (!(obj->flags & INACTIVE))
                 static_cast<Active *>(obj)->update();
-        });
+        }, ask);
     walk(table, VARIANT_STORE_FIRST,
          [](FrameObject *obj) { static_cast<SteamObject *>(obj)->update(); });
     for (int i = VARIANT_PLAIN_FIRST; i < VARIANT_TUVO_FIRST; i++)
-        walk(table, i, [](FrameObject *obj) { static_cast<Active *>(obj)->update(); });
+        walk(table, i, [](FrameObject *obj) { static_cast<Active *>(obj)->update(); }, ask);
     walk(table, VARIANT_TUVO_FIRST,
          [](FrameObject *obj) { static_cast<TuvoObject *>(obj)->update(); });
     walk(table, VARIANT_SURFACE_FIRST,

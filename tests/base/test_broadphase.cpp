@@ -111,6 +111,42 @@ TEST(UniformGrid, QueriesVisitOnceAndStopOnFalse)
     g.remove(ib);
 }
 
+// The query that asks ahead visits what the plain one visits, in its
+// order, once each, and stops where it stops; it asks for items' data only.
+TEST(UniformGrid, TheQueryThatAsksAheadVisitsAsThePlainOne)
+{
+    struct Asking : Collect {
+        std::set<void *> asked;
+        void ask(void *data, bool) { asked.insert(data); }
+    };
+    UniformGrid g;
+    g.init(854, 480);
+    std::vector<int> data(300);
+    std::vector<int> items;
+    uint32_t seed = 5;
+    for (int &d : data) {
+        seed = seed * 1103515245u + 12345u;
+        const int x = int(seed >> 8) % 900 - 20, y = int(seed >> 4) % 520 - 20;
+        const int w = (seed & 7) == 0 ? 300 : 12;
+        int box[4] = {x, y, x + w, y + 12};
+        items.push_back(g.add(&d, box));
+    }
+    for (auto box : {std::vector<int>{0, 0, 854, 480}, std::vector<int>{100, 50, 500, 300},
+                     std::vector<int>{800, 400, 810, 410}}) {
+        for (int stop : {-1, 1, 40}) {
+            Collect plain;
+            Asking ahead;
+            plain.stop_after = ahead.stop_after = stop;
+            EXPECT_EQ(g.query(box.data(), plain), g.query_ahead(box.data(), ahead));
+            EXPECT_EQ(plain.seen, ahead.seen) << box[0] << "," << box[1] << " stop " << stop;
+            for (void *d : ahead.asked)
+                EXPECT_TRUE(d >= (void *)data.data() && d < (void *)(data.data() + data.size()));
+        }
+    }
+    for (int item : items)
+        g.remove(item);
+}
+
 TEST(UniformGrid, RemoveAfterAMoveLeavesNoTraceAndFreesTheIndexForReuse)
 {
     UniformGrid g, other;

@@ -395,6 +395,10 @@ TEST_F(ActiveTest, EveryActionOnThePlaceholderIsHarmless)
     // frame, no depth-ring links and no animation table.
     DefaultActive &d = default_active;
     FrameObject *p = &d;
+    // Its neighbours are box objects of a level-object type, which the
+    // sheet's walk would update as the Actives they are not (reading past
+    // their slots): the walk sees no lists, as in the other scenes.
+    std::fill(std::begin(frame.update_variants), std::end(frame.update_variants), &no_instances);
     const uint32_t flags = d.flags;
     const uint8_t active_flags = d.active_flags;
     BoxObject *near = add(-5, -5);

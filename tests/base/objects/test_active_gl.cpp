@@ -481,6 +481,9 @@ TEST_F(ActiveCrowd, AKeptPictureOfTheLayersIsTheirPictureDrawnAnew)
         {"only the layer above changes", [&] { above->x += 20; }, false},
         {"a cell takes another image", [&] { sprites[700]->image = images[0]; }, true},
         {"a sprite moves by a pixel", [&] { sprites[40]->x += 1; }, true},
+        {"a sprite moves down by a pixel", [&] { sprites[50]->y += 1; }, true},
+        {"a sprite's width scales alone", [&] { sprites[51]->x_scale = 0.5f; }, true},
+        {"a sprite's height scales alone", [&] { sprites[52]->y_scale = 0.5f; }, true},
         {"a sprite is tinted", [&] { sprites[41]->blend_color = BaseColor(1, 2, 3); }, true},
         {"a texture's pixels change in place",
          [&] {
@@ -516,6 +519,9 @@ TEST_F(ActiveCrowd, AKeptPictureOfTheLayersIsTheirPictureDrawnAnew)
          [&] { frame.add_object(more[1].make(410, 230, 0), 0); }, true},
         {"a sprite goes to the layer above", [&] { sprites[47]->set_layer(1); }, true},
         {"an image's hotspot moves", [&] { images[1]->hotspot_x = 3; }, true},
+        {"an image's other hotspot coordinate moves", [&] { images[1]->hotspot_y = 4; }, true},
+        // Its pixels stay, rows as wide: the quad takes its texture in fewer rows.
+        {"an image is made shorter", [&] { images[0]->height = 7; }, true},
         {"a sprite is turned", [&] { sprites[48]->set_angle(90.0f, 0); }, true,
          [&] { sprites[48]->set_angle(0.0f, 0); }},
         {"a sprite takes an effect", [&] { sprites[49]->set_shader(21); }, true,

@@ -14,6 +14,7 @@
 #include "game/spine/access.h"
 #include "layer.h"
 #include "run.h"
+#include "watchedchanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -399,6 +400,11 @@ TEST_F(SkippedWalks, EachChangeOfWhatTheyReadIsFollowed)
              b->set_direction(16, true);
              return (FrameObject *)nullptr;
          }, 8, 0, 0, true, false},
+        {"c, of the second kind, turned away by a setter the count leaves out",
+         [](SkippedWalks &, Active *, Active *, Active *c, FrameObject *) {
+             c->set_direction(16, true);
+             return (FrameObject *)nullptr;
+         }, 8, 0, 0, true, false},
         {"a moved off the cursor's cell",
          [](SkippedWalks &, Active *a, Active *, Active *, FrameObject *) {
              val(a, D) = 6.0;
@@ -476,6 +482,21 @@ TEST_F(SkippedWalks, EachChangeOfWhatTheyReadIsFollowed)
         EXPECT_EQ(std::count(border.begin(), border.end(), a) == 1, c.a_on_border)
             << "on the border";
     }
+}
+
+// The fixed directions leave out the turns of a type's objects that all
+// faced right while no turn of the type came since. A movement made for an
+// object is an input of whether it faces right (Active::faces), so it
+// counts as a turn; one it has already does not.
+TEST_F(SkippedWalks, AMovementMadeForAnObjectCountsAsATurnOfItsType)
+{
+    Active *b = wall(7, 7, -1.0);
+    const uint64_t before = watched_changes.turns[b->type_id];
+    b->get_movement();
+    EXPECT_GT(watched_changes.turns[b->type_id], before);
+    const uint64_t made = watched_changes.turns[b->type_id];
+    b->get_movement();
+    EXPECT_EQ(watched_changes.turns[b->type_id], made) << "the movement it has already";
 }
 
 } // namespace
