@@ -729,6 +729,36 @@ TEST_F(SampleLevels, PushesHolesAndUndo)
     EXPECT_EQ(lua_text("sample_won"), "0");
 }
 
+// A push needs free floor beyond the block: a block pushed into a wall, into
+// another block or past the room's inner edge stays, and so does the
+// player; the push before each of them moves both.
+TEST_F(SampleLevels, ABlockPushedAgainstAWallABlockOrTheEdgeStays)
+{
+    const struct {
+        const char *what, *level;
+        std::vector<const char *> moves;
+        const char *player, *blocks;
+    } rows[] = {
+        // 5level: blocks at 3,3 and 3,4, a wall at 5,4.
+        {"into a wall", "5level", {"down", "right", "right"}, "3,4", "3,3 4,4"},
+        {"into a block", "5level", {"up", "right", "down"}, "3,2", "3,3 3,4"},
+        // 4level: the block at 3,2, the room's inner cells rows 1 to 3.
+        {"past the edge", "4level", {"down", "right", "right", "up", "up"}, "3,2", "3,1"},
+        {"the push before it", "4level", {"down", "right", "right", "up"}, "3,2", "3,1"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        load(row.level);
+        for (const char *m : row.moves)
+            command(m);
+        EXPECT_EQ(player_cell(), row.player);
+        EXPECT_EQ(lua_text("(function() local t = {} for _, u in ipairs(sample.units) do "
+                           "if u.kind == 'block' then t[#t + 1] = u.x .. ',' .. u.y end end "
+                           "table.sort(t) return table.concat(t, ' ') end)()"),
+                  row.blocks);
+    }
+}
+
 // A restart as the game makes it: the question's "yes" runs the restart
 // loop, whose transition rebuilds the level over the next ticks. The level
 // comes back whole and every move of the recorded list still works.
