@@ -278,7 +278,7 @@ TEST_F(Proxy, AlterableKeys)
     RUN_STEPS(steps);
     EXPECT_EQ(box->alterables->values[2], 2.25);
     EXPECT_EQ(box->alterables->values[3], 7.0);
-    EXPECT_EQ(box->alterables->strings.values[1], "5");
+    EXPECT_EQ(box->alterables->string(1), "5");
     EXPECT_EQ(box->alterables->flags, 0x80000000u);
 
     // A script's write of a watched value or of a flag counts as a change
