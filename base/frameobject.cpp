@@ -8,20 +8,57 @@
 #include "watchedchanges.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 void (*release_script_proxies)(FrameObject *obj) = nullptr;
 
 AlterablePool alterable_pool = {nullptr, 32, 0, 0};
+AlterableStrings alterable_strings;
+static_assert(std::is_trivially_destructible<AlterableStrings>::value,
+              "kept past static destruction");
+
+uint32_t AlterableStrings::take()
+{
+    uint32_t slot = free_head;
+    if (slot != 0) {
+        free_head = blocks[slot / BLOCK][slot % BLOCK].next_free;
+    } else {
+        if (next_unused / BLOCK == block_count) {
+            if (block_count == MOST_BLOCKS)
+                throw std::bad_alloc();
+            // Raw storage, as the record pool's: a slot's string is made
+            // when it is handed out.
+            blocks[block_count] =
+                static_cast<Slot *>(aligned_block(BLOCK * sizeof(Slot), alignof(Slot)));
+            block_count++;
+        }
+        slot = next_unused++;
+    }
+    new (&at(slot)) std::string();
+    live++;
+    return slot;
+}
+
+void AlterableStrings::release(uint32_t slot)
+{
+    Slot &s = blocks[slot / BLOCK][slot % BLOCK];
+    s.text.~basic_string();
+    s.next_free = free_head;
+    free_head = slot;
+    live--;
+}
 
 Alterables *Alterables::create()
 {
     if (alterable_pool.free_head == nullptr) {
         int n = alterable_pool.next_size;
-        alterable_pool.next_size = std::min(2 * n, int(POOL_LARGEST_BLOCK));
-        alterable_pool.blocks++;
-        // Raw storage: records are constructed when handed out.
+        // Raw storage: records are constructed when handed out. A failing
+        // allocation leaves the pool as it was.
         Alterables *block = static_cast<Alterables *>(
             aligned_block(n * sizeof(Alterables), alignof(Alterables)));
+        alterable_pool.next_size = std::min(2 * n, int(POOL_LARGEST_BLOCK));
+        alterable_pool.blocks++;
         for (int i = n - 1; i >= 1; i--) {
             block[i].pool_next = alterable_pool.free_head;
             alterable_pool.free_head = &block[i];
@@ -35,8 +72,42 @@ Alterables *Alterables::create()
     return new (record) Alterables();
 }
 
+uint32_t AlterableStrings::shared(const std::string *text)
+{
+    if (shared_hint < shared_count && shared_texts[shared_hint] == text)
+        return shared_hint | SHARED;
+    // Programs have a few dozen such texts.
+    uint32_t i = 0;
+    while (i < shared_count && shared_texts[i] != text)
+        i++;
+    if (i == shared_count) {
+        if (shared_count == shared_room) {
+            const uint32_t room = shared_room == 0 ? 64 : 2 * shared_room;
+            const std::string **grown = new const std::string *[room];
+            std::copy(shared_texts, shared_texts + shared_count, grown);
+            delete[] shared_texts;
+            shared_texts = grown;
+            shared_room = room;
+        }
+        shared_texts[shared_count++] = text;
+    }
+    shared_hint = i;
+    return i | SHARED;
+}
+
+void Alterables::share_string(int i, const std::string *text)
+{
+    const uint32_t slot = string_slots[i];
+    if (slot != 0 && !(slot & AlterableStrings::SHARED))
+        alterable_strings.release(slot);
+    string_slots[i] = alterable_strings.shared(text);
+}
+
 void Alterables::destroy()
 {
+    for (uint32_t &slot : string_slots)
+        if (slot != 0 && !(slot & AlterableStrings::SHARED))
+            alterable_strings.release(slot);
     this->~Alterables();
     pool_next = alterable_pool.free_head;
     alterable_pool.free_head = this;

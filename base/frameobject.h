@@ -23,23 +23,123 @@ struct CollisionBase;
 class InstanceCollision;
 struct ShaderParameters;
 
-struct AlterableStrings {
-    std::string values[10];
-};
+// The alterable strings' storage: slots in blocks that never move, so a
+// string read stays where it is until its record lets it go. A record
+// takes a slot for a string on its first write: a level's units write one
+// or two of their ten, and ten strings of every record were most of a big
+// map's fresh memory. Until then a string may read a text that never
+// changes nor goes (a type's initial string), kept once for every record.
+class AlterableStrings
+{
+public:
+    // Marks the slots that name a shared text.
+    static constexpr uint32_t SHARED = 0x80000000u;
+    static constexpr uint32_t BLOCK = 4096;
+    // Room for 268 million strings, more than memory holds; the table is
+    // constant-initialised, so records made during static initialisation
+    // find it.
+    static constexpr uint32_t MOST_BLOCKS = 65536;
 
-// Records start on a cache line, so the values the events test together
-// (A to H, I to P) each share one.
+    // A fresh empty string's slot, never 0.
+    uint32_t take();
+    void release(uint32_t slot);
+    std::string &at(uint32_t slot) { return blocks[slot / BLOCK][slot % BLOCK].text; }
+    // The SHARED slot that reads text, which lives as long as the program.
+    uint32_t shared(const std::string *text);
+    const std::string &shared_text(uint32_t slot) const
+    {
+        return *shared_texts[slot & ~SHARED];
+    }
+    // The empty string every unwritten slot reads.
+    static const std::string &empty()
+    {
+        static const std::string none;
+        return none;
+    }
+    // Slots handed out and not released; for leak checks.
+    size_t live_count() const { return live; }
+
+private:
+    union Slot {
+        std::string text;
+        uint32_t next_free;
+        Slot() {}
+        ~Slot() {}
+    };
+    Slot *blocks[MOST_BLOCKS] = {};
+    uint32_t block_count = 0;
+    // Slot 0 stands for "never written" and is never handed out.
+    uint32_t next_unused = 1;
+    uint32_t free_head = 0;
+    size_t live = 0;
+    const std::string **shared_texts = nullptr;
+    uint32_t shared_count = 0, shared_room = 0;
+    // The shared text found last, which the next record of a type asks
+    // for again.
+    uint32_t shared_hint = 0;
+};
+extern AlterableStrings alterable_strings;
+
+// Values A to Z, the flags and strings A to J. Records start on a cache
+// line, so the values the events test together (A to H, I to P) each share
+// one; a record is four lines.
 struct alignas(64) Alterables {
-    AlterableStrings strings;
-    double values[26];
+    union {
+        double values[26];
+        Alterables *pool_next; // while in the pool's free list
+    };
     uint32_t flags;
-    Alterables *pool_next;
+    // Each string's slot in alterable_strings, 0 before its first write.
+    uint32_t string_slots[10];
+
+    const std::string &string(int i) const
+    {
+        const uint32_t slot = string_slots[i];
+        if (slot == 0)
+            return AlterableStrings::empty();
+        return slot & AlterableStrings::SHARED ? alterable_strings.shared_text(slot)
+                                               : alterable_strings.at(slot);
+    }
+    // String i to write to, made on its first write with what it read.
+    std::string &string_to_write(int i)
+    {
+        const uint32_t slot = string_slots[i];
+        if (slot == 0 || slot & AlterableStrings::SHARED) {
+            const uint32_t made = alterable_strings.take();
+            if (slot != 0)
+                alterable_strings.at(made) = alterable_strings.shared_text(slot);
+            string_slots[i] = made;
+        }
+        return alterable_strings.at(string_slots[i]);
+    }
+    // String i reads text, which lives as long as the program, until its
+    // next write.
+    void share_string(int i, const std::string *text);
+    // The empty string written to a string without a slot of its own
+    // leaves it without one: it reads empty either way.
+    void set_string(int i, const char *text, size_t length)
+    {
+        uint32_t &slot = string_slots[i];
+        if (slot == 0 || slot & AlterableStrings::SHARED) {
+            if (length == 0) {
+                slot = 0;
+                return;
+            }
+            slot = alterable_strings.take();
+        }
+        alterable_strings.at(slot).assign(text, length);
+    }
+    void set_string(int i, const std::string &text)
+    {
+        set_string(i, text.data(), text.size());
+    }
 
     // A cleared record from alterable_pool.
     static Alterables *create();
-    // Empties the strings and returns the record to the pool.
+    // Lets the strings go and returns the record to the pool.
     void destroy();
 };
+static_assert(sizeof(Alterables) == 256, "a record is four cache lines");
 
 struct AlterablePool {
     Alterables *free_head;

@@ -245,10 +245,8 @@ void convert_path_in_place(std::string &s)
 {
     if (s.compare(0, 3, "./\\") == 0)
         s.replace(0, 3, "./");
-    for (char &c : s) {
-        if (c == '\\')
-            c = '/';
-    }
+    for (size_t i = s.find('\\'); i != std::string::npos; i = s.find('\\', i + 1))
+        s[i] = '/';
     if (s.size() >= 11 && s.compare(2, 9, "Data/Temp") == 0)
         s = get_own_temp_dir() + s.substr(11);
 }

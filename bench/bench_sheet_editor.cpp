@@ -73,6 +73,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace sheet;
@@ -1173,7 +1174,11 @@ bool on_canvas()
 } // namespace bigmap
 
 // The map opened from the level list, three times: the click's ticks to
-// the canvas's first picture. Goal: 1 s.
+// the canvas's first picture. Goal: 1 s, the first open of the process
+// too, which makes the objects' storage that the later ones reuse: its
+// wall time, the process's CPU time over it (every thread's: the software
+// GL draws on threads of its own) and the fresh memory it touched (minor
+// page faults) are given apart from the later opens' mean.
 static void BM_OpenBigMap(benchmark::State &state)
 {
     if (!bigmap::at_level_list()) {
@@ -1183,6 +1188,12 @@ static void BM_OpenBigMap(benchmark::State &state)
     if (bigmap::menu() == "editor")
         bigmap::back_to_level_list();
     std::vector<double> ms;
+    auto cpu_ms = [](const rusage &u) {
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+    };
+    rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         bigmap::open_level();
@@ -1190,12 +1201,24 @@ static void BM_OpenBigMap(benchmark::State &state)
                          std::chrono::steady_clock::now() - start)
                          .count());
         state.PauseTiming();
+        if (ms.size() == 1) {
+            getrusage(RUSAGE_SELF, &after);
+            state.counters["first_cpu_ms"] = cpu_ms(after) - cpu_ms(before);
+            state.counters["first_fresh_mb"] =
+                double(after.ru_minflt - before.ru_minflt) * double(sysconf(_SC_PAGESIZE)) /
+                (1024.0 * 1024.0);
+        }
         state.counters["objects"] = double(static_frames.instances[TYPE_OBJECT001_21].size());
         bigmap::back_to_level_list();
         state.ResumeTiming();
     }
-    // The first open makes the objects' storage; the later ones reuse it.
     state.counters["first_ms"] = ms.empty() ? 0.0 : ms.front();
+    if (ms.size() > 1) {
+        double later = 0.0;
+        for (size_t i = 1; i < ms.size(); i++)
+            later += ms[i];
+        state.counters["later_ms"] = later / double(ms.size() - 1);
+    }
     state.counters["goal_ms"] = 1000.0;
 }
 BENCHMARK(BM_OpenBigMap)->Iterations(3)->Unit(benchmark::kMillisecond);

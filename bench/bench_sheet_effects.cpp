@@ -103,7 +103,7 @@ void BM_EffectsAndParticles(benchmark::State &state)
                                         "pollen", "stars",   "rain", "leaves", "world"};
     for (int i = 0; i < 500; i++) {
         FrameObject *p = frame.add_object(create_levelparticle_224(i % 854, i % 480), 1);
-        p->alterables->strings.values[A] = kinds[i % 10];
+        p->alterables->set_string(A, kinds[i % 10]);
         val(p, A) = 1;
     }
     const size_t allocs_before = allocation_count();

@@ -110,9 +110,9 @@ static void BM_LoadFullRoom(benchmark::State &state)
     frame.on_frame_1_init();
     frame.group_play = 1;
     FrameObject *general = last(&frame, TYPE_DATAGENERAL_1);
-    string(general, B) = "bench";
-    string(general, C) = "0level";
-    string(general, H) = "en";
+    set_string(general, B, "bench");
+    set_string(general, C, "0level");
+    set_string(general, H, "en");
     value(general, J) = 24.0;
     value(general, K) = 35.0;
     value(general, M) = 20.0;

@@ -90,7 +90,7 @@ static void BM_LevelLoopsPerTick(benchmark::State &state)
             frame.add_object(creators[i % types]((i % 35) * 24, (i / 35) * 24), 0);
         value(u, O) = 12.0; // far: mode 1 requests nothing
         if (i % 20 == 0)
-            string(u, G) = "a=b";
+            set_string(u, G, "a=b");
         units.push_back(u);
     }
     for (int i = 0; i < 100; i++) {

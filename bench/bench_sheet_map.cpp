@@ -38,7 +38,7 @@ void set_up()
                                 "function dointro() end function allisdone() end "
                                 "function mapcursor_idle() end function particles() end");
     static_frames.group_play = 1;
-    str(holder(TYPE_DATAEDITOR_194), C) = "ingame";
+    set_string(holder(TYPE_DATAEDITOR_194), C, "ingame");
     val(holder(TYPE_DATAEDITOR_194), R) = 1;
     val(holder(TYPE_DATAGENERAL_1), J) = 24;
 }
@@ -129,7 +129,7 @@ void BM_EndingStageThreeTick(benchmark::State &state)
     });
     remake(TYPE_LEVELPARTICLE_224, 500, [&](int i) {
         FrameObject *p = frame.add_object(create_levelparticle_224(300 + i % 100, 200), 1);
-        str(p, A) = "allisdone";
+        set_string(p, A, "allisdone");
     });
     FrameObject *ending = holder(TYPE_DATAENDING_253);
     val(ending, A) = 3;

@@ -90,7 +90,8 @@ end
     frame.group_editor = 0;
     frame.group_title = 0;
     frame.group_play = 1;
-    static_frames.instances[TYPE_DATAEDITOR_194].back->alterables->strings.values[2] = "ingame";
+    Alterables *editor = static_frames.instances[TYPE_DATAEDITOR_194].back->alterables;
+    editor->set_string(2, "ingame");
     value(TYPE_DATAGENERAL_1, J) = 24.0;
 }
 

@@ -532,7 +532,7 @@ int lua_strings_index(lua_State *L)
         lua_pushliteral(L, "");
         return 1;
     }
-    const std::string &s = a->strings.values[i - 1];
+    const std::string &s = a->string(int(i - 1));
     lua_pushlstring(L, s.data(), s.size());
     return 1;
 }
@@ -546,7 +546,7 @@ int lua_strings_newindex(lua_State *L)
     size_t length;
     const char *s = luaL_checklstring(L, 3, &length);
     if (i >= 1 && i <= 10)
-        a->strings.values[i - 1].assign(s, length);
+        a->set_string(int(i - 1), s, length);
     return 0;
 }
 

@@ -21,7 +21,7 @@ void assign_initial(Alterables *record, const InitialValue *values, int value_co
     for (int i = 0; i < value_count; i++)
         record->values[values[i].index] = values[i].value;
     for (int i = 0; i < string_count; i++)
-        record->strings.values[strings[i].index] = *strings[i].text;
+        record->share_string(strings[i].index, strings[i].text);
 }
 
 namespace

@@ -688,7 +688,7 @@ void Frames::event_func_2256()
                peek(o, E) == peek(p, E);
     });
     if (found != nullptr)
-        str(p, A) = std::string(str(found, C));
+        set_string(p, A, std::string(str(found, C)));
 }
 
 // ---- Path set-up, parked markers, the canvas shown -----------------------------

@@ -100,7 +100,7 @@ void start_drag(Frames *f, Kind kind)
         const int layer = to_int(val(obj, I)), x = to_int(val(obj, D)), y = to_int(val(obj, E));
         const int tx = map ? map->get_tile_x(layer, x, y) : -1;
         const int ty = map ? map->get_tile_y(layer, x, y) : -1;
-        str(cur, A) = fast_itoa(tx) + "," + fast_itoa(ty);
+        set_string(cur, A, fast_itoa(tx) + "," + fast_itoa(ty));
         val(cur, G) = 1.0;
         val(cur, U) = val(obj, I);
         set_value(ed, N, handle(obj));

@@ -82,7 +82,7 @@ std::string storable(const std::string &target, const char *where)
 void pair_targets(const Slot &thumbs, const Slot &buttons, bool show)
 {
     for (int k = 0; k < thumbs.count; k++) {
-        str(thumbs.items[k], A) = str(buttons.items[k % buttons.count], A);
+        set_string(thumbs.items[k], A, str(buttons.items[k % buttons.count], A));
         if (show)
             thumbs.items[k]->set_visible(true);
     }
@@ -299,9 +299,10 @@ void Frames::loop_loadhotbar_0()
         val(b, D) = ini == nullptr ? 0 : ini->get_value_int("hotbar", n + "X", 0);
         val(b, E) = ini == nullptr ? 0 : ini->get_value_int("hotbar", n + "Y", 0);
         val(b, C) = ini == nullptr ? 0 : ini->get_value_int("hotbar", n + "fixed", 0);
-        str(b, A) = ini == nullptr
-                        ? std::string()
-                        : storable(ini->get_string("hotbar", n + "target"), "loadhotbar");
+        set_string(b, A,
+                   ini == nullptr
+                       ? std::string()
+                       : storable(ini->get_string("hotbar", n + "target"), "loadhotbar"));
     }
     pair_targets(thumbs, buttons, false);
     tell_thumbnail(this, buttons, thumbs, i);
@@ -345,7 +346,7 @@ void Frames::loop_clear_hotbar_0()
     each(this, TYPE_EDITORHOTBARBUTTON_351, [](FrameObject *o) {
         if (!has_alterables(o))
             return;
-        str(o, A).clear();
+        set_string(o, A, std::string());
         val(o, C) = 0.0;
         val(o, D) = -1.0;
         val(o, E) = -1.0;
@@ -406,16 +407,16 @@ void Frames::loop_hotbar_updatequeue_0()
     FrameObject *e4 = editor4(this);
     if (!has_alterables(e4))
         return;
-    str(e4, B) = str(e4, A);
+    set_string(e4, B, str(e4, A));
     val(e4, F) = val(e4, D);
     val(e4, G) = val(e4, E);
     FrameObject *first = buttons.front();
-    str(e4, A) = str(first, A);
+    set_string(e4, A, str(first, A));
     val(e4, D) = val(first, D);
     val(e4, E) = val(first, E);
     for (int k = 0; k < buttons.count; k++) {
         FrameObject *b = buttons.items[k];
-        str(b, A) = str(e4, B);
+        set_string(b, A, str(e4, B));
         val(b, D) = val(e4, F);
         val(b, E) = val(e4, G);
     }

@@ -394,12 +394,12 @@ void Frames::event_func_2337()
     if (!button || !thumb || tutorial(this))
         return;
     each_holding(this, TYPE_EDITORHOTBARBUTTON_351, B, slot, [](FrameObject *o) {
-        str(o, A).clear();
+        set_string(o, A, std::string());
         val(o, D) = -1.0;
         val(o, E) = -1.0;
     });
     each_holding(this, TYPE_EDITORTHUMBNAILHOTBAR_353, B, slot, [](FrameObject *o) {
-        str(o, A).clear();
+        set_string(o, A, std::string());
         hide(o);
     });
 }

@@ -93,13 +93,14 @@ void Frames::foreach_removequickbar_351_2_0()
                  [&](FrameObject *) { any = true; });
     if (!any)
         return;
-    str(slot, A).clear();
+    set_string(slot, A, std::string());
     val(slot, D) = -1.0;
     val(slot, E) = -1.0;
-    each_holding(this, TYPE_EDITORTHUMBNAILHOTBAR_353, B, val(slot, B), [](FrameObject *o) {
-        str(o, A).clear();
-        o->set_visible(false);
-    });
+    each_holding(this, TYPE_EDITORTHUMBNAILHOTBAR_353, B, val(slot, B),
+                 [](FrameObject *o) {
+                     set_string(o, A, std::string());
+                     o->set_visible(false);
+                 });
     val(slot, C) = 0.0;
 }
 
@@ -127,9 +128,9 @@ void record_selector_target(Frames *frame, FrameObject *button)
         val(target, U) = val(button, G);
         val(target, V) = val(button, H);
         val(target, W) = handle(button);
-        str(target, G) = str(button, A);
+        set_string(target, G, str(button, A));
     }
-    str(last(frame, TYPE_DATAEDITOR4_352), C).clear();
+    set_string(last(frame, TYPE_DATAEDITOR4_352), C, std::string());
 }
 
 } // namespace

@@ -259,8 +259,8 @@ void Frames::event_func_290()
     FrameObject *log = play_log(this);
     if (!has_alterables(log))
         return;
-    str(log, C) = play_time_stamp(val(log, D));
-    str(log, D) = play_time_stamp(val(log, E));
+    set_string(log, C, play_time_stamp(val(log, D)));
+    set_string(log, D, play_time_stamp(val(log, E)));
 }
 
 // new: the music channel is silenced unless the ending plays.

@@ -894,7 +894,7 @@ void Frames::event_func_125()
 {
     const int i = fast_loops[LOOP_LOADIMAGES].index;
     new_background_image(this, i);
-    std::string &names = string(last(this, TYPE_DATAGENERAL5_348), A);
+    std::string &names = string_to_write(last(this, TYPE_DATAGENERAL5_348), A);
     names += image_name(this, i) + ",";
 }
 

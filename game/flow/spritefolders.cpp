@@ -7,7 +7,6 @@
 #include "quillog.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 std::string sprite_folder(Frames *f, SpriteFolder folder, const char *what)
@@ -31,10 +30,13 @@ namespace
 // same few sprites on thousands of objects, and each guard walks every
 // folder of the path on disk. A link planted since takes effect from the
 // next tick.
+struct Name {
+    std::string root, file, path;
+};
 struct Passed {
     const Frames *frame = nullptr;
     int tick = -1;
-    std::vector<std::pair<std::string, std::string>> names; // root + file, path
+    std::vector<Name> names;
 };
 Passed passed;
 
@@ -51,10 +53,9 @@ bool sprite_file(Frames *f, SpriteFolder folder, const std::string &file,
         passed.tick = f->update_count;
         passed.names.clear();
     }
-    const std::string key = root + '\0' + file;
-    for (const auto &p : passed.names)
-        if (p.first == key) {
-            out = p.second;
+    for (const Name &p : passed.names)
+        if (p.file == file && p.root == root) {
+            out = p.path;
             return true;
         }
     if (!guarded_join(root, file, out, what))
@@ -62,6 +63,6 @@ bool sprite_file(Frames *f, SpriteFolder folder, const std::string &file,
     // A tick names few sprites; a script that names thousands starts over.
     if (passed.names.size() >= 64)
         passed.names.clear();
-    passed.names.emplace_back(key, out);
+    passed.names.push_back(Name{root, file, out});
     return true;
 }

@@ -63,7 +63,7 @@ void sound_slot(Frames *f, Letter slot)
 {
     if (!any_turn(f))
         return;
-    std::string &pending = string(last(f, TYPE_DATAGENERAL2_153), slot);
+    std::string &pending = string_to_write(last(f, TYPE_DATAGENERAL2_153), slot);
     if (pending.empty() || pending == "silent")
         return;
     play_sound(f, pending);
@@ -74,7 +74,7 @@ void silent_slot(Frames *f, Letter slot)
 {
     if (!any_turn(f))
         return;
-    std::string &pending = string(last(f, TYPE_DATAGENERAL2_153), slot);
+    std::string &pending = string_to_write(last(f, TYPE_DATAGENERAL2_153), slot);
     if (pending == "silent")
         pending.clear();
 }

@@ -254,7 +254,7 @@ void Frames::loop_ctile_0()
     if (qualifier_by_handle(this, CHANGEABLE, temp) != nullptr) {
         // The name's own sprite decides, so a type without one does not
         // keep the types after it from theirs.
-        std::string &sprite = string(last(this, TYPE_DATAEDITOR_194), H);
+        std::string &sprite = string_to_write(last(this, TYPE_DATAEDITOR_194), H);
         sprite = tiles_key(this, name + "_image");
         if (!sprite.empty())
             start_loop(LOOP_CTILE_IMAGE, DIRECTIONS);

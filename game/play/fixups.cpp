@@ -181,8 +181,8 @@ void Frames::event_func_1916()
     each_of(this, 1, [state](FrameObject *o) {
         if (!has_alterables(o) || str(o, C) != "cursor")
             return;
-        str(o, D) = "327level";
-        str(o, E) = "whoa";
+        set_string(o, D, "327level");
+        set_string(o, E, "whoa");
         val(o, N) = 2.0;
         val(o, L) = state;
         val(o, M) = 0.0;

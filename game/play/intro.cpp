@@ -501,7 +501,7 @@ void Frames::event_func_1783()
         [&](FrameObject *o) {
             if (first == nullptr)
                 first = o;
-            str(o, B) = str(o, A);
+            set_string(o, B, str(o, A));
         });
     if (first == nullptr)
         return;

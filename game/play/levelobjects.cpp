@@ -105,7 +105,7 @@ void Frames::foreach_decor_328_2_0()
     }
     FrameObject *unit = referred_in(value(decor, A), 0);
     if (unit != nullptr && value(decor, B) == 0.0) {
-        string(unit, H).clear();
+        set_string(unit, H, std::string());
         decor->destroy();
     }
 }

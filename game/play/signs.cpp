@@ -130,14 +130,14 @@ void Frames::foreach_handlespecials_265_2_0()
         return;
     comma->set(string(obj, F));
     equals->set(string(obj, F));
-    string(obj, B) = comma->get_element(1);
+    set_string(obj, B, comma->get_element(1));
     if (open() &&
         (equals->get_element(1) == "sign" || equals->get_element(1) == "sign_lang"))
-        string(obj, B) = equals->get_element(1);
+        set_string(obj, B, equals->get_element(1));
     if (open() && comma->get_element(1) == "controls")
         handle_special(this, obj, comma->get_element(1), comma, 2, 2);
     if (open() && comma->get_element(1) == "level") {
-        string(obj, D) = comma->get_element(2);
+        set_string(obj, D, comma->get_element(2));
         handle_special(this, obj, comma->get_element(1), comma, 2, 9);
     }
     if (open() && comma->get_element(1) == "level") {

@@ -212,8 +212,9 @@ void Frames::event_func_1667()
     if (!group_play || !display_ending(this))
         return;
     each_alive(
-        this, TYPE_LEVELPARTICLE_224, [](FrameObject *p) { return str(p, A) == "flower"; },
-        [](FrameObject *p) { str(p, A) = "flowergone"; });
+        this, TYPE_LEVELPARTICLE_224,
+        [](FrameObject *p) { return str(p, A) == "flower"; },
+        [](FrameObject *p) { set_string(p, A, "flowergone"); });
 }
 
 void Frames::event_func_1668()
@@ -298,7 +299,7 @@ void Frames::event_func_1674()
     p->set_x(MTRandom::get_int(0, width));
     p->set_y(0);
     val(p, C) = MTRandom::get_int(100, 300) * 0.05;
-    str(p, A) = "confetti";
+    set_string(p, A, "confetti");
     set_flag(p, 1, true);
     val(p, F) = MTRandom::get_int(0, 359);
     p->set_direction(1, true);
@@ -325,7 +326,7 @@ void Frames::event_func_1677()
     const double a = clock_ms(this) * 0.4;
     p->set_x(to_int(width * 0.5 + cos_degrees(a) * 24.0));
     p->set_y(to_int(height * 0.5 + sin_degrees(a) * -24.0));
-    str(p, A) = "flower";
+    set_string(p, A, "flower");
     val(p, F) = MTRandom::get_int(0, 359);
     p->set_direction(4, true);
     active(p)->set_scale(0.1f, scale_quality(this));

@@ -761,7 +761,7 @@ void Frames::loop_ending_done_particle_0()
     val(p, D) = val(b, D) + cosd(angle) * (val(b, F) * 49.0 * 1.44);
     val(p, E) = val(b, E) + sind(angle) * (val(b, F) * -49.0 * 1.44);
     val(p, A) = 1.0;
-    str(p, A) = "allisdone";
+    set_string(p, A, "allisdone");
     p->set_direction(31, true);
     val(p, C) = -5.0;
     Active *back = last<Active>(this, TYPE_BACKGROUNDIMAGE_242);

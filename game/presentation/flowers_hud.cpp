@@ -145,7 +145,7 @@ void celebrate(Frames *f, double mode)
     val(s, F) = roll(-25, 25) * 0.1;
     val(s, O) = row;
     val(s, G) = 1.0;
-    str(s, A) = "AllDone";
+    set_string(s, A, "AllDone");
 }
 
 } // namespace
@@ -207,7 +207,7 @@ void Frames::event_func_2773()
 {
     each_alive(
         this, TYPE_LEVEL_85, [](FrameObject *o) { return str(o, I).empty(); },
-        [](FrameObject *o) { str(o, I) = str(o, J); });
+        [](FrameObject *o) { set_string(o, I, str(o, J)); });
 }
 
 void Frames::event_func_2774()

@@ -155,10 +155,12 @@ void Frames::KS_loadsprite_groups()
     const int direction = to_int(arg(3));
     const SpriteFolder folder =
         LuaObject::get_bool(4) == 1 ? SpriteFolder::WORLD : SpriteFolder::SHARED;
+    // A level's load dresses every unit so: the names and the path keep
+    // their buffers from one frame to the next.
+    std::string file = name + "_1.png", path;
     for (int k = 0; k < 3; k++) {
-        std::string path;
-        if (!sprite_file(this, folder, name + "_" + fast_itoa(k + 1) + ".png", path,
-                         "KS_loadsprite"))
+        file[name.size() + 1] = char('1' + k);
+        if (!sprite_file(this, folder, file, path, "KS_loadsprite"))
             return;
         load_frame(obj, path, direction, k);
     }

@@ -49,7 +49,7 @@ std::vector<FrameObject *> slot_thumbnails(Frames *f, double slot)
 
 void empty_thumbnail(FrameObject *thumb)
 {
-    str(thumb, A).clear();
+    set_string(thumb, A, std::string());
     thumb->set_visible(false);
 }
 
@@ -89,7 +89,7 @@ void Frames::KS_hotbar_empty_groups()
     for (FrameObject *thumb : slot_thumbnails(this, val(buttons.front(), B)))
         empty_thumbnail(thumb);
     for (FrameObject *button : buttons) {
-        str(button, A).clear();
+        set_string(button, A, std::string());
         val(button, D) = -1.0;
         val(button, E) = -1.0;
     }
@@ -134,14 +134,14 @@ void Frames::KS_addquickbar_groups()
     const std::string name = LuaObject::get_str(2);
     const double c = LuaObject::get_int(3);
     for (FrameObject *button : unmarked) {
-        str(button, A) = name;
+        set_string(button, A, name);
         val(button, D) = 0.0;
         val(button, E) = 0.0;
         val(button, C) = c;
     }
     // A slot with more pictures than buttons repeats its buttons' names.
     for (size_t k = 0; k < thumbs.size(); k++) {
-        str(thumbs[k], A) = str(unmarked[k % unmarked.size()], A);
+        set_string(thumbs[k], A, str(unmarked[k % unmarked.size()], A));
         thumbs[k]->set_visible(true);
     }
     LuaObject::push_str(str(unmarked.front(), A));
@@ -217,7 +217,7 @@ void Frames::KS_updateobjlistname_hack_groups()
     StringParser *parser = comma_parser(this);
     if (entry == nullptr || parser == nullptr)
         return;
-    str(entry, A) = renamed_entry(parser, str(entry, A), LuaObject::get_str(2));
+    set_string(entry, A, renamed_entry(parser, str(entry, A), LuaObject::get_str(2)));
 }
 
 // ---- the online level list and the scripts' line list ----------------------

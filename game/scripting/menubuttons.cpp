@@ -183,7 +183,7 @@ void Frames::KS_setpagemenu_groups()
     if (!has_alterables(pages))
         return;
     if (str(pages, D) != menu) {
-        str(pages, D) = menu;
+        set_string(pages, D, menu);
         val(pages, D) = 0.0;
     }
     LuaObject::push_int_return(val(pages, D));

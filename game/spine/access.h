@@ -94,9 +94,9 @@ inline double peek(const FrameObject *obj, Letter letter)
     return obj->alterables->values[letter];
 }
 
-inline std::string &str(FrameObject *obj, Letter letter)
+inline const std::string &str(const FrameObject *obj, Letter letter)
 {
-    return obj->alterables->strings.values[letter];
+    return obj->alterables->string(letter);
 }
 
 inline void set_value(FrameObject *obj, Letter letter, double v)
@@ -107,19 +107,23 @@ inline void set_value(FrameObject *obj, Letter letter, double v)
     }
 }
 
-inline std::string &string(FrameObject *obj, Letter letter)
+inline const std::string &string(const FrameObject *obj, Letter letter)
+{
+    if (!has_alterables(obj))
+        return AlterableStrings::empty();
+    return obj->alterables->string(letter);
+}
+
+// String letter to change in place, made on its first write; without
+// alterables a scratch string that goes nowhere.
+inline std::string &string_to_write(FrameObject *obj, Letter letter)
 {
     if (!has_alterables(obj)) {
         static std::string nowhere;
         nowhere.clear();
         return nowhere;
     }
-    return obj->alterables->strings.values[letter];
-}
-
-inline const std::string &string(const FrameObject *obj, Letter letter)
-{
-    return string(const_cast<FrameObject *>(obj), letter);
+    return obj->alterables->string_to_write(letter);
 }
 
 // String letter of a type's last instance; empty without one.
@@ -131,7 +135,7 @@ inline const std::string &string(Frames *f, int type, Letter letter)
 inline void set_string(FrameObject *obj, Letter letter, const std::string &text)
 {
     if (has_alterables(obj))
-        obj->alterables->strings.values[letter] = text;
+        obj->alterables->set_string(letter, text);
 }
 
 inline bool flag(const FrameObject *obj, int n)

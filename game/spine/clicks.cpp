@@ -425,13 +425,13 @@ void Frames::event_func_1091()
     });
     if (!any)
         return;
-    str(button, A).clear();
+    set_string(button, A, std::string());
     val(button, D) = -1.0;
     val(button, E) = -1.0;
     const double slot = val(button, B);
     each(this, TYPE_EDITORTHUMBNAILHOTBAR_353, [&](FrameObject *t) {
         if (alive(t) && has_alterables(t) && val(t, B) == slot) {
-            str(t, A).clear();
+            set_string(t, A, std::string());
             t->set_visible(false);
         }
     });

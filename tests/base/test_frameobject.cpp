@@ -108,14 +108,14 @@ TEST(Alterables, PoolGrowsBy32Then64AndRecordsComeCleared)
     EXPECT_EQ(alterable_pool.blocks, base_blocks + 2);
     EXPECT_EQ(alterable_pool.next_size, size * 4);
     Alterables *r = records.back();
-    r->strings.values[3] = "x";
+    r->set_string(3, "x");
     r->values[25] = 4.0;
     r->flags = 7;
     r->destroy();
     records.pop_back();
     Alterables *again = Alterables::create();
     EXPECT_EQ(again, r) << "the freed record comes back first";
-    EXPECT_TRUE(again->strings.values[3].empty());
+    EXPECT_TRUE(again->string(3).empty());
     EXPECT_EQ(again->values[25], 0.0);
     EXPECT_EQ(again->flags, 0u);
     records.push_back(again);
@@ -168,6 +168,194 @@ TEST(Alterables, FirstBlockIs32)
         a->destroy();
     EXPECT_EQ(alterable_pool.live, 0);
     alterable_pool = saved;
+}
+
+// Types' initial texts, which records share until they write.
+const std::string initial_text = "undefined", other_text = "other";
+
+// A record's strings take their storage on their first write. Each row acts
+// on two fresh records, a and b, and says what their strings A to J then
+// read and how many strings it made.
+TEST(Alterables, StringsReadAsWrittenWhereverTheyAreKept)
+{
+    using Texts = std::vector<std::string>;
+    const struct {
+        const char *what;
+        void (*act)(Alterables *a, Alterables *b);
+        Texts a, b; // strings A, B, ... read afterwards; the rest empty
+        int made;
+    } rows[] = {
+        {"read before any write",
+         [](Alterables *a, Alterables *) { (void)a->string(4); },
+         {},
+         {},
+         0},
+        {"written, then read",
+         [](Alterables *a, Alterables *) { a->set_string(1, "hello"); },
+         {"", "hello"},
+         {},
+         1},
+        {"the empty string written to an unwritten string",
+         [](Alterables *a, Alterables *) { a->set_string(0, std::string()); },
+         {},
+         {},
+         0},
+        {"emptied after a write",
+         [](Alterables *a, Alterables *) {
+             a->set_string(0, "gone");
+             a->set_string(0, std::string());
+         },
+         {},
+         {},
+         1},
+        {"written twice, the second kept",
+         [](Alterables *a, Alterables *) {
+             a->set_string(9, "first");
+             a->set_string(9, "second");
+         },
+         {"", "", "", "", "", "", "", "", "", "second"},
+         {},
+         1},
+        {"changed in place",
+         [](Alterables *a, Alterables *) {
+             a->string_to_write(2) += "ab";
+             a->string_to_write(2) += "cd";
+         },
+         {"", "", "abcd"},
+         {},
+         1},
+        {"copied to another record, which keeps its copy",
+         [](Alterables *a, Alterables *b) {
+             a->set_string(0, std::string(40, 'x'));
+             b->set_string(3, a->string(0));
+             a->set_string(0, "changed");
+         },
+         {"changed"},
+         {"", "", "", std::string(40, 'x')},
+         2},
+        {"copied from a string never written",
+         [](Alterables *a, Alterables *b) {
+             b->set_string(5, "old");
+             b->set_string(5, a->string(7));
+         },
+         {},
+         {},
+         1},
+        {"copied within a record and onto itself",
+         [](Alterables *a, Alterables *) {
+             a->set_string(0, "same");
+             a->set_string(1, a->string(0));
+             a->set_string(0, a->string(0));
+         },
+         {"same", "same"},
+         {},
+         2},
+        {"a shared initial text, read",
+         [](Alterables *a, Alterables *b) {
+             a->share_string(0, &initial_text);
+             b->share_string(2, &initial_text);
+         },
+         {"undefined"},
+         {"", "", "undefined"},
+         0},
+        {"a shared initial text written over",
+         [](Alterables *a, Alterables *b) {
+             a->share_string(0, &initial_text);
+             b->share_string(0, &initial_text);
+             a->set_string(0, "mine");
+         },
+         {"mine"},
+         {"undefined"},
+         1},
+        {"a shared initial text changed in place",
+         [](Alterables *a, Alterables *) {
+             a->share_string(1, &initial_text);
+             a->string_to_write(1) += "!";
+         },
+         {"", "undefined!"},
+         {},
+         1},
+        {"a shared initial text emptied",
+         [](Alterables *a, Alterables *) {
+             a->share_string(0, &initial_text);
+             a->set_string(0, std::string());
+         },
+         {},
+         {},
+         0},
+        {"a shared initial text copied to another record, then onto itself",
+         [](Alterables *a, Alterables *b) {
+             a->share_string(3, &initial_text);
+             b->set_string(3, a->string(3));
+             a->set_string(3, a->string(3));
+         },
+         {"", "", "", "undefined"},
+         {"", "", "", "undefined"},
+         2},
+        {"two shared texts, each asked for again",
+         [](Alterables *a, Alterables *b) {
+             a->share_string(0, &initial_text);
+             b->share_string(0, &other_text);
+             a->share_string(1, &other_text);
+             b->share_string(1, &other_text);
+             b->share_string(2, &initial_text);
+         },
+         {"undefined", "other"},
+         {"other", "other", "undefined"},
+         0},
+        {"a written string given a shared text",
+         [](Alterables *a, Alterables *) {
+             a->set_string(4, "before");
+             a->share_string(4, &initial_text);
+         },
+         {"", "", "", "", "undefined"},
+         {},
+         0},
+    };
+    for (const auto &row : rows) {
+        const size_t before = alterable_strings.live_count();
+        Alterables *a = Alterables::create(), *b = Alterables::create();
+        row.act(a, b);
+        EXPECT_EQ(alterable_strings.live_count() - before, size_t(row.made)) << row.what;
+        for (int i = 0; i < 10; i++) {
+            EXPECT_EQ(a->string(i), i < int(row.a.size()) ? row.a[i] : "")
+                << row.what << ", a's string " << char('A' + i);
+            EXPECT_EQ(b->string(i), i < int(row.b.size()) ? row.b[i] : "")
+                << row.what << ", b's string " << char('A' + i);
+        }
+        a->destroy();
+        b->destroy();
+        EXPECT_EQ(alterable_strings.live_count(), before)
+            << row.what << ": all given back";
+    }
+}
+
+// A string given back is the next one made, and comes empty; strings stay
+// where they are while thousands more are made (more than a block holds).
+TEST(Alterables, StringsGivenBackComeEmptyAndStayPutWhileMoreAreMade)
+{
+    Alterables *first = Alterables::create();
+    first->set_string(2, "kept");
+    const std::string &kept = first->string(2);
+    std::vector<Alterables *> records;
+    for (uint32_t i = 0; i < AlterableStrings::BLOCK + 10; i++) {
+        records.push_back(Alterables::create());
+        records.back()->set_string(0, "record " + std::to_string(i));
+    }
+    EXPECT_EQ(&first->string(2), &kept);
+    EXPECT_EQ(kept, "kept");
+    EXPECT_EQ(records[AlterableStrings::BLOCK + 9]->string(0),
+              "record " + std::to_string(AlterableStrings::BLOCK + 9));
+    const std::string *given_back = &records[5]->string(0);
+    records[5]->destroy();
+    Alterables *next = Alterables::create();
+    next->string_to_write(6);
+    EXPECT_EQ(&next->string(6), given_back) << "the string given back is made again";
+    EXPECT_EQ(next->string(6), "");
+    records[5] = next;
+    for (Alterables *a : records)
+        a->destroy();
+    first->destroy();
 }
 
 } // namespace

@@ -267,6 +267,8 @@ TEST_F(Proxy, AlterableKeys)
         {"v[5] = 3e10; return v[5]", "f:30000000000.0"},
         {"v[27] = 5; return v[27]", "i:0"},
         {"return v[0]", "i:0"},
+        {"return '|' .. s[3] .. '|'", "||"},
+        {"s[4] = 'x'; s[4] = ''; return '|' .. s[4] .. '|'", "||"},
         {"s[2] = 5; return s[2]", "5"},
         {"s[10] = 'last'; return s[10]", "last"},
         {"s[11] = 'x'; return s[11] .. s[0] .. '|'", "|"},
@@ -278,7 +280,7 @@ TEST_F(Proxy, AlterableKeys)
     RUN_STEPS(steps);
     EXPECT_EQ(box->alterables->values[2], 2.25);
     EXPECT_EQ(box->alterables->values[3], 7.0);
-    EXPECT_EQ(box->alterables->strings.values[1], "5");
+    EXPECT_EQ(box->alterables->string(1), "5");
     EXPECT_EQ(box->alterables->flags, 0x80000000u);
 
     // A script's write of a watched value or of a flag counts as a change

@@ -61,7 +61,7 @@ protected:
         GameManager::keyboard.clear();
         set_groups(false, true, false);
         using namespace sheet;
-        string(data(TYPE_DATAEDITOR_194), C) = "ingame";
+        set_string(data(TYPE_DATAEDITOR_194), C, "ingame");
         FrameObject *g = data(TYPE_DATAGENERAL_1);
         for (Letter l : {A, C, D, L, O, Q, R, S, T, U, W, Y})
             value(g, l) = 0.0;

@@ -136,7 +136,7 @@ TEST_F(SampleEditor, ThePaletteTakesAnObjectIntoTheHotbarWhichASavedLevelKeeps)
     click(button("return"));
     ASSERT_TRUE(tick_until([&] { return menu() == "level"; }, 10));
     each(&frame, TYPE_EDITORHOTBARBUTTON_351,
-         [](FrameObject *o) { string(o, A).clear(); });
+         [](FrameObject *o) { set_string(o, A, std::string()); });
     tick(10);
     click(level_button("1level"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));

@@ -140,7 +140,7 @@ inline void expect_alterables(const Alterables *record, const std::map<char, dou
     }
     for (int i = 0; i < 10; i++) {
         auto it = strings.find(char('A' + i));
-        EXPECT_EQ(record->strings.values[i], it == strings.end() ? std::string() : it->second)
+        EXPECT_EQ(record->string(i), it == strings.end() ? std::string() : it->second)
             << "string " << char('A' + i);
     }
     EXPECT_EQ(record->flags, 0u);

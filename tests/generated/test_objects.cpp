@@ -678,7 +678,7 @@ TEST_F(ObjectTypes, EveryInitialStringIsAnInternedConstant)
         if (obj->alterables == nullptr)
             continue;
         for (int i = 0; i < 10; i++) {
-            const std::string &text = obj->alterables->strings.values[i];
+            const std::string &text = obj->alterables->string(i);
             if (text.empty())
                 continue;
             used.insert(text);
@@ -691,7 +691,7 @@ TEST_F(ObjectTypes, EveryInitialStringIsAnInternedConstant)
 
 TEST_F(ObjectTypes, GeneralHolderStringAIsSixtyNineBytesUnconverted)
 {
-    const std::string &s = make(create_datageneral_1)->alterables->strings.values[0];
+    const std::string &s = make(create_datageneral_1)->alterables->string(0);
     ASSERT_EQ(s.size(), 69u);
     EXPECT_EQ(s.substr(0, 36), "abcdefghijklmnopqrstuvwxyz0123456789");
     EXPECT_EQ(uint8_t(s[51]), 0xA4);
@@ -711,8 +711,8 @@ TEST_F(ObjectTypes, TitleLettersAreNamedAfterTheLettersOfEasyToTry)
         Active *a = make<Active>(create);
         EXPECT_FALSE(a->flags & VISIBLE);
         EXPECT_TRUE(a->collision.flags & BOX_COLLISION);
-        EXPECT_EQ(a->alterables->strings.values[0], "intro");
-        const std::string &b = a->alterables->strings.values[1];
+        EXPECT_EQ(a->alterables->string(0), "intro");
+        const std::string &b = a->alterables->string(1);
         ASSERT_EQ(b.size(), 1u);
         // The object is named after the letter it shows.
         EXPECT_EQ(*a->name, "Title_" + b);
@@ -1147,21 +1147,28 @@ TEST_F(ObjectTypes, NoBlockAfterWarmUp)
 
 TEST_F(ObjectTypes, AFailedConstructionLosesNoSlotAndNoRecord)
 {
-    // Warm: the type's images fetched, a free slot and a free record.
+    // Warm: the type's images fetched and a free slot; no free record, so
+    // the record pool's next block is the constructor's one large
+    // allocation (the initial strings are shared, never copied).
     FrameObject *warm = create_datageneral_1(0, 0);
     warm->dealloc();
+    std::vector<Alterables *> held;
+    while (alterable_pool.free_head != nullptr)
+        held.push_back(Alterables::create());
     size_t live = Active::pool.live_count();
     size_t capacity = Active::pool.capacity();
-    int records = alterable_pool.live;
+    int records = alterable_pool.live, blocks = alterable_pool.blocks;
 
-    // String A is 69 bytes: its copy is the constructor's one large allocation.
-    fail_at_least = 70;
+    fail_at_least = size_t(alterable_pool.next_size) * sizeof(Alterables);
     EXPECT_THROW(create_datageneral_1(0, 0), std::bad_alloc);
     EXPECT_EQ(fail_at_least, 0u) << "the armed allocation was reached";
     EXPECT_EQ(Active::pool.live_count(), live);
-    EXPECT_EQ(alterable_pool.live, records) << "the base destructor gave the record back";
+    EXPECT_EQ(alterable_pool.live, records) << "no record was handed out";
+    EXPECT_EQ(alterable_pool.blocks, blocks);
     EXPECT_EQ(make(create_object000_3), warm) << "the slot is on the free list again";
     EXPECT_EQ(Active::pool.capacity(), capacity);
+    for (Alterables *a : held)
+        a->destroy();
 
     // The same with a runtime base: the INI group map is the last step.
     FrameObject *ini = create_inisave_72(0, 0);

@@ -379,8 +379,8 @@ TEST_F(SecondHalf, TheNineButtonEdgesShareTheirSettings)
         EXPECT_TRUE(a->flags & VISIBLE);
         EXPECT_TRUE(a->collision.flags & BOX_COLLISION);
         EXPECT_EQ(a->alterables->values[10], -1.0) << "K";
-        EXPECT_EQ(a->alterables->strings.values[0], "level");
-        EXPECT_EQ(a->alterables->strings.values[1], "EditorButton");
+        EXPECT_EQ(a->alterables->string(0), "level");
+        EXPECT_EQ(a->alterables->string(1), "EditorButton");
         ASSERT_EQ(a->animations->count, 1);
         for (int d = 0; d < 3; d++) {
             Direction *rec = a->animations->items[0]->dirs[d];

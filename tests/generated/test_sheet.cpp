@@ -204,7 +204,7 @@ void expect_layer(Layer &layer, const std::vector<Placed> &rows)
             letters_seen.insert(objs[i]->type_id);
             Active *letter = dynamic_cast<Active *>(objs[i]);
             ASSERT_NE(letter, nullptr);
-            title[objs[i]->x] = letter->alterables->strings.values[1];
+            title[objs[i]->x] = letter->alterables->string(1);
         } else {
             EXPECT_EQ(objs[i]->type_id, rows[i].type);
         }

@@ -43,10 +43,11 @@ FREE = [cell for _, cell in EDITS]
 # The goal is 1 s from the click to the canvas, which BM_OpenBigMap
 # measures. The open may use three times that of the game's processor time
 # (the game's own, read from /proc, so a machine busy with other work does
-# not count against it): the open on this machine took about 1.2 s of it
-# (0.6 s once its storage was made). The wall time has a bound of its own
-# for a loaded machine (5.97 s was seen with four play-throughs and three
-# builds beside it).
+# not count against it): the open on this machine took about 0.4 s of it
+# (0.36 to 0.44 s in six runs), the first of the process, which makes the
+# objects' storage. The wall time has a bound of its own for a loaded
+# machine (5.97 s was seen with four play-throughs and three builds beside
+# it).
 OPEN_CPU_BOUND = 3.0
 OPEN_BOUND = 8.0
 

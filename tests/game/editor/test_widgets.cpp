@@ -213,7 +213,7 @@ protected:
     {
         FrameObject *s = make(create_editorhotbarbutton_351, 0, 0);
         val(s, B) = number;
-        str(s, A) = holds;
+        set_string(s, A, holds);
         val(s, C) = 5.0;
         val(s, D) = 6.0;
         val(s, E) = 7.0;
@@ -223,7 +223,7 @@ protected:
     {
         FrameObject *t = make(create_editorthumbnailhotbar_353, 0, 0);
         val(t, B) = number;
-        str(t, A) = "sprite";
+        set_string(t, A, "sprite");
         t->set_visible(true);
         return t;
     }
@@ -280,12 +280,12 @@ protected:
         parser = static_cast<StringParser *>(holder(TYPE_STRINGPARSERCOMMA_33));
         parser->add_delimiter(",");
     }
-    std::string &pending() { return str(holder(TYPE_DATAEDITOR4_352), C); }
+    std::string &pending() { return string_to_write(holder(TYPE_DATAEDITOR4_352), C); }
     FrameObject *target() { return holder(TYPE_DATAEDITOR3_323); }
     FrameObject *button(const char *text, double g, double h)
     {
         FrameObject *b = make(create_editorobjlistbutton_320, 0, 0);
-        str(b, A) = text;
+        set_string(b, A, text);
         val(b, G) = g;
         val(b, H) = h;
         return b;
@@ -316,10 +316,10 @@ TEST_F(Selector, TheButtonWhoseSecondPieceNamesThePendingObjectIsRecorded)
     FrameObject *b = button("", 11.0, 12.0);
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.button) + " / " + c.pending);
-        str(b, A) = c.button;
+        set_string(b, A, c.button);
         pending() = c.pending;
         val(target(), U) = -5.0;
-        str(target(), G) = "before";
+        set_string(target(), G, "before");
         run_first();
         if (c.found) {
             EXPECT_EQ(val(target(), U), 11.0);

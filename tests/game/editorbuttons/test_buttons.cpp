@@ -104,8 +104,8 @@ protected:
     {
         for (double &v : o->alterables->values)
             v = 0.0;
-        for (std::string &t : o->alterables->strings.values)
-            t.clear();
+        for (int i = 0; i < 10; i++)
+            o->alterables->set_string(i, std::string());
     }
     bool loop_started(FastLoop l) { return started_once(frame, l); }
     void forget_loops()

@@ -85,10 +85,10 @@ protected:
         lang()->load_file(scripts.scratch.file("lang.txt"));
         FrameObject *gen = data(TYPE_DATAGENERAL_1);
         value(gen, J) = 24.0;
-        string(gen, B) = fixtureworld::WORLD;
-        string(gen, C) = fixtureworld::MAP;
-        string(gen, H) = "en";
-        string(gen, I) = fixtureworld::WORLD;
+        set_string(gen, B, fixtureworld::WORLD);
+        set_string(gen, C, fixtureworld::MAP);
+        set_string(gen, H, "en");
+        set_string(gen, I, fixtureworld::WORLD);
         value(data(TYPE_DATASPRITE_252), C) = 1.0;
         value(data(TYPE_DATAEDITOR3_323), O) = 0.0;
         value(data(TYPE_DATAEDITOR_194), O) = 0.0;
@@ -184,8 +184,8 @@ TEST_F(LevelFlow, EnterRestartAndReturnToTheMap)
     answer_for("loadtile", "3", "'object001'");
     answer_for("decode_kesh2", "fixture level", "'6,57,9', false");
     answer_for("decode_kesh2", "1", "'1', false");
-    string(gen(), D) = "fixture level";
-    string(gen(), G) = "1";
+    set_string(gen(), D, "fixture level");
+    set_string(gen(), G, "1");
 
     // The map: built as any level.
     transition_covered(false);
@@ -213,7 +213,7 @@ TEST_F(LevelFlow, EnterRestartAndReturnToTheMap)
     EXPECT_EQ(living(TYPE_LEVEL_85).size(), 1u) << "the map stays until the screen is covered";
 
     // The scripts' "sublevel" made the level current; the screen is covered.
-    string(gen(), C) = fixtureworld::LEVEL;
+    set_string(gen(), C, fixtureworld::LEVEL);
     forget_calls();
     transition_covered(true);
     EXPECT_TRUE(living(TYPE_LEVEL_85).empty());
@@ -251,7 +251,7 @@ TEST_F(LevelFlow, EnterRestartAndReturnToTheMap)
 
     // Back to the map from the pause menu, after a win.
     forget_calls();
-    string(data(TYPE_DATAEDITOR_194), C) = "pause";
+    set_string(data(TYPE_DATAEDITOR_194), C, "pause");
     value(data(TYPE_DATAEDITOR2_241), H) = 0.0;
     answer("uplevel", fixtureworld::LEVEL);
     run(LOOP_RETURNTOMAP);
@@ -264,8 +264,8 @@ TEST_F(LevelFlow, EnterRestartAndReturnToTheMap)
     EXPECT_EQ(string(gen2(), A), fixtureworld::LEVEL);
     EXPECT_EQ(on_layer(TYPE_OBJECT000_3, 0), 2) << "the level stays until the screen is covered";
 
-    string(gen(), C) = fixtureworld::MAP;
-    string(data(TYPE_DATAEDITOR_194), C) = "";
+    set_string(gen(), C, fixtureworld::MAP);
+    set_string(data(TYPE_DATAEDITOR_194), C, "");
     value(gen2(), R) = 1.0;
     value(gen2(), T) = 0.0;
     FrameObject *prizes = make(create_hudprizecount_212);
@@ -297,11 +297,11 @@ TEST_F(LevelFlow, EnterRestartAndReturnToTheMap)
 TEST_F(LevelFlow, EnteringNeedsALivingUnitAndTheLevelsMapFile)
 {
     FrameObject *to_level = make(create_level_85, 0, 0, 0);
-    string(to_level, D) = fixtureworld::LEVEL;
+    set_string(to_level, D, fixtureworld::LEVEL);
     FrameObject *nowhere = make(create_level_85, 0, 0, 0);
-    string(nowhere, D) = "9level";
+    set_string(nowhere, D, "9level");
     FrameObject *gone = make(create_level_85, 0, 0, 0);
-    string(gone, D) = fixtureworld::LEVEL;
+    set_string(gone, D, fixtureworld::LEVEL);
     const double gone_handle = handle(gone);
     gone->destroy();
     frame.clean_instances();
@@ -309,7 +309,7 @@ TEST_F(LevelFlow, EnteringNeedsALivingUnitAndTheLevelsMapFile)
     // A map file outside the worlds folder is no level to enter.
     scripts.scratch.write("Data/outside.l", "not a level");
     FrameObject *escaping = make(create_level_85, 0, 0, 0);
-    string(escaping, D) = "..\\..\\outside";
+    set_string(escaping, D, "..\\..\\outside");
     const struct {
         const char *what;
         double target;
@@ -393,11 +393,11 @@ TEST_F(LevelFlow, ClearRemovesTheLevelAndResetsItsCounters)
 
 TEST_F(LevelFlow, NewWritesTheSlotAndThePlayLog)
 {
-    string(gen(), C) = fixtureworld::LEVEL;
+    set_string(gen(), C, fixtureworld::LEVEL);
     value(gen3(), D) = 1234.0;
     value(data(TYPE_DATAGENERAL4_259), N) = 56.75;
     FrameObject *log_data = data(TYPE_DATALOG_230);
-    string(log_data, B) = "7";
+    set_string(log_data, B, "7");
     value(log_data, D) = 500.0;
     value(log_data, E) = 90.0;
     ListObject *lines = static_cast<ListObject *>(data(TYPE_LOGGINGNEW_368));
@@ -439,7 +439,7 @@ TEST_F(LevelFlow, NewWritesTheSlotAndThePlayLog)
 // custom level is the player's own play.
 TEST_F(LevelFlow, ALevelTheEditorPlaysCountsInNoSlot)
 {
-    string(gen(), C) = fixtureworld::LEVEL;
+    set_string(gen(), C, fixtureworld::LEVEL);
     value(gen3(), D) = 1234.0;
     const struct {
         double kind; // value O of the editor holder
@@ -463,7 +463,7 @@ TEST_F(LevelFlow, TheMapReturnStagesOfNew)
     FrameObject *clears = make(create_hudclearcount_275);
     save()->set_value_int("tuvo_clears", "total", 4);
     save()->set_value_int("tuvo_clears", "106level", 1);
-    string(gen2(), A) = "1level";
+    set_string(gen2(), A, "1level");
     const struct {
         const char *what;
         double stage, clear_update;
@@ -541,7 +541,7 @@ TEST_F(LevelFlow, TheSeedingTypeIsTheLevelsElseTheSettings)
 TEST_F(LevelFlow, OnlyClearActsWithThePlayGroupOff)
 {
     FrameObject *icon = make(create_level_85, 0, 0, 0);
-    string(icon, D) = fixtureworld::LEVEL;
+    set_string(icon, D, fixtureworld::LEVEL);
     value(data(TYPE_DATAVARS_55), A) = handle(icon);
     FrameObject *log_data = data(TYPE_DATALOG_230);
     value(log_data, D) = 90.0;
@@ -615,11 +615,11 @@ TEST_F(LevelFlow, LeavingFromThePauseMenu)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         forget_calls();
-        string(data(TYPE_DATAEDITOR_194), C) = c.menu;
+        set_string(data(TYPE_DATAEDITOR_194), C, c.menu);
         value(data(TYPE_DATAEDITOR2_241), H) = c.done;
-        string(gen(), B) = c.world;
-        string(gen(), C) = c.level;
-        string(gen2(), A) = "";
+        set_string(gen(), B, c.world);
+        set_string(gen(), C, c.level);
+        set_string(gen2(), A, "");
         level()->set_string("general", "customreturn", c.customreturn);
         save()->delete_group(c.world);
         value(gen(), O) = 0.0;

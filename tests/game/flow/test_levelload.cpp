@@ -86,7 +86,7 @@ protected:
         value(data(TYPE_DATAGENERAL_1), J) = 24.0;
         value(data(TYPE_DATAGENERAL_1), K) = 5.0;
         value(data(TYPE_DATAGENERAL_1), W) = 0.0;
-        string(data(TYPE_DATAGENERAL_1), H) = "en";
+        set_string(data(TYPE_DATAGENERAL_1), H, "en");
         value(data(TYPE_DATASPRITE_252), C) = 1.0;
         value(data(TYPE_DATAEDITOR3_323), O) = 0.0;
         value(data(TYPE_DATAEDITOR_194), O) = 0.0;
@@ -109,8 +109,8 @@ protected:
     TileMap *map() { return static_cast<TileMap *>(data(TYPE_TILEMAP_0)); }
     void at(const std::string &world, const std::string &base)
     {
-        string(data(TYPE_DATAGENERAL_1), B) = world;
-        string(data(TYPE_DATAGENERAL_1), C) = base;
+        set_string(data(TYPE_DATAGENERAL_1), B, world);
+        set_string(data(TYPE_DATAGENERAL_1), C, base);
     }
     // Runs loop "load" once, recording its calls afresh; results set for
     // the scripts stay.
@@ -159,7 +159,7 @@ TEST_F(LevelLoad, TheLevelsSettingsReachTheDataHolders)
     for (Letter l : {P, Q, W})
         value(gen5, l) = 9.0;
     value(gen5, V) = 0.0;
-    string(gen5, A) = "old,";
+    set_string(gen5, A, "old,");
     for (Letter l : {U, Q, R})
         value(sprite, l) = 9.0;
     for (Letter l : {L, M, N, O, P})
@@ -251,7 +251,7 @@ TEST_F(LevelLoad, TheEditorsWorkingCopyLoadsInPlaceOfTheWorldsFiles)
         SCOPED_TRACE(c.mode);
         level()->load_file(scripts.scratch.file("other.ld"));
         map()->delete_all_layers();
-        string(data(TYPE_DATAGENERAL_1), D).clear();
+        set_string(data(TYPE_DATAGENERAL_1), D, std::string());
         frame.fast_loops[LOOP_ROOMSIZE] = LoopState{false, -5};
         value(data(TYPE_DATAEDITOR3_323), O) = c.mode;
         load();
@@ -317,7 +317,7 @@ TEST_F(LevelLoad, TheDisplayNameComesFromTheLanguageFileOutsideEnglish)
         SCOPED_TRACE(std::string(c.world) + " " + c.language);
         files.level(c.world, "0level", LevelData().set("general", "name", "Moss"), {});
         at(c.world, "0level");
-        string(data(TYPE_DATAGENERAL_1), H) = c.language;
+        set_string(data(TYPE_DATAGENERAL_1), H, c.language);
         load();
         EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), c.name);
     }
@@ -398,7 +398,7 @@ TEST_F(LevelLoad, MapIconsAreMadeOneAfterTheOtherWithTheirOwnLevelsValues)
     save()->set_value_int("pack_prize", "total", 9);
     save()->set_value_int("pack_clears", "total", 6);
     save()->set_value_int("pack_bonus", "total", 2);
-    string(data(TYPE_DATAGENERAL2_153), D) = "surr";
+    set_string(data(TYPE_DATAGENERAL2_153), D, "surr");
     value(data(TYPE_DATAGENERAL2_153), R) = 0.0;
     ScriptFixture::set_numbers("newid", {41});
     text_result("getleveltree", "tree");
@@ -587,7 +587,7 @@ TEST_F(LevelLoad, ResultLoopsHandTheirListsToTheCallingScript)
 TEST_F(LevelLoad, ConversionRecordsGoBackToTheScripts)
 {
     FrameObject *unit = make(create_level_85);
-    string(unit, D) = "a";
+    set_string(unit, D, "a");
     const struct {
         const char *record;
         const char *call;
@@ -772,7 +772,7 @@ TEST_F(LevelLoad, DamagedAndHostileLevelFilesLoadWhatTheyCanInsideTheirFolders)
         save()->load_file(scripts.scratch.file("save.txt"));
         at("pack", "0level");
         value(data(TYPE_DATAGENERAL_1), J) = 24.0;
-        string(data(TYPE_DATAGENERAL_1), H) = "en";
+        set_string(data(TYPE_DATAGENERAL_1), H, "en");
         value(data(TYPE_DATASPRITE_252), C) = 1.0;
         set_groups(false, true, false);
         std::remove(files.path("Data/Worlds/pack/0level.l").c_str());

@@ -91,9 +91,9 @@ public:
             ->load_file(scripts.scratch.file("save.txt"));
         fixtureworld::write(files);
         FrameObject *g = data(TYPE_DATAGENERAL_1);
-        string(g, B) = fixtureworld::WORLD;
-        string(g, C) = fixtureworld::LEVEL;
-        string(g, H) = "en";
+        set_string(g, B, fixtureworld::WORLD);
+        set_string(g, C, fixtureworld::LEVEL);
+        set_string(g, H, "en");
         value(g, J) = 24.0;
         value(g, A) = 0.0;
         value(data(TYPE_DATASPRITE_252), C) = 1.0;
@@ -138,9 +138,12 @@ public:
     double kind() { return value(data(TYPE_DATAGENERAL_1), A); }
     void set_world(const std::string &world)
     {
-        string(data(TYPE_DATAGENERAL_1), B) = world;
+        set_string(data(TYPE_DATAGENERAL_1), B, world);
     }
-    std::string &slot(Letter l) { return string(data(TYPE_DATAGENERAL2_153), l); }
+    std::string &slot(Letter l)
+    {
+        return string_to_write(data(TYPE_DATAGENERAL2_153), l);
+    }
     bool started(FastLoop l) { return started_once(frame, l); }
     std::vector<FastLoop> started_loops() { return started_once_among(frame, watched); }
     // A move as the rules make it.
@@ -408,7 +411,7 @@ TEST_F(Turn, TheWobbleTakesOnlyShownFlaggedEdgesInDrawModeOne)
             FrameObject *edge = make(create_edge_75, e.x, e.y, e.layer);
             val(edge, A) = e.a;
             set_flag(edge, 21, e.flag21);
-            str(edge, F) = "1,2,3,4,5,6,7,8";
+            set_string(edge, F, "1,2,3,4,5,6,7,8");
             made.push_back(edge);
         }
         move();

@@ -70,9 +70,9 @@ protected:
             for (Direction *d : a->items[0]->dirs)
                 for (int k = 0; k < d->frame_count; k++)
                     saved_frames.push_back(d->frames[k]);
-        string(data(TYPE_DATAGENERAL_1), B) = fixtureworld::WORLD;
-        string(data(TYPE_DATAGENERAL_1), H) = "en";
-        string(data(TYPE_DATAEDITOR_194), H) = "";
+        set_string(data(TYPE_DATAGENERAL_1), B, fixtureworld::WORLD);
+        set_string(data(TYPE_DATAGENERAL_1), H, "en");
+        set_string(data(TYPE_DATAEDITOR_194), H, "");
         set_groups(false, true, false);
         ScriptFixture::reset();
     }
@@ -295,7 +295,7 @@ TEST_F(TypeSprites, ATypeWithoutAnImageDoesNotBlockTheNext)
                  {"object002_image", "stone"}});
     picture("Data/Worlds/tuvo/Sprites/stone_3_1.png");
     // Left by an earlier change: it is not what decides.
-    string(data(TYPE_DATAEDITOR_194), H) = "earlier";
+    set_string(data(TYPE_DATAEDITOR_194), H, "earlier");
     frame.start_loop(LOOP_CHANGES, 1);
     EXPECT_EQ(changed_names(),
               (std::vector<std::string>{"object001", "object000", "object002"}));
@@ -374,7 +374,7 @@ TEST_F(TypeSprites, LoadingTheLevelAppliesItsChanges)
                 fixtureworld::level_layers());
     static_cast<INI *>(data(TYPE_INISAVE_72))
         ->load_file(scripts.scratch.file("slot.txt"));
-    string(data(TYPE_DATAGENERAL_1), C) = fixtureworld::LEVEL;
+    set_string(data(TYPE_DATAGENERAL_1), C, fixtureworld::LEVEL);
     value(data(TYPE_DATAGENERAL_1), J) = 24.0;
     value(data(TYPE_DATASPRITE_252), C) = 1.0;
     loop_hook = elsewhere;
@@ -470,7 +470,7 @@ TEST_P(TileChangeLists, ReadAndWalked)
 {
     const ListRow &row = GetParam();
     level_tiles(row.tiles);
-    string(data(TYPE_DATAEDITOR_194), G) = "before";
+    set_string(data(TYPE_DATAEDITOR_194), G, "before");
     comma_parser(&frame)->set("before");
     frame.start_loop(LOOP_CHANGES, 1);
     EXPECT_EQ(changed_names(), row.changed);
@@ -581,7 +581,7 @@ class ChangeSprite : public TypeSprites, public ::testing::WithParamInterface<La
 TEST_P(ChangeSprite, ReadsTheFolderItNames)
 {
     const LanguageRow &row = GetParam();
-    string(data(TYPE_DATAGENERAL_1), H) = row.language;
+    set_string(data(TYPE_DATAGENERAL_1), H, row.language);
     for (const std::string &f : row.files)
         picture(f);
     scripts.run("KS_changesprite(" + ScriptFixture::lua_number(handle(unit)) +

@@ -62,7 +62,7 @@ protected:
     {
         FrameObject *o = make(create_level_85, x, y);
         value(o, L) = state;
-        string(o, D) = tag;
+        set_string(o, D, tag);
         return o;
     }
     std::string calls_of(const char *global)
@@ -109,9 +109,8 @@ TEST_F(MapPass, ConfirmOnTheMapCallsEnterWithTheVarsHandleUnlessAHoldIsOn)
         {"a level exit", [this] { value(gen(), C) = 3; }},
         {"the button lock", [this] { value(gen(), O) = 1; }},
         {"a running turn", [this] { value(gen(), A) = 1; }},
-        {"a transition blob",
-         [this] { make(create_transitionblob_89, 0, 0); }},
-        {"another menu", [this] { string(data(TYPE_DATAEDITOR_194), C) = "pause"; }},
+        {"a transition blob", [this] { make(create_transitionblob_89, 0, 0); }},
+        {"another menu", [this] { set_string(data(TYPE_DATAEDITOR_194), C, "pause"); }},
         {"the transition hold", [this] { value(gen(), S) = 1; }},
         {"the editor's test state", [this] { value(data(TYPE_DATAEDITOR_194), O) = 1; }},
     };
@@ -192,7 +191,7 @@ protected:
         // The shared seed 2987456065 steps to 1310720000: 20000 x 5 >> 15 is
         // 3, so the first click is "click_4".
         cross_seed = 2987456065u;
-        string(data(TYPE_DATAEDITOR_194), C) = "enterlevel_multiple";
+        set_string(data(TYPE_DATAEDITOR_194), C, "enterlevel_multiple");
         value(data(TYPE_DATAEDITOR2_241), E) = 2.0;
         back = button("return", 300, 100);
         first = button("1,15", 300, 150);
@@ -202,8 +201,8 @@ protected:
     FrameObject *button(const char *params, int x, int y)
     {
         FrameObject *b = make(create_editoreditorbutton_206, x, y);
-        string(b, A) = params;
-        string(b, B) = "MultipleLevels";
+        set_string(b, A, params);
+        set_string(b, B, "MultipleLevels");
         value(b, O) = 0.0;
         return b;
     }
@@ -292,11 +291,11 @@ TEST_F(MapPass, EditorNameLettersGoOnceAndTheCursorNameAndPathsAreAskedFor)
 {
     heard = {"mapcursor_displayname", "revealpaths"};
     FrameObject *letter = make(create_letter_49, 0, 0);
-    string(letter, A) = "editorname";
+    set_string(letter, A, "editorname");
     FrameObject *other = make(create_letter_49, 0, 0);
-    string(other, A) = "InGame";
+    set_string(other, A, "InGame");
     FrameObject *text = make(create_hudcustomtext_319, 0, 0);
-    string(text, B) = "editorname";
+    set_string(text, B, "editorname");
     value(data(TYPE_DATAEDITOR2_241), J) = 1.0;
     FrameObject *path = make(create_path_213, 0, 0);
     value(path, L) = 1.0;
@@ -333,7 +332,7 @@ TEST_F(MapPass, AnUnlockMarksTheTaggedObjectsThenTurnsTheIconsAtSeventy)
     FrameObject *tagged = level(1.0, "21level");
     FrameObject *untagged = level(1.0, "22level");
     FrameObject *tagged_path = make(create_path_213, 0, 0);
-    string(tagged_path, D) = "21level";
+    set_string(tagged_path, D, "21level");
     value(tagged_path, L) = 0.0;
     value(tagged_path, N) = 0.0;
     set_string(gen2(), A, "21level");
@@ -703,15 +702,15 @@ TEST_F(MapPass, NamedObjectsOfStateThreeGlowOnceAndAgainAfterTheThreeDView)
 {
     FrameObject *named = make(create_level_85, 0, 0);
     value(named, L) = 3.0;
-    string(named, B) = "object";
-    string(named, D) = "5level";
+    set_string(named, B, "object");
+    set_string(named, D, "5level");
     FrameObject *unnamed = make(create_level_85, 0, 0);
     value(unnamed, L) = 3.0;
-    string(unnamed, B) = "object";
+    set_string(unnamed, B, "object");
     FrameObject *text = make(create_level_85, 0, 0);
     value(text, L) = 3.0;
-    string(text, B) = "text";
-    string(text, D) = "6level";
+    set_string(text, B, "text");
+    set_string(text, D, "6level");
     tick();
     for (FrameObject *o : {named, text}) {
         EXPECT_EQ(o->effect, 73);
@@ -774,7 +773,7 @@ TEST_F(MapPass, TheClockCountsSecondsOfPlay)
 TEST_F(MapPass, TheUndoIconSpringsAroundItsRestExceptOnMobile)
 {
     FrameObject *icon = make(create_controlicon_254, 0, 0);
-    string(icon, B) = "UndoTooltip";
+    set_string(icon, B, "UndoTooltip");
     value(icon, A) = 1.0;
     value(icon, D) = 200.0;
     value(icon, E) = 100.0;
@@ -876,7 +875,7 @@ TEST_F(FixUps, OnTheDepthsMapTheCursorBecomesTheWhoaEntryWithItsSavedState)
 {
     save()->set_value_int("tuvo", "327level", 3);
     FrameObject *cursor_object = level(1.0, "1level");
-    string(cursor_object, C) = "cursor";
+    set_string(cursor_object, C, "cursor");
     FrameObject *other = level(1.0, "2level");
     set_string(gen(), C, "283level");
     value(gen(), L) = 2.0;
@@ -932,7 +931,7 @@ TEST_F(FixUps, TheMobileTutorialOpensOnItsMapAndItsMenusCountDown)
     value(gen2(), R) = 2.0;
     frame.event_func_1920();
     EXPECT_EQ(calls_of("submenu"), "") << "not during a map sequence";
-    string(data(TYPE_DATAEDITOR_194), C) = "mobile_tuto2";
+    set_string(data(TYPE_DATAEDITOR_194), C, "mobile_tuto2");
     value(data(TYPE_DATAEDITOR_194), H) = 2.0;
     frame.event_func_1921();
     frame.event_func_1919();

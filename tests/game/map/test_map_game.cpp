@@ -39,7 +39,7 @@ protected:
         frame.group_editor = false;
         frame.group_play = true;
         frame.group_title = false;
-        string(data(TYPE_DATAEDITOR_194), C) = "ingame";
+        set_string(data(TYPE_DATAEDITOR_194), C, "ingame");
         for (int type : {TYPE_DATAGENERAL_1, TYPE_DATAGENERAL2_153, TYPE_DATAGENERAL3_225,
                          TYPE_DATAGENERAL4_259, TYPE_DATAVARS_55, TYPE_DATAEDITOR2_241})
             for (int l = A; l <= Z; l++)
@@ -67,14 +67,14 @@ protected:
     FrameObject *button(const char *params, int y)
     {
         FrameObject *b = frame.add_object(create_editoreditorbutton_206(300, y), 1);
-        string(b, A) = params;
-        string(b, B) = "MultipleLevels";
+        set_string(b, A, params);
+        set_string(b, B, "MultipleLevels");
         value(b, O) = 0.0;
         return b;
     }
     void open_chooser()
     {
-        string(data(TYPE_DATAEDITOR_194), C) = "enterlevel_multiple";
+        set_string(data(TYPE_DATAEDITOR_194), C, "enterlevel_multiple");
         value(data(TYPE_DATAEDITOR2_241), E) = 2.0;
         button("return", 100);
         button("1,15", 150);
@@ -186,7 +186,7 @@ TEST_F(MapGame, CtrlShiftBackslashCompletesTheOpenLevelsOnlyWithDebugOn)
     std::vector<FrameObject *> made;
     for (const auto &l : levels) {
         FrameObject *o = frame.add_object(create_level_85(0, 0), 1);
-        string(o, D) = l.name;
+        set_string(o, D, l.name);
         value(o, L) = l.state;
         made.push_back(o);
     }

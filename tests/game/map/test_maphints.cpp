@@ -35,9 +35,9 @@ protected:
     void at(const std::string &world, const std::string &main, const std::string &level)
     {
         FrameObject *general = data(TYPE_DATAGENERAL_1);
-        string(general, B) = world;
-        string(general, I) = main;
-        string(general, C) = level;
+        set_string(general, B, world);
+        set_string(general, I, main);
+        set_string(general, C, level);
     }
     void pause_menu(bool open)
     {
@@ -64,13 +64,13 @@ protected:
     FrameObject *unit(const char *tag)
     {
         FrameObject *o = make(create_object000_3);
-        string(o, C) = tag;
+        set_string(o, C, tag);
         return o;
     }
     FrameObject *tagged(FrameObject *(*create)(int, int), Letter letter, const char *tag)
     {
         FrameObject *o = make(create);
-        string(o, letter) = tag;
+        set_string(o, letter, tag);
         return o;
     }
     static bool gone(const FrameObject *o)

@@ -35,17 +35,17 @@ protected:
         lang()->load_file(scripts.scratch.file("lang.txt"));
         lang()->delete_group("texts");
         FrameObject *gen = data(TYPE_DATAGENERAL_1);
-        string(gen, B) = "tuvo";
-        string(gen, C) = "1level";
-        string(gen, D) = "Moss";
-        string(gen, G) = "12";
-        string(gen, H) = "en";
-        string(gen, I) = "tuvo";
+        set_string(gen, B, "tuvo");
+        set_string(gen, C, "1level");
+        set_string(gen, D, "Moss");
+        set_string(gen, G, "12");
+        set_string(gen, H, "en");
+        set_string(gen, I, "tuvo");
         value(data(TYPE_DATAEDITOR_194), O) = 0.0;
         value(data(TYPE_DATAEDITOR_194), R) = 0.0;
-        string(data(TYPE_DATAEDITOR2_241), E) = "";
+        set_string(data(TYPE_DATAEDITOR2_241), E, "");
         value(data(TYPE_DATAGENERAL4_259), W) = 0.0;
-        string(data(TYPE_DATAGENERAL4_259), A) = "old";
+        set_string(data(TYPE_DATAGENERAL4_259), A, "old");
         set_groups(false, true, false);
         MTRandom::mt.seed(5489);
     }
@@ -136,7 +136,7 @@ TEST_F(LevelIntro, TheRowsAndTheirTexts)
          [](LevelIntro &t) {
              value(t.data(TYPE_DATAEDITOR_194), O) = 3.0;
              value(t.data(TYPE_DATAGENERAL4_259), W) = 1.0;
-             string(t.data(TYPE_DATAEDITOR2_241), E) = "Ann";
+             set_string(t.data(TYPE_DATAEDITOR2_241), E, "Ann");
              t.scripts.run("script_set_result_for('langtext', 'author', 'By')");
          },
          "langtext(author,true);decode_kesh2(By: Ann);decode_kesh2(Moss);submenu(levelintro)",
@@ -144,14 +144,14 @@ TEST_F(LevelIntro, TheRowsAndTheirTexts)
         {"a world played from the title keeps its number",
          [](LevelIntro &t) {
              value(t.data(TYPE_DATAEDITOR_194), O) = 1.0;
-             string(t.data(TYPE_DATAEDITOR2_241), E) = "Ann";
+             set_string(t.data(TYPE_DATAEDITOR2_241), E, "Ann");
          },
          "decode_kesh2(12);decode_kesh2(Moss);submenu(levelintro)", "", "12", ""},
         {"translated in the main world",
          [](LevelIntro &t) {
              t.level()->set_string("general", "subtitle", "Low");
              t.lang()->set_string("texts", "1level_subtitle", "Bas");
-             string(t.data(TYPE_DATAGENERAL_1), H) = "fr";
+             set_string(t.data(TYPE_DATAGENERAL_1), H, "fr");
          },
          "decode_kesh2(12);decode_kesh2(Moss);decode_kesh2(Bas);submenu(levelintro)", "", "12",
          "Bas"},
@@ -166,15 +166,15 @@ TEST_F(LevelIntro, TheRowsAndTheirTexts)
          [](LevelIntro &t) {
              t.level()->set_string("general", "subtitle", "Low");
              t.lang()->set_string("texts", "1level_subtitle", "Bas");
-             string(t.data(TYPE_DATAGENERAL_1), H) = "fr";
-             string(t.data(TYPE_DATAGENERAL_1), B) = "pack";
+             set_string(t.data(TYPE_DATAGENERAL_1), H, "fr");
+             set_string(t.data(TYPE_DATAGENERAL_1), B, "pack");
          },
          "decode_kesh2(12);decode_kesh2(Moss);decode_kesh2(Low);submenu(levelintro)", "", "12",
          "Low"},
         {"no translation",
          [](LevelIntro &t) {
              t.level()->set_string("general", "subtitle", "Low");
-             string(t.data(TYPE_DATAGENERAL_1), H) = "fr";
+             set_string(t.data(TYPE_DATAGENERAL_1), H, "fr");
          },
          "decode_kesh2(12);decode_kesh2(Moss);decode_kesh2(Low);submenu(levelintro)", "", "12",
          "Low"},

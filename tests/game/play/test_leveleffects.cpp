@@ -118,7 +118,7 @@ TEST_F(LevelEffects, EightDistortionParametersComeFromTheUnitsText)
     FrameObject *edge = make(create_edge_75, 0, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        str(edge, F) = c.text;
+        set_string(edge, F, c.text);
         run_over_all(TYPE_EDGE_75, frame.foreach_instance_funnyupdate,
                      &Frames::foreach_funnyupdate_32768_2_0);
         ASSERT_NE(edge->shader_parameters, nullptr) << "made for the unit";
@@ -130,7 +130,7 @@ TEST_F(LevelEffects, EightDistortionParametersComeFromTheUnitsText)
     EXPECT_EQ(edge->effect, 0) << "the effect is not switched on";
 
     FrameObject *other = unit(true);
-    str(other, F) = "3";
+    set_string(other, F, "3");
     set_groups(false, false, false);
     run_over_all(frame.qualifiers[0], frame.foreach_instance_funnyupdate,
                  &Frames::foreach_funnyupdate_32768_2_0);
@@ -165,7 +165,7 @@ TEST_F(LevelEffects, UnitsAreTintedWithTheDarkenedPaletteColour)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         u->blend_color = BaseColor(11, 22, 33, 77);
-        str(u, I) = c.text;
+        set_string(u, I, c.text);
         val(u, U) = c.u;
         run_over_all(frame.qualifiers[0], frame.foreach_instance_funnycolours,
                      &Frames::foreach_funnycolours_32768_2_0);
@@ -175,7 +175,7 @@ TEST_F(LevelEffects, UnitsAreTintedWithTheDarkenedPaletteColour)
         EXPECT_EQ(u->blend_color.a, 77) << "alpha kept";
     }
     set_groups(false, false, false);
-    str(u, I) = "3,2,0";
+    set_string(u, I, "3,2,0");
     val(u, U) = 0.0;
     u->blend_color = BaseColor(11, 22, 33, 77);
     run_over_all(frame.qualifiers[0], frame.foreach_instance_funnycolours,

@@ -231,7 +231,7 @@ TEST_F(Loops, ADecorationFollowsItsUnitWithTheOffsetOfItsDirection)
     value(unit, F) = 2.0;
     value(unit, O) = 6.0;
     value(unit, K) = 1.0;
-    string(unit, H) = "decor";
+    set_string(unit, H, "decor");
     Active *decor = make(create_leveldecor_328, 0, 0);
     value(decor, A) = handle(unit);
     value(decor, B) = 1.0;
@@ -308,7 +308,7 @@ TEST_F(Loops, SignsAreRequestedByTheirDistanceModeAndPlace)
     value(sprite, Q) = 1.0;
     Active *sign = make(create_object000_3, 100, 100);
     sign->set_visible(true);
-    string(sign, G) = "text";
+    set_string(sign, G, "text");
     value(sign, D) = 2.0;
     value(sign, E) = 3.0;
     struct Case {
@@ -345,7 +345,7 @@ TEST_F(Loops, ASignsTextIsDrawnInItsPartsWhenTheScriptSaysSo)
     value(sprite, I) = 10.0;
     Active *sign = make(create_object000_3, 200, 100);
     sign->set_visible(true);
-    string(sign, G) = "first=second";
+    set_string(sign, G, "first=second");
     ScriptFixture::set_result("displaysigntext", true, 0);
     run_q(1, frame.foreach_instance_signpost, &Frames::foreach_signpost_32769_2_0,
           with_text);
@@ -388,13 +388,13 @@ TEST_F(Loops, ASignsTextIsDrawnInItsPartsWhenTheScriptSaysSo)
 TEST_F(Loops, ASpecialObjectsDefinitionGoesToTheScriptOnce)
 {
     Active *level = make(create_specialobject_265, 0, 0);
-    string(level, F) = "level,abc";
+    set_string(level, F, "level,abc");
     Active *sign = make(create_specialobject_265, 0, 0);
-    string(sign, F) = "sign=a=b";
+    set_string(sign, F, "sign=a=b");
     Active *flower = make(create_specialobject_265, 0, 0);
-    string(flower, F) = "flower,1,2";
+    set_string(flower, F, "flower,1,2");
     Active *art = make(create_specialobject_265, 0, 0);
-    string(art, F) = "art";
+    set_string(art, F, "art");
     run(TYPE_SPECIALOBJECT_265, frame.foreach_instance_handlespecials,
         &Frames::foreach_handlespecials_265_2_0);
     EXPECT_EQ(calls(), "handlespecial(" + h(art) + ",art,{});" + "handlespecial(" +
@@ -418,7 +418,7 @@ TEST_F(Loops, ACompletedLevelSpecialCountsWhileTheEditorsRIsOne)
 {
     INI *save = static_cast<INI *>(data(TYPE_INISAVE_72));
     save->load_file(scripts.scratch.file("save.txt"));
-    string(data(TYPE_DATAGENERAL_1), B) = "world";
+    set_string(data(TYPE_DATAGENERAL_1), B, "world");
     save->set_value_int("world", "lv3", 3);
     save->set_value_int("world", "lv2", 2);
     FrameObject *general4 = data(TYPE_DATAGENERAL4_259);
@@ -434,7 +434,7 @@ TEST_F(Loops, ACompletedLevelSpecialCountsWhileTheEditorsRIsOne)
         value(general4, H) = 0.0;
         value(editor, R) = c.r;
         Active *special = make(create_specialobject_265, 0, 0);
-        string(special, F) = c.def;
+        set_string(special, F, c.def);
         run(TYPE_SPECIALOBJECT_265, frame.foreach_instance_handlespecials,
             &Frames::foreach_handlespecials_265_2_0,
             [&](FrameObject *o) { return o == special; });
@@ -442,7 +442,7 @@ TEST_F(Loops, ACompletedLevelSpecialCountsWhileTheEditorsRIsOne)
     }
     frame.group_play = 0;
     Active *idle = make(create_specialobject_265, 0, 0);
-    string(idle, F) = "art";
+    set_string(idle, F, "art");
     run(TYPE_SPECIALOBJECT_265, frame.foreach_instance_handlespecials,
         &Frames::foreach_handlespecials_265_2_0,
         [&](FrameObject *o) { return o == idle; });
@@ -474,8 +474,8 @@ TEST_F(Loops, FindingSpecialsByNameReturnsTheirHandlesInWalkOrder)
     Active *decor = make(create_leveldecor_328, 0, 0);
     Active *other = make(create_signpost_349, 0, 0);
     for (Active *o : {old_sign, new_sign, decor})
-        string(o, B) = "x";
-    string(other, B) = "y";
+        set_string(o, B, "x");
+    set_string(other, B, "y");
     LuaObject::add_function("test_findspecial", find_special);
     scripts.scratch.write("Data/find.lua", R"(
 function test_find(name)
@@ -686,10 +686,10 @@ TEST_F(Loops, ALevelGetsItsMarkerOnceAndTheMarkerFollowsIt)
     value(level, M) = 4.0;
     value(level, N) = 3.0;
     value(level, L) = 2.0;
-    string(level, I) = "3,5";
+    set_string(level, I, "3,5");
     level->set_scale(1.5f, 0);
     Active *plain = make(create_level_85, 0, 0);
-    string(plain, I) = ""; // a level starts with "0,3"
+    set_string(plain, I, ""); // a level starts with "0,3"
     auto unmarked = [](FrameObject *o) { return !flag(o, 10); };
     run(TYPE_LEVEL_85, frame.foreach_instance_levelnumbers,
         &Frames::foreach_levelnumbers_85_2_0, unmarked);
@@ -752,10 +752,10 @@ TEST_F(Loops, SavedLevelsReadBackNewestFirstWithTruncatedNumbers)
         value(o, D) = l.d;
         value(o, M) = l.m;
         value(o, E) = 4.0;
-        string(o, E) = l.name;
-        string(o, D) = std::string(l.name) + ".l";
-        string(o, J) = "1,2";
-        string(o, I) = "";
+        set_string(o, E, l.name);
+        set_string(o, D, std::string(l.name) + ".l");
+        set_string(o, J, "1,2");
+        set_string(o, I, "");
     }
     run(TYPE_LEVEL_85, frame.foreach_instance_savelevels, frame.foreach_index_savelevels,
         frame.foreach_count_savelevels, &Frames::foreach_savelevels_85_2_0);
@@ -783,13 +783,13 @@ TEST_F(Loops, CompleteAllMarksOnlyStartedLevels)
 {
     INI *save = static_cast<INI *>(data(TYPE_INISAVE_72));
     save->load_file(scripts.scratch.file("save.txt"));
-    string(data(TYPE_DATAGENERAL_1), B) = "world";
+    set_string(data(TYPE_DATAGENERAL_1), B, "world");
     const double states[] = {0.0, -1.0, 1.0};
     std::vector<Active *> levels;
     for (double l : states) {
         Active *o = make(create_level_85, 0, 0);
         value(o, L) = l;
-        string(o, D) = "lv" + std::to_string(levels.size());
+        set_string(o, D, "lv" + std::to_string(levels.size()));
         levels.push_back(o);
     }
     run(TYPE_LEVEL_85, frame.foreach_instance_completeall,
@@ -814,8 +814,8 @@ TEST_F(Loops, TheMenuCursorGoesToTheLastMatchingLevelButton)
     std::vector<Active *> made;
     for (const Btn &b : buttons) {
         Active *o = make(create_editoreditorbutton_206, b.x, b.y);
-        string(o, A) = b.text;
-        string(o, B) = "MultipleLevels";
+        set_string(o, A, b.text);
+        set_string(o, B, "MultipleLevels");
         made.push_back(o);
     }
     run(TYPE_EDITOREDITORBUTTON_206, frame.foreach_instance_multiplelevels,

@@ -37,9 +37,9 @@ public:
         // its set-up is seen only where a test asks for it.
         save()->set_value_int("tuvo", "firsttime", 1);
         FrameObject *g = gen();
-        string(g, B) = "tuvo";
-        string(g, I) = "tuvo";
-        string(g, F) = "release";
+        set_string(g, B, "tuvo");
+        set_string(g, I, "tuvo");
+        set_string(g, F, "release");
         FrameObject *ending = data(TYPE_DATAENDING_253);
         for (Letter l : {A, B, F, G, H, K})
             value(ending, l) = 0.0;
@@ -185,7 +185,7 @@ TEST_F(Modes, AKeyPressMakesTheKeyboardTheLastInputDevice)
     } rows[] = {{"release", 0.0}, {"n", 1.0}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.flavour);
-        string(gen(), F) = row.flavour;
+        set_string(gen(), F, row.flavour);
         value(data(TYPE_DATAGENERAL2_153), Y) = 1.0;
         GameManager::keyboard.add('x');
         frame.handle_frame_1_sysevents();
@@ -219,7 +219,7 @@ TEST_F(Modes, TheCreditsTakeTheTextOfTheWorldsFolder)
         world_file("moss", "credits_short.txt", "short one\n");
         world_file("moss", "credits_short2.txt", "short two\n");
         scripts.scratch.write("Data/x/credits.txt", "outside\n");
-        string(gen(), B) = row.world;
+        set_string(gen(), B, row.world);
         FrameObject *ending = data(TYPE_DATAENDING_253);
         value(ending, G) = row.g;
         value(ending, H) = row.h;
@@ -250,7 +250,7 @@ TEST_F(Modes, TheRollEndsOnceNoLineHoldsItOpen)
     value(past, E) = -60.5;
     FrameObject *main_line = make(create_hudcustomtext_319);
     value(main_line, I) = 10.0;
-    string(main_line, B) = "main";
+    set_string(main_line, B, "main");
     auto roll = [&] {
         value(vars, A) = 1.0;
         frame.start_loop(LOOP_CHECKCREDITEND, 1);
@@ -330,7 +330,7 @@ TEST_F(Modes, ACoveredScreenTakesTheExitOfItsCase)
         scripts.scratch.write("Data/Worlds/bare/world_data.txt", "");
         scripts.scratch.write("Data/x/credits.txt", "outside\n");
         FrameObject *g = gen();
-        string(g, B) = row.world;
+        set_string(g, B, row.world);
         value(g, T) = row.t;
         value(g, R) = 1.0;
         value(g, S) = 1.0;

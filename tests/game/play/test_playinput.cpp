@@ -77,12 +77,16 @@ void delay(PlayInput &t, double g)
 TEST_F(PlayInput, ControlValuesGiveTheCallsAtTheirTicks)
 {
     const std::vector<Row> rows = {
-        {"delay 0: a held direction steps every tick", 5, [](PlayInput &t) { delay(t, 0); },
-         [](PlayInput &, int, Controls &c) { c[B] = 1; }, at({0, 1, 2, 3, 4}, "command(right)")},
+        {"delay 0: a held direction steps every tick", 5,
+         [](PlayInput &t) { delay(t, 0); },
+         [](PlayInput &, int, Controls &c) { c[B] = 1; },
+         at({0, 1, 2, 3, 4}, "command(right)")},
         {"delay 10: held 25 ticks steps at 0, 10 and 20", 25,
-         [](PlayInput &t) { delay(t, 10); }, [](PlayInput &, int, Controls &c) { c[C] = -1; },
+         [](PlayInput &t) { delay(t, 10); },
+         [](PlayInput &, int, Controls &c) { c[C] = -1; },
          at({0, 10, 20}, "command(up)")},
-        {"released and pressed again: a step at once", 8, [](PlayInput &t) { delay(t, 10); },
+        {"released and pressed again: a step at once", 8,
+         [](PlayInput &t) { delay(t, 10); },
          [](PlayInput &, int n, Controls &c) { c[C] = n == 3 ? 0 : 1; },
          at({0, 4}, "command(down)")},
         {"a diagonal of one key set sends nothing", 12, [](PlayInput &t) { delay(t, 3); },
@@ -100,7 +104,8 @@ TEST_F(PlayInput, ControlValuesGiveTheCallsAtTheirTicks)
          "0:command(right) 0:command(up,2) 3:command(right) 3:command(up,2)"},
         {"set 2 left on its own", 3, [](PlayInput &t) { delay(t, 2); },
          [](PlayInput &, int, Controls &c) { c[K] = -1; }, at({0, 2}, "command(left,2)")},
-        {"a step in the tick of a level load is dropped", 3, [](PlayInput &t) { delay(t, 10); },
+        {"a step in the tick of a level load is dropped", 3,
+         [](PlayInput &t) { delay(t, 10); },
          [](PlayInput &t, int n, Controls &c) {
              value(t.data(TYPE_DATAGENERAL_1), L) = n == 0 ? 1.0 : 0.0;
              c[B] = -1;
@@ -109,7 +114,7 @@ TEST_F(PlayInput, ControlValuesGiveTheCallsAtTheirTicks)
         {"no step outside the menu ingame or while a turn runs", 4,
          [](PlayInput &t) { delay(t, 0); },
          [](PlayInput &t, int n, Controls &c) {
-             string(t.data(TYPE_DATAEDITOR_194), C) = n == 0 ? "pause" : "ingame";
+             set_string(t.data(TYPE_DATAEDITOR_194), C, n == 0 ? "pause" : "ingame");
              value(t.data(TYPE_DATAGENERAL_1), A) = n == 1 ? 1.0 : 0.0;
              value(t.data(TYPE_DATAGENERAL_1), S) = n == 2 ? 1.0 : 0.0;
              c[B] = 1;
@@ -142,14 +147,16 @@ TEST_F(PlayInput, ControlValuesGiveTheCallsAtTheirTicks)
              c[H] = 1;
          },
          "5:dolog(undo) 5:loop undo"},
-        {"idle: a press acts, held it repeats every delay", 8, [](PlayInput &t) { delay(t, 3); },
+        {"idle: a press acts, held it repeats every delay", 8,
+         [](PlayInput &t) { delay(t, 3); },
          [](PlayInput &, int n, Controls &c) {
              c[E] = n == 0 ? 1 : 0;
              c[J] = 1;
          },
          at({0, 3, 6}, "command(idle)")},
         {"restart pressed", 2, nullptr,
-         [](PlayInput &, int n, Controls &c) { c[D] = n == 1 ? 1 : 0; }, "1:command(restart)"},
+         [](PlayInput &, int n, Controls &c) { c[D] = n == 1 ? 1 : 0; },
+         "1:command(restart)"},
         {"restart ignored while a transition blob exists", 2,
          [](PlayInput &t) { t.make(create_transitionblob_89); },
          [](PlayInput &, int, Controls &c) { c[D] = 1; }, ""},

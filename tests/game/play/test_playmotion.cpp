@@ -168,18 +168,18 @@ TEST_F(PlayMotion, ALevelLoadCallsTheScriptsOnceAndMovesTheStageOn)
 TEST_F(PlayMotion, ACustomLevelNameGetsItsSuffixOnce)
 {
     value(data(TYPE_DATAEDITOR_194), O) = 2.0;
-    string(data(TYPE_DATAEDITOR2_241), E) = "by Ann";
-    string(g(), D) = "Cave";
-    string(g(), G) = "Cave";
+    set_string(data(TYPE_DATAEDITOR2_241), E, "by Ann");
+    set_string(g(), D, "Cave");
+    set_string(g(), G, "Cave");
     tick();
     tick();
     EXPECT_EQ(string(g(), D), "Cave (by Ann)");
     EXPECT_EQ(string(g(), G), "_NONE_");
-    string(data(TYPE_DATAEDITOR2_241), E) = "";
+    set_string(data(TYPE_DATAEDITOR2_241), E, "");
     tick();
     EXPECT_EQ(string(g(), G), "") << "no bracket text: the state is cleared";
     value(data(TYPE_DATAEDITOR_194), O) = 1.0;
-    string(g(), G) = "x";
+    set_string(g(), G, "x");
     tick();
     EXPECT_EQ(string(g(), G), "");
 }

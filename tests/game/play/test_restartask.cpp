@@ -35,7 +35,7 @@ public:
         stand_in({LOOP_RESTARTNOW});
         sounds.reset();
         cross_seed = SEED;
-        string(data(TYPE_DATAEDITOR_194), C) = "restartconfirm";
+        set_string(data(TYPE_DATAEDITOR_194), C, "restartconfirm");
         value(gen(), J) = 30.0;
         value(gen(), O) = 2.0; // as the question opens
         value(data(TYPE_DATAGENERAL2_153), G) = 2.0;
@@ -55,7 +55,7 @@ public:
     FrameObject *button(const char *id, int x, int y)
     {
         FrameObject *b = make(create_editoreditorbutton_206, x, y);
-        string(b, A) = id;
+        set_string(b, A, id);
         value(b, O) = 0.0;
         return b;
     }

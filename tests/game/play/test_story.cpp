@@ -71,7 +71,7 @@ protected:
 
 TEST_F(Story, TitleLinesAreQueuedWavingOnlyWhereTheyNeedTheTrueTypeFont)
 {
-    string(data(TYPE_DATAEDITOR_194), C) = "levelintro";
+    set_string(data(TYPE_DATAEDITOR_194), C, "levelintro");
     set_string(gen(), G, "above");
     set_string(gen(), D, "Title");
     set_string(data(TYPE_DATAGENERAL4_259), A, "below");
@@ -120,7 +120,7 @@ TEST_F(Story, TitleLinesAreQueuedWavingOnlyWhereTheyNeedTheTrueTypeFont)
 TEST_F(Story, TheTitleClosesOnConfirmOrAtIdle200OnlyWithTheLockOff)
 {
     heard = {"closemenu"};
-    string(data(TYPE_DATAEDITOR_194), C) = "levelintro";
+    set_string(data(TYPE_DATAEDITOR_194), C, "levelintro");
     FrameObject *g3 = data(TYPE_DATAGENERAL3_225);
     const struct {
         const char *what;
@@ -347,8 +347,8 @@ protected:
     FrameObject *unit(const char *kind, const char *name = "")
     {
         FrameObject *u = make(create_object000_3, 0, 0);
-        string(u, B) = kind;
-        string(u, C) = name;
+        set_string(u, B, kind);
+        set_string(u, C, name);
         value(u, K) = 0.0;
         return u;
     }
@@ -370,7 +370,7 @@ TEST_F(Intro, TheLoadTickScattersTheUnitsInsideTheRoomAndHidesTextAndHints)
     FrameObject *text = unit("text");
     FrameObject *hint = unit("object", "movehelp");
     FrameObject *letter = make(create_letter_49, 0, 0);
-    string(letter, A) = "InGame";
+    set_string(letter, A, "InGame");
     value(ending(), E) = 1.0;
     value(gen(), L) = 2.0;
     tick();
@@ -498,8 +498,8 @@ TEST_F(Intro, ArtTextIsClearedOnceAndTheNewestTextWritten)
     heard = {"clearletters", "writetext"};
     FrameObject *older = make(create_secretart_287, 0, 0);
     FrameObject *newer = make(create_secretart_287, 0, 0);
-    string(older, A) = "old art";
-    string(newer, A) = "new art";
+    set_string(older, A, "old art");
+    set_string(newer, A, "new art");
     tick();
     EXPECT_EQ(heard_so_far(), "0:clearletters(arttext) 0:writetext(new art,0,12,12,arttext,false,3)");
     EXPECT_EQ(string(older, B), "old art");
@@ -642,11 +642,11 @@ TEST_F(Ending, ChannelsFadeTickByTickWithinTheMusicSetting)
 TEST_F(Ending, BlossomsStartFloatingOnceAtTwoHundredTwentyFive)
 {
     FrameObject *blossom = make(create_object000_3, 0, 0);
-    string(blossom, C) = "blossom";
+    set_string(blossom, C, "blossom");
     value(blossom, K) = 0.0;
     value(blossom, D) = 4.0;
     FrameObject *already = make(create_object000_3, 0, 0);
-    string(already, C) = "blossom";
+    set_string(already, C, "blossom");
     value(already, K) = 3.0;
     value(already, W) = 9.0;
     at(1, 224);
@@ -708,7 +708,7 @@ TEST_F(Story, TheMapCursorIdlesEveryTickOfInGamePlayWhileItsFlagIsOne)
         SCOPED_TRACE(r.what);
         value(data(TYPE_DATAEDITOR2_241), J) = r.flag;
         value(gen(), C) = r.mode;
-        string(data(TYPE_DATAEDITOR_194), C) = r.menu;
+        set_string(data(TYPE_DATAEDITOR_194), C, r.menu);
         tick();
         EXPECT_EQ(heard_so_far(),
                   r.called ? std::to_string(tick_number - 1) + ":mapcursor_idle()" : "");
@@ -776,7 +776,7 @@ TEST_F(Story, AllDoneParticlesTurnAgeAndGoWhenFinishedOrFarOffScreen)
     std::vector<Active *> made;
     for (const auto &r : rows) {
         Active *p = static_cast<Active *>(make(create_levelparticle_224, r.x, r.y));
-        string(p, A) = r.tag;
+        set_string(p, A, r.tag);
         value(p, G) = r.age;
         if (r.finished)
             p->finished_animation = 0;
@@ -924,9 +924,9 @@ TEST_F(Ending, TheEndingFlowersSparkleFromFortyToOneHundredTwenty)
     FrameObject *older = make(create_flowercenter_267, 100, 60, 0);
     FrameObject *newer = make(create_flowercenter_267, 200, 80, 0);
     FrameObject *other = make(create_flowercenter_267, 300, 90, 0);
-    string(older, B) = "endingflower";
-    string(newer, B) = "endingflower";
-    string(other, B) = "flower";
+    set_string(older, B, "endingflower");
+    set_string(newer, B, "endingflower");
+    set_string(other, B, "flower");
     value(newer, D) = 17.0;
     value(newer, E) = 23.0;
     const struct {
@@ -1067,11 +1067,11 @@ TEST_F(Intro, AtOneFortyTheMoveHintSparklesAndTheInGameTextComesBack)
     RecordedSounds whooshes(
         {"whoosh_quiet1", "whoosh_quiet2", "whoosh_quiet3", "whoosh_quiet4", "whoosh_quiet5"});
     FrameObject *letter = make(create_letter_49);
-    string(letter, A) = "InGame";
+    set_string(letter, A, "InGame");
     FrameObject *stray = make(create_letter_49);
-    string(stray, A) = "Menu";
+    set_string(stray, A, "Menu");
     FrameObject *text = make(create_hudcustomtext_319);
-    string(text, B) = "InGame";
+    set_string(text, B, "InGame");
     const struct {
         const char *what;
         double truetype, b;

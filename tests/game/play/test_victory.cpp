@@ -127,9 +127,9 @@ TEST_F(Victory, AStageHeldByATransitionAdvancesOnceItIsOverAndTheDisplayEnds)
         tick();
     ASSERT_EQ(value(text, A), 15.0);
     FrameObject *confetti = make(create_levelparticle_224);
-    string(confetti, A) = "confetti";
+    set_string(confetti, A, "confetti");
     FrameObject *flower = make(create_levelparticle_224);
-    string(flower, A) = "flower";
+    set_string(flower, A, "flower");
     while (value(text, B) < 200.0)
         tick();
     EXPECT_EQ(int(text->forced_animation), 12) << "the disappearing animation";

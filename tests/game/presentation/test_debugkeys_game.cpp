@@ -30,7 +30,7 @@ protected:
         frame.group_editor = false;
         frame.group_play = true;
         frame.group_title = false;
-        string(data(TYPE_DATAEDITOR_194), C) = "ingame";
+        set_string(data(TYPE_DATAEDITOR_194), C, "ingame");
         for (int type : {TYPE_DATAGENERAL_1, TYPE_DATAGENERAL2_153, TYPE_DATAGENERAL3_225,
                          TYPE_DATALOG_230, TYPE_DATA3D_366})
             for (int l = A; l <= Z; l++)
@@ -214,7 +214,7 @@ TEST_F(DebugKeysGame, CtrlIGivesTheEditorsRoomItsSmallSizeOnlyInTheEditor)
     EXPECT_EQ(map->get_layer_width(0), 35) << "in play";
 
     value(g, C) = 5;
-    string(data(TYPE_DATAEDITOR_194), C) = "editor";
+    set_string(data(TYPE_DATAEDITOR_194), C, "editor");
     press({SDLK_i}, "");
     EXPECT_EQ(map->get_layer_width(0), 35) << "i alone";
     press({SDLK_LCTRL, SDLK_i}, "");

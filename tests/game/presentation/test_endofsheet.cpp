@@ -58,7 +58,7 @@ protected:
         return out;
     }
     double &of(int type, Letter l) { return val(holder(type), l); }
-    std::string &menu() { return str(holder(TYPE_DATAEDITOR_194), C); }
+    std::string &menu() { return string_to_write(holder(TYPE_DATAEDITOR_194), C); }
     bool is_shown(FrameObject *o) { return shown(o); }
 };
 
@@ -151,14 +151,14 @@ TEST_F(EndOfSheet, TheMFlavourBringsTheCursorForwardAndResetsArtLetters)
 {
     FrameObject *cursor = holder(TYPE_INTROSELECTOR_193);
     Active *art = make<Active>(create_letter_49, 0, 0, cursor->layer->index);
-    str(art, A) = "arttext";
+    set_string(art, A, "arttext");
     art->set_scale(3.0f, 0);
     FrameObject *other = make(create_debugsymbol_157, 0, 0, cursor->layer->index);
     of(TYPE_DATAGENERAL3_225, S) = 0;
     tail();
     EXPECT_EQ(order_of({cursor, other}, cursor->layer->index)[0], other) << "release flavour";
     EXPECT_FLOAT_EQ(art->x_scale, 3.0f);
-    str(holder(TYPE_DATAGENERAL_1), F) = "m";
+    set_string(holder(TYPE_DATAGENERAL_1), F, "m");
     tail();
     EXPECT_EQ(order_of({cursor, other, art}, cursor->layer->index)[0], cursor);
     EXPECT_FLOAT_EQ(art->x_scale, 1.0f);
@@ -323,7 +323,7 @@ TEST_F(EndOfSheet, EmptyHotbarThumbnailsHide)
 {
     FrameObject *empty = make(create_editorthumbnailhotbar_353, 0, 0);
     FrameObject *blank = make(create_editorthumbnailhotbar_353, 0, 0);
-    str(blank, A) = " ";
+    set_string(blank, A, " ");
     tail();
     EXPECT_FALSE(is_shown(empty));
     EXPECT_TRUE(is_shown(blank));
@@ -361,14 +361,14 @@ TEST_F(EndOfSheet, ThePalettesDirectionButtonsHideWithTheirPiecesAndIcon)
     menu() = "currobjlist";
     of(TYPE_DATACONTROLSEDITOR_343, C) = 1;
     FrameObject *up = make(create_editoreditorbutton_206, 0, 0);
-    str(up, A) = "dir_up";
+    set_string(up, A, "dir_up");
     FrameObject *piece = make(create_editorbuttonuledge_243, 0, 0);
     FrameObject *piece2 = make(create_editorbuttonsedge_282, 0, 0);
     FrameObject *stray = make(create_editorbuttonuledge_243, 0, 0);
     val(piece, A) = val(piece2, A) = handle(up);
     val(stray, A) = -1;
     FrameObject *right = make(create_editoreditorbutton_206, 0, 0);
-    str(right, A) = "dir_right";
+    set_string(right, A, "dir_right");
     FrameObject *right_piece = make(create_editorbuttonuedge_244, 0, 0);
     val(right_piece, A) = handle(right);
     tail();
@@ -397,7 +397,7 @@ TEST_F(EndOfSheet, ThePalettesDirectionButtonsHideWithTheirPiecesAndIcon)
 TEST_F(EndOfSheet, LettersOtherThanTheTutorialsHideWhileWIsOne)
 {
     FrameObject *tutorial = make(create_letter_49, 0, 0);
-    str(tutorial, A) = "tutorial";
+    set_string(tutorial, A, "tutorial");
     FrameObject *valued = make(create_letter_49, 0, 0);
     val(valued, A) = 1;
     FrameObject *plain = make(create_letter_49, 0, 0);

@@ -28,7 +28,7 @@ protected:
     {
         SheetTest::SetUp();
         GameManager::keyboard.clear();
-        str(holder(TYPE_DATAGENERAL_1), B) = "w";
+        set_string(holder(TYPE_DATAGENERAL_1), B, "w");
         INI *save = static_cast<INI *>(holder(TYPE_INISAVE_72));
         for (const char *group : {"w", "w_prize", "w_bonus", "w_clears", "other", "w_extra"})
             save->set_value(group, "item", 1.0);

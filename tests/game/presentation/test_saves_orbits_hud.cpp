@@ -34,7 +34,7 @@ double &val(FrameObject *obj, Letter letter)
 
 std::string &str(FrameObject *obj, Letter letter)
 {
-    return obj->alterables->strings.values[letter];
+    return obj->alterables->string_to_write(letter);
 }
 
 double handle_of(FrameObject *obj)

@@ -70,10 +70,10 @@ protected:
     {
         val(holder(TYPE_DATACONTROLSEDITOR2_344), X) = x;
         val(holder(TYPE_DATAEDITOR4_352), V) = v;
-        str(holder(TYPE_DATAEDITOR_194), C) = menu;
-        str(icon, E) = e;
-        str(icon, F) = f;
-        str(icon, G) = g;
+        set_string(holder(TYPE_DATAEDITOR_194), C, menu);
+        set_string(icon, E, e);
+        set_string(icon, F, f);
+        set_string(icon, G, g);
         val(icon, K) = side;
         run_over_all(TYPE_CONTROLICON_254, frame.foreach_instance_controlicon_editor,
                      &Frames::foreach_controlicon_editor_254_2_0);
@@ -146,7 +146,7 @@ protected:
         val(holder(TYPE_DATAGENERAL_1), C) = 0.0;
         // Frame position (130, 80).
         text = make(create_hudcustomtext_319, 100, 100);
-        str(text, A) = "Hello";
+        set_string(text, A, "Hello");
         val(text, D) = 6.0;
         val(text, E) = 2.5;
         val(text, F) = -1.0;
@@ -224,7 +224,7 @@ TEST_F(CustomFont, EffectsFollowTheTextAndTheGameState)
         SCOPED_TRACE(std::to_string(c.state) + " " + c.effect);
         reset_text_effects();
         val(holder(TYPE_DATAGENERAL_1), C) = c.state;
-        str(text, C) = c.effect;
+        set_string(text, C, c.effect);
         val(ending, G) = c.congrats;
         val(ending, H) = c.ending;
         run();
@@ -238,7 +238,7 @@ TEST_F(CustomFont, WhileDrawingIsShutNothingIsQueuedAndThePenStays)
 {
     val(holder(TYPE_DATAGENERAL3_225), Y) = 1.0;
     val(holder(TYPE_DATAENDING_253), G) = 1.0;
-    str(text, C) = "congrats";
+    set_string(text, C, "congrats");
     current_r = 1;
     current_g = 2;
     current_b = 3;
@@ -260,7 +260,7 @@ protected:
     FrameObject *button(const char *label, bool visible, bool flagged, int x)
     {
         FrameObject *b = make(create_editoreditorbutton_206, x, 100);
-        str(b, E) = label;
+        set_string(b, E, label);
         b->set_visible(visible);
         set_flag(b, 19, flagged);
         return b;

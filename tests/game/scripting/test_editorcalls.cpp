@@ -68,7 +68,7 @@ protected:
     {
         FrameObject *s = make(create_editorhotbarbutton_351, 100, 50, layer);
         val(s, B) = number;
-        str(s, A) = holds;
+        set_string(s, A, holds);
         val(s, C) = 5.0;
         val(s, D) = 6.0;
         val(s, E) = 7.0;
@@ -78,7 +78,7 @@ protected:
     {
         FrameObject *t = make(create_editorthumbnailhotbar_353);
         val(t, B) = number;
-        str(t, A) = "sprite";
+        set_string(t, A, "sprite");
         t->set_visible(shown);
         return t;
     }
@@ -278,13 +278,13 @@ protected:
     FrameObject *entry(const char *text, double g = 0.0, double h = 0.0)
     {
         FrameObject *b = make(create_editorobjlistbutton_320);
-        str(b, A) = text;
+        set_string(b, A, text);
         val(b, G) = g;
         val(b, H) = h;
         return b;
     }
-    std::string &menu() { return str(data(TYPE_DATAEDITOR_194), C); }
-    std::string &pending() { return str(data(TYPE_DATAEDITOR4_352), C); }
+    std::string &menu() { return string_to_write(data(TYPE_DATAEDITOR_194), C); }
+    std::string &pending() { return string_to_write(data(TYPE_DATAEDITOR4_352), C); }
     FrameObject *target() { return data(TYPE_DATAEDITOR3_323); }
 };
 
@@ -465,15 +465,15 @@ protected:
         save = static_cast<INI *>(data(TYPE_INISAVE_72));
         save->load_file(scripts.scratch.file("save.txt"));
         FrameObject *general = data(TYPE_DATAGENERAL_1);
-        str(general, B) = "lake";
-        str(general, C) = "level3";
+        set_string(general, B, "lake");
+        set_string(general, C, "level3");
     }
 };
 
 TEST_F(SaveFile, ABestResultIsStoredOnlyWhenStrictlyGreater)
 {
     FrameObject *level = make(create_level_85);
-    str(level, D) = "lv1";
+    set_string(level, D, "lv1");
     struct Case {
         const char *result;
         int stored;
@@ -489,7 +489,7 @@ TEST_F(SaveFile, AResultForNoLevelNoNameOrOutsidePlayIsIgnored)
 {
     FrameObject *nameless = make(create_level_85);
     FrameObject *level = make(create_level_85);
-    str(level, D) = "lv2";
+    set_string(level, D, "lv2");
     run("KS_savelevel(" + h(nameless) + ", 3)");
     EXPECT_EQ(save->get_item_count("lake"), 0);
     for (const char *no_object : {"0", "-1", "777"})
@@ -526,7 +526,7 @@ TEST_F(SaveFile, AVisitedCellKeepsItsFirstNumber)
 TEST_F(SaveFile, AnArgumentErrorEndsTheCallBeforeAnythingIsStored)
 {
     FrameObject *level = make(create_level_85);
-    str(level, D) = "lv1";
+    set_string(level, D, "lv1");
     EXPECT_EQ(scripts.error_of("KS_savelevel", h(level)),
               "bad argument #2 to 'KS_savelevel' (number expected, got no value)");
     EXPECT_EQ(scripts.error_of("KS_savepath", "'here'"),
@@ -591,8 +591,8 @@ TEST_F(EditorCalls, LevelConversionStartsTheTransitionAndMarksTheWinAsItsValuesS
 TEST_F(EditorCalls, ALevelsPaletteCellsAndNumbersReachThePickersAndDisplays)
 {
     FrameObject *level = make(create_level_85);
-    str(level, J) = "3,4";
-    str(level, I) = "5.5";
+    set_string(level, J, "3,4");
+    set_string(level, I, "5.5");
     val(level, M) = 12.0;
     val(level, N) = 9.0;
     val(level, L) = 2.0;
@@ -615,7 +615,7 @@ TEST_F(EditorCalls, ALevelsPaletteCellsAndNumbersReachThePickersAndDisplays)
 
     // Without a display whose A is 0 nothing changes, pickers included.
     val(shown, A) = 2.0;
-    str(level, J) = "7,7";
+    set_string(level, J, "7,7");
     run("KS_leveldata(" + h(level) + ")");
     EXPECT_EQ(val(picker, D), 3.0);
     val(shown, A) = 0.0;

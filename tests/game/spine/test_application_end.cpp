@@ -61,7 +61,7 @@ protected:
     void recording(const std::string &name, double on, double replay)
     {
         FrameObject *state = holder(TYPE_DATALOG_230);
-        str(state, A) = name;
+        set_string(state, A, name);
         val(state, C) = on;
         val(state, B) = replay;
     }
