@@ -290,11 +290,22 @@ void platform_set_display_scale(int n)
     if (n > most)
         n = most;
     int w = 427 * n, h = 240 * n;
+    // The size the window really has: SDL's follows the requests.
     int cw, ch;
-    SDL_GetWindowSize(global_window, &cw, &ch);
+    platform_get_size(&cw, &ch);
     if (cw == w && ch == h)
         return;
     quillog_line("Set display scale: ", cw, ",", ch, " -> ", w, ",", h);
+    // A full screen the server never granted (no window manager) leaves SDL
+    // holding the window for full screen, which ignores a new size: the
+    // window is a window again first.
+    int sw, sh;
+    platform_get_screen_size(&sw, &sh);
+    if ((SDL_GetWindowFlags(global_window) & SDL_WINDOW_FULLSCREEN) && (cw != sw || ch != sh)) {
+        quillog_line("Full screen was not granted: leaving it for the new size");
+        is_fullscreen = false;
+        SDL_SetWindowFullscreen(global_window, 0);
+    }
     SDL_SetWindowSize(global_window, w, h);
     center_window();
 }

@@ -1,7 +1,8 @@
 // Written by hand: switching the language file the texts come from, shared
 // by the start-up and the languages menu. A file that is missing or damaged
 // is not taken: the texts stay in the language loaded before (English at
-// start), so no caption goes blank, and the player is told on screen.
+// start), so no caption goes blank, and the player is told on screen. The
+// English file itself falls back on the English texts built into the game.
 #include "game/menus/menus.h"
 
 #include "fileops.h"
@@ -12,6 +13,9 @@
 #include "quillog.h"
 
 #include <string>
+
+extern const unsigned char default_language_embed[];
+extern const unsigned int default_language_embed_size;
 
 using namespace sheet;
 
@@ -60,7 +64,62 @@ void tell_player(Frames *f, INI *lang, const std::string &code)
     f->call_script("timedmessage");
 }
 
+const SectionMap &built_in_texts()
+{
+    static const SectionMap texts = [] {
+        SectionMap content;
+        ini_load_content(std::string(reinterpret_cast<const char *>(default_language_embed),
+                                     default_language_embed_size),
+                         content);
+        return content;
+    }();
+    return texts;
+}
+
+std::string default_path()
+{
+    return std::string(FOLDER) + "lang_" + DEFAULT_CODE + ".txt";
+}
+
+// Why the file cannot stand in for the reference, or "" when it can.
+std::string unusable(const std::string &path, const SectionMap *reference)
+{
+    std::string text;
+    if (!File::file_readable(path) || !read_file(path.c_str(), text, true))
+        return "it cannot be read";
+    return damage(text, reference);
+}
+
+// The English file's shared content, filled once a run: the file's own
+// texts when it is whole (its load reads them), else the built-in ones, so
+// no caption goes blank. True when the built-in texts were taken.
+bool prepare_default()
+{
+    const std::string converted = convert_path(default_path());
+    const SectionMap *cached = find_ini_cache_entry(converted);
+    if (cached != nullptr && !cached->empty())
+        return false;
+    const std::string why = unusable(default_path(), &built_in_texts());
+    if (why.empty())
+        return false;
+    get_ini_cache_entry(converted) = built_in_texts();
+    quillog_line("Language file ", converted, " not used (", why,
+                 "); the English texts built into the game stand in");
+    return true;
+}
+
 } // namespace
+
+void sheet::load_default_language(Frames *f)
+{
+    INI *lang = last<INI>(f, TYPE_INILANG_270);
+    if (lang == nullptr)
+        return;
+    const bool built_in = prepare_default();
+    lang->load_file(default_path());
+    if (built_in)
+        tell_player(f, lang, DEFAULT_CODE);
+}
 
 bool sheet::switch_language(Frames *f, const std::string &code)
 {
@@ -69,17 +128,12 @@ bool sheet::switch_language(Frames *f, const std::string &code)
     if (lang == nullptr ||
         !guarded_join(FOLDER, "lang_" + code + ".txt", path, "language"))
         return false;
-    const SectionMap *reference =
-        code == DEFAULT_CODE
-            ? nullptr
-            : find_ini_cache_entry(
-                  convert_path(std::string(FOLDER) + "lang_" + DEFAULT_CODE + ".txt"));
-    std::string why;
-    std::string text;
-    if (!File::file_readable(path) || !read_file(path.c_str(), text, true))
-        why = "it cannot be read";
-    else
-        why = damage(text, reference);
+    // English is always taken: its built-in texts stand in for its file.
+    const bool is_default = code == DEFAULT_CODE;
+    const bool built_in = is_default && prepare_default();
+    const std::string why =
+        is_default ? std::string()
+                   : unusable(path, find_ini_cache_entry(convert_path(default_path())));
     if (!why.empty()) {
         quillog_line("Language file ", path, " not used (", why, "); keeping ",
                      string(last(f, TYPE_DATAGENERAL_1), H));
@@ -88,5 +142,7 @@ bool sheet::switch_language(Frames *f, const std::string &code)
     }
     lang->load_file(path, false, false, false);
     set_string(last(f, TYPE_DATAGENERAL_1), H, code);
+    if (built_in)
+        tell_player(f, lang, code);
     return true;
 }

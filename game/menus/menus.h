@@ -43,8 +43,14 @@ void call_with(Frames *f, const char *global, const std::string &text);
 // DataGeneral_1 string 8 the code). A file that cannot be read, or whose
 // text is damaged (lines the format drops, texts the default language has
 // and it lacks), is not taken: the language loaded before stays, one log line
-// says why and a notice on screen tells the player. True when taken.
+// says why and a notice on screen tells the player. English is always
+// taken, its built-in texts standing in for its file. True when taken.
 bool switch_language(Frames *f, const std::string &code);
+
+// The start's English texts: Data/Languages/lang_en.txt, or the English texts
+// built into the game when that file is missing or damaged, with one log line
+// and a notice on screen.
+void load_default_language(Frames *f);
 
 // The open menu and the button under the cursor.
 const std::string &current_menu(Frames *f);

@@ -216,7 +216,7 @@ void Frames::event_func_3637()
     load_ini(this, TYPE_INIMAP_86, "./Data\\map0.m");
     load_ini(this, TYPE_INILEVELS_159, "./Data\\levels.m");
     set_string(last(this, TYPE_DATAEDITOR_194), I, "Sprites");
-    load_ini(this, TYPE_INILANG_270, "./Data\\Languages\\lang_en.txt");
+    load_default_language(this);
     const uint32_t colour = uint32_t(palette_colour(this, 3, 2));
     each(this, TYPE_CONTINUEBOX_369, alive, [&](FrameObject *obj) { obj->set_blend_color(int(colour)); });
 }

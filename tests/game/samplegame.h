@@ -191,6 +191,22 @@ protected:
             << (fullscreen ? 1 : 0) << "\n"
             << (more.empty() ? "grid=0\n" : more) << groups;
     }
+    // A file of the scratch folder taken away, or cut to its first part of
+    // size / divisor bytes, and its cached content dropped.
+    void remove_or_cut(const std::string &name, bool remove, size_t divisor)
+    {
+        const std::string file = scripts.scratch.file(name);
+        if (remove) {
+            fs::remove(file);
+        } else {
+            const std::string text = read_whole_file(file);
+            std::ofstream(file, std::ios::binary | std::ios::trunc)
+                << text.substr(0, text.size() / divisor);
+        }
+        std::string key = "./" + name;
+        std::replace(key.begin() + 2, key.end(), '/', '\\');
+        INI::reset_cache(key);
+    }
     std::string lua_text(const std::string &expr)
     {
         scripts.run("return tostring(" + expr + ")");
@@ -264,12 +280,17 @@ protected:
     // intro leads to the menu.
     void start()
     {
-        const auto prepare = [this] {
+        start_with([this] {
             windowed_settings(earlier_settings(), more_settings(), asks_fullscreen());
             const std::string save = ScriptFixture::save_folder() + "/tu.vo";
             std::ofstream(save, std::ios::binary) << "[tuvo]\nfirsttime=1\n";
             INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
-        };
+        });
+    }
+    // Starts the game on the files prepare lays out, once more where the
+    // window never takes the focus.
+    void start_with(const std::function<void()> &prepare)
+    {
         prepare();
         boot(1);
         if (HasFatalFailure())

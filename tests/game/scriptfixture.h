@@ -246,6 +246,14 @@ end
         scratch.write("Data/Editor/Tutorials/tutodata.lua", "");
         scratch.write("Data/debug.lua",
                       "dofile('Data/recorder.lua')\neditor_objlist_order = {}\n");
+        // The English texts, whole: without them the start says so.
+        scratch.write("Data/Languages/lang_en.txt", english_texts());
+    }
+    // The sample's English language file, every text the game has.
+    static std::string english_texts()
+    {
+        return read_whole_file(std::string(WUVOLO_SOURCE_DIR) +
+                               "/tools/sample/data/Languages/lang_en.txt");
     }
     ~ScriptFixture()
     {

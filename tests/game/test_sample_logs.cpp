@@ -78,15 +78,7 @@ protected:
     void SetUp() override
     {
         Sample::SetUp();
-        const std::string file = scripts.scratch.file("Data/Languages/lang_de.txt");
-        if (std::string(GetParam()) == "removed") {
-            fs::remove(file);
-        } else {
-            const std::string text = read_whole_file(file);
-            std::ofstream(file, std::ios::binary | std::ios::trunc)
-                << text.substr(0, text.size() / 2);
-        }
-        INI::reset_cache("./Data\\Languages\\lang_de.txt");
+        remove_or_cut("Data/Languages/lang_de.txt", std::string(GetParam()) == "removed", 2);
         log.clear();
         start();
     }
@@ -285,17 +277,37 @@ protected:
     void SetUp() override
     {
         Sample::SetUp();
-        const auto prepare = [this] {
+        start_with([this] {
             windowed_settings();
             std::remove((ScriptFixture::save_folder() + "/tu.vo").c_str());
             INI::reset_cache(ScriptFixture::save_folder() + "\\tu.vo");
-        };
-        prepare();
-        boot(1);
+        });
+    }
+    // From the title through the map's intro to its end.
+    void play_the_intro()
+    {
+        wait_in_intro();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(focus_or_boot_again(prepare, 1)) << "the game window never got input focus";
-        editor2 = last(&frame, TYPE_DATAEDITOR2_241);
+        tap(32);
+        FrameObject *ending = last(&frame, TYPE_DATAENDING_253);
+        ASSERT_TRUE(tick_until([&] { return value(ending, E) == 2.0; }, 300))
+            << "the map's intro";
+        ASSERT_TRUE(tick_until([&] { return value(ending, E) == 0.0; }, 900)) << "its end";
+        tick(40);
+    }
+    // The map built again, as the instant restart (Left Ctrl and R) builds it.
+    void restart_at_once()
+    {
+        FrameObject *player = last(&frame, TYPE_OBJECT002_5);
+        push_key(LEFT_CTRL, true);
+        tick();
+        tap('r');
+        push_key(LEFT_CTRL, false);
+        ASSERT_TRUE(tick_until([&] { return last(&frame, TYPE_OBJECT002_5) != player; }, 60))
+            << "rebuilt";
+        ASSERT_TRUE(settled());
+        tick(40);
     }
     // Whether each map unit and icon shows, by its kind and cell.
     std::map<std::string, bool> shown_units()
@@ -314,9 +326,26 @@ protected:
           << string(o, D);
         return k.str();
     }
+    // Where each map unit and icon is drawn, by its kind and cell, at six
+    // ticks a tenth of a second apart.
+    std::vector<std::map<std::string, std::pair<int, int>>> drawn_over_a_second()
+    {
+        std::vector<std::map<std::string, std::pair<int, int>>> shots;
+        for (int i = 0; i < 6; i++) {
+            tick(6);
+            if (HasFatalFailure())
+                break;
+            std::map<std::string, std::pair<int, int>> at;
+            each_of(&frame, 1, [&](FrameObject *o) {
+                if (alive(o) && has_alterables(o))
+                    at[key(o)] = {frame_x(o), frame_y(o)};
+            });
+            shots.push_back(at);
+        }
+        return shots;
+    }
     // The units and icons that do not stand where a load of the map puts
-    // them: the middle of their cell from the room's top left corner. The
-    // player, who bobs, is left out.
+    // them: the middle of their cell from the room's top left corner.
     std::vector<std::string> off_their_cells()
     {
         FrameObject *corner = last(&frame, TYPE_GAMETOPLEFT_239);
@@ -324,7 +353,7 @@ protected:
                             value(last(&frame, TYPE_DATASPRITE_252), C);
         std::vector<std::string> off;
         each_of(&frame, 1, [&](FrameObject *o) {
-            if (!alive(o) || !has_alterables(o) || o->type_id == TYPE_OBJECT002_5)
+            if (!alive(o) || !has_alterables(o))
                 return;
             const int x = int(frame_x(corner) + (value(o, D) + 0.5) * cell);
             const int y = int(frame_y(corner) + (value(o, E) + 0.5) * cell);
@@ -338,33 +367,44 @@ protected:
 
 TEST_F(SampleFirstStart, TheMapAfterTheIntroStandsAsALoadOfItDrawsIt)
 {
-    wait_in_intro();
+    play_the_intro();
     if (HasFatalFailure())
         return;
-    tap(32);
-    FrameObject *ending = last(&frame, TYPE_DATAENDING_253);
-    ASSERT_TRUE(tick_until([&] { return value(ending, E) == 2.0; }, 300))
-        << "the map's intro";
-    ASSERT_TRUE(tick_until([&] { return value(ending, E) == 0.0; }, 900)) << "its end";
-    tick(40);
     EXPECT_EQ(off_their_cells(), std::vector<std::string>());
     const std::map<std::string, bool> after_intro = shown_units();
     EXPECT_EQ(after_intro.size(), 62u + 6u);
 
-    // The map built again, as the instant restart builds it: the same units
-    // and icons show.
-    FrameObject *player = last(&frame, TYPE_OBJECT002_5);
-    push_key(LEFT_CTRL, true);
-    tick();
-    tap('r');
-    push_key(LEFT_CTRL, false);
-    ASSERT_TRUE(tick_until([&] { return last(&frame, TYPE_OBJECT002_5) != player; }, 60))
-        << "rebuilt";
-    ASSERT_TRUE(settled());
-    tick(40);
-    EXPECT_EQ(value(ending, E), 0.0) << "no second intro";
+    // The map built again: the same units and icons show.
+    restart_at_once();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(last_value(&frame, TYPE_DATAENDING_253, E), 0.0) << "no second intro";
     EXPECT_EQ(shown_units(), after_intro);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The map after the intro and the map after a load, here the instant
+// restart's, draw every unit and icon alike and standing still, with the
+// wobble setting off.
+TEST_F(SampleFirstStart, TheMapAfterALoadDrawsItsUnitsStillAsAfterTheIntro)
+{
+    ASSERT_EQ(last_value(&frame, TYPE_DATAGENERAL4_259, B), 0.0) << "wobble off";
+    play_the_intro();
+    if (HasFatalFailure())
+        return;
+    const auto after_intro = drawn_over_a_second();
+    ASSERT_EQ(after_intro.size(), 6u);
+    EXPECT_EQ(after_intro.front().size(), 62u + 6u);
+    for (const auto &shot : after_intro)
+        EXPECT_EQ(shot, after_intro.front()) << "nothing moves after the intro";
+
+    restart_at_once();
+    if (HasFatalFailure())
+        return;
+    const auto after_load = drawn_over_a_second();
+    ASSERT_EQ(after_load.size(), 6u);
+    for (const auto &shot : after_load)
+        EXPECT_EQ(shot, after_intro.front()) << "drawn as after the intro";
 }
 
 } // namespace

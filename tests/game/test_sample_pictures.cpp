@@ -396,4 +396,66 @@ INSTANTIATE_TEST_SUITE_P(Languages, SampleRewards,
                              return std::string(i.param.lang);
                          });
 
+
+// Without a whole English file, removed or cut short, the game still reads:
+// the main menu's captions are the English words on screen, and one notice
+// and one log line say the file was not used.
+class SampleNoEnglish : public SamplePictures, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    const std::string file_key = "./Data\\Languages\\lang_en.txt";
+    void SetUp() override
+    {
+        Sample::SetUp();
+        remove_or_cut("Data/Languages/lang_en.txt", std::string(GetParam()) == "removed", 3);
+        log.clear();
+        start();
+    }
+    void TearDown() override
+    {
+        SamplePictures::TearDown();
+        INI::reset_cache(file_key);
+    }
+    static int lines_with(const std::string &log, const std::string &part)
+    {
+        int n = 0;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            n += line.find(part) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_P(SampleNoEnglish, TheCaptionsReadAndOneNoticeAndOneLineSaySo)
+{
+    EXPECT_EQ(notice(), "languagefilenotreadable:en");
+    EXPECT_EQ(lines_with(log.text(), "lang_en.txt not used"), 1) << log.text();
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    const View v = shot(std::string("no-english-") + GetParam());
+    for (const auto &[name, caption] : std::vector<std::pair<const char *, const char *>>{
+             {"start", "Play"}, {"quit", "Quit"}}) {
+        FrameObject *b = button(name);
+        ASSERT_NE(b, nullptr) << name;
+        // Inside the button's frame, where the caption stands.
+        int box[4];
+        b->get_screen_aabb(box);
+        EXPECT_EQ(readability::check({W, H, v.px.data()},
+                                     {box[0] + 3, box[1] + 3, box[2] - 3, box[3] - 3}, caption),
+                  "")
+            << name;
+    }
+    // The notice along the top, still there as the menu opens, stands out
+    // from the ground (its small letters are past OCR; its text is read
+    // above).
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, {4, 6, 252, 28},
+                                 "Language file not readable: en", false),
+              "");
+    EXPECT_EQ(lines_with(log.text(), "lang_en.txt not used"), 1) << "and no more later";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SampleNoEnglish, ::testing::Values("removed", "cut"));
+
 } // namespace

@@ -632,6 +632,54 @@ TEST_F(SampleWindow, TheTitleAndTheMapStayWholeAndCentredWhereverTheWindowIsAndH
     same_look_everywhere(places, "map", [] {});
 }
 
+// A default first start: no settings file, so the game asks for full
+// screen, which a server without a window manager (the test displays)
+// refuses. Left Shift and 1, 2 or 3 size the window all the same, as the X
+// server has it.
+class SampleFirstWindow : public SampleMenu
+{
+protected:
+    void SetUp() override
+    {
+        Sample::SetUp();
+        start_with([this] {
+            std::remove(settings.c_str());
+            INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
+        });
+    }
+};
+
+TEST_F(SampleFirstWindow, LeftShiftAndANumberSizeTheWindowFullScreenWasRefused)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    XWindow xwin(SDL_GL_GetCurrentWindow());
+    if (!xwin.ok())
+        SKIP_OR_FAIL_WHEN_MISSING("the game window is no X11 window");
+    ASSERT_TRUE(GameManager::is_fullscreen()) << "a first start asks for full screen";
+    int x, y, w, h, sw, sh;
+    ASSERT_TRUE(xwin.geometry(&x, &y, &w, &h));
+    xwin.screen_size(&sw, &sh);
+    if (w == sw && h == sh)
+        GTEST_SKIP() << "a window manager granted full screen";
+    ASSERT_EQ(std::make_pair(w, h), std::make_pair(854, 480));
+    ASSERT_TRUE(sw >= 1708 && sh >= 960) << sw << "x" << sh;
+    const struct {
+        int key, w, h;
+    } sizes[] = {{SDLK_2, 1281, 720}, {SDLK_3, 1708, 960}, {SDLK_1, 854, 480}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.w);
+        push_key(size.key, true, KMOD_LSHIFT);
+        tick();
+        push_key(size.key, false, KMOD_LSHIFT);
+        EXPECT_TRUE(tick_until(
+            [&] { return xwin.geometry(&x, &y, &w, &h) && w == size.w && h == size.h; }, 60))
+            << "the window is " << w << "x" << h;
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 // A returning player with a save: the main menu starts with "continue", and
 // while the cursor stands on it the box beside it shows the saved world's
 // icon and the sample's text naming the slot.

@@ -104,7 +104,10 @@ protected:
     void SetUp() override
     {
         GameMenus::SetUp();
-        scripts.scratch.write("Data/Languages/lang_fr.txt", "[texts]\nhello=bonjour\n");
+        // A whole language: every text the English one has, and one more.
+        std::string texts = ScriptFixture::english_texts();
+        texts.replace(texts.find("[texts]\n"), 8, "[texts]\nhello=bonjour\n");
+        scripts.scratch.write("Data/Languages/lang_fr.txt", texts);
     }
     std::string language() { return string(data(TYPE_DATAGENERAL_1), H); }
     std::string text() { return last<INI>(&frame(), TYPE_INILANG_270)->get_string("texts", "hello"); }

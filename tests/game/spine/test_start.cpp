@@ -197,7 +197,10 @@ TEST_F(SheetStart, AnActivePlayLogTakesTheSessionNumberAndCountsOn)
 
 TEST_F(SheetStart, AnotherLanguageLoadsItsFileAndHidesTheEnglishLogos)
 {
-    scripts.scratch.write("Data/Languages/lang_zhcn.txt", "[general]\ncustomfont=1\n");
+    // A whole language (every English text) that brings its own font.
+    std::string texts = ScriptFixture::english_texts();
+    texts.replace(texts.find("customfont=0"), 12, "customfont=1");
+    scripts.scratch.write("Data/Languages/lang_zhcn.txt", texts);
     write_settings("[settings]\ninit=1\nlang=zhcn\n");
     boot();
     EXPECT_EQ(string(one(TYPE_DATAGENERAL_1), H), "zhcn");

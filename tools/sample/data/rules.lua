@@ -34,8 +34,9 @@ end
 
 -- A unit made from a tile (or by the level's loader): remember its kind and
 -- its cell, values D and E of the unit, and give it its place in the draw
--- order: value A 1 (it takes part), sublayer K 1, layer value O. A map's
--- level icons are units too.
+-- order: value A 1 (it takes part) and layer value O. Value K stays 0: it is
+-- also the unit's motion, and 1 would bob it for ever, where the intro's end
+-- leaves every unit standing on its cell. A map's level icons are units too.
 function addunit(handle)
     local obj = sample.object(handle)
     if obj == nil then return end
@@ -49,7 +50,7 @@ function addunit(handle)
                    epoch = sample.epoch }
     sample.units[#sample.units + 1] = unit
     sample.byhandle[handle] = unit
-    obj.values[1], obj.values[11], obj.values[15] = 1, 1, tile.layer
+    obj.values[1], obj.values[15] = 1, tile.layer
     KS_loadsprite(handle, tile.sprite, 0, false)
     KS_setcolour(handle, tile.colour[1], tile.colour[2])
 end
