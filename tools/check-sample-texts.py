@@ -16,6 +16,10 @@ for and fails, naming each, when the sample lacks one:
   must be in the packed manifest, and every picture file the game opens
   by a fixed name, and the three frames of every sprite the scripts' tiles
   name, must be in the data folder.
+- buttons named at run time: the level-pack list's "pack,<world>" and the
+  single levels' "<level>,<level>" show the name their file gives itself
+  ([general] "name"), so every world folder's world_data.txt and every
+  level file of the custom folder must give one.
 
 The sample folder is the built one (build/sample: its Data/ and
 assets/images.manifest); --languages checks the language files of another
@@ -257,6 +261,45 @@ def language_files(folder):
     return out
 
 
+def general_name(path):
+    """[general] "name" of an INI-style file, None when it gives none."""
+    group = None
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    group = line[1:-1]
+                elif group == "general" and line.startswith("name="):
+                    return line[5:] or None
+    except OSError:
+        return None
+    return None
+
+
+# The world the custom-level menus' single levels come from.
+CUSTOM_WORLD = "levels"
+
+
+def unnamed_buttons(data):
+    """The buttons the menus name at run time after a file that gives no
+    name for their caption."""
+    out = []
+    worlds = os.path.join(data, "Worlds")
+    for world in sorted(os.listdir(worlds)) if os.path.isdir(worlds) else []:
+        if not os.path.isdir(os.path.join(worlds, world)):
+            continue
+        if general_name(os.path.join(worlds, world, "world_data.txt")) is None:
+            out.append("the world Data/Worlds/%s gives no name in world_data.txt "
+                       "(its level-pack button \"pack,%s\")" % (world, world))
+    for path in sorted(glob.glob(os.path.join(worlds, CUSTOM_WORLD, "*.ld"))):
+        if general_name(path) is None:
+            level = os.path.basename(path)[:-3]
+            out.append("the level Data/Worlds/%s/%s.ld gives no name (its button \"%s,%s\")"
+                       % (CUSTOM_WORLD, level, level, level))
+    return out
+
+
 # Keys a language file may leave empty: the author line's word when no
 # author is known reads as the empty text on purpose.
 MAY_BE_EMPTY = {"noauthor"}
@@ -292,6 +335,7 @@ def main():
             rel = "Sprites/%s_%d.png" % (stem, frame)
             if not os.path.isfile(os.path.join(data, rel)):
                 missing.append("the picture Data/%s is missing" % rel)
+    missing.extend(unnamed_buttons(data))
     packed = set()
     manifest = os.path.join(args.sample, "assets", "images.manifest")
     if os.path.isfile(manifest):

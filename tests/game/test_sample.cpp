@@ -1090,6 +1090,32 @@ TEST_F(SampleSettings, AKeyRemapActsAtOnceAndEscapeUnbinds)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// The level-pack menus name what they hold: the pack list a world by the
+// name its file gives it, the main game's menu the slot it plays in, the
+// slot just chosen once the chooser closes.
+TEST_F(SampleSettings, APackShowsItsWorldsNameAndTheSlotRowTheSlotChosen)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(choose("custom", "playlevels"));
+    ASSERT_TRUE(choose("customlevels_play_pack", "playlevels_pack"));
+    FrameObject *pack = button("pack,1world");
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(string(pack, E), "Editable world");
+    ASSERT_TRUE(choose("return", "playlevels"));
+    ASSERT_TRUE(choose("return", "main"));
+
+    ASSERT_TRUE(choose("start", "start_new"));
+    ASSERT_NE(button("slot_change"), nullptr);
+    EXPECT_EQ(string(button("slot_change"), E), "Change slot: Slot 1");
+    ASSERT_TRUE(choose("slot_change", "slots_playlevels"));
+    ASSERT_TRUE(choose("2", "start_new"));
+    ASSERT_NE(button("slot_change"), nullptr);
+    EXPECT_EQ(string(button("slot_change"), E), "Change slot: Slot 2");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 // The custom levels menu lists the levels of the custom folder; with
 // "remove" on, choosing one asks, and "yes" deletes its files. The other
 // level and the main world are untouched.
@@ -1147,8 +1173,11 @@ TEST_F(SampleSettings, CustomLevelsAreListedAndOneIsDeleted)
         return;
     ASSERT_TRUE(choose("custom", "playlevels"));
     ASSERT_TRUE(choose("customlevels_play_single", "playlevels_single"));
-    EXPECT_NE(button("7level,7level"), nullptr);
-    EXPECT_NE(button("8level,8level"), nullptr);
+    // Each shows the name its file gives the level.
+    ASSERT_NE(button("7level,7level"), nullptr);
+    ASSERT_NE(button("8level,8level"), nullptr);
+    EXPECT_EQ(string(button("7level,7level"), E), "Round the wall");
+    EXPECT_EQ(string(button("8level,8level"), E), "Under and up");
 
     ASSERT_TRUE(go_to("remove"));
     tap(RETURN);
@@ -1617,22 +1646,28 @@ TEST_P(SampleSharingSettings, TheSettingsNameTheServiceOrTheRowsSayItIsNotSetUp)
         return;
     EXPECT_TRUE(log.contains(c.logged)) << log.text();
     ASSERT_TRUE(choose("custom", "playlevels"));
-    // Both rows that reach the service, and only they, say so.
+    // Both rows that reach the service, and only they, say so, each with
+    // its own action.
     scripts.run("local n = 0 for _, b in ipairs(sample.menus.playlevels.rows) do "
-                "if b == 'sharing_off' then n = n + 1 end end return n");
+                "if b:match('^sharing_off') then n = n + 1 end end return n");
     EXPECT_EQ(LuaObject::get_int_return(1), c.rows ? 0 : 2);
-    FrameObject *off = button("sharing_off");
+    FrameObject *off = button("sharing_off_customlevels_play_get");
+    FrameObject *list = button("sharing_off_customlevels_play_getlist");
     if (!c.rows) {
         ASSERT_NE(off, nullptr);
+        ASSERT_NE(list, nullptr);
         EXPECT_TRUE(off->flags & VISIBLE);
-        EXPECT_EQ(string(off, E), "Level sharing is not set up");
+        EXPECT_TRUE(list->flags & VISIBLE);
+        EXPECT_EQ(string(off, E), "Get a level: level sharing is not set up");
+        EXPECT_EQ(string(list, E), "Shared levels: level sharing is not set up");
         EXPECT_EQ(button("customlevels_play_get"), nullptr);
-        ASSERT_TRUE(go_to("sharing_off"));
+        ASSERT_TRUE(go_to("sharing_off_customlevels_play_get"));
         tap(RETURN);
         tick(30);
         EXPECT_EQ(menu(), "playlevels") << "the row leads nowhere";
     } else {
         EXPECT_EQ(off, nullptr);
+        EXPECT_EQ(list, nullptr);
         ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
         ASSERT_TRUE(go_to("playlevels_get_featured"));
         tap(RETURN);

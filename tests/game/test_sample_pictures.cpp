@@ -259,8 +259,18 @@ TEST_F(SamplePictures, TheIntroTitleMapAndALevelShowEveryThingInAPictureOfItsOwn
     tap(' ');
     ASSERT_TRUE(tick_until([&] { return in_menu() && selected() == "start"; }, 100));
     tick(60);
-    shot("title");
+    const View title = shot("title");
     expect_all_drawn("the title");
+    // The row of the title's letters, from the first letter's place on,
+    // spells the name.
+    FrameObject *first = last(&frame, TYPE_TITLELETTER1_107);
+    ASSERT_NE(first, nullptr);
+    int row[4];
+    first->get_screen_aabb(row);
+    EXPECT_EQ(readability::check({W, H, title.px.data()},
+                                 {row[0] - 6, row[1] - 6, row[2] + 6, row[3] + 6}, "Wuvolo"),
+              "")
+        << "the title's name";
 
     enter_main_game();
     if (HasFatalFailure())

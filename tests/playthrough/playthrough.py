@@ -199,8 +199,9 @@ MENUS = {
     "main": menu(7, {0: ("Continue", 70), 1: ("Play", 31), 2: ("Custom levels", 107),
                      3: ("Settings", 62), 4: ("Level editor", 89), 5: ("Credits", 53),
                      6: ("Quit", 31)}, (1, 2, 3, 4, 5), area=(246, 440)),
-    "start_new": menu(3, {0: ("Main game", 85), 1: ("Change slot", 91), 2: ("Back", 35)},
-                      (0, 1)),
+    # "Change slot" names the slot played.
+    "start_new": menu(3, {0: ("Main game", 85), 1: ("Change slot: Slot 1", 143),
+                          2: ("Back", 35)}, (0, 1)),
     "slots_playlevels": menu(4, {0: ("Slot 1", 42), 1: ("Slot 2", 42), 2: ("Slot 3", 43),
                                  3: ("Back", 35)}, (0, 1, 2)),
     "pause": menu(5, {0: ("Resume", 61), 1: ("Restart", 55), 2: ("Back", 35),
@@ -329,10 +330,10 @@ RESTART_QUESTION = [
            most=0.0, tolerance=CAPTION_TOLERANCE),
 ]
 
-# The title's letters over the main menu, clear of its first caption.
+# The title's letters over the main menu, the game's name, clear of its
+# first caption.
 TITLE_ABOVE_MENU = [
-    region("the title's letters", (250, 128, 640, 172), CAPTION, least=0.15,
-           tolerance=CAPTION_TOLERANCE),
+    words("the title's letters", (330, 120, 570, 180), "Wuvolo"),
     region("no lettering between the title and the menu", (372, 206, 482, 216), CAPTION,
            most=0.0, tolerance=CAPTION_TOLERANCE),
 ]

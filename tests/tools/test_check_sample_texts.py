@@ -7,7 +7,8 @@ no other. Cases cover a key from each place the check reads: the game's
 events, a menu's buttons, the key list, the pad's names, the switches'
 texts, the languages menu, a caption a menu gives its own button, and a
 text left empty; and on a copy of the sample without one of the pictures
-the game opens by name.
+the game opens by name, and on one whose world file gives its level-pack
+button no name.
 """
 
 import os
@@ -89,9 +90,22 @@ def main():
             if result.returncode != 1 or result.stdout.splitlines()[:-1] != [said]:
                 failures.append("without %s: status %d, said %r" % (picture, result.returncode,
                                                                    result.stdout))
+    with tempfile.TemporaryDirectory(prefix="wuvolo-worlds.") as copy:
+        world = os.path.join("Data", "Worlds", "1world", "world_data.txt")
+        without(sample, world, copy)
+        with open(os.path.join(sample, world), encoding="utf-8") as f:
+            kept = [l for l in f.read().split("\n") if not l.startswith("name=")]
+        with open(os.path.join(copy, world), "w", encoding="utf-8") as f:
+            f.write("\n".join(kept))
+        result = run(copy, source)
+        said = "the world Data/Worlds/1world gives no name"
+        if result.returncode != 1 or len(result.stdout.splitlines()) != 2 or \
+                not result.stdout.startswith(said):
+            failures.append("a world without a name: status %d, said %r" %
+                            (result.returncode, result.stdout))
     for line in failures:
         print("FAILED: " + line)
-    print("%d cases, %d failed" % (len(CASES) + len(PICTURES) + 1, len(failures)))
+    print("%d cases, %d failed" % (len(CASES) + len(PICTURES) + 2, len(failures)))
     return 1 if failures else 0
 
 

@@ -160,11 +160,20 @@ def catalogue_images():
     return owners
 
 
+# The title spells the game's name. The game stands its letter objects at
+# nine places in three words, two of the types twice, which no spelling of
+# a six-letter name fits: the first place's picture carries the whole name
+# over the row (x 66 to 454 of the frame) and the others show nothing.
+TITLE_NAME = "wuvolo"
+TITLE_ROW_WIDTH = 388
+
+
 def title_letters():
     letters = {}
     for row in read_tsv(os.path.join(TOOLS, "catalogue", "alterables.tsv")):
         if row["owner"].startswith("TitleLetter") and row["letter"] == "B":
-            letters[row["owner"]] = row["text"]
+            letters[row["owner"]] = ""
+    letters["TitleLetter1_107"] = TITLE_NAME
     return letters
 
 
@@ -188,6 +197,8 @@ def write_images(out):
         else:
             if owner in drawn.letters:
                 w, h = TITLE_LETTER_SIZE
+                if drawn.letters[owner]:
+                    w = TITLE_ROW_WIDTH
                 centre = False
             else:
                 w, h, centre = SIZES.get(owner, (24, 24, True))

@@ -262,9 +262,14 @@ def draw_keycap(p, c, owner, frame, args):
 
 
 def draw_titleletter(p, c, owner, frame, args):
-    """One letter of the title's name; the frames nudge it a pixel."""
+    """The title's letters (the caller's words for the type, none for some);
+    the frames nudge them a pixel."""
+    if not p.letters.get(owner):
+        return
     dy = (0, -1, 1)[frame % 3]
-    p.write(c, p.letters.get(owner, "?"), p.colour(args[0]), (0, dy, c.w, c.h + dy))
+    # Five pixels a dot: larger, the blocky letters no longer read as words.
+    top = (c.h - 40) // 2 + dy
+    p.write(c, p.letters[owner], p.colour(args[0]), (0, top, c.w, top + 40))
 
 
 def draw_continuebox(p, c, owner, frame, args):

@@ -419,6 +419,19 @@ sample.menucaptions = {
 -- Rows that show a setting after their caption: by menu and row, the
 -- function that reads the setting.
 sample.rowsettings = sample.rowsettings or {}
+-- The save slot played now, 0 to 2.
+local function current_slot()
+    local general2 = holder("general2")
+    local slot = general2 ~= nil and math.tointeger(general2.values[23] or 0) or 0
+    if slot == nil or slot < 0 or slot > 2 then slot = 0 end
+    return slot
+end
+-- The level-pack menu's "slot_change" names the slot it plays in.
+sample.rowsettings.start_new = {
+    slot_change = function()
+        return langtext(sample.menucaptions.slots_playlevels[tostring(current_slot() + 1)])
+    end,
+}
 -- The waiting menus name the action being bound after their question.
 sample.waiting = { change_keyboard = "change_keyboard", change_gamepad = "change_gamepad" }
 
@@ -529,6 +542,16 @@ local function files_of(folder, suffix)
     return names
 end
 
+-- The name a world's or a level's file gives itself ([general] "name"),
+-- else the folder's or file's own name. The level data object reads it; the
+-- game loads the chosen one's file again when it opens it.
+local function file_name(path, fallback)
+    KS_setfile("level", path)
+    local name = KS_read("level", "general", "name")
+    if type(name) ~= "string" or name == "" then return fallback end
+    return name
+end
+
 local function with_return(rows)
     rows[#rows + 1] = "return"
     return rows
@@ -563,10 +586,7 @@ sample.menubuilders = {
     -- The level-pack menu stands for the current slot: its file is loaded,
     -- so the main game's button checks and opens that slot's progress.
     start_new = function()
-        local general2 = sample.object(sample.objects and sample.objects.general2)
-        local slot = general2 ~= nil and math.tointeger(general2.values[23] or 0) or 0
-        if slot == nil or slot < 0 or slot > 2 then slot = 0 end
-        KS_setfile("save", slot .. "tu.vo")
+        KS_setfile("save", current_slot() .. "tu.vo")
         return { "pack,tuvo", "slot_change", "return" }
     end,
     -- The featured page the service sent: a button per level, its code
@@ -602,8 +622,11 @@ sample.menubuilders = {
     -- A single level's button: its file and, second, its name field.
     playlevels_single = function()
         local rows = {}
+        sample.listcaptions = {}
+        local folder = "Data\\Worlds\\" .. sample.customworld .. "\\"
         for _, level in ipairs(files_of("Data/Worlds/" .. sample.customworld .. "/", ".ld")) do
             rows[#rows + 1] = level .. "," .. level
+            sample.listcaptions[rows[#rows]] = file_name(folder .. level .. ".ld", level)
         end
         sample.log("customlevels", #rows)
         rows[#rows + 1] = "remove"
@@ -620,7 +643,12 @@ sample.menubuilders = {
             end
         end
         table.sort(packs)
-        for _, folder in ipairs(packs) do rows[#rows + 1] = "pack," .. folder end
+        sample.listcaptions = {}
+        for _, folder in ipairs(packs) do
+            rows[#rows + 1] = "pack," .. folder
+            sample.listcaptions[rows[#rows]] =
+                file_name("Data\\Worlds\\" .. folder .. "\\world_data.txt", folder)
+        end
         rows[#rows + 1] = "remove"
         return with_return(rows)
     end,

@@ -38,7 +38,8 @@ function sample.sharingready()
 end
 
 -- Without a service each sharing row becomes a row no button event takes,
--- captioned so the player knows why.
+-- named after the row it stands for and captioned with that row's action,
+-- then why it leads nowhere.
 sample.sharingbase = sample.sharingbase or {}
 for _, name in ipairs(sample.sharingmenus) do
     sample.menubuilders[name] = function()
@@ -51,11 +52,20 @@ for _, name in ipairs(sample.sharingmenus) do
         local ready = sample.sharingready()
         local rows = {}
         for i, row in ipairs(base) do
-            rows[i] = (ready or not sample.sharingrows[row]) and row or "sharing_off"
+            rows[i] = (ready or not sample.sharingrows[row]) and row or "sharing_off_" .. row
         end
         if not ready then sample.log("sharing", "off") end
         return rows
     end
+end
+
+local sharing_caption = sample.caption
+function sample.caption(button, menu)
+    local row = tostring(button or ""):match("^sharing_off_(.+)$")
+    if row ~= nil and sample.sharingrows[row] then
+        return sharing_caption(row, menu) .. ": " .. langtext("sharing_off")
+    end
+    return sharing_caption(button, menu)
 end
 
 -- "upload_done" comes with the code (or the error) and whether it worked;
