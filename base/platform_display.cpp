@@ -145,6 +145,39 @@ static void install_quit_signals()
     sigaction(SIGALRM, &alarm_action, nullptr);
 }
 
+// When SDL cannot reach the X server it quietly takes its next video
+// driver, and on a desktop without Wayland that is the offscreen one: a
+// game that runs where nobody sees it. A busy server can turn a new client
+// away for a moment (and a session's server can come up just after the
+// game), so with a DISPLAY and no driver asked for, X gets a few seconds
+// of tries before SDL chooses on its own.
+static bool start_video()
+{
+    const Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char *display = SDL_getenv("DISPLAY");
+    if ((asked != nullptr && *asked != '\0') || display == nullptr || *display == '\0')
+        return SDL_Init(flags) == 0;
+    const int tries = 50;
+    for (int attempt = 1; attempt <= tries; attempt++) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        const bool up = SDL_Init(flags) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (up) {
+            if (attempt > 1)
+                quillog_line("X display ", display, " reached on try ", attempt);
+            return true;
+        }
+        if (attempt == 1)
+            quillog_line("X display ", display, " not reachable (", SDL_GetError(),
+                         "): trying again for 5 s");
+        SDL_Delay(100);
+    }
+    quillog_line("X display ", display, " not reachable after ", tries,
+                 " tries: SDL chooses another video driver");
+    return SDL_Init(flags) == 0;
+}
+
 void platform_init()
 {
     setenv("SDL_VIDEO_X11_WMCLASS", "Wuvolo", 0);
@@ -154,10 +187,11 @@ void platform_init()
     SDL_SetHint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0");
     SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
     SDL_SetHint("SDL_ACCELEROMETER_AS_JOYSTICK", "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
+    if (!start_video()) {
         quillog_line("SDL could not be initialized: ", SDL_GetError());
         return;
     }
+    quillog_line("Video driver: ", SDL_GetCurrentVideoDriver());
     install_quit_signals();
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     platform_start_time();

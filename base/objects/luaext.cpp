@@ -1376,6 +1376,10 @@ void LuaObject::call_event_func(const char *name)
         // Drop the staged arguments the way a call would consume them.
         push_commands(L, commands);
         lua_settop(L, base);
+        // A quit that stopped the scripts while they loaded leaves the rest
+        // of them unread: nothing a player or a modder has to hear about.
+        if (quit_stop_reported)
+            return;
         if (reported.insert(name).second) {
             quillog_line("Lua error: ", name, " is not a function");
             platform_show_dialog("Lua error",

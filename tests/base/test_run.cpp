@@ -23,6 +23,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,7 @@ TEST(Run, StartupTranscriptTickOrderAndExitOrder)
     EXPECT_TRUE(folder.log.contains(renderer)) << folder.log.text();
     // The whole transcript, with timings, file sizes and driver texts masked.
     std::string transcript =
+        "Video driver: x11\n"
         "Opening audio device\n"
         "Audio: dummy 44100 33056 2 1024\n"
         "Preload audio took *\n"
@@ -314,24 +316,38 @@ bool wait_pressing_gl_box(pid_t pid, int &status, bool &dismissed)
     return false;
 }
 
+// The built game in its own process group, started in <folder> with its
+// log in <out>; an empty value unsets the variable.
+pid_t start_built_game(const std::string &folder, const std::string &out,
+                       const std::vector<std::pair<std::string, std::string>> &env)
+{
+    const std::string game = std::string(WUVOLO_BINARY_DIR) + "/wuvolo";
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (chdir(folder.c_str()) != 0)
+        _exit(90);
+    for (const auto &[name, value] : env) {
+        if (value.empty())
+            unsetenv(name.c_str());
+        else
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    setpgid(0, 0);
+    FILE *f = freopen(out.c_str(), "w", stdout);
+    f = freopen("/dev/null", "w", stderr);
+    (void)f;
+    execl(game.c_str(), game.c_str(), (char *)nullptr);
+    _exit(91);
+}
+
 TEST(Run, MissingExtensionShowsTheBoxAndExitsWithOne)
 {
     ScratchDir dir;
-    std::string game = std::string(WUVOLO_BINARY_DIR) + "/wuvolo";
     std::string out = dir.file("out.txt");
-    pid_t pid = fork();
+    pid_t pid = start_built_game(dir.path(), out,
+                                 {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_non_power_of_two"}});
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (chdir(dir.path().c_str()) != 0)
-            _exit(90);
-        setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_non_power_of_two", 1);
-        setpgid(0, 0);
-        FILE *f = freopen(out.c_str(), "w", stdout);
-        f = freopen("/dev/null", "w", stderr);
-        (void)f;
-        execl(game.c_str(), game.c_str(), (char *)nullptr);
-        _exit(91);
-    }
     int status = 0;
     bool dismissed = false;
     ASSERT_TRUE(wait_pressing_gl_box(pid, status, dismissed))
@@ -372,6 +388,80 @@ TEST(Run, MissingExtensionStopsTheThreadsBeforeLeaving)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_TRUE(std::ifstream(threads_at_exit_file).good()) << "the exit functions ran";
     EXPECT_EQ(read_whole_file(threads_at_exit_file), "") << "threads alive at exit";
+}
+
+// An X display number that no server holds or has claimed.
+int unclaimed_display()
+{
+    for (int n = 640; n < 720; n++) {
+        const std::string number = std::to_string(n);
+        if (access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0 &&
+            access(("/tmp/.X" + number + "-lock").c_str(), F_OK) != 0)
+            return n;
+    }
+    return -1;
+}
+
+// Reads the game's log until it holds the text; false once the child has
+// ended or the bound has passed without it.
+bool log_shows(const std::string &path, const std::string &text, pid_t child, int seconds)
+{
+    for (int i = 0; i < seconds * 50; i++) {
+        if (read_whole_file(path).find(text) != std::string::npos)
+            return true;
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return read_whole_file(path).find(text) != std::string::npos;
+        usleep(20000);
+    }
+    return false;
+}
+
+void end_child(pid_t pid, int sig)
+{
+    kill(-pid, sig);
+    for (int i = 0; i < 500; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        usleep(20000);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+TEST(Run, AnXServerThatAnswersLateStillGetsTheGamesWindow)
+{
+    // Without the second tries SDL took its offscreen driver: a game that
+    // ran with no window anyone could see.
+    const int number = unclaimed_display();
+    ASSERT_GE(number, 0);
+    const std::string display = ":" + std::to_string(number);
+    ScratchDir dir;
+    const std::string out = dir.file("out.txt");
+    pid_t pid = start_built_game(WUVOLO_BINARY_DIR "/sample", out,
+                                 {{"DISPLAY", display}, {"SDL_VIDEODRIVER", ""}});
+    ASSERT_GE(pid, 0);
+    const bool refused = log_shows(out, "X display " + display + " not reachable (", pid, 60);
+    pid_t server = -1;
+    if (refused) {
+        server = fork();
+        if (server == 0) {
+            setpgid(0, 0);
+            FILE *f = freopen(dir.file("xvfb.txt").c_str(), "w", stderr);
+            (void)f;
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "854x480x24", "-nolisten",
+                   "tcp", (char *)nullptr);
+            _exit(91);
+        }
+    }
+    const bool window = refused && log_shows(out, "Set window done", pid, 120);
+    end_child(pid, SIGTERM);
+    if (server > 0)
+        end_child(server, SIGTERM);
+    const std::string log = read_whole_file(out);
+    ASSERT_TRUE(refused) << log;
+    EXPECT_TRUE(window) << log << read_whole_file(dir.file("xvfb.txt"));
+    EXPECT_NE(log.find("X display " + display + " reached on try "), std::string::npos) << log;
+    EXPECT_NE(log.find("Video driver: x11\n"), std::string::npos) << log;
 }
 
 // ---- limiter ---------------------------------------------------------------------
