@@ -283,7 +283,11 @@ void add_move(Frames *f, FrameObject *o, bool front, uint64_t time,
 {
     if ((o->flags & BACKGROUND) || o->prev == nullptr)
         return;
-    o->flags = (o->flags & ~LAYER_VISIBLE) | (o->layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
+    // Stored only when it changes: a still object's line stays clean.
+    const uint32_t flags =
+        (o->flags & ~LAYER_VISIBLE) | (o->layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
+    if (flags != o->flags)
+        o->flags = flags;
     const uint64_t place = front ? FRONT_BIT | time : ~time & TIME_MASK;
     to->push_back(Move{layer_slot(f, o->layer) << LAYER_SHIFT | place, o});
 }
@@ -307,17 +311,27 @@ void radix_sort_moves()
     }
 }
 
-// The moves in their sorted order.
-const std::vector<Move> &sort_moves()
+// The moves in their sorted order; *same when they are the last run's.
+const std::vector<Move> &sort_moves(bool *same)
 {
-    if (!moves.empty() && moves.size() == last_moves.size() &&
-        std::memcmp(moves.data(), last_moves.data(), moves.size() * sizeof(Move)) == 0)
+    *same = !moves.empty() && moves.size() == last_moves.size() &&
+            std::memcmp(moves.data(), last_moves.data(), moves.size() * sizeof(Move)) == 0;
+    if (*same)
         return last_sorted;
     last_moves = moves;
     radix_sort_moves();
     last_sorted = moves;
     return last_sorted;
 }
+
+// Each layer's ring as the last run left it, in the order of its moves: a
+// run with the same moves finds a layer whose ring is unchanged since in
+// the order those moves leave, without walking them.
+struct PlacedLayer {
+    const Layer *layer;
+    uint64_t ring_stamp;
+};
+std::vector<PlacedLayer> placed, placed_now;
 
 // The checks and relinks below meet the moved objects in sorted order,
 // which is no order in memory: each asks for the object a few moves ahead,
@@ -418,8 +432,10 @@ void relink(Layer *layer, const Move *begin, const Move *front, const Move *end)
 // Puts every layer in the order the moves leave it.
 void apply_moves()
 {
-    const std::vector<Move> &sorted = sort_moves();
+    bool same;
+    const std::vector<Move> &sorted = sort_moves(&same);
     const Move *m = sorted.data(), *all_end = m + sorted.size();
+    placed_now.clear();
     while (m != all_end) {
         Layer *layer = m->obj->layer;
         const uint64_t slot = m->key >> LAYER_SHIFT;
@@ -428,10 +444,17 @@ void apply_moves()
             front++;
         for (end = front; end != all_end && (end->key >> LAYER_SHIFT) == slot;)
             end++;
-        if (!in_place(layer, m, front, end))
+        // The frame's last slot gathers the objects of layers outside its
+        // list, which may be more than one: never taken as placed.
+        const size_t k = placed_now.size();
+        const bool known = same && slot != MAX_LAYERS - 1 && k < placed.size() &&
+                           placed[k].layer == layer && placed[k].ring_stamp == layer->ring_stamp;
+        if (!known && !in_place(layer, m, front, end))
             relink(layer, m, front, end);
+        placed_now.push_back(PlacedLayer{layer, layer->ring_stamp});
         m = end;
     }
+    placed.swap(placed_now);
     moves.clear();
 }
 

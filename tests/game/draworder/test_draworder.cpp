@@ -1293,23 +1293,29 @@ TEST_F(DrawOrderRuns, TheSameRunAgainPutsBackWhatWasMovedSince)
     const State first = state();
     // The run sends its objects to the back: the backmost places of the
     // layer are theirs.
+    enum How { FRONT, BACK, AWAY_AND_BACK };
     struct Case {
         const char *what;
         int from_back;
-        bool front;
-    } cases[] = {{"the backmost to the front", 0, true},
-                 {"the fifth from the back to the back", 4, false},
-                 {"the tenth from the back to the front", 9, true},
-                 {"the sixteenth from the back to the back", 15, false}};
+        How how;
+    } cases[] = {{"the backmost to the front", 0, FRONT},
+                 {"the fifth from the back to the back", 4, BACK},
+                 {"the tenth from the back to the front", 9, FRONT},
+                 {"the sixteenth from the back to the back", 15, BACK},
+                 {"the third from the back to another layer and back", 2, AWAY_AND_BACK}};
     for (const Case &c : cases) {
         FrameObject *o = frame.layers[1].instances.back();
         for (int n = 0; n < c.from_back; n++)
             o = o->next;
         ASSERT_NE(std::find(made.begin(), made.end(), o), made.end()) << c.what;
-        if (c.front)
+        if (c.how == FRONT) {
             o->move_front();
-        else
+        } else if (c.how == BACK) {
             o->move_back();
+        } else {
+            frame.set_object_layer(o, 2);
+            frame.set_object_layer(o, 1);
+        }
         EXPECT_NE(state().rings, first.rings) << c.what << ": the move changed the order";
         run_sheet_events(&frame, 3152, 3482);
         EXPECT_EQ(state().rings, first.rings) << c.what;
