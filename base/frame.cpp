@@ -164,6 +164,7 @@ void Frame::set_object_layer(FrameObject *obj, int layer_index)
     Layer *new_layer = &layers[layer_index];
     if (old_layer == new_layer)
         return;
+    watched_changes.note(obj->type_id);
     old_layer->unlink(obj);
     old_layer->count--;
     int item = obj->get_grid_item();
@@ -238,6 +239,9 @@ void Frame::clean_instances()
         if (!list.dirty)
             continue;
         list.dirty = false;
+        // The instances move up to their new places: a walk that kept
+        // anything of the list by place sees it changed.
+        watched_changes.note(int(&list - instances));
         size_t out = 1;
         for (size_t i = 1; i < list.items.size(); i++) {
             FrameObject *item = list.items[i].obj;

@@ -10,6 +10,8 @@
 
 LayerDrawHooks layer_draw_hooks;
 
+uint64_t Layer::ring_clock = 0;
+
 // The placeholder instances point here; it has no grid.
 Layer Layer::default_layer{Layer::DefaultTag()};
 
@@ -49,6 +51,7 @@ void Layer::scroll(int new_x, int new_y, int dx, int dy)
 
 void Layer::link_before(FrameObject *obj, FrameObject *at)
 {
+    ring_stamp = ++ring_clock;
     obj->next = at;
     obj->prev = at->prev;
     at->prev->next = obj;
@@ -57,6 +60,7 @@ void Layer::link_before(FrameObject *obj, FrameObject *at)
 
 void Layer::unlink(FrameObject *obj)
 {
+    ring_stamp = ++ring_clock;
     obj->prev->next = obj->next;
     obj->next->prev = obj->prev;
     obj->prev = obj->next = nullptr;
@@ -460,10 +464,12 @@ void FrameObject::update_inactive()
 {
     int box[4];
     get_box(box);
-    if (box_inside(box, layer->inactive_box))
-        flags &= ~INACTIVE;
-    else
-        flags |= INACTIVE;
+    // Stored only when it changes: a walk over many still objects then
+    // dirties none of their lines.
+    const uint32_t now =
+        box_inside(box, layer->inactive_box) ? flags & ~INACTIVE : flags | INACTIVE;
+    if (now != flags)
+        flags = now;
 }
 
 void FrameObject::update_kill()

@@ -97,11 +97,17 @@ public:
     static void key_layout(size_t n, uint64_t *first, uint64_t *step);
     // Renumberings of every layer so far, for the benchmarks.
     static uint64_t renumber_count;
+    // Stamped anew from one clock shared by every layer at each link and
+    // unlink of its ring, and when the layer is made: a layer whose stamp
+    // is as it was holds its objects in the same order, and no other layer,
+    // made since in its place, has that stamp.
+    uint64_t ring_stamp = ++ring_clock;
     void set_rectangles();
 
     static Layer default_layer;
 
 private:
+    static uint64_t ring_clock;
     // The draw keys of the last draw in the grid query's order, and the
     // order the sort gave that query (indices into it).
     std::vector<uint64_t> sorted_keys;

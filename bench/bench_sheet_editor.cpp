@@ -11,7 +11,8 @@
 // loads them, opens a room of 320 x 320 cells whose 101,000 walls the
 // sample's "placetile" makes, places and dresses, from the editor's level
 // list (goal 1 s), and ticks on its canvas (goal 16.7 ms of CPU a tick;
-// the event pass alone is measured too). These need a display.
+// the event pass alone is measured too; both count their allocations,
+// the C heap's included). These need a display.
 //
 // The drawing tools: a line traced across a 33 x 18 level's diagonal with a
 // walker that answers by the point's cell (goal 5 ms), a filled rectangle
@@ -1233,8 +1234,14 @@ static void BM_BigMapEditorTick(benchmark::State &state)
         return;
     }
     const uint64_t kept = kept_picture_draws();
+    const size_t allocs = allocation_count();
     for (auto _ : state)
         bigmap::tick();
+    // Read before the counters' map grows by a node. Every thread's: the
+    // software GL's own threads allocate too.
+    const size_t allocated = allocation_count() - allocs;
+    state.counters["allocs/tick"] =
+        double(allocated) / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["ticks_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     // Ticks that drew the map's layers from their kept picture.
@@ -1251,12 +1258,16 @@ static void BM_BigMapEditorEvents(benchmark::State &state)
         state.SkipWithError("no display");
         return;
     }
+    const size_t allocs = allocation_count();
     for (auto _ : state) {
         LuaObject::start_gc();
         GameManager::update_frame();
         LuaObject::stop_gc();
         skip_drawing(static_frames);
     }
+    const size_t allocated = allocation_count() - allocs;
+    state.counters["allocs/pass"] =
+        double(allocated) / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_BigMapEditorEvents)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 

@@ -214,7 +214,8 @@ void Active::update()
     int speed = forced_speed != -1 ? forced_speed : direction_data->max_speed;
     int c = counter + int(float(speed) * timer_factor(this));
     if (c <= 100) {
-        counter = c;
+        if (c != counter)
+            counter = c;
         return;
     }
     int f = frame;

@@ -283,7 +283,11 @@ void add_move(Frames *f, FrameObject *o, bool front, uint64_t time,
 {
     if ((o->flags & BACKGROUND) || o->prev == nullptr)
         return;
-    o->flags = (o->flags & ~LAYER_VISIBLE) | (o->layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
+    // Stored only when it changes: a still object's line stays clean.
+    const uint32_t flags =
+        (o->flags & ~LAYER_VISIBLE) | (o->layer->visible ? uint32_t(LAYER_VISIBLE) : 0u);
+    if (flags != o->flags)
+        o->flags = flags;
     const uint64_t place = front ? FRONT_BIT | time : ~time & TIME_MASK;
     to->push_back(Move{layer_slot(f, o->layer) << LAYER_SHIFT | place, o});
 }
@@ -307,17 +311,27 @@ void radix_sort_moves()
     }
 }
 
-// The moves in their sorted order.
-const std::vector<Move> &sort_moves()
+// The moves in their sorted order; *same when they are the last run's.
+const std::vector<Move> &sort_moves(bool *same)
 {
-    if (!moves.empty() && moves.size() == last_moves.size() &&
-        std::memcmp(moves.data(), last_moves.data(), moves.size() * sizeof(Move)) == 0)
+    *same = !moves.empty() && moves.size() == last_moves.size() &&
+            std::memcmp(moves.data(), last_moves.data(), moves.size() * sizeof(Move)) == 0;
+    if (*same)
         return last_sorted;
     last_moves = moves;
     radix_sort_moves();
     last_sorted = moves;
     return last_sorted;
 }
+
+// Each layer's ring as the last run left it, in the order of its moves: a
+// run with the same moves finds a layer whose ring is unchanged since in
+// the order those moves leave, without walking them.
+struct PlacedLayer {
+    const Layer *layer;
+    uint64_t ring_stamp;
+};
+std::vector<PlacedLayer> placed, placed_now;
 
 // The checks and relinks below meet the moved objects in sorted order,
 // which is no order in memory: each asks for the object a few moves ahead,
@@ -418,8 +432,10 @@ void relink(Layer *layer, const Move *begin, const Move *front, const Move *end)
 // Puts every layer in the order the moves leave it.
 void apply_moves()
 {
-    const std::vector<Move> &sorted = sort_moves();
+    bool same;
+    const std::vector<Move> &sorted = sort_moves(&same);
     const Move *m = sorted.data(), *all_end = m + sorted.size();
+    placed_now.clear();
     while (m != all_end) {
         Layer *layer = m->obj->layer;
         const uint64_t slot = m->key >> LAYER_SHIFT;
@@ -428,10 +444,17 @@ void apply_moves()
             front++;
         for (end = front; end != all_end && (end->key >> LAYER_SHIFT) == slot;)
             end++;
-        if (!in_place(layer, m, front, end))
+        // The frame's last slot gathers the objects of layers outside its
+        // list, which may be more than one: never taken as placed.
+        const size_t k = placed_now.size();
+        const bool known = same && slot != MAX_LAYERS - 1 && k < placed.size() &&
+                           placed[k].layer == layer && placed[k].ring_stamp == layer->ring_stamp;
+        if (!known && !in_place(layer, m, front, end))
             relink(layer, m, front, end);
+        placed_now.push_back(PlacedLayer{layer, layer->ring_stamp});
         m = end;
     }
+    placed.swap(placed_now);
     moves.clear();
 }
 
@@ -706,6 +729,60 @@ inline int last_bucket_step(const BucketIndex &index, const TypeSteps &t, FrameO
     return step;
 }
 
+// What a type's walk of the layer-value passes gave, kept for the next run:
+// the walk reads only the values A, I, K, M, N and O, which the watched
+// changes count, the list's instances, which they count too, and inputs
+// from outside the type (the mode, Q, the frame's layers and their
+// visibility), so a list whose count and inputs are as then gives the same
+// moves and the same selection without being walked. The buckets read
+// more (Y, U, R, the rows' flag) and write Y: in the depth mode nothing is
+// kept.
+constexpr uint32_t WALKED_VALUES = 1u << A | 1u << I | 1u << K | 1u << M | 1u << N | 1u << O;
+
+struct TypeWalk {
+    uint64_t inputs = 0; // the run inputs' number it was walked under; 0 none
+    uint64_t count = 0;  // the type's watched changes then
+    size_t size = 0;     // its list's length then
+    bool chained = false;
+    std::vector<Move> moves;
+    std::vector<int32_t> chain; // the selection it left, by list place
+};
+TypeWalk type_walks[MAX_OBJECT_ID];
+
+// The inputs of a run from outside the types, and their number: a new
+// number whenever any of them is not as in the run before.
+struct RunInputs {
+    const Frames *frame = nullptr;
+    bool levels_move = false;
+    uint64_t layer_moves = 0;
+    std::vector<const Layer *> layers;
+    std::vector<char> visible;
+    uint64_t number = 0;
+
+    uint64_t now(Frames *f, bool levels)
+    {
+        bool same = number != 0 && frame == f && levels_move == levels &&
+                    layer_moves == watched_changes.layer_moves &&
+                    layers.size() == f->layers.size();
+        for (size_t i = 0; same && i < layers.size(); i++)
+            same = layers[i] == &f->layers[i] && visible[i] == char(f->layers[i].visible);
+        if (!same) {
+            number++;
+            frame = f;
+            levels_move = levels;
+            layer_moves = watched_changes.layer_moves;
+            layers.clear();
+            visible.clear();
+            for (size_t i = 0; i < f->layers.size(); i++) {
+                layers.push_back(&f->layers[i]);
+                visible.push_back(char(f->layers[i].visible));
+            }
+        }
+        return number;
+    }
+};
+RunInputs run_inputs;
+
 // The layer-value passes with the petals, the depth buckets (in their mode)
 // or both, one after the other as the events run them: every object's last
 // move decides its place, in one sort.
@@ -725,6 +802,13 @@ void run_steps(Frames *f, bool layers, bool buckets)
     families.add(TYPE_LEVELDECOR_328, DECOR);
     families.add(TYPE_FLOWERPETAL_266, PETALS);
     families.add(TYPE_EDGE_75, EDGES);
+    // Kept walks stand only for a run of the layer-value passes alone.
+    const bool keep = layers && !depth;
+    uint64_t inputs = 0;
+    if (keep) {
+        watched_changes.values |= WALKED_VALUES;
+        inputs = run_inputs.now(f, levels_move);
+    }
     int16_t selecting_step[MAX_OBJECT_ID];
     for (int type = 0; type < MAX_OBJECT_ID; type++)
         selecting_step[type] = int16_t(layers ? last_selecting_step(type) : NO_STEP);
@@ -745,6 +829,24 @@ void run_steps(Frames *f, bool layers, bool buckets)
             continue;
         ObjectList &list = f->instances[type];
         ObjectListItem *items = list.items.data();
+        TypeWalk &walked = type_walks[type];
+        const uint64_t count = watched_changes.counts[type];
+        if (keep && walked.inputs == inputs && walked.count == count &&
+            walked.size == list.items.size()) {
+            moves.insert(moves.end(), walked.moves.begin(), walked.moves.end());
+            if (walked.chained) {
+                int chained = 0;
+                for (int32_t i : walked.chain) {
+                    items[chained].next = i;
+                    chained = i;
+                }
+                items[chained].next = 0;
+                selecting_step[type] = NO_STEP;
+            }
+            continue;
+        }
+        const size_t first_move = moves.size();
+        walked.chain.clear();
         // The chosen event's selection runs newest first, as this walk.
         int next_chosen = families.has(type, CHOSEN_FAMILY) ? items[0].next : 0;
         // The selection the steps leave is linked on the way, behind the
@@ -771,6 +873,8 @@ void run_steps(Frames *f, bool layers, bool buckets)
                             : chain_step != NO_STEP && layer_step_keeps(layer_steps[chain_step], o)) {
                 items[chained].next = i;
                 chained = i;
+                if (keep)
+                    walked.chain.push_back(i);
             }
             if (depth) {
                 int bucket_pos = 0;
@@ -787,6 +891,13 @@ void run_steps(Frames *f, bool layers, bool buckets)
         if (close_chain || chain_step != NO_STEP) {
             items[chained].next = 0;
             selecting_step[type] = NO_STEP;
+        }
+        walked.inputs = keep ? inputs : 0;
+        if (keep) {
+            walked.count = count;
+            walked.size = list.items.size();
+            walked.chained = chain_step != NO_STEP;
+            walked.moves.assign(moves.begin() + ptrdiff_t(first_move), moves.end());
         }
     }
     apply_moves();

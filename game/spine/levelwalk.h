@@ -36,8 +36,7 @@ public:
     template <size_t N> void start(Frames *f, const double (&now)[N], const FrameObject *o)
     {
         static_assert(N <= MAX_INPUTS, "a walk's inputs are compared whole");
-        if (watched_changes.values == 0)
-            watched_changes.values = 1u << A | 1u << C | 1u << D | 1u << E | 1u << I;
+        watched_changes.values |= 1u << A | 1u << C | 1u << D | 1u << E | 1u << I;
         if (epoch == 0 || frame != f || other != o || count != N ||
             std::memcmp(inputs, now, sizeof now) != 0)
             epoch++;

@@ -1041,6 +1041,8 @@ protected:
                 layer.link_before(o, layer.instances.end());
                 o->depth = s.depths[l][n];
                 o->flags = s.flags[l][f++];
+                // Written behind the accessors' back: counted as they count.
+                watched_changes.note(o->type_id);
                 if (o->alterables != nullptr) {
                     o->alterables->flags = s.flags[l][f++];
                     std::copy(&s.values[l][v], &s.values[l][v] + 26, o->alterables->values);
@@ -1293,29 +1295,105 @@ TEST_F(DrawOrderRuns, TheSameRunAgainPutsBackWhatWasMovedSince)
     const State first = state();
     // The run sends its objects to the back: the backmost places of the
     // layer are theirs.
+    enum How { FRONT, BACK, AWAY_AND_BACK };
     struct Case {
         const char *what;
         int from_back;
-        bool front;
-    } cases[] = {{"the backmost to the front", 0, true},
-                 {"the fifth from the back to the back", 4, false},
-                 {"the tenth from the back to the front", 9, true},
-                 {"the sixteenth from the back to the back", 15, false}};
+        How how;
+    } cases[] = {{"the backmost to the front", 0, FRONT},
+                 {"the fifth from the back to the back", 4, BACK},
+                 {"the tenth from the back to the front", 9, FRONT},
+                 {"the sixteenth from the back to the back", 15, BACK},
+                 {"the third from the back to another layer and back", 2, AWAY_AND_BACK}};
     for (const Case &c : cases) {
         FrameObject *o = frame.layers[1].instances.back();
         for (int n = 0; n < c.from_back; n++)
             o = o->next;
         ASSERT_NE(std::find(made.begin(), made.end(), o), made.end()) << c.what;
-        if (c.front)
+        if (c.how == FRONT) {
             o->move_front();
-        else
+        } else if (c.how == BACK) {
             o->move_back();
+        } else {
+            frame.set_object_layer(o, 2);
+            frame.set_object_layer(o, 1);
+        }
         EXPECT_NE(state().rings, first.rings) << c.what << ": the move changed the order";
         run_sheet_events(&frame, 3152, 3482);
         EXPECT_EQ(state().rings, first.rings) << c.what;
     }
     for (FrameObject *o : made)
         remove(o);
+    frame.clean_instances();
+}
+
+// A run like the last over lists whose objects did not change takes their
+// moves and selections from the last run. Each change a list's walk must
+// follow, made the way the game makes it between two such runs: the run
+// then leaves what the events one by one leave from the same state.
+TEST_F(DrawOrderRuns, ARunAfterTheSameRunFollowsEveryChangeSince)
+{
+    sprite(Q) = 0;
+    std::vector<FrameObject *> tiles, levels, decors, petals;
+    for (int i = 0; i < 12; i++) {
+        tiles.push_back(tile(i % 2 ? create_object000_3 : create_object002_5, 1, i % 3, i % 5));
+        levels.push_back(level(1, i % 2, i % 4));
+        decors.push_back(decor(i % 2, i % 3));
+        FrameObject *p = make(create_flowerpetal_266, 0, 0, 1 + i % 2);
+        val(p, I) = i % 4;
+        petals.push_back(p);
+    }
+    // The last step of each family selects these: the selection each list
+    // keeps.
+    for (int i = 0; i < 3; i++) {
+        tiles.push_back(tile(i % 2 ? create_object000_3 : create_object002_5, 1, 3, -10));
+        levels.push_back(level(1, 0, -10));
+        decors.push_back(decor(3, -10));
+    }
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a tile's layer value", [&] { val(tiles[3], O) = 7; }},
+        {"a tile's sublayer", [&] { val(tiles[4], K) = 3; }},
+        {"a level marker's value A to 2", [&] { val(levels[2], A) = 2; }},
+        {"a decoration's layer value", [&] { val(decors[5], N) = 9; }},
+        {"a decoration's sublayer", [&] { val(decors[6], M) = 3; }},
+        {"a petal's layer", [&] { val(petals[1], I) = 6; }},
+        {"Q, which keeps the level markers still", [&] { sprite(Q) = 1; }},
+        {"Q again", [&] { sprite(Q) = 0; }},
+        {"a tile made", [&] { tiles.push_back(tile(create_object000_3, 1, 1, 2)); }},
+        {"a tile destroyed and cleaned up",
+         [&] {
+             remove(tiles[0]);
+             frame.clean_instances();
+             tiles.erase(tiles.begin());
+         }},
+        {"a tile taken to another layer", [&] { frame.set_object_layer(tiles[5], 2); }},
+        {"another selection of the tiles' list",
+         [&] { select_all(frame.instances[TYPE_OBJECT000_3]); }},
+        {"a layer hidden", [&] { frame.layers[2].visible = false; }},
+        {"the layer shown again", [&] { frame.layers[2].visible = true; }},
+    };
+    for (const Case &c : cases) {
+        // Twice, so the second run takes what the first walked.
+        run_sheet_events(&frame, 3152, 3482);
+        run_sheet_events(&frame, 3152, 3482);
+        c.change();
+        const State before = state();
+        run_sheet_events(&frame, 3152, 3482);
+        const State got = state();
+        restore(before);
+        run(3152, 3482);
+        const State want = state();
+        EXPECT_EQ(got.rings, want.rings) << c.what;
+        EXPECT_EQ(got.flags, want.flags) << c.what;
+        EXPECT_EQ(selections(got), selections(want)) << c.what;
+    }
+    for (auto *list : {&tiles, &levels, &decors, &petals})
+        for (FrameObject *o : *list)
+            remove(o);
     frame.clean_instances();
 }
 
