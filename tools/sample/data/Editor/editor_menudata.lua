@@ -91,6 +91,7 @@ function sample.refreshbuttonicons()
             sample.iconbuttons[handle] = name
         end
     end
+    if sample.refreshmarks ~= nil then sample.refreshmarks() end
 end
 
 local function make_button(kind, name, menu, x, y)
@@ -244,8 +245,10 @@ function makeselection(names, position, ...)
         -- The game names the tools' group when it picks a tool.
         local tool = names[1] == "tool_normal" and (names[position] or ""):match("^tool_(.+)$")
         if tool then sample.log("tool", tool) end
+        if tool and sample.levelloading then sample.levelloaded() end
         -- The level list's marking modes, "setstart" and "setmap".
         if names[2] == "setstart" then sample.log("levelmode", names[position] or "") end
+        if sample.refreshmarks ~= nil then sample.refreshmarks() end
     end
 end
 
@@ -311,9 +314,24 @@ function sample.editorbrush(name)
     local placer = editor_holder("levelplacer")
     if placer == nil then return end
     placer.strings[1] = name
+    if name ~= "" then sample.lastbrush = name end
     KS_loop("updatecursor", 1)
     sample.log("brush", name == "" and "empty" or name)
 end
+
+-- The last unit held, which a level loaded into the editor puts back in
+-- hand (the load empties it): so a new level, or the canvas after a test
+-- play, takes the first click.
+function sample.levelloaded()
+    sample.levelloading = nil
+    local placer = editor_holder("levelplacer")
+    if placer ~= nil and placer.strings[1] == "" then
+        sample.editorbrush(sample.lastbrush or "wall")
+    end
+end
+-- The load's last script call before it empties the hand and picks the
+-- normal tool.
+function editor_resetselectionrect() sample.levelloading = true end
 
 -- The canvas opens on the level the game loaded, with the wall in hand
 -- unless the level brought its own brush.
