@@ -79,30 +79,44 @@ PALETTE = {name: (54 + 36 * i, 120)
 UNITS = [("player", (4, 8)), ("goal", (5, 8)), ("wall", (8, 4)), ("block", (10, 10)),
          ("hole", (14, 12))]
 UNDONE = "hole"
-KEPT = [(kind, at) for kind, at in UNITS if kind != UNDONE]
+# Before any of them, the first click on the new level, with no brush
+# picked: the wall the canvas opens with in hand.
+FIRST_CLICK = ("wall", (12, 3))
+KEPT = [FIRST_CLICK] + [(kind, at) for kind, at in UNITS if kind != UNDONE]
 
 # The units' colours as drawn: the player, goal and wall as playthrough.py
-# names them, the block in its palette cell 5,1; the hole is drawn nearly
-# black, told from the canvas's ground (palette 0,0) by a close tolerance.
+# names them, the block in its palette cell 5,1; the hole is a dark pit in
+# a rim of palette 6,0 (grey), which stands out from the canvas's ground.
 BLOCK = (0x90, 0x50, 0x30)
-HOLE = (0x01, 0x05, 0x08)
+HOLE_RIM = (0x80, 0x80, 0x80)
 COLOURS = {"player": (pt.PLAYER, pt.TOLERANCE), "goal": (pt.GOAL, pt.TOLERANCE),
            "wall": (pt.WALL, pt.TOLERANCE), "block": (BLOCK, pt.TOLERANCE),
-           "hole": (HOLE, 6)}
+           "hole": (HOLE_RIM, pt.TOLERANCE)}
 # The tileset cell of each unit in the level's map (constants.lua).
 TILES = {(1, 0): "wall", (2, 0): "player", (3, 0): "goal", (4, 0): "block", (5, 0): "hole",
          (6, 0): "gate"}
 
 
+def whole_cell(column, row):
+    x = CANVAS.x + column * CANVAS_CELL
+    y = CANVAS.y + row * CANVAS_CELL
+    return (x, y, x + CANVAS_CELL, y + CANVAS_CELL)
+
+
 def unit_there(kind, at):
     colour, tolerance = COLOURS[kind]
+    if kind == "hole":
+        # Its rim goes round the cell's edge, its pit is nearly the ground.
+        return pt.region("the hole's rim at %d,%d" % at, whole_cell(*at), colour, least=0.15,
+                         tolerance=tolerance)
     return pt.region("the %s at %d,%d" % ((kind,) + at), canvas_cell(*at), colour, least=0.15,
                      tolerance=tolerance)
 
 
 def unit_gone(kind, at):
     colour, tolerance = COLOURS[kind]
-    return pt.region("no %s at %d,%d" % ((kind,) + at), canvas_cell(*at), colour, most=0.02,
+    box = whole_cell(*at) if kind == "hole" else canvas_cell(*at)
+    return pt.region("no %s at %d,%d" % ((kind,) + at), box, colour, most=0.02,
                      tolerance=tolerance)
 
 
@@ -114,9 +128,77 @@ def canvas_look(units, gone=()):
             [pt.region("bare ground at 6,6", canvas_cell(6, 6), pt.GROUND, least=0.9)])
 
 
+# The canvas's sidebar (the layers, then the tools, 30 apart from y 60 at
+# x 836) and its brushes along the bottom edge (70 apart from x 60, y 450):
+# editor_quick.lua, editor_menudata.lua. The chosen tool, layer and brush
+# wear a gold ring round their button: its top edge, above every icon,
+# is the part looked at.
+SIDEBAR = {name: (836, 60 + 30 * i) for i, name in enumerate(
+    ["layer1", "layer2", "layer3", "tool_normal", "tool_line", "tool_rectangle",
+     "tool_fillrectangle", "tool_select", "tool_fill", "tool_erase"])}
+TOOLS = ["normal", "line", "rectangle", "fillrectangle", "select", "fill", "erase"]
+BRUSHES = {name: (60 + 70 * i, 450) for i, name in enumerate(
+    ["wall", "player", "goal", "block", "hole", "empty"])}
+RING = (250, 212, 72)
+
+
+def ring_edge(at):
+    x, y = at
+    return (x - 9, y - 12, x + 9, y - 10)
+
+
+def marks_look(chosen):
+    """The rings of the sidebar's and the brushes' buttons: on the chosen
+    ones, off the others of their group."""
+    buttons = dict(SIDEBAR)
+    buttons.update({"brush_" + name: at for name, at in BRUSHES.items()})
+    look = []
+    for name, at in sorted(buttons.items()):
+        group = name.split("_")[0].rstrip("123")
+        if not any(c.split("_")[0].rstrip("123") == group for c in chosen):
+            continue
+        if name in chosen:
+            look.append(pt.region("the ring over \"%s\"" % name, ring_edge(at), RING,
+                                  least=0.8))
+        else:
+            look.append(pt.region("no ring over \"%s\"" % name, ring_edge(at), RING,
+                                  most=0.1))
+    return look
+
+
+# The tool badge stands 20 pixels right of and above the tile cursor's
+# middle; it is told by its light pixels and their colours (in steps of
+# 64), as the tool's own button shows them on the sidebar.
+BADGE_AT = (11, 10)
+
+
+def light_mask(picture, centre):
+    ox, oy = picture.origin
+    x, y = centre
+    mask = set()
+    for dy in range(-10, 10):
+        for dx in range(-10, 10):
+            i = ((y + dy + oy) * picture.width + x + dx + ox) * 3
+            pixel = picture.pixels[i:i + 3]
+            if max(pixel) >= 150:
+                mask.add((dx, dy) + tuple(c // 64 for c in pixel))
+    return mask
+
+
+def overlap(a, b):
+    return len(a & b) / float(len(a | b)) if a | b else 1.0
+
+
+def badge_centre():
+    x, y = canvas_point(*BADGE_AT)
+    return (x + 20, y - 20)
+
+
 def palette_entry(kind):
     x, y = PALETTE[kind]
-    return (x - 8, y - 8, x + 8, y + 8)
+    # The hole's rim is its picture's edge.
+    half = 12 if kind == "hole" else 8
+    return (x - half, y - half, x + half, y + half)
 
 
 def palette_look(kind):
@@ -161,7 +243,10 @@ pt.LOOKS.update({
                   pt.GROUND, most=0.1, tolerance=8)
         for slot in range(10)],
     "the new level's empty canvas": canvas_look([], UNITS),
-    "five units on the canvas": canvas_look(UNITS),
+    "the first click's wall": canvas_look([FIRST_CLICK]),
+    "the new level's wall brush, normal tool and first layer marked": marks_look(
+        ["brush_wall", "tool_normal", "layer1"]),
+    "five units on the canvas": canvas_look([FIRST_CLICK] + UNITS),
     "four units after the undo": canvas_look(KEPT, [(UNDONE, dict(UNITS)[UNDONE])]),
     "the test play won": [
         # The test play lays the room out as the canvas does.
@@ -170,6 +255,7 @@ pt.LOOKS.update({
     ],
 })
 pt.LOOKS.update({"the palette's %s" % kind: palette_look(kind) for kind in COLOURS})
+pt.LOOKS.update({"the %s tool marked" % tool: marks_look(["tool_" + tool]) for tool in TOOLS})
 
 
 # ---- the level on disk --------------------------------------------------------------
@@ -279,7 +365,53 @@ def make_level(game, run, made):
         made["level"] = editor_level(game, "the new level on the canvas")
         game.rest_pointer()
         game.wait_look("the new level's empty canvas")
+        game.wait_look("the new level's wall brush, normal tool and first layer marked")
         return True, made["level"]
+
+    @run.stage("the new level takes the first click")
+    def _():
+        kind, at = FIRST_CLICK
+        wait_click(game, canvas_point(*at), "the first click on %d,%d" % at,
+                   r"^Sample: placed \S+ %d,%d$" % at)
+        placed = game.lines[game.mark - 1].split()[2]
+        game.rest_pointer()
+        game.wait_look("the first click's wall")
+        return placed == kind, "a %s" % placed
+
+    @run.stage("the tool badge and the sidebar show each tool")
+    def _():
+        # The sidebar's own pictures of the tools, none of them chosen but
+        # the normal tool's.
+        reference = game.wait_look("the normal tool marked")
+        icons = {tool: light_mask(reference, SIDEBAR["tool_" + tool]) for tool in TOOLS}
+        gx, gy = game.geometry[0], game.geometry[1]
+        for tool in TOOLS[1:] + TOOLS[:1]:
+            wait_click(game, SIDEBAR["tool_" + tool], "the %s tool" % tool,
+                       r"^Sample: tool %s$" % tool)
+            game.xdo("mousemove", str(gx + canvas_point(*BADGE_AT)[0]),
+                     str(gy + canvas_point(*BADGE_AT)[1]))
+            end = time.monotonic() + pt.WAIT
+            while True:
+                picture = game.shot()
+                badge = light_mask(picture, badge_centre())
+                like = overlap(badge, icons[tool]) if tool != "normal" else None
+                missing = game.misses("the %s tool marked" % tool, picture)
+                if tool == "normal":
+                    # The normal tool shows no badge.
+                    if len(badge) > 4:
+                        missing.append("a badge of %d light pixels" % len(badge))
+                elif like < 0.8:
+                    missing.append("the badge is %.2f like the %s tool's button" % (like, tool))
+                elif overlap(badge, icons["normal"]) >= 0.5:
+                    missing.append("the badge is the normal tool's pencil")
+                if not missing:
+                    game.keep(picture, "the %s tool's badge" % tool)
+                    break
+                if time.monotonic() > end or not game.running():
+                    game.fail("the %s tool's badge" % tool, "; ".join(missing), picture)
+        # Back to the wall in hand: the select and erase tools let go of it.
+        wait_click(game, BRUSHES["wall"], "the wall brush", r"^Sample: brush wall$")
+        return True, ", ".join(TOOLS)
 
     @run.stage("five units taken from the palette and placed")
     def _():
