@@ -66,6 +66,7 @@ SAVE = (700, 450)
 UNDO = (610, 410)
 TEST = (700, 410)
 SETTINGS = (520, 410)
+RETURN = (790, 450)
 NEW_LEVEL = (527, 430)
 # The palette's object buttons, 36 pixels apart on the row from x 54, y 120
 # in the order of the sample's palette (editor_objectlist_func.lua); each
@@ -89,6 +90,10 @@ KEPT = [FIRST_CLICK] + [(kind, at) for kind, at in UNITS if kind != UNDONE]
 # a rim of palette 6,0 (grey), which stands out from the canvas's ground.
 BLOCK = (0x90, 0x50, 0x30)
 HOLE_RIM = (0x80, 0x80, 0x80)
+# The rims of a hotbar slot and of an editor button, as drawn
+# (tools/sample/pictures: panelrim, sky).
+PANEL_RIM = (150, 160, 210)
+BUTTON_RIM = (156, 196, 252)
 COLOURS = {"player": (pt.PLAYER, pt.TOLERANCE), "goal": (pt.GOAL, pt.TOLERANCE),
            "wall": (pt.WALL, pt.TOLERANCE), "block": (BLOCK, pt.TOLERANCE),
            "hole": (HOLE_RIM, pt.TOLERANCE)}
@@ -237,11 +242,42 @@ pt.LOOKS.update({
     ],
     # The hotbar's ten slots along the top of the canvas (150 + 36 * slot,
     # 24; editor_objectlist_func.lua), none gone from its place: each
-    # slot's middle is its own fill, not the canvas's ground.
+    # slot's middle is its own fill, not the canvas's ground, and its rim
+    # shows round it (where the slot's picture leaves it), over whatever
+    # the level lays under the row.
     "the hotbar in its row": [
         pt.region("hotbar slot %d's fill" % slot, (150 + 36 * slot - 6, 18, 150 + 36 * slot + 6, 30),
                   pt.GROUND, most=0.1, tolerance=8)
+        for slot in range(10)] + [
+        pt.region("hotbar slot %d's rim" % slot, (150 + 36 * slot - 12, 12, 150 + 36 * slot + 12, 36),
+                  PANEL_RIM, least=0.05)
         for slot in range(10)],
+    # The layer buttons "l1" to "l3" right of it, each in its frame.
+    "the layer buttons framed": [
+        pt.region("\"l%d\"'s frame" % (i + 1), (520 + 90 * i - 12, 10, 520 + 90 * i + 12, 34),
+                  BUTTON_RIM, least=0.1)
+        for i in range(3)],
+    # The answer to the theme question, "Start empty", whole on its button
+    # (the button's rim left and right of the caption, no lettering beyond
+    # it), the cursor left of it.
+    "the theme question's answer": [
+        pt.region("the caption", (384, 230, 468, 249), pt.CAPTION, least=0.05,
+                  tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("the button's rim left of it", (376, 230, 380, 249), BUTTON_RIM, least=0.5),
+        pt.region("the button's rim right of it", (474, 230, 478, 249), BUTTON_RIM, least=0.5),
+        pt.region("no lettering beyond the button", (300, 226, 375, 252), pt.CAPTION, most=0.0,
+                  tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("no lettering beyond the button", (479, 226, 560, 252), pt.CAPTION, most=0.0,
+                  tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("no cursor over it", (376, 226, 478, 252), pt.CURSOR, most=0.0),
+    ],
+    # The level settings' palette chooser: a row per palette of the game's
+    # folder, each named, standing out from its button. (OCR misreads the
+    # letters by the buttons' rims; their words are the log's.)
+    "the palettes named": [
+        pt.words("\"default\"", (399, 180, 455, 198), "default", plain=False),
+        pt.words("\"contrast\"", (394, 230, 460, 248), "contrast", plain=False),
+    ],
     "the new level's empty canvas": canvas_look([], UNITS),
     "the first click's wall": canvas_look([FIRST_CLICK]),
     "the new level's wall brush, normal tool and first layer marked": marks_look(
@@ -361,6 +397,7 @@ def make_level(game, run, made):
         wait_click(game, NEW_LEVEL, "\"New level\" in the level list", r"^Sample: menu name$")
         type_name(game, FIRST_NAME, "the new level's name",
                   r"^Sample: menu themeload_confirm_newlevel$")
+        game.wait_look("the theme question's answer")
         pt.choose(game, "\"no\" to a theme", r"^Sample: menu editor$", again=pt.AGAIN)
         made["level"] = editor_level(game, "the new level on the canvas")
         game.rest_pointer()
@@ -453,6 +490,17 @@ def make_level(game, run, made):
                    done=lambda: not game.misses("the name emptied", game.shot()))
         game.wait_look("the name emptied")
         type_name(game, NEW_NAME, "the new name", r"^Sample: menu editorsettingsmenu$")
+        pt.step_to(game, "editorsettingsmenu", "palette")
+        since = len(game.lines)
+        pt.choose(game, "\"palette\" in the level settings", r"^Sample: menu paletteload$",
+                  again=pt.AGAIN)
+        game.wait_look("the palettes named")
+        named = [line.split(" ", 2)[2] for line in game.lines[since:]
+                 if line.startswith("Sample: palette ")]
+        if named != ["contrast", "default"] and named != ["default", "contrast"]:
+            game.fail("the palettes' names", "the rows are named %s" % named)
+        game.press("Escape", "the palette chooser closed",
+                   log=r"^Sample: menu editorsettingsmenu$", again=pt.AGAIN)
         game.press("Escape", "the level settings closed", log=r"^Sample: menu editor$",
                    again=pt.AGAIN)
         return True, ""
@@ -521,6 +569,19 @@ def reopen(game, run, made):
     def _():
         test_to_win(game, made["level"])
         editor_level(game, "the editor after the test play")
+        return True, ""
+
+    @run.stage("the world's first draft keeps the hotbar and the layer buttons in view")
+    def _():
+        # Its room is smaller than the new level's: the level's top cover
+        # lies under the hotbar's row.
+        wait_click(game, RETURN, "\"return\" on the canvas", r"^Sample: menu level$")
+        game.wait_look("the level list at rest")
+        wait_click(game, level_button("1level"), "the first draft in the level list",
+                   r"^Sample: editor %s 1level$" % WORLD)
+        game.rest_pointer()
+        game.wait_look("the hotbar in its row")
+        game.wait_look("the layer buttons framed")
         return True, ""
 
 

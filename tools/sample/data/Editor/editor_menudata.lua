@@ -212,7 +212,10 @@ local layouts = {
 -- alone. The layers themselves are chosen on the sidebar (editor_quick.lua).
 function sample.editortopbar()
     for i = 1, 3 do
-        make_button("Editor_editorbutton", "l" .. i, "editor", 520 + 90 * (i - 1), 22)
+        local obj = make_button("Editor_editorbutton", "l" .. i, "editor", 520 + 90 * (i - 1), 22)
+        -- In front of the level's top cover, as the hotbar's slots are; the
+        -- icons, made after, stand in front of them.
+        if obj ~= nil then obj.layer = 2 end
     end
 end
 

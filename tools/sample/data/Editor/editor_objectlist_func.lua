@@ -88,6 +88,11 @@ local function make_hotbar()
             button.values[4], button.values[5] = -1, -1
             button.strings[1], button.strings[2] = "", ""
             button.visible, thumb.visible = true, false
+            -- In the layer of the level's covers, in front of the top one
+            -- that a smaller level's room puts under the row: the slot, then
+            -- its picture over it.
+            button.layer = 2
+            thumb.layer = 2
             sample.hotbar[#sample.hotbar + 1] = handle
         end
     end
