@@ -18,6 +18,7 @@ import configparser
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import editor  # noqa: E402
@@ -84,27 +85,91 @@ def key_name(code):
     return None
 
 
-def bound_keys(game):
-    """The [keyboard] bindings of the settings file, read back."""
+def settings_group(game, group):
+    """A group of the settings file, read back ({} while it has none)."""
     path = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo", "SettingsC.txt")
     parser = configparser.ConfigParser(interpolation=None, strict=False)
     parser.optionxform = str
     with open(path, encoding="utf-8") as f:
         parser.read_string(f.read())
-    return dict(parser.items("keyboard"))
+    return dict(parser.items(group)) if parser.has_section(group) else {}
+
+
+def bound_keys(game):
+    """The [keyboard] bindings of the settings file, read back."""
+    return settings_group(game, "keyboard")
+
+
+# The editor settings' switches, their rows (50 apart from y 64, centred
+# at x 427) and the item of the settings file's [editor] group each keeps.
+SWITCHES = [("editor_settings_advanced", 0, "special"), ("editor_settings_mod", 2, "mode"),
+            ("editor_settings_tips", 3, "tips"), ("editor_settings_slide", 4, "slide"),
+            ("editor_settings_music", 5, "musictype")]
+CAPTIONS = {"editor_settings_advanced": "Advanced mode", "editor_settings_mod": "Mod support",
+            "editor_settings_tips": "Tips", "editor_settings_slide": "Sliding menus",
+            "editor_settings_music": "Editor music"}
+SWITCH = "editor_settings_tips"
+
+
+def switch_box(row):
+    """The middle of a row's caption, clear of its button's rim whatever
+    the caption's length."""
+    y = 64 + 50 * row
+    return (402, y - 9, 452, y + 9)
+
+
+def switches_seen(game, since, states, logged_names):
+    """Each switch's row standing out from its button, and those named as
+    the sample's scripts logged them since they made or turned them."""
+    for name in logged_names:
+        state = states[name]
+        if game.find_log(r"^Sample: switch %s %s$" % (name, state), since)[0] is None:
+            game.fail("the switch %s" % name, "not shown %s: %s" % (state, "; ".join(
+                l for l in game.lines[since:] if l.startswith("Sample: switch "))))
+    pt.LOOKS["the switches"] = [pt.words("the %s row" % name, switch_box(row),
+                                         "%s: %s" % (CAPTIONS[name], states[name]),
+                                         plain=False)
+                                for name, row, _ in SWITCHES]
+    game.wait_look("the switches")
+
+
+def file_states(game):
+    editor = settings_group(game, "editor")
+    return {name: "on" if editor.get(item, "0") == "1" else "off" for name, _, item in SWITCHES}
 
 
 pt.LOOKS["the canvas's keys"] = lines_look("the canvas's", CANVAS_KEYS)
 
 
 def stages(game, run):
-    @run.stage("the keys page's \"Level editor\" area names the canvas's keys")
+    @run.stage("the editor settings' switches say whether they are on")
     def _():
         sharing.to_main(game)
         since = len(game.lines)
         sharing.through(game, ("main", "editor", "editor_start"),
-                        ("editor_start", "editor_start_settings", "editor_start_settings"),
-                        ("editor_start_settings", "editor_settings_help",
+                        ("editor_start", "editor_start_settings", "editor_start_settings"))
+        game.rest_pointer()
+        states = file_states(game)
+        switches_seen(game, since, states, [name for name, _, _ in SWITCHES])
+        # One flipped: its row says so, and so does the file once the game
+        # has written it.
+        flipped = "on" if states[SWITCH] == "off" else "off"
+        since = len(game.lines)
+        pt.step_to(game, "editor_start_settings", SWITCH)
+        pt.choose(game, "the tips switch", r"^Sample: switch %s %s$" % (SWITCH, flipped))
+        states[SWITCH] = flipped
+        switches_seen(game, since, states, [SWITCH])
+        end = time.monotonic() + pt.WAIT
+        while file_states(game)[SWITCH] != flipped:
+            if time.monotonic() > end or not game.running():
+                game.fail("the tips switch in the settings file", "still %s" % states[SWITCH])
+            time.sleep(pt.POLL)
+        return True, "%s now %s" % (SWITCH, flipped)
+
+    @run.stage("the keys page's \"Level editor\" area names the canvas's keys")
+    def _():
+        since = len(game.lines)
+        sharing.through(game, ("editor_start_settings", "editor_settings_help",
                          "editor_start_settings_help"),
                         ("editor_start_settings_help", "editor_settings_hotkeys",
                          "editor_hotkeys"))

@@ -237,6 +237,35 @@ function sample.editorpalette()
     make_button("Editor_editorbutton", "editor_return", "currobjlist", 735, 330)
 end
 
+-- The editor settings' five switches say whether they are on: each row
+-- the settings file's item of its switch when the page opens, and the new
+-- state whenever the game flips one ("makeselection" with the switch's
+-- name second, 2 for on).
+local switches = {
+    editor_settings_advanced = "special", editor_settings_mod = "mode",
+    editor_settings_tips = "tips", editor_settings_slide = "slide",
+    editor_settings_music = "musictype",
+}
+local function switch_state(on) return langtext(on and "toggle_on" or "toggle_off") end
+sample.rowsettings.editor_start_settings = {}
+for name, item in pairs(switches) do
+    sample.rowsettings.editor_start_settings[name] = function()
+        local on = tonumber(KS_read("settings", "editor", item)) == 1
+        sample.log("switch", name, on and "on" or "off")
+        return switch_state(on)
+    end
+end
+local function show_switch(name, position)
+    local button = sample.buttons[name]
+    if switches[name] == nil or button == nil then return end
+    local ok = pcall(function()
+        if button.strings[1] ~= name then return end
+        button.strings[5] = langtext(name) .. ": " .. switch_state(position == 2)
+        sample.fitcaption(button)
+    end)
+    if ok then sample.log("switch", name, position == 2 and "on" or "off") end
+end
+
 -- The chosen button of each group the game names: the group's first name
 -- to the chosen one.
 sample.editorchoice = sample.editorchoice or {}
@@ -251,6 +280,7 @@ function makeselection(names, position, ...)
         if tool and sample.levelloading then sample.levelloaded() end
         -- The level list's marking modes, "setstart" and "setmap".
         if names[2] == "setstart" then sample.log("levelmode", names[position] or "") end
+        if names[1] == "" then show_switch(names[2], position) end
         if sample.refreshmarks ~= nil then sample.refreshmarks() end
     end
 end
@@ -448,8 +478,9 @@ sample.menubuilders.levelsize = function()
 end
 
 
--- The converter for older levels: the sample has none to convert.
-function convertoldlevel() end
+-- The converter for older levels: the sample's levels are all of the one
+-- format it has, so there is nothing to convert, and it says so.
+function convertoldlevel() timedmessage(langtext("editor_convert_none")) end
 
 -- A world's levels: new ones, their slots and the list's search.
 dofile("Data/Editor/editor_levels.lua")
