@@ -517,6 +517,19 @@ def make_level(game, run, made):
         game.wait_look("four units after the undo")
         return True, ""
 
+    @run.stage("the editor menu's \"Convert old levels\" says what it did")
+    def _():
+        game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
+                   again=pt.AGAIN)
+        pt.step_to(game, "editormenu", "convert")
+        text = "Nothing to convert: the level is in the current format"
+        pt.choose(game, "\"Convert old levels\"", r"^Sample: notice %s$" % re.escape(text))
+        pt.step_to(game, "editormenu", "closemenu", key="Up")
+        pt.choose(game, "the editor menu closed", r"^Sample: menu editor$", again=pt.AGAIN)
+        game.rest_pointer()
+        told(game, text)
+        return True, ""
+
     @run.stage("test-played to a win")
     def _():
         test_to_win(game, made["level"])

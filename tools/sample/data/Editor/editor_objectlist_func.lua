@@ -12,6 +12,8 @@ function updatecursorthumbnail(name, handle)
     end
     icon.strings[1] = tile ~= nil and tile.sprite or ""
     icon.values[6], icon.values[8] = 1, 1
+    -- The unit a level loaded into the editor puts back in hand.
+    if tile ~= nil then sample.lastbrush = name end
     -- A new brush in hand: its button is marked.
     if sample.refreshmarks ~= nil then sample.refreshmarks() end
 end
