@@ -23,9 +23,11 @@ import configparser
 import os
 import re
 import shutil
+import struct
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mapfile  # noqa: E402
@@ -319,6 +321,85 @@ def read_map(path):
     return units
 
 
+def read_png(path):
+    """A PNG of 8-bit RGB or RGBA (the game's thumbnails): width, height and
+    rows of (r, g, b), read with zlib and the PNG filters."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("no PNG")
+    at, idat = 8, b""
+    while at < len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour not in (2, 6):
+                raise ValueError("depth %d colour type %d" % (depth, colour))
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+def share(rows, box, colour, tolerance):
+    x0, y0, x1, y1 = box
+    near = [p for row in rows[y0:y1] for p in row[x0:x1]
+            if all(abs(p[i] - colour[i]) <= tolerance for i in range(3))]
+    return len(near) / float((x1 - x0) * (y1 - y0))
+
+
+# The saved thumbnail: 216 x 112, the level's inner cells (24 by 18 on the
+# new level, whose room is 26 by 20 with its border) scaled into it.
+THUMBNAIL = (216, 112)
+INNER = (24, 18)
+
+
+def thumbnail_wrong(path):
+    """What keeps the thumbnail from being the level: it holds the canvas's
+    ground, the player on its cell and none of the editor's bars."""
+    try:
+        width, height, rows = read_png(path)
+    except (OSError, ValueError, zlib.error, struct.error) as e:
+        return ["unreadable: %s" % e]
+    if (width, height) != THUMBNAIL:
+        return ["%d x %d" % (width, height)]
+    wrong = []
+    kind, (column, row) = UNITS[0]
+    x = int(((column - 1) + 0.5) / INNER[0] * width)
+    y = int(((row - 1) + 0.5) / INNER[1] * height)
+    if share(rows, (x - 2, y - 2, x + 3, y + 3), pt.PLAYER, pt.TOLERANCE) < 0.3:
+        wrong.append("no player at %d,%d" % (x, y))
+    for edge, box in (("left", (0, 0, 3, height)), ("right", (width - 3, 0, width, height))):
+        if share(rows, box, pt.COVER, 8) > 0.05:
+            wrong.append("the editor's bar along the %s edge" % edge)
+    if share(rows, (0, 0, width, height), pt.GROUND, 8) < 0.5:
+        wrong.append("little of the canvas's ground")
+    return wrong
+
+
 # ---- steps -----------------------------------------------------------------------------
 
 def wait_click(game, at, step, log):
@@ -515,7 +596,17 @@ def make_level(game, run, made):
         # After the palette's slides and the level settings'.
         game.wait_look("the hotbar in its row")
         game.wait_look("four units after the undo")
-        return True, ""
+        # The thumbnail is written from a frame drawn after the save.
+        path = level_files(game, made["level"])[0][:-len(".ld")] + ".png"
+        end = time.monotonic() + pt.WAIT
+        while True:
+            wrong = thumbnail_wrong(path)
+            if not wrong:
+                break
+            if time.monotonic() > end or not game.running():
+                game.fail("the saved thumbnail", "; ".join(wrong))
+            time.sleep(pt.POLL)
+        return True, "the thumbnail is the level"
 
     @run.stage("the editor menu's \"Convert old levels\" says what it did")
     def _():
