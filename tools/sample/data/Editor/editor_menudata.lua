@@ -17,11 +17,10 @@ sample.menus.editor_start_settings = {
     rows = { "editor_settings_advanced", "editor_settings_help", "editor_settings_mod",
              "editor_settings_tips", "editor_settings_slide", "editor_settings_music",
              "editor_settings_defaultpad", "return" }, back = "return" }
+-- The sample has no tutorials (editor_tutorial.lua), so its help page
+-- offers none: only the keys page, on the row the game's return names.
 sample.menus.editor_start_settings_help = {
-    rows = { "editor_tutorial1", "editor_tutorial2", "editor_settings_hotkeys",
-             "editor_tutorial3", "editor_tutorial4", "editor_tutorial5", "editor_tutorial6",
-             "editor_tutorial7", "editor_tutorial8", "editor_tutorial9", "editor_tutorial10",
-             "return" }, columns = 2, back = "return" }
+    rows = { "return", "editor_settings_hotkeys" }, back = "return" }
 sample.menus.editor_hotkeys = { rows = { "keyboard", "gamepad", "editor", "currobjlist",
                                          "levellist", "misc", "return" }, back = "return" }
 sample.menus.world = { rows = { "1world", "return" }, back = "return" }
