@@ -32,6 +32,7 @@
 #include "quillog.h"
 #include "stringcommon.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -450,6 +451,26 @@ void sheet::tell_if_undo_stopped(Frames *f)
     tell_player(f, "editor_undostopped");
 }
 
+namespace {
+
+// The thumbnail shows the level: the capture takes its inner cells as the
+// canvas draws them, not the editor's bars around them. A room with no
+// inner cells on screen keeps the rectangle it had.
+void aim_capture_at_level(Frames *f)
+{
+    const Grid g = grid(f);
+    const double cell = g.size();
+    const double x0 = std::max(0.0, g.tlx + cell), y0 = std::max(0.0, g.tly + cell);
+    const double x1 = std::min(double(f->width), g.tlx + (g.width - 1.0) * cell);
+    const double y1 = std::min(double(f->height), g.tly + (g.height - 1.0) * cell);
+    if (!(x1 - x0 >= 1.0 && y1 - y0 >= 1.0))
+        return;
+    CaptureObject::set_origin(to_int(x0), to_int(y0));
+    CaptureObject::set_size(to_int(x1 - x0), to_int(y1 - y0));
+}
+
+} // namespace
+
 void Frames::loop_handlefullsave_0()
 {
     full_save_written = false;
@@ -460,6 +481,7 @@ void Frames::loop_handlefullsave_0()
     if (last_value(this, TYPE_DATAGENERAL5_348, X) == 0.0 &&
         level_path(this, edited_level(this), ".png", thumbnail, "handlefullsave")) {
         CaptureObject::set_filename(thumbnail);
+        aim_capture_at_level(this);
         CaptureObject::capture_frame();
     }
     if (group_editor)

@@ -207,7 +207,8 @@ TEST_F(SampleEditor, TheStartMenuPagesAnswerTheCursorClicksAndEscape)
     EXPECT_TRUE(tick_until([&] { return selected() == "editor_start_settings"; }, 10))
         << selected();
 
-    // A tutorial from the help page starts and hands back to the start menu.
+    // The sample has no tutorials: its help page offers none, only the
+    // keys page and the way back.
     tick(10);
     choose("editor_start_settings");
     ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings"; }, 20));
@@ -215,9 +216,11 @@ TEST_F(SampleEditor, TheStartMenuPagesAnswerTheCursorClicksAndEscape)
     click(button("editor_settings_help"));
     ASSERT_TRUE(tick_until([&] { return menu() == "editor_start_settings_help"; }, 20));
     tick(10);
-    click(button("editor_tutorial3"));
-    ASSERT_TRUE(tick_until([&] { return menu() == "editor_start"; }, 20));
-    EXPECT_EQ(value(e4, Y), 1.0) << "a tutorial was started";
+    for (int n = 1; n <= 10; n++)
+        EXPECT_EQ(button("editor_tutorial" + std::to_string(n)), nullptr) << n;
+    EXPECT_NE(button("editor_settings_hotkeys"), nullptr);
+    back("editor_start_settings");
+    back("editor_start");
 
     // The world list by the cursor, a world's level list, Escape back to
     // the world list, and the level opened by the cursor.

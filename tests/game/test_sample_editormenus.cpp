@@ -385,8 +385,9 @@ TEST_F(SampleEditorMenus, TheInfoLineTheSavedMessageAndTheEditorMenuAreText)
 }
 
 // The hotkey page names the key each keyboard action has in the settings
-// file, on one of its areas; a key bound anew shows the next time an area
-// opens.
+// file, on one of its areas (the level list's undo by what it does there);
+// a key bound anew shows the next time an area opens. The canvas's area
+// names the canvas's own keys, which no binding changes.
 TEST_F(SampleEditorMenus, TheHotkeyPageNamesTheKeyOfEveryBoundAction)
 {
     open_editor_start();
@@ -414,8 +415,13 @@ TEST_F(SampleEditorMenus, TheHotkeyPageNamesTheKeyOfEveryBoundAction)
         tick(8);
     };
     auto line_of = [&](const std::string &action, const std::string &key) {
-        return lua_text("langtext('hotkey_" + action + "')") + ": " + key;
+        const std::string label = action == "undo" || action == "undo2"
+                                      ? "levellist_" + action
+                                      : action;
+        return lua_text("langtext('hotkey_" + label + "')") + ": " + key;
     };
+    auto key = [](int code) { return translate_key_to_string(code); };
+    const int ctrl = 0x400000E0;
     auto shown = [](const std::vector<std::string> &all, const std::string &line) {
         return std::find(all.begin(), all.end(), line) != all.end();
     };
@@ -423,12 +429,38 @@ TEST_F(SampleEditorMenus, TheHotkeyPageNamesTheKeyOfEveryBoundAction)
                              "left2", "down2", "idle",   "undo",    "restart",  "confirm",
                              "pause", "idle2", "undo2",  "restart2", "confirm2"};
     std::vector<std::string> all;
-    for (const char *area : {"editor", "currobjlist", "levellist", "misc"}) {
+    for (const char *area : {"currobjlist", "levellist", "misc"}) {
         open_area(area);
         const auto now = lines();
         EXPECT_FALSE(now.empty()) << area;
         all.insert(all.end(), now.begin(), now.end());
     }
+    open_area("editor");
+    const auto canvas = lines();
+    const struct {
+        const char *label;
+        std::string keys;
+    } canvas_keys[] = {
+        {"save", key(ctrl) + " + " + key('s')},
+        {"undo", key(ctrl) + " + " + key('z')},
+        {"objects", key('\t')},
+        {"letgo", key('q')},
+        {"layers", key(ctrl) + " + " + key('1') + ", " + key('2') + ", " + key('3')},
+        {"tools", key(0x400000E1) + " + " + lua_text("langtext('hotkey_wheel')")},
+        {"moveall", key('w') + " " + key('a') + " " + key('s') + " " + key('d')},
+        {"clear", key(ctrl) + " + " + key(127)},
+        {"openicon", key('e')},
+        {"settings", key(0x4000003A)},
+        {"menu", key(27)},
+        {"leave", key(8)},
+    };
+    EXPECT_EQ(canvas.size(), sizeof(canvas_keys) / sizeof(canvas_keys[0]));
+    for (const auto &k : canvas_keys) {
+        SCOPED_TRACE(k.label);
+        EXPECT_TRUE(shown(canvas, lua_text(std::string("langtext('hotkey_editor_") + k.label +
+                                           "')") + ": " + k.keys));
+    }
+    EXPECT_EQ(key(ctrl), "Control Left");
     for (const char *action : actions) {
         SCOPED_TRACE(action);
         const std::string code = file_setting("keyboard", action);
@@ -438,11 +470,12 @@ TEST_F(SampleEditorMenus, TheHotkeyPageNamesTheKeyOfEveryBoundAction)
     // A new key for undo: the next area opened shows it, not the old one.
     const std::string old_key = translate_key_to_string(std::stoi(file_setting("keyboard", "undo")));
     scripts.run("KS_store('settings', 'keyboard', 'undo', '120')");
-    open_area("editor");
+    open_area("levellist");
     EXPECT_TRUE(shown(lines(), line_of("undo", translate_key_to_string(120))));
     EXPECT_FALSE(shown(lines(), line_of("undo", old_key)));
     // The pad layout names the editor's pad inputs, and leaving takes every
     // line away.
+    open_area("editor");
     open_area("gamepad");
     EXPECT_TRUE(shown(lines(), line_of("save", lua_text("sample.hotkeyname('gamepad_editor', 'save')"))));
     for (const std::string &line : lines())

@@ -23,9 +23,11 @@ import configparser
 import os
 import re
 import shutil
+import struct
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mapfile  # noqa: E402
@@ -66,6 +68,7 @@ SAVE = (700, 450)
 UNDO = (610, 410)
 TEST = (700, 410)
 SETTINGS = (520, 410)
+RETURN = (790, 450)
 NEW_LEVEL = (527, 430)
 # The palette's object buttons, 36 pixels apart on the row from x 54, y 120
 # in the order of the sample's palette (editor_objectlist_func.lua); each
@@ -79,30 +82,48 @@ PALETTE = {name: (54 + 36 * i, 120)
 UNITS = [("player", (4, 8)), ("goal", (5, 8)), ("wall", (8, 4)), ("block", (10, 10)),
          ("hole", (14, 12))]
 UNDONE = "hole"
-KEPT = [(kind, at) for kind, at in UNITS if kind != UNDONE]
+# Before any of them, the first click on the new level, with no brush
+# picked: the wall the canvas opens with in hand.
+FIRST_CLICK = ("wall", (12, 3))
+KEPT = [FIRST_CLICK] + [(kind, at) for kind, at in UNITS if kind != UNDONE]
 
 # The units' colours as drawn: the player, goal and wall as playthrough.py
-# names them, the block in its palette cell 5,1; the hole is drawn nearly
-# black, told from the canvas's ground (palette 0,0) by a close tolerance.
+# names them, the block in its palette cell 5,1; the hole is a dark pit in
+# a rim of palette 6,0 (grey), which stands out from the canvas's ground.
 BLOCK = (0x90, 0x50, 0x30)
-HOLE = (0x01, 0x05, 0x08)
+HOLE_RIM = (0x80, 0x80, 0x80)
+# The rims of a hotbar slot and of an editor button, as drawn
+# (tools/sample/pictures: panelrim, sky).
+PANEL_RIM = (150, 160, 210)
+BUTTON_RIM = (156, 196, 252)
 COLOURS = {"player": (pt.PLAYER, pt.TOLERANCE), "goal": (pt.GOAL, pt.TOLERANCE),
            "wall": (pt.WALL, pt.TOLERANCE), "block": (BLOCK, pt.TOLERANCE),
-           "hole": (HOLE, 6)}
+           "hole": (HOLE_RIM, pt.TOLERANCE)}
 # The tileset cell of each unit in the level's map (constants.lua).
 TILES = {(1, 0): "wall", (2, 0): "player", (3, 0): "goal", (4, 0): "block", (5, 0): "hole",
          (6, 0): "gate"}
 
 
+def whole_cell(column, row):
+    x = CANVAS.x + column * CANVAS_CELL
+    y = CANVAS.y + row * CANVAS_CELL
+    return (x, y, x + CANVAS_CELL, y + CANVAS_CELL)
+
+
 def unit_there(kind, at):
     colour, tolerance = COLOURS[kind]
+    if kind == "hole":
+        # Its rim goes round the cell's edge, its pit is nearly the ground.
+        return pt.region("the hole's rim at %d,%d" % at, whole_cell(*at), colour, least=0.15,
+                         tolerance=tolerance)
     return pt.region("the %s at %d,%d" % ((kind,) + at), canvas_cell(*at), colour, least=0.15,
                      tolerance=tolerance)
 
 
 def unit_gone(kind, at):
     colour, tolerance = COLOURS[kind]
-    return pt.region("no %s at %d,%d" % ((kind,) + at), canvas_cell(*at), colour, most=0.02,
+    box = whole_cell(*at) if kind == "hole" else canvas_cell(*at)
+    return pt.region("no %s at %d,%d" % ((kind,) + at), box, colour, most=0.02,
                      tolerance=tolerance)
 
 
@@ -114,9 +135,77 @@ def canvas_look(units, gone=()):
             [pt.region("bare ground at 6,6", canvas_cell(6, 6), pt.GROUND, least=0.9)])
 
 
+# The canvas's sidebar (the layers, then the tools, 30 apart from y 60 at
+# x 836) and its brushes along the bottom edge (70 apart from x 60, y 450):
+# editor_quick.lua, editor_menudata.lua. The chosen tool, layer and brush
+# wear a gold ring round their button: its top edge, above every icon,
+# is the part looked at.
+SIDEBAR = {name: (836, 60 + 30 * i) for i, name in enumerate(
+    ["layer1", "layer2", "layer3", "tool_normal", "tool_line", "tool_rectangle",
+     "tool_fillrectangle", "tool_select", "tool_fill", "tool_erase"])}
+TOOLS = ["normal", "line", "rectangle", "fillrectangle", "select", "fill", "erase"]
+BRUSHES = {name: (60 + 70 * i, 450) for i, name in enumerate(
+    ["wall", "player", "goal", "block", "hole", "empty"])}
+RING = (250, 212, 72)
+
+
+def ring_edge(at):
+    x, y = at
+    return (x - 9, y - 12, x + 9, y - 10)
+
+
+def marks_look(chosen):
+    """The rings of the sidebar's and the brushes' buttons: on the chosen
+    ones, off the others of their group."""
+    buttons = dict(SIDEBAR)
+    buttons.update({"brush_" + name: at for name, at in BRUSHES.items()})
+    look = []
+    for name, at in sorted(buttons.items()):
+        group = name.split("_")[0].rstrip("123")
+        if not any(c.split("_")[0].rstrip("123") == group for c in chosen):
+            continue
+        if name in chosen:
+            look.append(pt.region("the ring over \"%s\"" % name, ring_edge(at), RING,
+                                  least=0.8))
+        else:
+            look.append(pt.region("no ring over \"%s\"" % name, ring_edge(at), RING,
+                                  most=0.1))
+    return look
+
+
+# The tool badge stands 20 pixels right of and above the tile cursor's
+# middle; it is told by its light pixels and their colours (in steps of
+# 64), as the tool's own button shows them on the sidebar.
+BADGE_AT = (11, 10)
+
+
+def light_mask(picture, centre):
+    ox, oy = picture.origin
+    x, y = centre
+    mask = set()
+    for dy in range(-10, 10):
+        for dx in range(-10, 10):
+            i = ((y + dy + oy) * picture.width + x + dx + ox) * 3
+            pixel = picture.pixels[i:i + 3]
+            if max(pixel) >= 150:
+                mask.add((dx, dy) + tuple(c // 64 for c in pixel))
+    return mask
+
+
+def overlap(a, b):
+    return len(a & b) / float(len(a | b)) if a | b else 1.0
+
+
+def badge_centre():
+    x, y = canvas_point(*BADGE_AT)
+    return (x + 20, y - 20)
+
+
 def palette_entry(kind):
     x, y = PALETTE[kind]
-    return (x - 8, y - 8, x + 8, y + 8)
+    # The hole's rim is its picture's edge.
+    half = 12 if kind == "hole" else 8
+    return (x - half, y - half, x + half, y + half)
 
 
 def palette_look(kind):
@@ -155,13 +244,47 @@ pt.LOOKS.update({
     ],
     # The hotbar's ten slots along the top of the canvas (150 + 36 * slot,
     # 24; editor_objectlist_func.lua), none gone from its place: each
-    # slot's middle is its own fill, not the canvas's ground.
+    # slot's middle is its own fill, not the canvas's ground, and its rim
+    # shows round it (where the slot's picture leaves it), over whatever
+    # the level lays under the row.
     "the hotbar in its row": [
         pt.region("hotbar slot %d's fill" % slot, (150 + 36 * slot - 6, 18, 150 + 36 * slot + 6, 30),
                   pt.GROUND, most=0.1, tolerance=8)
+        for slot in range(10)] + [
+        pt.region("hotbar slot %d's rim" % slot, (150 + 36 * slot - 12, 12, 150 + 36 * slot + 12, 36),
+                  PANEL_RIM, least=0.05)
         for slot in range(10)],
+    # The layer buttons "l1" to "l3" right of it, each in its frame.
+    "the layer buttons framed": [
+        pt.region("\"l%d\"'s frame" % (i + 1), (520 + 90 * i - 12, 10, 520 + 90 * i + 12, 34),
+                  BUTTON_RIM, least=0.1)
+        for i in range(3)],
+    # The answer to the theme question, "Start empty", whole on its button
+    # (the button's rim left and right of the caption, no lettering beyond
+    # it), the cursor left of it.
+    "the theme question's answer": [
+        pt.region("the caption", (384, 230, 468, 249), pt.CAPTION, least=0.05,
+                  tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("the button's rim left of it", (376, 230, 380, 249), BUTTON_RIM, least=0.5),
+        pt.region("the button's rim right of it", (474, 230, 478, 249), BUTTON_RIM, least=0.5),
+        pt.region("no lettering beyond the button", (300, 226, 375, 252), pt.CAPTION, most=0.0,
+                  tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("no lettering beyond the button", (479, 226, 560, 252), pt.CAPTION, most=0.0,
+                  tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("no cursor over it", (376, 226, 478, 252), pt.CURSOR, most=0.0),
+    ],
+    # The level settings' palette chooser: a row per palette of the game's
+    # folder, each named, standing out from its button. (OCR misreads the
+    # letters by the buttons' rims; their words are the log's.)
+    "the palettes named": [
+        pt.words("\"default\"", (399, 180, 455, 198), "default", plain=False),
+        pt.words("\"contrast\"", (394, 230, 460, 248), "contrast", plain=False),
+    ],
     "the new level's empty canvas": canvas_look([], UNITS),
-    "five units on the canvas": canvas_look(UNITS),
+    "the first click's wall": canvas_look([FIRST_CLICK]),
+    "the new level's wall brush, normal tool and first layer marked": marks_look(
+        ["brush_wall", "tool_normal", "layer1"]),
+    "five units on the canvas": canvas_look([FIRST_CLICK] + UNITS),
     "four units after the undo": canvas_look(KEPT, [(UNDONE, dict(UNITS)[UNDONE])]),
     "the test play won": [
         # The test play lays the room out as the canvas does.
@@ -170,6 +293,7 @@ pt.LOOKS.update({
     ],
 })
 pt.LOOKS.update({"the palette's %s" % kind: palette_look(kind) for kind in COLOURS})
+pt.LOOKS.update({"the %s tool marked" % tool: marks_look(["tool_" + tool]) for tool in TOOLS})
 
 
 # ---- the level on disk --------------------------------------------------------------
@@ -195,6 +319,85 @@ def read_map(path):
             if tx != 255:
                 units[(i % width, i // width)] = TILES.get((tx, ty), "tile %d,%d" % (tx, ty))
     return units
+
+
+def read_png(path):
+    """A PNG of 8-bit RGB or RGBA (the game's thumbnails): width, height and
+    rows of (r, g, b), read with zlib and the PNG filters."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("no PNG")
+    at, idat = 8, b""
+    while at < len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour not in (2, 6):
+                raise ValueError("depth %d colour type %d" % (depth, colour))
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+def share(rows, box, colour, tolerance):
+    x0, y0, x1, y1 = box
+    near = [p for row in rows[y0:y1] for p in row[x0:x1]
+            if all(abs(p[i] - colour[i]) <= tolerance for i in range(3))]
+    return len(near) / float((x1 - x0) * (y1 - y0))
+
+
+# The saved thumbnail: 216 x 112, the level's inner cells (24 by 18 on the
+# new level, whose room is 26 by 20 with its border) scaled into it.
+THUMBNAIL = (216, 112)
+INNER = (24, 18)
+
+
+def thumbnail_wrong(path):
+    """What keeps the thumbnail from being the level: it holds the canvas's
+    ground, the player on its cell and none of the editor's bars."""
+    try:
+        width, height, rows = read_png(path)
+    except (OSError, ValueError, zlib.error, struct.error) as e:
+        return ["unreadable: %s" % e]
+    if (width, height) != THUMBNAIL:
+        return ["%d x %d" % (width, height)]
+    wrong = []
+    kind, (column, row) = UNITS[0]
+    x = int(((column - 1) + 0.5) / INNER[0] * width)
+    y = int(((row - 1) + 0.5) / INNER[1] * height)
+    if share(rows, (x - 2, y - 2, x + 3, y + 3), pt.PLAYER, pt.TOLERANCE) < 0.3:
+        wrong.append("no player at %d,%d" % (x, y))
+    for edge, box in (("left", (0, 0, 3, height)), ("right", (width - 3, 0, width, height))):
+        if share(rows, box, pt.COVER, 8) > 0.05:
+            wrong.append("the editor's bar along the %s edge" % edge)
+    if share(rows, (0, 0, width, height), pt.GROUND, 8) < 0.5:
+        wrong.append("little of the canvas's ground")
+    return wrong
 
 
 # ---- steps -----------------------------------------------------------------------------
@@ -275,11 +478,58 @@ def make_level(game, run, made):
         wait_click(game, NEW_LEVEL, "\"New level\" in the level list", r"^Sample: menu name$")
         type_name(game, FIRST_NAME, "the new level's name",
                   r"^Sample: menu themeload_confirm_newlevel$")
+        game.wait_look("the theme question's answer")
         pt.choose(game, "\"no\" to a theme", r"^Sample: menu editor$", again=pt.AGAIN)
         made["level"] = editor_level(game, "the new level on the canvas")
         game.rest_pointer()
         game.wait_look("the new level's empty canvas")
+        game.wait_look("the new level's wall brush, normal tool and first layer marked")
         return True, made["level"]
+
+    @run.stage("the new level takes the first click")
+    def _():
+        kind, at = FIRST_CLICK
+        wait_click(game, canvas_point(*at), "the first click on %d,%d" % at,
+                   r"^Sample: placed \S+ %d,%d$" % at)
+        placed = game.lines[game.mark - 1].split()[2]
+        game.rest_pointer()
+        game.wait_look("the first click's wall")
+        return placed == kind, "a %s" % placed
+
+    @run.stage("the tool badge and the sidebar show each tool")
+    def _():
+        # The sidebar's own pictures of the tools, none of them chosen but
+        # the normal tool's.
+        reference = game.wait_look("the normal tool marked")
+        icons = {tool: light_mask(reference, SIDEBAR["tool_" + tool]) for tool in TOOLS}
+        gx, gy = game.geometry[0], game.geometry[1]
+        for tool in TOOLS[1:] + TOOLS[:1]:
+            wait_click(game, SIDEBAR["tool_" + tool], "the %s tool" % tool,
+                       r"^Sample: tool %s$" % tool)
+            game.xdo("mousemove", str(gx + canvas_point(*BADGE_AT)[0]),
+                     str(gy + canvas_point(*BADGE_AT)[1]))
+            end = time.monotonic() + pt.WAIT
+            while True:
+                picture = game.shot()
+                badge = light_mask(picture, badge_centre())
+                like = overlap(badge, icons[tool]) if tool != "normal" else None
+                missing = game.misses("the %s tool marked" % tool, picture)
+                if tool == "normal":
+                    # The normal tool shows no badge.
+                    if len(badge) > 4:
+                        missing.append("a badge of %d light pixels" % len(badge))
+                elif like < 0.8:
+                    missing.append("the badge is %.2f like the %s tool's button" % (like, tool))
+                elif overlap(badge, icons["normal"]) >= 0.5:
+                    missing.append("the badge is the normal tool's pencil")
+                if not missing:
+                    game.keep(picture, "the %s tool's badge" % tool)
+                    break
+                if time.monotonic() > end or not game.running():
+                    game.fail("the %s tool's badge" % tool, "; ".join(missing), picture)
+        # Back to the wall in hand: the select and erase tools let go of it.
+        wait_click(game, BRUSHES["wall"], "the wall brush", r"^Sample: brush wall$")
+        return True, ", ".join(TOOLS)
 
     @run.stage("five units taken from the palette and placed")
     def _():
@@ -321,6 +571,17 @@ def make_level(game, run, made):
                    done=lambda: not game.misses("the name emptied", game.shot()))
         game.wait_look("the name emptied")
         type_name(game, NEW_NAME, "the new name", r"^Sample: menu editorsettingsmenu$")
+        pt.step_to(game, "editorsettingsmenu", "palette")
+        since = len(game.lines)
+        pt.choose(game, "\"palette\" in the level settings", r"^Sample: menu paletteload$",
+                  again=pt.AGAIN)
+        game.wait_look("the palettes named")
+        named = [line.split(" ", 2)[2] for line in game.lines[since:]
+                 if line.startswith("Sample: palette ")]
+        if named != ["contrast", "default"] and named != ["default", "contrast"]:
+            game.fail("the palettes' names", "the rows are named %s" % named)
+        game.press("Escape", "the palette chooser closed",
+                   log=r"^Sample: menu editorsettingsmenu$", again=pt.AGAIN)
         game.press("Escape", "the level settings closed", log=r"^Sample: menu editor$",
                    again=pt.AGAIN)
         return True, ""
@@ -335,6 +596,29 @@ def make_level(game, run, made):
         # After the palette's slides and the level settings'.
         game.wait_look("the hotbar in its row")
         game.wait_look("four units after the undo")
+        # The thumbnail is written from a frame drawn after the save.
+        path = level_files(game, made["level"])[0][:-len(".ld")] + ".png"
+        end = time.monotonic() + pt.WAIT
+        while True:
+            wrong = thumbnail_wrong(path)
+            if not wrong:
+                break
+            if time.monotonic() > end or not game.running():
+                game.fail("the saved thumbnail", "; ".join(wrong))
+            time.sleep(pt.POLL)
+        return True, "the thumbnail is the level"
+
+    @run.stage("the editor menu's \"Convert old levels\" says what it did")
+    def _():
+        game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
+                   again=pt.AGAIN)
+        pt.step_to(game, "editormenu", "convert")
+        text = "Nothing to convert: the level is in the current format"
+        pt.choose(game, "\"Convert old levels\"", r"^Sample: notice %s$" % re.escape(text))
+        pt.step_to(game, "editormenu", "closemenu", key="Up")
+        pt.choose(game, "the editor menu closed", r"^Sample: menu editor$", again=pt.AGAIN)
+        game.rest_pointer()
+        told(game, text)
         return True, ""
 
     @run.stage("test-played to a win")
@@ -389,6 +673,19 @@ def reopen(game, run, made):
     def _():
         test_to_win(game, made["level"])
         editor_level(game, "the editor after the test play")
+        return True, ""
+
+    @run.stage("the world's first draft keeps the hotbar and the layer buttons in view")
+    def _():
+        # Its room is smaller than the new level's: the level's top cover
+        # lies under the hotbar's row.
+        wait_click(game, RETURN, "\"return\" on the canvas", r"^Sample: menu level$")
+        game.wait_look("the level list at rest")
+        wait_click(game, level_button("1level"), "the first draft in the level list",
+                   r"^Sample: editor %s 1level$" % WORLD)
+        game.rest_pointer()
+        game.wait_look("the hotbar in its row")
+        game.wait_look("the layer buttons framed")
         return True, ""
 
 

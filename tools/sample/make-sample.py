@@ -12,6 +12,7 @@ standard library only: PNG and WAV are written here byte by byte.
 
 import math
 import os
+import re
 import shutil
 import struct
 import sys
@@ -148,14 +149,15 @@ def read_tsv(path):
 
 def catalogue_images():
     """Every image id the animation tables name, with the first owner that
-    names it and its frame number there."""
+    names it, its frame number there and the (first) direction of the row."""
     owners = {}
     for row in read_tsv(os.path.join(TOOLS, "catalogue", "animations.tsv")):
         frame = 0
+        direction = int(re.match(r"\d+", row["dirs"]).group(0))
         for word in row["images"].split():
             image, _, times = word.partition("*")
             for _ in range(int(times or 1)):
-                owners.setdefault(int(image), (row["owner"], frame))
+                owners.setdefault(int(image), (row["owner"], frame, direction))
                 frame += 1
     return owners
 
@@ -183,14 +185,14 @@ def write_images(out):
     drawn = pictures.Pictures()
     drawn.letters = title_letters()
     owners = catalogue_images()
-    missing = drawn.missing(set(o for o, _ in owners.values()) - {"DataColours_74"})
+    missing = drawn.missing(set(o for o, _, _ in owners.values()) - {"DataColours_74"})
     if missing:
         raise SystemExit("make-sample.py: no picture drawn in tools/sample/pictures for " +
                          ", ".join(missing))
     lines = ["# Written by tools/sample/make-sample.py from the object catalogue;"
              " do not edit."]
     cache = {}
-    for image, (owner, frame) in sorted(owners.items()):
+    for image, (owner, frame, direction) in sorted(owners.items()):
         if owner == "DataColours_74":
             key = ("palette",)
             w, h, centre = 7, 5, False
@@ -202,14 +204,14 @@ def write_images(out):
                 centre = False
             else:
                 w, h, centre = SIZES.get(owner, (24, 24, True))
-            key = (drawn.key(owner, frame), w, h)
+            key = (drawn.key(owner, frame, direction), w, h)
         # Ids that look alike share one file.
         name = cache.get(key)
         if name is None:
             if key[0] == "palette":
                 data = palette_picture().png()
             else:
-                data = drawn.render(owner, frame, w, h, Canvas).png()
+                data = drawn.render(owner, frame, w, h, Canvas, direction).png()
             name = "%d.png" % image
             cache[key] = name
             with open(os.path.join(folder, name), "wb") as f:

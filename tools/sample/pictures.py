@@ -21,6 +21,9 @@ Kinds (the entry serves every type it names):
                          them a letter's block.
     icons <name>[*n] ... frame n shows the n-th icon named (one drawn by
                          "icon <name>" and its rows, as a grid).
+    directions <name> ...
+                         every frame of direction n shows the n-th icon
+                         named (a badge that turns to what it shows).
     numbers <colour>     frame n shows the number n.
     panel <fill> <rim>   a box of the picture's size with a rim of 2.
     code <name>          drawn by the function of that name below.
@@ -124,9 +127,13 @@ class Pictures:
         """The types with no entry at all."""
         return sorted(o for o in owners if o not in self.entries)
 
-    def key(self, owner, frame):
-        """What the picture of a frame depends on beyond the size."""
+    def key(self, owner, frame, direction=0):
+        """What the picture of a frame (of a direction) depends on beyond
+        the size."""
         e = self.entries[owner]
+        if e.kind == "directions":
+            names = self.icon_names(e)
+            return (id(e), names[direction % len(names)])
         if e.kind == "grid":
             n = len(e.grids)
             return (id(e), frame % n, (frame // n) % 2 if n == 1 else 0)
@@ -139,9 +146,12 @@ class Pictures:
             return (id(e), owner, frame)
         return (id(e),)
 
-    def render(self, owner, frame, w, h, canvas_type):
+    def render(self, owner, frame, w, h, canvas_type, direction=0):
         e = self.entries[owner]
         c = canvas_type(w, h)
+        if e.kind == "directions":
+            names = self.icon_names(e)
+            self.blit_grid(c, self.icons[names[direction % len(names)]].grids[0])
         if e.kind == "grid":
             grid = e.grids[frame % len(e.grids)]
             bob = 1 if len(e.grids) == 1 and frame % 2 == 1 else 0
@@ -207,7 +217,7 @@ class Pictures:
                             c.rect(px, py, px + s, py + s, colour)
 
 
-KINDS = ("grid", "text", "glyphs", "numbers", "icons", "panel", "code", "hidden")
+KINDS = ("grid", "text", "glyphs", "numbers", "icons", "directions", "panel", "code", "hidden")
 
 
 # ---------------------------------------------------------------- drawers

@@ -196,6 +196,36 @@ TEST_F(Capture, TheRectangleCropsTheBorderBeforeScaling)
     EXPECT_EQ(png.at(215, 111), BLUE);
 }
 
+// A rectangle off the frame's middle is taken where it stands, counted from
+// the top left: a band along the top holds the yellow patch, one along the
+// bottom only the halves.
+TEST_F(Capture, AnOffCentreRectangleIsTakenWhereItStands)
+{
+    scene();
+    const struct {
+        int x, y, w, h;
+        uint32_t top_left, bottom_left, top_right;
+    } cases[] = {
+        {60, 40, 734, 100, YELLOW, YELLOW, BLUE},
+        {60, 300, 734, 140, RED, RED, BLUE},
+        {60, 40, 140, 100, YELLOW, YELLOW, YELLOW},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.y);
+        CaptureObject::set_origin(c.x, c.y);
+        CaptureObject::set_size(c.w, c.h);
+        CaptureObject::set_filename("band.png");
+        CaptureObject::capture_frame();
+        draw(2);
+        Png png = read_png("band.png");
+        ASSERT_EQ(png.width, 216);
+        ASSERT_EQ(png.height, 112);
+        EXPECT_EQ(png.at(1, 1), c.top_left) << color_text(png.at(1, 1));
+        EXPECT_EQ(png.at(1, 110), c.bottom_left) << color_text(png.at(1, 110));
+        EXPECT_EQ(png.at(214, 1), c.top_right) << color_text(png.at(214, 1));
+    }
+}
+
 TEST_F(Capture, ASurfaceLoadingTheNameShowsTheThumbnailAndLaterOnes)
 {
     scene();

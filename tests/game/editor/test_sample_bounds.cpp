@@ -197,7 +197,7 @@ TEST_P(SampleOpenedMap, EveryTileOfTheFileIsOneUnitOnItsCell)
     };
     const Kind kinds[] = {{1, "object001", "3,0", "wall"},  {2, "object002", "3,1", "player"},
                           {3, "object000", "3,2", "goal"},  {4, "object003", "5,1", "block"},
-                          {5, "object004", "6,2", "hole"}};
+                          {5, "object004", "6,0", "hole"}};
     const OpenedMap &c = GetParam();
     // Layer 0 holds a wall on every inner cell but the first four of the
     // top row, which hold the other kinds; the other layers are empty.

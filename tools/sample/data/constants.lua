@@ -7,7 +7,7 @@ sample_tiles = {
     ["2,0"] = { kind = "player", type = "object002", sprite = "player", colour = { 3, 1 }, layer = 4 },
     ["3,0"] = { kind = "goal", type = "object000", sprite = "goal", colour = { 3, 2 }, layer = 2 },
     ["4,0"] = { kind = "block", type = "object003", sprite = "block", colour = { 5, 1 }, layer = 3 },
-    ["5,0"] = { kind = "hole", type = "object004", sprite = "hole", colour = { 6, 2 }, layer = 1 },
+    ["5,0"] = { kind = "hole", type = "object004", sprite = "hole", colour = { 6, 0 }, layer = 1 },
     -- The map's gate: bars of their own colour until its levels are won.
     ["6,0"] = { kind = "gate", type = "object005", sprite = "gate", colour = { 4, 2 }, layer = 1 },
 }

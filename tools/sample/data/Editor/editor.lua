@@ -26,10 +26,10 @@ function savecurrobjlist()
     KS_store("level", "general", "currobjlist_total", tostring(units))
 end
 
--- The editor's unit map, object grid and selection: the sample keeps none.
+-- The editor's unit map, object grid and selection: the sample keeps none
+-- (the selection's reset tells editor_menudata.lua a level was loaded).
 function editor_setunitmap() end
 function editor_objects_build() end
-function editor_resetselectionrect() end
 function loadtile_oldlevel() end
 
 -- The palette's add and remove: the sample's palette is its fixed list, so

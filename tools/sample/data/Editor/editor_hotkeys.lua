@@ -8,17 +8,40 @@ local function object(handle) return sample.object(handle) end
 -- Per layout, per area (value D of the third editor holder: 0 "editor",
 -- 1 "currobjlist", 2 "levellist", 3 "misc"): the settings group and its
 -- actions, in the order of the group's rows.
+-- An area may name an action by what it does there (labels: action to
+-- text name); the canvas's area lists its own keys instead (fixed).
 local controls = sample.controls
-local function rows(group, names)
-    return { group = group, actions = names }
+local function rows(group, names, labels)
+    return { group = group, actions = names, labels = labels or {} }
 end
+-- The canvas's keys, which no setting changes: each a text name and the
+-- keys, by code (named as the game names keys) or as words between them.
+local CTRL, SHIFT = 0x400000E0, 0x400000E1
+local function code(c) return string.byte(c) end
+sample.editorkeys = {
+    { "hotkey_editor_save", { CTRL, " + ", code("s") } },
+    { "hotkey_editor_undo", { CTRL, " + ", code("z") } },
+    { "hotkey_editor_objects", { 9 } },
+    { "hotkey_editor_letgo", { code("q") } },
+    { "hotkey_editor_layers", { CTRL, " + ", code("1"), ", ", code("2"), ", ", code("3") } },
+    { "hotkey_editor_tools", { SHIFT, " + ", "hotkey_wheel" } },
+    { "hotkey_editor_moveall", { code("w"), " ", code("a"), " ", code("s"), " ", code("d") } },
+    { "hotkey_editor_clear", { CTRL, " + ", 127 } },
+    { "hotkey_editor_openicon", { code("e") } },
+    { "hotkey_editor_settings", { 0x4000003A } },
+    { "hotkey_editor_menu", { 27 } },
+    { "hotkey_editor_leave", { 8 } },
+}
 sample.hotkeyareas = {
     keyboard = {
-        [0] = rows("keyboard", { "right", "up", "left", "down", "right2", "up2", "left2",
-                                 "down2", "undo", "undo2", "confirm", "confirm2" }),
+        [0] = { fixed = sample.editorkeys },
         [1] = rows("keyboard", { "right", "up", "left", "down", "confirm", "confirm2", "idle",
                                  "idle2" }),
-        [2] = rows("keyboard", { "right", "up", "left", "down", "confirm", "confirm2" }),
+        -- In the level list, undo leaves the marking of the first level or
+        -- the map.
+        [2] = rows("keyboard", { "right", "up", "left", "down", "right2", "up2", "left2",
+                                 "down2", "confirm", "confirm2", "undo", "undo2" },
+                   { undo = "hotkey_levellist_undo", undo2 = "hotkey_levellist_undo2" }),
         [3] = rows("keyboard", { "restart", "restart2", "pause", "idle", "idle2" }),
     },
     gamepad = {
@@ -63,6 +86,38 @@ function sample.hotkeyname(group, action)
     return name
 end
 
+-- A fixed key line's keys as text.
+local function fixed_keys(parts)
+    local text = ""
+    for _, part in ipairs(parts) do
+        if math.type(part) == "integer" then
+            local name = KS_keyid(part)
+            text = text .. (type(name) == "string" and name ~= "" and name or langtext("hotkey_none"))
+        elseif part:match("^hotkey_") then
+            text = text .. langtext(part)
+        else
+            text = text .. part
+        end
+    end
+    return text
+end
+
+-- An area's lines: its actions with their bound inputs, or its fixed keys.
+local function area_lines(area)
+    local lines = {}
+    if area.fixed ~= nil then
+        for _, entry in ipairs(area.fixed) do
+            lines[#lines + 1] = langtext(entry[1]) .. ": " .. fixed_keys(entry[2])
+        end
+        return lines
+    end
+    for _, action in ipairs(area.actions) do
+        lines[#lines + 1] = langtext(area.labels[action] or "hotkey_" .. action) .. ": " ..
+            sample.hotkeyname(area.group, action)
+    end
+    return lines
+end
+
 -- The lines: two columns right of the page's buttons, in the sample's
 -- font, named for the clear each rebuild does first.
 local TAG = "hotkeys"
@@ -74,11 +129,12 @@ local function show_lines()
     local layout = general5 ~= nil and general5.strings[3] or ""
     local areas = sample.hotkeyareas[layout] or sample.hotkeyareas.keyboard
     local area = areas[math.tointeger(editor3 ~= nil and editor3.values[4] or 0) or 0] or areas[0]
-    local per_column = (#area.actions + 1) // 2
-    for i, action in ipairs(area.actions) do
+    local lines = area_lines(area)
+    local per_column = (#lines + 1) // 2
+    for i, line in ipairs(lines) do
         local column, row = (i - 1) // per_column, (i - 1) % per_column
-        sample.textline(langtext("hotkey_" .. action) .. ": " .. sample.hotkeyname(area.group, action),
-                        TAG, COLUMN_X + COLUMN_STEP * column, TOP + LINE * row)
+        sample.textline(line, TAG, COLUMN_X + COLUMN_STEP * column, TOP + LINE * row)
+        sample.log("hotkey", line)
     end
 end
 

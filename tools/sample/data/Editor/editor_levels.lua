@@ -90,6 +90,7 @@ end
 -- After naming a new level the game asks whether a theme should fill it;
 -- the sample has no themes, so its one answer makes the level empty.
 sample.menus.themeload_confirm_newlevel = { rows = { "no" }, back = "no" }
+sample.menucaptions.themeload_confirm_newlevel = { no = "newlevel_empty" }
 
 -- The level list's "newlevel" button, beside its way back, and its cell in
 -- the cursor's grid; the question's answer says what it does.
@@ -112,8 +113,6 @@ local function add_level_buttons()
     local at = sample.currentmenu()
     if at == "level" then
         make_newlevel_button()
-    elseif at == "themeload_confirm_newlevel" and sample.buttons["no"] ~= nil then
-        sample.buttons["no"].strings[5] = langtext("newlevel_empty")
     end
 end
 local levels_changemenu, levels_submenu, levels_closemenu = changemenu, submenu, closemenu

@@ -25,7 +25,12 @@ local function palettes(folder, root, rows)
     if type(files) ~= "table" then return end
     for _, file in ipairs(files) do
         local name = tostring(file)
-        if name:match("^[%w_%-]+%.png$") then rows[#rows + 1] = name .. "," .. root end
+        if name:match("^[%w_%-]+%.png$") then
+            rows[#rows + 1] = name .. "," .. root
+            -- The row says which palette it is: its file's name.
+            sample.listcaptions[rows[#rows]] = name:gsub("%.png$", "")
+            sample.log("palette", sample.listcaptions[rows[#rows]])
+        end
     end
 end
 

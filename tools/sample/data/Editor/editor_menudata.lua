@@ -17,11 +17,10 @@ sample.menus.editor_start_settings = {
     rows = { "editor_settings_advanced", "editor_settings_help", "editor_settings_mod",
              "editor_settings_tips", "editor_settings_slide", "editor_settings_music",
              "editor_settings_defaultpad", "return" }, back = "return" }
+-- The sample has no tutorials (editor_tutorial.lua), so its help page
+-- offers none: only the keys page, on the row the game's return names.
 sample.menus.editor_start_settings_help = {
-    rows = { "editor_tutorial1", "editor_tutorial2", "editor_settings_hotkeys",
-             "editor_tutorial3", "editor_tutorial4", "editor_tutorial5", "editor_tutorial6",
-             "editor_tutorial7", "editor_tutorial8", "editor_tutorial9", "editor_tutorial10",
-             "return" }, columns = 2, back = "return" }
+    rows = { "return", "editor_settings_hotkeys" }, back = "return" }
 sample.menus.editor_hotkeys = { rows = { "keyboard", "gamepad", "editor", "currobjlist",
                                          "levellist", "misc", "return" }, back = "return" }
 sample.menus.world = { rows = { "1world", "return" }, back = "return" }
@@ -91,6 +90,7 @@ function sample.refreshbuttonicons()
             sample.iconbuttons[handle] = name
         end
     end
+    if sample.refreshmarks ~= nil then sample.refreshmarks() end
 end
 
 local function make_button(kind, name, menu, x, y)
@@ -211,7 +211,10 @@ local layouts = {
 -- alone. The layers themselves are chosen on the sidebar (editor_quick.lua).
 function sample.editortopbar()
     for i = 1, 3 do
-        make_button("Editor_editorbutton", "l" .. i, "editor", 520 + 90 * (i - 1), 22)
+        local obj = make_button("Editor_editorbutton", "l" .. i, "editor", 520 + 90 * (i - 1), 22)
+        -- In front of the level's top cover, as the hotbar's slots are; the
+        -- icons, made after, stand in front of them.
+        if obj ~= nil then obj.layer = 2 end
     end
 end
 
@@ -233,6 +236,35 @@ function sample.editorpalette()
     make_button("Editor_editorbutton", "editor_return", "currobjlist", 735, 330)
 end
 
+-- The editor settings' five switches say whether they are on: each row
+-- the settings file's item of its switch when the page opens, and the new
+-- state whenever the game flips one ("makeselection" with the switch's
+-- name second, 2 for on).
+local switches = {
+    editor_settings_advanced = "special", editor_settings_mod = "mode",
+    editor_settings_tips = "tips", editor_settings_slide = "slide",
+    editor_settings_music = "musictype",
+}
+local function switch_state(on) return langtext(on and "toggle_on" or "toggle_off") end
+sample.rowsettings.editor_start_settings = {}
+for name, item in pairs(switches) do
+    sample.rowsettings.editor_start_settings[name] = function()
+        local on = tonumber(KS_read("settings", "editor", item)) == 1
+        sample.log("switch", name, on and "on" or "off")
+        return switch_state(on)
+    end
+end
+local function show_switch(name, position)
+    local button = sample.buttons[name]
+    if switches[name] == nil or button == nil then return end
+    local ok = pcall(function()
+        if button.strings[1] ~= name then return end
+        button.strings[5] = langtext(name) .. ": " .. switch_state(position == 2)
+        sample.fitcaption(button)
+    end)
+    if ok then sample.log("switch", name, position == 2 and "on" or "off") end
+end
+
 -- The chosen button of each group the game names: the group's first name
 -- to the chosen one.
 sample.editorchoice = sample.editorchoice or {}
@@ -244,8 +276,11 @@ function makeselection(names, position, ...)
         -- The game names the tools' group when it picks a tool.
         local tool = names[1] == "tool_normal" and (names[position] or ""):match("^tool_(.+)$")
         if tool then sample.log("tool", tool) end
+        if tool and sample.levelloading then sample.levelloaded() end
         -- The level list's marking modes, "setstart" and "setmap".
         if names[2] == "setstart" then sample.log("levelmode", names[position] or "") end
+        if names[1] == "" then show_switch(names[2], position) end
+        if sample.refreshmarks ~= nil then sample.refreshmarks() end
     end
 end
 
@@ -311,9 +346,24 @@ function sample.editorbrush(name)
     local placer = editor_holder("levelplacer")
     if placer == nil then return end
     placer.strings[1] = name
+    if name ~= "" then sample.lastbrush = name end
     KS_loop("updatecursor", 1)
     sample.log("brush", name == "" and "empty" or name)
 end
+
+-- The last unit held, which a level loaded into the editor puts back in
+-- hand (the load empties it): so a new level, or the canvas after a test
+-- play, takes the first click.
+function sample.levelloaded()
+    sample.levelloading = nil
+    local placer = editor_holder("levelplacer")
+    if placer ~= nil and placer.strings[1] == "" then
+        sample.editorbrush(sample.lastbrush or "wall")
+    end
+end
+-- The load's last script call before it empties the hand and picks the
+-- normal tool.
+function editor_resetselectionrect() sample.levelloading = true end
 
 -- The canvas opens on the level the game loaded, with the wall in hand
 -- unless the level brought its own brush.
@@ -427,8 +477,9 @@ sample.menubuilders.levelsize = function()
 end
 
 
--- The converter for older levels: the sample has none to convert.
-function convertoldlevel() end
+-- The converter for older levels: the sample's levels are all of the one
+-- format it has, so there is nothing to convert, and it says so.
+function convertoldlevel() timedmessage(langtext("editor_convert_none")) end
 
 -- A world's levels: new ones, their slots and the list's search.
 dofile("Data/Editor/editor_levels.lua")

@@ -12,6 +12,10 @@ function updatecursorthumbnail(name, handle)
     end
     icon.strings[1] = tile ~= nil and tile.sprite or ""
     icon.values[6], icon.values[8] = 1, 1
+    -- The unit a level loaded into the editor puts back in hand.
+    if tile ~= nil then sample.lastbrush = name end
+    -- A new brush in hand: its button is marked.
+    if sample.refreshmarks ~= nil then sample.refreshmarks() end
 end
 
 -- The object palette: Tab opens the current object list, one object button
@@ -87,6 +91,7 @@ local function make_hotbar()
             button.strings[1], button.strings[2] = "", ""
             button.visible, thumb.visible = true, false
             sample.hotbar[#sample.hotbar + 1] = handle
+            sample.hotbarthumbs[#sample.hotbarthumbs + 1] = thumb
         end
     end
 end
@@ -119,6 +124,22 @@ function copytile(placerhandle, handle)
     placer.values[4], placer.values[5] = 0, 0
 end
 
+-- On the canvas and its palette the slots stand in the layer of the
+-- level's covers, in front of the top one that a smaller level's room puts
+-- under the row (the slot, then its picture over it); under the other
+-- menus over the canvas they go back below the menus' backdrop.
+local function hotbar_layer(menu)
+    if not hotbar_alive() then return end
+    local layer = (menu == "editor" or menu == "currobjlist") and 2 or 1
+    for i, handle in ipairs(sample.hotbar) do
+        pcall(function()
+            local button, thumb = sample.object(handle), sample.hotbarthumbs[i]
+            if button ~= nil then button.layer = layer end
+            if thumb ~= nil then thumb.layer = layer end
+        end)
+    end
+end
+
 local palette_submenu, palette_changemenu, palette_closemenu = submenu, changemenu, closemenu
 local function after_menu()
     local menu = sample.currentmenu()
@@ -128,6 +149,7 @@ local function after_menu()
         clear_palette_pictures()
         if menu == "editor" then make_hotbar() end
     end
+    hotbar_layer(menu)
 end
 function submenu(name, ...)
     palette_submenu(name, ...)

@@ -37,6 +37,61 @@ function sample.makesidebar()
     end
 end
 
+-- The chosen button of each group wears a ring (frame 35 of the button
+-- icons, over the button's own icon): the tool and the layer in use and
+-- the brush in hand, as the game holds them now, and the last choice the
+-- game named for the other groups (the palette's brushes and directions,
+-- the level list's marking mode). Remade whenever one of them may have
+-- changed: a menu change, "makeselection" and the cursor's preview.
+local MARK_FRAME, MARK_NAME = 35, "chosen"
+local TOOLS = { [0] = "tool_normal", "tool_line", "tool_rectangle", "tool_fillrectangle",
+                "tool_select", "tool_fill", "tool_erase" }
+local LIVE_GROUPS = { tool_normal = true, layer1 = true }
+sample.quick.marks = sample.quick.marks or {}
+local function holder(name) return sample.object(sample.menu and sample.menu[name]) end
+local function chosen_names()
+    local names = {}
+    for group, name in pairs(sample.editorchoice or {}) do
+        if not LIVE_GROUPS[group] and name ~= "" then names[name] = true end
+    end
+    local editor, editor2, placer = holder("editor"), holder("editor2"), holder("levelplacer")
+    if editor2 ~= nil then
+        local tool = TOOLS[math.tointeger(editor2.values[14]) or -1]
+        if tool ~= nil then names[tool] = true end
+    end
+    if editor ~= nil then
+        local layer = math.tointeger(editor.values[9]) or -1
+        if layer >= 0 and layer <= 2 then names["layer" .. (layer + 1)] = true end
+    end
+    if placer ~= nil then
+        names["brush_" .. (placer.strings[1] ~= "" and placer.strings[1] or "empty")] = true
+    end
+    return names
+end
+local function is_mark(handle)
+    local ok, ours = pcall(function()
+        local icon = sample.object(handle)
+        return icon ~= nil and icon.strings[1] == MARK_NAME
+    end)
+    return ok and ours
+end
+function sample.refreshmarks()
+    for _, mark in pairs(sample.quick.marks) do
+        if is_mark(mark) then KS_cleanremove(mark) end
+    end
+    sample.quick.marks = {}
+    local names = chosen_names()
+    for handle, name in pairs(sample.iconbuttons or {}) do
+        local ok, shown = pcall(function()
+            local button = sample.object(handle)
+            return button ~= nil and button.visible and button.strings[1] == name
+        end)
+        if names[name] and ok and shown then
+            sample.quick.marks[handle] = KS_buttonicon(handle, MARK_FRAME, MARK_NAME)
+        end
+    end
+end
+
 -- The hint icons: the d-pad with its labels at the lower left, single
 -- inputs at the other corners; home in values H and I, armed by J.
 local hints = {
