@@ -13,10 +13,12 @@
 #include "media.h"
 #include "objects/luaext.h"
 #include "objects/stringparser.h"
+#include "objects/tilemap.h"
 #include "objects/tuvo/tuvo.h"
 #include "platform.h"
 #include "quillog.h"
 
+#include <memory>
 #include <string>
 
 using namespace sheet;
@@ -362,11 +364,30 @@ void Frames::event_func_1963()
         cancel_wait(this, "playlevels_get_code");
 }
 
+namespace
+{
+
+// The fetched map reads whole: a level whose map came damaged is never
+// offered to play or keep.
+bool fetched_map_whole()
+{
+    auto probe = std::make_unique<TileMap>(0, 0, TYPE_TILEMAP_0);
+    return probe->load_file(std::string(TEMP_FOLDER) + "temp.l");
+}
+
+} // namespace
+
 void Frames::event_func_1964()
 {
     TuvoImpl *t = sharing(this);
     if (t == nullptr || !t->LevelDownloadCompleted() || current_menu(this) != GET_WAIT)
         return;
+    if (!fetched_map_whole()) {
+        quillog_line("Fetched level ", string(this, TYPE_DATAGENERAL4_259, B),
+                     ": its map is damaged; it is neither played nor kept");
+        fail_wait(this, "damaged", "playlevels_get_fail");
+        return;
+    }
     FrameObject *vars = last(this, TYPE_DATAVARS_55);
     set_string(vars, A, t->GetDownloadedLevelName());
     set_string(vars, B, t->GetDownloadedLevelAuthor());
