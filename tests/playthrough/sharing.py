@@ -27,7 +27,8 @@ With "failures", one game downloads by the code entry what cannot be had
 prefix of another host, a missing thumbnail, a map that is no map), and
 each ends in a menu that says why in the language file's words, read on
 screen; then it fetches a good level, and "Shared levels" lists it and
-fetches it again by its row.
+fetches it again by its row. Last it uploads a level the service refuses
+(it takes none a minute): the result says why and offers no code to copy.
 """
 
 import os
@@ -111,6 +112,16 @@ pt.LOOKS.update({
         pt.region("the dimmed ground beside the code", (560, 124, 700, 158), (10, 12, 18),
                   least=0.6),
     ],
+    # The refusal's text, then "Back": two rows, none where a third would
+    # stand.
+    "the refused upload's result": [
+        pt.region("the refusal's lettering", pt.caption_box(pt.menu(2, {}), 0, 120),
+                  pt.CAPTION, least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("\"Back\"'s lettering", pt.caption_box(pt.menu(2, {}), 1, 30), pt.CAPTION,
+                  least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("no third row", pt.caption_box(pt.menu(3, {}), 2, 120), pt.CAPTION,
+                  most=0.0, tolerance=pt.CAPTION_TOLERANCE),
+    ],
     "the upload asks for an author": [
         pt.words("the question", question_box(NO_AUTHOR), NO_AUTHOR, plain=False),
     ],
@@ -122,16 +133,16 @@ pt.LOOKS.update({
 })
 
 
-def settings(game, host, ca):
+def settings(game, host, ca, more=""):
     """A returning player's files, whose settings name the service as the
-    README says, and nothing else of sharing."""
+    README says, and nothing else of sharing unless more says."""
     folder = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo")
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "tu.vo"), "w") as f:
         f.write("[tuvo]\nfirsttime=1\n")
     with open(os.path.join(folder, "SettingsC.txt"), "w") as f:
         f.write("[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=1\ngrid=0\n"
-                "[sharing]\nhost=%s\ncafile=%s\n" % (host, ca))
+                "[sharing]\nhost=%s\ncafile=%s\n%s" % (host, ca, more))
 
 
 def to_main(game):
@@ -458,6 +469,40 @@ def failures(game, run):
         return True, ""
 
 
+def refused_upload(game, run):
+    """The service refuses every upload (a limit of none a minute): the
+    result says why and offers no code to copy."""
+    @run.stage("C: a refused upload offers no code to copy")
+    def _():
+        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        through(game, ("playlevels_getmenu", "return", "playlevels"),
+                ("playlevels", "return", "main"), ("main", "editor", "editor_start"),
+                ("editor_start", "editor_start_world", "world"), ("world", "1world", "level"))
+        click(game, 200, 110, "the draft in the level list", r"^Sample: editor ")
+        paint(game, "goal", NEW_GOAL, r"^Sample: placed goal %d,%d$" % NEW_GOAL)
+        paint(game, "empty", OLD_GOAL, r"^Sample: removed %d,%d$" % OLD_GOAL)
+        game.rest_pointer()
+        game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
+                   again=pt.AGAIN)
+        into(game, "editormenu", "upload", r"^Sample: menu uploadlevel$")
+        into(game, "uploadlevel", "yes", r"^Sample: menu uploadlevel_wait$")
+        win(game, "the level before the upload")
+        game.expect(r"^Sample: menu upload_do_ask$", "the question after the play")
+        m = into(game, "upload_do_ask", "yes", r"^Sample: upload (code|failed) (.+)$")
+        if m.groups() != ("failed", "usagelimit"):
+            return False, "the upload ended %s %s" % m.groups()
+        game.expect(r"^Sample: menu upload_done$", "the upload's result")
+        opened = game.mark
+        pt.step_to(game, "upload_done", "return")
+        # Every row the cursor stood on on its way down from the first.
+        rows = {line.split()[-1] for line in game.lines[opened:]
+                if re.match(CURSOR_LINE % "upload_done", line)}
+        if "copy" in rows:
+            return False, "\"copy\" offered after a refusal"
+        game.wait_look("the refused upload's result")
+        return True, ", ".join(sorted(rows))
+
+
 def main():
     if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["failures"]):
         sys.stderr.write(__doc__)
@@ -475,7 +520,8 @@ def main():
          os.path.join(certs, "good.crt"), os.path.join(certs, "good.key"),
          os.path.join(scratch, "levels.sqlite"), "--page", str(PAGE),
          "--levels", str(SEEDED), draft + "ld", draft + "l",
-         "--faults", draft + "ld", draft + "l"],
+         "--faults", draft + "ld", draft + "l"] +
+        (["--uploads-per-minute", "0"] if failing else []),
         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         stderr=open(os.path.join(build, name + "-service.log"), "w"), text=True)
     port = service.stdout.readline().split()[1]
@@ -487,13 +533,15 @@ def main():
     else:
         games = [(n, pt.Game(build, os.path.join(scratch, n), shots=name + "-" + n))
                  for n in ("a", "b")]
-    for _, game in games:
-        settings(game, host, ca)
+    for n, game in games:
+        # The one game of the failures gives its author in its settings.
+        settings(game, host, ca, "[editor]\nauthor=Cy\n" if n == "c" else "")
     shared = {}
     runs = [pt.Run(game) for _, game in games]
     try:
         if failing:
             failures(games[0][1], runs[0])
+            refused_upload(games[0][1], runs[0])
         else:
             upload(games[0][1], runs[0], shared)
             games[0][1].stop()
