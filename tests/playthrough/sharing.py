@@ -245,6 +245,26 @@ def type_text(game, text, step, log):
     return game.press("Return", step, log=log, again=pt.AGAIN)
 
 
+def goal_moved(game):
+    """The draft's goal painted next to the player and the old one taken
+    away, with the mouse."""
+    paint(game, "goal", NEW_GOAL, r"^Sample: placed goal %d,%d$" % NEW_GOAL)
+    paint(game, "empty", OLD_GOAL, r"^Sample: removed %d,%d$" % OLD_GOAL)
+    game.rest_pointer()
+
+
+def played_for_upload(game):
+    """From the canvas the editor menu's "upload" and "yes", the level
+    played to its win, then the question whether to send it."""
+    game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
+               again=pt.AGAIN)
+    into(game, "editormenu", "upload", r"^Sample: menu uploadlevel$")
+    into(game, "uploadlevel", "yes", r"^Sample: menu uploadlevel_wait$")
+    win(game, "the level before the upload")
+    game.expect(r"^Sample: won ", "the win before the upload")
+    game.expect(r"^Sample: menu upload_do_ask$", "the question after the play")
+
+
 def upload(game, run, shared):
     @run.stage("A: the draft in the editor")
     def _():
@@ -257,9 +277,7 @@ def upload(game, run, shared):
 
     @run.stage("A: the goal moved")
     def _():
-        paint(game, "goal", NEW_GOAL, r"^Sample: placed goal %d,%d$" % NEW_GOAL)
-        paint(game, "empty", OLD_GOAL, r"^Sample: removed %d,%d$" % OLD_GOAL)
-        game.rest_pointer()
+        goal_moved(game)
         game.wait_look("the draft with the goal moved")
         return True, ""
 
@@ -287,13 +305,7 @@ def upload(game, run, shared):
 
     @run.stage("A: played before the upload")
     def _():
-        game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
-                   again=pt.AGAIN)
-        into(game, "editormenu", "upload", r"^Sample: menu uploadlevel$")
-        into(game, "uploadlevel", "yes", r"^Sample: menu uploadlevel_wait$")
-        win(game, "the level before the upload")
-        game.expect(r"^Sample: won ", "the win before the upload")
-        game.expect(r"^Sample: menu upload_do_ask$", "the question after the play")
+        played_for_upload(game)
         # What A saved, as the upload will send it.
         world = os.path.join(game.folder, "Data", "Worlds", "1world")
         for ext in ("ld", "l"):
@@ -479,15 +491,8 @@ def refused_upload(game, run):
                 ("playlevels", "return", "main"), ("main", "editor", "editor_start"),
                 ("editor_start", "editor_start_world", "world"), ("world", "1world", "level"))
         click(game, 200, 110, "the draft in the level list", r"^Sample: editor ")
-        paint(game, "goal", NEW_GOAL, r"^Sample: placed goal %d,%d$" % NEW_GOAL)
-        paint(game, "empty", OLD_GOAL, r"^Sample: removed %d,%d$" % OLD_GOAL)
-        game.rest_pointer()
-        game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
-                   again=pt.AGAIN)
-        into(game, "editormenu", "upload", r"^Sample: menu uploadlevel$")
-        into(game, "uploadlevel", "yes", r"^Sample: menu uploadlevel_wait$")
-        win(game, "the level before the upload")
-        game.expect(r"^Sample: menu upload_do_ask$", "the question after the play")
+        goal_moved(game)
+        played_for_upload(game)
         m = into(game, "upload_do_ask", "yes", r"^Sample: upload (code|failed) (.+)$")
         if m.groups() != ("failed", "usagelimit"):
             return False, "the upload ended %s %s" % m.groups()
