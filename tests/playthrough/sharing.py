@@ -112,6 +112,15 @@ pt.LOOKS.update({
         pt.region("the dimmed ground beside the code", (560, 124, 700, 158), (10, 12, 18),
                   least=0.6),
     ],
+    # The wait's one row, lettered over its width, where "Back" alone
+    # would not reach; its words are the language file's (the log names
+    # the row).
+    "the wait says so": [
+        pt.region("lettering left of the middle", (352, 232, 392, 248), pt.CAPTION,
+                  least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("lettering right of the middle", (462, 232, 502, 248), pt.CAPTION,
+                  least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+    ],
     # The refusal's text, then "Back": two rows, none where a third would
     # stand.
     "the refused upload's result": [
@@ -345,7 +354,10 @@ def download(game, run, shared):
         to_main(game)
         through(game, ("main", "custom", "playlevels"),
                 ("playlevels", "customlevels_play_get", "playlevels_getmenu"),
-                ("playlevels_getmenu", "playlevels_get_featured", "playlevels_featured"))
+                ("playlevels_getmenu", "playlevels_get_featured", "playlevels_featured_wait"))
+        # The page and its 32 thumbnails take their time: nothing is
+        # pressed meanwhile, since a press could cancel the wait.
+        game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
         rows = featured_rows(game)
         shared["rows"] = rows
         if len(rows) != PAGE:
@@ -423,6 +435,10 @@ FAILURES = [
 ]
 
 
+# The file whose making lets the service answer the held code.
+HOLD = [None]
+
+
 def failures(game, run):
     @run.stage("C: the get menu")
     def _():
@@ -454,6 +470,36 @@ def failures(game, run):
             game.wait_look(look)
             into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
             return True, key
+
+    @run.stage("C: the wait for the service says so")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
+        since = len(game.lines)
+        type_text(game, "HOLD-0001", "the code confirmed", r"^Sample: menu playlevels_get_wait$")
+        # The service answers once the look was seen, in a picture taken
+        # before the log said the wait was over.
+        try:
+            game.expect(r"^Sample: cursor playlevels_get_wait sharing_waiting$",
+                        "the wait's row")
+            end = time.monotonic() + pt.WAIT
+            seen, seen_picture = None, None
+            while True:
+                picture = game.shot()
+                over = "Sample: menu playlevels_get_fail" in game.lines[since:]
+                missing = game.misses("the wait says so", picture)
+                if over or time.monotonic() > end:
+                    game.fail("the wait says so", "; ".join(seen or missing) or
+                              "the wait was over", seen_picture or picture)
+                if missing and not seen:
+                    seen, seen_picture = missing, picture
+                if not missing:
+                    game.keep(picture, "the wait says so")
+                    break
+        finally:
+            open(HOLD[0], "w").close()
+        game.expect(r"^Sample: menu playlevels_get_fail$", "the answer after the wait")
+        into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, ""
 
     @run.stage("C: a good level fetched, then listed in \"Shared levels\"")
     def _():
@@ -519,6 +565,7 @@ def main():
     subprocess.run([os.path.join(SOURCE, "tools", "make-test-certs.sh"), certs], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     draft = os.path.join(build, "sample", "Data", "Worlds", "1world", "1level.")
+    HOLD[0] = os.path.join(scratch, "answer-now")
     name = "sharing-failures" if failing else "sharing"
     service = subprocess.Popen(
         [sys.executable, os.path.join(HERE, "sharing_service.py"),
@@ -526,7 +573,7 @@ def main():
          os.path.join(scratch, "levels.sqlite"), "--page", str(PAGE),
          "--levels", str(SEEDED), draft + "ld", draft + "l",
          "--faults", draft + "ld", draft + "l"] +
-        (["--uploads-per-minute", "0"] if failing else []),
+        (["--uploads-per-minute", "0", "--hold", HOLD[0]] if failing else []),
         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         stderr=open(os.path.join(build, name + "-service.log"), "w"), text=True)
     port = service.stdout.readline().split()[1]

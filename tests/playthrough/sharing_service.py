@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """sharing_service.py <cert> <key> <database> [--host NAME] [--uploads-per-minute N]
-                     [--page N] [--levels N LD L] [--faults LD L]
+                     [--page N] [--levels N LD L] [--faults LD L] [--hold FILE]
 
 A small level-sharing service of this project's own, for tests that have
 one game upload a level and another download it. It keeps what it is sent:
@@ -47,6 +47,10 @@ with the data file LD and the map file L where a level is sent at all:
   THMB-0001  no thumbnail (404)
   DAMG-0001  a map file that is no map (a zlib stream of other bytes)
 They are not listed.
+
+--hold FILE makes the code HOLD-0001 wait for its answer until FILE exists
+(at most a minute), then answer as for a code the service does not know:
+a test looks at the game while it waits.
 """
 
 import argparse
@@ -202,6 +206,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, text + "".join(record(*r) for r in rows))
         if url.path == "/prod/get_level":
             code = query.get("level", "")
+            if code == "HOLD-0001" and self.server.hold:
+                end = time.monotonic() + 60
+                while not os.path.exists(self.server.hold) and time.monotonic() < end:
+                    time.sleep(0.05)
             if code in self.server.faults:
                 prefix = ("https://elsewhere.example/files/" if code == "PREF-0001"
                           else self.prefix("files"))
@@ -297,6 +305,7 @@ def main():
     parser.add_argument("--page", type=int, default=8)
     parser.add_argument("--levels", nargs=3, metavar=("N", "LD", "L"))
     parser.add_argument("--faults", nargs=2, metavar=("LD", "L"))
+    parser.add_argument("--hold")
     args = parser.parse_args()
 
     def read(path):
@@ -312,6 +321,7 @@ def main():
         ld, l = read(args.levels[1]), read(args.levels[2])
         for i in range(1, int(args.levels[0]) + 1):
             server.store.upload("Level %d" % i, "Sample", "", ld, l, limited=False)
+    server.hold = args.hold
     server.faults = {}
     if args.faults:
         files = (read(args.faults[0]), read(args.faults[1]))
