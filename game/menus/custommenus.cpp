@@ -271,10 +271,20 @@ void Frames::event_func_718()
             return;
     if (!tutorial_free(this) || pressed_menu_button(this) == nullptr || timer(this) != 0.0)
         return;
-    group_editor = 1;
     StringParser *parser = comma_parser(this);
     if (parser != nullptr)
         parser->set(name);
+    const std::string code = parser != nullptr ? parser->get_element(1) : name;
+    // A listed id that can be no level code is refused at once: the code
+    // entry would open with whatever the clipboard held.
+    if (!plausible_code(code)) {
+        quillog_line("Featured level: \"", code, "\" is no level code, nothing downloaded");
+        consume(this);
+        menu_click(this);
+        fail_wait(this, "invalid", "playlevels_get_fail");
+        return;
+    }
+    group_editor = 1;
     consume(this);
     set_timer(this, server_wait(this));
     set_value(editor4(this), C, 0.0);
@@ -284,12 +294,7 @@ void Frames::event_func_718()
     set_value(cursor(this), A, 0.0);
     show_cursor(this, false);
     set_value(editor(this), B, 0.0);
-    const std::string code = parser != nullptr ? parser->get_element(1) : name;
-    // Only what can be a level code replaces the player's clipboard.
-    if (plausible_code(code))
-        platform_set_clipboard(code);
-    else
-        quillog_line("Featured level: \"", code, "\" is no level code, clipboard kept");
+    platform_set_clipboard(code);
     start_loop(LOOP_ENTERGETMENU, 1);
 }
 

@@ -358,6 +358,8 @@ def download(game, run, shared):
         # The page and its 32 thumbnails take their time: nothing is
         # pressed meanwhile, since a press could cancel the wait.
         game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
+        # The page's entries are logged before its count.
+        game.expect(r"^Sample: featured \d+$", "the featured page's count")
         rows = featured_rows(game)
         shared["rows"] = rows
         if len(rows) != PAGE:

@@ -193,28 +193,39 @@ TEST_F(CustomMenus, FeaturedPagesAreAskedForAsTheButtonsSay)
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), Y), -854.0);
 }
 
+// A listed id that is no level code is refused at once with "invalid": the
+// code entry, which takes a code from the clipboard, would offer the one
+// the clipboard held.
 TEST_F(CustomMenus, AFeaturedLevelsCodeGoesToTheClipboardOnlyWhenItIsACode)
 {
     const struct {
         const char *button, *clipboard;
+        bool entry;
     } rows[] = {
-        {"ABCDE-123,Name,Author", "ABCDE-123"},
-        {"XYZWV-987", "XYZWV-987"},
-        {"rm -rf x,Name", "XYZWV-987"},
-        {"ABCDE-1234,Long", "XYZWV-987"},
+        {"ABCDE-123,Name,Author", "ABCDE-123", true},
+        {"XYZWV-987", "XYZWV-987", true},
+        {"rm -rf x,Name", "XYZWV-987", false},
+        {"ABCDE-1234,Long", "XYZWV-987", false},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.button);
         FrameObject *b = make(create_editoreditorbutton_206);
         set_string(b, A, r.button);
         set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
+        set_string(data(TYPE_DATAEDITOR2_241), J, "");
         frame.group_editor = 0;
         frame.fast_loops[LOOP_ENTERGETMENU].running = false;
+        ScriptFixture::reset();
         press("playlevels_featured", r.button);
         EXPECT_EQ(platform_get_clipboard(), r.clipboard);
-        EXPECT_EQ(frame.group_editor, 1);
-        EXPECT_EQ(timer(), 1800.0);
-        EXPECT_TRUE(frame.fast_loops[LOOP_ENTERGETMENU].running) << "the code entry opens";
+        EXPECT_EQ(frame.group_editor, r.entry ? 1 : 0);
+        EXPECT_EQ(timer(), r.entry ? 1800.0 : 5.0);
+        EXPECT_EQ(frame.fast_loops[LOOP_ENTERGETMENU].running, r.entry)
+            << "the code entry opens for a code only";
+        if (!r.entry) {
+            EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_get_fail)");
+            EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "invalid");
+        }
     }
     platform_set_clipboard("");
 }
