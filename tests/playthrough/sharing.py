@@ -22,7 +22,8 @@ reaches, finds A's by its code, downloads it through the code entry, keeps
 it and plays it to a win. The level files B keeps equal the ones A saved,
 but for the author's filtered word.
 
-With "failures", one game downloads by the code entry what cannot be had
+With "failures", one game chooses a listed level whose id is no code and
+downloads by the code entry what cannot be had
 (no code, a typo, a code the service does not know, a cut map, a file
 prefix of another host, a missing thumbnail, a map that is no map), and
 each ends in a menu that says why in the language file's words, read on
@@ -449,6 +450,26 @@ def failures(game, run):
                 ("playlevels", "customlevels_play_get", "playlevels_getmenu"))
         return True, ""
 
+    @run.stage("C: a listed id that is no code says why")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_featured",
+             r"^Sample: menu playlevels_featured_wait$")
+        game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
+        game.expect(r"^Sample: featured \d+$", "the featured page's count")
+        since = len(game.lines)
+        into(game, "playlevels_featured", "../secret,featured",
+             r"^Sample: menu playlevels_get_fail$")
+        if "Sample: menu name" in game.lines[since:game.mark]:
+            return False, "the code entry opened"
+        m = game.expect(r"^Sample: get error (\S+) (.*)$", "the failure's key")
+        if m.groups() != ("invalid", INVALID):
+            return False, "the key and text are %s" % (m.groups(),)
+        pt.LOOKS["the failure: a listed id"] = [
+            pt.words("why", question_box(INVALID), INVALID, plain=False)]
+        game.wait_look("the failure: a listed id")
+        into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, ""
+
     for what, code, key, text in FAILURES:
         @run.stage("C: %s says why" % what)
         def _(code=code, key=key, text=text, what=what):
@@ -575,7 +596,8 @@ def main():
          os.path.join(scratch, "levels.sqlite"), "--page", str(PAGE),
          "--levels", str(SEEDED), draft + "ld", draft + "l",
          "--faults", draft + "ld", draft + "l"] +
-        (["--uploads-per-minute", "0", "--hold", HOLD[0]] if failing else []),
+        (["--uploads-per-minute", "0", "--hold", HOLD[0], "--list-no-code"]
+         if failing else []),
         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         stderr=open(os.path.join(build, name + "-service.log"), "w"), text=True)
     port = service.stdout.readline().split()[1]

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """sharing_service.py <cert> <key> <database> [--host NAME] [--uploads-per-minute N]
                      [--page N] [--levels N LD L] [--faults LD L] [--hold FILE]
+                     [--list-no-code]
 
 A small level-sharing service of this project's own, for tests that have
 one game upload a level and another download it. It keeps what it is sent:
@@ -47,6 +48,9 @@ with the data file LD and the map file L where a level is sent at all:
   THMB-0001  no thumbnail (404)
   DAMG-0001  a map file that is no map (a zlib stream of other bytes)
 They are not listed.
+
+--list-no-code lists first on every page a level whose id "../secret" is
+no level code.
 
 --hold FILE makes the code HOLD-0001 wait for its answer until FILE exists
 (at most a minute), then answer as for a code the service does not know:
@@ -202,6 +206,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except ValueError:
                 return self.reply(500, "bad page")
             pages, rows = store.page(page)
+            if self.server.list_no_code:
+                rows = [("../secret", "Not a level", "Sample", "")] + rows
             text = self.prefix("thumbs") + "\n%d\n" % pages
             return self.reply(200, text + "".join(record(*r) for r in rows))
         if url.path == "/prod/get_level":
@@ -306,6 +312,7 @@ def main():
     parser.add_argument("--levels", nargs=3, metavar=("N", "LD", "L"))
     parser.add_argument("--faults", nargs=2, metavar=("LD", "L"))
     parser.add_argument("--hold")
+    parser.add_argument("--list-no-code", action="store_true")
     args = parser.parse_args()
 
     def read(path):
@@ -322,6 +329,7 @@ def main():
         for i in range(1, int(args.levels[0]) + 1):
             server.store.upload("Level %d" % i, "Sample", "", ld, l, limited=False)
     server.hold = args.hold
+    server.list_no_code = args.list_no_code
     server.faults = {}
     if args.faults:
         files = (read(args.faults[0]), read(args.faults[1]))
