@@ -297,6 +297,8 @@ def upload(game, run, shared):
                    again=pt.AGAIN)
         since = len(game.lines)
         into(game, "editormenu", "upload", r"^Sample: menu uploadlevel$")
+        # The menu is built, and says why, before its cursor is placed.
+        game.expect(r"^Sample: cursor uploadlevel ", "the question's cursor")
         if "Sample: upload noauthor " + NO_AUTHOR not in game.lines[since:]:
             return False, "the upload went on without an author"
         game.wait_look("the upload asks for an author")
@@ -538,6 +540,8 @@ def failures(game, run):
         pt.LOOKS["the shared levels"] = [
             pt.region("lettering in the level's row", pt.caption_box(pt.menu(2, {}), 0, 120),
                       pt.CAPTION, least=0.08, tolerance=pt.CAPTION_TOLERANCE)]
+        # The rows are logged before their count.
+        game.expect(r"^Sample: sharedlevels \d+$", "the shared levels' count")
         if "Sample: sharedlevel L000-0001 Level 1 (L000-0001)" not in game.lines[game.start_mark:]:
             return False, "\"Shared levels\" did not list \"Level 1 (L000-0001)\""
         game.wait_look("the shared levels")
