@@ -535,15 +535,15 @@ def failures(game, run):
         into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
         into(game, "playlevels_getmenu", "return", r"^Sample: menu playlevels$")
         into(game, "playlevels", "customlevels_play_getlist", r"^Sample: menu playlevels_getlist$")
+        # The rows are logged before their count.
+        game.expect(r"^Sample: sharedlevels \d+$", "the shared levels' count")
+        if "Sample: sharedlevel L000-0001 Level 1 (L000-0001)" not in game.lines[game.start_mark:]:
+            return False, "\"Shared levels\" did not list \"Level 1 (L000-0001)\""
         # Its row read with the cursor on "return" below it.
         pt.step_to(game, "playlevels_getlist", "return")
         pt.LOOKS["the shared levels"] = [
             pt.region("lettering in the level's row", pt.caption_box(pt.menu(2, {}), 0, 120),
                       pt.CAPTION, least=0.08, tolerance=pt.CAPTION_TOLERANCE)]
-        # The rows are logged before their count.
-        game.expect(r"^Sample: sharedlevels \d+$", "the shared levels' count")
-        if "Sample: sharedlevel L000-0001 Level 1 (L000-0001)" not in game.lines[game.start_mark:]:
-            return False, "\"Shared levels\" did not list \"Level 1 (L000-0001)\""
         game.wait_look("the shared levels")
         # Its row fetches it again: the code goes into the code entry.
         into(game, "playlevels_getlist", "history,L000-0001", r"^Sample: menu name$",
