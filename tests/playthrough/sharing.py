@@ -330,10 +330,14 @@ def upload(game, run, shared):
 
     @run.stage("A: uploaded with a code")
     def _():
+        since = len(game.lines)
         m = into(game, "upload_do_ask", "yes", r"^Sample: upload (code|failed) (.+)$")
         if m.group(1) != "code":
             return False, "the upload failed: %s" % m.group(2)
         shared["code"] = m.group(2)
+        # Kept for "Shared levels" before the result opened.
+        if "Sample: history get_u " + shared["code"] not in game.lines[since:game.mark]:
+            return False, "the uploaded level is not kept for \"Shared levels\""
         game.expect(r"^Sample: menu upload_done$", "the upload's result")
         game.wait_look("the upload's code")
         return True, shared["code"]
