@@ -193,6 +193,9 @@ TEST_F(NamesApply, ANewThemeIsNamedAfterTheThemeCount)
 // with "invalid" and no download is queued, so nothing waits for an answer.
 TEST_F(NamesApply, AnEnteredTextThatIsNoLevelCodeFailsAtOnce)
 {
+    tuvo_mutex.lock();
+    const size_t queued = out_commands.size();
+    tuvo_mutex.unlock();
     for (const char *text : {"", "ABCD-123", "ABCD-12345", "../../x.l", "ABCD 1234", "ABCD/1234"}) {
         SCOPED_TRACE(text);
         ScriptFixture::reset();
@@ -203,7 +206,7 @@ TEST_F(NamesApply, AnEnteredTextThatIsNoLevelCodeFailsAtOnce)
         EXPECT_EQ(calls_of({"changemenu", "submenu"}), "changemenu(playlevels_get_fail)");
         EXPECT_EQ(string(ed2(), J), "invalid");
         tuvo_mutex.lock();
-        EXPECT_TRUE(out_commands.empty()) << "no download queued";
+        EXPECT_EQ(out_commands.size(), queued) << "no download queued";
         tuvo_mutex.unlock();
     }
     // A code is downloaded and waited for.
@@ -212,7 +215,7 @@ TEST_F(NamesApply, AnEnteredTextThatIsNoLevelCodeFailsAtOnce)
     apply(12, "ABCD-1234");
     EXPECT_EQ(calls_of({"changemenu", "submenu"}), "submenu(playlevels_get_wait)");
     tuvo_mutex.lock();
-    EXPECT_EQ(out_commands.size(), 1u);
+    EXPECT_EQ(out_commands.size(), queued + 1);
     tuvo_mutex.unlock();
     tuvo_stop_worker(10.0);
     tuvo_discard_commands();
