@@ -99,7 +99,9 @@ void confirm_steps(Frames *f, double lock)
     f->call_script("closemenu");
     f->start_loop(LOOP_NAME2, 1);
     set_string(ed, A, std::string());
-    set_value(ed, H, lock);
+    // A code refused at once leaves nothing to wait for: its failure menu
+    // takes input as any menu does.
+    set_value(ed, H, string(ed, C) == "playlevels_get_fail" ? 5.0 : lock);
 }
 
 double download_lock(Frames *f)

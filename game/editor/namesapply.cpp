@@ -203,15 +203,24 @@ void download_code(Frames *f, bool leave_editor)
     set_string(last(f, TYPE_DATAGENERAL4_259), B, code);
     set_value(general(f), O, 10.0);
     TuvoObject *sharing = last<TuvoObject>(f, TYPE_TUVOEXTENSION_318);
-    if (!plausible_code(code))
-        quillog_line("name2: ", code, " is no level code, nothing downloaded");
-    else if (sharing != nullptr)
+    if (leave_editor)
+        f->group_editor = false;
+    // What cannot be a level code is refused at once, as the client would
+    // refuse it, without a wait for an answer that never comes.
+    if (!plausible_code(code)) {
+        quillog_line("name2: \"", code, "\" is no level code, nothing downloaded");
+        set_string(editor2(f), J, "invalid");
+        set_value(editor2(f), C, 0.0);
+        change_menu(f, "playlevels_get_fail");
+        menu_cursor(f, true);
+        set_lock(f, 5.0);
+        return;
+    }
+    if (sharing != nullptr)
         sharing->tuvo.DownloadLevel(code, "./Data\\Temp\\temp.l", "./Data\\Temp\\temp.ld",
                                     "./Data\\Temp\\temp.png");
     LuaObject::push_str("playlevels_get_wait");
     f->call_script("submenu");
-    if (leave_editor)
-        f->group_editor = false;
     menu_cursor(f, false);
 }
 

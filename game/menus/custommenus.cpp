@@ -13,10 +13,12 @@
 #include "media.h"
 #include "objects/luaext.h"
 #include "objects/stringparser.h"
+#include "objects/tilemap.h"
 #include "objects/tuvo/tuvo.h"
 #include "platform.h"
 #include "quillog.h"
 
+#include <memory>
 #include <string>
 
 using namespace sheet;
@@ -269,10 +271,20 @@ void Frames::event_func_718()
             return;
     if (!tutorial_free(this) || pressed_menu_button(this) == nullptr || timer(this) != 0.0)
         return;
-    group_editor = 1;
     StringParser *parser = comma_parser(this);
     if (parser != nullptr)
         parser->set(name);
+    const std::string code = parser != nullptr ? parser->get_element(1) : name;
+    // A listed id that can be no level code is refused at once: the code
+    // entry would open with whatever the clipboard held.
+    if (!plausible_code(code)) {
+        quillog_line("Featured level: \"", code, "\" is no level code, nothing downloaded");
+        consume(this);
+        menu_click(this);
+        fail_wait(this, "invalid", "playlevels_get_fail");
+        return;
+    }
+    group_editor = 1;
     consume(this);
     set_timer(this, server_wait(this));
     set_value(editor4(this), C, 0.0);
@@ -282,12 +294,7 @@ void Frames::event_func_718()
     set_value(cursor(this), A, 0.0);
     show_cursor(this, false);
     set_value(editor(this), B, 0.0);
-    const std::string code = parser != nullptr ? parser->get_element(1) : name;
-    // Only what can be a level code replaces the player's clipboard.
-    if (plausible_code(code))
-        platform_set_clipboard(code);
-    else
-        quillog_line("Featured level: \"", code, "\" is no level code, clipboard kept");
+    platform_set_clipboard(code);
     start_loop(LOOP_ENTERGETMENU, 1);
 }
 
@@ -362,11 +369,30 @@ void Frames::event_func_1963()
         cancel_wait(this, "playlevels_get_code");
 }
 
+namespace
+{
+
+// The fetched map reads whole: a level whose map came damaged is never
+// offered to play or keep.
+bool fetched_map_whole()
+{
+    auto probe = std::make_unique<TileMap>(0, 0, TYPE_TILEMAP_0);
+    return probe->load_file(std::string(TEMP_FOLDER) + "temp.l");
+}
+
+} // namespace
+
 void Frames::event_func_1964()
 {
     TuvoImpl *t = sharing(this);
     if (t == nullptr || !t->LevelDownloadCompleted() || current_menu(this) != GET_WAIT)
         return;
+    if (!fetched_map_whole()) {
+        quillog_line("Fetched level ", string(this, TYPE_DATAGENERAL4_259, B),
+                     ": its map is damaged; it is neither played nor kept");
+        fail_wait(this, "damaged", "playlevels_get_fail");
+        return;
+    }
     FrameObject *vars = last(this, TYPE_DATAVARS_55);
     set_string(vars, A, t->GetDownloadedLevelName());
     set_string(vars, B, t->GetDownloadedLevelAuthor());

@@ -176,6 +176,13 @@ void Frames::event_func_2415()
         return;
     }
     FrameObject *menu = last(this, TYPE_DATAEDITOR2_241);
+    // The service takes no level without an author: the player is told
+    // where to give one instead of waiting for a refusal.
+    if (string(menu, E).empty()) {
+        quillog_line("Upload: the level has no author, nothing sent");
+        upload_answered(this, "upload_noauthor", false);
+        return;
+    }
     t->UploadLevel(map_path, data_path, string(g, D), string(menu, E), string(menu, F));
 }
 

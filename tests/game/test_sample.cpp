@@ -1581,7 +1581,8 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
 // before a request is written.
 struct SharingCase {
     const char *what;
-    const char *host;   // "{service}" stands for the test service's "localhost:<port>"
+    const char *host;   // "{service}" stands for the test service's "localhost:<port>",
+                        // "{port}" for its port alone
     const char *cafile; // "good", "missing", "damaged" or ""
     const char *logged;
     bool rows, reached;
@@ -1591,6 +1592,10 @@ const SharingCase sharing_cases[] = {
     {"no host", nullptr, "", "Level sharing: not set up", false, false},
     {"a scheme", "https://{service}", "good", "refused service host https://", false, false},
     {"a user part", "ada@{service}", "good", "refused service host ada@", false, false},
+    // The test service's certificate names 127.0.0.1 nowhere, and the
+    // client matches host names only: an address is refused when set.
+    {"an IP address", "127.0.0.1:{port}", "good", "refused service host 127.0.0.1:", false,
+     false},
     {"a CA file that is not there", "{service}", "missing", "cannot read the certificate file",
      true, false},
     {"a damaged CA file", "{service}", "damaged", "holds no certificates or damaged ones", true,
@@ -1617,6 +1622,9 @@ protected:
         const size_t at = host.find("{service}");
         if (at != std::string::npos)
             host.replace(at, 9, server.host());
+        const size_t port = host.find("{port}");
+        if (port != std::string::npos)
+            host.replace(port, 6, std::to_string(server.port("good")));
         std::string ca;
         if (std::string(c.cafile) == "good")
             ca = server.cert_dir() + "/ca.crt";
@@ -1702,7 +1710,8 @@ TEST_F(SampleSettings, TheRowsTakeTheHostsTheClientTakes)
         return;
     for (const char *host : {"", "localhost", "levels.example:8443", "a-b.c:1", "h:65535",
                              "https://h", "h/prod", "ada@h", "local host", "h:0", "h:65536",
-                             "h:", ":443", "h:80:81", "h:123456"}) {
+                             "h:", ":443", "h:80:81", "h:123456", "127.0.0.1",
+                             "127.0.0.1:8443", "2130706433", "127.1", "levels2.example"}) {
         SCOPED_TRACE(host);
         scripts.run(std::string("KS_store('settings', 'sharing', 'host', '") + host + "')");
         scripts.run("return sample.sharingready()");

@@ -128,11 +128,11 @@ class Paths:
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "tu.vo"), "w") as f:
             f.write("[tuvo]\nfirsttime=1\n")
-        # A sharing service named (none answers there), so the editor menu
-        # offers "upload".
+        # A sharing service named (none answers there) and an author, so
+        # the editor menu offers "upload" and its question "yes".
         with open(os.path.join(folder, "SettingsC.txt"), "w") as f:
             f.write("[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=1\n"
-                    "grid=0\n[sharing]\nhost=127.0.0.1:9\n")
+                    "grid=0\n[sharing]\nhost=localhost:9\n[editor]\nauthor=Ada\n")
         self.level = None
 
     # ---- the world's folder, as the games see it

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""sharing.py <build dir>
+"""sharing.py <build dir> [failures]
 
 Two players share a level through a level-sharing service, each with the
 built game on a data folder of their own, driven by X input as
@@ -8,19 +8,32 @@ playthrough.py drives it (this script uses its Game and its steps).
 The service is the project's test service (sharing_service.py) on
 127.0.0.1 with a certificate of the test CA (tools/make-test-certs.sh);
 each player's settings file names it ([sharing] host) and trusts that CA
-([sharing] cafile). It stops with this script.
+([sharing] cafile), as the README says, and names no author. It pages by
+32 and holds 40 levels before the first upload. It stops with this script.
 
 Game A opens the editable world's draft in the editor, moves its goal next
-to the player with the mouse and uploads it through the editor menu's
-"upload": the game first has the level played (two steps right win it),
-then asks, sends it and shows its code. Game B lists the featured levels,
-finds A's by its name and author, downloads it by its code through the
-code entry, keeps it and plays it to a win. The level files B keeps equal
-the ones A saved, byte for byte: their texts hold nothing the client's
-filter of downloaded texts changes.
+to the player with the mouse and asks to upload it through the editor
+menu's "upload": the game says a level needs an author and where to give
+one. A gives one in the level settings, an author the client's filter of
+downloaded texts changes, and uploads again: the game first has the level
+played (two steps right win it), then asks, sends it and shows its code.
+Game B lists the featured levels, a page of 32 whose last entry the cursor
+reaches, finds A's by its code, downloads it through the code entry, keeps
+it and plays it to a win. The level files B keeps equal the ones A saved,
+but for the author's filtered word.
+
+With "failures", one game chooses a listed level whose id is no code and
+downloads by the code entry what cannot be had
+(no code, a typo, a code the service does not know, a cut map, a file
+prefix of another host, a missing thumbnail, a map that is no map), and
+each ends in a menu that says why in the language file's words, read on
+screen; then it fetches a good level, and "Shared levels" lists it and
+fetches it again by its row. Last it uploads a level the service refuses
+(it takes none a minute): the result says why and offers no code to copy.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -39,9 +52,29 @@ DRAFT = pt.room(12, 8)
 NEW_GOAL = (4, 2)
 OLD_GOAL = (9, 4)
 LEVEL_NAME = "First draft"
-AUTHOR = "Ada"
+# "Arse" is one of the filter's words: B's copy has "????" for it.
+AUTHOR = "Ada Arse"
+FILTERED_AUTHOR = "Ada ????"
+# The service's page: 32 levels, A's first (the newest), then the 31 newest
+# of the 40 it started with, "Level 40" to "Level 10".
+PAGE = 32
+SEEDED = 40
 # The canvas's tool bar: the brush buttons' middles (editor_menudata.lua).
 BRUSHES = {"goal": (200, 450), "empty": (410, 450)}
+# The canvas's level-settings button.
+SETTINGS = (520, 410)
+
+# A menu's question over its one row stands a row's step (50 pixels) above
+# it, centred; its box is as wide as the text at about 8 pixels a letter.
+
+
+def question_box(text):
+    half = len(text) * 4 + 6
+    return (427 - half, 180, 427 + half, 199)
+
+
+FEATURED = pt.menu(PAGE + 3, {}, columns=3)
+NO_AUTHOR = "A level needs an author: set one at Author in the level settings"
 
 pt.LOOKS.update({
     "the draft with the goal moved": [
@@ -54,11 +87,21 @@ pt.LOOKS.update({
         pt.region("the code's lettering", pt.caption_box(pt.menu(3, {}), 0, 90),
                   pt.CAPTION, least=0.05, tolerance=pt.CAPTION_TOLERANCE),
     ],
-    # The featured page: A's level, then the page buttons and "return".
-    "the featured page names A's level": [
-        pt.region("\"First draft - Ada\" on the first row",
-                  pt.caption_box(pt.menu(4, {}), 0, 121), pt.CAPTION, least=0.08,
+    # The featured page, in three columns: A's level, the 31 others, then
+    # the page buttons and "return".
+    # Lettering where the last entry's caption stands: its words are the
+    # log's. (A caption's first and last letters stand on the light ends of
+    # the button's stretched picture, where no words check passes.)
+    "the featured page's last level": [
+        pt.region("lettering in the last entry", pt.caption_box(FEATURED, PAGE - 1, 100),
+                  pt.CAPTION, least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("the lettering inside the picture, not below it",
+                  pt.gap_box(FEATURED, PAGE - 1), pt.CAPTION, most=0.02,
                   tolerance=pt.CAPTION_TOLERANCE),
+    ],
+    "A's level on the page": [
+        pt.region("lettering in A's entry", pt.caption_box(FEATURED, 0, 110), pt.CAPTION,
+                  least=0.08, tolerance=pt.CAPTION_TOLERANCE),
     ],
     # The code entry over the dimmed menu: the code typed in for the player,
     # and the on-screen keyboard below it.
@@ -70,6 +113,28 @@ pt.LOOKS.update({
         pt.region("the dimmed ground beside the code", (560, 124, 700, 158), (10, 12, 18),
                   least=0.6),
     ],
+    # The wait's one row, lettered over its width, where "Back" alone
+    # would not reach; its words are the language file's (the log names
+    # the row).
+    "the wait says so": [
+        pt.region("lettering left of the middle", (352, 232, 392, 248), pt.CAPTION,
+                  least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("lettering right of the middle", (462, 232, 502, 248), pt.CAPTION,
+                  least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+    ],
+    # The refusal's text, then "Back": two rows, none where a third would
+    # stand.
+    "the refused upload's result": [
+        pt.region("the refusal's lettering", pt.caption_box(pt.menu(2, {}), 0, 120),
+                  pt.CAPTION, least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("\"Back\"'s lettering", pt.caption_box(pt.menu(2, {}), 1, 30), pt.CAPTION,
+                  least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("no third row", pt.caption_box(pt.menu(3, {}), 2, 120), pt.CAPTION,
+                  most=0.0, tolerance=pt.CAPTION_TOLERANCE),
+    ],
+    "the upload asks for an author": [
+        pt.words("the question", question_box(NO_AUTHOR), NO_AUTHOR, plain=False),
+    ],
     "the shared level won": [
         pt.region("the player on the goal, 4,2", pt.cell(DRAFT, *NEW_GOAL), pt.PLAYER,
                   least=0.15),
@@ -79,7 +144,8 @@ pt.LOOKS.update({
 
 
 def settings(game, host, ca, more=""):
-    """A returning player's files, whose settings name the service."""
+    """A returning player's files, whose settings name the service as the
+    README says, and nothing else of sharing unless more says."""
     folder = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo")
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "tu.vo"), "w") as f:
@@ -97,9 +163,44 @@ def to_main(game):
     pt.skip_intro(game, r"^Sample: menu main$", "the intro to the main menu")
 
 
-def into(game, menu, button, log, again=pt.AGAIN):
-    pt.step_to(game, menu, button)
-    return pt.choose(game, "\"%s\" in %s" % (button, menu), log, again=again)
+CURSOR_LINE = r"^Sample: cursor %s (\S*)$"
+
+
+def into(game, menu, button, log, again=pt.AGAIN, key="Down"):
+    """The cursor to the button, then Return on it. The cursor's place is
+    the log's: Return goes only once the game said the cursor stands on
+    the button, and an answer after which the log puts the cursor on
+    another button of the menu first is no answer to this button."""
+    step = "\"%s\" in %s" % (button, menu)
+    for _ in range(3):
+        pt.step_to(game, menu, button, key)
+        since = len(game.lines)
+        answer = pt.choose(game, step, log, again=again)
+        moved = [line for line in game.lines[since:game.mark]
+                 if re.match(CURSOR_LINE % re.escape(menu), line)
+                 and line.split()[-1] != button]
+        if not moved:
+            return answer
+        game.fail(step, "the cursor left the button before the choice: " + moved[0])
+    return None
+
+
+def grid_to(game, menu, buttons, columns, button):
+    """The cursor to a button of a menu of columns: across, then down or up,
+    each key held until the log says the cursor moved."""
+    target = buttons.index(button)
+    for _ in range(60):
+        at = pt.cursor_at(game, menu)
+        if at == button:
+            return
+        i = buttons.index(at) if at in buttons else 0
+        if i % columns != target % columns:
+            key = "Right" if i % columns < target % columns else "Left"
+        else:
+            key = "Down" if i < target else "Up"
+        game.press(key, "the cursor to \"%s\" in %s" % (button, menu),
+                   log=CURSOR_LINE % re.escape(menu))
+    game.fail("the cursor to \"%s\" in %s" % (button, menu), "it never got there")
 
 
 def through(game, *steps):
@@ -129,16 +230,13 @@ def click(game, x, y, step, log, button="1"):
             game.fail(step, "no answer to the click")
 
 
-def paint(game, brush, cell):
+def paint(game, brush, cell, log):
+    """The brush taken from the tool bar, then a click on the cell, each
+    held until the log says the game took it."""
     x0, y0, x1, y1 = pt.cell(DRAFT, *cell)
     click(game, *BRUSHES[brush], "the %s brush" % brush, log=r"^Sample: brush %s$" % brush)
-    gx, gy = game.geometry[0], game.geometry[1]
-    game.xdo("mousemove", str(gx + (x0 + x1) // 2), str(gy + (y0 + y1) // 2))
-    time.sleep(0.3)
-    game.xdo("mousedown", "1")
-    time.sleep(0.2)
-    game.xdo("mouseup", "1")
-    time.sleep(0.2)
+    click(game, (x0 + x1) // 2, (y0 + y1) // 2, "the %s brush on %d,%d" % ((brush,) + cell),
+          log=log)
 
 
 def win(game, step):
@@ -149,6 +247,32 @@ def win(game, step):
                again=pt.AGAIN)
     pt.turn(game, "Right", "3,2")
     pt.turn(game, "Right", "4,2")
+
+
+def type_text(game, text, step, log):
+    """The name dialog's text typed key by key, then confirmed with Return."""
+    game.xdo("type", "--delay", "150", text)
+    return game.press("Return", step, log=log, again=pt.AGAIN)
+
+
+def goal_moved(game):
+    """The draft's goal painted next to the player and the old one taken
+    away, with the mouse."""
+    paint(game, "goal", NEW_GOAL, r"^Sample: placed goal %d,%d$" % NEW_GOAL)
+    paint(game, "empty", OLD_GOAL, r"^Sample: removed %d,%d$" % OLD_GOAL)
+    game.rest_pointer()
+
+
+def played_for_upload(game):
+    """From the canvas the editor menu's "upload" and "yes", the level
+    played to its win, then the question whether to send it."""
+    game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
+               again=pt.AGAIN)
+    into(game, "editormenu", "upload", r"^Sample: menu uploadlevel$")
+    into(game, "uploadlevel", "yes", r"^Sample: menu uploadlevel_wait$")
+    win(game, "the level before the upload")
+    game.expect(r"^Sample: won ", "the win before the upload")
+    game.expect(r"^Sample: menu upload_do_ask$", "the question after the play")
 
 
 def upload(game, run, shared):
@@ -163,54 +287,110 @@ def upload(game, run, shared):
 
     @run.stage("A: the goal moved")
     def _():
-        paint(game, "goal", NEW_GOAL)
-        paint(game, "empty", OLD_GOAL)
-        game.rest_pointer()
+        goal_moved(game)
         game.wait_look("the draft with the goal moved")
+        return True, ""
+
+    @run.stage("A: told that an upload needs an author")
+    def _():
+        game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
+                   again=pt.AGAIN)
+        since = len(game.lines)
+        into(game, "editormenu", "upload", r"^Sample: menu uploadlevel$")
+        # The menu is built, and says why, before its cursor is placed.
+        game.expect(r"^Sample: cursor uploadlevel ", "the question's cursor")
+        if "Sample: upload noauthor " + NO_AUTHOR not in game.lines[since:]:
+            return False, "the upload went on without an author"
+        game.wait_look("the upload asks for an author")
+        into(game, "uploadlevel", "no", r"^Sample: menu editormenu$")
+        return True, ""
+
+    @run.stage("A: the author given in the level settings")
+    def _():
+        into(game, "editormenu", "closemenu", r"^Sample: menu editor$")
+        click(game, *SETTINGS, "the level settings", r"^Sample: menu editorsettingsmenu$")
+        into(game, "editorsettingsmenu", "author", r"^Sample: menu name$")
+        type_text(game, AUTHOR, "the author confirmed", r"^Sample: menu editorsettingsmenu$")
+        game.press("Escape", "the level settings closed", log=r"^Sample: menu editor$",
+                   again=pt.AGAIN)
         return True, ""
 
     @run.stage("A: played before the upload")
     def _():
-        game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
-                   again=pt.AGAIN)
-        into(game, "editormenu", "upload", r"^Sample: menu uploadlevel$")
-        into(game, "uploadlevel", "yes", r"^Sample: menu uploadlevel_wait$")
-        win(game, "the level before the upload")
-        game.expect(r"^Sample: won ", "the win before the upload")
-        game.expect(r"^Sample: menu upload_do_ask$", "the question after the play")
+        played_for_upload(game)
         # What A saved, as the upload will send it.
         world = os.path.join(game.folder, "Data", "Worlds", "1world")
         for ext in ("ld", "l"):
             with open(os.path.join(world, "1level." + ext), "rb") as f:
                 shared[ext] = f.read()
+        if ("author=%s" % AUTHOR).encode() not in shared["ld"].split(b"\r\n") + \
+                shared["ld"].split(b"\n"):
+            return False, "the saved level names no author \"%s\"" % AUTHOR
         return True, ""
 
     @run.stage("A: uploaded with a code")
     def _():
+        since = len(game.lines)
         m = into(game, "upload_do_ask", "yes", r"^Sample: upload (code|failed) (.+)$")
         if m.group(1) != "code":
             return False, "the upload failed: %s" % m.group(2)
         shared["code"] = m.group(2)
+        # Kept for "Shared levels" before the result opened.
+        if "Sample: history get_u " + shared["code"] not in game.lines[since:game.mark]:
+            return False, "the uploaded level is not kept for \"Shared levels\""
         game.expect(r"^Sample: menu upload_done$", "the upload's result")
         game.wait_look("the upload's code")
         return True, shared["code"]
 
 
+def featured_rows(game):
+    """The featured page's entries as the log listed them: (id, caption)."""
+    rows = []
+    for line in game.lines[game.start_mark:]:
+        if line.startswith("Sample: featured level "):
+            parts = line.split(" ", 4)
+            rows.append((parts[3], parts[4] if len(parts) > 4 else ""))
+        elif line.startswith("Sample: menu playlevels_featured_wait"):
+            rows = []
+    return rows
+
+
 def download(game, run, shared):
-    @run.stage("B: A's level in the featured list")
+    @run.stage("B: A's level first on a featured page of 32")
     def _():
         to_main(game)
         through(game, ("main", "custom", "playlevels"),
                 ("playlevels", "customlevels_play_get", "playlevels_getmenu"),
-                ("playlevels_getmenu", "playlevels_get_featured", "playlevels_featured"))
-        want = "%s - %s" % (LEVEL_NAME, AUTHOR)
-        found = [line.split()[3] for line in game.lines[game.start_mark:]
-                 if line.startswith("Sample: featured level ") and line.endswith(" " + want)]
-        if not found:
-            return False, "no level named \"%s\" listed" % want
-        shared["listed"] = found[-1]
-        game.wait_look("the featured page names A's level")
-        return found[-1] == shared.get("code"), "listed as %s" % found[-1]
+                ("playlevels_getmenu", "playlevels_get_featured", "playlevels_featured_wait"))
+        # The page and its 32 thumbnails take their time: nothing is
+        # pressed meanwhile, since a press could cancel the wait.
+        game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
+        # The page's entries are logged before its count.
+        game.expect(r"^Sample: featured \d+$", "the featured page's count")
+        rows = featured_rows(game)
+        shared["rows"] = rows
+        if len(rows) != PAGE:
+            return False, "%d levels listed, not %d" % (len(rows), PAGE)
+        ids = [r[0] for r in rows]
+        if shared.get("code") not in ids:
+            return False, "the code %s is not listed" % shared.get("code")
+        shared["listed"] = shared["code"]
+        at = ids.index(shared["code"])
+        return at == 0, "listed %d. as %s" % (at + 1, rows[at][1])
+
+    @run.stage("B: the page's last level reached, A's read")
+    def _():
+        rows = shared["rows"]
+        buttons = [r[0] + ",featured" for r in rows] + ["scroll_left", "scroll_right", "return"]
+        # Each caption read while the cursor stands elsewhere: A's as the
+        # page cut it to its column.
+        game.wait_look("the featured page's last level")
+        grid_to(game, "playlevels_featured", buttons, 3, buttons[PAGE - 1])
+        game.wait_look("A's level on the page")
+        if rows[PAGE - 1][1] != "Level 10 - Sample":
+            return False, "the last entry reads \"%s\"" % rows[PAGE - 1][1]
+        grid_to(game, "playlevels_featured", buttons, 3, shared["listed"] + ",featured")
+        return True, rows[PAGE - 1][0]
 
     @run.stage("B: downloaded by its code")
     def _():
@@ -234,57 +414,236 @@ def download(game, run, shared):
         game.expect(r"^Sample: won %s$" % level, "the win")
         game.wait_look("the shared level won")
         kept = os.path.join(game.folder, "Data", "Worlds", "levels", level)
+        # The filter wrote "?" over the banned word of the author's line,
+        # and changed nothing else.
+        want = {"ld": shared["ld"].replace(("author=" + AUTHOR).encode(),
+                                           ("author=" + FILTERED_AUTHOR).encode()),
+                "l": shared["l"]}
         differ = []
         for ext in ("ld", "l"):
             with open(kept + "." + ext, "rb") as f:
-                if f.read() != shared[ext]:
+                if f.read() != want[ext]:
                     differ.append(level + "." + ext)
-        return not differ, "differs from A's: " + ", ".join(differ) if differ else level
+        return not differ, ("differs from A's, filtered: " + ", ".join(differ)
+                            if differ else level)
+
+
+# What the code entry is given, and the language file's words the failure
+# menu then shows (lang_en.txt: get_invalid, networkerror, get_damaged).
+INVALID = "No level can be fetched with this code"
+UNREACHED = "The level service cannot be reached"
+DAMAGED = "The level came damaged, so it was not kept"
+FAILURES = [
+    ("no code", "", "invalid", INVALID),
+    ("a typo", "L000-001", "invalid", INVALID),
+    ("a code the service does not know", "NONE-0000", "invalid", INVALID),
+    ("a cut map file", "CUTF-0001", "networkerror", UNREACHED),
+    ("a file prefix of another host", "PREF-0001", "invalid", INVALID),
+    ("a missing thumbnail", "THMB-0001", "networkerror", UNREACHED),
+    ("a map that is no map", "DAMG-0001", "damaged", DAMAGED),
+]
+
+
+# The file whose making lets the service answer the held code.
+HOLD = [None]
+
+
+def failures(game, run):
+    @run.stage("C: the get menu")
+    def _():
+        to_main(game)
+        through(game, ("main", "custom", "playlevels"),
+                ("playlevels", "customlevels_play_get", "playlevels_getmenu"))
+        return True, ""
+
+    @run.stage("C: a listed id that is no code says why")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_featured",
+             r"^Sample: menu playlevels_featured_wait$")
+        game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
+        game.expect(r"^Sample: featured \d+$", "the featured page's count")
+        since = len(game.lines)
+        into(game, "playlevels_featured", "../secret,featured",
+             r"^Sample: menu playlevels_get_fail$")
+        if "Sample: menu name" in game.lines[since:game.mark]:
+            return False, "the code entry opened"
+        m = game.expect(r"^Sample: get error (\S+) (.*)$", "the failure's key")
+        if m.groups() != ("invalid", INVALID):
+            return False, "the key and text are %s" % (m.groups(),)
+        pt.LOOKS["the failure: a listed id"] = [
+            pt.words("why", question_box(INVALID), INVALID, plain=False)]
+        game.wait_look("the failure: a listed id")
+        into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, ""
+
+    for what, code, key, text in FAILURES:
+        @run.stage("C: %s says why" % what)
+        def _(code=code, key=key, text=text, what=what):
+            into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
+            since = len(game.lines)
+            type_text(game, code, "the code confirmed", r"^Sample: menu playlevels_get_fail$")
+            waited = [line for line in game.lines[since:game.mark]
+                      if line == "Sample: menu playlevels_get_wait"]
+            m = game.expect(r"^Sample: get error (\S+) (.*)$", "the failure's key")
+            if m.groups() != (key, text):
+                return False, "the key and text are %s, not %s" % (m.groups(), (key, text))
+            if not code and waited or code == "L000-001" and waited:
+                return False, "a code that is none was waited for"
+            look = "the failure: " + what
+            # The words are the log's: OCR misreads this small lettering
+            # now and then.
+            pt.LOOKS[look] = [pt.words("why", question_box(text), text, plain=False),
+                              pt.region("\"Back\" below it",
+                                        pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
+                                        least=0.05, tolerance=pt.CAPTION_TOLERANCE)]
+            game.wait_look(look)
+            into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
+            return True, key
+
+    @run.stage("C: the wait for the service says so")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
+        since = len(game.lines)
+        type_text(game, "HOLD-0001", "the code confirmed", r"^Sample: menu playlevels_get_wait$")
+        # The service answers once the look was seen, in a picture taken
+        # before the log said the wait was over.
+        try:
+            game.expect(r"^Sample: cursor playlevels_get_wait sharing_waiting$",
+                        "the wait's row")
+            end = time.monotonic() + pt.WAIT
+            seen, seen_picture = None, None
+            while True:
+                picture = game.shot()
+                over = "Sample: menu playlevels_get_fail" in game.lines[since:]
+                missing = game.misses("the wait says so", picture)
+                if over or time.monotonic() > end:
+                    game.fail("the wait says so", "; ".join(seen or missing) or
+                              "the wait was over", seen_picture or picture)
+                if missing and not seen:
+                    seen, seen_picture = missing, picture
+                if not missing:
+                    game.keep(picture, "the wait says so")
+                    break
+        finally:
+            open(HOLD[0], "w").close()
+        game.expect(r"^Sample: menu playlevels_get_fail$", "the answer after the wait")
+        into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, ""
+
+    @run.stage("C: a good level fetched, then listed in \"Shared levels\"")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
+        type_text(game, "L000-0001", "the code confirmed", r"^Sample: menu playlevels_get_wait$")
+        game.expect(r"^Sample: menu playlevels_get_success$", "the download")
+        game.expect(r"^Sample: history get_d L000-0001$", "the code kept")
+        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        into(game, "playlevels_getmenu", "return", r"^Sample: menu playlevels$")
+        into(game, "playlevels", "customlevels_play_getlist", r"^Sample: menu playlevels_getlist$")
+        # The rows are logged before their count.
+        game.expect(r"^Sample: sharedlevels \d+$", "the shared levels' count")
+        if "Sample: sharedlevel L000-0001 Level 1 (L000-0001)" not in game.lines[game.start_mark:]:
+            return False, "\"Shared levels\" did not list \"Level 1 (L000-0001)\""
+        # Its row read with the cursor on "return" below it.
+        pt.step_to(game, "playlevels_getlist", "return")
+        pt.LOOKS["the shared levels"] = [
+            pt.region("lettering in the level's row", pt.caption_box(pt.menu(2, {}), 0, 120),
+                      pt.CAPTION, least=0.08, tolerance=pt.CAPTION_TOLERANCE)]
+        game.wait_look("the shared levels")
+        # Its row fetches it again: the code goes into the code entry.
+        into(game, "playlevels_getlist", "history,L000-0001", r"^Sample: menu name$",
+             key="Up")
+        game.press("Return", "the code confirmed", log=r"^Sample: menu playlevels_get_wait$",
+                   again=pt.AGAIN)
+        game.expect(r"^Sample: menu playlevels_get_success$", "the download again")
+        return True, ""
+
+
+def refused_upload(game, run):
+    """The service refuses every upload (a limit of none a minute): the
+    result says why and offers no code to copy."""
+    @run.stage("C: a refused upload offers no code to copy")
+    def _():
+        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        through(game, ("playlevels_getmenu", "return", "playlevels"),
+                ("playlevels", "return", "main"), ("main", "editor", "editor_start"),
+                ("editor_start", "editor_start_world", "world"), ("world", "1world", "level"))
+        click(game, 200, 110, "the draft in the level list", r"^Sample: editor ")
+        goal_moved(game)
+        played_for_upload(game)
+        m = into(game, "upload_do_ask", "yes", r"^Sample: upload (code|failed) (.+)$")
+        if m.groups() != ("failed", "usagelimit"):
+            return False, "the upload ended %s %s" % m.groups()
+        game.expect(r"^Sample: menu upload_done$", "the upload's result")
+        opened = game.mark
+        pt.step_to(game, "upload_done", "return")
+        # Every row the cursor stood on on its way down from the first.
+        rows = {line.split()[-1] for line in game.lines[opened:]
+                if re.match(CURSOR_LINE % "upload_done", line)}
+        if "copy" in rows:
+            return False, "\"copy\" offered after a refusal"
+        game.wait_look("the refused upload's result")
+        return True, ", ".join(sorted(rows))
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["failures"]):
         sys.stderr.write(__doc__)
         return 2
     build = os.path.abspath(sys.argv[1])
+    failing = sys.argv[2:] == ["failures"]
     scratch = tempfile.mkdtemp(prefix="wuvolo-sharing.")
     certs = os.path.join(scratch, "certs")
     subprocess.run([os.path.join(SOURCE, "tools", "make-test-certs.sh"), certs], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    draft = os.path.join(build, "sample", "Data", "Worlds", "1world", "1level.")
+    HOLD[0] = os.path.join(scratch, "answer-now")
+    name = "sharing-failures" if failing else "sharing"
     service = subprocess.Popen(
         [sys.executable, os.path.join(HERE, "sharing_service.py"),
          os.path.join(certs, "good.crt"), os.path.join(certs, "good.key"),
-         os.path.join(scratch, "levels.sqlite")],
+         os.path.join(scratch, "levels.sqlite"), "--page", str(PAGE),
+         "--levels", str(SEEDED), draft + "ld", draft + "l",
+         "--faults", draft + "ld", draft + "l"] +
+        (["--uploads-per-minute", "0", "--hold", HOLD[0], "--list-no-code"]
+         if failing else []),
         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-        stderr=open(os.path.join(build, "sharing-service.log"), "w"), text=True)
+        stderr=open(os.path.join(build, name + "-service.log"), "w"), text=True)
     port = service.stdout.readline().split()[1]
     service.stdout.readline()
     host = "localhost:" + port
     ca = os.path.join(certs, "ca.crt")
-    a = pt.Game(build, os.path.join(scratch, "a"), shots="sharing-a")
-    b = pt.Game(build, os.path.join(scratch, "b"), shots="sharing-b")
-    settings(a, host, ca, "[editor]\nauthor=%s\n" % AUTHOR)
-    settings(b, host, ca)
+    if failing:
+        games = [("c", pt.Game(build, os.path.join(scratch, "c"), shots=name + "-c"))]
+    else:
+        games = [(n, pt.Game(build, os.path.join(scratch, n), shots=name + "-" + n))
+                 for n in ("a", "b")]
+    for n, game in games:
+        # The one game of the failures gives its author in its settings.
+        settings(game, host, ca, "[editor]\nauthor=Cy\n" if n == "c" else "")
     shared = {}
-    runs = [pt.Run(a), pt.Run(b)]
+    runs = [pt.Run(game) for _, game in games]
     try:
-        upload(a, runs[0], shared)
-        a.stop()
-        if not runs[0].failed():
-            download(b, runs[1], shared)
+        if failing:
+            failures(games[0][1], runs[0])
+            refused_upload(games[0][1], runs[0])
+        else:
+            upload(games[0][1], runs[0], shared)
+            games[0][1].stop()
+            if not runs[0].failed():
+                download(games[1][1], runs[1], shared)
     finally:
-        for game, name in ((a, "a"), (b, "b")):
+        for n, game in games:
             game.stop()
-            with open(os.path.join(build, "sharing-%s.log" % name), "w",
+            with open(os.path.join(build, "%s-%s.log" % (name, n)), "w",
                       encoding="utf-8") as f:
                 f.write("\n".join(game.record) + "\n")
         service.stdin.close()
         service.wait(10)
         shutil.rmtree(scratch, ignore_errors=True)
-    bad = runs[0].failed() + runs[1].failed()
-    if bad or len(runs[1].results) == 0:
-        print("stages not passed: %s (logs: %s/sharing-*.log)" %
-              (", ".join(r[0] for r in bad) or "B never started", build))
+    bad = [r for run in runs for r in run.failed()]
+    if bad or len(runs[-1].results) == 0:
+        print("stages not passed: %s (logs: %s/%s-*.log)" %
+              (", ".join(r[0] for r in bad) or "the last game never started", build, name))
         return 1
     return 0
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
 """sharing_service.py <cert> <key> <database> [--host NAME] [--uploads-per-minute N]
+                     [--page N] [--levels N LD L] [--faults LD L] [--hold FILE]
+                     [--list-no-code]
 
 A small level-sharing service of this project's own, for tests that have
 one game upload a level and another download it. It keeps what it is sent:
@@ -19,7 +21,8 @@ line):
   GET /prod/list_levels2?category=<c>&page=<n>
                             -> thumbnail URL prefix, a line; the number of
                                pages, a line; one record per level of the
-                               page (newest first, 8 a page)
+                               page (newest first, 8 a page unless --page
+                               says how many)
   GET /prod/get_level?level=<code>
                             -> file URL prefix, a line; the level's record
   GET /files/<code>.l, <code>.ld
@@ -33,6 +36,25 @@ Errors answer with the statuses the client turns into its error keys: 500
 ("invalid") for an upload that lacks a text or a file, or a code it does
 not know; 429 ("usagelimit") for uploads beyond the limit per minute; 404
 for any other path.
+
+--levels N LD L puts N levels in before the first request, "Level 1" to
+"Level N" by "Sample", each with the data file LD and the map file L, the
+newest first on the pages as uploads are.
+
+--faults LD L makes the codes below answer as a service at fault would,
+with the data file LD and the map file L where a level is sent at all:
+  CUTF-0001  the map file's reply ends before the length it announced
+  PREF-0001  the files' URL prefix names another host
+  THMB-0001  no thumbnail (404)
+  DAMG-0001  a map file that is no map (a zlib stream of other bytes)
+They are not listed.
+
+--list-no-code lists first on every page a level whose id "../secret" is
+no level code.
+
+--hold FILE makes the code HOLD-0001 wait for its answer until FILE exists
+(at most a minute), then answer as for a code the service does not know:
+a test looks at the game while it waits.
 """
 
 import argparse
@@ -49,7 +71,7 @@ import urllib.parse
 import zipfile
 import zlib
 
-PAGE = 8
+FAULTS = ("CUTF-0001", "PREF-0001", "THMB-0001", "DAMG-0001")
 
 
 def png_picture():
@@ -68,10 +90,11 @@ THUMBNAIL = png_picture()
 
 
 class Store:
-    def __init__(self, path, per_minute):
+    def __init__(self, path, per_minute, page_size):
         self.db = sqlite3.connect(path, check_same_thread=False)
         self.lock = threading.Lock()
         self.per_minute = per_minute
+        self.page_size = page_size
         self.recent = []
         with self.lock:
             self.db.execute("CREATE TABLE IF NOT EXISTS levels (n INTEGER PRIMARY KEY, "
@@ -79,14 +102,15 @@ class Store:
                             "ld BLOB, l BLOB, reports INTEGER DEFAULT 0)")
             self.db.commit()
 
-    def upload(self, name, author, difficulty, ld, l):
+    def upload(self, name, author, difficulty, ld, l, limited=True):
         """The new code, or the status of the refusal."""
         with self.lock:
             now = time.monotonic()
             self.recent = [t for t in self.recent if now - t < 60]
-            if len(self.recent) >= self.per_minute:
+            if limited and len(self.recent) >= self.per_minute:
                 return 429
-            self.recent.append(now)
+            if limited:
+                self.recent.append(now)
             cur = self.db.execute("INSERT INTO levels (name, author, difficulty, ld, l) "
                                   "VALUES (?, ?, ?, ?, ?)", (name, author, difficulty, ld, l))
             # Four and four around a "-", the form the game's code entry
@@ -97,12 +121,13 @@ class Store:
             return code
 
     def page(self, page):
+        size = self.page_size
         with self.lock:
             total = self.db.execute("SELECT COUNT(*) FROM levels").fetchone()[0]
             rows = self.db.execute("SELECT code, name, author, difficulty FROM levels "
                                    "ORDER BY n DESC LIMIT ? OFFSET ?",
-                                   (PAGE, PAGE * page)).fetchall()
-        return max(1, (total + PAGE - 1) // PAGE), rows
+                                   (size, size * page)).fetchall()
+        return max(1, (total + size - 1) // size), rows
 
     def level(self, code):
         with self.lock:
@@ -181,10 +206,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except ValueError:
                 return self.reply(500, "bad page")
             pages, rows = store.page(page)
+            if self.server.list_no_code:
+                rows = [("../secret", "Not a level", "Sample", "")] + rows
             text = self.prefix("thumbs") + "\n%d\n" % pages
             return self.reply(200, text + "".join(record(*r) for r in rows))
         if url.path == "/prod/get_level":
-            found = store.level(query.get("level", ""))
+            code = query.get("level", "")
+            if code == "HOLD-0001" and self.server.hold:
+                end = time.monotonic() + 60
+                while not os.path.exists(self.server.hold) and time.monotonic() < end:
+                    time.sleep(0.05)
+            if code in self.server.faults:
+                prefix = ("https://elsewhere.example/files/" if code == "PREF-0001"
+                          else self.prefix("files"))
+                return self.reply(200, prefix + "\n" + record(code, "At fault", "Sample", ""))
+            found = store.level(code)
             if found is None:
                 return self.reply(500, "unknown level")
             return self.reply(200, self.prefix("files") + "\n" + record(*found[:4]))
@@ -194,6 +230,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, "reported")
         folder, _, file = url.path.lstrip("/").partition("/")
         code, dot, kind = file.rpartition(".")
+        if folder == "files" and dot and code in self.server.faults:
+            return self.fault(code, kind)
         if folder in ("files", "thumbs") and dot:
             found = store.level(code)
             if found is not None and kind == "png":
@@ -201,6 +239,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if found is not None and folder == "files" and kind in ("ld", "l"):
                 return self.reply(200, zlib.compress(found[4] if kind == "ld" else found[5]))
         return self.reply(404, "not here")
+
+    def fault(self, code, kind):
+        ld, l = self.server.faults[code]
+        if kind == "png":
+            return self.reply(404, "no thumbnail") if code == "THMB-0001" \
+                else self.reply(200, THUMBNAIL)
+        if kind == "ld":
+            return self.reply(200, zlib.compress(ld))
+        if kind != "l":
+            return self.reply(404, "not here")
+        if code == "DAMG-0001":
+            return self.reply(200, zlib.compress(b"no map at all, only words" * 8))
+        body = zlib.compress(l)
+        if code != "CUTF-0001":
+            return self.reply(200, body)
+        # Half the stream, then the connection ends.
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body[:len(body) // 2])
+        self.wfile.flush()
+        self.close_connection = True
 
     def do_POST(self):
         if urllib.parse.urlsplit(self.path).path != "/prod/upload_level":
@@ -247,13 +308,32 @@ def main():
     parser.add_argument("database")
     parser.add_argument("--host", default="localhost")
     parser.add_argument("--uploads-per-minute", type=int, default=30)
+    parser.add_argument("--page", type=int, default=8)
+    parser.add_argument("--levels", nargs=3, metavar=("N", "LD", "L"))
+    parser.add_argument("--faults", nargs=2, metavar=("LD", "L"))
+    parser.add_argument("--hold")
+    parser.add_argument("--list-no-code", action="store_true")
     args = parser.parse_args()
+
+    def read(path):
+        with open(path, "rb") as f:
+            return f.read()
 
     server = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    server.store = Store(args.database, args.uploads_per_minute)
+    server.store = Store(args.database, args.uploads_per_minute, max(1, args.page))
+    if args.levels:
+        ld, l = read(args.levels[1]), read(args.levels[2])
+        for i in range(1, int(args.levels[0]) + 1):
+            server.store.upload("Level %d" % i, "Sample", "", ld, l, limited=False)
+    server.hold = args.hold
+    server.list_no_code = args.list_no_code
+    server.faults = {}
+    if args.faults:
+        files = (read(args.faults[0]), read(args.faults[1]))
+        server.faults = {code: files for code in FAULTS}
     port = server.server_address[1]
     server.public_host = "%s:%d" % (args.host, port)
     threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -143,6 +143,19 @@ bool tuvo_set_service_host(const std::string &host)
         quillog_line("Level sharing: refused service host ", host);
         return false;
     }
+    // A name whose last label is all digits is an address ("127.0.0.1",
+    // "2130706433"): the certificate check matches host names only, so no
+    // service given so could ever be reached.
+    size_t label = name.rfind('.');
+    std::string last = name.substr(label == std::string::npos ? 0 : label + 1);
+    bool numeric = !last.empty();
+    for (unsigned char c : last)
+        numeric = numeric && c >= '0' && c <= '9';
+    if (numeric) {
+        quillog_line("Level sharing: refused service host ", host,
+                     ": an IP address; give the host name its certificate names");
+        return false;
+    }
     std::lock_guard<std::mutex> lock(host_mutex);
     service_host = host;
     return true;

@@ -7,6 +7,7 @@
 #include "game/editor/editor.h"
 #include "objects/editext.h"
 #include "objects/tuvo/tuvo_textinput.h"
+#include "objects/tuvo/tuvo_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ const char *NAME_SCRIPTS = R"(
 local function note(call) script_calls[#script_calls + 1] = call end
 function getnamegivingtitle(p)
     note('getnamegivingtitle(' .. tostring(p) .. ')')
-    return 'Title ' .. tostring(p), 'maxlen8'
+    -- A level code has 9 characters.
+    return 'Title ' .. tostring(p), p == 12 and 'maxlen9' or 'maxlen8'
 end
 function sanitizetext(text, p)
     note('sanitizetext(' .. tostring(text) .. ',' .. tostring(p) .. ')')
@@ -37,6 +39,10 @@ end
 function closemenu()
     note('closemenu()')
     kesh.newObject(editor_holder).strings[3] = 'level'
+end
+function changemenu(name)
+    note('changemenu(' .. name .. ')')
+    kesh.newObject(editor_holder).strings[3] = name
 end
 )";
 
@@ -97,6 +103,7 @@ TEST_F(NameEntry, EachEndingPutsTheEditorWhereItsPurposeBelongs)
         bool editor_on;
         double lock; // as the ending's tick leaves it
         const char *calls;
+        const char *text = "x"; // typed
     } rows[] = {
         {3, "", 5, SDLK_ESCAPE, true, 4, "closemenu()"},
         {12, "editor_start", 5, SDLK_ESCAPE, true, 4, "closemenu()"},
@@ -104,8 +111,15 @@ TEST_F(NameEntry, EachEndingPutsTheEditorWhereItsPurposeBelongs)
         {15, "", 4, SDLK_ESCAPE, false, 5, "closemenu()"},
         {3, "", 5, SDLK_RETURN, true, 9,
          "sanitizetext(x,3);closemenu();changemenu(themeload_confirm_newlevel)"},
-        {12, "editor_start", 5, SDLK_RETURN, true, 99, "sanitizetext(x,12);closemenu()"},
-        {12, "", 4, SDLK_RETURN, false, 100, "sanitizetext(x,12);closemenu()"},
+        {12, "editor_start", 5, SDLK_RETURN, true, 99,
+         "sanitizetext(ABCD-1234,12);closemenu()", "ABCD-1234"},
+        {12, "", 4, SDLK_RETURN, false, 100, "sanitizetext(ABCD-1234,12);closemenu()",
+         "ABCD-1234"},
+        // What is no level code ends in the failure menu at once.
+        {12, "editor_start", 5, SDLK_RETURN, true, 4,
+         "sanitizetext(x,12);closemenu();changemenu(playlevels_get_fail)"},
+        {12, "", 4, SDLK_RETURN, false, 5,
+         "sanitizetext(x,12);closemenu();changemenu(playlevels_get_fail)"},
         {15, "", 4, SDLK_RETURN, false, 5, "sanitizetext(x,15);closemenu();changemenu(level)"},
     };
     set_value(data(TYPE_DATAGENERAL5_348), Z, 100.0);
@@ -120,7 +134,7 @@ TEST_F(NameEntry, EachEndingPutsTheEditorWhereItsPurposeBelongs)
         set_string(data(TYPE_DATAEDITOR3_323), J, r.from);
         open(r.purpose, "");
         tick();
-        push_text("x");
+        push_text(r.text);
         tick();
         ScriptFixture::reset();
         push_key(r.key, true);
@@ -141,6 +155,9 @@ TEST_F(NameEntry, EachEndingPutsTheEditorWhereItsPurposeBelongs)
     frame.group_editor = true;
     frame.group_title = false;
     set_value(data(TYPE_DATAGENERAL_1), C, 5.0);
+    // The codes' downloads, queued for a service none names.
+    tuvo_stop_worker(10.0);
+    tuvo_discard_commands();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "game/editor/editor.h"
 #include "fileops.h"
+#include "objects/tuvo/tuvo_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,38 @@ TEST_F(NamesApply, ANewThemeIsNamedAfterTheThemeCount)
     EXPECT_EQ(theme.get_string("general", "name"), "Forest");
     EXPECT_EQ(theme.get_string("general", "palette"), "default.png");
     EXPECT_EQ(last<INI>(&frame, TYPE_INILEVELS_159)->get_string("general", "name"), "Fixture");
+}
+
+// What cannot be a level code is refused at once: the failure menu opens
+// with "invalid" and no download is queued, so nothing waits for an answer.
+TEST_F(NamesApply, AnEnteredTextThatIsNoLevelCodeFailsAtOnce)
+{
+    tuvo_mutex.lock();
+    const size_t queued = out_commands.size();
+    tuvo_mutex.unlock();
+    for (const char *text : {"", "ABCD-123", "ABCD-12345", "../../x.l", "ABCD 1234", "ABCD/1234"}) {
+        SCOPED_TRACE(text);
+        ScriptFixture::reset();
+        set_string(ed2(), J, "");
+        // The get menu's code entry switches the editor's group on.
+        frame.group_editor = true;
+        apply(12, text);
+        EXPECT_EQ(calls_of({"changemenu", "submenu"}), "changemenu(playlevels_get_fail)");
+        EXPECT_EQ(string(ed2(), J), "invalid");
+        tuvo_mutex.lock();
+        EXPECT_EQ(out_commands.size(), queued) << "no download queued";
+        tuvo_mutex.unlock();
+    }
+    // A code is downloaded and waited for.
+    ScriptFixture::reset();
+    frame.group_editor = true;
+    apply(12, "ABCD-1234");
+    EXPECT_EQ(calls_of({"changemenu", "submenu"}), "submenu(playlevels_get_wait)");
+    tuvo_mutex.lock();
+    EXPECT_EQ(out_commands.size(), queued + 1);
+    tuvo_mutex.unlock();
+    tuvo_stop_worker(10.0);
+    tuvo_discard_commands();
 }
 
 } // namespace

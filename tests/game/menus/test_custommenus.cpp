@@ -8,12 +8,14 @@
 #include "game/menus/menus.h"
 #include "base/objects/tuvo/tlstestserver.h"
 
+#include "objects/tilemap.h"
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_protocol.h"
 #include "objects/tuvo/tuvo_worker.h"
 #include "platform.h"
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -191,47 +193,83 @@ TEST_F(CustomMenus, FeaturedPagesAreAskedForAsTheButtonsSay)
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), Y), -854.0);
 }
 
+// A listed id that is no level code is refused at once with "invalid": the
+// code entry, which takes a code from the clipboard, would offer the one
+// the clipboard held.
 TEST_F(CustomMenus, AFeaturedLevelsCodeGoesToTheClipboardOnlyWhenItIsACode)
 {
     const struct {
         const char *button, *clipboard;
+        bool entry;
     } rows[] = {
-        {"ABCDE-123,Name,Author", "ABCDE-123"},
-        {"XYZWV-987", "XYZWV-987"},
-        {"rm -rf x,Name", "XYZWV-987"},
-        {"ABCDE-1234,Long", "XYZWV-987"},
+        {"ABCDE-123,Name,Author", "ABCDE-123", true},
+        {"XYZWV-987", "XYZWV-987", true},
+        {"rm -rf x,Name", "XYZWV-987", false},
+        {"ABCDE-1234,Long", "XYZWV-987", false},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.button);
         FrameObject *b = make(create_editoreditorbutton_206);
         set_string(b, A, r.button);
         set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
+        set_string(data(TYPE_DATAEDITOR2_241), J, "");
         frame.group_editor = 0;
         frame.fast_loops[LOOP_ENTERGETMENU].running = false;
+        ScriptFixture::reset();
         press("playlevels_featured", r.button);
         EXPECT_EQ(platform_get_clipboard(), r.clipboard);
-        EXPECT_EQ(frame.group_editor, 1);
-        EXPECT_EQ(timer(), 1800.0);
-        EXPECT_TRUE(frame.fast_loops[LOOP_ENTERGETMENU].running) << "the code entry opens";
+        EXPECT_EQ(frame.group_editor, r.entry ? 1 : 0);
+        EXPECT_EQ(timer(), r.entry ? 1800.0 : 5.0);
+        EXPECT_EQ(frame.fast_loops[LOOP_ENTERGETMENU].running, r.entry)
+            << "the code entry opens for a code only";
+        if (!r.entry) {
+            EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_get_fail)");
+            EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "invalid");
+        }
     }
     platform_set_clipboard("");
+}
+
+// A level's map of one 2 by 2 layer, as a map file holds it.
+std::string small_map(const std::string &path)
+{
+    TileMap map(0, 0, TYPE_TILEMAP_0);
+    map.add_layer(2, 2);
+    map.save_file(path);
+    std::string bytes;
+    read_file(path.c_str(), bytes, true);
+    return bytes;
+}
+
+// The level of that code, served: its record, its map as given, a data
+// file and a thumbnail.
+std::map<std::string, Reply> level_routes(TlsTestServer &server, const std::string &code,
+                                          const std::string &map)
+{
+    return {
+        {"/prod/get_level?level=" + code,
+         body_reply(server.url("/files/") + "\nid\x01" + code + "\x01name\x01" "a\r[x]=1\x02" "b" +
+            "\x01" "author\x01" "Me\x01" "difficulty\x01Hard\n")},
+        {"/files/" + code + ".l", body_reply(zlib_compress(map))},
+        {"/files/" + code + ".ld", body_reply(zlib_compress("[general]\n"))},
+        {"/files/" + code + ".png", body_reply("PNG")},
+    };
+}
+
+// The download of the code entry, into the files the game fetches to.
+void fetch(TuvoObject *obj, const std::string &code)
+{
+    obj->tuvo.DownloadLevel(code, "./Data\\Temp\\temp.l", "./Data\\Temp\\temp.ld",
+                            "./Data\\Temp\\temp.png");
 }
 
 TEST_F(CustomMenus, ADownloadEndsInItsMenuEvenInTheTickOfACancel)
 {
     const std::string code = "ABCDE-123";
-    server.set_routes({
-        {"/prod/get_level?level=" + code,
-         body_reply(server.url("/files/") + "\nid\x01" + code + "\x01name\x01" "a\r[x]=1\x02" "b" +
-            "\x01" "author\x01" "Me\x01" "difficulty\x01Hard\n")},
-        {"/files/" + code + ".l", body_reply(zlib_compress("MAP"))},
-        {"/files/" + code + ".ld", body_reply(zlib_compress("[general]\n"))},
-        {"/files/" + code + ".png", body_reply("PNG")},
-    });
+    server.set_routes(level_routes(server, code, small_map(scripts.scratch.file("m.l"))));
     set_string(data(TYPE_DATAGENERAL4_259), B, code);
     menu("playlevels_get_wait");
-    obj->tuvo.DownloadLevel(code, scripts.scratch.file("x.l"), scripts.scratch.file("x.ld"),
-                            scripts.scratch.file("x.png"));
+    fetch(obj, code);
     // The result is reported on the tick the pause control is pressed.
     for (int i = 0; i < 2000 && !finished(); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -244,6 +282,31 @@ TEST_F(CustomMenus, ADownloadEndsInItsMenuEvenInTheTickOfACancel)
               "addcodetohistory(ABCDE-123,ax1b,get_d)")
         << "the completion wins over the cancel; the history gets a clean name";
     EXPECT_EQ(timer(), 2.0) << "5, less the tick's three countdowns after it";
+}
+
+// A level whose map came damaged is neither offered to play or keep nor
+// listed among the player's shared levels: the failure menu says why.
+TEST_F(CustomMenus, ADamagedDownloadIsNeitherOfferedNorListed)
+{
+    const std::string code = "ABCDE-124";
+    const std::string whole = small_map(scripts.scratch.file("m.l"));
+    for (const std::string &map : {std::string("MAP"), whole.substr(0, whole.size() - 3),
+                                   std::string("ACHTUNG!\x01\x00", 10)}) {
+        SCOPED_TRACE(map.size());
+        server.set_routes(level_routes(server, code, map));
+        set_string(data(TYPE_DATAGENERAL4_259), B, code);
+        set_string(data(TYPE_DATAEDITOR2_241), J, "");
+        menu("playlevels_get_wait");
+        fetch(obj, code);
+        for (int i = 0; i < 2000 && !finished(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ScriptFixture::reset();
+        tick();
+        ASSERT_TRUE(obj->tuvo.LevelDownloadCompleted()) << obj->tuvo.GetError();
+        EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_get_fail)");
+        EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "damaged");
+        EXPECT_EQ(current_menu(&frame), "playlevels_get_fail");
+    }
 }
 
 TEST_F(CustomMenus, ThePauseControlCancelsAWait)

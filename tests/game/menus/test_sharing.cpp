@@ -2,7 +2,8 @@
 // recording scripts, against the scripted local HTTPS server: an upload
 // from the editor's upload menu end to end, its failures and the sanity
 // check that refuses a level, the featured list arriving late or failing,
-// and a report; each result acts once.
+// and a report; each result acts once. Where nothing may be sent, no
+// request is queued at all.
 #include "game/loopharness.h"
 #include "game/menus/menus.h"
 #include "base/objects/tuvo/tlstestserver.h"
@@ -101,6 +102,26 @@ public:
         ADD_FAILURE() << "nothing reported";
     }
     double upload_step() { return value(data(TYPE_DATAEDITOR3_323), K); }
+    // The upload menu's first tick answers with the key and false, and no
+    // request went out.
+    void refused_at_once(const std::string &key)
+    {
+        sanity_answer("0");
+        menu("upload_do");
+        tick();
+        EXPECT_EQ(ScriptFixture::record(),
+                  "sanitycheck();changemenu(upload_done,{" + key + ",false})");
+        EXPECT_TRUE(nothing_queued());
+        EXPECT_TRUE(server.requests().empty());
+    }
+    // No request queued: none can reach the server, now or later.
+    static bool nothing_queued()
+    {
+        tuvo_mutex.lock();
+        const bool none = in_commands.empty() && out_commands.empty();
+        tuvo_mutex.unlock();
+        return none;
+    }
     void sanity_answer(const char *lua_value)
     {
         scripts.run(std::string("script_set_result('sanitycheck', ") + lua_value + ")");
@@ -158,22 +179,26 @@ TEST_F(SharingMenus, ALevelTheCheckRefusesIsNeverSent)
         EXPECT_EQ(ScriptFixture::record(),
                   "sanitycheck();changemenu(upload_done,{Incompatible level,false})");
         EXPECT_EQ(upload_step(), 0.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(nothing_queued());
         EXPECT_TRUE(server.requests().empty());
     }
+}
+
+// Without an author the service refuses every level: the player is told
+// where to give one, and nothing is sent.
+TEST_F(SharingMenus, ALevelWithoutAnAuthorIsNeverSent)
+{
+    server.set_routes({{"*", ok("NEWID-004")}});
+    set_string(data(TYPE_DATAEDITOR2_241), E, "");
+    refused_at_once("upload_noauthor");
+    EXPECT_EQ(upload_step(), 0.0);
 }
 
 TEST_F(SharingMenus, ALevelNameThatLeavesTheWorldsFolderIsNotSent)
 {
     server.set_routes({{"*", ok("NEWID-003")}});
     set_string(data(TYPE_DATAGENERAL_1), C, "../../secret");
-    sanity_answer("0");
-    menu("upload_do");
-    tick();
-    EXPECT_EQ(ScriptFixture::record(),
-              "sanitycheck();changemenu(upload_done,{invalid,false})");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(server.requests().empty());
+    refused_at_once("invalid");
 }
 
 TEST_F(SharingMenus, TheFeaturedListFailsIntoItsMenuOrArrivesTooLate)

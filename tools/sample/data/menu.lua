@@ -43,7 +43,7 @@ sample.menus = {
     playlevels_getmenu = { rows = { "playlevels_get_code", "playlevels_get_featured", "return" },
                            back = "return" },
     playlevels_featured_wait = { rows = { "return" }, back = "return" },
-    playlevels_featured = { rows = {}, back = "return" },
+    playlevels_featured = { rows = {}, columns = 3, back = "return" },
     playlevels_getlist = { rows = { "return" }, back = "return" },
     playlevels_get_fail = { rows = { "return" }, back = "return" },
     playlevels_get_success = { rows = { "get_save", "return" }, back = "return" },
@@ -206,6 +206,22 @@ end
 -- The drawn width of a button's caption, at the size the game draws it.
 function sample.captionwidth(obj)
     return tonumber(KS_gettextwidth(obj.strings[5] or "", 16)) or 0
+end
+
+-- A caption no wider than width pixels: cut at a whole character, with
+-- "..." after what is left.
+function sample.cutcaption(text, width)
+    local function wide(t) return tonumber(KS_gettextwidth(t, 16)) or 0 end
+    if wide(text) <= width then return text end
+    local cut = text
+    while #cut > 0 do
+        -- The last character, its continuation bytes with it.
+        local n = #cut
+        while n > 1 and cut:byte(n) >= 0x80 and cut:byte(n) < 0xc0 do n = n - 1 end
+        cut = cut:sub(1, n - 1)
+        if wide(cut .. "...") <= width then return cut .. "..." end
+    end
+    return "..."
 end
 
 -- The button at the cursor's cell, the grid's size (one column), the
@@ -590,17 +606,19 @@ sample.menubuilders = {
         return { "pack,tuvo", "slot_change", "return" }
     end,
     -- The featured page the service sent: a button per level, its code
-    -- first, its caption the level's name and author.
+    -- first, its caption the level's name and author. A page holds up to
+    -- 32, in three columns, each caption cut to its column.
     playlevels_featured = function()
         local rows = {}
         sample.listcaptions = {}
         local count = math.tointeger(KS_getlevelcount() or 0) or 0
-        for i = 0, math.min(count, 8) - 1 do
+        for i = 0, math.min(count, 32) - 1 do
             local id, name, author = KS_getlistlevel(i)
             if type(id) == "string" and id ~= "" then
                 local button = id .. ",featured"
                 rows[#rows + 1] = button
-                sample.listcaptions[button] = tostring(name or "") .. " - " .. tostring(author or "")
+                sample.listcaptions[button] = sample.cutcaption(
+                    tostring(name or "") .. " - " .. tostring(author or ""), 170)
                 sample.log("featured level", id, sample.listcaptions[button])
             end
         end

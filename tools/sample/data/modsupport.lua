@@ -15,4 +15,3 @@ function dolog(what)
     KS_log("event", tostring(what or ""), "")
 end
 function resetlogrules() end
-function addcodetohistory() end

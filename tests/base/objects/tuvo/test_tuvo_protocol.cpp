@@ -178,6 +178,14 @@ TEST(ServerTexts, Checks)
                             "user@h", "h:0", "h:65536", "h:", ":443", "h:80:81"})
         EXPECT_FALSE(tuvo_set_service_host(bad)) << bad;
     EXPECT_EQ(tuvo_service_host(), "levels.example:8443") << "unchanged";
+    // Addresses: a certificate names a host, so no address is ever taken;
+    // names with digits in them are.
+    for (const char *address : {"127.0.0.1", "127.0.0.1:8443", "10.1.2.3:443", "2130706433",
+                                "127.1", "0x7f.1"})
+        EXPECT_FALSE(tuvo_set_service_host(address)) << address;
+    EXPECT_EQ(tuvo_service_host(), "levels.example:8443") << "unchanged";
+    for (const char *name : {"1levels.example", "levels2.example:8443", "a-1.b2", "localhost"})
+        EXPECT_TRUE(tuvo_set_service_host(name)) << name;
     EXPECT_TRUE(tuvo_set_service_host(""));
 
     const struct {

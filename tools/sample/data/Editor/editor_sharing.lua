@@ -7,9 +7,11 @@
 sample.menus.uploadlevel = { rows = { "yes", "no" }, back = "no" }
 sample.menus.uploadlevel_wait = { rows = {}, back = "" }
 sample.menus.upload_do_ask = { rows = { "yes", "no" }, back = "no" }
-sample.menus.upload_do = { rows = {}, back = "" }
+-- The menus that wait for the service say so on their first row.
+sample.menus.upload_do = { rows = { "sharing_waiting" }, back = "" }
 sample.menus.upload_done = { rows = { "upload_result", "copy", "return" }, back = "return" }
-sample.menus.playlevels_get_wait = { rows = {}, back = "" }
+sample.menus.playlevels_get_wait = { rows = { "sharing_waiting" }, back = "" }
+sample.menus.playlevels_featured_wait.rows = { "sharing_waiting", "return" }
 table.insert(sample.menus.editormenu.rows, "upload")
 -- The editor menu's "copy" makes a copy of the level in a free slot, after
 -- a question; "copydone" says it was made.
@@ -31,6 +33,10 @@ sample.sharingmenus = { "playlevels", "editor_start", "editormenu" }
 function sample.sharingready()
     local host = KS_read("settings", "sharing", "host")
     if type(host) ~= "string" then return false end
+    -- An address (its last label all digits) is no name a certificate
+    -- gives: the game refuses it.
+    local name = host:match("^([^:]*)")
+    if name:match("^%d+$") ~= nil or name:match("%.%d+$") ~= nil then return false end
     if host:match("^[%w%.%-]+$") ~= nil then return true end
     local port = host:match("^[%w%.%-]+:(%d+)$")
     local n = port ~= nil and #port <= 5 and tonumber(port) or 0
@@ -69,7 +75,7 @@ function sample.caption(button, menu)
 end
 
 -- "upload_done" comes with the code (or the error) and whether it worked;
--- its first row shows the text.
+-- its first row shows the text, and only a code can be copied.
 local sharing_changemenu = changemenu
 function changemenu(name, result, ...)
     if name == "upload_done" then
@@ -77,9 +83,107 @@ function changemenu(name, result, ...)
         local ok = type(result) == "table" and result[2] == true
         local shown = langtext(text)
         sample.listcaptions = { upload_result = ok and text or (shown ~= "" and shown or text) }
+        sample.menus.upload_done.rows = ok and { "upload_result", "copy", "return" }
+                                           or { "upload_result", "return" }
         sample.log("upload", ok and "code" or "failed", text == "" and "-" or text)
     end
     return sharing_changemenu(name, result, ...)
+end
+
+-- The author a level goes out with: the level's own, else the editor's
+-- (string 4 of the second editor holder holds whichever applies).
+local function upload_author()
+    local editor2 = sample.object(sample.menu and sample.menu.editor2)
+    return editor2 ~= nil and tostring(editor2.strings[5] or "") or ""
+end
+
+-- The upload's first question: without an author the service takes no
+-- level, so instead of "yes" the menu says where to give one, and "no"
+-- leads back.
+sample.menucaptions.uploadlevel = sample.menucaptions.uploadlevel or {}
+sample.menubuilders.uploadlevel = function()
+    if upload_author() == "" then
+        sample.log("upload", "noauthor", langtext("upload_noauthor"))
+        sample.questions.uploadlevel = "upload_noauthor"
+        sample.menucaptions.uploadlevel.no = "return"
+        return { "no" }
+    end
+    sample.questions.uploadlevel = nil
+    sample.menucaptions.uploadlevel.no = nil
+    return { "yes", "no" }
+end
+
+-- Why a download ended without a level: the language file's text of the
+-- error above "return".
+sample.menubuilders.playlevels_get_fail = function()
+    local editor2 = sample.object(sample.menu and sample.menu.editor2)
+    local why = editor2 ~= nil and tostring(editor2.strings[10] or "") or ""
+    -- A download's own word where the upload's would mislead.
+    local key = "networkerror"
+    if langtext("get_" .. why) ~= "" then key = "get_" .. why
+    elseif langtext(why) ~= "" then key = why end
+    sample.questions.playlevels_get_fail = key
+    sample.log("get error", why == "" and "-" or why, langtext(key))
+    return { "return" }
+end
+-- A download's result replaces the menus it came from: "return" there
+-- goes back to the get menu.
+sample.downloadresults = { playlevels_get_fail = true, playlevels_get_success = true }
+local sharing_closemenu = closemenu
+function closemenu(...)
+    if sample.downloadresults[sample.currentmenu()] and #sample.menustack == 1 then
+        return changemenu("playlevels_getmenu")
+    end
+    return sharing_closemenu(...)
+end
+
+-- The levels the player shared or fetched, newest first, as the settings
+-- file keeps them ([sharedlevels]: "count", then "code<n>" and "name<n>").
+sample.historysize = 12
+local function history()
+    local list = {}
+    local count = math.tointeger(tonumber(KS_read("settings", "sharedlevels", "count")) or 0) or 0
+    for i = 1, math.min(count, sample.historysize) do
+        local code = KS_read("settings", "sharedlevels", "code" .. i)
+        if type(code) == "string" and code:match("^[%w%-]+$") ~= nil and #code == 9 then
+            list[#list + 1] = { code = code,
+                                name = tostring(KS_read("settings", "sharedlevels", "name" .. i) or "") }
+        end
+    end
+    return list
+end
+
+function addcodetohistory(code, name, tag)
+    code, name = tostring(code or ""), tostring(name or "")
+    if code:match("^[%w%-]+$") == nil or #code ~= 9 then return end
+    local list = { { code = code, name = name } }
+    for _, entry in ipairs(history()) do
+        if entry.code ~= code and #list < sample.historysize then list[#list + 1] = entry end
+    end
+    KS_store("settings", "sharedlevels", "count", tostring(#list))
+    for i, entry in ipairs(list) do
+        KS_store("settings", "sharedlevels", "code" .. i, entry.code)
+        KS_store("settings", "sharedlevels", "name" .. i, entry.name)
+    end
+    sample.log("history", tostring(tag or ""), code)
+end
+
+-- "Shared levels": a row per level of the history, its code second (the
+-- game puts it into the code entry), captioned with its name and code.
+sample.menubuilders.playlevels_getlist = function()
+    local rows = {}
+    sample.listcaptions = {}
+    for _, entry in ipairs(history()) do
+        local button = "history," .. entry.code
+        rows[#rows + 1] = button
+        local name = entry.name ~= "" and entry.name or entry.code
+        sample.listcaptions[button] = sample.cutcaption(name, 260) .. " (" .. entry.code .. ")"
+        sample.log("sharedlevel", entry.code, sample.listcaptions[button])
+    end
+    sample.log("sharedlevels", #rows)
+    sample.questions.playlevels_getlist = #rows == 0 and "sharedlevels_none" or nil
+    rows[#rows + 1] = "return"
+    return rows
 end
 
 -- A fetched level is kept in the world the code entry chose (the game's
