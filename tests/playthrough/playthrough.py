@@ -402,17 +402,11 @@ LOOKS = {
     "pause menu, cursor on main menu": menu_look("pause", 4),
     "settings, cursor on music": menu_look("settings", 0),
     "settings, cursor on back": menu_look("settings", 13),
-    # The credits' letters rise over the plain ground of the credits.
-    "the credits": [
-        region("the credits' letters rising through the middle", (0, 120, 854, 360), FLOOR,
-               most=0.99),
-        region("the ground above them", (0, 4, 854, 20), FLOOR, least=0.95),
-    ],
-    # The ending's title and flower stand where the script puts them, over
-    # the map's wall and floor there.
+    # The ending's title and flower stand where the script puts them: the
+    # title's words on their plate (192 x 48 round 427,200, inside its rim),
+    # the flower over the map's floor.
     "the ending's title": MAP_FRAME + [
-        region("the ending's title over the walls at 427,200", (415, 188, 439, 212), WALL,
-               most=0.8),
+        words("the ending's title at 427,200", (335, 180, 519, 220), "The end"),
         region("its flower over the floor at 427,300", (415, 288, 439, 312), FLOOR, most=0.8),
     ],
 }
@@ -1151,6 +1145,73 @@ def play(game, run):
     ending(game, run)
 
 
+# The lines of the credits, as a player reads them rising over the plain
+# ground of the credits.
+CREDITS = ["Wuvolo sample", "Made for this project", "Pictures sounds and music generated",
+           "Thank you for playing"]
+
+
+def lettering_bands(picture):
+    """Boxes round each line of caption-white lettering the picture shows
+    whole, top to bottom: the runs of rows where such pixels stand, with
+    the ground six pixels round them."""
+    ox, oy = picture.origin
+    near = bytes(1 if v >= 255 - CAPTION_TOLERANCE else 0 for v in range(256))
+    width = FRAME[0]
+
+    def row_mask(y):
+        """An int whose byte k is 1 where pixel k of the frame row is white."""
+        at = ((y + oy) * picture.width + ox) * 3
+        row = picture.pixels[at:at + width * 3]
+        mask = -1
+        for channel in range(3):
+            mask &= int.from_bytes(row[channel::3].translate(near), "big")
+        return mask
+
+    masks = [row_mask(y) for y in range(FRAME[1])]
+    boxes, y = [], 0
+    while y < FRAME[1]:
+        if not masks[y]:
+            y += 1
+            continue
+        y0, across = y, 0
+        while y < FRAME[1] and masks[y]:
+            across |= masks[y]
+            y += 1
+        if y0 < 7 or y > FRAME[1] - 7:
+            continue
+        lit = across.to_bytes(width, "big")
+        x0, x1 = lit.index(1), width - lit[::-1].index(1)
+        boxes.append((max(x0 - 8, 0), y0 - 6, min(x1 + 8, width), y + 6))
+    return boxes
+
+
+def read_credits(game, step):
+    """Screenshots while the credits roll, until each of their lines has
+    read (readability's check: contrast and OCR) in a box round it where it
+    stood; the step fails with the lines that never did and what was read
+    instead."""
+    unread = list(CREDITS)
+    seen = []
+    end = time.monotonic() + WAIT
+    while unread:
+        picture = game.shot()
+        ox, oy = picture.origin
+        for x0, y0, x1, y1 in lettering_bands(picture):
+            why, read = readability.reading(picture.pixels, picture.width, picture.height,
+                                            (x0 + ox, y0 + oy, x1 + ox, y1 + oy))
+            seen.append(why or "read %r" % read)
+            done = [t for t in unread if why is None and read is not None
+                    and readability.same_words(read, t)]
+            for text in done:
+                unread.remove(text)
+                game.keep(picture, "%s: %s" % (step, text))
+        if unread and (time.monotonic() > end or not game.running()):
+            game.fail(step, "never read: %s; last seen: %s" % (
+                ", ".join('"%s"' % t for t in unread), "; ".join(seen[-4:]) or "no lettering"),
+                picture)
+
+
 def open_slot(game):
     """From the level-pack menu: the main game, the intro question answered
     "no" if the slot asks it, and the map."""
@@ -1265,7 +1326,7 @@ def settings_and_quit(game, run):
         choose(game, "\"credits\" in the main menu", r"^Sample: menu credits$",
                again=AGAIN_LATE)
         game.expect(r"^Sample: credits \S", "the credits' first line")
-        game.wait_look("the credits")
+        read_credits(game, "the credits")
         game.press("Return", "the credits ended", log=r"^Sample: menu main$", again=AGAIN_LATE)
         select(game, "main", "quit", "main menu, cursor on quit")
         choose(game, "\"quit\" in the main menu", done=lambda: not game.running(),

@@ -660,15 +660,24 @@ function resetleveltree() end
 
 -- A credits line: one rising letter object per letter (its frame 0 to 25
 -- for a to z; other characters leave a gap), centred, from below the
--- screen.
+-- screen. A letter grows to its picture's own size, where each pixel of
+-- the sample's letters is three of the screen's, and the letters stand
+-- one of those pixels apart, as the sample's words do: a letter drawn
+-- smaller than its picture loses some of its rows and columns, and its
+-- words no longer read.
+local CREDITS_ADVANCE = 18
+local LETTER_SCALE = 6 -- value F: the size a letter grows to
+
 function creditstext(line, number)
     line = tostring(line or "")
     sample.log("credits", line)
-    local x = 427 - (#line * 14) // 2
+    local x = 427 - ((#line - 1) * CREDITS_ADVANCE) // 2
     for i = 1, #line do
         local c = line:sub(i, i):lower()
         if c >= "a" and c <= "z" then
-            KS_creditsletter(c:byte() - 97, x + (i - 1) * 14, 500, 4, 1, number or 0, "credits")
+            local letter = sample.object(KS_creditsletter(c:byte() - 97,
+                x + (i - 1) * CREDITS_ADVANCE, 500, 4, 1, number or 0, "credits"))
+            if letter ~= nil then letter.values[LETTER_SCALE] = 1 end
         end
     end
 end
