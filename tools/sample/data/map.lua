@@ -241,6 +241,23 @@ function sample.prize_from(file)
     end
 end
 
+-- The counters' icons along the top right: the game keeps each at the
+-- frame's width less its value B times a cell, so B names its place from
+-- the right edge. The icons are drawn round their middles, so at the edge
+-- itself (B 0) half of each would lie outside the picture, and with it the
+-- end of its count; one cell in, they stand whole.
+local COUNTER_ICONS = { Hud_prize = true, Hud_clear = true, Hud_bonus = true }
+local COUNTER_PLACE = 2 -- value B
+
+function sample.place_counters()
+    for _, handle in ipairs(KS_findspecial("") or {}) do
+        local obj = sample.object(handle)
+        if obj ~= nil and COUNTER_ICONS[obj.className] then
+            obj.values[COUNTER_PLACE] = 1
+        end
+    end
+end
+
 -- A prize reached its counter, which the game has read again.
 function prizeget()
     sample.prizes_counted = (sample.prizes_counted or 0) + 1
