@@ -680,6 +680,39 @@ TEST_F(SampleFirstWindow, LeftShiftAndANumberSizeTheWindowFullScreenWasRefused)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// A first start plays the map's intro; once it has run its course level
+// 1's icon shows its number, as a load of the map gives it: the scatter
+// kept its anchors in the icons' values, the number and the label's style
+// among them.
+TEST_F(SampleFirstWindow, AfterTheFirstIntroLevelOnesIconShowsItsNumber)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(' ');
+    FrameObject *ending = last(&frame, TYPE_DATAENDING_253);
+    ASSERT_TRUE(tick_until([&] { return value(ending, E) > 0.0; }, 400)) << "the map's intro";
+    ASSERT_TRUE(tick_until([&] { return value(ending, E) == 0.0; }, 1500))
+        << "the intro runs its course";
+    tick(10);
+    FrameObject *icon = nullptr;
+    each(&frame, TYPE_LEVEL_85, [&](FrameObject *o) {
+        if (alive(o) && string(o, D) == "1level")
+            icon = o;
+    });
+    ASSERT_NE(icon, nullptr);
+    FrameObject *label = nullptr;
+    each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
+        if (alive(o) && value(o, A) == handle(icon))
+            label = o;
+    });
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->flags & VISIBLE);
+    EXPECT_EQ(static_cast<Active *>(label)->get_frame(), 1) << "the number 1";
+    EXPECT_EQ(label->direction, 0) << "the label's one style";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 // A returning player with a save: the main menu starts with "continue", and
 // while the cursor stands on it the box beside it shows the saved world's
 // icon and the sample's text naming the slot.
