@@ -1049,6 +1049,75 @@ TEST_F(SampleGate, TheGateOpensOnceTheTopRowIsWonAndThePlayerWalksThroughIt)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// The fourth puzzle as a player meets it, the top row won and the gate
+// open: a block pushed into the hole fills it, and the filled cell looks
+// filled, apart from the open holes above and below it; undo brings back
+// the hole's picture and the block's.
+class SampleHole : public SampleStory
+{
+protected:
+    const char *slot_items() override { return "1level=3\n2level=3\n3level=3\ngate=1\n"; }
+    // The colours at the middle of cells of the room, read back from the
+    // picture the next tick presents.
+    std::vector<uint32_t> cells(const std::vector<std::pair<int, int>> &at)
+    {
+        FrameObject *topleft = last(&frame, TYPE_GAMETOPLEFT_239);
+        const double s = value(general(), J) * value(last(&frame, TYPE_DATASPRITE_252), C);
+        std::vector<std::pair<int, int>> points;
+        for (auto [column, row] : at)
+            points.push_back({int(frame_x(topleft) + (column + 0.5) * s),
+                              int(frame_y(topleft) + (row + 0.5) * s)});
+        platform_before_swap = present_hook;
+        return draw_frame_and_read(3, nullptr, points);
+    }
+};
+
+TEST_F(SampleHole, ABlockPushedIntoTheHoleFillsItAndUndoBringsBothBack)
+{
+    to_map();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(walk(RIGHT, 1, 0, "13,2"));
+    ASSERT_TRUE(walk(DOWN, 0, 1, "13,5"));
+    ASSERT_TRUE(walk(LEFT, -1, 0, "8,5")) << "the fourth puzzle's icon";
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.levelname()") == "4level"; }, 300));
+    close_title();
+    if (HasFatalFailure())
+        return;
+    tick(60);
+    // The room: the player at 1,2, the block at 3,2, the hole down column 5.
+    const std::vector<std::pair<int, int>> at = {{5, 2}, {5, 1}, {3, 2}, {7, 2}};
+    const std::vector<uint32_t> before = cells(at);
+    ASSERT_TRUE(step(RIGHT, "2,2"));
+    ASSERT_TRUE(step(RIGHT, "3,2")) << "the block pushed to 4,2";
+    ASSERT_TRUE(step(RIGHT, "4,2")) << "the block into the hole";
+    tick(40);
+    const std::vector<uint32_t> filled = cells(at);
+    EXPECT_FALSE(near_color(filled[0], filled[1], 30))
+        << "the filled cell " << color_text(filled[0]) << " and the open hole "
+        << color_text(filled[1]) << " look alike";
+    EXPECT_FALSE(near_color(filled[0], filled[3], 30))
+        << "the filled cell " << color_text(filled[0]) << " and the floor "
+        << color_text(filled[3]) << " look alike";
+    EXPECT_TRUE(near_color(filled[2], filled[3], 30))
+        << "the block's first cell is bare floor: " << color_text(filled[2]);
+    // Undo, three times: the block, then the player, then back at the start.
+    for (int i = 0; i < 3; i++) {
+        const std::string from = player_cell();
+        tap('z');
+        ASSERT_TRUE(tick_until([&] { return player_cell() != from; }, 60)) << "undo " << i;
+        tick(6);
+    }
+    tick(40);
+    const std::vector<uint32_t> undone = cells(at);
+    EXPECT_TRUE(near_color(undone[0], before[0], 30))
+        << "the hole again: " << color_text(undone[0]) << ", was " << color_text(before[0]);
+    EXPECT_TRUE(near_color(undone[2], before[2], 30))
+        << "the block again: " << color_text(undone[2]) << ", was " << color_text(before[2]);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 class SampleEnding : public SampleStory
 {
 protected:
