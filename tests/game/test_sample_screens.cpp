@@ -1051,24 +1051,38 @@ TEST_F(SampleGate, TheGateOpensOnceTheTopRowIsWonAndThePlayerWalksThroughIt)
 
 // The fourth puzzle as a player meets it, the top row won and the gate
 // open: a block pushed into the hole fills it, and the filled cell looks
-// filled, apart from the open holes above and below it; undo brings back
-// the hole's picture and the block's.
+// filled, apart from the floor and the open holes above and below it,
+// which keep their picture; undo brings back the hole's picture and the
+// block's.
 class SampleHole : public SampleStory
 {
 protected:
     const char *slot_items() override { return "1level=3\n2level=3\n3level=3\ngate=1\n"; }
-    // The colours at the middle of cells of the room, read back from the
-    // picture the next tick presents.
+    // The colour of the middle of each cell of the room in the picture the
+    // next tick presents: the colour most of nine points round the middle
+    // show, so a particle drifting over one or two does not change it.
     std::vector<uint32_t> cells(const std::vector<std::pair<int, int>> &at)
     {
         FrameObject *topleft = last(&frame, TYPE_GAMETOPLEFT_239);
         const double s = value(general(), J) * value(last(&frame, TYPE_DATASPRITE_252), C);
         std::vector<std::pair<int, int>> points;
         for (auto [column, row] : at)
-            points.push_back({int(frame_x(topleft) + (column + 0.5) * s),
-                              int(frame_y(topleft) + (row + 0.5) * s)});
+            for (int dy = -8; dy <= 8; dy += 8)
+                for (int dx = -8; dx <= 8; dx += 8)
+                    points.push_back({int(frame_x(topleft) + (column + 0.5) * s) + dx,
+                                      int(frame_y(topleft) + (row + 0.5) * s) + dy});
         platform_before_swap = present_hook;
-        return draw_frame_and_read(3, nullptr, points);
+        const std::vector<uint32_t> read = draw_frame_and_read(3, nullptr, points);
+        std::vector<uint32_t> out;
+        for (size_t c = 0; c < at.size(); c++) {
+            std::map<uint32_t, int> seen;
+            for (size_t k = c * 9; k < c * 9 + 9; k++)
+                seen[read[k]]++;
+            out.push_back(std::max_element(seen.begin(), seen.end(), [](auto &a, auto &b) {
+                              return a.second < b.second;
+                          })->first);
+        }
+        return out;
     }
 };
 
@@ -1102,6 +1116,9 @@ TEST_F(SampleHole, ABlockPushedIntoTheHoleFillsItAndUndoBringsBothBack)
         << color_text(filled[3]) << " look alike";
     EXPECT_TRUE(near_color(filled[2], filled[3], 30))
         << "the block's first cell is bare floor: " << color_text(filled[2]);
+    EXPECT_TRUE(near_color(filled[1], before[1], 30))
+        << "the open hole above keeps its picture: " << color_text(filled[1]) << ", was "
+        << color_text(before[1]);
     // Undo, three times: the block, then the player, then back at the start.
     for (int i = 0; i < 3; i++) {
         const std::string from = player_cell();
