@@ -232,6 +232,15 @@ protected:
                         << name_of(kinds[j]) << " have the same shape";
             }
     }
+    // Inside a menu button's rims: two pixels of its 24 x 24 picture, drawn
+    // as wide as the button is stretched.
+    static readability::Box inside_rims(FrameObject *button)
+    {
+        int b[4];
+        button->get_screen_aabb(b);
+        const int rim = (b[2] - b[0]) * 2 / 24 + 1;
+        return {b[0] + rim, b[1] + 3, b[2] - rim, b[3] - 3};
+    }
     // The main game from the menu and the map walked onto level 1's icon.
     void onto_level_ones_icon()
     {
@@ -459,13 +468,8 @@ TEST_P(SampleNoEnglish, TheCaptionsReadAndOneNoticeAndOneLineSaySo)
              {"start", "Play"}, {"quit", "Quit"}}) {
         FrameObject *b = button(name);
         ASSERT_NE(b, nullptr) << name;
-        // Inside the button's frame, where the caption stands.
-        int box[4];
-        b->get_screen_aabb(box);
-        EXPECT_EQ(readability::check({W, H, v.px.data()},
-                                     {box[0] + 3, box[1] + 3, box[2] - 3, box[3] - 3}, caption),
-                  "")
-            << name;
+        // Inside the button's rims, where the caption stands.
+        EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(b), caption), "") << name;
     }
     // The notice along the top, still there as the menu opens, stands out
     // from the ground (its small letters are past OCR; its text is read
@@ -557,12 +561,7 @@ TEST_F(SamplePictures, TheSettingsFromALevelsPauseShowTheMusicRowWhole)
     ASSERT_NE(music, nullptr);
     int b[4];
     music->get_screen_aabb(b);
-    // Inside the button's rims: two pixels of its 24 x 24 picture, drawn
-    // as wide as the button is stretched.
-    const int rim = (b[2] - b[0]) * 2 / 24 + 1;
-    EXPECT_EQ(readability::check({W, H, v.px.data()},
-                                 {b[0] + rim, b[1] + 3, b[2] - rim, b[3] - 3}, "Music"),
-              "");
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(music), "Music"), "");
     // The button's rim and the slider's knob show where they stand: each
     // differs from the band along the room's top beside the menu, which
     // would stand over them.
