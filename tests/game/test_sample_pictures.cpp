@@ -11,10 +11,12 @@
 #include <stb_image_write.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -229,6 +231,24 @@ protected:
                         << screen << ": " << name_of(kinds[i]) << " and "
                         << name_of(kinds[j]) << " have the same shape";
             }
+    }
+    // Inside a menu button's rims: two pixels of its 24 x 24 picture, drawn
+    // as wide as the button is stretched.
+    static readability::Box inside_rims(FrameObject *button)
+    {
+        int b[4];
+        button->get_screen_aabb(b);
+        const int rim = (b[2] - b[0]) * 2 / 24 + 1;
+        return {b[0] + rim, b[1] + 3, b[2] - rim, b[3] - 3};
+    }
+    // The main game from the menu and the map walked onto level 1's icon.
+    void onto_level_ones_icon()
+    {
+        start_game();
+        if (HasFatalFailure())
+            return;
+        step(RIGHT);
+        step(RIGHT);
     }
     // The unit of a kind the rules remember, by its object.
     FrameObject *unit(const std::string &kind)
@@ -448,13 +468,8 @@ TEST_P(SampleNoEnglish, TheCaptionsReadAndOneNoticeAndOneLineSaySo)
              {"start", "Play"}, {"quit", "Quit"}}) {
         FrameObject *b = button(name);
         ASSERT_NE(b, nullptr) << name;
-        // Inside the button's frame, where the caption stands.
-        int box[4];
-        b->get_screen_aabb(box);
-        EXPECT_EQ(readability::check({W, H, v.px.data()},
-                                     {box[0] + 3, box[1] + 3, box[2] - 3, box[3] - 3}, caption),
-                  "")
-            << name;
+        // Inside the button's rims, where the caption stands.
+        EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(b), caption), "") << name;
     }
     // The notice along the top, still there as the menu opens, stands out
     // from the ground (its small letters are past OCR; its text is read
@@ -467,5 +482,134 @@ TEST_P(SampleNoEnglish, TheCaptionsReadAndOneNoticeAndOneLineSaySo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleNoEnglish, ::testing::Values("removed", "cut"));
+
+// The map's counters along the top right stand whole inside the picture:
+// the prize and clears icons and every digit shown, and the prize count
+// reads where it stands.
+TEST_F(SamplePictures, TheMapsCountersAndTheirIconsStandWholeInsideThePicture)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    tick(30);
+    const View v = shot("map-counters");
+    // Each shown object of the type lies wholly inside the picture; how
+    // many there are.
+    auto whole_inside = [&](int type, const std::function<void(const int *)> &also) {
+        int n = 0;
+        each(&frame, type, [&](FrameObject *o) {
+            if (!alive(o) || !(o->flags & VISIBLE))
+                return;
+            n++;
+            int b[4];
+            o->get_screen_aabb(b);
+            EXPECT_TRUE(b[0] >= 0 && b[1] >= 0 && b[2] <= W && b[3] <= H)
+                << o->get_name() << " at " << b[0] << "," << b[1] << "-" << b[2] << "," << b[3];
+            also(b);
+        });
+        return n;
+    };
+    const auto nothing = [](const int *) {};
+    EXPECT_EQ(whole_inside(TYPE_HUDPRIZE_211, nothing) + whole_inside(TYPE_HUDCLEAR_274, nothing),
+              2)
+        << "the prize and the clears icon";
+    // The prize count's digits and its slash, from the leftmost to the
+    // rightmost: the row of the counter icon.
+    FrameObject *slash = last(&frame, TYPE_HUDPRIZECOUNTSLASH_217);
+    ASSERT_NE(slash, nullptr);
+    int row[4];
+    slash->get_screen_aabb(row);
+    const int digits = whole_inside(TYPE_HUDCOUNTER_285, [&](const int *b) {
+        if (b[1] < row[3] && b[3] > row[1]) {
+            row[0] = std::min(row[0], b[0]);
+            row[2] = std::max(row[2], b[2]);
+        }
+    });
+    EXPECT_EQ(digits, 3) << "0 and 3 of the prizes, 0 of the clears";
+    // Up to the icon; the counter's figures (a zero with a stroke through
+    // it) are the sample's own, which OCR does not know.
+    int icon[4];
+    last(&frame, TYPE_HUDPRIZE_211)->get_screen_aabb(icon);
+    EXPECT_EQ(readability::check({W, H, v.px.data()},
+                                 {row[0], row[1], std::min(row[2], icon[0]), row[3]}, "0/3",
+                                 false),
+              "")
+        << "the prize count";
+}
+
+// The settings opened from a level's pause menu show every row: the
+// first, the music's caption and its slider, stands below the band along
+// the top of the room and reads.
+TEST_F(SamplePictures, TheSettingsFromALevelsPauseShowTheMusicRowWhole)
+{
+    onto_level_ones_icon();
+    if (HasFatalFailure())
+        return;
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 400)) << menu();
+    tick(20);
+    tap(SDLK_ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "pause"; }, 30)) << menu();
+    tick(12);
+    ASSERT_TRUE(cursor_to("settings"));
+    tick(12);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "settings"; }, 60)) << menu();
+    tick(40);
+    const View v = shot("level-settings");
+    FrameObject *music = button("music");
+    ASSERT_NE(music, nullptr);
+    int b[4];
+    music->get_screen_aabb(b);
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(music), "Music"), "");
+    // The button's rim and the slider's knob show where they stand: each
+    // differs from the band along the room's top beside the menu, which
+    // would stand over them.
+    FrameObject *knob = nullptr;
+    each(&frame, TYPE_EDITORSLIDERKNOB_227, [&](FrameObject *o) {
+        int k[4];
+        o->get_screen_aabb(k);
+        if (alive(o) && (o->flags & VISIBLE) && k[1] < b[3] && k[3] > b[1])
+            knob = o;
+    });
+    ASSERT_NE(knob, nullptr) << "the music's slider";
+    int k[4];
+    knob->get_screen_aabb(k);
+    const int beside = (k[1] + k[3]) / 2;
+    for (auto [what, x, y] : std::vector<std::tuple<const char *, int, int>>{
+             {"the button's rim", b[0] + 1, (b[1] + b[3]) / 2},
+             {"the knob's middle", (k[0] + k[2]) / 2, beside}})
+        EXPECT_FALSE(near_color(v.at(x, y), v.at(250, y), 30))
+            << what << " at " << x << "," << y << " is " << color_text(v.at(x, y))
+            << ", the band's " << color_text(v.at(250, y));
+}
+
+// On the map the player stands in front of the level icon it stands on,
+// where it enters that level: hiding the player changes most of the
+// picture there.
+TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
+{
+    onto_level_ones_icon();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(cell(), "4,2") << "on level 1's icon";
+    tick(60);
+    FrameObject *player = unit("player");
+    ASSERT_NE(player, nullptr);
+    const View with = shot("map-player-on-icon");
+    player->set_visible(false);
+    const View without = shot("map-player-hidden");
+    player->set_visible(true);
+    // The middle of the cell: the player's face, the icon's number.
+    int b[4];
+    icon("1level")->get_screen_aabb(b);
+    const int x0 = b[0] + (b[2] - b[0]) / 4, x1 = b[2] - (b[2] - b[0]) / 4;
+    const int y0 = b[1] + (b[3] - b[1]) / 4, y1 = b[3] - (b[3] - b[1]) / 4;
+    int differ = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            differ += !near_color(with.at(x, y), without.at(x, y), 12);
+    EXPECT_GT(differ, (x1 - x0) * (y1 - y0) / 2) << "of " << (x1 - x0) * (y1 - y0);
+}
 
 } // namespace

@@ -680,6 +680,39 @@ TEST_F(SampleFirstWindow, LeftShiftAndANumberSizeTheWindowFullScreenWasRefused)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// A first start plays the map's intro; once it has run its course level
+// 1's icon shows its number, as a load of the map gives it: the scatter
+// kept its anchors in the icons' values, the number and the label's style
+// among them.
+TEST_F(SampleFirstWindow, AfterTheFirstIntroLevelOnesIconShowsItsNumber)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    tap(' ');
+    FrameObject *ending = last(&frame, TYPE_DATAENDING_253);
+    ASSERT_TRUE(tick_until([&] { return value(ending, E) > 0.0; }, 400)) << "the map's intro";
+    ASSERT_TRUE(tick_until([&] { return value(ending, E) == 0.0; }, 1500))
+        << "the intro runs its course";
+    tick(10);
+    FrameObject *icon = nullptr;
+    each(&frame, TYPE_LEVEL_85, [&](FrameObject *o) {
+        if (alive(o) && string(o, D) == "1level")
+            icon = o;
+    });
+    ASSERT_NE(icon, nullptr);
+    FrameObject *label = nullptr;
+    each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
+        if (alive(o) && value(o, A) == handle(icon))
+            label = o;
+    });
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->flags & VISIBLE);
+    EXPECT_EQ(static_cast<Active *>(label)->get_frame(), 1) << "the number 1";
+    EXPECT_EQ(label->direction, 0) << "the label's one style";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 // A returning player with a save: the main menu starts with "continue", and
 // while the cursor stands on it the box beside it shows the saved world's
 // icon and the sample's text naming the slot.
@@ -1013,6 +1046,92 @@ TEST_F(SampleGate, TheGateOpensOnceTheTopRowIsWonAndThePlayerWalksThroughIt)
     ASSERT_NE(needed, nullptr);
     EXPECT_TRUE(tick_until([&] { return value(count, A) == 3.0; }, 400)) << value(count, A);
     EXPECT_EQ(value(needed, A), 3.0) << "the count the gate needs";
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The fourth puzzle as a player meets it, the top row won and the gate
+// open: a block pushed into the hole fills it, and the filled cell looks
+// filled, apart from the floor and the open holes above and below it,
+// which keep their picture; undo brings back the hole's picture and the
+// block's.
+class SampleHole : public SampleStory
+{
+protected:
+    const char *slot_items() override { return "1level=3\n2level=3\n3level=3\ngate=1\n"; }
+    // The colour of the middle of each cell of the room in the picture the
+    // next tick presents: the colour most of nine points round the middle
+    // show, so a particle drifting over one or two does not change it.
+    std::vector<uint32_t> cells(const std::vector<std::pair<int, int>> &at)
+    {
+        FrameObject *topleft = last(&frame, TYPE_GAMETOPLEFT_239);
+        const double s = value(general(), J) * value(last(&frame, TYPE_DATASPRITE_252), C);
+        std::vector<std::pair<int, int>> points;
+        for (auto [column, row] : at)
+            for (int dy = -8; dy <= 8; dy += 8)
+                for (int dx = -8; dx <= 8; dx += 8)
+                    points.push_back({int(frame_x(topleft) + (column + 0.5) * s) + dx,
+                                      int(frame_y(topleft) + (row + 0.5) * s) + dy});
+        platform_before_swap = present_hook;
+        const std::vector<uint32_t> read = draw_frame_and_read(3, nullptr, points);
+        std::vector<uint32_t> out;
+        for (size_t c = 0; c < at.size(); c++) {
+            std::map<uint32_t, int> seen;
+            for (size_t k = c * 9; k < c * 9 + 9; k++)
+                seen[read[k]]++;
+            out.push_back(std::max_element(seen.begin(), seen.end(), [](auto &a, auto &b) {
+                              return a.second < b.second;
+                          })->first);
+        }
+        return out;
+    }
+};
+
+TEST_F(SampleHole, ABlockPushedIntoTheHoleFillsItAndUndoBringsBothBack)
+{
+    to_map();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(walk(RIGHT, 1, 0, "13,2"));
+    ASSERT_TRUE(walk(DOWN, 0, 1, "13,5"));
+    ASSERT_TRUE(walk(LEFT, -1, 0, "8,5")) << "the fourth puzzle's icon";
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return lua_text("sample.levelname()") == "4level"; }, 300));
+    close_title();
+    if (HasFatalFailure())
+        return;
+    tick(60);
+    // The room: the player at 1,2, the block at 3,2, the hole down column 5.
+    const std::vector<std::pair<int, int>> at = {{5, 2}, {5, 1}, {3, 2}, {7, 2}};
+    const std::vector<uint32_t> before = cells(at);
+    ASSERT_TRUE(step(RIGHT, "2,2"));
+    ASSERT_TRUE(step(RIGHT, "3,2")) << "the block pushed to 4,2";
+    ASSERT_TRUE(step(RIGHT, "4,2")) << "the block into the hole";
+    tick(40);
+    const std::vector<uint32_t> filled = cells(at);
+    EXPECT_FALSE(near_color(filled[0], filled[1], 30))
+        << "the filled cell " << color_text(filled[0]) << " and the open hole "
+        << color_text(filled[1]) << " look alike";
+    EXPECT_FALSE(near_color(filled[0], filled[3], 30))
+        << "the filled cell " << color_text(filled[0]) << " and the floor "
+        << color_text(filled[3]) << " look alike";
+    EXPECT_TRUE(near_color(filled[2], filled[3], 30))
+        << "the block's first cell is bare floor: " << color_text(filled[2]);
+    EXPECT_TRUE(near_color(filled[1], before[1], 30))
+        << "the open hole above keeps its picture: " << color_text(filled[1]) << ", was "
+        << color_text(before[1]);
+    // Undo, three times: the block, then the player, then back at the start.
+    for (int i = 0; i < 3; i++) {
+        const std::string from = player_cell();
+        tap('z');
+        ASSERT_TRUE(tick_until([&] { return player_cell() != from; }, 60)) << "undo " << i;
+        tick(6);
+    }
+    tick(40);
+    const std::vector<uint32_t> undone = cells(at);
+    EXPECT_TRUE(near_color(undone[0], before[0], 30))
+        << "the hole again: " << color_text(undone[0]) << ", was " << color_text(before[0]);
+    EXPECT_TRUE(near_color(undone[2], before[2], 30))
+        << "the block again: " << color_text(undone[2]) << ", was " << color_text(before[2]);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

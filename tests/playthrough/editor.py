@@ -229,8 +229,8 @@ def name_below(level, width):
 
 pt.LOOKS.update({
     "the level list at rest": [
-        pt.region("\"New level\"'s lettering at its place", (490, 420, 566, 440), pt.CAPTION,
-                  least=0.13, tolerance=pt.CAPTION_TOLERANCE),
+        # Its small letters are past OCR: their contrast is read.
+        pt.words("\"New level\" at its place", (490, 420, 566, 440), "New level", plain=False),
         pt.region("no button right of it", (580, 416, 854, 444), pt.CAPTION, most=0.0,
                   tolerance=pt.CAPTION_TOLERANCE),
     ],

@@ -99,6 +99,8 @@ WALL = (0x67, 0x6e, 0x93)        # palette 3,0 on the bricks' two shades
 PLAYER = (0xf0, 0xa0, 0x50)      # palette 3,1
 GOAL = (0x8e, 0xd1, 0x86)        # palette 3,2 on the star's two shades
 GATE = (0x35, 0x7a, 0x8e)        # palette 4,2 on the bars
+HOLE = (0x01, 0x05, 0x08)        # palette 6,2 on the hole's dark middle
+FILLED = (0x55, 0x5c, 0x80)      # palette 2,0 on the sunk block in the filled hole
 COVER = (0x39, 0x3f, 0x61)       # the border covers beside a room (GameBordercover)
 TOP_BAR = (0x39, 0x3f, 0x61)     # the band along the top of a room, a cover too
 TITLE_EMBLEM = (0xe6, 0x8d, 0x39)  # the title's emblem, the player large (TitleQpxr)
@@ -130,6 +132,7 @@ def room(columns, rows):
 
 MAP = room(16, 8)     # Worlds/tuvo/106level: x 43, y 48
 LEVEL1 = room(9, 7)   # Worlds/tuvo/1level: x 211, y 72
+LEVEL4 = room(10, 5)  # Worlds/tuvo/4level: x 187, y 120
 
 
 def cell(where, column, row):
@@ -402,17 +405,26 @@ LOOKS = {
     "pause menu, cursor on main menu": menu_look("pause", 4),
     "settings, cursor on music": menu_look("settings", 0),
     "settings, cursor on back": menu_look("settings", 13),
-    # The credits' letters rise over the plain ground of the credits.
-    "the credits": [
-        region("the credits' letters rising through the middle", (0, 120, 854, 360), FLOOR,
-               most=0.99),
-        region("the ground above them", (0, 4, 854, 20), FLOOR, least=0.95),
+    # The fourth puzzle: its block at 3,2, its hole down column 5.
+    "level 4 at its start": [
+        region("the player at 1,2", cell(LEVEL4, 1, 2), PLAYER, least=0.15),
+        region("the open hole at 5,1", cell(LEVEL4, 5, 1), HOLE, least=0.5),
     ],
-    # The ending's title and flower stand where the script puts them, over
-    # the map's wall and floor there.
+    # The block gone into the hole at 5,1: the cell shows the filled hole.
+    "level 4, the hole filled": [
+        region("the filled hole at 5,1", cell(LEVEL4, 5, 1), FILLED, least=0.4),
+        region("no open hole at 5,1", cell(LEVEL4, 5, 1), HOLE, most=0.05),
+        region("the open hole at 5,2 beside it", cell(LEVEL4, 5, 2), HOLE, least=0.5),
+    ],
+    "level 4, the fill undone": [
+        region("the open hole at 5,1 again", cell(LEVEL4, 5, 1), HOLE, least=0.5),
+        region("no filled hole at 5,1", cell(LEVEL4, 5, 1), FILLED, most=0.05),
+    ],
+    # The ending's title and flower stand where the script puts them: the
+    # title's words on their plate (192 x 48 round 427,200, inside its rim),
+    # the flower over the map's floor.
     "the ending's title": MAP_FRAME + [
-        region("the ending's title over the walls at 427,200", (415, 188, 439, 212), WALL,
-               most=0.8),
+        words("the ending's title at 427,200", (335, 180, 519, 220), "The end"),
         region("its flower over the floor at 427,300", (415, 288, 439, 312), FLOOR, most=0.8),
     ],
 }
@@ -1148,7 +1160,75 @@ def play(game, run):
 
     settings_and_quit(game, run)
     third_start(game, run)
+    block_and_hole(game, run)
     ending(game, run)
+
+
+# The lines of the credits, as a player reads them rising over the plain
+# ground of the credits.
+CREDITS = ["Wuvolo sample", "Made for this project", "Pictures sounds and music generated",
+           "Thank you for playing"]
+
+
+def lettering_bands(picture):
+    """Boxes round each line of caption-white lettering the picture shows
+    whole, top to bottom: the runs of rows where such pixels stand, with
+    the ground six pixels round them."""
+    ox, oy = picture.origin
+    near = bytes(1 if v >= 255 - CAPTION_TOLERANCE else 0 for v in range(256))
+    width = FRAME[0]
+
+    def row_mask(y):
+        """An int whose byte k is 1 where pixel k of the frame row is white."""
+        at = ((y + oy) * picture.width + ox) * 3
+        row = picture.pixels[at:at + width * 3]
+        mask = -1
+        for channel in range(3):
+            mask &= int.from_bytes(row[channel::3].translate(near), "big")
+        return mask
+
+    masks = [row_mask(y) for y in range(FRAME[1])]
+    boxes, y = [], 0
+    while y < FRAME[1]:
+        if not masks[y]:
+            y += 1
+            continue
+        y0, across = y, 0
+        while y < FRAME[1] and masks[y]:
+            across |= masks[y]
+            y += 1
+        if y0 < 7 or y > FRAME[1] - 7:
+            continue
+        lit = across.to_bytes(width, "big")
+        x0, x1 = lit.index(1), width - lit[::-1].index(1)
+        boxes.append((max(x0 - 8, 0), y0 - 6, min(x1 + 8, width), y + 6))
+    return boxes
+
+
+def read_credits(game, step):
+    """Screenshots while the credits roll, until each of their lines has
+    read (readability's check: contrast and OCR) in a box round it where it
+    stood; the step fails with the lines that never did and what was read
+    instead."""
+    unread = list(CREDITS)
+    seen = []
+    end = time.monotonic() + WAIT
+    while unread:
+        picture = game.shot()
+        ox, oy = picture.origin
+        for x0, y0, x1, y1 in lettering_bands(picture):
+            why, read = readability.reading(picture.pixels, picture.width, picture.height,
+                                            (x0 + ox, y0 + oy, x1 + ox, y1 + oy))
+            seen.append(why or "read %r" % read)
+            done = [t for t in unread if why is None and read is not None
+                    and readability.same_words(read, t)]
+            for text in done:
+                unread.remove(text)
+                game.keep(picture, "%s: %s" % (step, text))
+        if unread and (time.monotonic() > end or not game.running()):
+            game.fail(step, "never read: %s; last seen: %s" % (
+                ", ".join('"%s"' % t for t in unread), "; ".join(seen[-4:]) or "no lettering"),
+                picture)
 
 
 def open_slot(game):
@@ -1265,7 +1345,7 @@ def settings_and_quit(game, run):
         choose(game, "\"credits\" in the main menu", r"^Sample: menu credits$",
                again=AGAIN_LATE)
         game.expect(r"^Sample: credits \S", "the credits' first line")
-        game.wait_look("the credits")
+        read_credits(game, "the credits")
         game.press("Return", "the credits ended", log=r"^Sample: menu main$", again=AGAIN_LATE)
         select(game, "main", "quit", "main menu, cursor on quit")
         choose(game, "\"quit\" in the main menu", done=lambda: not game.running(),
@@ -1318,35 +1398,98 @@ def third_start(game, run):
 PUZZLES = ["%dlevel" % n for n in range(1, 7)]
 
 
-def win_everything(game):
-    """The current slot's file with every puzzle marked won, as the game
-    writes a win (state 3 in the world's group)."""
+def win_everything(game, puzzles=PUZZLES, more=()):
+    """The current slot's file with the puzzles (every one unless named)
+    marked won, as the game writes a win (state 3 in the world's group),
+    and the items given."""
     path = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo", "0tu.vo")
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     group = lines.index("[tuvo]")
-    lines = [l for i, l in enumerate(lines)
-             if i <= group or l.split("=", 1)[0] not in PUZZLES]
-    lines[group + 1:group + 1] = ["%s=3" % p for p in PUZZLES]
+    items = ["%s=3" % p for p in puzzles] + list(more)
+    keys = {item.split("=", 1)[0] for item in items}
+    lines = [l for i, l in enumerate(lines) if i <= group or l.split("=", 1)[0] not in keys]
+    lines[group + 1:group + 1] = items
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
+
+
+def start_with_progress(game, puzzles, more=()):
+    """The game stopped, its slot given the puzzles won and the items, and
+    started again."""
+    game.stop()
+    win_everything(game, puzzles, more)
+    game.start()
+    game.focus()
+
+
+def continue_to_map(game):
+    """From the intro to the main menu and its "continue": the map's line."""
+    to_main_menu(game)
+    return choose(game, "\"continue\" in the main menu", r"^Sample: level 106level ",
+                  again=AGAIN_LATE)
+
+
+def block_and_hole(game, run):
+    """The game started again with the top row won and the gate open: on
+    the map the player walks through the gate to the fourth puzzle, pushes
+    its block against the room's edge, where it stays, and then into the
+    hole, which it fills; undo brings the hole back."""
+    start_with_progress(game, PUZZLES[:3], ["gate=1"])
+
+    @run.stage("a block fills a hole")
+    def _():
+        if not game.shown:
+            return False, "no window"
+        m = re.search(r"player (\d+),(\d+)$", continue_to_map(game).string)
+        x, y = int(m.group(1)), int(m.group(2))
+        # Along the top path to the gate, through it and along the lower
+        # path to the fourth puzzle's icon.
+        for key, dx, dy, to in [("Right", 1, 0, 13), ("Down", 0, 1, 5), ("Left", -1, 0, 8)]:
+            while (x if dx else y) != to:
+                x, y = x + dx, y + dy
+                turn(game, key, "%d,%d" % (x, y))
+        game.press("Return", "confirm on the fourth puzzle's icon",
+                   log=r"^Sample: level 4level ", again=AGAIN_LATE)
+        game.expect(r"^Sample: menu ingame$", "the level's title gone")
+        game.wait_look("level 4 at its start")
+        for key, cell, kind in [("Down", "1,3", "move"), ("Right", "2,3", "move"),
+                                ("Right", "3,3", "move"), ("Up", "3,2", "push")]:
+            push(game, key, cell, kind)
+        # Up again: the block stands on the room's top row, its edge beyond;
+        # neither moves, so the step after it leaves from the same cell. A
+        # step that moves nothing logs nothing: it is tapped three times, so
+        # that one at least is taken.
+        for _ in range(3):
+            game.tap("Up")
+        push(game, "Left", "2,2", "move")
+        for key, cell, kind in [("Up", "2,1", "move"), ("Right", "3,1", "push"),
+                                ("Right", "4,1", "push")]:
+            push(game, key, cell, kind)
+        game.wait_look("level 4, the hole filled")
+        game.tap_until("z", "undo", r"^Sample: undo 3,1$")
+        game.wait_look("level 4, the fill undone")
+        return True, ""
+
+
+def push(game, key, cell, kind):
+    """One step that moves the player to the cell, a push or a plain move."""
+    step = "a %s %s to %s" % (kind, key, cell)
+    m = game.tap_until(key, step, TURN)
+    if m.string != "Sample: turn %s %s" % (kind, cell):
+        game.fail(step, "the turn logged was \"%s\"" % m.string)
 
 
 def ending(game, run):
     """The game started again with every puzzle won: back on the map the
     ending plays, its title and then its credits over the map."""
-    game.stop()
-    win_everything(game)
-    game.start()
-    game.focus()
+    start_with_progress(game, PUZZLES)
 
     @run.stage("ending")
     def _():
         if not game.shown:
             return False, "no window"
-        to_main_menu(game)
-        choose(game, "\"continue\" in the main menu", r"^Sample: level 106level ",
-               again=AGAIN_LATE)
+        continue_to_map(game)
         game.expect(r"^Sample: ending 1$", "the ending's start")
         game.expect(r"^Sample: ending 3$", "the ending's title")
         game.wait_look("the ending's title")

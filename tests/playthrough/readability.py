@@ -204,32 +204,42 @@ def ocr(text_rows):
         os.remove(path)
 
 
-def readable(rgb, width, height, box, text, plain=True):
-    """None when the text reads in the box, else what keeps it from it."""
+def reading(rgb, width, height, box, plain=True):
+    """(why, read): what keeps any text from reading in the box (None when
+    its contrast holds), and, where it does and the text is plain, what OCR
+    reads there (None without an OCR reader)."""
     x0, y0, x1, y1 = box
     if not (0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height):
-        return "the box (%d,%d)-(%d,%d) is not wholly inside the %d x %d picture" % (
-            x0, y0, x1, y1, width, height)
+        return ("the box (%d,%d)-(%d,%d) is not wholly inside the %d x %d picture" % (
+            x0, y0, x1, y1, width, height)), None
     rows, lum = split(rgb, width, box)
     if rows is None:
-        return "nothing drawn in the box: one colour"
+        return "nothing drawn in the box: one colour", None
     share, letter, ratio, least = measure(rows, lum)
     if share < LEAST_TEXT:
-        return "no text in the box (%.3f of it apart)" % share
+        return "no text in the box (%.3f of it apart)" % share, None
     solid = largest_square(rows)
     if solid * 3 > y1 - y0:
         return ("the text's colour fills a square of %d pixels: it stands on a ground of "
-                "its own colour" % solid)
+                "its own colour" % solid), None
     if ratio < CONTRAST:
-        return "the text's contrast is %.2f:1, wanted %.1f:1" % (ratio, CONTRAST)
+        return "the text's contrast is %.2f:1, wanted %.1f:1" % (ratio, CONTRAST), None
     if least < LEAST_CONTRAST:
-        return "a tenth of what stands behind the text gives %.2f:1, wanted %.1f:1" % (
-            least, LEAST_CONTRAST)
-    if plain:
-        read = ocr([[on and contrast(l, letter) <= OCR_LIKE for on, l in zip(r, lr)]
-                    for r, lr in zip(rows, lum)])
-        if read is None:
-            return "no OCR reader (tesseract) installed"
-        if not same_words(read, text):
-            return "OCR reads %r, not %r" % (read, text)
+        return ("a tenth of what stands behind the text gives %.2f:1, wanted %.1f:1" % (
+            least, LEAST_CONTRAST)), None
+    if not plain:
+        return None, None
+    return None, ocr([[on and contrast(l, letter) <= OCR_LIKE for on, l in zip(r, lr)]
+                      for r, lr in zip(rows, lum)])
+
+
+def readable(rgb, width, height, box, text, plain=True):
+    """None when the text reads in the box, else what keeps it from it."""
+    why, read = reading(rgb, width, height, box, plain)
+    if why is not None or not plain:
+        return why
+    if read is None:
+        return "no OCR reader (tesseract) installed"
+    if not same_words(read, text):
+        return "OCR reads %r, not %r" % (read, text)
     return None

@@ -116,6 +116,8 @@ SIZES = {
     # Words on the screen: wide enough to read.
     "@victorytext": (192, 40, True),
     "EndingTheend_279": (192, 48, True),
+    # The dark plate the ending's title stands on, over walls and floor.
+    "EndingTheendBack_281": (192, 48, True),
     "EndingCredits_286": (400, 96, True),
     # The settings sliders' bar: its knob runs from its left end.
     "EditorSlider_226": (24, 8, False),

@@ -128,6 +128,12 @@ local function ending_begins(stage)
             flower.x, flower.y, flower.visible = 427, 300, true
             flower.strings[2] = "endingflower"
         end
+        -- The title on its dark plate, which keeps it readable over the
+        -- map's walls and floor.
+        local plate = sample.object(KS_create("Ending_theend_back"))
+        if plate ~= nil then
+            plate.x, plate.y, plate.visible = 427, 200, true
+        end
         local title = sample.object(KS_create("Ending_theend"))
         if title ~= nil then
             title.x, title.y, title.visible = 427, 200, true

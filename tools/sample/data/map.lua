@@ -127,9 +127,19 @@ function sample.iconstate(file)
     return 2
 end
 
+-- A level icon's layer value (O) below the player's, so the player stands
+-- in front of the icon it stands on: the icon is where it enters the level.
+local ICON_LAYER = 3
+
+-- Its number and the style of its label (values M and N), which the map's
+-- intro overwrites with the anchors of its scatter, are kept as the load
+-- gives them and put back with its state.
+local ICON_NUMBER, ICON_STYLE = 13, 14
+
 function sample.addicon(handle, obj)
     local icon = { handle = handle, x = obj.values[4], y = obj.values[5],
-                   file = obj.strings[4], epoch = sample.epoch }
+                   file = obj.strings[4], epoch = sample.epoch,
+                   number = obj.values[ICON_NUMBER], style = obj.values[ICON_STYLE] }
     sample.icons[#sample.icons + 1] = icon
     sample.showicon(icon)
 end
@@ -139,6 +149,8 @@ function sample.showicon(icon)
     if obj == nil then return end
     icon.state = sample.iconstate(icon.file)
     obj.values[12] = icon.state
+    obj.values[ICON_NUMBER], obj.values[ICON_STYLE] = icon.number, icon.style
+    obj.values[15] = ICON_LAYER
     obj.visible = icon.state > 0
 end
 
@@ -237,6 +249,23 @@ function sample.prize_from(file)
                 sample.log("prize", file)
             end
             return
+        end
+    end
+end
+
+-- The counters' icons along the top right: the game keeps each at the
+-- frame's width less its value B times a cell, so B names its place from
+-- the right edge. The icons are drawn round their middles, so at the edge
+-- itself (B 0) half of each would lie outside the picture, and with it the
+-- end of its count; one cell in, they stand whole.
+local COUNTER_ICONS = { Hud_prize = true, Hud_clear = true, Hud_bonus = true }
+local COUNTER_PLACE = 2 -- value B
+
+function sample.place_counters()
+    for _, handle in ipairs(KS_findspecial("") or {}) do
+        local obj = sample.object(handle)
+        if obj ~= nil and COUNTER_ICONS[obj.className] then
+            obj.values[COUNTER_PLACE] = 1
         end
     end
 end

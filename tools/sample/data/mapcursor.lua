@@ -110,6 +110,7 @@ function mapcursor_load()
         end
     end
     if sample.onmap() then
+        sample.place_counters()
         sample.showgates()
         if general2 ~= nil and general2.strings[1] ~= "" then sample.prize_from(general2.strings[1]) end
     end

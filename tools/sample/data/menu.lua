@@ -66,6 +66,11 @@ sample.menustack = sample.menustack or {}
 -- The shown menu's buttons, by name.
 sample.buttons = sample.buttons or {}
 
+-- The layer of a menu's buttons and sliders: the second, the cursor's and
+-- the covers' round a room, so that a menu over a level (its pause menu,
+-- its settings) stands in front of the band along the room's top.
+local MENU_LAYER = 2
+
 local function holder(name)
     local handle = sample.menu and sample.menu[name]
     if name == "general2" then handle = sample.objects and sample.objects.general2 end
@@ -104,6 +109,7 @@ local function show_current()
         local obj = not (menu.own ~= nil and menu.own[button]) and
                     sample.object(KS_create("Editor_editorbutton")) or nil
         if obj ~= nil then
+            obj.layer = MENU_LAYER
             obj.x, obj.y = sample.menucell(menu, i)
             -- Home position, where the menu's slide puts it back.
             obj.values[18], obj.values[19] = obj.x, obj.y
@@ -139,6 +145,7 @@ function sample.askquestion(name, menu)
     if key == nil or #menu.rows == 0 then return end
     local obj = sample.object(KS_create("Editor_editorbutton"))
     if obj == nil then return end
+    obj.layer = MENU_LAYER
     local _, y = sample.menucell(menu, 1)
     obj.x, obj.y = 427, y - sample.menustep(menu)
     obj.values[18], obj.values[19] = obj.x, obj.y
@@ -199,8 +206,21 @@ function updatecontrolicons() end
 -- A button as wide as its caption: a click on the caption is a click on
 -- the button, and the cursor, which the game puts left of the button,
 -- stands left of the caption. The picture is 24 pixels wide.
+-- A button is stretched from its 24-pixel picture, whose rims, two of its
+-- pixels, stretch with it: the 20 pixels between them hold the caption
+-- and four pixels on each side. In a menu of columns a button stays
+-- narrower than the space between two columns (220 pixels), the cursor's
+-- room left of the next column's caption clear.
+local BUTTON_PICTURE, BUTTON_INSIDE, CAPTION_MARGIN = 24, 20, 8
+local COLUMN_ROOM = 180
+
 function sample.fitcaption(obj)
-    obj.scaleX = math.max(1, (sample.captionwidth(obj) + 8) / 24)
+    local scale = (sample.captionwidth(obj) + CAPTION_MARGIN) / BUTTON_INSIDE
+    local menu = sample.menus[obj.strings[2] or ""]
+    if menu ~= nil and (menu.columns or 1) > 1 then
+        scale = math.min(scale, COLUMN_ROOM / BUTTON_PICTURE)
+    end
+    obj.scaleX = math.max(1, scale)
 end
 
 -- The drawn width of a button's caption, at the size the game draws it.
@@ -519,8 +539,9 @@ function sample.makeslider(button, name, menu)
     local handle = KS_create("Editor_slider")
     local bar = sample.object(handle)
     if bar == nil then return end
-    -- Right of the caption.
-    bar.x, bar.y = button.x + sample.captionwidth(button) // 2 + 12, button.y - 4
+    bar.layer = MENU_LAYER
+    -- Right of the button.
+    bar.x, bar.y = button.x + math.floor(button.scaleX * BUTTON_PICTURE / 2) + 6, button.y - 4
     bar.values[18], bar.values[19] = bar.x, bar.y
     bar.scaleX = sample.sliderlength
     bar.strings[1] = name
@@ -530,6 +551,7 @@ function sample.makeslider(button, name, menu)
     bar.visible = true
     local knob = sample.object(KS_create("Editor_sliderknob"))
     if knob ~= nil then
+        knob.layer = MENU_LAYER
         knob.x, knob.y = bar.x, bar.y
         knob.values[2] = handle
         knob.strings[1] = ""
@@ -678,15 +700,24 @@ function resetleveltree() end
 
 -- A credits line: one rising letter object per letter (its frame 0 to 25
 -- for a to z; other characters leave a gap), centred, from below the
--- screen.
+-- screen. A letter grows to its picture's own size, where each pixel of
+-- the sample's letters is three of the screen's, and the letters stand
+-- one of those pixels apart, as the sample's words do: a letter drawn
+-- smaller than its picture loses some of its rows and columns, and its
+-- words no longer read.
+local CREDITS_ADVANCE = 18
+local LETTER_SCALE = 6 -- value F: the size a letter grows to
+
 function creditstext(line, number)
     line = tostring(line or "")
     sample.log("credits", line)
-    local x = 427 - (#line * 14) // 2
+    local x = 427 - ((#line - 1) * CREDITS_ADVANCE) // 2
     for i = 1, #line do
         local c = line:sub(i, i):lower()
         if c >= "a" and c <= "z" then
-            KS_creditsletter(c:byte() - 97, x + (i - 1) * 14, 500, 4, 1, number or 0, "credits")
+            local letter = sample.object(KS_creditsletter(c:byte() - 97,
+                x + (i - 1) * CREDITS_ADVANCE, 500, 4, 1, number or 0, "credits"))
+            if letter ~= nil then letter.values[LETTER_SCALE] = 1 end
         end
     end
 end

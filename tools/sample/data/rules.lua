@@ -89,16 +89,18 @@ function sample.won()
     return player ~= nil and sample.unit_at(player.x, player.y, "goal") ~= nil
 end
 
--- Shows a unit as its kind: a sunk block is hidden, a filled hole is floor.
+-- Shows a unit as its kind. A block sunk into a hole stands in it, in the
+-- filled hole's colour, and the hole it filled is hidden beneath it: a
+-- sprite loaded for one unit is its type's, so the holes keep the hole's
+-- picture for those still open.
 function sample.show(unit)
     local obj = sample.object(unit.handle)
     if obj == nil then return end
     if unit.kind == "sunk" then
-        obj.visible = false
-    elseif unit.kind == "filled" then
         obj.visible = true
-        KS_loadsprite(unit.handle, sample_filled.sprite, 0, false)
         KS_setcolour(unit.handle, sample_filled.colour[1], sample_filled.colour[2])
+    elseif unit.kind == "filled" then
+        obj.visible = false
     else
         local tile = sample.tile_of_kind(unit.kind)
         obj.visible = true
