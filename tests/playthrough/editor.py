@@ -265,13 +265,13 @@ pt.LOOKS.update({
     "the theme question's answer": [
         pt.region("the caption", (384, 230, 468, 249), pt.CAPTION, least=0.05,
                   tolerance=pt.CAPTION_TOLERANCE),
-        pt.region("the button's rim left of it", (376, 230, 380, 249), BUTTON_RIM, least=0.5),
-        pt.region("the button's rim right of it", (474, 230, 478, 249), BUTTON_RIM, least=0.5),
-        pt.region("no lettering beyond the button", (300, 226, 375, 252), pt.CAPTION, most=0.0,
+        pt.region("the button's rim left of it", (367, 230, 375, 249), BUTTON_RIM, least=0.5),
+        pt.region("the button's rim right of it", (478, 230, 486, 249), BUTTON_RIM, least=0.5),
+        pt.region("no lettering beyond the button", (300, 226, 365, 252), pt.CAPTION, most=0.0,
                   tolerance=pt.CAPTION_TOLERANCE),
-        pt.region("no lettering beyond the button", (479, 226, 560, 252), pt.CAPTION, most=0.0,
+        pt.region("no lettering beyond the button", (488, 226, 560, 252), pt.CAPTION, most=0.0,
                   tolerance=pt.CAPTION_TOLERANCE),
-        pt.region("no cursor over it", (376, 226, 478, 252), pt.CURSOR, most=0.0),
+        pt.region("no cursor over it", (366, 226, 488, 252), pt.CURSOR, most=0.0),
     ],
     # The level settings' palette chooser: a row per palette of the game's
     # folder, each named, standing out from its button. (OCR misreads the

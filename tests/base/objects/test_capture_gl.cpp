@@ -99,6 +99,16 @@ protected:
     {
         return draw_frame_and_read(mode, nullptr, at);
     }
+    // The thumbnail of one rectangle of the frame, written and read back.
+    Png capture_rectangle(int x, int y, int w, int h, const std::string &name)
+    {
+        CaptureObject::set_origin(x, y);
+        CaptureObject::set_size(w, h);
+        CaptureObject::set_filename(name);
+        CaptureObject::capture_frame();
+        draw(2);
+        return read_png(name);
+    }
 };
 
 TEST_F(Capture, WritesAnRgbaThumbnailOfTheFrame)
@@ -176,12 +186,7 @@ TEST_F(Capture, TheRectangleCropsTheBorderBeforeScaling)
     scene();
     // As the game sets it: origin (1.5 t, t), size (854 - 3 t, 480 - 2 t).
     const int t = 40;
-    CaptureObject::set_origin(3 * t / 2, t);
-    CaptureObject::set_size(854 - 3 * t, 480 - 2 * t);
-    CaptureObject::set_filename("crop.png");
-    CaptureObject::capture_frame();
-    draw(2);
-    Png png = read_png("crop.png");
+    Png png = capture_rectangle(3 * t / 2, t, 854 - 3 * t, 480 - 2 * t, "crop.png");
     ASSERT_EQ(png.width, 216);
     ASSERT_EQ(png.height, 112);
     int border = 0;
@@ -212,12 +217,7 @@ TEST_F(Capture, AnOffCentreRectangleIsTakenWhereItStands)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.y);
-        CaptureObject::set_origin(c.x, c.y);
-        CaptureObject::set_size(c.w, c.h);
-        CaptureObject::set_filename("band.png");
-        CaptureObject::capture_frame();
-        draw(2);
-        Png png = read_png("band.png");
+        Png png = capture_rectangle(c.x, c.y, c.w, c.h, "band.png");
         ASSERT_EQ(png.width, 216);
         ASSERT_EQ(png.height, 112);
         EXPECT_EQ(png.at(1, 1), c.top_left) << color_text(png.at(1, 1));
