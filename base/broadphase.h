@@ -68,24 +68,7 @@ public:
 
     template <class Callback> bool query(int *box, Callback &callback)
     {
-        update_dirty();
-        query_id++;
-        int r[4];
-        get_range(box[0] / 256, box[1] / 256, box[2] / 256, box[3] / 256, r);
-        for (int cy = r[1]; cy < r[3]; cy++) {
-            for (int cx = r[0]; cx < r[2]; cx++) {
-                GridCell &cell = cells[cx + cy * width];
-                for (int32_t index : cell.items) {
-                    GridItem &item = store[index];
-                    if (item.query_id == query_id)
-                        continue;
-                    item.query_id = query_id;
-                    if (!callback.on_callback(item.data))
-                        return false;
-                }
-            }
-        }
-        return true;
+        return query_box<false>(box, callback);
     }
 
     // query, for a callback that reads more of each item's data than the
@@ -96,33 +79,7 @@ public:
     // items in the same order as query.
     template <class Callback> bool query_ahead(int *box, Callback &callback)
     {
-        constexpr std::size_t ITEM = 32, DATA = 20, NEAR = 10;
-        update_dirty();
-        query_id++;
-        int r[4];
-        get_range(box[0] / 256, box[1] / 256, box[2] / 256, box[3] / 256, r);
-        for (int cy = r[1]; cy < r[3]; cy++) {
-            for (int cx = r[0]; cx < r[2]; cx++) {
-                GridCell &cell = cells[cx + cy * width];
-                const int32_t *items = cell.items.data();
-                const std::size_t n = cell.items.size();
-                for (std::size_t k = 0; k < n; k++) {
-                    if (k + ITEM < n)
-                        __builtin_prefetch(&store[items[k + ITEM]]);
-                    if (k + DATA < n)
-                        callback.ask(store[items[k + DATA]].data, false);
-                    if (k + NEAR < n)
-                        callback.ask(store[items[k + NEAR]].data, true);
-                    GridItem &item = store[items[k]];
-                    if (item.query_id == query_id)
-                        continue;
-                    item.query_id = query_id;
-                    if (!callback.on_callback(item.data))
-                        return false;
-                }
-            }
-        }
-        return true;
+        return query_box<true>(box, callback);
     }
 
     template <class Callback> bool query_static(int *box, Callback &callback)
@@ -144,6 +101,38 @@ public:
     }
 
 private:
+    template <bool AHEAD, class Callback> bool query_box(int *box, Callback &callback)
+    {
+        constexpr std::size_t ITEM = 32, DATA = 20, NEAR = 10;
+        update_dirty();
+        query_id++;
+        int r[4];
+        get_range(box[0] / 256, box[1] / 256, box[2] / 256, box[3] / 256, r);
+        for (int cy = r[1]; cy < r[3]; cy++) {
+            for (int cx = r[0]; cx < r[2]; cx++) {
+                GridCell &cell = cells[cx + cy * width];
+                const int32_t *items = cell.items.data();
+                const std::size_t n = cell.items.size();
+                for (std::size_t k = 0; k < n; k++) {
+                    if constexpr (AHEAD) {
+                        if (k + ITEM < n)
+                            __builtin_prefetch(&store[items[k + ITEM]]);
+                        if (k + DATA < n)
+                            callback.ask(store[items[k + DATA]].data, false);
+                        if (k + NEAR < n)
+                            callback.ask(store[items[k + NEAR]].data, true);
+                    }
+                    GridItem &item = store[items[k]];
+                    if (item.query_id == query_id)
+                        continue;
+                    item.query_id = query_id;
+                    if (!callback.on_callback(item.data))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
     template <class Callback> bool query_static_range(const int r[4], Callback &callback)
     {
         for (int cy = r[1]; cy < r[3]; cy++) {
