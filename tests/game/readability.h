@@ -23,7 +23,8 @@
 // holds a solid square of a third of the box's height is that ground, and
 // the text does not read. OCR reads the same split, less the pixels of the
 // text's cluster not near the letters' own luminance, black on white, four
-// times as large, as one line; letters and digits are compared, case and
+// times as large, as one line (where that reads another text, the whole
+// cluster once more: small letters keep their strokes only in it); letters and digits are compared, case and
 // accents aside, and a closing "!" read as a stroke letter does not count.
 #ifndef WUVOLO_READABILITY_H
 #define WUVOLO_READABILITY_H
@@ -327,7 +328,10 @@ inline std::string check(const Picture &p, Box b, const std::string &text, bool 
             strokes.text[i] = s.text[i] && contrast(s.lum[i], letter) <= OCR_LIKE;
         if (!ocr(strokes, read))
             return "the OCR reader (tesseract) could not be run";
-        if (!same_words(read, text))
+        // Small letters drawn a pixel wide lose their antialiased strokes to
+        // the cut by luminance: their whole cluster is read once more.
+        std::string again;
+        if (!same_words(read, text) && !(ocr(s, again) && same_words(again, text)))
             return "OCR reads \"" + read + "\", not \"" + text + "\"";
     }
     return "";

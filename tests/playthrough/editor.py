@@ -179,6 +179,38 @@ def marks_look(chosen):
 BADGE_AT = (11, 10)
 
 
+# A resting pointer's tooltip: the game stretches its strip over the text's
+# width, its left end 6 pixels right of the pointer (or pushed left by the
+# frame's right edge) and its top 25 pixels above it.
+TIP_STRIP = (20, 22, 34)
+TIPS = [("the rectangle tool", SIDEBAR["tool_rectangle"], "Rectangle"),
+        ("the eraser", SIDEBAR["tool_erase"], "Eraser"),
+        ("save", SAVE, "Save the level"),
+        ("test", TEST, "Test the level"),
+        ("the block brush", BRUSHES["block"], "Block")]
+
+
+def tip_box(picture, at):
+    """The box of the strip's row of text above the pointer at, found by the
+    strip's colour along its top line; None where no strip stands."""
+    top = at[1] - 25
+    runs, start = [], None
+    for x in range(0, pt.FRAME[0] + 1):
+        on = x < pt.FRAME[0] and picture.share((x, top, x + 1, top + 2), TIP_STRIP, 3) == 1.0
+        if on and start is None:
+            start = x
+        elif not on and start is not None:
+            runs.append((start, x))
+            start = None
+    # The strip's run: the longest one that reaches past the pointer or
+    # stands right of it.
+    runs = [r for r in runs if r[1] - r[0] >= 12 and r[1] > at[0] - 120]
+    if not runs:
+        return None
+    x0, x1 = max(runs, key=lambda r: r[1] - r[0])
+    return (x0, top, x1, top + 18)
+
+
 def light_mask(picture, centre):
     ox, oy = picture.origin
     x, y = centre
@@ -530,6 +562,25 @@ def make_level(game, run, made):
         # Back to the wall in hand: the select and erase tools let go of it.
         wait_click(game, BRUSHES["wall"], "the wall brush", r"^Sample: brush wall$")
         return True, ", ".join(TOOLS)
+
+    @run.stage("the buttons' tooltips read where they show")
+    def _():
+        gx, gy = game.geometry[0], game.geometry[1]
+        for name, at, text in TIPS:
+            game.xdo("mousemove", str(gx + at[0]), str(gy + at[1]))
+            end = time.monotonic() + pt.WAIT
+            while True:
+                picture = game.shot()
+                box = tip_box(picture, at)
+                why = "no strip above the pointer" if box is None else \
+                    picture.readable(box, text)
+                if why is None:
+                    game.keep(picture, "the tooltip of %s" % name)
+                    break
+                if time.monotonic() > end or not game.running():
+                    game.fail("the tooltip of %s" % name, "\"%s\": %s" % (text, why), picture)
+        game.rest_pointer()
+        return True, ", ".join(text for _, _, text in TIPS)
 
     @run.stage("five units taken from the palette and placed")
     def _():

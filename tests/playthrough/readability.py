@@ -32,7 +32,8 @@ height is no word but that ground, and the text does not read.
 
 OCR reads the same split, less the pixels of the text's cluster that are
 not near the letters' own luminance: text black on white, four times as
-large, one line. Letters and digits are compared, case and accents aside (OCR drops
+large, one line; where that reads another text, the whole cluster once
+more (small letters a pixel wide keep their strokes only in it). Letters and digits are compared, case and accents aside (OCR drops
 or guesses them), and "!" read as "l" or "1" at the end does not count.
 """
 
@@ -204,10 +205,11 @@ def ocr(text_rows):
         os.remove(path)
 
 
-def reading(rgb, width, height, box, plain=True):
+def reading(rgb, width, height, box, plain=True, strokes=True):
     """(why, read): what keeps any text from reading in the box (None when
     its contrast holds), and, where it does and the text is plain, what OCR
-    reads there (None without an OCR reader)."""
+    reads there (None without an OCR reader): of the letters' strokes alone,
+    or of the text's whole cluster when strokes is false."""
     x0, y0, x1, y1 = box
     if not (0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height):
         return ("the box (%d,%d)-(%d,%d) is not wholly inside the %d x %d picture" % (
@@ -229,8 +231,8 @@ def reading(rgb, width, height, box, plain=True):
             least, LEAST_CONTRAST)), None
     if not plain:
         return None, None
-    return None, ocr([[on and contrast(l, letter) <= OCR_LIKE for on, l in zip(r, lr)]
-                      for r, lr in zip(rows, lum)])
+    return None, ocr([[on and (not strokes or contrast(l, letter) <= OCR_LIKE)
+                       for on, l in zip(r, lr)] for r, lr in zip(rows, lum)])
 
 
 def readable(rgb, width, height, box, text, plain=True):
@@ -240,6 +242,11 @@ def readable(rgb, width, height, box, text, plain=True):
         return why
     if read is None:
         return "no OCR reader (tesseract) installed"
-    if not same_words(read, text):
-        return "OCR reads %r, not %r" % (read, text)
-    return None
+    if same_words(read, text):
+        return None
+    # Small letters drawn a pixel wide lose their antialiased strokes to the
+    # cut by luminance: their whole cluster is read once more.
+    again = reading(rgb, width, height, box, plain, strokes=False)[1]
+    if again is not None and same_words(again, text):
+        return None
+    return "OCR reads %r (%r in the whole cluster), not %r" % (read, again, text)
