@@ -184,6 +184,17 @@ class Paths:
         return (data.get("general", "firstlevel", fallback=None),
                 data.get("general", "start", fallback=None))
 
+    def marks_read(self, want):
+        """The world's marks once its data file reads them as wanted, or as
+        it reads when the wait ends: the tick's writes replace the file a
+        moment after its "Saving" line."""
+        end = time.monotonic() + pt.WAIT
+        while True:
+            marks = self.world_marks()
+            if marks == want or time.monotonic() > end:
+                return marks
+            time.sleep(pt.POLL)
+
     def name_of(self, level):
         return ed.read_level_data(self.world(level + ".ld")).get("general", "name",
                                                                  fallback=None)
@@ -534,7 +545,7 @@ def rows(p, run):
             ed.wait_click(a, ed.level_button(p.level), "%s marked" % p.level,
                           r"^Editor: world %s %s %s$" % (WORLD, key, p.level))
             a.expect(r"^Saving: .*/world_data\.txt$", "the world's data saved")
-        marks = p.world_marks()
+        marks = p.marks_read((p.level, p.level))
         if marks != (p.level, p.level):
             return False, "the world's marks read %s before the delete" % (marks,)
         ed.wait_click(a, ed.level_button(p.level), "%s in the level list" % p.level,
@@ -545,9 +556,9 @@ def rows(p, run):
         yes(a, "deleteconfirm", r"^Editor: deleted level %s\\%s$" % (WORLD, p.level))
         p.said(a, "editor_deleted", "the delete told")
         a.expect(r"^Saving: .*/world_data\.txt$", "the world's data saved")
+        marks = p.marks_read(("", ""))
         after = p.files()
         wrong = p.whole()
-        marks = p.world_marks()
         if marks != ("", ""):
             wrong.append("the world's first level and start map read %s" % (marks,))
         # The world opens and plays still: the level now in the deleted
