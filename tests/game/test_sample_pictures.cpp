@@ -612,4 +612,79 @@ TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
     EXPECT_GT(differ, (x1 - x0) * (y1 - y0) / 2) << "of " << (x1 - x0) * (y1 - y0);
 }
 
+// Every menu the sample builds, in each of its languages: each button's
+// caption fits between its rims with 3 pixels to spare on either side (the
+// sample leaves 4, the pixel grid takes one), every button
+// stands whole inside the picture, and no two buttons meet. A menu is
+// opened as the game's events open it, through the scripts' changemenu.
+class SampleMenuLayout : public SamplePictures, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    std::string earlier_settings() const override
+    {
+        return std::string("grid=0\nlang=") + GetParam() + "\n";
+    }
+};
+
+TEST_P(SampleMenuLayout, EveryCaptionFitsItsButtonAndNoButtonsMeet)
+{
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    scripts.run("local names = {} for name, m in pairs(sample.menus) do "
+                "if not m.own_cursor then names[#names + 1] = name end end "
+                "table.sort(names) return table.concat(names, ' ')");
+    std::istringstream names(LuaObject::get_str_return(1));
+    int menus = 0;
+    for (std::string name; names >> name;) {
+        SCOPED_TRACE(name);
+        scripts.run("changemenu('" + name + "')");
+        tick(40);
+        struct Shown
+        {
+            std::string name, caption;
+            int box[4];
+        };
+        std::vector<Shown> shown;
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
+            if (!alive(o) || !(o->flags & VISIBLE) || string(o, B) != name)
+                return;
+            Shown b{string(o, A), string(o, E), {}};
+            o->get_screen_aabb(b.box);
+            shown.push_back(b);
+        });
+        menus += !shown.empty();
+        for (size_t i = 0; i < shown.size(); i++) {
+            const Shown &b = shown[i];
+            scripts.run("return KS_gettextwidth([==[" + b.caption + "]==], 16)");
+            const double text = LuaObject::get_float_return(1);
+            const int width = b.box[2] - b.box[0];
+            if (b.name.empty()) {
+                // A question: its caption alone, centred where it stands.
+                const double middle = (b.box[0] + b.box[2]) / 2.0;
+                EXPECT_TRUE(middle - text / 2 >= 0 && middle + text / 2 <= W)
+                    << "\"" << b.caption << "\" is " << text << " px about x " << middle;
+                continue;
+            }
+            // The picture's rims are 2 of its 24 pixels, stretched with it.
+            const double rim = width * 2 / 24.0;
+            EXPECT_LE(text + 2 * (rim + 3), width + 0.5)
+                << "\"" << b.caption << "\" (" << b.name << ") is " << text
+                << " px on a button of " << width;
+            EXPECT_TRUE(b.box[0] >= 0 && b.box[1] >= 0 && b.box[2] <= W && b.box[3] <= H)
+                << b.name << " at " << b.box[0] << "," << b.box[1] << "-" << b.box[2] << ","
+                << b.box[3];
+            for (size_t j = i + 1; j < shown.size(); j++) {
+                const Shown &c = shown[j];
+                EXPECT_FALSE(b.box[0] < c.box[2] && c.box[0] < b.box[2] && b.box[1] < c.box[3] &&
+                             c.box[1] < b.box[3])
+                    << b.name << " and " << c.name << " meet";
+            }
+        }
+    }
+    EXPECT_GT(menus, 20) << "menus with buttons walked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleMenuLayout, ::testing::Values("en", "de"));
+
 } // namespace
