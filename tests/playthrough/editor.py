@@ -211,6 +211,39 @@ def tip_box(picture, at):
     return (x0, top, x1, top + 18)
 
 
+# The hotbar's ten slots along the top of the canvas (150 + 36 * slot, 24;
+# editor_objectlist_func.lua), none gone from its place, over whatever the
+# level lays under the row: each slot's rim shows round it, and its middle
+# shows the unit the slot holds, as the log's last "hotbar" line of the slot
+# names it since another level opened, or the slot's own fill, not the canvas's
+# ground. (A level opens with the slots its own units fill, each logged; the
+# others stay empty unlogged.)
+def hotbar_in_row(game):
+    held, level = {}, None
+    for line in game.lines:
+        m = re.match(r"^Sample: hotbar (\d) (\S+)$", line)
+        if m:
+            held[int(m.group(1))] = m.group(2)
+        elif re.match(r"^Sample: editor \S+ \d+level$", line) and line != level:
+            held, level = {}, line
+    look = []
+    for slot in range(10):
+        x = 150 + 36 * slot
+        kind = held.get(slot, "-")
+        look.append(pt.region("hotbar slot %d's rim" % slot, (x - 12, 12, x + 12, 36),
+                              PANEL_RIM, least=0.05))
+        if kind in COLOURS:
+            # The slot's picture is drawn a little translucent over the
+            # slot's dark fill.
+            look.append(pt.region("hotbar slot %d's %s" % (slot, kind), (x - 8, 16, x + 8, 32),
+                                  COLOURS[kind][0], least=0.1, tolerance=45))
+        else:
+            look.append(pt.region("hotbar slot %d's fill" % slot, (x - 6, 18, x + 6, 30),
+                                  pt.GROUND, most=0.1, tolerance=8))
+    pt.LOOKS["the hotbar in its row"] = look
+    return game.wait_look("the hotbar in its row")
+
+
 def light_mask(picture, centre):
     ox, oy = picture.origin
     x, y = centre
@@ -274,18 +307,6 @@ pt.LOOKS.update({
         pt.region("no lettering", (300, 120, 554, 160), pt.CAPTION, most=0.0,
                   tolerance=pt.CAPTION_TOLERANCE),
     ],
-    # The hotbar's ten slots along the top of the canvas (150 + 36 * slot,
-    # 24; editor_objectlist_func.lua), none gone from its place: each
-    # slot's middle is its own fill, not the canvas's ground, and its rim
-    # shows round it (where the slot's picture leaves it), over whatever
-    # the level lays under the row.
-    "the hotbar in its row": [
-        pt.region("hotbar slot %d's fill" % slot, (150 + 36 * slot - 6, 18, 150 + 36 * slot + 6, 30),
-                  pt.GROUND, most=0.1, tolerance=8)
-        for slot in range(10)] + [
-        pt.region("hotbar slot %d's rim" % slot, (150 + 36 * slot - 12, 12, 150 + 36 * slot + 12, 36),
-                  PANEL_RIM, least=0.05)
-        for slot in range(10)],
     # The layer buttons "l1" to "l3" right of it, each in its frame.
     "the layer buttons framed": [
         pt.region("\"l%d\"'s frame" % (i + 1), (520 + 90 * i - 12, 10, 520 + 90 * i + 12, 34),
@@ -645,7 +666,7 @@ def make_level(game, run, made):
         game.rest_pointer()
         told(game, "Level saved")
         # After the palette's slides and the level settings'.
-        game.wait_look("the hotbar in its row")
+        hotbar_in_row(game)
         game.wait_look("four units after the undo")
         # The thumbnail is written from a frame drawn after the save.
         path = level_files(game, made["level"])[0][:-len(".ld")] + ".png"
@@ -735,7 +756,7 @@ def reopen(game, run, made):
         wait_click(game, level_button("1level"), "the first draft in the level list",
                    r"^Sample: editor %s 1level$" % WORLD)
         game.rest_pointer()
-        game.wait_look("the hotbar in its row")
+        hotbar_in_row(game)
         game.wait_look("the layer buttons framed")
         return True, ""
 

@@ -90,18 +90,26 @@ local function make_hotbar()
             button.values[4], button.values[5] = -1, -1
             button.strings[1], button.strings[2] = "", ""
             button.visible, thumb.visible = true, false
+            -- The unit's 24-pixel picture at three quarters, inside the
+            -- slot's rim.
+            thumb.scaleX, thumb.scaleY = 0.75, 0.75
             sample.hotbar[#sample.hotbar + 1] = handle
             sample.hotbarthumbs[#sample.hotbarthumbs + 1] = thumb
         end
     end
 end
 
--- The slot's picture takes its unit's colour; an empty slot shows none.
+-- The slot's picture is its unit's first picture, in the unit's colour,
+-- in the frame of the thumbnails' picture that belongs to the slot; an
+-- empty slot shows none.
 function hotbar_updatethumbnail(target, handle, slot)
     local thumb = sample.object(handle)
     if thumb == nil then return end
     local _, tile = unit_tile(target)
-    if tile ~= nil then KS_setcolour(handle, tile.colour[1], tile.colour[2]) end
+    if tile ~= nil then
+        KS_thumbnail_loadimage(handle, 0, slot, "Data/Sprites/" .. tile.sprite .. "_1.png")
+        KS_setcolour(handle, tile.colour[1], tile.colour[2])
+    end
     thumb.visible = tile ~= nil
     sample.log("hotbar", slot, target ~= "" and target or "-")
 end
