@@ -926,18 +926,20 @@ def cursor_at(game, menu):
 
 
 def step_to(game, menu, button, key="Down"):
-    """The cursor to the button: the key held until the log says the cursor
-    moved, as often as it takes. A key pressed before the menu said where
-    its cursor starts could be taken before that place or after it, so the
-    first place is waited for."""
+    """The cursor to the button: the key tapped until the log says the
+    cursor moved, as often as it takes. A tap, timed by xdotool, is up again
+    long before the game's key repeat would take the cursor a row further
+    (a key held until the log answers may be let go late on a busy machine).
+    A key pressed before the menu said where its cursor starts could be
+    taken before that place or after it, so the first place is waited for."""
     end = time.monotonic() + AGAIN
     while cursor_at(game, menu) is None and time.monotonic() < end and game.running():
         time.sleep(POLL)
     for _ in range(30):
         if cursor_at(game, menu) == button:
             return
-        game.press(key, "the cursor to \"%s\" in %s" % (button, menu),
-                   log=r"^Sample: cursor %s \S*$" % re.escape(menu))
+        game.tap_until(key, "the cursor to \"%s\" in %s" % (button, menu),
+                       r"^Sample: cursor %s \S*$" % re.escape(menu))
     game.fail("the cursor to \"%s\" in %s" % (button, menu), "it never got there")
 
 
