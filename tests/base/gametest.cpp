@@ -122,6 +122,20 @@ void HeldGame::start()
     started = true;
 }
 
+bool HeldGame::start_focused(const std::function<void()> &prepare)
+{
+    const auto boot = [&] {
+        if (prepare)
+            prepare();
+        start();
+    };
+    boot();
+    return focus_game_window_or_start_again([&] {
+        stop();
+        boot();
+    });
+}
+
 bool HeldGame::tick()
 {
     LuaObject::start_gc();
@@ -137,6 +151,7 @@ void HeldGame::stop()
     started = false;
     LuaObject::start_gc();
     GameManager::exit_sequence();
+    static_frames.reset();
 }
 
 bool start_three_layer_frame(FrameData *data, BaseColor background)

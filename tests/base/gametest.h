@@ -81,9 +81,15 @@ class HeldGame
 public:
     ~HeldGame() { stop(); }
     void start();
+    // start(), then the window's focus: where it never comes the game is
+    // stopped and started once more (see focus_game_window_or_start_again).
+    // prepare, when given, lays out the game's files before each start.
+    // False when the focus never came.
+    bool start_focused(const std::function<void()> &prepare = nullptr);
     // One tick; false when the game ends.
     bool tick();
-    // The game's exit sequence, once, when started.
+    // The game's exit sequence, once, when started; the frame is reset, so
+    // the next start sets it up again.
     void stop();
     bool running() const { return started; }
 

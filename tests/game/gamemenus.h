@@ -53,12 +53,14 @@ protected:
     // are then driven with the cursor.
     void start()
     {
-        // A player who has run the game before, in a window.
-        std::ofstream(settings_file, std::ios::binary)
-            << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n";
-        game.start();
         // The game reads keys only while its window has the focus.
-        ASSERT_TRUE(focus_game_window()) << "the game window never got input focus";
+        ASSERT_TRUE(game.start_focused([this] {
+            // A player who has run the game before, in a window (and what
+            // the exit of a start without the focus wrote forgotten).
+            forget_settings();
+            std::ofstream(settings_file, std::ios::binary)
+                << "[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n";
+        })) << "the game window never got input focus";
         for (int i = 0; i < 25; i++)
             tick();
         // Past the title: its group would take confirm and Escape for the
@@ -68,13 +70,7 @@ protected:
         sheet::set_value(data(TYPE_DATAGENERAL2_153), sheet::F, 1.0);
         ScriptFixture::reset();
     }
-    void stop()
-    {
-        if (!game.running())
-            return;
-        game.stop();
-        static_frames.reset();
-    }
+    void stop() { game.stop(); }
     void tick() { ASSERT_TRUE(game.tick()); }
     void ticks(int n)
     {

@@ -229,12 +229,8 @@ class Paths:
     def front(self, game):
         """The game's window on top and taking the keyboard."""
         game.xdo("windowraise", game.window)
-        end = time.monotonic() + pt.WAIT
-        while game.xdo("getwindowfocus").strip() != game.window:
-            if time.monotonic() > end:
-                game.fail("the window to the front")
-            game.xdo("windowfocus", game.window)
-            time.sleep(pt.POLL)
+        if not game.take_focus():
+            game.fail("the window to the front")
         game.rest_pointer()
 
     def save(self, game, step, log):

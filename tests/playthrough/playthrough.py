@@ -618,15 +618,8 @@ class Game:
         self.shown = False
         if self.wait_log(r"^Set window visible: 1$") is None:
             return
-        end = time.monotonic() + WAIT
-        while self.window is None or self.xdo("getwindowfocus").strip() != self.window:
-            if time.monotonic() > end or not self.running():
-                return
-            found = self.xdo("search", "--onlyvisible", "--pid", str(self.proc.pid)).split()
-            if found:
-                self.window = found[0]
-                self.xdo("windowfocus", self.window)
-            time.sleep(POLL)
+        if not self.take_focus():
+            return
         geometry = dict(line.split("=", 1) for line in
                         self.xdo("getwindowgeometry", "--shell", self.window).split())
         self.geometry = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
@@ -634,6 +627,22 @@ class Game:
         self.keys = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, text=True,
                                      env=self.env)
         self.shown = True
+
+    def take_focus(self):
+        """Asks for the keyboard for the game's window until the server says
+        the window holds it; false when the game ended or WAIT went by. A
+        request made before the window is mapped is refused, so it is made
+        again on every poll."""
+        end = time.monotonic() + WAIT
+        while self.window is None or self.xdo("getwindowfocus").strip() != self.window:
+            if time.monotonic() > end or not self.running():
+                return False
+            found = self.xdo("search", "--onlyvisible", "--pid", str(self.proc.pid)).split()
+            if found:
+                self.window = found[0]
+                self.xdo("windowfocus", self.window)
+            time.sleep(POLL)
+        return True
 
     def rest_pointer(self):
         """The pointer to the window's bottom-left corner, where no button

@@ -57,12 +57,8 @@ protected:
     }
     void start(bool with_pad)
     {
-        game.start();
         // The game reads keys only while its window has the focus.
-        ASSERT_TRUE(focus_game_window_or_start_again([this] {
-            stop();
-            game.start();
-        })) << "the game window never got input focus";
+        ASSERT_TRUE(game.start_focused()) << "the game window never got input focus";
         if (with_pad && pad.device_index < 0)
             pad = VirtualPad::controller("Pad");
         tick();
@@ -70,13 +66,7 @@ protected:
             pad.open();
         tick();
     }
-    void stop()
-    {
-        if (!game.running())
-            return;
-        game.stop();
-        static_frames.reset();
-    }
+    void stop() { game.stop(); }
     void tick() { ASSERT_TRUE(game.tick()); }
     // An item of the settings file as written.
     std::string written(const char *group, const char *item)

@@ -36,25 +36,11 @@ protected:
     {
         scripts.write_game_scripts();
         write_test_assets(scripts.scratch.path());
-        const auto start = [this] {
-            game.start();
-            tick();
-            tick();
-        };
-        start();
-        ASSERT_TRUE(focus_game_window_or_start_again([&] {
-            game.stop();
-            static_frames.reset();
-            start();
-        })) << "the game window never got input focus";
+        ASSERT_TRUE(game.start_focused()) << "the game window never got input focus";
+        tick();
+        tick();
     }
-    void TearDown() override
-    {
-        if (!game.running())
-            return;
-        game.stop();
-        static_frames.reset();
-    }
+    void TearDown() override { game.stop(); }
     void tick() { ASSERT_TRUE(game.tick()); }
     FrameObject *holder(int type) { return static_frames.instances[type].back; }
     void key(int sym, bool down)

@@ -48,9 +48,8 @@ protected:
     void TearDown() override
     {
         event_observer = nullptr;
+        // The next test's start finds a frame to set up again.
         game.stop();
-        // The next test's start must find a frame to set up again.
-        static_frames.reset();
         std::remove(settings.c_str());
         INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
     }
