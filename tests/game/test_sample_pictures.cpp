@@ -483,6 +483,106 @@ TEST_P(SampleNoEnglish, TheCaptionsReadAndOneNoticeAndOneLineSaySo)
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleNoEnglish, ::testing::Values("removed", "cut"));
 
+// The menus of two columns, the key list and the pad list, in both
+// languages: every caption stands clear of its button's light rims, with
+// a few pixels to spare on each side, and stands out from the button's
+// inside there.
+class SampleColumnCaptions : public SamplePictures,
+                             public ::testing::WithParamInterface<const char *>
+{
+protected:
+    // Lettering no nearer the inside edge of a rim than this.
+    static constexpr int SPARE = 3;
+
+    std::string earlier_settings() const override
+    {
+        return std::string("grid=0\nlang=") + GetParam() + "\n";
+    }
+    // The row chosen by keys from the open menu, then the menu it opens.
+    void open(const char *row, const char *next, int key = DOWN)
+    {
+        ASSERT_TRUE(cursor_to(row, key)) << row;
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == next; }, 60)) << menu();
+        // The menu's slide ends.
+        tick(40);
+    }
+    // Each shown caption of the open menu: its lettering, the pixels that
+    // stand out from the button's dark inside, keeps SPARE pixels from
+    // either rim, and the caption reads inside the rims.
+    void expect_captions_clear(const std::string &name)
+    {
+        const View v = shot(name + "-" + GetParam());
+        int captions = 0;
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *b) {
+            if (!alive(b) || !(b->flags & VISIBLE) || string(b, B) != menu() ||
+                string(b, A).empty())
+                return;
+            captions++;
+            const std::string caption = string(b, E);
+            // Whole: the sample's texts fit; only a name too long for any
+            // button is cut.
+            EXPECT_FALSE(caption.size() >= 3 && caption.compare(caption.size() - 3, 3, "...") == 0)
+                << caption;
+            const readability::Box in = inside_rims(b);
+            std::vector<double> lum;
+            for (int y = in.y0; y < in.y1; y++)
+                for (int x = in.x0; x < in.x1; x++) {
+                    const uint32_t c = v.at(x, y);
+                    lum.push_back(readability::luminance(c & 0xFF, (c >> 8) & 0xFF,
+                                                         (c >> 16) & 0xFF));
+                }
+            std::vector<double> sorted = lum;
+            std::sort(sorted.begin(), sorted.end());
+            const double ground = sorted[sorted.size() / 2];
+            int left = in.x1, right = in.x0 - 1;
+            const int w = in.x1 - in.x0;
+            for (size_t i = 0; i < lum.size(); i++)
+                if (readability::contrast(lum[i], ground) >= 2.0) {
+                    left = std::min(left, in.x0 + int(i % w));
+                    right = std::max(right, in.x0 + int(i % w));
+                }
+            ASSERT_LE(left, right) << "no lettering for \"" << caption << "\"";
+            EXPECT_GE(left - in.x0, SPARE)
+                << "\"" << caption << "\" starts at " << left << ", the left rim ends at "
+                << in.x0;
+            EXPECT_GE(in.x1 - 1 - right, SPARE)
+                << "\"" << caption << "\" ends at " << right << ", the right rim starts at "
+                << in.x1;
+            // Read for contrast: OCR takes the small letters' Z for a 2 and
+            // an S for a section sign wherever they stand.
+            EXPECT_EQ(readability::check({W, H, v.px.data()}, in, caption, false), "")
+                << caption << " in (" << in.x0 << "," << in.y0 << ")-(" << in.x1 << "," << in.y1
+                << ")";
+        });
+        EXPECT_GT(captions, 10) << name;
+    }
+};
+
+TEST_P(SampleColumnCaptions, EveryCaptionOfTheKeyAndPadListsStandsClearOfItsRimsAndReads)
+{
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    open("settings", "settings");
+    open("controls", "controls");
+    open("keyboard", "keyboard");
+    if (HasFatalFailure())
+        return;
+    expect_captions_clear("key-list");
+    tap(SDLK_ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "controls"; }, 60)) << menu();
+    tick(20);
+    open("gamepad", "gamepad", UP);
+    if (HasFatalFailure())
+        return;
+    expect_captions_clear("pad-list");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleColumnCaptions, ::testing::Values("en", "de"));
+
 // The map's counters along the top right stand whole inside the picture:
 // the prize and clears icons and every digit shown, and the prize count
 // reads where it stands.

@@ -148,11 +148,11 @@ def cell(where, column, row):
 # 40 to 440 unless the menu has its own (sample.menucell in
 # tools/sample/data/menu.lua). The cursor stands left of its button's
 # caption.
-Menu = collections.namedtuple("Menu", "buttons captions gaps columns area")
+Menu = collections.namedtuple("Menu", "buttons captions gaps columns area column_step")
 
 
-def menu(buttons, captions, gaps=(), columns=1, area=(40, 440)):
-    return Menu(buttons, captions, gaps, columns, area)
+def menu(buttons, captions, gaps=(), columns=1, area=(40, 440), column_step=220):
+    return Menu(buttons, captions, gaps, columns, area, column_step)
 
 
 def menu_rows(menu):
@@ -168,7 +168,7 @@ def button_at(menu, i):
     column, row = i % menu.columns, i // menu.columns
     step = menu_step(menu)
     mid = (menu.area[0] + menu.area[1]) // 2
-    return (427 + (column * 2 - (menu.columns - 1)) * 110,
+    return (427 + (column * 2 - (menu.columns - 1)) * (menu.column_step // 2),
             mid - (step * menu_rows(menu)) // 2 + step * row + step // 2)
 
 
@@ -219,7 +219,7 @@ MENUS = {
     "controls": menu(6, {0: ("No gamepad: off", 129), 1: ("Gamepad buttons", 139),
                          2: ("Default buttons", 119), 3: ("Keys", 35),
                          4: ("Default keys", 95), 5: ("Back", 35)}, (0, 1, 2, 3, 4)),
-    # The key list: each action and its key, in two columns.
+    # The key list: each action and its key, in two columns wide apart.
     "keyboard": menu(18, {0: ("Right: Right", 90), 1: ("Up: Up", 50), 2: ("Left: Left", 67),
                           3: ("Down: Down", 96), 4: ("Right (2nd): D", 108),
                           5: ("Up (2nd): W", 91), 6: ("Left (2nd): A", 95),
@@ -228,14 +228,15 @@ MENUS = {
                           11: ("Confirm: Space", 117), 12: ("Pause: P", 66),
                           13: ("Wait (2nd): Return", 142), 14: ("Undo (2nd): Backspace", 178),
                           15: ("Restart (2nd): R", 121), 16: ("Confirm (2nd): Return", 169),
-                          17: ("Back", 35)}, columns=2),
+                          17: ("Back", 35)}, columns=2, column_step=360),
     # The pad's list, as the first start (with the test pad attached) set it.
     "gamepad": menu(12, {0: ("Move: Left stick", 119), 1: ("Move (2nd): D-pad", 143),
                          2: ("Wait: A", 54), 3: ("Undo: X", 59),
                          4: ("Restart: Left trigger", 152), 5: ("Confirm: A", 81),
                          6: ("Pause: Start", 93), 7: ("Wait (2nd): B", 100),
                          8: ("Undo (2nd): Y", 105), 9: ("Restart (2nd): Left shoulder", 214),
-                         10: ("Confirm (2nd): B", 127), 11: ("Back", 35)}, columns=2),
+                         10: ("Confirm (2nd): B", 127), 11: ("Back", 35)}, columns=2,
+                    column_step=360),
     "restartconfirm": menu(2, {0: ("Yes", 26), 1: ("No", 19)}, (0,)),
     "change_keyboard": menu(1, {0: ("Press a key for: Restart (2nd)", 226)}),
 }
