@@ -583,6 +583,56 @@ TEST_P(SampleColumnCaptions, EveryCaptionOfTheKeyAndPadListsStandsClearOfItsRims
 
 INSTANTIATE_TEST_SUITE_P(Languages, SampleColumnCaptions, ::testing::Values("en", "de"));
 
+// How far apart the ground round a caption lies: the contrast between the
+// darkest and the lightest tenth of the ring along the inside of a
+// button's rims, the caption's room to spare, 1 for a ground of one colour.
+// A ground of one look stays below PLAIN; a pattern of light and dark
+// cells, as the level's edge hatch, lies far above.
+constexpr double PLAIN = 1.3;
+double ground_spread(const View &v, readability::Box in)
+{
+    std::vector<double> ring;
+    for (int y = in.y0; y < in.y1; y++)
+        for (int x = in.x0; x < in.x1; x++)
+            if (y < in.y0 + 2 || y >= in.y1 - 2 || x < in.x0 + 3 || x >= in.x1 - 3) {
+                const uint32_t c = v.at(x, y);
+                ring.push_back(
+                    readability::luminance(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+            }
+    std::sort(ring.begin(), ring.end());
+    return readability::contrast(ring[ring.size() / 10], ring[ring.size() * 9 / 10]);
+}
+
+// A menu button under the pointer, moved there as a player moves it, takes
+// its hovered look: a plain ground of its own, no pattern behind the
+// caption, which reads on it as on the button's usual look.
+TEST_F(SamplePictures, AButtonUnderThePointerShowsAPlainGroundItsCaptionReadsOn)
+{
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(warp(5, 5));
+    tick(20);
+    FrameObject *b = button("settings");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->direction, 0);
+    const View usual = shot("menu-button-usual");
+    // The pointer on the button's right rim, clear of its caption.
+    int box[4];
+    b->get_screen_aabb(box);
+    ASSERT_TRUE(warp(box[2] - 3, (box[1] + box[3]) / 2));
+    ASSERT_TRUE(tick_until([&] { return b->direction == 1; }, 30)) << "the hovered look";
+    tick(2);
+    const View hovered = shot("menu-button-hovered");
+    const readability::Box in = inside_rims(b);
+    // The usual look lets a little of the screen's stripes through; the
+    // hovered one no more.
+    EXPECT_LT(ground_spread(usual, in), PLAIN) << "usual";
+    EXPECT_LT(ground_spread(hovered, in), PLAIN) << "hovered";
+    EXPECT_EQ(readability::check({W, H, usual.px.data()}, in, "Settings", false), "") << "usual";
+    EXPECT_EQ(readability::check({W, H, hovered.px.data()}, in, "Settings", false), "") << "hovered";
+}
+
 // The map's counters along the top right stand whole inside the picture:
 // the prize and clears icons and every digit shown, and the prize count
 // reads where it stands.

@@ -84,6 +84,16 @@ local function hide_buttons()
     sample.buttons = {}
 end
 
+-- The game shows a button under the pointer in a picture it shares with
+-- the level's edge ring, whose hatch would stand behind the caption: the
+-- buttons' hovered look (direction 1) takes a plain picture of its own,
+-- loaded into the button type once, for every button.
+local function dress_hover(handle)
+    if sample.hoverdressed then return end
+    sample.hoverdressed = true
+    KS_loadsprite(handle, "buttonhover", 1, false)
+end
+
 -- Shows the current menu: its buttons, the game's current-menu text, the
 -- back button and the cursor mode.
 local function show_current()
@@ -108,9 +118,11 @@ local function show_current()
     for i, button in ipairs(menu.rows) do
         -- Rows the menu's builder made buttons of its own for are walked
         -- by the cursor all the same.
-        local obj = not (menu.own ~= nil and menu.own[button]) and
-                    sample.object(KS_create("Editor_editorbutton")) or nil
+        local handle = not (menu.own ~= nil and menu.own[button]) and
+                       KS_create("Editor_editorbutton") or nil
+        local obj = handle and sample.object(handle)
         if obj ~= nil then
+            dress_hover(handle)
             obj.layer = MENU_LAYER
             obj.x, obj.y = sample.menucell(menu, i)
             -- Home position, where the menu's slide puts it back.
