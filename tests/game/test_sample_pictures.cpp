@@ -736,7 +736,9 @@ TEST_F(SamplePictures, TheSettingsFromALevelsPauseShowTheMusicRowWhole)
 
 // On the map the player stands in front of the level icon it stands on,
 // where it enters that level: hiding the player changes most of the
-// picture there.
+// picture there. It stands in front of the icon's number label too: where
+// the label's digit and the player's opaque pixels meet, the picture is the
+// player's, as it is with the label made see-through.
 TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
 {
     onto_level_ones_icon();
@@ -746,10 +748,23 @@ TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
     tick(60);
     FrameObject *player = unit("player");
     ASSERT_NE(player, nullptr);
+    FrameObject *label = nullptr;
+    each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
+        if (alive(o) && value(o, A) == handle(icon("1level")))
+            label = o;
+    });
+    ASSERT_NE(label, nullptr) << "level 1's number";
+    ASSERT_TRUE(label->flags & VISIBLE);
     const View with = shot("map-player-on-icon");
     player->set_visible(false);
     const View without = shot("map-player-hidden");
+    // The game tints the label every tick, its alpha kept.
+    const uint8_t alpha = label->blend_color.a;
+    label->blend_color.a = 0;
+    const View bare = shot("map-player-and-label-hidden");
     player->set_visible(true);
+    const View unlabelled = shot("map-label-hidden");
+    label->blend_color.a = alpha;
     // The middle of the cell: the player's face, the icon's number.
     int b[4];
     icon("1level")->get_screen_aabb(b);
@@ -760,6 +775,19 @@ TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
         for (int x = x0; x < x1; x++)
             differ += !near_color(with.at(x, y), without.at(x, y), 12);
     EXPECT_GT(differ, (x1 - x0) * (y1 - y0) / 2) << "of " << (x1 - x0) * (y1 - y0);
+    // Over the whole cell: the label's pixels (it changes the picture
+    // without the player) that the player covers (it changes the picture
+    // without the label).
+    int both = 0, players = 0;
+    for (int y = b[1]; y < b[3]; y++)
+        for (int x = b[0]; x < b[2]; x++)
+            if (!near_color(without.at(x, y), bare.at(x, y), 12) &&
+                !near_color(unlabelled.at(x, y), bare.at(x, y), 12)) {
+                both++;
+                players += near_color(with.at(x, y), unlabelled.at(x, y), 12);
+            }
+    ASSERT_GT(both, 10) << "the label's digit over the player";
+    EXPECT_GT(players, both * 9 / 10) << "of " << both << " pixels the player shows";
 }
 
 } // namespace
