@@ -662,6 +662,23 @@ protected:
         ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
         tick(10);
     }
+    // Past the intro into the main menu with a pad attached, then through
+    // the settings and the controls into the list named ("keyboard" or
+    // "gamepad").
+    void open_list_with_pad(const char *list)
+    {
+        open_main();
+        if (HasFatalFailure())
+            return;
+        pad = VirtualPad::controller("Pad");
+        tick();
+        pad.open();
+        pad_open = true;
+        tick(15);
+        ASSERT_TRUE(choose("settings", "settings"));
+        ASSERT_TRUE(choose("controls", "controls"));
+        ASSERT_TRUE(choose(list, list));
+    }
     // Walks the menu cursor onto the button with W, A, S and D, one step
     // at a time, as a player does; false when it never got there.
     bool go_to(const std::string &name)

@@ -240,9 +240,12 @@ MENUS = {
     "restartconfirm": menu(2, {0: ("Yes", 26), 1: ("No", 19)}, (0,)),
     "change_keyboard": menu(1, {0: ("Press a key for: Restart (2nd)", 226)}),
 }
-# The key list once the second restart is bound to Backspace.
+# The key list once the second restart is bound to Backspace, then the
+# second undo to Delete.
 MENUS["keyboard_remapped"] = MENUS["keyboard"]._replace(
     captions={**MENUS["keyboard"].captions, 15: ("Restart (2nd): Backspace", 190)})
+MENUS["keyboard_remapped2"] = MENUS["keyboard_remapped"]._replace(
+    captions={**MENUS["keyboard_remapped"].captions, 14: ("Undo (2nd): Delete", 150)})
 
 
 def menu_look(name, cursor_at):
@@ -401,6 +404,8 @@ LOOKS = {
         region("the new key's name where the old caption ended", REMAPPED_TAIL, CAPTION,
                least=0.08, tolerance=CAPTION_TOLERANCE),
     ],
+    "key list, cursor on the second undo": menu_look("keyboard_remapped", 14),
+    "key list after the second remap": menu_look("keyboard_remapped2", 14),
     "pause menu, cursor on resume": menu_look("pause", 0),
     "pause menu, cursor on settings": menu_look("pause", 3),
     "pause menu, cursor on main menu": menu_look("pause", 4),
@@ -942,7 +947,15 @@ def step_to(game, menu, button, key="Down"):
     game.fail("the cursor to \"%s\" in %s" % (button, menu), "it never got there")
 
 
-BACK = {"Down": "Up", "Up": "Down"}
+BACK = {"Down": "Up", "Up": "Down", "Left": "Right", "Right": "Left"}
+
+
+def cursor_back(game, menu, button):
+    """The first place the menu, opened anew, logs for its cursor is the
+    button's."""
+    m = game.expect(r"^Sample: cursor %s (\S*)$" % re.escape(menu),
+                    "the cursor's place in %s" % menu)
+    return m.group(1) == button
 
 
 def select(game, menu, button, look, key="Down"):
@@ -1321,7 +1334,19 @@ def settings_and_quit(game, run):
         game.wait_look("waiting for a key")
         game.press("BackSpace", "Backspace for the second restart", log=r"^Sample: menu keyboard$",
                    again=AGAIN)
+        # The list opens again with the cursor on the row just bound, in
+        # the second column and in the first.
+        if not cursor_back(game, "keyboard", "restart2"):
+            return False, "after the remap the cursor went to %s" % cursor_at(game, "keyboard")
         game.wait_look("key list after the remap")
+        select(game, "keyboard", "undo2", "key list, cursor on the second undo", key="Left")
+        choose(game, "the second undo in the key list", r"^Sample: menu change_keyboard$")
+        game.press("Delete", "Delete for the second undo", log=r"^Sample: menu keyboard$",
+                   again=AGAIN)
+        if not cursor_back(game, "keyboard", "undo2"):
+            return False, "after the remap the cursor went to %s" % cursor_at(game, "keyboard")
+        game.wait_look("key list after the second remap")
+        step_to(game, "keyboard", "restart2", key="Right")
         select(game, "keyboard", "return", "key list, cursor on back")
         choose(game, "\"return\" in the key list", r"^Sample: menu controls$")
         # The pad's list names each action's input the same way.
