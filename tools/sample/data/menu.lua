@@ -45,7 +45,8 @@ sample.menus = {
     playlevels_getmenu = { rows = { "playlevels_get_code", "playlevels_get_featured", "return" },
                            back = "return" },
     playlevels_featured_wait = { rows = { "return" }, back = "return" },
-    playlevels_featured = { rows = {}, columns = 3, back = "return" },
+    -- A level's name and its author's, three columns of them.
+    playlevels_featured = { rows = {}, columns = 3, columnstep = 270, back = "return" },
     playlevels_getlist = { rows = { "return" }, back = "return" },
     playlevels_get_fail = { rows = { "return" }, back = "return" },
     playlevels_get_success = { rows = { "get_save", "return" }, back = "return" },
