@@ -100,6 +100,21 @@ inline std::string ini_item(const std::string &text, const std::string &group,
 // The real game started in a scratch copy of the sample's asset file and
 // data folder. The fixture's recording globals are dropped, so every global
 // the game calls must come from the sample's own scripts.
+// The [sharing] lines of a settings file that name the local test service.
+inline std::string test_service_settings()
+{
+    return "[sharing]\nhost=" + TlsTestServer::get().host() + "\n";
+}
+
+// A test that fetched from the service leaves no worker, command or host
+// behind.
+inline void stop_sharing()
+{
+    tuvo_stop_worker(10.0);
+    tuvo_discard_commands();
+    tuvo_set_service_host("");
+}
+
 class Sample : public ::testing::Test
 {
 protected:

@@ -1488,15 +1488,10 @@ class SampleHoverAndFeatured : public SampleSettings
 {
 protected:
     // The service the featured page comes from, as a player names it.
-    std::string more_settings() override
-    {
-        return "[sharing]\nhost=" + TlsTestServer::get().host() + "\n";
-    }
+    std::string more_settings() override { return test_service_settings(); }
     void TearDown() override
     {
-        tuvo_stop_worker(10.0);
-        tuvo_discard_commands();
-        tuvo_set_service_host("");
+        stop_sharing();
         SampleSettings::TearDown();
     }
     FrameObject *tooltip_state() { return last(&frame, TYPE_DATAEDITOR3_323); }
@@ -1702,9 +1697,7 @@ protected:
     }
     void TearDown() override
     {
-        tuvo_stop_worker(10.0);
-        tuvo_discard_commands();
-        tuvo_set_service_host("");
+        stop_sharing();
         tuvohttp_set_ca_bundle("");
         SampleSettings::TearDown();
     }
