@@ -100,6 +100,21 @@ inline std::string ini_item(const std::string &text, const std::string &group,
 // The real game started in a scratch copy of the sample's asset file and
 // data folder. The fixture's recording globals are dropped, so every global
 // the game calls must come from the sample's own scripts.
+// The [sharing] lines of a settings file that name the local test service.
+inline std::string test_service_settings()
+{
+    return "[sharing]\nhost=" + TlsTestServer::get().host() + "\n";
+}
+
+// A test that fetched from the service leaves no worker, command or host
+// behind.
+inline void stop_sharing()
+{
+    tuvo_stop_worker(10.0);
+    tuvo_discard_commands();
+    tuvo_set_service_host("");
+}
+
 class Sample : public ::testing::Test
 {
 protected:
@@ -661,6 +676,23 @@ protected:
         ASSERT_TRUE(tick_until([&] { return in_menu(); }, 80));
         ASSERT_TRUE(tick_until([&] { return selected() == "start"; }, 10));
         tick(10);
+    }
+    // Past the intro into the main menu with a pad attached, then through
+    // the settings and the controls into the list named ("keyboard" or
+    // "gamepad").
+    void open_list_with_pad(const char *list)
+    {
+        open_main();
+        if (HasFatalFailure())
+            return;
+        pad = VirtualPad::controller("Pad");
+        tick();
+        pad.open();
+        pad_open = true;
+        tick(15);
+        ASSERT_TRUE(choose("settings", "settings"));
+        ASSERT_TRUE(choose("controls", "controls"));
+        ASSERT_TRUE(choose(list, list));
     }
     // Walks the menu cursor onto the button with W, A, S and D, one step
     // at a time, as a player does; false when it never got there.

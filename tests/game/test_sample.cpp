@@ -1327,17 +1327,9 @@ TEST_F(SampleSettings, EscapePausesALevelResumeReturnAndReturnMain)
 // "confirm" presses menu buttons at once; Escape there unbinds.
 TEST_F(SampleSettings, APadRemapTakesTheStickOrButtonPressedAndActsAtOnce)
 {
-    open_main();
+    open_list_with_pad("gamepad");
     if (HasFatalFailure())
         return;
-    pad = VirtualPad::controller("Pad");
-    tick();
-    pad.open();
-    pad_open = true;
-    tick(15);
-    ASSERT_TRUE(choose("settings", "settings"));
-    ASSERT_TRUE(choose("controls", "controls"));
-    ASSERT_TRUE(choose("gamepad", "gamepad"));
     auto *array = last<ArrayObject>(&frame, TYPE_ARRAY_257);
     FrameObject *controls = last(&frame, TYPE_DATACONTROLS_202);
 
@@ -1377,6 +1369,79 @@ TEST_F(SampleSettings, APadRemapTakesTheStickOrButtonPressedAndActsAtOnce)
     EXPECT_EQ(saved_setting("gamepad", "confirm"), "-1");
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+
+// After a remap the key list and the pad list open again with the cursor
+// on the row just bound, and seen there, left of its button: rows at the
+// top, the middle and the bottom, in either column, the row chosen with
+// Return or with the pad's A. The key list takes a key, the pad list a
+// pad button.
+struct RemapCase {
+    const char *list, *row;
+    bool by_pad; // the row chosen with the pad's A
+    int input;   // the key or the pad button bound
+};
+void PrintTo(const RemapCase &c, std::ostream *out)
+{
+    *out << c.list << " " << c.row << (c.by_pad ? " by pad" : " by keys");
+}
+
+class SampleRemapCursor : public SampleSettings, public ::testing::WithParamInterface<RemapCase>
+{
+};
+
+TEST_P(SampleRemapCursor, TheCursorStaysOnTheRowJustBound)
+{
+    const RemapCase &c = GetParam();
+    open_list_with_pad(c.list);
+    if (HasFatalFailure())
+        return;
+    const std::string waiting = std::string("change_") + c.list;
+    ASSERT_TRUE(go_to(c.row));
+    auto press_pad = [&](int b) {
+        pad.button(b, true);
+        tick(2);
+        pad.button(b, false);
+    };
+    if (c.by_pad)
+        press_pad(SDL_CONTROLLER_BUTTON_A);
+    else
+        tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == waiting; }, 30)) << menu();
+    tick(8);
+    if (waiting == "change_gamepad")
+        press_pad(c.input);
+    else
+        tap(c.input);
+    ASSERT_TRUE(tick_until([&] { return menu() == c.list; }, 10)) << menu();
+    tick(25);
+    EXPECT_EQ(selected(), c.row);
+    FrameObject *cursor = last(&frame, TYPE_INTROSELECTOR_193);
+    FrameObject *row = button(c.row);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(cursor->flags & VISIBLE);
+    EXPECT_EQ(frame_y(cursor), frame_y(row));
+    EXPECT_LT(frame_x(cursor), row->get_box_index(0));
+    EXPECT_GT(frame_x(cursor), row->get_box_index(0) - 40);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SampleRemapCursor,
+    ::testing::Values(RemapCase{"keyboard", "right", false, 'j'},
+                      RemapCase{"keyboard", "up", false, 'k'},
+                      RemapCase{"keyboard", "idle", false, 'l'},
+                      RemapCase{"keyboard", "undo", false, 'u'},
+                      RemapCase{"keyboard", "restart2", false, 'i'},
+                      RemapCase{"keyboard", "confirm2", false, SDLK_RETURN},
+                      RemapCase{"gamepad", "move2", true, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+                      RemapCase{"gamepad", "undo", true, SDL_CONTROLLER_BUTTON_X},
+                      RemapCase{"gamepad", "pause", true, SDL_CONTROLLER_BUTTON_START},
+                      RemapCase{"gamepad", "confirm2", true, SDL_CONTROLLER_BUTTON_B},
+                      RemapCase{"gamepad", "idle2", false, SDL_CONTROLLER_BUTTON_Y},
+                      RemapCase{"keyboard", "down2", true, 'o'}),
+    [](const ::testing::TestParamInfo<RemapCase> &i) {
+        return std::string(i.param.list) + "_" + i.param.row + (i.param.by_pad ? "_pad" : "_keys");
+    });
 
 // The main menu's buttons carry their captions from the language file, and
 // the game draws them: the picture over each button shows the lettering
@@ -1423,15 +1488,10 @@ class SampleHoverAndFeatured : public SampleSettings
 {
 protected:
     // The service the featured page comes from, as a player names it.
-    std::string more_settings() override
-    {
-        return "[sharing]\nhost=" + TlsTestServer::get().host() + "\n";
-    }
+    std::string more_settings() override { return test_service_settings(); }
     void TearDown() override
     {
-        tuvo_stop_worker(10.0);
-        tuvo_discard_commands();
-        tuvo_set_service_host("");
+        stop_sharing();
         SampleSettings::TearDown();
     }
     FrameObject *tooltip_state() { return last(&frame, TYPE_DATAEDITOR3_323); }
@@ -1637,9 +1697,7 @@ protected:
     }
     void TearDown() override
     {
-        tuvo_stop_worker(10.0);
-        tuvo_discard_commands();
-        tuvo_set_service_host("");
+        stop_sharing();
         tuvohttp_set_ca_bundle("");
         SampleSettings::TearDown();
     }

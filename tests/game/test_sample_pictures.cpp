@@ -483,6 +483,216 @@ TEST_P(SampleNoEnglish, TheCaptionsReadAndOneNoticeAndOneLineSaySo)
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleNoEnglish, ::testing::Values("removed", "cut"));
 
+// The menus of two columns, the key list and the pad list, in both
+// languages: every caption stands clear of its button's light rims, with
+// a few pixels to spare on each side, and stands out from the button's
+// inside there.
+class SampleColumnCaptions : public SamplePictures,
+                             public ::testing::WithParamInterface<const char *>
+{
+protected:
+    // Lettering no nearer the inside edge of a rim than this.
+    static constexpr int SPARE = 3;
+
+    std::string earlier_settings() const override
+    {
+        return std::string("grid=0\nlang=") + GetParam() + "\n";
+    }
+    // The row chosen by keys from the open menu, then the menu it opens.
+    void open(const char *row, const char *next, int key = DOWN)
+    {
+        ASSERT_TRUE(cursor_to(row, key)) << row;
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == next; }, 60)) << menu();
+        // The menu's slide ends.
+        tick(40);
+    }
+    // Each shown caption of the open menu: its lettering, the pixels that
+    // stand out from the button's dark inside, keeps SPARE pixels from
+    // either rim, and the caption reads inside the rims.
+    void expect_captions_clear(const std::string &name, bool whole = true)
+    {
+        const View v = shot(name + "-" + GetParam());
+        int captions = 0;
+        each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *b) {
+            if (!alive(b) || !(b->flags & VISIBLE) || string(b, B) != menu() ||
+                string(b, A).empty())
+                return;
+            captions++;
+            const std::string caption = string(b, E);
+            // Whole: the sample's texts fit; only a name too long for any
+            // button is cut.
+            EXPECT_FALSE(whole && caption.size() >= 3 &&
+                         caption.compare(caption.size() - 3, 3, "...") == 0)
+                << caption;
+            const readability::Box in = inside_rims(b);
+            std::vector<double> lum;
+            for (int y = in.y0; y < in.y1; y++)
+                for (int x = in.x0; x < in.x1; x++) {
+                    const uint32_t c = v.at(x, y);
+                    lum.push_back(readability::luminance(c & 0xFF, (c >> 8) & 0xFF,
+                                                         (c >> 16) & 0xFF));
+                }
+            std::vector<double> sorted = lum;
+            std::sort(sorted.begin(), sorted.end());
+            const double ground = sorted[sorted.size() / 2];
+            int left = in.x1, right = in.x0 - 1;
+            const int w = in.x1 - in.x0;
+            for (size_t i = 0; i < lum.size(); i++)
+                if (readability::contrast(lum[i], ground) >= 2.0) {
+                    left = std::min(left, in.x0 + int(i % w));
+                    right = std::max(right, in.x0 + int(i % w));
+                }
+            ASSERT_LE(left, right) << "no lettering for \"" << caption << "\"";
+            EXPECT_GE(left - in.x0, SPARE)
+                << "\"" << caption << "\" starts at " << left << ", the left rim ends at "
+                << in.x0;
+            EXPECT_GE(in.x1 - 1 - right, SPARE)
+                << "\"" << caption << "\" ends at " << right << ", the right rim starts at "
+                << in.x1;
+            // Read for contrast: OCR takes the small letters' Z for a 2 and
+            // an S for a section sign wherever they stand.
+            EXPECT_EQ(readability::check({W, H, v.px.data()}, in, caption, false), "")
+                << caption << " in (" << in.x0 << "," << in.y0 << ")-(" << in.x1 << "," << in.y1
+                << ")";
+        });
+        EXPECT_GT(captions, 3) << name;
+    }
+};
+
+TEST_P(SampleColumnCaptions, EveryCaptionOfTheKeyAndPadListsStandsClearOfItsRimsAndReads)
+{
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    open("settings", "settings");
+    open("controls", "controls");
+    open("keyboard", "keyboard");
+    if (HasFatalFailure())
+        return;
+    expect_captions_clear("key-list");
+    tap(SDLK_ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "controls"; }, 60)) << menu();
+    tick(20);
+    open("gamepad", "gamepad", UP);
+    if (HasFatalFailure())
+        return;
+    expect_captions_clear("pad-list");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleColumnCaptions, ::testing::Values("en", "de"));
+
+// The featured page's three columns: a level's name and author fit their
+// button whole, and one too long for it is cut to what the button holds,
+// its lettering clear of the rims all the same.
+class SampleFeaturedCaptions : public SampleColumnCaptions
+{
+protected:
+    std::string more_settings() override { return test_service_settings(); }
+    void TearDown() override
+    {
+        stop_sharing();
+        SampleColumnCaptions::TearDown();
+    }
+};
+
+TEST_P(SampleFeaturedCaptions, EveryCaptionOfTheFeaturedPageStandsClearOfItsRims)
+{
+    TlsTestServer &server = TlsTestServer::get();
+    TrustTestCA trust;
+    const std::string png = read_whole_file(SAMPLE + "/Data/Worlds/tuvo/icon.png");
+    ASSERT_FALSE(png.empty());
+    std::string page = server.url("/files/") + "\n1\n";
+    const std::vector<std::pair<const char *, const char *>> levels = {
+        {"Box Garden", "Ana"}, {"Long Way Home", "Bo"},
+        {"The Very Longest Way Round The Wall", "Somebody Patient"}};
+    std::map<std::string, Reply> routes;
+    for (size_t i = 0; i < levels.size(); i++) {
+        const std::string id = "ABCDE-12" + std::to_string(i);
+        page += "id\x01" + id + "\x01" "name" "\x01" + levels[i].first + "\x01" "author" "\x01" +
+                levels[i].second + "\n";
+        routes["/files/" + id + ".png"] = body_reply(png);
+    }
+    routes["/prod/list_levels2?category=featured&page=0"] = body_reply(page);
+    server.set_routes(routes);
+    ASSERT_TRUE(tuvo_set_service_host(server.host()));
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    open("custom", "playlevels");
+    open("customlevels_play_get", "playlevels_getmenu");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(cursor_to("playlevels_get_featured"));
+    tick(12);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
+    tick(40);
+    expect_captions_clear("featured", false);
+    FrameObject *home = button("ABCDE-121,featured");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(string(home, E), "Long Way Home - Bo") << "whole";
+    FrameObject *longest = button("ABCDE-122,featured");
+    ASSERT_NE(longest, nullptr);
+    const std::string cut = string(longest, E);
+    EXPECT_TRUE(cut.size() > 3 && cut.compare(cut.size() - 3, 3, "...") == 0) << cut;
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(English, SampleFeaturedCaptions, ::testing::Values("en"));
+
+// How far apart the ground round a caption lies: the contrast between the
+// darkest and the lightest tenth of the ring along the inside of a
+// button's rims, the caption's room to spare, 1 for a ground of one colour.
+// A ground of one look stays below PLAIN; a pattern of light and dark
+// cells, as the level's edge hatch, lies far above.
+constexpr double PLAIN = 1.3;
+double ground_spread(const View &v, readability::Box in)
+{
+    std::vector<double> ring;
+    for (int y = in.y0; y < in.y1; y++)
+        for (int x = in.x0; x < in.x1; x++)
+            if (y < in.y0 + 2 || y >= in.y1 - 2 || x < in.x0 + 3 || x >= in.x1 - 3) {
+                const uint32_t c = v.at(x, y);
+                ring.push_back(
+                    readability::luminance(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+            }
+    std::sort(ring.begin(), ring.end());
+    return readability::contrast(ring[ring.size() / 10], ring[ring.size() * 9 / 10]);
+}
+
+// A menu button under the pointer, moved there as a player moves it, takes
+// its hovered look: a plain ground of its own, no pattern behind the
+// caption, which reads on it as on the button's usual look.
+TEST_F(SamplePictures, AButtonUnderThePointerShowsAPlainGroundItsCaptionReadsOn)
+{
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(warp(5, 5));
+    tick(20);
+    FrameObject *b = button("settings");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->direction, 0);
+    const View usual = shot("menu-button-usual");
+    // The pointer on the button's right rim, clear of its caption.
+    int box[4];
+    b->get_screen_aabb(box);
+    ASSERT_TRUE(warp(box[2] - 3, (box[1] + box[3]) / 2));
+    ASSERT_TRUE(tick_until([&] { return b->direction == 1; }, 30)) << "the hovered look";
+    tick(2);
+    const View hovered = shot("menu-button-hovered");
+    const readability::Box in = inside_rims(b);
+    // The usual look lets a little of the screen's stripes through; the
+    // hovered one no more.
+    EXPECT_LT(ground_spread(usual, in), PLAIN) << "usual";
+    EXPECT_LT(ground_spread(hovered, in), PLAIN) << "hovered";
+    EXPECT_EQ(readability::check({W, H, usual.px.data()}, in, "Settings", false), "") << "usual";
+    EXPECT_EQ(readability::check({W, H, hovered.px.data()}, in, "Settings", false), "") << "hovered";
+}
+
 // The map's counters along the top right stand whole inside the picture:
 // the prize and clears icons and every digit shown, and the prize count
 // reads where it stands.
@@ -586,7 +796,9 @@ TEST_F(SamplePictures, TheSettingsFromALevelsPauseShowTheMusicRowWhole)
 
 // On the map the player stands in front of the level icon it stands on,
 // where it enters that level: hiding the player changes most of the
-// picture there.
+// picture there. It stands in front of the icon's number label too: where
+// the label's digit and the player's opaque pixels meet, the picture is the
+// player's, as it is with the label made see-through.
 TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
 {
     onto_level_ones_icon();
@@ -596,10 +808,23 @@ TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
     tick(60);
     FrameObject *player = unit("player");
     ASSERT_NE(player, nullptr);
+    FrameObject *label = nullptr;
+    each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
+        if (alive(o) && value(o, A) == handle(icon("1level")))
+            label = o;
+    });
+    ASSERT_NE(label, nullptr) << "level 1's number";
+    ASSERT_TRUE(label->flags & VISIBLE);
     const View with = shot("map-player-on-icon");
     player->set_visible(false);
     const View without = shot("map-player-hidden");
+    // The game tints the label every tick, its alpha kept.
+    const uint8_t alpha = label->blend_color.a;
+    label->blend_color.a = 0;
+    const View bare = shot("map-player-and-label-hidden");
     player->set_visible(true);
+    const View unlabelled = shot("map-label-hidden");
+    label->blend_color.a = alpha;
     // The middle of the cell: the player's face, the icon's number.
     int b[4];
     icon("1level")->get_screen_aabb(b);
@@ -610,6 +835,19 @@ TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
         for (int x = x0; x < x1; x++)
             differ += !near_color(with.at(x, y), without.at(x, y), 12);
     EXPECT_GT(differ, (x1 - x0) * (y1 - y0) / 2) << "of " << (x1 - x0) * (y1 - y0);
+    // Over the whole cell: the label's pixels (it changes the picture
+    // without the player) that the player covers (it changes the picture
+    // without the label).
+    int both = 0, players = 0;
+    for (int y = b[1]; y < b[3]; y++)
+        for (int x = b[0]; x < b[2]; x++)
+            if (!near_color(without.at(x, y), bare.at(x, y), 12) &&
+                !near_color(unlabelled.at(x, y), bare.at(x, y), 12)) {
+                both++;
+                players += near_color(with.at(x, y), unlabelled.at(x, y), 12);
+            }
+    ASSERT_GT(both, 10) << "the label's digit over the player";
+    EXPECT_GT(players, both * 9 / 10) << "of " << both << " pixels the player shows";
 }
 
 // Every menu the sample builds, in each of its languages: each button's

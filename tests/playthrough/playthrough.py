@@ -148,11 +148,11 @@ def cell(where, column, row):
 # 40 to 440 unless the menu has its own (sample.menucell in
 # tools/sample/data/menu.lua). The cursor stands left of its button's
 # caption.
-Menu = collections.namedtuple("Menu", "buttons captions gaps columns area")
+Menu = collections.namedtuple("Menu", "buttons captions gaps columns area column_step")
 
 
-def menu(buttons, captions, gaps=(), columns=1, area=(40, 440)):
-    return Menu(buttons, captions, gaps, columns, area)
+def menu(buttons, captions, gaps=(), columns=1, area=(40, 440), column_step=220):
+    return Menu(buttons, captions, gaps, columns, area, column_step)
 
 
 def menu_rows(menu):
@@ -168,7 +168,7 @@ def button_at(menu, i):
     column, row = i % menu.columns, i // menu.columns
     step = menu_step(menu)
     mid = (menu.area[0] + menu.area[1]) // 2
-    return (427 + (column * 2 - (menu.columns - 1)) * 110,
+    return (427 + (column * 2 - (menu.columns - 1)) * (menu.column_step // 2),
             mid - (step * menu_rows(menu)) // 2 + step * row + step // 2)
 
 
@@ -219,7 +219,7 @@ MENUS = {
     "controls": menu(6, {0: ("No gamepad: off", 129), 1: ("Gamepad buttons", 139),
                          2: ("Default buttons", 119), 3: ("Keys", 35),
                          4: ("Default keys", 95), 5: ("Back", 35)}, (0, 1, 2, 3, 4)),
-    # The key list: each action and its key, in two columns.
+    # The key list: each action and its key, in two columns wide apart.
     "keyboard": menu(18, {0: ("Right: Right", 90), 1: ("Up: Up", 50), 2: ("Left: Left", 67),
                           3: ("Down: Down", 96), 4: ("Right (2nd): D", 108),
                           5: ("Up (2nd): W", 91), 6: ("Left (2nd): A", 95),
@@ -228,20 +228,24 @@ MENUS = {
                           11: ("Confirm: Space", 117), 12: ("Pause: P", 66),
                           13: ("Wait (2nd): Return", 142), 14: ("Undo (2nd): Backspace", 178),
                           15: ("Restart (2nd): R", 121), 16: ("Confirm (2nd): Return", 169),
-                          17: ("Back", 35)}, columns=2),
+                          17: ("Back", 35)}, columns=2, column_step=360),
     # The pad's list, as the first start (with the test pad attached) set it.
     "gamepad": menu(12, {0: ("Move: Left stick", 119), 1: ("Move (2nd): D-pad", 143),
                          2: ("Wait: A", 54), 3: ("Undo: X", 59),
                          4: ("Restart: Left trigger", 152), 5: ("Confirm: A", 81),
                          6: ("Pause: Start", 93), 7: ("Wait (2nd): B", 100),
                          8: ("Undo (2nd): Y", 105), 9: ("Restart (2nd): Left shoulder", 214),
-                         10: ("Confirm (2nd): B", 127), 11: ("Back", 35)}, columns=2),
+                         10: ("Confirm (2nd): B", 127), 11: ("Back", 35)}, columns=2,
+                    column_step=360),
     "restartconfirm": menu(2, {0: ("Yes", 26), 1: ("No", 19)}, (0,)),
     "change_keyboard": menu(1, {0: ("Press a key for: Restart (2nd)", 226)}),
 }
-# The key list once the second restart is bound to Backspace.
+# The key list once the second restart is bound to Backspace, then the
+# second undo to Delete.
 MENUS["keyboard_remapped"] = MENUS["keyboard"]._replace(
     captions={**MENUS["keyboard"].captions, 15: ("Restart (2nd): Backspace", 190)})
+MENUS["keyboard_remapped2"] = MENUS["keyboard_remapped"]._replace(
+    captions={**MENUS["keyboard_remapped"].captions, 14: ("Undo (2nd): Delete", 150)})
 
 
 def menu_look(name, cursor_at):
@@ -400,6 +404,8 @@ LOOKS = {
         region("the new key's name where the old caption ended", REMAPPED_TAIL, CAPTION,
                least=0.08, tolerance=CAPTION_TOLERANCE),
     ],
+    "key list, cursor on the second undo": menu_look("keyboard_remapped", 14),
+    "key list after the second remap": menu_look("keyboard_remapped2", 14),
     "pause menu, cursor on resume": menu_look("pause", 0),
     "pause menu, cursor on settings": menu_look("pause", 3),
     "pause menu, cursor on main menu": menu_look("pause", 4),
@@ -952,7 +958,15 @@ def step_to(game, menu, button, key="Down"):
     game.fail("the cursor to \"%s\" in %s" % (button, menu), "it never got there")
 
 
-BACK = {"Down": "Up", "Up": "Down"}
+BACK = {"Down": "Up", "Up": "Down", "Left": "Right", "Right": "Left"}
+
+
+def cursor_back(game, menu, button):
+    """The first place the menu, opened anew, logs for its cursor is the
+    button's."""
+    m = game.expect(r"^Sample: cursor %s (\S*)$" % re.escape(menu),
+                    "the cursor's place in %s" % menu)
+    return m.group(1) == button
 
 
 def select(game, menu, button, look, key="Down"):
@@ -1331,7 +1345,19 @@ def settings_and_quit(game, run):
         game.wait_look("waiting for a key")
         game.press("BackSpace", "Backspace for the second restart", log=r"^Sample: menu keyboard$",
                    again=AGAIN)
+        # The list opens again with the cursor on the row just bound, in
+        # the second column and in the first.
+        if not cursor_back(game, "keyboard", "restart2"):
+            return False, "after the remap the cursor went to %s" % cursor_at(game, "keyboard")
         game.wait_look("key list after the remap")
+        select(game, "keyboard", "undo2", "key list, cursor on the second undo", key="Left")
+        choose(game, "the second undo in the key list", r"^Sample: menu change_keyboard$")
+        game.press("Delete", "Delete for the second undo", log=r"^Sample: menu keyboard$",
+                   again=AGAIN)
+        if not cursor_back(game, "keyboard", "undo2"):
+            return False, "after the remap the cursor went to %s" % cursor_at(game, "keyboard")
+        game.wait_look("key list after the second remap")
+        step_to(game, "keyboard", "restart2", key="Right")
         select(game, "keyboard", "return", "key list, cursor on back")
         choose(game, "\"return\" in the key list", r"^Sample: menu controls$")
         # The pad's list names each action's input the same way.

@@ -73,7 +73,7 @@ def question_box(text):
     return (427 - half, 180, 427 + half, 199)
 
 
-FEATURED = pt.menu(PAGE + 3, {}, columns=3)
+FEATURED = pt.menu(PAGE + 3, {}, columns=3, column_step=270)
 NO_AUTHOR = "A level needs an author: set one at Author in the level settings"
 
 pt.LOOKS.update({
@@ -90,8 +90,7 @@ pt.LOOKS.update({
     # The featured page, in three columns: A's level, the 31 others, then
     # the page buttons and "return".
     # Lettering where the last entry's caption stands: its words are the
-    # log's. (A caption's first and last letters stand on the light ends of
-    # the button's stretched picture, where no words check passes.)
+    # log's.
     "the featured page's last level": [
         pt.region("lettering in the last entry", pt.caption_box(FEATURED, PAGE - 1, 100),
                   pt.CAPTION, least=0.08, tolerance=pt.CAPTION_TOLERANCE),

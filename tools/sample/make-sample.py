@@ -384,6 +384,10 @@ def write_data(src, out):
             # The editor's cursor preview names a unit's first picture so.
             if frame == 0:
                 write_bytes(os.path.join(data, "Sprites", "%s_1_1.png" % unit), pic.png())
+    # The menu button's look under the pointer: one picture, not the three
+    # of a unit's sprite, so the editor offers it for no unit.
+    write_bytes(os.path.join(data, "Sprites", "buttonhover_1.png"),
+                drawn.render("sprite_buttonhover", 0, 24, 24, Canvas).png())
     # The world's icon, shown by the main menu's continue box: a gold
     # diamond on teal (no pure black, the icon's transparent colour).
     write_bytes(os.path.join(data, "Worlds", "tuvo", "icon.png"), world_icon().png())

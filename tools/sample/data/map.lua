@@ -158,6 +158,29 @@ function sample.refreshicons()
     for _, icon in ipairs(sample.icons) do sample.showicon(icon) end
 end
 
+-- The game puts an icon's number label in front of everything the draw
+-- order sorts by layer value on the icon's layer, the player among them.
+-- On a map the player stands in front of the label too: its layer value
+-- is one the draw order leaves alone, and each tick, before the draw
+-- order runs, it goes to the front of its layer.
+local UNSORTED = 31
+
+function sample.frontplayer()
+    if #sample.icons == 0 then return end
+    local player = sample.unit_of("player")
+    local obj = player and sample.object(player.handle)
+    if obj == nil then return end
+    obj.values[15] = UNSORTED
+    obj.moveToFront()
+end
+
+sample_hooks = sample_hooks or {}
+local earlier_always = sample_hooks.always
+sample_hooks.always = function(...)
+    if earlier_always ~= nil then earlier_always(...) end
+    sample.frontplayer()
+end
+
 function sample.icon_at(x, y)
     for _, icon in ipairs(sample.icons) do
         if icon.x == x and icon.y == y then return icon end

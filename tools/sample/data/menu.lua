@@ -28,8 +28,10 @@ sample.menus = {
                           "fullscreen", "return" }, back = "return" },
     controls = { rows = { "disable_gamepad", "gamepad", "default_gamepad", "keyboard",
                           "default_keyboard", "return" }, back = "return" },
-    keyboard = { rows = {}, columns = 2, back = "return" },
-    gamepad = { rows = {}, columns = 2, back = "return" },
+    -- The key list's and the pad list's rows name an action and its key:
+    -- their columns stand wide apart, for the longest of them.
+    keyboard = { rows = {}, columns = 2, columnstep = 360, back = "return" },
+    gamepad = { rows = {}, columns = 2, columnstep = 360, back = "return" },
     change_keyboard = { rows = {}, back = "" },
     change_gamepad = { rows = {}, back = "" },
     languages = { rows = {}, back = "return" },
@@ -43,7 +45,8 @@ sample.menus = {
     playlevels_getmenu = { rows = { "playlevels_get_code", "playlevels_get_featured", "return" },
                            back = "return" },
     playlevels_featured_wait = { rows = { "return" }, back = "return" },
-    playlevels_featured = { rows = {}, columns = 3, back = "return" },
+    -- A level's name and its author's, three columns of them.
+    playlevels_featured = { rows = {}, columns = 3, columnstep = 270, back = "return" },
     playlevels_getlist = { rows = { "return" }, back = "return" },
     playlevels_get_fail = { rows = { "return" }, back = "return" },
     playlevels_get_success = { rows = { "get_save", "return" }, back = "return" },
@@ -82,6 +85,16 @@ local function hide_buttons()
     sample.buttons = {}
 end
 
+-- The game shows a button under the pointer in a picture it shares with
+-- the level's edge ring, whose hatch would stand behind the caption: the
+-- buttons' hovered look (direction 1) takes a plain picture of its own,
+-- loaded into the button type once, for every button.
+local function dress_hover(handle)
+    if sample.hoverdressed then return end
+    sample.hoverdressed = true
+    KS_loadsprite(handle, "buttonhover", 1, false)
+end
+
 -- Shows the current menu: its buttons, the game's current-menu text, the
 -- back button and the cursor mode.
 local function show_current()
@@ -106,9 +119,11 @@ local function show_current()
     for i, button in ipairs(menu.rows) do
         -- Rows the menu's builder made buttons of its own for are walked
         -- by the cursor all the same.
-        local obj = not (menu.own ~= nil and menu.own[button]) and
-                    sample.object(KS_create("Editor_editorbutton")) or nil
+        local handle = not (menu.own ~= nil and menu.own[button]) and
+                       KS_create("Editor_editorbutton") or nil
+        local obj = handle and sample.object(handle)
         if obj ~= nil then
+            dress_hover(handle)
             obj.layer = MENU_LAYER
             obj.x, obj.y = sample.menucell(menu, i)
             -- Home position, where the menu's slide puts it back.
@@ -205,21 +220,36 @@ function updatecontrolicons() end
 
 -- A button as wide as its caption: a click on the caption is a click on
 -- the button, and the cursor, which the game puts left of the button,
--- stands left of the caption. The picture is 24 pixels wide.
--- A button is stretched from its 24-pixel picture, whose rims, two of its
--- pixels, stretch with it: the 20 pixels between them hold the caption
--- and four pixels on each side. In a menu of columns a button stays
--- narrower than the space between two columns (220 pixels), the cursor's
--- room left of the next column's caption clear.
+-- stands left of the caption. A button is stretched from its 24-pixel
+-- picture, whose rims, two of its pixels, stretch with it: the 20 pixels
+-- between them hold the caption and four pixels on each side. In a menu
+-- of columns a button stays narrower than the space between two columns
+-- by the cursor's room left of the next column's button; a caption too
+-- long for that is cut to what the button holds.
 local BUTTON_PICTURE, BUTTON_INSIDE, CAPTION_MARGIN = 24, 20, 8
-local COLUMN_ROOM = 180
+local CURSOR_ROOM = 40
+
+-- The widest a button of the menu may be stretched; nil in one column.
+local function button_room(menu)
+    if menu == nil or (menu.columns or 1) <= 1 then return nil end
+    return sample.columnstep(menu) - CURSOR_ROOM
+end
+
+-- The widest caption a button of the menu holds between its rims.
+function sample.captionroom(menu)
+    local room = button_room(menu)
+    if room == nil then return nil end
+    return room * BUTTON_INSIDE // BUTTON_PICTURE - CAPTION_MARGIN
+end
 
 function sample.fitcaption(obj)
-    local scale = (sample.captionwidth(obj) + CAPTION_MARGIN) / BUTTON_INSIDE
     local menu = sample.menus[obj.strings[2] or ""]
-    if menu ~= nil and (menu.columns or 1) > 1 then
-        scale = math.min(scale, COLUMN_ROOM / BUTTON_PICTURE)
+    local room = button_room(menu)
+    if room ~= nil then
+        obj.strings[5] = sample.cutcaption(obj.strings[5] or "", sample.captionroom(menu))
     end
+    local scale = (sample.captionwidth(obj) + CAPTION_MARGIN) / BUTTON_INSIDE
+    if room ~= nil then scale = math.min(scale, room / BUTTON_PICTURE) end
     obj.scaleX = math.max(1, scale)
 end
 
@@ -496,16 +526,21 @@ function sample.menugrid(menu)
     return columns, math.max(1, (#menu.rows + columns - 1) // columns)
 end
 
--- The frame position of the menu's i-th button: columns 220 px apart
--- around the middle (or the menu's own x), rows at most 50 px apart, the
--- grid centred in the menu's area (y 40 to 440 unless it names its own).
+-- The frame position of the menu's i-th button: columns 220 px apart (or
+-- the menu's own columnstep) around the middle (or the menu's own x), rows
+-- at most 50 px apart, the grid centred in the menu's area (y 40 to 440
+-- unless it names its own).
 function sample.menucell(menu, i)
     local columns, rows = sample.menugrid(menu)
     local column, row = (i - 1) % columns, (i - 1) // columns
     local top, bottom = sample.menuarea(menu)
     local step = sample.menustep(menu)
-    return (menu.x or 427) + (column * 2 - (columns - 1)) * 110,
+    return (menu.x or 427) + (column * 2 - (columns - 1)) * (sample.columnstep(menu) // 2),
            (top + bottom) // 2 - (step * rows) // 2 + step * row + step // 2
+end
+
+function sample.columnstep(menu)
+    return menu.columnstep or 220
 end
 
 function sample.menuarea(menu)
@@ -640,7 +675,8 @@ sample.menubuilders = {
                 local button = id .. ",featured"
                 rows[#rows + 1] = button
                 sample.listcaptions[button] = sample.cutcaption(
-                    tostring(name or "") .. " - " .. tostring(author or ""), 170)
+                    tostring(name or "") .. " - " .. tostring(author or ""),
+                    sample.captionroom(sample.menus.playlevels_featured))
                 sample.log("featured level", id, sample.listcaptions[button])
             end
         end
