@@ -328,6 +328,14 @@ pt.LOOKS.update({"the palette's %s" % kind: palette_look(kind) for kind in COLOU
 pt.LOOKS.update({"the %s tool marked" % tool: marks_look(["tool_" + tool]) for tool in TOOLS})
 
 
+# The object settings' rows, three a row (editor_objectedit.lua), and what
+# the scripts say of a name they refuse (lang_en.txt).
+OBJECTEDIT_ROWS = ["-", "+", "w1", "w2", "w3", "w4", "w5", "w6", "l-", "l+",
+                   "a1", "a2", "a3", "a4", "a5", "a6",
+                   "sprite", "name", "type", "colour", "acolour", "reset", "return"]
+REFUSED_NAME = "That name cannot be used"
+
+
 # ---- the level on disk --------------------------------------------------------------
 
 def read_level_data(path):
@@ -723,6 +731,35 @@ def reopen(game, run, made):
         game.rest_pointer()
         game.wait_look("the hotbar in its row")
         game.wait_look("the layer buttons framed")
+        return True, ""
+
+    @run.stage("a refused object name is told on screen")
+    def _():
+        # The palette's right click on the wall opens its object settings;
+        # their "name" row takes a name, and another unit's is refused.
+        game.press("Tab", "the palette", log=r"^Sample: menu currobjlist$", again=pt.AGAIN)
+        game.rest_pointer()
+        game.wait_look("the palette's wall")
+        sharing.click(game, *PALETTE["wall"], "the wall's settings", r"^Sample: menu objectedit$",
+                      button="3")
+        sharing.grid_to(game, "objectedit", OBJECTEDIT_ROWS, 3, "name")
+        pt.choose(game, "\"name\" in the wall's settings", r"^Sample: menu name$",
+                  again=pt.AGAIN)
+        # The box starts with the unit's name; it is emptied first.
+        game.wait_look("the name typed")
+        game.press("BackSpace", "the old name emptied",
+                   done=lambda: not game.misses("the name emptied", game.shot()))
+        game.xdo("type", "--delay", "150", "player")
+        game.wait_look("the name typed")
+        game.press("Return", "another unit's name confirmed",
+                   log=r"^Sample: objectname wall (\S+)$")
+        answer = game.lines[game.mark - 1].split()[-1]
+        if answer != "refused":
+            game.fail("another unit's name", "the wall took the name %s" % answer)
+        told(game, REFUSED_NAME)
+        game.press("Escape", "the wall's settings closed", log=r"^Sample: menu currobjlist$",
+                   again=pt.AGAIN)
+        game.press("Escape", "the palette closed", log=r"^Sample: menu editor$", again=pt.AGAIN)
         return True, ""
 
     @run.stage("left for the title, the frame's edges show the ground beside them")
