@@ -394,6 +394,10 @@ TEST_F(Sample, TheDrawnTitleShowsTheVisibleObjectsOverTheBackground)
     };
 
     // Each drawn object: some pixel of its box differs from the background.
+    // The border covers are the exception: the title is laid out as a room
+    // of 35 by 20 cells, and the covers over its 7-pixel margins, beside no
+    // room, take the ground's colour, so that no stripe marks the frame's
+    // edges.
     for (const Box &box : shown) {
         std::vector<std::pair<int, int>> at;
         for (int y = std::max(box.b[1], 0); y < std::min(box.b[3], 480); y += 2)
@@ -403,7 +407,10 @@ TEST_F(Sample, TheDrawnTitleShowsTheVisibleObjectsOverTheBackground)
         bool differs = false;
         for (uint32_t c : got)
             differs = differs || !near_color(c, background, 2);
-        EXPECT_TRUE(differs) << box.obj->get_name() << " at " << box.b[0] << "," << box.b[1];
+        const bool cover = box.obj->type_id == TYPE_GAMEBORDERCOVER_240 ||
+                           box.obj->type_id == TYPE_GAMEBORDERCOVER2_255;
+        EXPECT_EQ(differs, !cover) << box.obj->get_name() << " at " << box.b[0] << ","
+                                   << box.b[1];
     }
     // Where no drawn object lies, hidden objects included, the background.
     std::vector<std::pair<int, int>> empty;

@@ -292,6 +292,29 @@ def name_below(level, width):
     return (x - width // 2, y + 14, x + width // 2, y + 30)
 
 
+def name_point(level):
+    """The middle of the level's name, where a player clicks to take it."""
+    x, y = level_button(level)
+    return (x, y + 22)
+
+
+def card_look(level):
+    """The level's button is a card round its picture and its name, 216 by
+    46 from 14 above the button's place: its rim shows left and right of
+    the name and above and below it, far from the 12-pixel picture."""
+    x, y = level_button(level)
+    return [
+        pt.region("the card's rim left of the name", (x - 108, y - 12, x - 106, y + 30),
+                  PANEL_RIM, least=0.8),
+        pt.region("the card's rim right of the name", (x + 106, y - 12, x + 108, y + 30),
+                  PANEL_RIM, least=0.8),
+        pt.region("the card's rim below the name", (x - 90, y + 30, x + 90, y + 32),
+                  PANEL_RIM, least=0.8),
+        pt.region("the card's rim above the picture", (x - 90, y - 14, x + 90, y - 12),
+                  PANEL_RIM, least=0.8),
+    ]
+
+
 pt.LOOKS.update({
     "the level list at rest": [
         # Its small letters are past OCR: their contrast is read.
@@ -333,6 +356,15 @@ pt.LOOKS.update({
         pt.words("\"default\"", (399, 180, 455, 198), "default", plain=False),
         pt.words("\"contrast\"", (394, 230, 460, 248), "contrast", plain=False),
     ],
+    # The title and the editor's lists are laid out as a room of 35 by 20
+    # cells, 7 pixels short of the frame's width on either side: those
+    # margins, like the band beside them, show the ground (and the few
+    # lines of the title's backdrop), no cover of the room's colour.
+    "the frame's edges bare": [
+        pt.region("the %s" % what, box, pt.GROUND, least=0.9, tolerance=8)
+        for what, box in (("left edge", (0, 0, 7, 480)), ("band right of it", (7, 0, 14, 480)),
+                          ("band left of the right edge", (840, 0, 847, 480)),
+                          ("right edge", (847, 0, 854, 480)))],
     "the new level's empty canvas": canvas_look([], UNITS),
     "the first click's wall": canvas_look([FIRST_CLICK]),
     "the new level's wall brush, normal tool and first layer marked": marks_look(
@@ -347,6 +379,14 @@ pt.LOOKS.update({
 })
 pt.LOOKS.update({"the palette's %s" % kind: palette_look(kind) for kind in COLOURS})
 pt.LOOKS.update({"the %s tool marked" % tool: marks_look(["tool_" + tool]) for tool in TOOLS})
+
+
+# The object settings' rows, three a row (editor_objectedit.lua), and what
+# the scripts say of a name they refuse (lang_en.txt).
+OBJECTEDIT_ROWS = ["-", "+", "w1", "w2", "w3", "w4", "w5", "w6", "l-", "l+",
+                   "a1", "a2", "a3", "a4", "a5", "a6",
+                   "sprite", "name", "type", "colour", "acolour", "reset", "return"]
+REFUSED_NAME = "That name cannot be used"
 
 
 # ---- the level on disk --------------------------------------------------------------
@@ -747,17 +787,67 @@ def reopen(game, run, made):
         editor_level(game, "the editor after the test play")
         return True, ""
 
-    @run.stage("the world's first draft keeps the hotbar and the layer buttons in view")
+    @run.stage("the world's first draft, taken by its name, keeps the hotbar and the layer "
+               "buttons in view")
     def _():
         # Its room is smaller than the new level's: the level's top cover
         # lies under the hotbar's row.
         wait_click(game, RETURN, "\"return\" on the canvas", r"^Sample: menu level$")
         game.wait_look("the level list at rest")
-        wait_click(game, level_button("1level"), "the first draft in the level list",
+        game.wait_look("the frame's edges bare")
+        # Its name is on its button: a click on the name takes the level.
+        pt.LOOKS["the first draft's card"] = card_look("1level")
+        game.wait_look("the first draft's card")
+        wait_click(game, name_point("1level"), "the first draft's name in the level list",
                    r"^Sample: editor %s 1level$" % WORLD)
         game.rest_pointer()
         hotbar_in_row(game)
         game.wait_look("the layer buttons framed")
+        return True, ""
+
+    @run.stage("a refused object name is told on screen")
+    def _():
+        # The palette's right click on the wall opens its object settings;
+        # their "name" row takes a name, and another unit's is refused.
+        game.press("Tab", "the palette", log=r"^Sample: menu currobjlist$", again=pt.AGAIN)
+        game.rest_pointer()
+        game.wait_look("the palette's wall")
+        sharing.click(game, *PALETTE["wall"], "the wall's settings", r"^Sample: menu objectedit$",
+                      button="3")
+        sharing.grid_to(game, "objectedit", OBJECTEDIT_ROWS, 3, "name")
+        pt.choose(game, "\"name\" in the wall's settings", r"^Sample: menu name$",
+                  again=pt.AGAIN)
+        # The box starts with the unit's name; it is emptied first.
+        game.wait_look("the name typed")
+        game.press("BackSpace", "the old name emptied",
+                   done=lambda: not game.misses("the name emptied", game.shot()))
+        game.xdo("type", "--delay", "150", "player")
+        game.wait_look("the name typed")
+        game.press("Return", "another unit's name confirmed",
+                   log=r"^Sample: objectname wall (\S+)$")
+        answer = game.lines[game.mark - 1].split()[-1]
+        if answer != "refused":
+            game.fail("another unit's name", "the wall took the name %s" % answer)
+        told(game, REFUSED_NAME)
+        game.press("Escape", "the wall's settings closed", log=r"^Sample: menu currobjlist$",
+                   again=pt.AGAIN)
+        game.press("Escape", "the palette closed", log=r"^Sample: menu editor$", again=pt.AGAIN)
+        return True, ""
+
+    @run.stage("left for the title, the frame's edges show the ground beside them")
+    def _():
+        wait_click(game, RETURN, "\"return\" on the canvas", r"^Sample: menu level$")
+        game.rest_pointer()
+        game.wait_look("the level list at rest")
+        game.wait_look("the frame's edges bare")
+        m = game.press("Escape", "back from the level list",
+                       log=r"^Sample: menu (world|editor_start)$", again=pt.AGAIN)
+        if m.group(1) == "world":
+            game.press("Escape", "back from the world list", log=r"^Sample: menu editor_start$",
+                       again=pt.AGAIN)
+        game.wait_look("the frame's edges bare")
+        game.press("Escape", "back to the title", log=r"^Sample: menu main$", again=pt.AGAIN)
+        game.wait_look("the frame's edges bare")
         return True, ""
 
 

@@ -93,7 +93,7 @@ def palette_picture(contrast=False):
 
 
 # Sizes and hotspots of the pictures that are not one tile: (w, h, hotspot
-# at the centre). Every other type's frames are 24 x 24 around the centre.
+# at the centre, or the hotspot itself). Every other type's frames are 24 x 24 around the centre.
 SIZES = {
     "TitleBackground_260": (792, 432, False),
     "PausemenuBackground_125": (480, 480, False),
@@ -121,6 +121,10 @@ SIZES = {
     "EndingCredits_286": (400, 96, True),
     # The settings sliders' bar: its knob runs from its left end.
     "EditorSlider_226": (24, 8, False),
+    # A level's card in the editor's level list, wide and tall enough for
+    # the name written below its picture; the game puts its hot spot, the
+    # picture's middle, where the list places the button.
+    "EditorLevelbutton_203": (216, 46, pictures.LEVEL_CARD_PICTURE),
     # The tooltip's strip: the game stretches it from its top-left corner
     # to the text's width and 4.5 times its height.
     "EditorTooltipBackground_329": (4, 4, False),
@@ -218,7 +222,10 @@ def write_images(out):
             cache[key] = name
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
-        hx, hy = (w // 2, h // 2) if centre else (0, 0)
+        if isinstance(centre, tuple):
+            hx, hy = centre
+        else:
+            hx, hy = (w // 2, h // 2) if centre else (0, 0)
         ax, ay = ACTION_POINTS.get(owner, (hx, hy))
         # The last word says whether a player sees the type's picture.
         lines.append("image %d images/%s %d %d %d %d  # %s %s" % (

@@ -282,6 +282,28 @@ def draw_titleletter(p, c, owner, frame, args):
     p.write(c, p.letters[owner], p.colour(args[0]), (0, top, c.w, top + 40))
 
 
+# Where a level card's picture stands, which is also the card's hot spot
+# (make-sample.py's SIZES), where the game puts the button: the name the
+# list writes below the picture lies inside the card.
+LEVEL_CARD_PICTURE = (108, 14)
+
+
+def draw_levelcard(p, c, owner, frame, args):
+    """A level's card: a dark panel with a light rim, the icon's picture on
+    the hot spot (small enough that the game's 24-pixel highlight rings it),
+    bobbing a pixel on the odd frames."""
+    icon, fill, rim = p.icons[args[0]].grids[0], p.colour(args[1]), p.colour(args[2])
+    c.rect(0, 0, c.w, c.h, rim)
+    c.rect(2, 2, c.w - 2, c.h - 2, fill)
+    gw, gh = max(len(r) for r in icon), len(icon)
+    x, y = LEVEL_CARD_PICTURE
+    ox, oy = x - gw // 2, y - gh // 2 - frame % 2
+    for gy, row in enumerate(icon):
+        for gx, ch in enumerate(row):
+            if ch != ".":
+                c.put(ox + gx, oy + gy, p.colours[ch])
+
+
 def draw_continuebox(p, c, owner, frame, args):
     """A dark panel with a light rim, the icon's place at its left end and
     the text's right of it."""
@@ -322,4 +344,5 @@ DRAWERS = {
     "backdrop": draw_backdrop,
     "banner": draw_banner,
     "slider": draw_slider,
+    "levelcard": draw_levelcard,
 }

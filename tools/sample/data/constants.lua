@@ -31,6 +31,9 @@ sample_uicolours = {
     dash = { 3, 0 },
     presents = { 3, 0 },
     default = { 4, 0 },
+    -- The editor's and the menus' buttons keep the colours they are drawn
+    -- in (white leaves them so), whenever the game colours them anew.
+    editorui = { 6, 4 },
 }
 
 -- The levels each level of the map needs won before its icon opens.

@@ -99,6 +99,8 @@ end
 
 function updatescreen(x, y)
     sample.room.x, sample.room.y = x, y
+    -- Each layout of a room ends with its covers (colours.lua).
+    sample.colourcovers()
 end
 
 -- A sign or a gate on a map: the sample has neither.

@@ -177,18 +177,21 @@ function submenu(name)
     hide_buttons()
     sample.menustack[#sample.menustack + 1] = name
     show_current()
+    sample.colourcovers()
 end
 
 function changemenu(name)
     hide_buttons()
     sample.menustack = { name }
     show_current()
+    sample.colourcovers()
 end
 
 function closemenu()
     hide_buttons()
     table.remove(sample.menustack)
     show_current()
+    sample.colourcovers()
 end
 
 -- The name of the menu open now ("" when none).

@@ -138,8 +138,9 @@ function sample.levelname_of(world, level)
     return name
 end
 
--- The level buttons of the list shown, each with the name drawn below it:
--- three a row, each column as wide as the longest name the name box takes.
+-- The level buttons of the list shown, each a card with the name drawn on
+-- it below the level's picture: three a row, each card as wide as the
+-- longest name the name box takes.
 sample.levelbuttons = {}
 sample.levelcolumns = 3
 function sample.makelevelbuttons(levels, menu)
@@ -152,6 +153,9 @@ function sample.makelevelbuttons(levels, menu)
         local obj = make_button("Editor_levelbutton", level, menu, 200 + 227 * column,
                                 110 + 50 * row)
         if obj ~= nil then
+            -- The card stands in the first layer, behind the game's
+            -- highlight that rings the picture of the level under the cursor.
+            obj.layer = 0
             obj.strings[3] = sample.levelname_of(world, level)
             obj.values[4], obj.values[5] = column, row
             sample.levelbuttons[#sample.levelbuttons + 1] = obj

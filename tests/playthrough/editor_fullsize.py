@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""editor_fullsize.py <build dir>
+
+The hotbar's ten slots stay in their row along the top of the canvas on a
+level of the largest size the canvas shows whole, 35 by 20 cells, through
+the level settings and the object palette opened over it and closed again.
+On a copy of the sample whose first level of "1world" is an empty map of
+that size, the level is opened from the level list; each slot's rim is
+seen in its box as the canvas opens, after the level settings (the
+canvas's settings button, then Escape) and after the palette ("objects",
+then Escape).
+
+Driven by X input as playthrough.py drives the game; the game's lines and
+the inputs are kept in <build>/editor-fullsize.log, the shots in
+<build>/editor-fullsize/.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import editor  # noqa: E402
+import mapfile  # noqa: E402
+import playthrough as pt  # noqa: E402
+
+LEVEL = "1level"
+# The largest room the canvas fits at zoom 1: 840 by 480 pixels.
+WIDTH, HEIGHT = 35, 20
+
+
+def written_layers():
+    empty = mapfile.tiles_where(WIDTH, HEIGHT, (0, 0), lambda x, y: False)
+    return [(WIDTH, HEIGHT, empty, None)] * 3
+
+
+def stages(game, run):
+    @run.stage("the full-size level opens with its hotbar in its row")
+    def _():
+        editor.open_world(game)
+        editor.wait_click(game, editor.level_button(LEVEL), "the level in the level list",
+                          r"^Sample: editor %s %s$" % (editor.WORLD, LEVEL))
+        game.rest_pointer()
+        game.wait_look("the hotbar in its row")
+        return True, ""
+
+    # Each menu opened over the canvas by its button and closed with Escape.
+    for what, button, menu in (("the level settings", editor.SETTINGS, "editorsettingsmenu"),
+                               ("the palette", editor.OBJECTS, "currobjlist")):
+        @run.stage("the hotbar still in its row after %s" % what)
+        def _(what=what, button=button, menu=menu):
+            editor.wait_click(game, button, what, r"^Sample: menu %s$" % menu)
+            game.press("Escape", what + " closed", log=r"^Sample: menu editor$",
+                       again=pt.AGAIN)
+            game.rest_pointer()
+            game.wait_look("the hotbar in its row")
+            return True, ""
+
+    @run.stage("quit")
+    def _():
+        game.stop()
+        return True, ""
+
+
+def main():
+    return editor.run_script("editor-fullsize", stages,
+                             editor.with_level_map(LEVEL, written_layers()))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
