@@ -40,7 +40,7 @@ def stages(game, run):
         editor.wait_click(game, editor.level_button(LEVEL), "the level in the level list",
                           r"^Sample: editor %s %s$" % (editor.WORLD, LEVEL))
         game.rest_pointer()
-        game.wait_look("the hotbar in its row")
+        editor.hotbar_in_row(game)
         return True, ""
 
     # Each menu opened over the canvas by its button and closed with Escape.
@@ -52,7 +52,7 @@ def stages(game, run):
             game.press("Escape", what + " closed", log=r"^Sample: menu editor$",
                        again=pt.AGAIN)
             game.rest_pointer()
-            game.wait_look("the hotbar in its row")
+            editor.hotbar_in_row(game)
             return True, ""
 
     @run.stage("quit")
