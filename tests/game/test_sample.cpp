@@ -6,6 +6,7 @@
 #include "game/samplegame.h"
 #include "game/samplelevels.h"
 #include "objects/tuvo/tuvo.h"
+#include "objects/tuvo/tuvo_protocol.h"
 #include "objects/tuvo/tuvo_textinput.h"
 #include "objects/tuvo/tuvohttp.h"
 
@@ -1783,6 +1784,60 @@ TEST_F(SampleSettings, TheRowsTakeTheHostsTheClientTakes)
         EXPECT_EQ(LuaObject::get_bool_return(1), *host != '\0' && tuvo_set_service_host(host));
     }
     tuvo_set_service_host("");
+}
+
+// "Keep it" has the scripts write the fetched level's code into the file
+// the game kept, a level "<n>level" of the world the code entry chose, and
+// only a code the client would send, which is what the pause menu then
+// offers to report; anything else writes nothing.
+TEST_F(SampleSettings, AKeptLevelKeepsOnlyACodeTheClientSends)
+{
+    const fs::path levels = scripts.scratch.file("Data/Worlds/levels");
+    const fs::path main_world = scripts.scratch.file("Data/Worlds/tuvo");
+    fs::create_directories(levels);
+    open_main();
+    if (HasFatalFailure())
+        return;
+    scripts.run("sample.object(sample.objects.general).strings[2] = 'levels'");
+    // Each level's file made anew from the main world's first level, unless
+    // its name is no file's of the folder.
+    const struct {
+        const char *level, *code;
+        bool kept_level;
+    } rows[] = {{"7level", "L000-0041", true},  {"8level", "abcdefghi", true},
+                {"12level", "---------", true}, {"9level", "", true},
+                {"9level", "L000-004", true},   {"9level", "L000-00411", true},
+                {"9level", "L000/0041", true},  {"9level", "L000&0041", true},
+                {"9level", "L000 0041", true},  {"9level", "L\xc3\xa9\x30-0041", true},
+                {"level", "L000-0041", false},  {"7", "L000-0041", false},
+                {"..\\7level", "L000-0041", false}, {"7level.ld", "L000-0041", false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.level) + " " + r.code);
+        const fs::path file = levels / (std::string(r.level) + ".ld");
+        if (std::string(r.level).find_first_of("\\.") == std::string::npos) {
+            fs::copy_file(main_world / "1level.ld", file, fs::copy_options::overwrite_existing);
+            INI::reset_cache("./Data\\Worlds\\levels\\" + std::string(r.level) + ".ld");
+        }
+        LuaObject::push_str(r.level);
+        LuaObject::push_str(r.code);
+        frame.call_script("storelevelcode");
+        tick();
+        // The deferred saves of a 45-tick round, now.
+        INI::save_pending();
+        const bool sent = tuvo_valid_level_code(r.code);
+        EXPECT_EQ(fs::exists(file) ? ini_item(read_whole_file(file.string()), "general",
+                                              "levelcode")
+                                   : "<none>",
+                  sent && r.kept_level ? r.code : "<none>");
+        scripts.run(std::string("return sample.islevelcode('") + r.code + "')");
+        EXPECT_EQ(LuaObject::get_bool_return(1), sent) << "the pause menu's test";
+    }
+    for (const auto &entry : fs::recursive_directory_iterator(scripts.scratch.file("Data")))
+        if (entry.path().extension() == ".ld" && entry.path().parent_path() != levels)
+            EXPECT_EQ(ini_item(read_whole_file(entry.path().string()), "general", "levelcode"),
+                      "<none>")
+                << entry.path();
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
 // ---- the editor menu's themes and the palette's object-edit menu -----------

@@ -19,8 +19,13 @@ downloaded texts changes, and uploads again: the game first has the level
 played (two steps right win it), then asks, sends it and shows its code.
 Game B lists the featured levels, a page of 32 whose last entry the cursor
 reaches, finds A's by its code, downloads it through the code entry, keeps
-it and plays it to a win. The level files B keeps equal the ones A saved,
-but for the author's filtered word.
+it and plays it. The files B fetched equal the ones A sent, but for the
+author's filtered word. A's game wrote the code the service gave into A's
+level file and B's into the copy it kept, so the two files say the same
+(the same groups, keys and values) but for that word. In the level B's
+pause menu offers to report it: B does, the result says so in the language
+file's words, the service counts one report, of A's code and of no other,
+and the pause menu offers it no more. Then B plays the level to a win.
 
 With "failures", one game chooses a listed level whose id is no code and
 downloads by the code entry what cannot be had
@@ -28,13 +33,16 @@ downloads by the code entry what cannot be had
 prefix of another host, a missing thumbnail, a map that is no map), and
 each ends in a menu that says why in the language file's words, read on
 screen; then it fetches a good level, and "Shared levels" lists it and
-fetches it again by its row. Last it uploads a level the service refuses
+fetches it again by its row. It keeps that level and plays it, and its
+pause menu's report, which the service refuses, ends in words that say the
+level could not be reported. Last it uploads a level the service refuses
 (it takes none a minute): the result says why and offers no code to copy.
 """
 
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -64,17 +72,26 @@ BRUSHES = {"goal": (200, 450), "empty": (410, 450)}
 # The canvas's level-settings button.
 SETTINGS = (520, 410)
 
-# A menu's question over its one row stands a row's step (50 pixels) above
-# it, centred; its box is as wide as the text at about 8 pixels a letter.
+# A menu's question stands a row's step (50 pixels) above its first row,
+# centred; its box is as wide as the text at about 8 pixels a letter.
 
 
-def question_box(text):
+def question_box(text, rows=1):
     half = len(text) * 4 + 6
-    return (427 - half, 180, 427 + half, 199)
+    y = pt.button_at(pt.menu(rows, {}), 0)[1] - 50
+    return (427 - half, y - 10, 427 + half, y + 9)
 
 
 FEATURED = pt.menu(PAGE + 3, {}, columns=3, column_step=270)
 NO_AUTHOR = "A level needs an author: set one at Author in the level settings"
+# The report's texts (lang_en.txt: report, reportlevel_confirm,
+# reportlevel_done, reportlevel_failed), and the pause menu with the report
+# as its last row.
+REPORT = "Report the level"
+REPORT_ASKED = "Report this level to the level service?"
+REPORTED = "The level was reported"
+NOT_REPORTED = "The level could not be reported"
+PAUSE_REPORT = pt.menu(6, {})
 
 pt.LOOKS.update({
     "the draft with the goal moved": [
@@ -133,6 +150,36 @@ pt.LOOKS.update({
     ],
     "the upload asks for an author": [
         pt.words("the question", question_box(NO_AUTHOR), NO_AUTHOR, plain=False),
+    ],
+    "the pause menu offers the report": [
+        pt.words("the report's row, last", pt.caption_box(PAUSE_REPORT, 5, 8 * len(REPORT)),
+                 REPORT, plain=False),
+        pt.region("the cursor left of it", pt.cursor_box(
+            PAUSE_REPORT._replace(captions={5: ("", 8 * len(REPORT))}), 5), pt.CURSOR,
+            least=0.2),
+    ],
+    "the report's question": [
+        pt.words("the question", question_box(REPORT_ASKED, 2), REPORT_ASKED, plain=False),
+    ],
+    # The words of the report's menus are the log's, as the sample shows
+    # them: OCR misreads their small lettering over the room's wall.
+    "the report's result": [
+        pt.words("the result", question_box(REPORTED), REPORTED, plain=False),
+        pt.region("\"Back\" below it", pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
+                  least=0.05, tolerance=pt.CAPTION_TOLERANCE),
+    ],
+    "the refused report's result": [
+        pt.words("the result", question_box(NOT_REPORTED), NOT_REPORTED, plain=False),
+        pt.region("\"Back\" below it", pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
+                  least=0.05, tolerance=pt.CAPTION_TOLERANCE),
+    ],
+    # Five rows again: the fifth, "Main menu", where the five rows put it,
+    # and nothing where a sixth would stand.
+    "the pause menu without the report": [
+        pt.region("\"Main menu\" fifth of five", pt.caption_box(pt.MENUS["pause"], 4, 84),
+                  pt.CAPTION, least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("no sixth row", pt.caption_box(PAUSE_REPORT, 5, 8 * len(REPORT)), pt.CAPTION,
+                  most=0.0, tolerance=pt.CAPTION_TOLERANCE),
     ],
     "the shared level won": [
         pt.region("the player on the goal, 4,2", pt.cell(DRAFT, *NEW_GOAL), pt.PLAYER,
@@ -238,14 +285,59 @@ def paint(game, brush, cell, log):
           log=log)
 
 
-def win(game, step):
-    """The level's title, which a confirm ends, then the two steps right
-    from the player to the goal."""
+def title_closed(game, step):
+    """The level's title, which a confirm ends."""
     game.expect(r"^Sample: menu levelintro$", step + ": its title")
     game.press("Return", step + ": its title closed", log=r"^Sample: menu ingame$",
                again=pt.AGAIN)
+
+
+def steps(game):
+    """The two steps right from the player to the goal."""
     pt.turn(game, "Right", "3,2")
     pt.turn(game, "Right", "4,2")
+
+
+def win(game, step):
+    title_closed(game, step)
+    steps(game)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def ini_groups(data):
+    """What an INI text says: its groups, each its keys and values."""
+    groups, at = {}, None
+    for line in data.decode("utf-8").splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            at = groups.setdefault(line[1:-1], {})
+        elif "=" in line and at is not None:
+            key, _, value = line.partition("=")
+            at[key] = value
+    return groups
+
+
+def ini_difference(a, b):
+    """The first few keys whose values differ, as group/key: A's, B's."""
+    out = []
+    for group in sorted(set(a) | set(b)):
+        ga, gb = a.get(group, {}), b.get(group, {})
+        out += ["%s/%s: %r, %r" % (group, k, ga.get(k), gb.get(k))
+                for k in sorted(set(ga) | set(gb)) if ga.get(k) != gb.get(k)]
+    return "; ".join(out[:4])
+
+
+def reports(shared):
+    """The service's count of reports, by code, of every level reported."""
+    db = sqlite3.connect(shared["database"])
+    try:
+        return dict(db.execute("SELECT code, reports FROM levels WHERE reports > 0"))
+    finally:
+        db.close()
 
 
 def type_text(game, text, step, log):
@@ -339,6 +431,7 @@ def upload(game, run, shared):
             return False, "the uploaded level is not kept for \"Shared levels\""
         game.expect(r"^Sample: menu upload_done$", "the upload's result")
         game.wait_look("the upload's code")
+        shared["a_world"] = os.path.join(game.folder, "Data", "Worlds", "1world")
         return True, shared["code"]
 
 
@@ -404,27 +497,87 @@ def download(game, run, shared):
         into(game, "playlevels_get_success", "get_save", r"^Sample: menu playlevels_get_play$")
         return True, ""
 
-    @run.stage("B: A's level won")
+    @run.stage("B: A's level kept with its code")
     def _():
         m = into(game, "playlevels_get_play", "get_play", r"^Sample: level (\d+level) ",
                  again=pt.AGAIN_LATE)
-        level = m.group(1)
-        win(game, "the shared level")
-        game.expect(r"^Sample: won %s$" % level, "the win")
-        game.wait_look("the shared level won")
-        kept = os.path.join(game.folder, "Data", "Worlds", "levels", level)
-        # The filter wrote "?" over the banned word of the author's line,
-        # and changed nothing else.
-        want = {"ld": shared["ld"].replace(("author=" + AUTHOR).encode(),
+        level = shared["level"] = m.group(1)
+        # "Keep it" gave the kept level its code.
+        if "Sample: levelcode %s %s" % (level, shared["code"]) not in \
+                game.lines[game.start_mark:]:
+            return False, "the kept level was given no code"
+        title_closed(game, "the shared level")
+        # What came from the service, as the download left it in the game's
+        # "Data\Temp" (a folder of its own, which it names): A's files as
+        # A's game sent them, byte for byte, but for the filter's "?" over
+        # the banned word of the author's line.
+        temp = [line.split(": ", 1)[1] for line in game.lines[game.start_mark:]
+                if line.startswith("Temporary files: ./")]
+        if not temp:
+            return False, "the game named no folder of its temporary files"
+        fetched = {ext: read(os.path.join(game.folder, temp[-1], "temp." + ext))
+                   for ext in ("ld", "l")}
+        sent = {"ld": shared["ld"].replace(("author=" + AUTHOR).encode(),
                                            ("author=" + FILTERED_AUTHOR).encode()),
                 "l": shared["l"]}
-        differ = []
-        for ext in ("ld", "l"):
-            with open(kept + "." + ext, "rb") as f:
-                if f.read() != want[ext]:
-                    differ.append(level + "." + ext)
-        return not differ, ("differs from A's, filtered: " + ", ".join(differ)
-                            if differ else level)
+        differ = ["temp." + ext for ext in ("ld", "l") if fetched[ext] != sent[ext]]
+        if differ:
+            return False, "the download differs from A's, filtered: " + ", ".join(differ)
+        # Each game then wrote the code into its level file: A's on the
+        # upload's answer, B's on keeping its copy. The data files are
+        # written anew by the game, so they are compared as what they say:
+        # the same groups, keys and values, the code included, but for the
+        # author's filtered word. The maps stay as they came.
+        a_files = {ext: read(os.path.join(shared["a_world"], "1level." + ext))
+                   for ext in ("ld", "l")}
+        kept = {ext: read(os.path.join(game.folder, "Data", "Worlds", "levels",
+                                    level + "." + ext))
+                for ext in ("ld", "l")}
+        a_says, b_says = ini_groups(a_files["ld"]), ini_groups(kept["ld"])
+        for who, says in (("A's", a_says), ("B's", b_says)):
+            code = says.get("general", {}).get("levelcode")
+            if code != shared["code"]:
+                return False, "%s level file has the code %r, not %s" % (who, code,
+                                                                       shared["code"])
+        a_says["general"]["author"] = FILTERED_AUTHOR
+        if b_says != a_says:
+            return False, "the kept level says otherwise than A's: %s" % ini_difference(
+                a_says, b_says)
+        if not (a_files["l"] == kept["l"] == shared["l"]):
+            return False, "the maps differ"
+        return True, level
+
+    @run.stage("B: A's level reported from the pause menu")
+    def _():
+        def asked():
+            game.wait_look("the report's question")
+            if reports(shared):
+                game.fail("the report's question",
+                          "reported before the answer: %s" % reports(shared))
+
+        got = report(game, "the shared level",
+                     lambda: game.wait_look("the pause menu offers the report"), asked)
+        if got != ("done", REPORTED):
+            return False, "the result is %s" % (got,)
+        game.wait_look("the report's result")
+        got = reports(shared)
+        return got == {shared["code"]: 1}, "the service's reports: %s" % got
+
+    @run.stage("B: the pause menu offers no second report")
+    def _():
+        into(game, "reportlevel_result", "return", r"^Sample: menu pause$")
+        game.wait_look("the pause menu without the report")
+        into(game, "pause", "resume", r"^Sample: menu ingame$", key="Up")
+        return True, ""
+
+    @run.stage("B: A's level won")
+    def _():
+        level = shared["level"]
+        steps(game)
+        game.expect(r"^Sample: won %s$" % level, "the win")
+        game.wait_look("the shared level won")
+        got = reports(shared)
+        return got == {shared["code"]: 1}, "the service's reports: %s" % got
 
 
 # What the code entry is given, and the language file's words the failure
@@ -557,14 +710,52 @@ def failures(game, run):
         return True, ""
 
 
+def report(game, step, offered=None, asked=None):
+    """From play, the pause menu's report, its question answered "yes",
+    then the result: the sample's words for it (the log's). offered() runs
+    with the cursor on the report, asked() while the question stands."""
+    game.press("Escape", step + ": the pause menu", log=r"^Sample: menu pause$",
+               again=pt.AGAIN)
+    pt.step_to(game, "pause", "report")
+    if offered is not None:
+        offered()
+    into(game, "pause", "report", r"^Sample: menu reportlevel_confirm$")
+    if asked is not None:
+        asked()
+    into(game, "reportlevel_confirm", "yes", r"^Sample: menu reportlevel_wait$")
+    game.expect(r"^Sample: menu reportlevel_result$", step + ": the report's result")
+    return game.expect(r"^Sample: report (\S+) (.*)$", step + ": the result's words").groups()
+
+
+def refused_report(game, run, database):
+    """The level fetched last kept and played: the service refuses its
+    report (every report), and the result says the level could not be
+    reported."""
+    @run.stage("C: a refused report says so")
+    def _():
+        into(game, "playlevels_get_success", "get_save", r"^Sample: menu playlevels_get_play$")
+        into(game, "playlevels_get_play", "get_play", r"^Sample: level (\d+level) ",
+             again=pt.AGAIN_LATE)
+        title_closed(game, "the kept level")
+        got = report(game, "the kept level")
+        if got != ("failed", NOT_REPORTED):
+            return False, "the result is %s" % (got,)
+        game.wait_look("the refused report's result")
+        counted = reports({"database": database})
+        if counted:
+            return False, "the service counted reports: %s" % counted
+        into(game, "reportlevel_result", "return", r"^Sample: menu pause$")
+        into(game, "pause", "returnmain", r"^Sample: menu ingame$")
+        game.expect(r"^Sample: menu main$", "the main menu")
+        return True, ""
+
+
 def refused_upload(game, run):
     """The service refuses every upload (a limit of none a minute): the
     result says why and offers no code to copy."""
     @run.stage("C: a refused upload offers no code to copy")
     def _():
-        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
-        through(game, ("playlevels_getmenu", "return", "playlevels"),
-                ("playlevels", "return", "main"), ("main", "editor", "editor_start"),
+        through(game, ("main", "editor", "editor_start"),
                 ("editor_start", "editor_start_world", "world"), ("world", "1world", "level"))
         click(game, 200, 110, "the draft in the level list", r"^Sample: editor ")
         goal_moved(game)
@@ -603,7 +794,8 @@ def main():
          os.path.join(scratch, "levels.sqlite"), "--page", str(PAGE),
          "--levels", str(SEEDED), draft + "ld", draft + "l",
          "--faults", draft + "ld", draft + "l"] +
-        (["--uploads-per-minute", "0", "--hold", HOLD[0], "--list-no-code"]
+        (["--uploads-per-minute", "0", "--hold", HOLD[0], "--list-no-code",
+          "--refuse-reports"]
          if failing else []),
         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         stderr=open(os.path.join(build, name + "-service.log"), "w"), text=True)
@@ -619,11 +811,12 @@ def main():
     for n, game in games:
         # The one game of the failures gives its author in its settings.
         settings(game, host, ca, "[editor]\nauthor=Cy\n" if n == "c" else "")
-    shared = {}
+    shared = {"database": os.path.join(scratch, "levels.sqlite")}
     runs = [pt.Run(game) for _, game in games]
     try:
         if failing:
             failures(games[0][1], runs[0])
+            refused_report(games[0][1], runs[0], shared["database"])
             refused_upload(games[0][1], runs[0])
         else:
             upload(games[0][1], runs[0], shared)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """sharing_service.py <cert> <key> <database> [--host NAME] [--uploads-per-minute N]
                      [--page N] [--levels N LD L] [--faults LD L] [--hold FILE]
-                     [--list-no-code]
+                     [--list-no-code] [--refuse-reports]
 
 A small level-sharing service of this project's own, for tests that have
 one game upload a level and another download it. It keeps what it is sent:
@@ -30,7 +30,8 @@ line):
   GET /files/<code>.png, /thumbs/<code>.png
                             -> a thumbnail (the same small picture for all)
   GET /prod/report_level?level=<code>
-                            -> "reported"
+                            -> "reported"; the level's count of reports
+                               (the "reports" column) goes up by one
 
 Errors answer with the statuses the client turns into its error keys: 500
 ("invalid") for an upload that lacks a text or a file, or a code it does
@@ -51,6 +52,9 @@ They are not listed.
 
 --list-no-code lists first on every page a level whose id "../secret" is
 no level code.
+
+--refuse-reports answers every report with 500, as for a code the service
+does not know, and counts none.
 
 --hold FILE makes the code HOLD-0001 wait for its answer until FILE exists
 (at most a minute), then answer as for a code the service does not know:
@@ -225,7 +229,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(500, "unknown level")
             return self.reply(200, self.prefix("files") + "\n" + record(*found[:4]))
         if url.path == "/prod/report_level":
-            if not store.report(query.get("level", "")):
+            if self.server.refuse_reports or not store.report(query.get("level", "")):
                 return self.reply(500, "unknown level")
             return self.reply(200, "reported")
         folder, _, file = url.path.lstrip("/").partition("/")
@@ -313,6 +317,7 @@ def main():
     parser.add_argument("--faults", nargs=2, metavar=("LD", "L"))
     parser.add_argument("--hold")
     parser.add_argument("--list-no-code", action="store_true")
+    parser.add_argument("--refuse-reports", action="store_true")
     args = parser.parse_args()
 
     def read(path):
@@ -330,6 +335,7 @@ def main():
             server.store.upload("Level %d" % i, "Sample", "", ld, l, limited=False)
     server.hold = args.hold
     server.list_no_code = args.list_no_code
+    server.refuse_reports = args.refuse_reports
     server.faults = {}
     if args.faults:
         files = (read(args.faults[0]), read(args.faults[1]))

@@ -303,6 +303,3 @@ end
 
 -- The world's levels are all open to the map's own rules above.
 function openlevels() end
-
--- A level code kept for a fetched level: the sample shares no levels.
-function storelevelcode() end

@@ -152,8 +152,11 @@ sample.questions = {
     playlevels_single_deleteconfirm = "removeconfirm",
     playlevels_pack_deleteconfirm = "removeconfirm",
     unsaved_confirm = "unsavedconfirm", unsaved_confirmfull = "unsavedconfirm",
-    deleteconfirm = "deleteconfirm",
+    deleteconfirm = "deleteconfirm", reportlevel_confirm = "reportlevel_confirm",
 }
+-- A question that stands for a button the game looks for while its menu
+-- is open: the button's name, which no cursor or press reaches.
+sample.questionbuttons = {}
 
 function sample.askquestion(name, menu)
     local key = sample.questions[name]
@@ -164,7 +167,7 @@ function sample.askquestion(name, menu)
     local _, y = sample.menucell(menu, 1)
     obj.x, obj.y = 427, y - sample.menustep(menu)
     obj.values[18], obj.values[19] = obj.x, obj.y
-    obj.strings[1] = ""
+    obj.strings[1] = sample.questionbuttons[name] or ""
     obj.strings[2] = name
     obj.strings[5] = langtext(key)
     obj.strings[6] = ""
@@ -192,6 +195,14 @@ function closemenu()
     table.remove(sample.menustack)
     show_current()
     sample.colourcovers()
+end
+
+-- Replaces only the menu on top, so that "closemenu" still goes back to
+-- the one below it.
+function sample.replacemenu(name)
+    hide_buttons()
+    sample.menustack[math.max(#sample.menustack, 1)] = name
+    show_current()
 end
 
 -- The name of the menu open now ("" when none).

@@ -1,8 +1,9 @@
 -- Level sharing in the sample's menus: the editor menu's "upload" and the
 -- menus of its road (the question, the play before the upload, the second
--- question, the upload and its result with the level's code), and the
--- rows that reach the sharing service, which say so when the settings
--- name no service.
+-- question, the upload and its result with the level's code), the rows
+-- that reach the sharing service, which say so when the settings name no
+-- service, the fetched levels' results and history, the code a kept level
+-- keeps, and the pause menu's report of a level that has one.
 
 sample.menus.uploadlevel = { rows = { "yes", "no" }, back = "no" }
 sample.menus.uploadlevel_wait = { rows = {}, back = "" }
@@ -25,7 +26,7 @@ table.insert(sample.menus.playlevels_get_play.rows, 1, "get_play")
 
 -- The rows that talk to the service, in the menus that hold them.
 sample.sharingrows = { customlevels_play_get = true, customlevels_play_getlist = true,
-                       editor_start_getlist = true, upload = true }
+                       editor_start_getlist = true, upload = true, report = true }
 sample.sharingmenus = { "playlevels", "editor_start", "editormenu" }
 
 -- The settings name a service the game takes: a plain host name with an
@@ -46,6 +47,10 @@ end
 -- Without a service each sharing row becomes a row no button event takes,
 -- named after the row it stands for and captioned with that row's action,
 -- then why it leads nowhere.
+local function sharing_row(row)
+    if sample.sharingready() or not sample.sharingrows[row] then return row end
+    return "sharing_off_" .. row
+end
 sample.sharingbase = sample.sharingbase or {}
 for _, name in ipairs(sample.sharingmenus) do
     sample.menubuilders[name] = function()
@@ -55,12 +60,9 @@ for _, name in ipairs(sample.sharingmenus) do
             for i, row in ipairs(sample.menus[name].rows) do base[i] = row end
             sample.sharingbase[name] = base
         end
-        local ready = sample.sharingready()
         local rows = {}
-        for i, row in ipairs(base) do
-            rows[i] = (ready or not sample.sharingrows[row]) and row or "sharing_off_" .. row
-        end
-        if not ready then sample.log("sharing", "off") end
+        for i, row in ipairs(base) do rows[i] = sharing_row(row) end
+        if not sample.sharingready() then sample.log("sharing", "off") end
         return rows
     end
 end
@@ -78,6 +80,10 @@ end
 -- its first row shows the text, and only a code can be copied.
 local sharing_changemenu = changemenu
 function changemenu(name, result, ...)
+    if sample.reportmenus[name] then
+        if name == "reportlevel_result" then sample.reported = tonumber(result) == 1 end
+        return sample.replacemenu(name)
+    end
     if name == "upload_done" then
         local text = type(result) == "table" and tostring(result[1] or "") or ""
         local ok = type(result) == "table" and result[2] == true
@@ -137,6 +143,11 @@ function closemenu(...)
     return sharing_closemenu(...)
 end
 
+-- A code of the form the game's client sends: nine letters, digits or "-".
+function sample.islevelcode(code)
+    return type(code) == "string" and #code == 9 and code:match("^[%w%-]+$") ~= nil
+end
+
 -- The levels the player shared or fetched, newest first, as the settings
 -- file keeps them ([sharedlevels]: "count", then "code<n>" and "name<n>").
 sample.historysize = 12
@@ -145,7 +156,7 @@ local function history()
     local count = math.tointeger(tonumber(KS_read("settings", "sharedlevels", "count")) or 0) or 0
     for i = 1, math.min(count, sample.historysize) do
         local code = KS_read("settings", "sharedlevels", "code" .. i)
-        if type(code) == "string" and code:match("^[%w%-]+$") ~= nil and #code == 9 then
+        if sample.islevelcode(code) then
             list[#list + 1] = { code = code,
                                 name = tostring(KS_read("settings", "sharedlevels", "name" .. i) or "") }
         end
@@ -155,7 +166,7 @@ end
 
 function addcodetohistory(code, name, tag)
     code, name = tostring(code or ""), tostring(name or "")
-    if code:match("^[%w%-]+$") == nil or #code ~= 9 then return end
+    if not sample.islevelcode(code) then return end
     local list = { { code = code, name = name } }
     for _, entry in ipairs(history()) do
         if entry.code ~= code and #list < sample.historysize then list[#list + 1] = entry end
@@ -196,4 +207,60 @@ function findfreelevelslot(...)
         return levels_findfreelevelslot(tostring(general.strings[2] or ""))
     end
     return levels_findfreelevelslot(...)
+end
+
+-- A fetched level that is kept keeps its code in its data file ([general]
+-- "levelcode"), which the game reads as the level opens: playing it offers
+-- to report it. The game names the level file it kept in the world the
+-- code entry chose; the sample's menus play no fetched level unkept
+-- ("_TEMP_").
+function storelevelcode(level, code)
+    level, code = tostring(level or ""), tostring(code or "")
+    local general = sample.object(sample.objects and sample.objects.general)
+    local world = general ~= nil and tostring(general.strings[2] or "") or ""
+    if not sample.islevelcode(code) or level:match("^%d+level$") == nil or
+       world:match("^[%w_]+$") == nil then
+        sample.log("levelcode", "not kept", level)
+        return
+    end
+    KS_setfile("level", "Data\\Worlds\\" .. world .. "\\" .. level .. ".ld")
+    KS_store("level", "general", "levelcode", code)
+    sample.log("levelcode", level, code)
+end
+
+-- Reporting the level being played: the pause menu offers "report" last
+-- while the level has a code (the game empties it once a report was
+-- answered), then asks, waits for the service and says how it went. The
+-- report's menus replace one another over the pause menu, where the
+-- result's "return" goes back to.
+sample.menus.reportlevel_confirm = { rows = { "yes", "no" }, back = "no" }
+sample.menus.reportlevel_wait = { rows = { "sharing_waiting" }, back = "" }
+sample.menus.reportlevel_result = { rows = { "return" }, back = "return" }
+sample.reportmenus = { reportlevel_wait = true, reportlevel_result = true }
+
+local pause_rows = {}
+for i, row in ipairs(sample.menus.pause.rows) do pause_rows[i] = row end
+sample.menubuilders.pause = function()
+    local rows = {}
+    for i, row in ipairs(pause_rows) do rows[i] = row end
+    local general4 = sample.object(sample.objects and sample.objects.general4)
+    if general4 ~= nil and sample.islevelcode(general4.strings[3]) then
+        rows[#rows + 1] = sharing_row("report")
+    end
+    return rows
+end
+
+-- The result's "return" is taken only while a "report" button exists (it
+-- disables them all), and the pause menu's is gone under the report's
+-- menus: the result's words stand for it.
+sample.questionbuttons.reportlevel_result = "report"
+sample.menubuilders.reportlevel_result = function()
+    if sample.reported then
+        sample.questions.reportlevel_result = "reportlevel_done"
+        sample.log("report", "done", langtext("reportlevel_done"))
+    else
+        sample.questions.reportlevel_result = "reportlevel_failed"
+        sample.log("report", "failed", langtext("reportlevel_failed"))
+    end
+    return { "return" }
 end
