@@ -763,7 +763,10 @@ void check_lua_error(lua_State *L, int code)
     if (code == LUA_OK)
         return;
     std::string msg = error_text(L, -1);
-    platform_show_dialog("Lua error", "Lua error: " + msg + error_tail, DIALOG_OK);
+    // A quit that stopped the scripts while they loaded leaves them half
+    // read: what fails for that is logged, and no dialog holds the exit.
+    if (!quit_stop_reported)
+        platform_show_dialog("Lua error", "Lua error: " + msg + error_tail, DIALOG_OK);
     quillog_line("Lua error: ", msg);
     lua_pop(L, 1);
 }
@@ -1237,6 +1240,7 @@ void LuaObject::run_script(const std::string &)
     // The scripts start afresh: so do their reports and their stops.
     forget_failing_calls();
     forget_stopped_calls();
+    quit_stop_reported = false;
     int code = luaL_loadbufferx(L, reinterpret_cast<const char *>(lua_script_embed),
                                 lua_script_embed_size, "Main", nullptr);
     if (code != LUA_OK) {

@@ -897,8 +897,9 @@ TEST_P(SampleMenuLayout, EveryCaptionFitsItsButtonAndNoButtonsMeet)
             scripts.run("return KS_gettextwidth([==[" + b.caption + "]==], 16)");
             const double text = LuaObject::get_float_return(1);
             const int width = b.box[2] - b.box[0];
-            if (b.name.empty()) {
-                // A question: its caption alone, centred where it stands.
+            if (width == 0) {
+                // A question or a result: its caption alone, drawn without
+                // the button's picture, centred where it stands.
                 const double middle = (b.box[0] + b.box[2]) / 2.0;
                 EXPECT_TRUE(middle - text / 2 >= 0 && middle + text / 2 <= W)
                     << "\"" << b.caption << "\" is " << text << " px about x " << middle;
