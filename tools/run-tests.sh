@@ -101,6 +101,8 @@ else
     echo "0 tests skipped."
 fi
 echo "The 20 slowest tests:"
+# awk reads the whole list: a reader that stops early (head) would end sort
+# with SIGPIPE now and then, and pipefail would make that the run's status.
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' \
-    "$scratch/ctest.log" | sort -rn | head -20 | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
+    "$scratch/ctest.log" | sort -rn | awk 'NR <= 20 { printf "  %8.2f s  %s\n", $1, $2 }'
 exit $status
