@@ -249,7 +249,7 @@ MENUS["keyboard_remapped2"] = MENUS["keyboard_remapped"]._replace(
 
 
 def menu_look(name, cursor_at):
-    """A menu's captions where they stand, clear of the cursor, no
+    """A menu's captions where they stand and readable, clear of the cursor, no
     lettering between them, and the cursor left of the caption of the
     button named (by its number) and of no other."""
     menu = MENUS[name]
@@ -258,6 +258,9 @@ def menu_look(name, cursor_at):
         box = caption_box(menu, i, width)
         looks.append(region("caption \"%s\"" % text, box, CAPTION, least=0.08,
                             tolerance=CAPTION_TOLERANCE))
+        # Read where it stands: its contrast (OCR misreads these small
+        # captions; the row's words are the menu's table's).
+        looks.append(words("caption \"%s\"" % text, box, text, plain=False))
         looks.append(region("no cursor over \"%s\"" % text, box, CURSOR, most=0.01))
         if i == cursor_at:
             looks.append(region("the cursor left of \"%s\"" % text, cursor_box(menu, i),
@@ -396,7 +399,8 @@ LOOKS = {
     "pad list, cursor on back": menu_look("gamepad", 11),
     "key list, cursor on right": menu_look("keyboard", 0),
     "key list, cursor on the second restart": menu_look("keyboard", 15),
-    "key list, cursor on back": menu_look("keyboard", 17),
+    # After both remaps.
+    "key list, cursor on back": menu_look("keyboard_remapped2", 17),
     # The waiting menu names the action; once a key is taken the key list
     # shows it at once, its caption grown to the key's name.
     "waiting for a key": menu_look("change_keyboard", None),
