@@ -46,6 +46,10 @@ import readability
 WAIT = 45.0
 # Between two reads of the log.
 POLL = 0.02
+# Between two screenshots of a look, and how many wait to be judged at most
+# (a screenshot of the frame's size is 1.2 MB).
+SHOT_EVERY = 0.1
+SHOTS_KEPT = 40
 # A press the game may have dropped (a confirm while the menus cool down or
 # transition blobs still move) is made again after this long without an
 # answer: soon for one the game answers on the tick it takes it, late for
@@ -489,6 +493,62 @@ class Picture:
                     chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
 
 
+class Shots:
+    """Screenshots of a game's display taken by a thread, one every
+    SHOT_EVERY, kept in order until they are judged; at most SHOTS_KEPT wait
+    at once (the newest are skipped then, so the ones of a short screen are
+    not pushed out)."""
+
+    def __init__(self, game):
+        self.game = game
+        self.queue = collections.deque()
+        self.cond = threading.Condition()
+        self.stopped = False
+        self.taken = 0
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        while True:
+            with self.cond:
+                if self.stopped:
+                    return
+                full = len(self.queue) >= SHOTS_KEPT
+            if not full:
+                try:
+                    picture = self.game.shot()
+                except (OSError, subprocess.CalledProcessError, ValueError, IndexError):
+                    picture = None
+                with self.cond:
+                    if picture is not None:
+                        self.taken += 1
+                        self.queue.append(picture)
+                        self.cond.notify_all()
+            with self.cond:
+                self.cond.wait(SHOT_EVERY)
+
+    def next(self, until):
+        """The oldest shot not judged yet, waiting for one until the
+        monotonic time until; None when none came."""
+        with self.cond:
+            while not self.queue:
+                left = until - time.monotonic()
+                if left <= 0 or self.stopped:
+                    return None
+                self.cond.wait(left)
+            return self.queue.popleft()
+
+    def pending(self):
+        with self.cond:
+            return bool(self.queue)
+
+    def stop(self):
+        with self.cond:
+            self.stopped = True
+            self.cond.notify_all()
+        self.thread.join()
+
+
 class StepFailed(Exception):
     pass
 
@@ -727,19 +787,45 @@ class Game:
 
     def wait_look(self, name, timeout=WAIT, unless=None):
         """Screenshots until one shows the look; a look that never comes
-        fails the step with what the last screenshot lacked. None when
-        unless() comes true first."""
+        fails the step with what the last screenshot lacked, and says
+        whether the game or the look was late. None when unless() comes true
+        first.
+
+        The screenshots are taken by a thread of their own from the call on,
+        one every SHOT_EVERY, and judged in the order they were taken: a
+        screen that stands only a moment (a win, a notice) is in a shot taken
+        while the judge still reads an earlier one (OCR takes a second or more
+        on a busy machine), and is judged afterwards."""
         end = time.monotonic() + timeout
-        while True:
-            picture = self.shot()
-            missing = self.misses(name, picture)
-            if not missing:
-                self.keep(picture, name)
-                return picture
-            if unless is not None and unless():
-                return None
-            if time.monotonic() > end or not self.running():
-                self.fail(name, "; ".join(missing), picture)
+        shots = Shots(self)
+        judged, picture, missing = 0, None, ["no screenshot"]
+        try:
+            while True:
+                taken = shots.next(end if unless is None else time.monotonic() + POLL)
+                if taken is not None:
+                    judged += 1
+                    picture = taken
+                    missing = self.misses(name, picture)
+                    if not missing:
+                        self.keep(picture, name)
+                        return picture
+                if unless is not None and unless():
+                    return None
+                if shots.pending():
+                    continue
+                if time.monotonic() > end or not self.running():
+                    break
+        finally:
+            shots.stop()
+        # Every shot taken before the deadline has been judged: the look was
+        # late only when the screenshots themselves came less than once a
+        # second, so that a screen standing that long could fall between two.
+        late = ("the game was late: none of %d screenshots over %.1f s showed it" %
+                (judged, timeout) if shots.taken >= timeout else
+                "the look was late: only %d screenshots in %.1f s" % (shots.taken, timeout))
+        if picture is None:
+            self.fail(name, "%s; %s" % ("; ".join(missing), late))
+        self.fail(name, "%s; %s" % ("; ".join(missing), late), picture)
 
     # ---- input
 
