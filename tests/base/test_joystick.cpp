@@ -268,17 +268,21 @@ TEST_F(Gamepads, GamepadWordAndItsEdges)
 TEST_F(Gamepads, RumbleStrengthsAndDuration)
 {
     VirtualPad pad = add(VirtualPad::controller("Pad"));
+    const Uint32 start = SDL_GetTicks();
     joystick_vibrate(1, 150, -20, 300);
     ASSERT_EQ(pad.rumble->size(), 1u);
     EXPECT_EQ(pad.rumble->back().low, 65535);
     EXPECT_EQ(pad.rumble->back().high, 0);
-    // SDL stops the motors itself once the duration is over.
-    SDL_Delay(150);
-    tick();
-    EXPECT_EQ(pad.rumble->back().low, 65535) << "still running half-way";
-    SDL_Delay(250);
-    tick();
-    ASSERT_EQ(pad.rumble->size(), 2u);
+    // SDL stops the motors itself once the duration is over, on the first
+    // update after it: the ticks go on until the stop comes, and it comes
+    // no sooner than the duration, however slow the machine.
+    while (pad.rumble->size() == 1 && SDL_GetTicks() - start < 10000) {
+        tick();
+        SDL_Delay(5);
+    }
+    const Uint32 stopped = SDL_GetTicks() - start;
+    ASSERT_EQ(pad.rumble->size(), 2u) << "no stop within 10 s";
+    EXPECT_GE(stopped, 300u) << "the motors stopped before the duration";
     EXPECT_EQ(pad.rumble->back().low, 0);
     EXPECT_EQ(pad.rumble->back().high, 0);
 

@@ -103,7 +103,11 @@ TEST_F(Promo, TheTimerEndsPlayAfter54000TicksOnlyInTheTimedBuild)
     }
 }
 
-TEST_F(Promo, LeftControlAndTNeedAPromoBuildAndTheFocus)
+// Without the focus the operator's key does nothing, on a promo build as
+// elsewhere. Here no game window exists, so no focus: the keys in the
+// focused window, a promo build or not, are DebugKeysGame's
+// LeftCtrlAndTLeadAPromoBuildToTheThanks.
+TEST_F(Promo, LeftControlAndTDoNothingWithoutTheFocus)
 {
     for (double d : {0.0, 1.0, 2.0}) {
         ScriptFixture::reset();
@@ -111,9 +115,9 @@ TEST_F(Promo, LeftControlAndTNeedAPromoBuildAndTheFocus)
         tick({RCTRL, KEY_T});
         tick({LCTRL});
         tick({LCTRL, KEY_T});
-        // No game window here, so no focus: the operator's key acts only in
-        // the focused window.
         EXPECT_EQ(transitions(), 0) << d;
+        EXPECT_EQ(of(TYPE_DATAGENERAL_1, T), 0.0) << d;
+        EXPECT_EQ(of(TYPE_DATAGENERAL_1, S), 0.0) << d;
     }
 }
 
