@@ -1,10 +1,17 @@
 // Drawing throughput of whole ticks: N animated objects of one 24 x 24 image,
 // tinted in three alternating colours on one layer, updated, drawn by the
 // frame's own draw and presented, with vertical sync and the limiter's wait
-// off, at 854 x 480. Runs for 5 seconds and prints
-// "N=<n> frames=<f> seconds=<s> ms_per_frame=<m>".
-// N comes from the environment (default 2000). Needs a display: run it as
-// xvfb-run -a bench_draw, which gives Mesa's software OpenGL.
+// off, at 854 x 480. Two scenes, 5 seconds each:
+// - "kept": the objects stand still and step through four frames of the
+//   same image, so the picture never changes and every tick draws the kept
+//   picture (what the frame's draw does for a screen at rest);
+// - "moving": every object moves one pixel every tick, so every tick draws
+//   every object anew. Goal: at most 0.4 of the time LOVE 11.4 takes for
+//   the same scene (tools/bench-draw-love.sh runs both).
+// Prints "scene=<kept|moving> N=<n> frames=<f> seconds=<s> ms_per_frame=<m>"
+// for each. N comes from the environment (default 2000), SCENE=kept or
+// moving runs one. Needs a display: run it as xvfb-run -a bench_draw, which
+// gives Mesa's software OpenGL.
 #include "frame.h"
 #include "generated/frame1_1.h"
 #include "image.h"
@@ -17,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -101,6 +109,7 @@ int main()
     static Animations table = {1, animation_slots};
 
     const int tints[3] = {0xFF6040, 0x40FF60, 0x6040FF};
+    std::vector<Active *> objects;
     for (int i = 0; i < n; i++) {
         int x = 12 + (i * 37) % 830, y = 12 + (i * 53) % 456;
         Active *a = new (Active::pool.alloc()) Active(x, y, 100);
@@ -109,22 +118,34 @@ int main()
         a->initialize_active(false);
         a->set_blend_color(tints[i % 3]);
         frame.add_object(a, 0);
+        objects.push_back(a);
     }
 
-    for (int i = 0; i < 10; i++)
-        GameManager::update();
-    long ticks = 0;
-    const double start = platform_get_time();
-    double seconds = 0.0;
-    while (seconds < SECONDS) {
-        if (!GameManager::update())
-            break;
-        ticks++;
-        seconds = platform_get_time() - start;
+    const char *only = std::getenv("SCENE");
+    for (const char *scene : {"kept", "moving"}) {
+        if (only != nullptr && *only != '\0' && std::string(only) != scene)
+            continue;
+        const bool moving = std::string(scene) == "moving";
+        for (int i = 0; i < 10; i++)
+            GameManager::update();
+        long ticks = 0;
+        const double start = platform_get_time();
+        double seconds = 0.0;
+        while (seconds < SECONDS) {
+            if (moving)
+                for (size_t i = 0; i < objects.size(); i++) {
+                    Active *a = objects[i];
+                    a->set_position(12 + (a->x - 12 + 1) % 830, a->y);
+                }
+            if (!GameManager::update())
+                break;
+            ticks++;
+            seconds = platform_get_time() - start;
+        }
+        std::printf("scene=%s N=%d frames=%ld seconds=%.3f ms_per_frame=%.3f\n", scene, n, ticks,
+                    seconds, ticks > 0 ? seconds * 1000.0 / double(ticks) : 0.0);
+        std::fflush(stdout);
     }
-    std::printf("N=%d frames=%ld seconds=%.3f ms_per_frame=%.3f\n", n, ticks, seconds,
-                ticks > 0 ? seconds * 1000.0 / double(ticks) : 0.0);
-    std::fflush(stdout);
     frame.reset();
     GameManager::exit_sequence();
     return 0;
