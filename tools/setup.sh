@@ -18,8 +18,9 @@ WUVOLO_PACKAGES=(
     ca-certificates
     # the asset packer and the level upload
     liblz4-dev libzip-dev
-    # tests and benchmarks; perf for profiling the benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev linux-perf
+    # tests and benchmarks; perf for profiling the benchmarks; LOVE, whose
+    # time for the drawing benchmark's scene is its yardstick
+    libgtest-dev libgmock-dev libbenchmark-dev linux-perf love
     # headless display with Mesa's software OpenGL; SDL's X11 message box
     # needs the X fonts, which the X server only recommends; X input and
     # window lookup for tests
