@@ -27,8 +27,12 @@ stage "programs" tools/check-programs.sh
 stage "build" wuvolo_build build
 stage "tree check" tools/check-tree.sh
 stage "tests" tools/run-tests.sh build --once
-# Loaders of outside data under AddressSanitizer and UBSan, threaded code
-# under ThreadSanitizer: only the tests labelled for them are built there.
+# Every benchmark, briefly, its figure beside its goal: where each stands,
+# not a verdict (a figure over its goal does not fail the run).
+stage "benchmarks" python3 tools/run-bench.py build
+# Loaders of outside data and the game itself under AddressSanitizer and
+# UBSan, threaded code and the game under ThreadSanitizer: only the tests
+# labelled for them (and the game their play-throughs run) are built there.
 stage "asan build" wuvolo_build build-asan -DWUVOLO_SANITIZE=address
 stage "asan tests" tools/run-tests.sh build-asan --once --no-tests=error
 stage "tsan build" wuvolo_build build-tsan -DWUVOLO_SANITIZE=thread

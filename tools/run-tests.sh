@@ -39,8 +39,9 @@ export PATH="$PWD/tests/fakebin:$PATH"
 export WUVOLO_FAKE_DIALOG_LOG="$scratch/dialogs.log"
 # Every skipped test appends its name and reason here (tests/support).
 export WUVOLO_SKIP_LOG="$scratch/skips.log"
-# Only the sanitizer build reads this.
+# Only the sanitizer builds read these.
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # A display for every four jobs, and two from two jobs up

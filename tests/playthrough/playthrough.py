@@ -46,6 +46,11 @@ import readability
 WAIT = 45.0
 # Between two reads of the log.
 POLL = 0.02
+# The first line of a sanitizer's report in the game's output: the builds
+# with AddressSanitizer (and UBSan) or ThreadSanitizer run play-throughs too.
+SANITIZER_REPORT = re.compile(r"^==\d+==ERROR: |WARNING: ThreadSanitizer: |"
+                              r"SUMMARY: (Address|Thread|UndefinedBehavior)Sanitizer|"
+                              r": runtime error: ")
 # Between two screenshots of a look, and how many wait to be judged at most
 # (a screenshot of the frame's size is 1.2 MB).
 SHOT_EVERY = 0.1
@@ -618,6 +623,16 @@ class Game:
     def note(self, text):
         self.record.append("%8.3f %s" % (time.monotonic() - self.began, text))
 
+    def sanitizer_reports(self):
+        """The lines of the game's output (all its starts) that begin a report
+        of AddressSanitizer, UBSan or ThreadSanitizer, each with the lines of
+        its stack after it."""
+        out = []
+        for i, line in enumerate(self.lines):
+            if SANITIZER_REPORT.search(line):
+                out += self.lines[i:i + 6]
+        return out
+
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
@@ -930,6 +945,7 @@ class Run:
     def __init__(self, game):
         self.game = game
         self.results = []
+        self.told = False
 
     def stage(self, name, pending=None):
         def wrap(check):
@@ -950,7 +966,17 @@ class Run:
         return wrap
 
     def failed(self):
-        return [r for r in self.results if r[1] != "passed" and r[2] is None]
+        """The required stages not passed; in a sanitizer build, a report of
+        the sanitizer in any of the game's starts counts as one more."""
+        out = [r for r in self.results if r[1] != "passed" and r[2] is None]
+        reports = self.game.sanitizer_reports()
+        if reports:
+            if not self.told:
+                self.told = True
+                print("the sanitizer reported:" + "".join("\n      " + l for l in reports[:12]),
+                      flush=True)
+            out.append(("no sanitizer report", "failed", None))
+        return out
 
 
 def main():
