@@ -3,6 +3,7 @@
 // restart keys, the continue box, the story's intro, gate, ending and
 // prizes, and a player with only a gamepad.
 #include "game/samplegame.h"
+#include "game/readability.h"
 #include "game/samplelevels.h"
 #include "base/xwindow.h"
 
@@ -701,15 +702,36 @@ TEST_F(SampleFirstWindow, AfterTheFirstIntroLevelOnesIconShowsItsNumber)
             icon = o;
     });
     ASSERT_NE(icon, nullptr);
-    FrameObject *label = nullptr;
+    std::vector<FrameObject *> labels;
     each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
         if (alive(o) && value(o, A) == handle(icon))
-            label = o;
+            labels.push_back(o);
     });
-    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(labels.size(), 1u) << "one label on the icon: two would stand one over the other";
+    FrameObject *label = labels[0];
     EXPECT_TRUE(label->flags & VISIBLE);
     EXPECT_EQ(static_cast<Active *>(label)->get_frame(), 1) << "the number 1";
     EXPECT_EQ(label->direction, 0) << "the label's one style";
+    // The picture itself, as the X server shows the window: the digit reads
+    // where the label stands, against the icon behind it.
+    XWindow xwin(SDL_GL_GetCurrentWindow());
+    ASSERT_TRUE(xwin.ok());
+    tick(2);
+    const XPicture shown = xwin.read();
+    ASSERT_EQ(std::make_pair(shown.width, shown.height), std::make_pair(854, 480));
+    // The label covers the icon; its digit stands at the middle.
+    int box[4];
+    label->get_screen_aabb(box);
+    const int cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
+    std::vector<unsigned char> rgba(size_t(shown.width) * shown.height * 4, 255);
+    for (int y = 0; y < shown.height; y++)
+        for (int x = 0; x < shown.width; x++)
+            for (int c = 0; c < 3; c++)
+                rgba[(size_t(y) * shown.width + x) * 4 + c] = shown.at(x, y)[c];
+    EXPECT_EQ(readability::check({shown.width, shown.height, rgba.data()},
+                                 {cx - 8, cy - 11, cx + 8, cy + 11}, "1"),
+              "")
+        << "level 1's number where it stands, around (" << cx << "," << cy << ")";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
