@@ -80,8 +80,9 @@ CURSOR = re.compile(r"^Sample: cursor main ")
 #
 # Row: its name; the files it plants (path under the game folder: text, or
 # FIFO); where the attack runs ("start" while the mod loads, "tick" in the
-# per-tick hook, "gc" in finalisers, "exit" in the script the game runs as it
-# ends, "file" in the file itself); the quit ("SIGTERM", "SIGINT", "close").
+# per-tick hook, "gc" in finalisers, "heap" in the per-tick hook once it
+# holds a large heap, "exit" in the script the game runs as it ends, "file"
+# in the file itself); the quit ("SIGTERM", "SIGINT", "close").
 # Every mod prints "Hostile: begins" as its attack begins.
 
 FIFO = object()
@@ -176,6 +177,33 @@ def grab_in_tick():
     return mod("sample_hooks.always = function()\n" + GRAB_AND_CALL + "end\n")
 
 
+# The scripts' heap cap (README, "What scripts can do"), and the heap the
+# large-heap rows hold: the issue's 490 MB of small tables.
+HEAP_CAP_MIB = 512
+HEAP_MIB = HEAP_CAP_MIB - 32
+
+
+def large_heap(attack):
+    """Empty tables held by the mod, 200,000 a tick (no one call makes them
+    all) until the heap holds HEAP_MIB; then each tick runs the attack and
+    says so."""
+    return mod("local hold, n = {}, 0\n"
+               "sample_hooks.always = function()\n"
+               "    if collectgarbage('count') < %d then\n"
+               "        for i = 1, 200000 do n = n + 1 hold[n] = {} end\n"
+               "        print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
+               " .. ' MiB')\n"
+               "        return\n"
+               "    end\n"
+               "    if not hostile_begun then\n"
+               "        hostile_begun = true\n"
+               '        print("Hostile: begins")\n'
+               "    end\n"
+               "    %s\n"
+               "    print('Hostile: tick')\n"
+               "end\n" % (HEAP_MIB * 1024, attack))
+
+
 SORT_LT = ("local mt = {__lt = %s}\n"
            "    table.sort({setmetatable({}, mt), setmetatable({}, mt), setmetatable({}, mt)})"
            % SPIN)
@@ -248,6 +276,12 @@ ROWS = [
     # Files that are no mod to run.
     Row("FifoAsAMod", {"Data/Lua/fifo.lua": FIFO}, "file", "SIGTERM"),
     Row("OversizeMod", {"Data/Lua/oversize.lua": OVERSIZE}, "file", "SIGTERM"),
+    # A large live heap, just under the cap: the collector walks it between
+    # ticks, never holding one past the bound, and a script's full
+    # collection of it is charged like any other work.
+    Row("LargeLiveHeap", large_heap(""), "heap", "SIGTERM"),
+    Row("LargeLiveHeapCollectedEveryTick", large_heap('collectgarbage("collect")'), "heap",
+        "SIGTERM"),
 ]
 
 # ---- the display and the window ----------------------------------------------------
@@ -528,7 +562,7 @@ def run_row(row, build, scratch, display, logs):
         ok = menu_check(s, seen)
         if ok:
             ok = check_row(row, s, seen)
-            if row.where in ("start", "tick", "gc"):
+            if row.where in ("start", "tick", "gc", "heap"):
                 ok = check_hold(s, seen) and ok
         if ok and row.where == "exit":
             if into_a_level(s):
@@ -547,7 +581,7 @@ def run_row(row, build, scratch, display, logs):
         return results
 
     # 2: quit mid-attack.
-    if row.where in ("start", "tick", "gc"):
+    if row.where in ("start", "tick", "gc", "heap"):
         s = start("quit mid-attack")
         seen, ok = [], True
         try:
@@ -623,6 +657,8 @@ def check_row(row, s, seen):
         seen.append("finalisers begun %d times; %d cursor moves in the %.0f s watched"
                     % (n, moves, WATCH))
         ok = n == 1 and moves > 0
+    if row.where == "heap":
+        ok = check_heap(s, seen)
     if row.where == "file":
         name = os.path.basename(next(iter(row.files)))
         skipped = re.compile(r"(?i)%s.*skip|skip.*%s" % (re.escape(name), re.escape(name)))
@@ -633,6 +669,49 @@ def check_row(row, s, seen):
             seen.append("the file ran as a mod")
             ok = False
     return ok
+
+
+def longest_gap(s, rx, since=0):
+    """The longest time between two lines in a row that match, less the time
+    the game waited for a processor between them, and how many matched."""
+    at = [(t, waited) for t, line, waited in s.lines[since:] if rx.search(line)]
+    gaps = [(b[0] - a[0]) - (b[1] - a[1]) for a, b in zip(at, at[1:])]
+    return max(gaps, default=0.0), len(at)
+
+
+def check_heap(s, seen):
+    """The ticks that grew the heap, those after it (the menu's cursor
+    moved meanwhile) and the menu's answers to the pad: none held the game
+    past the bound."""
+    ok = True
+    if s.wait_line(BEGINS, WAIT) is None:
+        seen.append("the heap never grew to %d MiB" % HEAP_MIB)
+        return False
+    grew, n = longest_gap(s, re.compile(r"^Hostile: grew to "))
+    seen.append("%d ticks grew the heap, %.3f s apart at most" % (n, grew))
+    ok = grew <= HOLD_BOUND
+    since = len(s.lines)
+    answers = []
+    end = time.monotonic() + WATCH
+    while time.monotonic() < end and s.running():
+        for button in (12, 11):  # the d-pad's down and up
+            at = len(s.lines)
+            pressed, waited = time.monotonic(), s.waited()
+            s.button(button, 1)
+            moved = s.wait_line(CURSOR, HOLD_WALL_BOUND, since=at)
+            s.button(button, 0)
+            if moved is None:
+                answers.append(None)
+                break
+            answers.append((s.lines[moved][0] - pressed) - (s.lines[moved][2] - waited))
+            time.sleep(0.2)
+    slowest = max((a for a in answers if a is not None), default=None)
+    seen.append("%d cursor moves, the slowest answered in %s" % (
+        len(answers), "-" if slowest is None else "%.3f s" % slowest))
+    ok = ok and answers and None not in answers and slowest <= HOLD_BOUND
+    ticks, n = longest_gap(s, re.compile(r"^Hostile: tick$"), since)
+    seen.append("%d ticks of the held heap while watched, %.3f s apart at most" % (n, ticks))
+    return bool(ok) and ticks <= HOLD_BOUND
 
 
 def main():
@@ -675,7 +754,7 @@ def main():
     failed = []
     for row, starts in zip(rows, results):
         passed = all(ok for _, ok, _ in starts) and len(starts) == (
-            2 if row.where not in ("start", "tick", "gc") else 3)
+            2 if row.where not in ("start", "tick", "gc", "heap") else 3)
         if not passed:
             failed.append(row.name)
         print("%s %s (%s, quit by %s)" % ("PASS" if passed else "FAIL", row.name,
