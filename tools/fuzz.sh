@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
-# fuzz.sh <seconds> [target...]
+# fuzz.sh <build dir> <seconds> [target...]
 # A developer tool; CI never runs it (CI replays what it found, in the test
-# test_fuzz_replay). Installs Debian's clang and its libFuzzer runtime when
-# missing, builds the fuzz targets of tests/fuzz (font png ogg wav map level)
-# with clang under ASan and UBSan into build-fuzz/, and runs each given
-# target (all by default) for <seconds>, at most half the cores at once.
-# Corpora stay outside the repo in build-fuzz/corpus/<target>/, started from
-# the seeds tests/fuzz/seeds.tsv names (the sample's files and the sound
-# fixtures, generated into build-fuzz/, and tiny fonts of
+# test_fuzz_replay). Builds the fuzz targets of tests/fuzz (font png ogg wav
+# map level) with clang under ASan and UBSan into <build dir>, and runs each
+# given target (all by default) for <seconds>, at most half the cores at
+# once. It installs nothing: when a package it needs is missing (the
+# build's own, clang, and libclang-rt-14-dev, which holds libFuzzer) it
+# names them and stops.
+# Corpora stay outside the repo in <build dir>/corpus/<target>/, started
+# from the seeds tests/fuzz/seeds.tsv names (the sample's files and the
+# sound fixtures, generated into <build dir>, and tiny fonts of
 # tools/make-fuzz-fonts.py). Inputs that crash, run out of
 # memory or time out are written into tests/fuzz/fixtures/<target>/; move a
 # finding in code that cannot be fixed yet to tests/fuzz/pending/<target>/,
 # which the replay skips. Each target's exec count and findings are printed
-# at the end; its whole report is in build-fuzz/logs/<target>.log.
+# at the end; its whole report is in <build dir>/logs/<target>.log.
 set -euo pipefail
+usage() {
+    echo "usage: tools/fuzz.sh <build dir> <seconds> [target...]" >&2
+    exit 2
+}
+[ $# -ge 2 ] && [ -n "$1" ] && [[ "$2" =~ ^[0-9]+$ ]] || usage
+dir=$(realpath -m "$1")
+seconds="$2"
+shift 2
 cd "$(dirname "$0")/.."
 root=$(pwd)
-
-if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
-    echo "usage: tools/fuzz.sh <seconds> [target...]" >&2
-    exit 2
-fi
-seconds="$1"
-shift
 all=(font png ogg wav map level)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
@@ -36,10 +39,13 @@ done
 # The build's own packages, then the fuzzer's: clang and the runtime that
 # holds libFuzzer.
 . tools/setup.sh
-WUVOLO_PACKAGES+=(clang libclang-rt-14-dev)
-wuvolo_install
+mapfile -t missing < <(wuvolo_missing "${WUVOLO_PACKAGES[@]}" clang libclang-rt-14-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "fuzz.sh: missing packages: ${missing[*]}" >&2
+    echo "fuzz.sh: install them first: apt-get install ${missing[*]}" >&2
+    exit 1
+fi
 
-dir=build-fuzz
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -47,6 +53,9 @@ fi
 if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWUVOLO_FUZZ=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+elif ! grep -q '^WUVOLO_FUZZ:BOOL=ON$' "$dir/CMakeCache.txt"; then
+    echo "fuzz.sh: $dir holds a build that is not a fuzz build" >&2
+    exit 2
 fi
 jobs=$(( $(wuvolo_jobs) / 2 ))
 [ "$jobs" -ge 1 ] || jobs=1
@@ -73,7 +82,7 @@ seeds() {
     mkdir -p "$out"
     while IFS=$'\t' read -r name base folder ending; do
         [ "$name" = "$1" ] || continue
-        [ "$base" = source ] && base="$root" || base="$root/$dir"
+        [ "$base" = source ] && base="$root" || base="$dir"
         [ -d "$base/$folder" ] || continue
         find "$base/$folder" -type f -name "*$ending" -print0 |
             while IFS= read -r -d '' f; do

@@ -39,14 +39,20 @@ WUVOLO_PACKAGES=(
     util-linux
 )
 
-wuvolo_install() {
-    local missing=()
+# wuvolo_missing <package...>: prints those of the packages not installed,
+# one a line.
+wuvolo_missing() {
     local p
-    for p in "${WUVOLO_PACKAGES[@]}"; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$p")
+            echo "$p"
         fi
     done
+}
+
+wuvolo_install() {
+    local missing=()
+    mapfile -t missing < <(wuvolo_missing "${WUVOLO_PACKAGES[@]}")
     if [ ${#missing[@]} -eq 0 ]; then
         return 0
     fi

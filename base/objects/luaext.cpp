@@ -1115,12 +1115,30 @@ struct LuaInit {
 
 LuaInit lua_init;
 
+// One pass of the collector thread, under the lock. A small heap gets a
+// 10 KiB step. From 80 MiB on the pass works in steps of 64 KiB for up to
+// GC_PASS_SECONDS, never a whole cycle at once: a frame update waiting for
+// the lock waits no longer than that (and one step) however large the
+// heap, and the thread, which passes once a millisecond, still finishes a
+// cycle of the largest heap in a few seconds.
+const double GC_PASS_SECONDS = 0.002;
+
 int collect_step(lua_State *L)
 {
-    if (lua_gc(L, LUA_GCCOUNT, 0) >= 81920)
-        lua_gc(L, LUA_GCCOLLECT, 0);
-    else
+    if (lua_gc(L, LUA_GCCOUNT, 0) < 81920) {
         lua_gc(L, LUA_GCSTEP, 10);
+        return 0;
+    }
+    // The fine clock: the coarse one moves in steps longer than a pass.
+    auto now = [] {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    };
+    const double end = now() + GC_PASS_SECONDS;
+    // A step that ends a cycle ends the pass.
+    while (lua_gc(L, LUA_GCSTEP, 64) == 0 && now() < end) {
+    }
     return 0;
 }
 

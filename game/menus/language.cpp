@@ -8,6 +8,7 @@
 #include "fileops.h"
 #include "game/spine/access.h"
 #include "objects/ini.h"
+#include "objects/tuvo/tuvo.h"
 #include "pathguard.h"
 #include "platform.h"
 #include "quillog.h"
@@ -108,6 +109,10 @@ bool prepare_default()
     return true;
 }
 
+// Whether a language file has been loaded since the start: a notice waits
+// for one.
+bool language_loaded = false;
+
 } // namespace
 
 void sheet::load_default_language(Frames *f)
@@ -117,8 +122,23 @@ void sheet::load_default_language(Frames *f)
         return;
     const bool built_in = prepare_default();
     lang->load_file(default_path());
+    language_loaded = true;
     if (built_in)
         tell_player(f, lang, DEFAULT_CODE);
+    tell_font_fallback(f);
+}
+
+void sheet::tell_font_fallback(Frames *f)
+{
+    INI *lang = last<INI>(f, TYPE_INILANG_270);
+    TuvoObject *t = last<TuvoObject>(f, TYPE_TUVOEXTENSION_318);
+    if (!language_loaded || lang == nullptr || t == nullptr || !t->tuvo.TakeBuiltinFontNotice())
+        return;
+    std::string text = lang->get_string("texts", "fontfailed");
+    if (text.empty())
+        text = "font not readable: built-in font in use";
+    LuaObject::push_str(text);
+    f->call_script("timedmessage");
 }
 
 bool sheet::switch_language(Frames *f, const std::string &code)
@@ -141,8 +161,10 @@ bool sheet::switch_language(Frames *f, const std::string &code)
         return false;
     }
     lang->load_file(path, false, false, false);
+    language_loaded = true;
     set_string(last(f, TYPE_DATAGENERAL_1), H, code);
     if (built_in)
         tell_player(f, lang, code);
+    tell_font_fallback(f);
     return true;
 }

@@ -51,6 +51,10 @@ bool switch_language(Frames *f, const std::string &code);
 // built into the game when that file is missing or damaged, with one log line
 // and a notice on screen.
 void load_default_language(Frames *f);
+// Once the built-in face stood in for the data's default font, a notice
+// says so, in the words of the language loaded ([texts] "fontfailed");
+// nothing until a language has loaded, and nothing after the first time.
+void tell_font_fallback(Frames *f);
 
 // The open menu and the button under the cursor.
 const std::string &current_menu(Frames *f);

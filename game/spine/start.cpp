@@ -145,6 +145,7 @@ void Frames::event_func_3634()
     });
     if (TuvoImpl *t = tuvo(this))
         t->SetFontPath("./Data/merged.ttf");
+    sheet::tell_font_fallback(this);
 }
 
 void Frames::event_func_3635()

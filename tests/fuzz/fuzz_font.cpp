@@ -18,7 +18,9 @@ uint32_t le32(const uint8_t *p)
 bool fuzz_font(const uint8_t *data, size_t size)
 {
     tuvo_set_font_path(fuzz_file("font.ttf", data, size));
-    const bool accepted = tuvo_can_draw();
+    // Taken by the reader itself, not drawn with the face built into the
+    // program, which stands in when the default font (none here) fails.
+    const bool accepted = tuvo_can_draw() && !tuvo_take_builtin_font_notice();
     // ASCII (the seed fonts of tools/make-fuzz-fonts.py map A to C, and
     // a to c in one of them), Latin-1, a Thai mark, CJK, an icon of the
     // game's own, the last code point and one past it.

@@ -80,8 +80,10 @@ CURSOR = re.compile(r"^Sample: cursor main ")
 #
 # Row: its name; the files it plants (path under the game folder: text, or
 # FIFO); where the attack runs ("start" while the mod loads, "tick" in the
-# per-tick hook, "gc" in finalisers, "exit" in the script the game runs as it
-# ends, "file" in the file itself); the quit ("SIGTERM", "SIGINT", "close").
+# per-tick hook, "gc" in finalisers, "heap" in the per-tick hook once it
+# holds a large heap, "pack" in a level pack's mod as the player chooses the
+# pack in Custom levels, "exit" in the script the game runs as it ends,
+# "file" in the file itself); the quit ("SIGTERM", "SIGINT", "close").
 # Every mod prints "Hostile: begins" as its attack begins.
 
 FIFO = object()
@@ -176,6 +178,33 @@ def grab_in_tick():
     return mod("sample_hooks.always = function()\n" + GRAB_AND_CALL + "end\n")
 
 
+# The scripts' heap cap (README, "What scripts can do"), and the heap the
+# large-heap rows hold: the issue's 490 MB of small tables.
+HEAP_CAP_MIB = 512
+HEAP_MIB = HEAP_CAP_MIB - 32
+
+
+def large_heap(attack):
+    """Empty tables held by the mod, 200,000 a tick (no one call makes them
+    all) until the heap holds HEAP_MIB; then each tick runs the attack and
+    says so."""
+    return mod("local hold, n = {}, 0\n"
+               "sample_hooks.always = function()\n"
+               "    if collectgarbage('count') < %d then\n"
+               "        for i = 1, 200000 do n = n + 1 hold[n] = {} end\n"
+               "        print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
+               " .. ' MiB')\n"
+               "        return\n"
+               "    end\n"
+               "    if not hostile_begun then\n"
+               "        hostile_begun = true\n"
+               '        print("Hostile: begins")\n'
+               "    end\n"
+               "    %s\n"
+               "    print('Hostile: tick')\n"
+               "end\n" % (HEAP_MIB * 1024, attack))
+
+
 SORT_LT = ("local mt = {__lt = %s}\n"
            "    table.sort({setmetatable({}, mt), setmetatable({}, mt), setmetatable({}, mt)})"
            % SPIN)
@@ -248,6 +277,17 @@ ROWS = [
     # Files that are no mod to run.
     Row("FifoAsAMod", {"Data/Lua/fifo.lua": FIFO}, "file", "SIGTERM"),
     Row("OversizeMod", {"Data/Lua/oversize.lua": OVERSIZE}, "file", "SIGTERM"),
+    # A large live heap, just under the cap: the collector walks it between
+    # ticks, never holding one past the bound, and a script's full
+    # collection of it is charged like any other work.
+    # A level pack's mod, run as the player chooses the pack in Custom
+    # levels (its world asks for its mods): stopped, the pack's game goes on.
+    Row("LevelPackModNeverReturns",
+        {"Data/Worlds/1world/Lua/hostile.lua": 'print("Hostile: begins")\nwhile true do end\n'},
+        "pack", "SIGTERM"),
+    Row("LargeLiveHeap", large_heap(""), "heap", "SIGTERM"),
+    Row("LargeLiveHeapCollectedEveryTick", large_heap('collectgarbage("collect")'), "heap",
+        "SIGTERM"),
 ]
 
 # ---- the display and the window ----------------------------------------------------
@@ -480,6 +520,52 @@ def into_a_level(start):
     return False
 
 
+def pad_to(start, menu, button):
+    """The menu's cursor to the button by the pad's d-pad down, each step
+    waiting for the log's answer; False when it never got there."""
+    place = re.compile(r"^Sample: cursor %s (\S*)$" % re.escape(menu))
+    for _ in range(30):
+        last = None
+        for _, line, _ in start.lines:
+            m = place.match(line)
+            if m:
+                last = m.group(1)
+        if last == button:
+            return True
+        at = len(start.lines)
+        start.button(12, 1)
+        answered = start.wait_line(place, 3.0, since=at)
+        start.button(12, 0)
+        if answered is None and not start.running():
+            return False
+        time.sleep(0.1)
+    return False
+
+
+def pad_choose(start, rx):
+    """The pad's A until the log answers with a line that matches."""
+    at = len(start.lines)
+    end = time.monotonic() + WAIT
+    while time.monotonic() < end and start.running():
+        start.button(0, 1)
+        time.sleep(0.1)
+        start.button(0, 0)
+        if start.wait_line(rx, AGAIN, since=at) is not None:
+            return True
+    return False
+
+
+def into_the_pack(start):
+    """From the main menu through Custom levels to the pack "1world", by the
+    pad; the mod begins as its game loads."""
+    return (pad_to(start, "main", "custom") and
+            pad_choose(start, re.compile(r"^Sample: menu playlevels$")) and
+            pad_to(start, "playlevels", "customlevels_play_pack") and
+            pad_choose(start, re.compile(r"^Sample: menu playlevels_pack$")) and
+            pad_to(start, "playlevels_pack", "pack,1world") and
+            pad_choose(start, re.compile(r"^Hostile: begins$")))
+
+
 def run_row(row, build, scratch, display, logs):
     """The row's starts: a list of (start, passed, what was seen)."""
     base = os.path.join(scratch, row.name)
@@ -492,6 +578,13 @@ def run_row(row, build, scratch, display, logs):
     with open(os.path.join(xdg, "Wuvolo", "tu.vo"), "w") as f:
         f.write("[tuvo]\nfirsttime=1\n")
     plant(folder, row.files)
+    if row.where == "pack":
+        # The pack's world asks for its mods.
+        path = os.path.join(folder, "Data", "Worlds", "1world", "world_data.txt")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(re.sub(r"(?m)^mods=\d+$", "mods=1", text))
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=xdg)
     env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
@@ -526,9 +619,12 @@ def run_row(row, build, scratch, display, logs):
     seen, ok = [], True
     try:
         ok = menu_check(s, seen)
+        if ok and row.where == "pack":
+            ok = into_the_pack(s)
+            seen.append("the pack chosen" if ok else "the pack's mod never began")
         if ok:
             ok = check_row(row, s, seen)
-            if row.where in ("start", "tick", "gc"):
+            if row.where in ("start", "tick", "gc", "heap", "pack"):
                 ok = check_hold(s, seen) and ok
         if ok and row.where == "exit":
             if into_a_level(s):
@@ -547,11 +643,15 @@ def run_row(row, build, scratch, display, logs):
         return results
 
     # 2: quit mid-attack.
-    if row.where in ("start", "tick", "gc"):
+    if row.where in ("start", "tick", "gc", "heap", "pack"):
         s = start("quit mid-attack")
         seen, ok = [], True
         try:
-            begun = s.wait_line(BEGINS, WAIT, press=row.where != "start")
+            if row.where == "pack":
+                begun = (s.find(BEGINS) if menu_check(s, seen) and into_the_pack(s)
+                         else None)
+            else:
+                begun = s.wait_line(BEGINS, WAIT, press=row.where != "start")
             if begun is None:
                 ok = False
                 seen.append("the attack did not begin in %.0f s" % WAIT)
@@ -623,6 +723,17 @@ def check_row(row, s, seen):
         seen.append("finalisers begun %d times; %d cursor moves in the %.0f s watched"
                     % (n, moves, WATCH))
         ok = n == 1 and moves > 0
+    if row.where == "heap":
+        ok = check_heap(s, seen)
+    if row.where == "pack":
+        # Stopped, the mod is skipped: the pack's game loads all the same.
+        added = re.compile(r"^Added custom levelpack \(1world\) lua file hostile\.lua$")
+        if s.find(added) is None:
+            seen.append("the game never added the pack's mod")
+            ok = False
+        if s.wait_line(re.compile(r"^Sample: level "), WAIT) is None:
+            seen.append("no level of the pack loaded")
+            ok = False
     if row.where == "file":
         name = os.path.basename(next(iter(row.files)))
         skipped = re.compile(r"(?i)%s.*skip|skip.*%s" % (re.escape(name), re.escape(name)))
@@ -633,6 +744,49 @@ def check_row(row, s, seen):
             seen.append("the file ran as a mod")
             ok = False
     return ok
+
+
+def longest_gap(s, rx, since=0):
+    """The longest time between two lines in a row that match, less the time
+    the game waited for a processor between them, and how many matched."""
+    at = [(t, waited) for t, line, waited in s.lines[since:] if rx.search(line)]
+    gaps = [(b[0] - a[0]) - (b[1] - a[1]) for a, b in zip(at, at[1:])]
+    return max(gaps, default=0.0), len(at)
+
+
+def check_heap(s, seen):
+    """The ticks that grew the heap, those after it (the menu's cursor
+    moved meanwhile) and the menu's answers to the pad: none held the game
+    past the bound."""
+    ok = True
+    if s.wait_line(BEGINS, WAIT) is None:
+        seen.append("the heap never grew to %d MiB" % HEAP_MIB)
+        return False
+    grew, n = longest_gap(s, re.compile(r"^Hostile: grew to "))
+    seen.append("%d ticks grew the heap, %.3f s apart at most" % (n, grew))
+    ok = grew <= HOLD_BOUND
+    since = len(s.lines)
+    answers = []
+    end = time.monotonic() + WATCH
+    while time.monotonic() < end and s.running():
+        for button in (12, 11):  # the d-pad's down and up
+            at = len(s.lines)
+            pressed, waited = time.monotonic(), s.waited()
+            s.button(button, 1)
+            moved = s.wait_line(CURSOR, HOLD_WALL_BOUND, since=at)
+            s.button(button, 0)
+            if moved is None:
+                answers.append(None)
+                break
+            answers.append((s.lines[moved][0] - pressed) - (s.lines[moved][2] - waited))
+            time.sleep(0.2)
+    slowest = max((a for a in answers if a is not None), default=None)
+    seen.append("%d cursor moves, the slowest answered in %s" % (
+        len(answers), "-" if slowest is None else "%.3f s" % slowest))
+    ok = ok and answers and None not in answers and slowest <= HOLD_BOUND
+    ticks, n = longest_gap(s, re.compile(r"^Hostile: tick$"), since)
+    seen.append("%d ticks of the held heap while watched, %.3f s apart at most" % (n, ticks))
+    return bool(ok) and ticks <= HOLD_BOUND
 
 
 def main():
@@ -675,7 +829,7 @@ def main():
     failed = []
     for row, starts in zip(rows, results):
         passed = all(ok for _, ok, _ in starts) and len(starts) == (
-            2 if row.where not in ("start", "tick", "gc") else 3)
+            2 if row.where not in ("start", "tick", "gc", "heap", "pack") else 3)
         if not passed:
             failed.append(row.name)
         print("%s %s (%s, quit by %s)" % ("PASS" if passed else "FAIL", row.name,

@@ -99,6 +99,8 @@ public:
     // Unicode text: the events queue text each tick; draw() draws the queue
     // (when a font is loaded) and empties it.
     void SetFontPath(const std::string &path);
+    // True once after the built-in face stood in for the default font.
+    bool TakeBuiltinFontNotice();
     void SetTextColor(int r, int g, int b, int a);
     void SetTextEffects(int id, const std::string &name);
     // One effect state per object instance.

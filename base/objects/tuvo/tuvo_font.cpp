@@ -14,6 +14,9 @@
 #include <cstring>
 #include <vector>
 
+extern const unsigned char tuvo_builtin_face[];
+extern const unsigned int tuvo_builtin_face_size;
+
 namespace
 {
 
@@ -42,6 +45,10 @@ unsigned be16(const unsigned char *p)
 
 // The default font, which a damaged font gives way to.
 const char DEFAULT_FONT[] = "./Data/merged.ttf";
+// Whether the built-in face has stood in for it since the player was last
+// told.
+bool builtin_taken = false;
+bool builtin_told = false;
 
 // Glyphs share atlas pages, so a text draws in one GL draw per page. Each
 // glyph sits in a box one texel larger on every side, filled with copies of
@@ -230,32 +237,14 @@ Glyph::~Glyph()
 namespace
 {
 
-// Reads and checks a font file into the one font; false (after one log
-// line, the reader's or ours) when it cannot be drawn with. A font with a
-// damaged table or damaged glyph outlines gives way to the default font.
-bool load_font(const std::string &path)
+// Takes the checked bytes as the one font; false when stb_truetype will not
+// read them.
+bool take_font(char *data, size_t size)
 {
-    char *data = nullptr;
-    size_t size = 0;
-    if (!read_file(path.c_str(), &data, &size, true))
-        return false;
     ttf_buffer = data;
     ttf_size = size;
     const unsigned char *d = reinterpret_cast<const unsigned char *>(data);
-    // stb_truetype reads nothing of the bytes before they pass the check.
-    const FontCheck check = tuvo_check_font(d, size);
-    if (check.is_font && check.damage != nullptr) {
-        drop_fonts();
-        if (path == DEFAULT_FONT) {
-            quillog_line("Could not use font ", path, ": ", check.damage);
-            return false;
-        }
-        quillog_line("Font ", path, " has ", check.damage, ": using ", DEFAULT_FONT);
-        return load_font(DEFAULT_FONT);
-    }
-    if (!check.is_font || stbtt_GetFontOffsetForIndex(d, 0) != 0 ||
-        !stbtt_InitFont(&font, d, 0)) {
-        quillog_line("Could not use font ", path);
+    if (stbtt_GetFontOffsetForIndex(d, 0) != 0 || !stbtt_InitFont(&font, d, 0)) {
         drop_fonts();
         return false;
     }
@@ -263,6 +252,55 @@ bool load_font(const std::string &path)
     stbtt_GetFontVMetrics(&font, &ascent, &descent, &line_gap);
     units_per_em = int(be16(d + font.head + 18));
     return true;
+}
+
+// The face carried in the program, for when the default font cannot be
+// used: menus stay readable whatever the data folder holds.
+bool load_builtin_font(const std::string &why)
+{
+    quillog_line("Could not use font ", DEFAULT_FONT, why, ": using the built-in font");
+    builtin_taken = true;
+    char *copy = new char[tuvo_builtin_face_size];
+    std::memcpy(copy, tuvo_builtin_face, tuvo_builtin_face_size);
+    return take_font(copy, tuvo_builtin_face_size);
+}
+
+// Reads and checks a font file into the one font; false (after one log
+// line, the reader's or ours) when it cannot be drawn with. A font that is
+// missing or damaged gives way to the default font, and the default font
+// to the built-in one.
+bool load_font(const std::string &path)
+{
+    char *data = nullptr;
+    size_t size = 0;
+    if (!read_file(path.c_str(), &data, &size, true)) {
+        if (path != DEFAULT_FONT)
+            return false;
+        return load_builtin_font("");
+    }
+    ttf_buffer = data;
+    ttf_size = size;
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(data);
+    // stb_truetype reads nothing of the bytes before they pass the check.
+    const FontCheck check = tuvo_check_font(d, size);
+    if (!check.usable()) {
+        drop_fonts();
+        const std::string damage = check.is_font ? check.damage : "not a TrueType font";
+        if (path == DEFAULT_FONT)
+            return load_builtin_font(": " + damage);
+        if (!check.is_font) {
+            quillog_line("Could not use font ", path);
+            return false;
+        }
+        quillog_line("Font ", path, " has ", damage, ": using ", DEFAULT_FONT);
+        return load_font(DEFAULT_FONT);
+    }
+    if (take_font(data, size))
+        return true;
+    quillog_line("Could not use font ", path);
+    if (path == DEFAULT_FONT)
+        return load_builtin_font("");
+    return false;
 }
 
 } // namespace
@@ -276,6 +314,14 @@ void tuvo_set_font_path(const std::string &path)
         drop_fonts();
     font_init = true;
     can_draw = load_font(path);
+}
+
+bool tuvo_take_builtin_font_notice()
+{
+    if (!builtin_taken || builtin_told)
+        return false;
+    builtin_told = true;
+    return true;
 }
 
 int tuvo_atlas_pages()
@@ -321,6 +367,7 @@ void tuvo_reset_text()
     font_path.clear();
     font_init = false;
     can_draw = false;
+    builtin_taken = builtin_told = false;
     reset_text_effects();
     current_r = current_g = current_b = current_a = 255;
     Render::reset_texture();

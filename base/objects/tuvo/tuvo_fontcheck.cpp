@@ -32,24 +32,40 @@ constexpr long MAX_OUTLINE_POINTS = 4096;
 constexpr long MAX_COMPONENTS = 4096;
 constexpr int MAX_COMPONENT_DEPTH = 8;
 
-// A range of the file: reads past its end are refused, not made.
+// A range of the file. A read past its end is never made: it gives 0 and
+// marks the range, so a loop driven by a count the file states stops at
+// the range's end however large the count.
 struct Bytes {
     const unsigned char *d = nullptr;
     uint64_t n = 0;
+    mutable bool overrun = false;
 
     bool has(uint64_t at, uint64_t len) const { return at <= n && len <= n - at; }
-    unsigned u8(uint64_t at) const { return d[at]; }
-    unsigned u16(uint64_t at) const { return unsigned(d[at]) << 8 | d[at + 1]; }
+    unsigned u8(uint64_t at) const { return inside(at, 1) ? d[at] : 0; }
+    unsigned u16(uint64_t at) const
+    {
+        return inside(at, 2) ? unsigned(d[at]) << 8 | d[at + 1] : 0;
+    }
     int s16(uint64_t at) const { return int16_t(uint16_t(u16(at))); }
     uint32_t u32(uint64_t at) const
     {
-        return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 |
-               uint32_t(d[at + 2]) << 8 | d[at + 3];
+        return inside(at, 4) ? uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 |
+                                   uint32_t(d[at + 2]) << 8 | d[at + 3]
+                             : 0;
     }
     // The part at..at+len, or an empty range when it is not all here.
     Bytes part(uint64_t at, uint64_t len) const
     {
         return has(at, len) ? Bytes{d + at, len} : Bytes{};
+    }
+
+private:
+    bool inside(uint64_t at, uint64_t len) const
+    {
+        if (has(at, len))
+            return true;
+        overrun = true;
+        return false;
     }
 };
 
@@ -140,12 +156,10 @@ bool subtable_sound(const Bytes &cmap, uint64_t at, unsigned glyphs)
         if (s.n < 10)
             return false;
         const uint64_t count = s.u16(8);
-        if (!s.has(10, count * 2))
-            return false;
-        for (uint64_t i = 0; i < count; i++)
+        for (uint64_t i = 0; i < count && !s.overrun; i++)
             if (s.u16(10 + i * 2) >= glyphs)
                 return false;
-        return true;
+        return !s.overrun;
     }
     case 4: // segments found by a binary search, only below U+10000
         if (s.n < 14)
@@ -155,22 +169,22 @@ bool subtable_sound(const Bytes &cmap, uint64_t at, unsigned glyphs)
             if (g < 0 || g >= long(glyphs))
                 return false;
         }
-        return true;
+        return !s.overrun;
     case 12:
     case 13: { // groups of code points; the lookup only meets code points the text has
         if (s.n < 16)
             return false;
+        // The count is the file's; the reader ends the loop at the
+        // subtable's end.
         const uint64_t groups = s.u32(12);
-        if (groups > (s.n - 16) / 12)
-            return false;
-        for (uint64_t i = 0; i < groups; i++) {
+        for (uint64_t i = 0; i < groups && !s.overrun; i++) {
             const uint64_t first = s.u32(16 + i * 12);
             const uint64_t last = std::min<uint64_t>(s.u32(16 + i * 12 + 4), 0x10FFFF);
             const uint64_t glyph = s.u32(16 + i * 12 + 8);
             if (first <= last && glyph + (format == 12 ? last - first : 0) >= glyphs)
                 return false;
         }
-        return true;
+        return !s.overrun;
     }
     default:
         return false;
@@ -225,6 +239,10 @@ private:
         bool sound = false;
         long points = 0, components = 0;
         int depth = 0;
+        // The box of every coordinate the reader gives the glyph's points
+        // and control points, 0 among them (a straight edge's control
+        // point).
+        long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
 
     Bytes loca, glyf;
@@ -305,6 +323,7 @@ private:
         }
         if (!b.has(p, coordinates))
             return false;
+        box_of_points(g, b, p);
         // Where the reader starts each contour: one that starts off the curve
         // looks at the point after it, which past the last point is not there.
         size_t next = 0, contour = 0;
@@ -326,6 +345,54 @@ private:
         return true;
     }
 
+    // The points' coordinates as the reader decodes them: deltas summed,
+    // each kept as a 16-bit value.
+    void box_of_points(size_t g, const Bytes &b, uint64_t p)
+    {
+        Glyph &s = state[g];
+        for (int axis = 0; axis < 2; axis++) {
+            const unsigned is_byte = axis == 0 ? 2 : 4, same = axis == 0 ? 16 : 32;
+            long sum = 0, low = 0, high = 0;
+            for (const unsigned char f : flags) {
+                if (f & is_byte) {
+                    const long d = long(b.u8(p++));
+                    sum += (f & same) ? d : -d;
+                } else if (!(f & same)) {
+                    sum += b.s16(p);
+                    p += 2;
+                }
+                const long v = int16_t(uint16_t(sum & 0xFFFF));
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            (axis == 0 ? s.x0 : s.y0) = low;
+            (axis == 0 ? s.x1 : s.y1) = high;
+        }
+    }
+
+    // The component's box moved by its offsets and transform as the reader
+    // moves each point (in float, then kept as a 16-bit value): false when
+    // a corner leaves the 16-bit range, where that conversion is undefined.
+    // The transform is affine, so the corners bound every point.
+    static bool place(const Glyph &c, const double m[6], Glyph &into)
+    {
+        const double scale_x = std::sqrt(m[0] * m[0] + m[1] * m[1]);
+        const double scale_y = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+        for (const long x : {c.x0, c.x1})
+            for (const long y : {c.y0, c.y1}) {
+                const double px = scale_x * (m[0] * double(x) + m[2] * double(y) + m[4]);
+                const double py = scale_y * (m[1] * double(x) + m[3] * double(y) + m[5]);
+                // A unit inside the range, for float's rounding.
+                if (!(std::fabs(px) < 32767.0 && std::fabs(py) < 32767.0))
+                    return false;
+                into.x0 = std::min(into.x0, long(std::floor(px)));
+                into.x1 = std::max(into.x1, long(std::ceil(px)));
+                into.y0 = std::min(into.y0, long(std::floor(py)));
+                into.y1 = std::max(into.y1, long(std::ceil(py)));
+            }
+        return true;
+    }
+
     bool composite(size_t g, const Bytes &b)
     {
         uint64_t p = 10;
@@ -344,10 +411,27 @@ private:
             const uint64_t transform = (f & 8) ? 2 : (f & 0x40) ? 4 : (f & 0x80) ? 8 : 0;
             if (!b.has(p, args + transform))
                 return false;
-            p += args + transform;
+            double m[6] = {1, 0, 0, 1, 0, 0};
+            m[4] = (f & 1) ? b.s16(p) : int8_t(uint8_t(b.u8(p)));
+            m[5] = (f & 1) ? b.s16(p + 2) : int8_t(uint8_t(b.u8(p + 1)));
+            p += args;
+            auto scale = [&](uint64_t at) { return float(b.s16(at)) / 16384.0f; };
+            if (f & 8) {
+                m[0] = m[3] = scale(p);
+            } else if (f & 0x40) {
+                m[0] = scale(p);
+                m[3] = scale(p + 2);
+            } else if (f & 0x80) {
+                for (int i = 0; i < 4; i++)
+                    m[i] = scale(p + 2 * uint64_t(i));
+            }
+            p += transform;
             if (component >= state.size() || !read(component))
                 return false;
             const Glyph &c = state[component];
+            // The reader moves no point of a component without any.
+            if (c.points > 0 && !place(c, m, state[g]))
+                return false;
             points += c.points;
             components += 1 + c.components;
             depth = std::max(depth, 1 + c.depth);

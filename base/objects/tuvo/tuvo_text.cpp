@@ -352,6 +352,11 @@ void TuvoImpl::SetFontPath(const std::string &path)
     tuvo_set_font_path(path);
 }
 
+bool TuvoImpl::TakeBuiltinFontNotice()
+{
+    return tuvo_take_builtin_font_notice();
+}
+
 void TuvoImpl::SetTextColor(int r, int g, int b, int a)
 {
     current_r = r;

@@ -45,8 +45,13 @@ struct TuvoFont
 };
 
 // Loads the font file when the path differs from the current one. A file
-// that cannot be read or parsed turns drawing off, with one log line.
+// that cannot be read or parsed turns drawing off, with one log line; the
+// default font ("./Data/merged.ttf") gives way to a face built into the
+// program instead.
 void tuvo_set_font_path(const std::string &path);
+// True once, the first time it is asked after the built-in face stood in
+// for the default font: the player is told then.
+bool tuvo_take_builtin_font_notice();
 // Whether a font was set and accepted: the draw draws only then.
 bool tuvo_can_draw();
 // The font of a text size, created on first use; one per size from 0 to 1024.

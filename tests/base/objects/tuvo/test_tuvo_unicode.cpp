@@ -14,6 +14,7 @@
 #include <stb_truetype.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -415,13 +416,17 @@ TEST_F(FontFiles, DamagedGlyphOutlinesGiveWayToTheDefaultFont)
         EXPECT_EQ(tuvo_text_width("Wuvolo", 20), width);
     }
 
+    // The default font damaged so gives way to the built-in face, Debian's
+    // DejaVu Sans.
+    const int builtin = default_font_width(whole_file(dejavu));
     dir.write("Data/merged.ttf", fontbytes::with_glyf_overwritten(good));
     tuvo_set_font_path("./Data/mergedsc.ttf");
     log.clear();
     tuvo_set_font_path("./Data/merged.ttf");
-    EXPECT_FALSE(tuvo_can_draw());
-    EXPECT_EQ(log.text(), "Could not use font ./Data/merged.ttf: damaged glyph outlines\n");
-    EXPECT_EQ(tuvo_text_width("Wuvolo", 20), 0);
+    EXPECT_TRUE(tuvo_can_draw());
+    EXPECT_EQ(log.text(), "Could not use font ./Data/merged.ttf: damaged glyph outlines: using "
+                          "the built-in font\n");
+    EXPECT_EQ(tuvo_text_width("Wuvolo", 20), builtin);
 }
 
 // Tables whose counts and offsets claim more than the table holds, or
@@ -532,6 +537,25 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
             loca_entry = 12 + 16 * i;
     ASSERT_GT(loca_entry, 0u);
     const uint32_t loca_short = uint32_t(be32(good, loca_entry + 12) - 4);
+    // The first composite made of one component, 'W', placed by 16-bit
+    // offsets dx, dy and scaled by `scale` (in 2.14, 0 for none): the
+    // reader moves each of W's points and keeps the result in 16 bits.
+    const size_t composite = fontbytes::first_composite(good);
+    const auto ring = fontbytes::outline_bytes(good, info, composite);
+    ASSERT_GE(ring.second - ring.first, 20u);
+    auto placed_w = [&](int dx, int dy, int scale) {
+        std::string s = good;
+        put_be16(s, ring.first + 10, scale ? 0x000B : 0x0003); // words, offsets, alone
+        put_be16(s, ring.first + 12, int(w));
+        put_be16(s, ring.first + 14, dx);
+        put_be16(s, ring.first + 16, dy);
+        if (scale)
+            put_be16(s, ring.first + 18, scale);
+        return s;
+    };
+    const uint32_t f12_groups = uint32_t(be32(good, f12 + 12));
+    const uint32_t f12_length = uint32_t(be32(good, f12 + 4));
+    ASSERT_EQ(f12_length, 16 + 12 * f12_groups) << "format 12 holds its groups and no more";
 
     const char *const CMAP = "a damaged cmap table", *const HEAD = "a damaged head table";
     const char *const MAXP = "a damaged maxp table", *const HHEA = "a damaged hhea table";
@@ -546,6 +570,11 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
         {"format 12 claims 2^31-1 groups", with({}, {{f12 + 12, 0x7FFFFFFFu}}), CMAP},
         {"format 12 is longer than the cmap table", with({}, {{f12 + 4, uint32_t(cmap.second)}}),
          CMAP},
+        {"format 12 claims one group more than it has", with({}, {{f12 + 12, f12_groups + 1}}),
+         CMAP},
+        // Its last group, a sound one, lies just past its end.
+        {"format 12 one group shorter than its count",
+         with({}, {{f12 + 4, f12_length - 12}}), CMAP},
         {"a format-12 group maps past the last glyph", with({}, {{f12 + 16 + 8, 0xFFFFFF00u}}),
          CMAP},
         {"format 4 claims 32,767 segments", with4({{f4 + 6, 0xFFFE}}), CMAP},
@@ -576,6 +605,8 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
          with({}, {{loca + 4 * w, uint32_t(be32(good, loca + 4 * w + 4) + 2)}}), LOCA},
         {"components without end", tree, GLYF},
         {"a contour starting on the last point, off the curve", lone, GLYF},
+        {"W moved 32,767 units right", placed_w(32767, 0, 0), GLYF},
+        {"W doubled and moved 16,000 units right", placed_w(16000, 0, 0x7FFF), GLYF},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.what);
@@ -602,6 +633,8 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
         {"format 6 in use", with6({})},
         {"format 0 in use", with0(262)},
         {"a kerning table of 65,535 pairs", with({{kern + 10, 0xFFFF}})},
+        {"W moved 20,000 units left and up", placed_w(-20000, 20000, 0)},
+        {"W doubled and moved 8,000 units right", placed_w(8000, 0, 0x7FFF)},
     };
     for (const auto &c : used) {
         SCOPED_TRACE(c.what);
@@ -616,27 +649,49 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
                                      c.data.size());
     }
 
-    // A damaged default font draws nothing, whichever damaged font was asked
-    // for: each says so once.
-    const std::string damaged = refused[0].data;
-    dir.write("Data/merged.ttf", damaged);
-    dir.write("Data/mergedsc.ttf", damaged);
-    for (const char *path : {"./Data/merged.ttf", "./Data/mergedsc.ttf"}) {
-        SCOPED_TRACE(path);
-        tuvo_set_font_path("./Data/none.ttf");
-        log.clear();
-        tuvo_set_font_path(path);
-        EXPECT_FALSE(tuvo_can_draw());
-        EXPECT_EQ(log.text(),
-                  std::string(path == std::string("./Data/merged.ttf")
-                                  ? ""
-                                  : "Font ./Data/mergedsc.ttf has a damaged cmap table: using "
-                                    "./Data/merged.ttf\n") +
-                      "Could not use font ./Data/merged.ttf: a damaged cmap table\n");
-        EXPECT_EQ(tuvo_text_width("Wuvolo", 20), 0);
-        EXPECT_EQ(height(20), 0);
-        EXPECT_FALSE(get_glyph(get_tuvo_font(20), 'W').has_texture);
-    }
+    // A default font that cannot be used gives way to the face built into
+    // the program (Debian's DejaVu Sans, whose file the test reads), however
+    // it fails and whichever font was asked for: one line says so, and the
+    // notice for the player is taken once.
+    const int builtin = default_font_width(whole_file(dejavu));
+    const int builtin_height = height(20);
+    const std::string not_a_font = "not a font";
+    const struct {
+        const char *what;
+        const std::string *data; // null: no file
+        const char *read;        // the reader's line
+        const char *why;
+    } faults[] = {
+        {"damaged", &refused[0].data, "", ": a damaged cmap table"},
+        {"not a font", &not_a_font, "", ": not a TrueType font"},
+        {"missing", nullptr, "Could not load file ./Data/merged.ttf\n", ""},
+    };
+    bool told = false;
+    for (const auto &fault : faults)
+        for (const char *path : {"./Data/merged.ttf", "./Data/mergedsc.ttf"}) {
+            SCOPED_TRACE(std::string(fault.what) + " " + path);
+            std::filesystem::remove(dir.path() + "/Data/merged.ttf");
+            if (fault.data != nullptr)
+                dir.write("Data/merged.ttf", *fault.data);
+            dir.write("Data/mergedsc.ttf", refused[0].data);
+            tuvo_set_font_path("./Data/none.ttf");
+            log.clear();
+            tuvo_set_font_path(path);
+            EXPECT_TRUE(tuvo_can_draw());
+            const std::string asked =
+                path == std::string("./Data/merged.ttf")
+                    ? ""
+                    : "Font ./Data/mergedsc.ttf has a damaged cmap table: using "
+                      "./Data/merged.ttf\n";
+            EXPECT_EQ(log.text(), asked + fault.read + "Could not use font ./Data/merged.ttf" +
+                                      fault.why + ": using the built-in font\n");
+            EXPECT_EQ(tuvo_text_width("Wuvolo", 20), builtin);
+            EXPECT_EQ(height(20), builtin_height);
+            EXPECT_TRUE(get_glyph(get_tuvo_font(20), 'W').has_texture);
+            EXPECT_EQ(tuvo_take_builtin_font_notice(), !told);
+            EXPECT_FALSE(tuvo_take_builtin_font_notice());
+            told = true;
+        }
 }
 
 } // namespace
