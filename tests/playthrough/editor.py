@@ -318,7 +318,7 @@ def card_look(level):
 pt.LOOKS.update({
     "the level list at rest": [
         # Its small letters are past OCR: their contrast is read.
-        pt.words("\"New level\" at its place", (490, 420, 566, 440), "New level", plain=False),
+        pt.words("\"New level\" at its place", (490, 420, 566, 440), "New level"),
         pt.region("no button right of it", (580, 416, 854, 444), pt.CAPTION, most=0.0,
                   tolerance=pt.CAPTION_TOLERANCE),
     ],
@@ -353,8 +353,8 @@ pt.LOOKS.update({
     # folder, each named, standing out from its button. (OCR misreads the
     # letters by the buttons' rims; their words are the log's.)
     "the palettes named": [
-        pt.words("\"default\"", (399, 180, 455, 198), "default", plain=False),
-        pt.words("\"contrast\"", (394, 230, 460, 248), "contrast", plain=False),
+        pt.words("\"default\"", (399, 180, 455, 198), "default"),
+        pt.words("\"contrast\"", (394, 230, 460, 248), "contrast"),
     ],
     # The title and the editor's lists are laid out as a room of 35 by 20
     # cells, 7 pixels short of the frame's width on either side: those
@@ -414,49 +414,6 @@ def read_map(path):
     return units
 
 
-def read_png(path):
-    """A PNG of 8-bit RGB or RGBA (the game's thumbnails): width, height and
-    rows of (r, g, b), read with zlib and the PNG filters."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("no PNG")
-    at, idat = 8, b""
-    while at < len(data):
-        n, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if depth != 8 or colour not in (2, 6):
-                raise ValueError("depth %d colour type %d" % (depth, colour))
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + n
-    bpp = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
-        prev = line
-    return width, height, rows
-
-
 def share(rows, box, colour, tolerance):
     x0, y0, x1, y1 = box
     near = [p for row in rows[y0:y1] for p in row[x0:x1]
@@ -474,7 +431,7 @@ def thumbnail_wrong(path):
     """What keeps the thumbnail from being the level: it holds the canvas's
     ground, the player on its cell and none of the editor's bars."""
     try:
-        width, height, rows = read_png(path)
+        width, height, rows = pt.read_png(path)
     except (OSError, ValueError, zlib.error, struct.error) as e:
         return ["unreadable: %s" % e]
     if (width, height) != THUMBNAIL:
@@ -505,7 +462,7 @@ def told(game, text):
     and stands out from what is behind it. (OCR misreads these small lines
     now and then; their words are the log's.)"""
     name = "the notice \"%s\"" % text
-    pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 200), text, plain=False)]
+    pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 200), text)]
     # It shows for a moment only: the failure names what the first look
     # missed, while it still showed.
     first = []

@@ -38,8 +38,7 @@ def line_box(i, count):
 def lines_look(what, lines):
     """Each line where it stands, standing out from what is behind it.
     (OCR misreads these small lines; their words are the log's, below.)"""
-    return [pt.words("%s line \"%s\"" % (what, line), line_box(i, len(lines)), line,
-                     plain=False)
+    return [pt.words("%s line \"%s\"" % (what, line), line_box(i, len(lines)), line)
             for i, line in enumerate(lines)]
 
 
@@ -127,8 +126,7 @@ def switches_seen(game, since, states, logged_names):
             game.fail("the switch %s" % name, "not shown %s: %s" % (state, "; ".join(
                 l for l in game.lines[since:] if l.startswith("Sample: switch "))))
     pt.LOOKS["the switches"] = [pt.words("the %s row" % name, switch_box(row),
-                                         "%s: %s" % (CAPTIONS[name], states[name]),
-                                         plain=False)
+                                         "%s: %s" % (CAPTIONS[name], states[name]))
                                 for name, row, _ in SWITCHES]
     game.wait_look("the switches")
 
