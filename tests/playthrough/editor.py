@@ -317,13 +317,8 @@ def card_look(level):
 
 pt.LOOKS.update({
     "the level list at rest": [
-        # Its small letters are past OCR: their contrast is read.
         pt.words("\"New level\" at its place", (490, 420, 566, 440), "New level"),
         pt.region("no button right of it", (580, 416, 854, 444), pt.CAPTION, most=0.0,
-                  tolerance=pt.CAPTION_TOLERANCE),
-    ],
-    "the name typed": [
-        pt.region("the name's lettering", (380, 120, 474, 160), pt.CAPTION, least=0.05,
                   tolerance=pt.CAPTION_TOLERANCE),
     ],
     "the name emptied": [
@@ -339,8 +334,7 @@ pt.LOOKS.update({
     # (the button's rim left and right of the caption, no lettering beyond
     # it), the cursor left of it.
     "the theme question's answer": [
-        pt.region("the caption", (384, 230, 468, 249), pt.CAPTION, least=0.05,
-                  tolerance=pt.CAPTION_TOLERANCE),
+        pt.words("the caption", (377, 228, 477, 251), pt.language("newlevel_empty")),
         pt.region("the button's rim left of it", (367, 230, 375, 249), BUTTON_RIM, least=0.5),
         pt.region("the button's rim right of it", (478, 230, 486, 249), BUTTON_RIM, least=0.5),
         pt.region("no lettering beyond the button", (300, 226, 365, 252), pt.CAPTION, most=0.0,
@@ -350,8 +344,7 @@ pt.LOOKS.update({
         pt.region("no cursor over it", (366, 226, 488, 252), pt.CURSOR, most=0.0),
     ],
     # The level settings' palette chooser: a row per palette of the game's
-    # folder, each named, standing out from its button. (OCR misreads the
-    # letters by the buttons' rims; their words are the log's.)
+    # folder, each named, read on its button.
     "the palettes named": [
         pt.words("\"default\"", (399, 180, 455, 198), "default"),
         pt.words("\"contrast\"", (394, 230, 460, 248), "contrast"),
@@ -459,8 +452,7 @@ def wait_click(game, at, step, log):
 def told(game, text):
     """The timed message seen at the top left for its 100 ticks: in the
     editor it is broken into lines in the left bar, clear of the hotbar,
-    and stands out from what is behind it. (OCR misreads these small lines
-    now and then; their words are the log's.)"""
+    and reads there as the text."""
     name = "the notice \"%s\"" % text
     pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 200), text)]
     # It shows for a moment only: the failure names what the first look
@@ -491,11 +483,18 @@ def open_world(game):
     game.wait_look("the level list at rest")
 
 
+def name_shown(game, text):
+    """The name dialog showing the text, read where it stands."""
+    look = "the name \"%s\" in the dialog" % text
+    pt.LOOKS[look] = [pt.words("the name", (300, 120, 554, 160), text)]
+    game.wait_look(look)
+
+
 def type_name(game, text, step, log):
     """The name dialog's text typed key by key, seen in the dialog, then
     confirmed with Return."""
     game.xdo("type", "--delay", "150", text)
-    game.wait_look("the name typed")
+    name_shown(game, text)
     return game.press("Return", step + ": the name confirmed", log=log, again=pt.AGAIN)
 
 
@@ -635,7 +634,7 @@ def make_level(game, run, made):
                   again=pt.AGAIN)
         game.keep(game.shot(), "the rename dialog")
         # The dialog starts with the level's name; it is emptied first.
-        game.wait_look("the name typed")
+        name_shown(game, FIRST_NAME)
         game.press("BackSpace", "the old name emptied",
                    done=lambda: not game.misses("the name emptied", game.shot()))
         game.wait_look("the name emptied")
@@ -715,9 +714,8 @@ def reopen(game, run, made):
         game.focus()
         open_world(game)
         pt.LOOKS["the new name in the level list"] = [
-            pt.region("\"%s\" below the level's button" % NEW_NAME,
-                      name_below(made["level"], 70), pt.CAPTION, least=0.08,
-                      tolerance=pt.CAPTION_TOLERANCE)]
+            pt.words("\"%s\" below the level's button" % NEW_NAME,
+                     name_below(made["level"], 70), NEW_NAME)]
         game.wait_look("the new name in the level list")
         wait_click(game, level_button(made["level"]), "the level in the level list",
                    r"^Sample: editor %s %s$" % (WORLD, made["level"]))
@@ -775,11 +773,11 @@ def reopen(game, run, made):
         pt.choose(game, "\"name\" in the wall's settings", r"^Sample: menu name$",
                   again=pt.AGAIN)
         # The box starts with the unit's name; it is emptied first.
-        game.wait_look("the name typed")
+        name_shown(game, "wall")
         game.press("BackSpace", "the old name emptied",
                    done=lambda: not game.misses("the name emptied", game.shot()))
         game.xdo("type", "--delay", "150", "player")
-        game.wait_look("the name typed")
+        name_shown(game, "player")
         game.press("Return", "another unit's name confirmed",
                    log=r"^Sample: objectname wall (\S+)$")
         answer = game.lines[game.mark - 1].split()[-1]

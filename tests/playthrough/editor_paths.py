@@ -33,17 +33,6 @@ import playthrough as pt  # noqa: E402
 import sharing  # noqa: E402
 
 WORLD = ed.WORLD
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def language(key):
-    """The English text of a key of the sample's language file."""
-    path = os.path.join(ROOT, "tools", "sample", "data", "Languages", "lang_en.txt")
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            if line.startswith(key + "="):
-                return line[len(key) + 1:].rstrip("\n")
-    raise KeyError(key)
 
 
 # The game, run in a mount namespace of its own with the world's folder on a
@@ -223,8 +212,8 @@ class Paths:
     def said(self, game, key, step):
         """The timed message of the key, in the language file's words, logged
         and on the screen."""
-        game.expect(r"^Sample: notice %s$" % re.escape(language(key)), step)
-        ed.told(game, language(key))
+        game.expect(r"^Sample: notice %s$" % re.escape(pt.language(key)), step)
+        ed.told(game, pt.language(key))
 
     def front(self, game):
         """The game's window on top and taking the keyboard."""

@@ -81,11 +81,28 @@ def region(what, box, colour, least=0.0, most=1.0, tolerance=TOLERANCE):
 
 # A text the player must read: it passes when readability.readable finds it
 # readable in its box (inside the frame, contrast) and reads it as the text.
-Words = collections.namedtuple("Words", "what box text")
+# A text whose width the test does not know is looked for within its box:
+# read in a box round the caption-white lettering there, its rows the box's.
+Words = collections.namedtuple("Words", "what box text within")
 
 
-def words(what, box, text):
-    return Words(what, box, text)
+def words(what, box, text, within=False):
+    return Words(what, box, text, within)
+
+
+# The sample's English language file as the repository holds it: the words
+# the game must show, read apart from the game's copy in the build.
+LANGUAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                        "sample", "data", "Languages", "lang_en.txt")
+
+
+def language(key):
+    """The English text of a key of the sample's language file."""
+    with open(LANGUAGE, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(key + "="):
+                return line[len(key) + 1:].rstrip("\n")
+    raise KeyError(key)
 
 
 # Colours: cells of the sample's palette (PALETTE in tools/sample/make-
@@ -331,8 +348,7 @@ REMAPPED_TAIL = (lambda x, y: (x + 62, y - 8, x + 90, y + 8))(*button_at(MENUS["
 
 # The question a row above its answers, and nothing between them.
 RESTART_QUESTION = [
-    region("the question \"Restart the level?\"", (358, 157, 497, 171), CAPTION, least=0.1,
-           tolerance=CAPTION_TOLERANCE),
+    words("the question", (358, 157, 497, 171), language("restartconfirm")),
     region("nothing between the question and \"Yes\"", (372, 176, 482, 202), CAPTION,
            most=0.0, tolerance=CAPTION_TOLERANCE),
 ]
@@ -375,8 +391,7 @@ LOOKS = {
         words("the win's word", VICTORY_BOX, "Solved!"),
     ],
     "main menu, cursor on continue": menu_look("main", 0) + TITLE_ABOVE_MENU + [
-        region("the continue box's slot name", (520, 266, 568, 280), CAPTION, least=0.1,
-               tolerance=CAPTION_TOLERANCE),
+        words("the continue box's slot name", (518, 264, 572, 282), language("slot") + " 1"),
     ],
     "main menu, cursor on start": menu_look("main", 1) + TITLE_ABOVE_MENU,
     "main menu, cursor on credits": menu_look("main", 5) + TITLE_ABOVE_MENU,
@@ -475,6 +490,21 @@ class Picture:
                 inside.append(((x0 + ox, y0 + oy, x1 + ox, y1 + oy), text))
         read = iter(readability.readable_all(self.pixels, self.width, self.height, inside))
         return [why if why is not None else next(read) for why in out]
+
+    def lettering_box(self, box, margin=2):
+        """The box round the caption-white lettering within the box of frame
+        pixels, margin pixels out across, the box's own rows; None where no
+        such lettering stands."""
+        ox, oy = self.origin
+        x0, y0, x1, y1 = box
+        lit = []
+        for y in range(y0 + oy, y1 + oy):
+            row = self.pixels[(y * self.width + x0 + ox) * 3:(y * self.width + x1 + ox) * 3]
+            lit += [i // 3 for i in range(0, len(row), 3)
+                    if min(row[i:i + 3]) >= 255 - CAPTION_TOLERANCE]
+        if not lit:
+            return None
+        return (max(x0, x0 + min(lit) - margin), y0, min(x1, x0 + max(lit) + 1 + margin), y1)
 
     def readable(self, box, text):
         """None when the text reads in the box of frame pixels, else why not."""
@@ -774,7 +804,9 @@ class Game:
         # The words are read once the rest of the look holds: OCR is slow,
         # and a menu still sliding in reads nothing.
         if not out and texts:
-            for r, why in zip(texts, picture.readable_all([(r.box, r.text) for r in texts])):
+            boxes = [picture.lettering_box(r.box) if r.within else r.box for r in texts]
+            for r, why in zip(texts, picture.readable_all(
+                    [(box or r.box, r.text) for box, r in zip(boxes, texts)])):
                 if why is not None:
                     out.append("%s: %s" % (r.what, why))
         return out
@@ -1301,12 +1333,10 @@ def read_credits(game, step):
         ox, oy = picture.origin
         bands = [(x0 + ox, y0 + oy, x1 + ox, y1 + oy)
                  for x0, y0, x1, y1 in lettering_bands(picture)]
-        for why, reads in readability.readings(picture.pixels, picture.width, picture.height,
-                                               bands):
+        for why, text, reads in readability.which(picture.pixels, picture.width,
+                                                  picture.height, bands, unread):
             seen.append(why or "read %r" % (reads,))
-            done = [t for t in unread if why is None and reads is not None
-                    and any(readability.same_words(r, t) for r in reads)]
-            for text in done:
+            if text is not None and text in unread:
                 unread.remove(text)
                 game.keep(picture, "%s: %s" % (step, text))
         if unread and (time.monotonic() > end or not game.running()):

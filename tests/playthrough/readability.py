@@ -45,16 +45,19 @@ text's cluster and the band round it is ink by where its luminance stands
 between the ground's and the letters' (the rest of the box is ground),
 the box cut to that ink and two pixels round it, black on white, scaled up
 by a whole factor to about OCR_HEIGHT (tesseract misreads the sample's
-large pixel letters blown up further), as one line (tesseract's --psm 7, its English model, no
-word list or whitelist: a list built from the expected text would steer a
-misspelt word to it). It is read twice in the one run: scaled bilinear and
-cut at half ink, which keeps the curves of the game's antialiased
-TrueType lettering (DejaVu Sans in the menus' small captions, which OCR
-misreads as blown-up squares), and scaled as squares, which keeps the
-sample's 5 x 7 pixel letters (a win's word, the ending's title) square; the
-text reads when either reading is the text.
+large pixel letters blown up further), each line of it (runs of inked rows)
+as one line (tesseract's --psm 7, its English model, no word list or
+whitelist: a list built from the expected text would steer a misspelt word
+to it), the lines' readings joined by spaces. It is read three ways in the
+one run (READINGS): scaled bilinear and cut at half ink, which keeps the
+curves of the game's antialiased TrueType lettering (DejaVu Sans, which OCR
+misreads as blown-up squares); the same cut at a third of ink, which keeps
+the strokes of the small lettering (the editor's keys page, a pixel wide or
+less; cut at 0.35); and scaled as squares, which keeps the sample's 5 x 7 pixel letters
+(a win's word, the ending's title) square. The
+text reads when any reading is the text.
 
-Where OCR reads neither, the sample's own 5 x 7 letters (tools/sample/
+Where no reading is the text, the sample's own 5 x 7 letters (tools/sample/
 pictures/font.txt, a column between two letters; the pictures' words) are
 drawn with the expected text and laid over the ink (cut at half ink, cut
 to its extent): the ink must be the drawn letters at one scale of at least
@@ -218,11 +221,11 @@ def ink(rows, lum, letter, ground):
              for x in range(w)] for y in range(h)]
 
 
-def _scaled(grid, smooth, scale):
-    """The ink grid scale times as large, cut at half ink: bilinear where
-    smooth, so that a font's antialiased edges keep their curves, which a
-    pixel blown up to a square loses (OCR reads the squares' corners as
-    strokes); else each pixel a square, as pixel letters are drawn."""
+def _scaled(grid, smooth, scale, cut=0.5):
+    """The ink grid scale times as large, cut at that share of ink: bilinear
+    where smooth, so that a font's antialiased edges keep their curves,
+    which a pixel blown up to a square loses (OCR reads the squares' corners
+    as strokes); else each pixel a square, as pixel letters are drawn."""
     h, w = len(grid), len(grid[0])
     if not smooth:
         return [[v >= 0.5 for v in row for _ in range(scale)] for row in grid
@@ -240,8 +243,24 @@ def _scaled(grid, smooth, scale):
     out = []
     for y0, y1, ty in places(h):
         row = [a + (b - a) * ty for a, b in zip(grid[y0], grid[y1])]
-        out.append([row[x0] + (row[x1] - row[x0]) * tx >= 0.5 for x0, x1, tx in across])
+        out.append([row[x0] + (row[x1] - row[x0]) * tx >= cut for x0, x1, tx in across])
     return out
+
+
+def _lines(grid):
+    """The grid's lines of text: runs of rows with ink, parted by two rows
+    or more without (a letter's dot and its stem part by one at most)."""
+    inked = [any(v >= 0.5 for v in row) for row in grid]
+    out, y = [], 0
+    while y < len(grid):
+        if not inked[y]:
+            y += 1
+            continue
+        y0 = y
+        while y < len(grid) and (inked[y] or any(inked[y + 1:y + 2])):
+            y += 1
+        out.append(grid[max(y0 - 2, 0):y + 2])
+    return out or [grid]
 
 
 def _cropped(grid, margin=2):
@@ -255,14 +274,19 @@ def _cropped(grid, margin=2):
     return [row[x0:x1] for row in grid[max(ys[0] - margin, 0):ys[-1] + margin + 1]]
 
 
+# OCR's readings of each text: (bilinear, cut at this share of ink), the
+# second bolder for the small letters whose strokes are a pixel or less;
+# and in squares for pixel letters.
+READINGS = [(True, 0.5), (True, 0.35), (False, 0.5)]
+
 # What tesseract read in each picture it was given: a menu looked at again
 # while the game comes to rest shows the same letters, read once.
 _READ = {}
 
 
-def _pgm(grid, smooth):
+def _pgm(grid, smooth, cut):
     scale = max(1, min(MOST_SCALE, OCR_HEIGHT // len(grid)))
-    big = _scaled(grid, smooth, scale)
+    big = _scaled(grid, smooth, scale, cut)
     h, w = len(big), len(big[0])
     pad = 32
     W, H = w + 2 * pad, h + 2 * pad
@@ -273,14 +297,17 @@ def _pgm(grid, smooth):
 
 
 def ocr_many(grids):
-    """What tesseract reads in each ink grid, one line black on white, about
-    OCR_HEIGHT high: a pair, smoothed and in squares; all of them in one run
-    of it (its start, loading its model, costs more than reading a dozen
-    words). None for each when tesseract is missing."""
+    """What tesseract reads in each ink grid, black on white, about
+    OCR_HEIGHT high, each of its lines as one line: READINGS of it, each
+    its lines' readings joined by a space; all of them in one run of
+    tesseract (its start, loading its model, costs more than reading a
+    dozen words). None for each when tesseract is missing."""
     exe = shutil.which("tesseract")
     if exe is None:
         return [None] * len(grids)
-    pictures = [_pgm(_cropped(g), smooth) for g in grids for smooth in (True, False)]
+    lines = [[_cropped(line) for line in _lines(g)] for g in grids]
+    pictures = [_pgm(line, smooth, cut) for ls in lines for smooth, cut in READINGS
+                for line in ls]
     new = [p for p in dict.fromkeys(pictures) if p not in _READ]
     if new:
         folder = tempfile.mkdtemp(prefix="readability.")
@@ -306,7 +333,8 @@ def ocr_many(grids):
                 _READ[data] = page.strip()
         finally:
             shutil.rmtree(folder, ignore_errors=True)
-    return [(_READ[a], _READ[b]) for a, b in zip(pictures[::2], pictures[1::2])]
+    read = iter(_READ[p] for p in pictures)
+    return [tuple(" ".join(next(read) for _ in ls) for _ in READINGS) for ls in lines]
 
 
 def _measured(rgb, width, height, box):
@@ -401,6 +429,25 @@ def drawn_as(grid, text):
     return None
 
 
+def which(rgb, width, height, boxes, texts):
+    """For each box, (why, text, reads): what keeps any text from reading
+    there (None when its contrast holds), the one of the texts it reads as
+    (None when none), and what OCR read there."""
+    measured = [_measured(rgb, width, height, box) for box in boxes]
+    grids = [g for why, g in measured if why is None]
+    reads = iter(ocr_many(grids) if grids else [])
+    out = []
+    for why, grid in measured:
+        if why is not None:
+            out.append((why, None, None))
+            continue
+        read = next(reads)
+        found = [t for t in texts if (read is not None and any(same_words(r, t) for r in read))
+                 or drawn_as(grid, t) is None]
+        out.append((None, found[0] if found else None, read))
+    return out
+
+
 def readable_all(rgb, width, height, texts):
     """For each (box, text), None when the text reads in the box, else what
     keeps it from it."""
@@ -416,8 +463,8 @@ def readable_all(rgb, width, height, texts):
             elif not any(same_words(r, text) for r in read):
                 drawn = drawn_as(grid, text)
                 if drawn is not None:
-                    why = "OCR reads %r (%r in squares), not %r; in the sample's letters: %s" % (
-                        read + (text, drawn))
+                    why = "OCR reads %s, not %r; in the sample's letters: %s" % (
+                        " or ".join(repr(r) for r in dict.fromkeys(read)), text, drawn)
         out.append(why)
     return out
 

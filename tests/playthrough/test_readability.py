@@ -16,26 +16,11 @@ import playthrough as pt  # noqa: E402
 import readability  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FONT = os.path.join(HERE, "..", "..", "tools", "sample", "pictures", "font.txt")
-LANGUAGE = os.path.join(HERE, "..", "..", "tools", "sample", "data", "Languages", "lang_en.txt")
 FIXTURES = os.path.join(HERE, "fixtures")
 W, H = 200, 60
 
 
-def glyphs():
-    out, name = {}, None
-    with open(FONT) as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if line.startswith("glyph "):
-                name = line[6:]
-                out[name] = []
-            elif name is not None and line and line[0] in ".#":
-                out[name].append(line)
-    return out
-
-
-GLYPHS = glyphs()
+GLYPHS = readability.glyphs()
 
 
 def picture(word, ink, ground, at=(20, 16), size=4, blot=None):
@@ -57,7 +42,7 @@ def picture(word, ink, ground, at=(20, 16), size=4, blot=None):
         if rows:
             for gy, row in enumerate(rows):
                 for gx, on in enumerate(row):
-                    if on == "#":
+                    if on:
                         for dy in range(size):
                             for dx in range(size):
                                 put(x + gx * size + dx, at[1] + gy * size + dy, ink)
@@ -69,17 +54,6 @@ def read_png(path):
     """(width, height, rgb bytes) of a PNG the play-throughs wrote."""
     w, h, rows = pt.read_png(path)
     return w, h, bytes(v for row in rows for c in row for v in c)
-
-
-def language():
-    """The sample's English texts, key to text."""
-    out = {}
-    with open(LANGUAGE, encoding="utf-8") as f:
-        for line in f:
-            if "=" in line and not line.startswith("["):
-                key, text = line.rstrip("\n").split("=", 1)
-                out[key] = text
-    return out
 
 
 # The main menu's captions top to bottom, by their keys in the language file.
@@ -212,7 +186,7 @@ class Readability(unittest.TestCase):
         shipped, misspelt = menu_picture("menu.png"), menu_picture("menu-misspelt.png")
         w, h, px = shipped
         boxes = caption_boxes(shipped)
-        want = [language()[k] for k in MENU_KEYS]
+        want = [pt.language(k) for k in MENU_KEYS]
         self.assertEqual(len(boxes), len(want), "the captions found: %s" % boxes)
         play, credits, editor = (boxes[MENU_KEYS.index(k)] for k in ("start", "credits",
                                                                      "editor"))
