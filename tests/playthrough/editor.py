@@ -334,7 +334,7 @@ pt.LOOKS.update({
     # (the button's rim left and right of the caption, no lettering beyond
     # it), the cursor left of it.
     "the theme question's answer": [
-        pt.words("the caption", (377, 228, 477, 251), pt.language("newlevel_empty")),
+        pt.words("the caption", (377, 230, 477, 250), pt.language("newlevel_empty")),
         pt.region("the button's rim left of it", (367, 230, 375, 249), BUTTON_RIM, least=0.5),
         pt.region("the button's rim right of it", (478, 230, 486, 249), BUTTON_RIM, least=0.5),
         pt.region("no lettering beyond the button", (300, 226, 365, 252), pt.CAPTION, most=0.0,

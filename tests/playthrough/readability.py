@@ -249,7 +249,8 @@ def _scaled(grid, smooth, scale, cut=0.5):
 
 def _lines(grid):
     """The grid's lines of text: runs of rows with ink, parted by two rows
-    or more without (a letter's dot and its stem part by one at most)."""
+    or more without (a letter's dot and its stem part by one at most); a
+    run of fewer than three rows is a rule or a rim, no line."""
     inked = [any(v >= 0.5 for v in row) for row in grid]
     out, y = [], 0
     while y < len(grid):
@@ -259,7 +260,8 @@ def _lines(grid):
         y0 = y
         while y < len(grid) and (inked[y] or any(inked[y + 1:y + 2])):
             y += 1
-        out.append(grid[max(y0 - 2, 0):y + 2])
+        if y - y0 >= 3:
+            out.append(grid[max(y0 - 2, 0):y + 2])
     return out or [grid]
 
 
