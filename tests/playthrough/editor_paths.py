@@ -243,11 +243,19 @@ def place(game, kind, at):
                   r"^Sample: placed %s %d,%d$" % ((kind,) + at))
 
 
+# The name dialog holding some name, its lettering where the name stands:
+# the name it opens with, or one too long or too odd for its box to show
+# whole.
+pt.LOOKS["a name in the dialog"] = [
+    pt.region("the name's lettering", (380, 120, 474, 160), pt.CAPTION, least=0.05,
+              tolerance=pt.CAPTION_TOLERANCE)]
+
+
 def rename(game, name, delay):
     ed.wait_click(game, ed.SETTINGS, "the level settings", r"^Sample: menu editorsettingsmenu$")
     pt.step_to(game, "editorsettingsmenu", "rename")
     pt.choose(game, "\"rename\"", r"^Sample: menu name$", again=pt.AGAIN)
-    game.wait_look("the name typed")
+    game.wait_look("a name in the dialog")
     game.press("BackSpace", "the old name emptied",
                done=lambda: not game.misses("the name emptied", game.shot()))
     # A letter beyond the keymap is typed by a call of its own: xdotool maps
@@ -258,7 +266,11 @@ def rename(game, name, delay):
     for part in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]", name):
         slow = ord(part[0]) > 0x7f
         game.xdo("type", "--delay", str(max(delay, 600) if slow else delay), part)
-    game.wait_look("the name typed")
+    # A name of a few letters and digits is read where it stands.
+    if re.fullmatch(r"[A-Za-z0-9 ]{1,16}", name):
+        ed.name_shown(game, name)
+    else:
+        game.wait_look("a name in the dialog")
     game.press("Return", "the name confirmed", log=r"^Sample: menu editorsettingsmenu$",
                again=pt.AGAIN)
     game.press("Escape", "the settings closed", log=r"^Sample: menu editor$", again=pt.AGAIN)

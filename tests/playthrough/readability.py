@@ -64,7 +64,10 @@ to its extent): the ink must be the drawn letters at one scale of at least
 2 (its width and height each that many times the letters', within 15 per
 cent of each other), and every letter pixel, sampled at its middle, must be
 ink where the letter has ink and ground where it has none: not one pixel
-may differ, so a swapped, missing or cut letter fails. The tests of this check
+may differ, so a swapped, missing or cut letter fails. Where the game sets
+each letter apart (a counter's figures, each an object of its own), the
+letters are laid so one by one over the ink's runs of columns, as many
+runs as letters, each of them at one scale. The tests of this check
 (test_readability.py) hold a wrong, a cut, a half-covered and a faint
 word of the game's own lettering, each of which must fail.
 """
@@ -408,27 +411,67 @@ def lettered(text):
     return _cropped(rows, 0)
 
 
-def drawn_as(grid, text):
-    """None when the ink is the text in the sample's letters, drawn at one
-    scale: each cell of the letters, sampled at its middle, is ink where the
-    letter's pixel is, and only there; else why not. None too is said when
-    the text has a character the letters lack (the check does not apply)."""
-    want = lettered(text)
-    if want is None:
-        return "not in the sample's letters"
-    ink = _cropped([[v >= 0.5 for v in row] for row in grid], 0)
+def _differ(ink, want):
+    """How many of the letters' pixels the ink differs in, sampled at each
+    one's middle; None when the ink is not the letters at one scale of 2
+    or more."""
     h, w = len(ink), len(ink[0])
     rh, rw = len(want), len(want[0])
     sx, sy = w / float(rw), h / float(rh)
     if sy < 2 or abs(sx - sy) > 0.15 * sy:
+        return None
+    return sum(1 for cy in range(rh) for cx in range(rw)
+               if ink[min(h - 1, int((cy + 0.5) * sy))][min(w - 1, int((cx + 0.5) * sx))]
+               != want[cy][cx])
+
+
+def _runs(rows):
+    """The runs of columns that hold ink: (first, last + 1)."""
+    inked = [any(row[x] for row in rows) for x in range(len(rows[0]))]
+    out, start = [], None
+    for x, on in enumerate(inked + [False]):
+        if on and start is None:
+            start = x
+        elif not on and start is not None:
+            out.append((start, x))
+            start = None
+    return out
+
+
+def drawn_as(grid, text):
+    """None when the ink is the text in the sample's letters, drawn at one
+    scale: each cell of the letters, sampled at its middle, is ink where the
+    letter's pixel is, and only there; else why not. The letters are laid
+    over the word whole, and, where the game sets each letter apart (a
+    counter's figures), letter by letter over the ink's runs of columns."""
+    want = lettered(text)
+    if want is None:
+        return "not in the sample's letters"
+    ink = _cropped([[v >= 0.5 for v in row] for row in grid], 0)
+    wrong = _differ(ink, want)
+    if wrong == 0:
+        return None
+    # Letter by letter: as many runs of ink as letters, each its letter.
+    font, chars = glyphs(), [ch for ch in text.lower() if ch != " "]
+    runs = _runs(ink)
+    top = min(y for ch in chars for y in range(7) if any(font[ch][y]))
+    bottom = max(y for ch in chars for y in range(7) if any(font[ch][y])) + 1
+    if len(runs) == len(chars):
+        apart = 0
+        for (x0, x1), ch in zip(runs, chars):
+            rows = font[ch][top:bottom]
+            (g0, g1), = _runs(rows) or [(0, 5)]
+            d = _differ([row[x0:x1] for row in ink], [row[g0:g1] for row in rows])
+            if d is None:
+                apart = None
+                break
+            apart += d
+        if apart == 0:
+            return None
+    if wrong is None:
         return "the ink, %d x %d, is not the letters' %d x %d at one scale of 2 or more" % (
-            w, h, rw, rh)
-    wrong = sum(1 for cy in range(rh) for cx in range(rw)
-                if ink[min(h - 1, int((cy + 0.5) * sy))][min(w - 1, int((cx + 0.5) * sx))]
-                != want[cy][cx])
-    if wrong:
-        return "%d of the letters' %d pixels differ" % (wrong, rw * rh)
-    return None
+            len(ink[0]), len(ink), len(want[0]), len(want))
+    return "%d of the letters' %d pixels differ" % (wrong, len(want) * len(want[0]))
 
 
 def which(rgb, width, height, boxes, texts):
@@ -474,3 +517,4 @@ def readable_all(rgb, width, height, texts):
 def readable(rgb, width, height, box, text):
     """None when the text reads in the box, else what keeps it from it."""
     return readable_all(rgb, width, height, [(box, text)])[0]
+

@@ -23,7 +23,7 @@ W, H = 200, 60
 GLYPHS = readability.glyphs()
 
 
-def picture(word, ink, ground, at=(20, 16), size=4, blot=None):
+def picture(word, ink, ground, at=(20, 16), size=4, blot=None, advance=6):
     """A W x H picture of the word; blot (box, colour) paints a box over the
     ground before the word."""
     px = bytearray(bytes(ground) * (W * H))
@@ -46,7 +46,7 @@ def picture(word, ink, ground, at=(20, 16), size=4, blot=None):
                         for dy in range(size):
                             for dx in range(size):
                                 put(x + gx * size + dx, at[1] + gy * size + dy, ink)
-        x += 6 * size
+        x += advance * size
     return bytes(px)
 
 
@@ -155,6 +155,10 @@ class Readability(unittest.TestCase):
              "SOLVED", False),
             ("another word", picture("solved", LIGHT, RED), BOX, "SOLVER", False),
             ("two letters swapped", picture("sovled", LIGHT, RED), BOX, "SOLVED", False),
+            # A counter's figures, each an object of its own, set apart.
+            ("figures set apart", picture("0/3", LIGHT, RED, advance=9), BOX, "0/3", True),
+            ("another figure set apart", picture("0/3", LIGHT, RED, advance=9), BOX, "0/8",
+             False),
             ("a letter short", picture("solve", LIGHT, RED), BOX, "SOLVED", False),
             ("the word's top cut by the picture's edge", picture("solved", LIGHT, RED, at=(20, -10)),
              (10, 0, 190, 52), "SOLVED", False),
