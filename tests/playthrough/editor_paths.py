@@ -467,16 +467,17 @@ def rows(p, run):
         a.rest_pointer()
         place(a, "goal", (5, 8))
         before = set(p.files())
-        # \"save\" in the first game and, without waiting for its message, in
-        # the second, which read the level before the first saved it: the
-        # first keeps the level, the second's goes to a new slot.
+        # \"save\" in the first game, its message read while its window is in
+        # front, then in the second, which read the level before the first
+        # saved it: the first keeps the level, the second's goes to a new
+        # slot.
         p.save(a, "the first game's \"save\"", r"^Save Tilemap: .*%s\.l$" % p.level)
+        p.said(a, "editor_saved", "the first game's save told")
         p.front(b)
         m = p.save(b, "the second game's \"save\"",
                    r"^Another game saved .*%s\.ld since this one read it; saving this level "
                    r"as .*[/\\](\d+level)\.ld instead$" % p.level)
         moved = m.group(1)
-        p.said(a, "editor_saved", "the first game's save told")
         p.said(b, "editor_savedasnew", "the second game's move told")
         wrong = p.whole()
         new = sorted(set(p.files()) - before)
