@@ -351,6 +351,11 @@ def ocr_many(grids, ways=None):
     return [tuple(" ".join(next(read) for _ in ls) for _ in ways) for ls in lines]
 
 
+# What _measured found in each box's pixels: a menu at rest shows the same
+# pixels look after look.
+_MEASURED = {}
+
+
 def _measured(rgb, width, height, box):
     """(why, ink): what keeps any text from reading in the box, or None and
     the ink grid OCR is to read."""
@@ -358,6 +363,17 @@ def _measured(rgb, width, height, box):
     if not (0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height):
         return ("the box (%d,%d)-(%d,%d) is not wholly inside the %d x %d picture" % (
             x0, y0, x1, y1, width, height)), None
+    key = (x1 - x0, b"".join(rgb[(y * width + x0) * 3:(y * width + x1) * 3]
+                             for y in range(y0, y1)))
+    if key not in _MEASURED:
+        if len(_MEASURED) > 4000:
+            _MEASURED.clear()
+        _MEASURED[key] = _measure_box(rgb, width, box)
+    return _MEASURED[key]
+
+
+def _measure_box(rgb, width, box):
+    x0, y0, x1, y1 = box
     rows, lum = split(rgb, width, box)
     if rows is None:
         return "nothing drawn in the box: one colour", None
