@@ -149,27 +149,27 @@ pt.LOOKS.update({
                   most=0.0, tolerance=pt.CAPTION_TOLERANCE),
     ],
     "the upload asks for an author": [
-        pt.words("the question", question_box(NO_AUTHOR), NO_AUTHOR, plain=False),
+        pt.words("the question", question_box(NO_AUTHOR), NO_AUTHOR),
     ],
     "the pause menu offers the report": [
         pt.words("the report's row, last", pt.caption_box(PAUSE_REPORT, 5, 8 * len(REPORT)),
-                 REPORT, plain=False),
+                 REPORT),
         pt.region("the cursor left of it", pt.cursor_box(
             PAUSE_REPORT._replace(captions={5: ("", 8 * len(REPORT))}), 5), pt.CURSOR,
             least=0.2),
     ],
     "the report's question": [
-        pt.words("the question", question_box(REPORT_ASKED, 2), REPORT_ASKED, plain=False),
+        pt.words("the question", question_box(REPORT_ASKED, 2), REPORT_ASKED),
     ],
     # The words of the report's menus are the log's, as the sample shows
     # them: OCR misreads their small lettering over the room's wall.
     "the report's result": [
-        pt.words("the result", question_box(REPORTED), REPORTED, plain=False),
+        pt.words("the result", question_box(REPORTED), REPORTED),
         pt.region("\"Back\" below it", pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
                   least=0.05, tolerance=pt.CAPTION_TOLERANCE),
     ],
     "the refused report's result": [
-        pt.words("the result", question_box(NOT_REPORTED), NOT_REPORTED, plain=False),
+        pt.words("the result", question_box(NOT_REPORTED), NOT_REPORTED),
         pt.region("\"Back\" below it", pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
                   least=0.05, tolerance=pt.CAPTION_TOLERANCE),
     ],
@@ -623,7 +623,7 @@ def failures(game, run):
         if m.groups() != ("invalid", INVALID):
             return False, "the key and text are %s" % (m.groups(),)
         pt.LOOKS["the failure: a listed id"] = [
-            pt.words("why", question_box(INVALID), INVALID, plain=False)]
+            pt.words("why", question_box(INVALID), INVALID)]
         game.wait_look("the failure: a listed id")
         into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
         return True, ""
@@ -644,7 +644,7 @@ def failures(game, run):
             look = "the failure: " + what
             # The words are the log's: OCR misreads this small lettering
             # now and then.
-            pt.LOOKS[look] = [pt.words("why", question_box(text), text, plain=False),
+            pt.LOOKS[look] = [pt.words("why", question_box(text), text),
                               pt.region("\"Back\" below it",
                                         pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
                                         least=0.05, tolerance=pt.CAPTION_TOLERANCE)]
