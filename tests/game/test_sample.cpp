@@ -1594,9 +1594,13 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
         {"/prod/list_levels2?category=featured&page=0",
          body_reply(server.url("/files/") + "\n3\n"
                     "id\x01" "ABCDE-123\x01" "name\x01" "Box Garden\x01" "author\x01" "Ana\n"
-                    "id\x01" "FGHIJ-456\x01" "name\x01" "Long Way Home\x01" "author\x01" "Bo\n")},
+                    "id\x01" "FGHIJ-456\x01" "name\x01" "Long Way Home\x01" "author\x01" "Bo\n"
+                    "id\x01" "KLMNO-789\x01" "name\x01" + std::string(10000, 'N') +
+                    "\x01" "author\x01" + std::string(10000, 'A') + "\x01" "desc\x01" +
+                    std::string(10000, 'D') + "\n")},
         {"/files/ABCDE-123.png", body_reply(png)},
         {"/files/FGHIJ-456.png", body_reply(png)},
+        {"/files/KLMNO-789.png", body_reply(png)},
     });
     ASSERT_TRUE(tuvo_set_service_host(server.host()));
 
@@ -1619,7 +1623,7 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
     } rows[] = {
         {"ABCDE-123,featured", "Box Garden - Ana"},
         {"FGHIJ-456,featured", "Long Way Home - Bo"},
-        {"scroll_left", "Previous page"},
+        // The first of three pages: a next page, no previous one.
         {"scroll_right", "Next page"},
         {"return", "Back"},
     };
@@ -1634,7 +1638,23 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
     EXPECT_EQ(LuaObject::get_str_return(1), "ABCDE-123,featured");
     EXPECT_EQ(LuaObject::get_str_return(2), "FGHIJ-456,featured");
     EXPECT_EQ(LuaObject::get_int_return(3), 5);
+    EXPECT_EQ(button("scroll_left"), nullptr) << "no page before the first";
     EXPECT_EQ(selected(), "ABCDE-123,featured") << "the cursor on the first level";
+    // The record of 10,000-letter texts: its caption cut to its column, in
+    // one pass, and no script stopped on it.
+    FrameObject *long_one = button("KLMNO-789,featured");
+    ASSERT_NE(long_one, nullptr);
+    const std::string caption = string(long_one, E);
+    EXPECT_LT(caption.size(), 60u);
+    EXPECT_EQ(caption.substr(0, 5), "NNNNN");
+    EXPECT_EQ(caption.substr(caption.size() - 3), "...");
+    scripts.run("return sample.captionroom(sample.menus.playlevels_featured), "
+                "KS_gettextwidth('" + caption + "', 16), KS_gettextwidth('" +
+                caption.substr(0, caption.size() - 3) + "N...', 16)");
+    EXPECT_LE(LuaObject::get_int_return(2), LuaObject::get_int_return(1)) << "it fits";
+    EXPECT_GT(LuaObject::get_int_return(3), LuaObject::get_int_return(1))
+        << "one letter more would not";
+    EXPECT_FALSE(log.contains("stopped")) << log.text();
 
     tick(10);
     ASSERT_TRUE(choose("return", "playlevels_getmenu"));
@@ -1777,7 +1797,8 @@ TEST_F(SampleSettings, TheRowsTakeTheHostsTheClientTakes)
     for (const char *host : {"", "localhost", "levels.example:8443", "a-b.c:1", "h:65535",
                              "https://h", "h/prod", "ada@h", "local host", "h:0", "h:65536",
                              "h:", ":443", "h:80:81", "h:123456", "127.0.0.1",
-                             "127.0.0.1:8443", "2130706433", "127.1", "levels2.example"}) {
+                             "127.0.0.1:8443", "2130706433", "127.1", "levels2.example",
+                             "localhost.", "localhost.:8443", ".localhost", "a..b"}) {
         SCOPED_TRACE(host);
         scripts.run(std::string("KS_store('settings', 'sharing', 'host', '") + host + "')");
         scripts.run("return sample.sharingready()");
