@@ -175,6 +175,10 @@ void scroll(Frames *f, Scroll kind, bool waiting)
 // The end of a wait for a cancel: back to the get menu on its button.
 void cancel_wait(Frames *f, const char *reselect_name)
 {
+    // The key that cancels (Escape is the pause control and the menus'
+    // back) is taken: the get menu must not take it as its own back.
+    consume(f);
+    set_value(general(f), O, 5.0);
     set_value(editor2(f), C, 0.0);
     show_cursor(f, true);
     cancel_queries(f);
@@ -371,10 +375,8 @@ void Frames::event_func_1963()
 {
     // The pause control, or the wait's "return" (Back and Escape press it).
     if ((pause_pressed(this) && current_menu(this) == GET_WAIT) ||
-        pressed(this, GET_WAIT, "return")) {
-        consume(this);
+        pressed(this, GET_WAIT, "return"))
         cancel_wait(this, "playlevels_get_code");
-    }
 }
 
 namespace
