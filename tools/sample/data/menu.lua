@@ -708,11 +708,13 @@ sample.menubuilders = {
         local page = math.tointeger(tonumber(sample.featuredpage) or 0) or 0
         local pages = math.tointeger(tonumber(KS_getpagecount()) or 0) or 0
         local key = nil
-        if #rows == 0 then key = page >= pages and "featured_pastlast" or "featured_none" end
+        if #rows == 0 then key = page > 0 and "featured_pastlast" or "featured_none" end
         sample.questions.playlevels_featured = key
-        sample.log("featured page", page + 1, pages, key and langtext(key) or "-")
-        if page > 0 then rows[#rows + 1] = "scroll_left" end
-        if page + 1 < pages then rows[#rows + 1] = "scroll_right" end
+        local earlier, later = page > 0, page + 1 < pages
+        if earlier then rows[#rows + 1] = "scroll_left" end
+        if later then rows[#rows + 1] = "scroll_right" end
+        sample.log("featured page", page + 1, pages, earlier and "previous" or "-",
+                   later and "next" or "-", key and langtext(key) or "-")
         return with_return(rows)
     end,
     -- Why the page did not come: the error's text above "return".
