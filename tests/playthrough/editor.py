@@ -317,13 +317,8 @@ def card_look(level):
 
 pt.LOOKS.update({
     "the level list at rest": [
-        # Its small letters are past OCR: their contrast is read.
-        pt.words("\"New level\" at its place", (490, 420, 566, 440), "New level", plain=False),
+        pt.words("\"New level\" at its place", (490, 420, 566, 440), "New level"),
         pt.region("no button right of it", (580, 416, 854, 444), pt.CAPTION, most=0.0,
-                  tolerance=pt.CAPTION_TOLERANCE),
-    ],
-    "the name typed": [
-        pt.region("the name's lettering", (380, 120, 474, 160), pt.CAPTION, least=0.05,
                   tolerance=pt.CAPTION_TOLERANCE),
     ],
     "the name emptied": [
@@ -339,8 +334,7 @@ pt.LOOKS.update({
     # (the button's rim left and right of the caption, no lettering beyond
     # it), the cursor left of it.
     "the theme question's answer": [
-        pt.region("the caption", (384, 230, 468, 249), pt.CAPTION, least=0.05,
-                  tolerance=pt.CAPTION_TOLERANCE),
+        pt.words("the caption", (377, 230, 477, 250), pt.language("newlevel_empty")),
         pt.region("the button's rim left of it", (367, 230, 375, 249), BUTTON_RIM, least=0.5),
         pt.region("the button's rim right of it", (478, 230, 486, 249), BUTTON_RIM, least=0.5),
         pt.region("no lettering beyond the button", (300, 226, 365, 252), pt.CAPTION, most=0.0,
@@ -350,11 +344,10 @@ pt.LOOKS.update({
         pt.region("no cursor over it", (366, 226, 488, 252), pt.CURSOR, most=0.0),
     ],
     # The level settings' palette chooser: a row per palette of the game's
-    # folder, each named, standing out from its button. (OCR misreads the
-    # letters by the buttons' rims; their words are the log's.)
+    # folder, each named, read on its button.
     "the palettes named": [
-        pt.words("\"default\"", (399, 180, 455, 198), "default", plain=False),
-        pt.words("\"contrast\"", (394, 230, 460, 248), "contrast", plain=False),
+        pt.words("\"default\"", (399, 180, 455, 198), "default"),
+        pt.words("\"contrast\"", (394, 230, 460, 248), "contrast"),
     ],
     # The title and the editor's lists are laid out as a room of 35 by 20
     # cells, 7 pixels short of the frame's width on either side: those
@@ -414,49 +407,6 @@ def read_map(path):
     return units
 
 
-def read_png(path):
-    """A PNG of 8-bit RGB or RGBA (the game's thumbnails): width, height and
-    rows of (r, g, b), read with zlib and the PNG filters."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("no PNG")
-    at, idat = 8, b""
-    while at < len(data):
-        n, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if depth != 8 or colour not in (2, 6):
-                raise ValueError("depth %d colour type %d" % (depth, colour))
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + n
-    bpp = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
-        prev = line
-    return width, height, rows
-
-
 def share(rows, box, colour, tolerance):
     x0, y0, x1, y1 = box
     near = [p for row in rows[y0:y1] for p in row[x0:x1]
@@ -474,7 +424,7 @@ def thumbnail_wrong(path):
     """What keeps the thumbnail from being the level: it holds the canvas's
     ground, the player on its cell and none of the editor's bars."""
     try:
-        width, height, rows = read_png(path)
+        width, height, rows = pt.read_png(path)
     except (OSError, ValueError, zlib.error, struct.error) as e:
         return ["unreadable: %s" % e]
     if (width, height) != THUMBNAIL:
@@ -502,10 +452,9 @@ def wait_click(game, at, step, log):
 def told(game, text):
     """The timed message seen at the top left for its 100 ticks: in the
     editor it is broken into lines in the left bar, clear of the hotbar,
-    and stands out from what is behind it. (OCR misreads these small lines
-    now and then; their words are the log's.)"""
+    and reads there as the text."""
     name = "the notice \"%s\"" % text
-    pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 200), text, plain=False)]
+    pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 200), text)]
     # It shows for a moment only: the failure names what the first look
     # missed, while it still showed.
     first = []
@@ -534,11 +483,18 @@ def open_world(game):
     game.wait_look("the level list at rest")
 
 
+def name_shown(game, text):
+    """The name dialog showing the text, read where it stands."""
+    look = "the name \"%s\" in the dialog" % text
+    pt.LOOKS[look] = [pt.words("the name", (300, 120, 554, 160), text)]
+    game.wait_look(look)
+
+
 def type_name(game, text, step, log):
     """The name dialog's text typed key by key, seen in the dialog, then
     confirmed with Return."""
     game.xdo("type", "--delay", "150", text)
-    game.wait_look("the name typed")
+    name_shown(game, text)
     return game.press("Return", step + ": the name confirmed", log=log, again=pt.AGAIN)
 
 
@@ -678,7 +634,7 @@ def make_level(game, run, made):
                   again=pt.AGAIN)
         game.keep(game.shot(), "the rename dialog")
         # The dialog starts with the level's name; it is emptied first.
-        game.wait_look("the name typed")
+        name_shown(game, FIRST_NAME)
         game.press("BackSpace", "the old name emptied",
                    done=lambda: not game.misses("the name emptied", game.shot()))
         game.wait_look("the name emptied")
@@ -758,9 +714,8 @@ def reopen(game, run, made):
         game.focus()
         open_world(game)
         pt.LOOKS["the new name in the level list"] = [
-            pt.region("\"%s\" below the level's button" % NEW_NAME,
-                      name_below(made["level"], 70), pt.CAPTION, least=0.08,
-                      tolerance=pt.CAPTION_TOLERANCE)]
+            pt.words("\"%s\" below the level's button" % NEW_NAME,
+                     name_below(made["level"], 70), NEW_NAME)]
         game.wait_look("the new name in the level list")
         wait_click(game, level_button(made["level"]), "the level in the level list",
                    r"^Sample: editor %s %s$" % (WORLD, made["level"]))
@@ -818,11 +773,11 @@ def reopen(game, run, made):
         pt.choose(game, "\"name\" in the wall's settings", r"^Sample: menu name$",
                   again=pt.AGAIN)
         # The box starts with the unit's name; it is emptied first.
-        game.wait_look("the name typed")
+        name_shown(game, "wall")
         game.press("BackSpace", "the old name emptied",
                    done=lambda: not game.misses("the name emptied", game.shot()))
         game.xdo("type", "--delay", "150", "player")
-        game.wait_look("the name typed")
+        name_shown(game, "player")
         game.press("Return", "another unit's name confirmed",
                    log=r"^Sample: objectname wall (\S+)$")
         answer = game.lines[game.mark - 1].split()[-1]

@@ -157,8 +157,9 @@ def editor_session(game, run, kept):
         since = len(game.lines)
         game.press("F3", "F3 back to the editor",
                    log=r"^Sample: editor %s %s$" % (WORLD, LEVEL), again=pt.AGAIN)
-        m = game.expect(r"^Sample: notice (.*)$", "the damage told")
-        editor.told(game, m.group(1))
+        # The test's copy was damaged, and a copy of it kept.
+        game.expect(r"^Sample: notice (.*)$", "the damage told")
+        editor.told(game, pt.language("editor_testmapdamaged"))
         game.rest_pointer()
         ctrl_s(game, "Ctrl+S after the test")
         damaged["notices"] = notices_since(game, since)

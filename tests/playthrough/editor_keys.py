@@ -36,10 +36,8 @@ def line_box(i, count):
 
 
 def lines_look(what, lines):
-    """Each line where it stands, standing out from what is behind it.
-    (OCR misreads these small lines; their words are the log's, below.)"""
-    return [pt.words("%s line \"%s\"" % (what, line), line_box(i, len(lines)), line,
-                     plain=False)
+    """Each line where it stands, read there as the line."""
+    return [pt.words("%s line \"%s\"" % (what, line), line_box(i, len(lines)), line)
             for i, line in enumerate(lines)]
 
 
@@ -112,10 +110,10 @@ SWITCH = "editor_settings_tips"
 
 
 def switch_box(row):
-    """The middle of a row's caption, clear of its button's rim whatever
-    the caption's length."""
+    """Where a row's caption stands, whatever its length: the caption is
+    looked for in it."""
     y = 64 + 50 * row
-    return (402, y - 9, 452, y + 9)
+    return (300, y - 9, 554, y + 9)
 
 
 def switches_seen(game, since, states, logged_names):
@@ -128,7 +126,7 @@ def switches_seen(game, since, states, logged_names):
                 l for l in game.lines[since:] if l.startswith("Sample: switch "))))
     pt.LOOKS["the switches"] = [pt.words("the %s row" % name, switch_box(row),
                                          "%s: %s" % (CAPTIONS[name], states[name]),
-                                         plain=False)
+                                         within=True)
                                 for name, row, _ in SWITCHES]
     game.wait_look("the switches")
 

@@ -33,17 +33,6 @@ import playthrough as pt  # noqa: E402
 import sharing  # noqa: E402
 
 WORLD = ed.WORLD
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def language(key):
-    """The English text of a key of the sample's language file."""
-    path = os.path.join(ROOT, "tools", "sample", "data", "Languages", "lang_en.txt")
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            if line.startswith(key + "="):
-                return line[len(key) + 1:].rstrip("\n")
-    raise KeyError(key)
 
 
 # The game, run in a mount namespace of its own with the world's folder on a
@@ -223,8 +212,8 @@ class Paths:
     def said(self, game, key, step):
         """The timed message of the key, in the language file's words, logged
         and on the screen."""
-        game.expect(r"^Sample: notice %s$" % re.escape(language(key)), step)
-        ed.told(game, language(key))
+        game.expect(r"^Sample: notice %s$" % re.escape(pt.language(key)), step)
+        ed.told(game, pt.language(key))
 
     def front(self, game):
         """The game's window on top and taking the keyboard."""
@@ -254,11 +243,19 @@ def place(game, kind, at):
                   r"^Sample: placed %s %d,%d$" % ((kind,) + at))
 
 
+# The name dialog holding some name, its lettering where the name stands:
+# the name it opens with, or one too long or too odd for its box to show
+# whole.
+pt.LOOKS["a name in the dialog"] = [
+    pt.region("the name's lettering", (380, 120, 474, 160), pt.CAPTION, least=0.05,
+              tolerance=pt.CAPTION_TOLERANCE)]
+
+
 def rename(game, name, delay):
     ed.wait_click(game, ed.SETTINGS, "the level settings", r"^Sample: menu editorsettingsmenu$")
     pt.step_to(game, "editorsettingsmenu", "rename")
     pt.choose(game, "\"rename\"", r"^Sample: menu name$", again=pt.AGAIN)
-    game.wait_look("the name typed")
+    game.wait_look("a name in the dialog")
     game.press("BackSpace", "the old name emptied",
                done=lambda: not game.misses("the name emptied", game.shot()))
     # A letter beyond the keymap is typed by a call of its own: xdotool maps
@@ -269,7 +266,11 @@ def rename(game, name, delay):
     for part in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]", name):
         slow = ord(part[0]) > 0x7f
         game.xdo("type", "--delay", str(max(delay, 600) if slow else delay), part)
-    game.wait_look("the name typed")
+    # A name of a few letters and digits is read where it stands.
+    if re.fullmatch(r"[A-Za-z0-9 ]{1,16}", name):
+        ed.name_shown(game, name)
+    else:
+        game.wait_look("a name in the dialog")
     game.press("Return", "the name confirmed", log=r"^Sample: menu editorsettingsmenu$",
                again=pt.AGAIN)
     game.press("Escape", "the settings closed", log=r"^Sample: menu editor$", again=pt.AGAIN)
@@ -466,16 +467,17 @@ def rows(p, run):
         a.rest_pointer()
         place(a, "goal", (5, 8))
         before = set(p.files())
-        # \"save\" in the first game and, without waiting for its message, in
-        # the second, which read the level before the first saved it: the
-        # first keeps the level, the second's goes to a new slot.
+        # \"save\" in the first game, its message read while its window is in
+        # front, then in the second, which read the level before the first
+        # saved it: the first keeps the level, the second's goes to a new
+        # slot.
         p.save(a, "the first game's \"save\"", r"^Save Tilemap: .*%s\.l$" % p.level)
+        p.said(a, "editor_saved", "the first game's save told")
         p.front(b)
         m = p.save(b, "the second game's \"save\"",
                    r"^Another game saved .*%s\.ld since this one read it; saving this level "
                    r"as .*[/\\](\d+level)\.ld instead$" % p.level)
         moved = m.group(1)
-        p.said(a, "editor_saved", "the first game's save told")
         p.said(b, "editor_savedasnew", "the second game's move told")
         wrong = p.whole()
         new = sorted(set(p.files()) - before)

@@ -80,12 +80,29 @@ def region(what, box, colour, least=0.0, most=1.0, tolerance=TOLERANCE):
 
 
 # A text the player must read: it passes when readability.readable finds it
-# readable in its box (inside the frame, contrast, OCR where plain).
-Words = collections.namedtuple("Words", "what box text plain")
+# readable in its box (inside the frame, contrast) and reads it as the text.
+# A text whose width the test does not know is looked for within its box:
+# read in a box round the caption-white lettering there, its rows the box's.
+Words = collections.namedtuple("Words", "what box text within")
 
 
-def words(what, box, text, plain=True):
-    return Words(what, box, text, plain)
+def words(what, box, text, within=False):
+    return Words(what, box, text, within)
+
+
+# The sample's English language file as the repository holds it: the words
+# the game must show, read apart from the game's copy in the build.
+LANGUAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                        "sample", "data", "Languages", "lang_en.txt")
+
+
+def language(key):
+    """The English text of a key of the sample's language file."""
+    with open(LANGUAGE, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(key + "="):
+                return line[len(key) + 1:].rstrip("\n")
+    raise KeyError(key)
 
 
 # Colours: cells of the sample's palette (PALETTE in tools/sample/make-
@@ -256,11 +273,8 @@ def menu_look(name, cursor_at):
     looks = []
     for i, (text, width) in sorted(menu.captions.items()):
         box = caption_box(menu, i, width)
-        looks.append(region("caption \"%s\"" % text, box, CAPTION, least=0.08,
-                            tolerance=CAPTION_TOLERANCE))
-        # Read where it stands: its contrast (OCR misreads these small
-        # captions; the row's words are the menu's table's).
-        looks.append(words("caption \"%s\"" % text, box, text, plain=False))
+        # Read where it stands, as the menu's table words it.
+        looks.append(words("caption \"%s\"" % text, box, text))
         looks.append(region("no cursor over \"%s\"" % text, box, CURSOR, most=0.01))
         if i == cursor_at:
             looks.append(region("the cursor left of \"%s\"" % text, cursor_box(menu, i),
@@ -334,8 +348,7 @@ REMAPPED_TAIL = (lambda x, y: (x + 62, y - 8, x + 90, y + 8))(*button_at(MENUS["
 
 # The question a row above its answers, and nothing between them.
 RESTART_QUESTION = [
-    region("the question \"Restart the level?\"", (358, 157, 497, 171), CAPTION, least=0.1,
-           tolerance=CAPTION_TOLERANCE),
+    words("the question", (358, 157, 497, 171), language("restartconfirm")),
     region("nothing between the question and \"Yes\"", (372, 176, 482, 202), CAPTION,
            most=0.0, tolerance=CAPTION_TOLERANCE),
 ]
@@ -378,8 +391,7 @@ LOOKS = {
         words("the win's word", VICTORY_BOX, "Solved!"),
     ],
     "main menu, cursor on continue": menu_look("main", 0) + TITLE_ABOVE_MENU + [
-        region("the continue box's slot name", (520, 266, 568, 280), CAPTION, least=0.1,
-               tolerance=CAPTION_TOLERANCE),
+        words("the continue box's slot name", (518, 264, 572, 282), language("slot") + " 1"),
     ],
     "main menu, cursor on start": menu_look("main", 1) + TITLE_ABOVE_MENU,
     "main menu, cursor on credits": menu_look("main", 5) + TITLE_ABOVE_MENU,
@@ -462,16 +474,41 @@ class Picture:
                     hits += 1
         return hits / float((x1 - x0) * (y1 - y0))
 
-    def readable(self, box, text, plain=True):
-        """None when the text reads in the box of frame pixels, else why not.
-        The box must lie inside the frame as well as the screenshot."""
-        x0, y0, x1, y1 = box
-        if not (0 <= x0 < x1 <= FRAME[0] and 0 <= y0 < y1 <= FRAME[1]):
-            return "the box (%d,%d)-(%d,%d) is not wholly inside the %d x %d frame" % (
-                box + FRAME)
+    def readable_all(self, texts):
+        """For each (box of frame pixels, text), None when the text reads in
+        the box, else why not; all read by one run of the OCR reader. The
+        box must lie inside the frame as well as the screenshot."""
         ox, oy = self.origin
-        return readability.readable(self.pixels, self.width, self.height,
-                                    (x0 + ox, y0 + oy, x1 + ox, y1 + oy), text, plain)
+        out, inside = [], []
+        for box, text in texts:
+            x0, y0, x1, y1 = box
+            if not (0 <= x0 < x1 <= FRAME[0] and 0 <= y0 < y1 <= FRAME[1]):
+                out.append("the box (%d,%d)-(%d,%d) is not wholly inside the %d x %d frame"
+                           % (box + FRAME))
+            else:
+                out.append(None)
+                inside.append(((x0 + ox, y0 + oy, x1 + ox, y1 + oy), text))
+        read = iter(readability.readable_all(self.pixels, self.width, self.height, inside))
+        return [why if why is not None else next(read) for why in out]
+
+    def lettering_box(self, box, margin=2):
+        """The box round the caption-white lettering within the box of frame
+        pixels, margin pixels out across, the box's own rows; None where no
+        such lettering stands."""
+        ox, oy = self.origin
+        x0, y0, x1, y1 = box
+        lit = []
+        for y in range(y0 + oy, y1 + oy):
+            row = self.pixels[(y * self.width + x0 + ox) * 3:(y * self.width + x1 + ox) * 3]
+            lit += [i // 3 for i in range(0, len(row), 3)
+                    if min(row[i:i + 3]) >= 255 - CAPTION_TOLERANCE]
+        if not lit:
+            return None
+        return (max(x0, x0 + min(lit) - margin), y0, min(x1, x0 + max(lit) + 1 + margin), y1)
+
+    def readable(self, box, text):
+        """None when the text reads in the box of frame pixels, else why not."""
+        return self.readable_all([(box, text)])[0]
 
     def png(self, path):
         raw = b"".join(b"\0" + self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
@@ -487,6 +524,49 @@ class Picture:
                     chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2,
                                                0, 0, 0)) +
                     chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+
+
+def read_png(path):
+    """A PNG of 8-bit RGB or RGBA (the game's thumbnails): width, height and
+    rows of (r, g, b), read with zlib and the PNG filters."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("no PNG")
+    at, idat = 8, b""
+    while at < len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour not in (2, 6):
+                raise ValueError("depth %d colour type %d" % (depth, colour))
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
 
 
 class StepFailed(Exception):
@@ -712,17 +792,23 @@ class Game:
             return ["the window is %d x %d, not the frame's %d x %d" %
                     (self.geometry[2], self.geometry[3], FRAME[0], FRAME[1])]
         out = []
+        texts = [r for r in LOOKS[name] if isinstance(r, Words)]
         for r in LOOKS[name]:
             if isinstance(r, Words):
-                why = picture.readable(r.box, r.text, r.plain)
-                if why is not None:
-                    out.append("%s: %s" % (r.what, why))
                 continue
             s = picture.share(r.box, r.colour, r.tolerance)
             if not r.least <= s <= r.most:
                 out.append("%s: %.2f of (%d,%d)-(%d,%d) is rgb%s, wanted %s" % (
                     (r.what, s) + r.box + (r.colour, "at least %.2f" % r.least
                                            if s < r.least else "at most %.2f" % r.most)))
+        # The words are read once the rest of the look holds: OCR is slow,
+        # and a menu still sliding in reads nothing.
+        if not out and texts:
+            boxes = [picture.lettering_box(r.box) if r.within else r.box for r in texts]
+            for r, why in zip(texts, picture.readable_all(
+                    [(box or r.box, r.text) for box, r in zip(boxes, texts)])):
+                if why is not None:
+                    out.append("%s: %s" % (r.what, why))
         return out
 
     def wait_look(self, name, timeout=WAIT, unless=None):
@@ -1245,13 +1331,12 @@ def read_credits(game, step):
     while unread:
         picture = game.shot()
         ox, oy = picture.origin
-        for x0, y0, x1, y1 in lettering_bands(picture):
-            why, read = readability.reading(picture.pixels, picture.width, picture.height,
-                                            (x0 + ox, y0 + oy, x1 + ox, y1 + oy))
-            seen.append(why or "read %r" % read)
-            done = [t for t in unread if why is None and read is not None
-                    and readability.same_words(read, t)]
-            for text in done:
+        bands = [(x0 + ox, y0 + oy, x1 + ox, y1 + oy)
+                 for x0, y0, x1, y1 in lettering_bands(picture)]
+        for why, text, reads in readability.which(picture.pixels, picture.width,
+                                                  picture.height, bands, unread):
+            seen.append(why or "read %r" % (reads,))
+            if text is not None and text in unread:
                 unread.remove(text)
                 game.keep(picture, "%s: %s" % (step, text))
         if unread and (time.monotonic() > end or not game.running()):

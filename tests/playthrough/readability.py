@@ -1,16 +1,26 @@
-"""Whether a text in a screenshot can be read, the way a player reads it.
+"""Whether a text in a screenshot reads as the words it must say, the way a
+player reads it.
 
-readable(rgb, width, height, box, text, plain) looks at the box (x0, y0,
-x1, y1, x1 and y1 outside) of a picture of rgb bytes, top row first, and
-says what keeps the text from being read there, or None when it reads:
+readable(rgb, width, height, box, text) looks at the box (x0, y0, x1, y1,
+x1 and y1 outside) of a picture of rgb bytes, top row first, and says what
+keeps the text from reading there as the text, or None when it does;
+readable_all(rgb, width, height, [(box, text), ...]) does so for many
+texts of one picture with one run of the OCR reader, and readings(rgb,
+width, height, boxes) says for each box why nothing reads there, or what
+OCR reads, for a caller that looks for which text stands where. The text
+expected is the caller's, worked out apart from the game (its language
+file, its table): the game's own log of what it drew proves nothing.
 
+A text reads when:
 - the box lies wholly inside the picture;
 - the text's pixels against what is behind them reach a contrast ratio of
   at least CONTRAST (relative luminance contrast, as accessibility
   guidelines define it), and no part of the word falls below LEAST_CONTRAST
   (the guidelines' least for large text);
-- where the text is plain (not drawn letters of a picture font OCR cannot
-  know), the OCR reader (tesseract) reads it back.
+- the OCR reader (tesseract) reads the text there: letters and digits
+  compared, case and accents aside (OCR drops or guesses them); a closing
+  "!" read as "l", "1" or "i" does not count. Nothing else is forgiven: a
+  letter swapped, misspelt, cut or missing fails.
 
 Text and background are told apart by colour alone, whatever the game
 draws: the box's pixels fall into two clusters (two-means on RGB, started
@@ -30,11 +40,36 @@ A ground of the text's own colour joins the text's cluster; letters are
 strokes, so a cluster holding a solid square of a third of the box's
 height is no word but that ground, and the text does not read.
 
-OCR reads the same split, less the pixels of the text's cluster that are
-not near the letters' own luminance: text black on white, four times as
-large, one line; where that reads another text, the whole cluster once
-more (small letters a pixel wide keep their strokes only in it). Letters and digits are compared, case and accents aside (OCR drops
-or guesses them), and "!" read as "l" or "1" at the end does not count.
+OCR reads the text binarised by those measured colours: each pixel of the
+text's cluster and the band round it is ink by where its luminance stands
+between the ground's and the letters' (the rest of the box is ground),
+the box cut to that ink and two pixels round it, black on white, scaled up
+by a whole factor to about OCR_HEIGHT (tesseract misreads the sample's
+large pixel letters blown up further), each line of it (runs of inked rows)
+as one line (tesseract's --psm 7, its English model, no word list or
+whitelist: a list built from the expected text would steer a misspelt word
+to it), the lines' readings joined by spaces. It is read three ways in the
+one run (READINGS): scaled bilinear and cut at half ink, which keeps the
+curves of the game's antialiased TrueType lettering (DejaVu Sans, which OCR
+misreads as blown-up squares); the same cut at a third of ink, which keeps
+the strokes of the small lettering (the editor's keys page, a pixel wide or
+less; cut at 0.35); and scaled as squares, which keeps the sample's 5 x 7 pixel letters
+(a win's word, the ending's title) square. The
+text reads when any reading is the text.
+
+Where no reading is the text, the sample's own 5 x 7 letters (tools/sample/
+pictures/font.txt, a column between two letters; the pictures' words) are
+drawn with the expected text and laid over the ink (cut at half ink, cut
+to its extent): the ink must be the drawn letters at one scale of at least
+2 (its width and height each that many times the letters', within 15 per
+cent of each other), and every letter pixel, sampled at its middle, must be
+ink where the letter has ink and ground where it has none: not one pixel
+may differ, so a swapped, missing or cut letter fails. Where the game sets
+each letter apart (a counter's figures, each an object of its own), the
+letters are laid so one by one over the ink's runs of columns, as many
+runs as letters, each of them at one scale. The tests of this check
+(test_readability.py) hold a wrong, a cut, a half-covered and a faint
+word of the game's own lettering, each of which must fail.
 """
 
 import os
@@ -47,10 +82,10 @@ CONTRAST = 4.5
 LEAST_CONTRAST = 3.0
 # A word covers at least this share of its box: less is a stray pixel.
 LEAST_TEXT = 0.01
-SCALE = 4
-# OCR sees the text's pixels this close to the letters' luminance: the light
-# parts of a wall behind the word share its cluster, not its strokes.
-OCR_LIKE = 1.5
+# OCR reads lines best some 48 pixels high: smaller ink is scaled up by a
+# whole factor to about that, up to MOST_SCALE times.
+OCR_HEIGHT = 48
+MOST_SCALE = 4
 
 
 def _linear(v):
@@ -126,8 +161,9 @@ def _grow(mask, reach):
 
 
 def measure(text, lum):
-    """The text's share of the box and the contrast of its core against the
-    ring behind it: its median, and its tenth nearest the text."""
+    """The text's share of the box, its core's luminance, the ring behind it
+    (its median luminance) and the core's contrast against that ring: its
+    median, and its tenth nearest the text."""
     h, w = len(text), len(text[0])
     band, ring = _grow(text, 1), _grow(text, 2)
     letters = [lum[y][x] for y in range(h) for x in range(w) if text[y][x]]
@@ -143,7 +179,8 @@ def measure(text, lum):
     core.sort()
     letter = core[len(core) // 2]
     back.sort(key=lambda v: abs(v - letter))
-    return (len(letters) / float(w * h), letter, contrast(letter, back[len(back) // 2]),
+    ground = back[len(back) // 2]
+    return (len(letters) / float(w * h), letter, ground, contrast(letter, ground),
             contrast(letter, back[len(back) // 10]))
 
 
@@ -174,42 +211,140 @@ def same_words(read, text):
     return text.rstrip().endswith("!") and got[:-1] == want and got[-1:] in ("l", "1", "i")
 
 
-def ocr(text_rows):
-    """What tesseract reads in the split: one line, black on white. None
-    when tesseract is missing."""
+def ink(rows, lum, letter, ground):
+    """How much of each pixel is ink, 0 to 1: its luminance between the
+    ground's and the letters', for the pixels of the text's cluster and the
+    antialiased band round them; the rest of the box is ground."""
+    h, w = len(rows), len(rows[0])
+    band = _grow(rows, 1)
+    span = letter - ground
+    if span == 0:
+        return [[1.0 if on else 0.0 for on in r] for r in rows]
+    return [[min(1.0, max(0.0, (lum[y][x] - ground) / span)) if band[y][x] else 0.0
+             for x in range(w)] for y in range(h)]
+
+
+def _scaled(grid, smooth, scale, cut=0.5):
+    """The ink grid scale times as large, cut at that share of ink: bilinear
+    where smooth, so that a font's antialiased edges keep their curves,
+    which a pixel blown up to a square loses (OCR reads the squares' corners
+    as strokes); else each pixel a square, as pixel letters are drawn."""
+    h, w = len(grid), len(grid[0])
+    if not smooth:
+        return [[v >= 0.5 for v in row for _ in range(scale)] for row in grid
+                for _ in range(scale)]
+
+    def places(n):
+        out = []
+        for i in range(n * scale):
+            f = (i + 0.5) / scale - 0.5
+            lo = min(max(int(f // 1), 0), n - 1)
+            out.append((lo, min(lo + 1, n - 1), min(max(f - lo, 0.0), 1.0)))
+        return out
+
+    across = places(w)
+    out = []
+    for y0, y1, ty in places(h):
+        row = [a + (b - a) * ty for a, b in zip(grid[y0], grid[y1])]
+        out.append([row[x0] + (row[x1] - row[x0]) * tx >= cut for x0, x1, tx in across])
+    return out
+
+
+def _lines(grid):
+    """The grid's lines of text: runs of rows with ink, parted by two rows
+    or more without (a letter's dot and its stem part by one at most); a
+    run of fewer than three rows is a rule or a rim, no line."""
+    inked = [any(v >= 0.5 for v in row) for row in grid]
+    out, y = [], 0
+    while y < len(grid):
+        if not inked[y]:
+            y += 1
+            continue
+        y0 = y
+        while y < len(grid) and (inked[y] or any(inked[y + 1:y + 2])):
+            y += 1
+        if y - y0 >= 3:
+            out.append(grid[max(y0 - 2, 0):y + 2])
+    return out or [grid]
+
+
+def _cropped(grid, margin=2):
+    """The grid cut to its ink and margin pixels round it: OCR's margin is
+    its own, and blank pixels cost time to scale."""
+    ys = [y for y, row in enumerate(grid) if any(row)]
+    if not ys:
+        return grid
+    xs = [x for x in range(len(grid[0])) if any(row[x] for row in grid)]
+    x0, x1 = max(xs[0] - margin, 0), min(xs[-1] + margin + 1, len(grid[0]))
+    return [row[x0:x1] for row in grid[max(ys[0] - margin, 0):ys[-1] + margin + 1]]
+
+
+# OCR's readings of each text: (bilinear, cut at this share of ink), the
+# second bolder for the small letters whose strokes are a pixel or less;
+# and in squares for pixel letters.
+READINGS = [(True, 0.5), (True, 0.35), (False, 0.5)]
+
+# What tesseract read in each picture it was given: a menu looked at again
+# while the game comes to rest shows the same letters, read once.
+_READ = {}
+
+
+def _pgm(grid, smooth, cut):
+    scale = max(1, min(MOST_SCALE, OCR_HEIGHT // len(grid)))
+    big = _scaled(grid, smooth, scale, cut)
+    h, w = len(big), len(big[0])
+    pad = 32
+    W, H = w + 2 * pad, h + 2 * pad
+    white = b"\xff" * W
+    body = [b"\xff" * pad + bytes(0 if on else 255 for on in row) + b"\xff" * pad
+            for row in big]
+    return b"P5\n%d %d\n255\n" % (W, H) + white * pad + b"".join(body) + white * pad
+
+
+def ocr_many(grids):
+    """What tesseract reads in each ink grid, black on white, about
+    OCR_HEIGHT high, each of its lines as one line: READINGS of it, each
+    its lines' readings joined by a space; all of them in one run of
+    tesseract (its start, loading its model, costs more than reading a
+    dozen words). None for each when tesseract is missing."""
     exe = shutil.which("tesseract")
     if exe is None:
-        return None
-    h, w = len(text_rows), len(text_rows[0])
-    pad = 8 * SCALE
-    W, H = w * SCALE + 2 * pad, h * SCALE + 2 * pad
-    white = b"\xff" * W
-    body = []
-    for row in text_rows:
-        line = bytearray(b"\xff" * pad)
-        for on in row:
-            line += (b"\x00" if on else b"\xff") * SCALE
-        line += b"\xff" * pad
-        body.extend([bytes(line)] * SCALE)
-    data = b"P5\n%d %d\n255\n" % (W, H) + white * pad + b"".join(body) + white * pad
-    fd, path = tempfile.mkstemp(suffix=".pgm")
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-        # One thread: tesseract's own threads crawl on a busy machine.
-        env = dict(os.environ, OMP_THREAD_LIMIT="1")
-        out = subprocess.run([exe, path, "stdout", "--psm", "7", "-l", "eng"], env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False)
-        return out.stdout.decode("utf-8", "replace").strip()
-    finally:
-        os.remove(path)
+        return [None] * len(grids)
+    lines = [[_cropped(line) for line in _lines(g)] for g in grids]
+    pictures = [_pgm(line, smooth, cut) for ls in lines for smooth, cut in READINGS
+                for line in ls]
+    new = [p for p in dict.fromkeys(pictures) if p not in _READ]
+    if new:
+        folder = tempfile.mkdtemp(prefix="readability.")
+        try:
+            paths = []
+            for i, data in enumerate(new):
+                paths.append(os.path.join(folder, "%d.pgm" % i))
+                with open(paths[-1], "wb") as f:
+                    f.write(data)
+            listing = os.path.join(folder, "list.txt")
+            with open(listing, "w") as f:
+                f.write("".join(p + "\n" for p in paths))
+            # One thread: tesseract's own threads crawl on a busy machine.
+            env = dict(os.environ, OMP_THREAD_LIMIT="1")
+            out = subprocess.run([exe, listing, "stdout", "--psm", "7", "-l", "eng"], env=env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 check=False)
+            # A page separator between two pictures' lines.
+            pages = out.stdout.decode("utf-8", "replace").split("\f")
+            if len(pages) != len(new):
+                pages = [""] * len(new)
+            for data, page in zip(new, pages):
+                _READ[data] = page.strip()
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    read = iter(_READ[p] for p in pictures)
+    return [tuple(" ".join(next(read) for _ in ls) for _ in READINGS) for ls in lines]
 
 
-def reading(rgb, width, height, box, plain=True, strokes=True):
-    """(why, read): what keeps any text from reading in the box (None when
-    its contrast holds), and, where it does and the text is plain, what OCR
-    reads there (None without an OCR reader): of the letters' strokes alone,
-    or of the text's whole cluster when strokes is false."""
+def _measured(rgb, width, height, box):
+    """(why, ink): what keeps any text from reading in the box, or None and
+    the ink grid OCR is to read."""
     x0, y0, x1, y1 = box
     if not (0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height):
         return ("the box (%d,%d)-(%d,%d) is not wholly inside the %d x %d picture" % (
@@ -217,7 +352,7 @@ def reading(rgb, width, height, box, plain=True, strokes=True):
     rows, lum = split(rgb, width, box)
     if rows is None:
         return "nothing drawn in the box: one colour", None
-    share, letter, ratio, least = measure(rows, lum)
+    share, letter, ground, ratio, least = measure(rows, lum)
     if share < LEAST_TEXT:
         return "no text in the box (%.3f of it apart)" % share, None
     solid = largest_square(rows)
@@ -229,24 +364,157 @@ def reading(rgb, width, height, box, plain=True, strokes=True):
     if least < LEAST_CONTRAST:
         return ("a tenth of what stands behind the text gives %.2f:1, wanted %.1f:1" % (
             least, LEAST_CONTRAST)), None
-    if not plain:
-        return None, None
-    return None, ocr([[on and (not strokes or contrast(l, letter) <= OCR_LIKE)
-                       for on, l in zip(r, lr)] for r, lr in zip(rows, lum)])
+    return None, ink(rows, lum, letter, ground)
 
 
-def readable(rgb, width, height, box, text, plain=True):
+def readings(rgb, width, height, boxes):
+    """For each box, (why, reads): what keeps any text from reading there
+    (None when its contrast holds), and, where it does, the pair of what
+    OCR reads there (None without an OCR reader)."""
+    measured = [_measured(rgb, width, height, box) for box in boxes]
+    grids = [g for why, g in measured if why is None]
+    reads = iter(ocr_many(grids) if grids else [])
+    return [(why, None) if why is not None else (None, next(reads)) for why, _ in measured]
+
+
+FONT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "sample",
+                    "pictures", "font.txt")
+_GLYPHS = {}
+
+
+def glyphs():
+    """The sample's 5 x 7 letters by character: rows of True for ink."""
+    if not _GLYPHS:
+        name = None
+        with open(FONT, encoding="utf-8") as f:
+            for line in f:
+                line = line.rstrip("\n")
+                if line.startswith("glyph "):
+                    name = line[6:]
+                    _GLYPHS[name] = []
+                elif name is not None and line and line[0] in ".#":
+                    _GLYPHS[name].append([ch == "#" for ch in line])
+        _GLYPHS[" "] = [[False] * 5 for _ in range(7)]
+    return _GLYPHS
+
+
+def lettered(text):
+    """The text in the sample's letters, a column of blank between two,
+    cut to its ink; None when a character has no letter."""
+    font = glyphs()
+    if not text or any(ch not in font for ch in text.lower()):
+        return None
+    rows = [[] for _ in range(7)]
+    for k, ch in enumerate(text.lower()):
+        for y in range(7):
+            rows[y] += ([False] if k else []) + font[ch][y]
+    return _cropped(rows, 0)
+
+
+def _differ(ink, want):
+    """How many of the letters' pixels the ink differs in, sampled at each
+    one's middle; None when the ink is not the letters at one scale of 2
+    or more."""
+    h, w = len(ink), len(ink[0])
+    rh, rw = len(want), len(want[0])
+    sx, sy = w / float(rw), h / float(rh)
+    if sy < 2 or abs(sx - sy) > 0.15 * sy:
+        return None
+    return sum(1 for cy in range(rh) for cx in range(rw)
+               if ink[min(h - 1, int((cy + 0.5) * sy))][min(w - 1, int((cx + 0.5) * sx))]
+               != want[cy][cx])
+
+
+def _runs(rows):
+    """The runs of columns that hold ink: (first, last + 1)."""
+    inked = [any(row[x] for row in rows) for x in range(len(rows[0]))]
+    out, start = [], None
+    for x, on in enumerate(inked + [False]):
+        if on and start is None:
+            start = x
+        elif not on and start is not None:
+            out.append((start, x))
+            start = None
+    return out
+
+
+def drawn_as(grid, text):
+    """None when the ink is the text in the sample's letters, drawn at one
+    scale: each cell of the letters, sampled at its middle, is ink where the
+    letter's pixel is, and only there; else why not. The letters are laid
+    over the word whole, and, where the game sets each letter apart (a
+    counter's figures), letter by letter over the ink's runs of columns."""
+    want = lettered(text)
+    if want is None:
+        return "not in the sample's letters"
+    ink = _cropped([[v >= 0.5 for v in row] for row in grid], 0)
+    wrong = _differ(ink, want)
+    if wrong == 0:
+        return None
+    # Letter by letter: as many runs of ink as letters, each its letter.
+    font, chars = glyphs(), [ch for ch in text.lower() if ch != " "]
+    runs = _runs(ink)
+    top = min(y for ch in chars for y in range(7) if any(font[ch][y]))
+    bottom = max(y for ch in chars for y in range(7) if any(font[ch][y])) + 1
+    if len(runs) == len(chars):
+        apart = 0
+        for (x0, x1), ch in zip(runs, chars):
+            rows = font[ch][top:bottom]
+            (g0, g1), = _runs(rows) or [(0, 5)]
+            d = _differ([row[x0:x1] for row in ink], [row[g0:g1] for row in rows])
+            if d is None:
+                apart = None
+                break
+            apart += d
+        if apart == 0:
+            return None
+    if wrong is None:
+        return "the ink, %d x %d, is not the letters' %d x %d at one scale of 2 or more" % (
+            len(ink[0]), len(ink), len(want[0]), len(want))
+    return "%d of the letters' %d pixels differ" % (wrong, len(want) * len(want[0]))
+
+
+def which(rgb, width, height, boxes, texts):
+    """For each box, (why, text, reads): what keeps any text from reading
+    there (None when its contrast holds), the one of the texts it reads as
+    (None when none), and what OCR read there."""
+    measured = [_measured(rgb, width, height, box) for box in boxes]
+    grids = [g for why, g in measured if why is None]
+    reads = iter(ocr_many(grids) if grids else [])
+    out = []
+    for why, grid in measured:
+        if why is not None:
+            out.append((why, None, None))
+            continue
+        read = next(reads)
+        found = [t for t in texts if (read is not None and any(same_words(r, t) for r in read))
+                 or drawn_as(grid, t) is None]
+        out.append((None, found[0] if found else None, read))
+    return out
+
+
+def readable_all(rgb, width, height, texts):
+    """For each (box, text), None when the text reads in the box, else what
+    keeps it from it."""
+    measured = [_measured(rgb, width, height, box) for box, _ in texts]
+    grids = [g for why, g in measured if why is None]
+    reads = iter(ocr_many(grids) if grids else [])
+    out = []
+    for (why, grid), (_, text) in zip(measured, texts):
+        if why is None:
+            read = next(reads)
+            if read is None:
+                why = "no OCR reader (tesseract) installed"
+            elif not any(same_words(r, text) for r in read):
+                drawn = drawn_as(grid, text)
+                if drawn is not None:
+                    why = "OCR reads %s, not %r; in the sample's letters: %s" % (
+                        " or ".join(repr(r) for r in dict.fromkeys(read)), text, drawn)
+        out.append(why)
+    return out
+
+
+def readable(rgb, width, height, box, text):
     """None when the text reads in the box, else what keeps it from it."""
-    why, read = reading(rgb, width, height, box, plain)
-    if why is not None or not plain:
-        return why
-    if read is None:
-        return "no OCR reader (tesseract) installed"
-    if same_words(read, text):
-        return None
-    # Small letters drawn a pixel wide lose their antialiased strokes to the
-    # cut by luminance: their whole cluster is read once more.
-    again = reading(rgb, width, height, box, plain, strokes=False)[1]
-    if again is not None and same_words(again, text):
-        return None
-    return "OCR reads %r (%r in the whole cluster), not %r" % (read, again, text)
+    return readable_all(rgb, width, height, [(box, text)])[0]
+

@@ -92,14 +92,14 @@ def question_box(text, rows=1):
 
 
 FEATURED = pt.menu(PAGE + 3, {}, columns=3, column_step=270)
-NO_AUTHOR = "A level needs an author: set one at Author in the level settings"
+NO_AUTHOR = pt.language("upload_noauthor")
 # The report's texts (lang_en.txt: report, reportlevel_confirm,
 # reportlevel_done, reportlevel_failed), and the pause menu with the report
 # as its last row.
-REPORT = "Report the level"
-REPORT_ASKED = "Report this level to the level service?"
-REPORTED = "The level was reported"
-NOT_REPORTED = "The level could not be reported"
+REPORT = pt.language("report")
+REPORT_ASKED = pt.language("reportlevel_confirm")
+REPORTED = pt.language("reportlevel_done")
+NOT_REPORTED = pt.language("reportlevel_failed")
 PAUSE_REPORT = pt.menu(6, {})
 
 pt.LOOKS.update({
@@ -141,6 +141,8 @@ pt.LOOKS.update({
     # The wait's row, its words the language file's, and "Back" below it,
     # which cancels it.
     "the wait says so": [
+        pt.words("the wait's words", pt.caption_box(pt.menu(2, {}), 0, 230),
+                 pt.language("sharing_waiting")),
         pt.region("lettering left of the middle", (352, 207, 392, 222), pt.CAPTION,
                   least=0.08, tolerance=pt.CAPTION_TOLERANCE),
         pt.region("lettering right of the middle", (462, 207, 502, 222), pt.CAPTION,
@@ -159,27 +161,27 @@ pt.LOOKS.update({
                   most=0.0, tolerance=pt.CAPTION_TOLERANCE),
     ],
     "the upload asks for an author": [
-        pt.words("the question", question_box(NO_AUTHOR), NO_AUTHOR, plain=False),
+        pt.words("the question", question_box(NO_AUTHOR), NO_AUTHOR),
     ],
     "the pause menu offers the report": [
         pt.words("the report's row, last", pt.caption_box(PAUSE_REPORT, 5, 8 * len(REPORT)),
-                 REPORT, plain=False),
+                 REPORT),
         pt.region("the cursor left of it", pt.cursor_box(
             PAUSE_REPORT._replace(captions={5: ("", 8 * len(REPORT))}), 5), pt.CURSOR,
             least=0.2),
     ],
     "the report's question": [
-        pt.words("the question", question_box(REPORT_ASKED, 2), REPORT_ASKED, plain=False),
+        pt.words("the question", question_box(REPORT_ASKED, 2), REPORT_ASKED),
     ],
     # The words of the report's menus are the log's, as the sample shows
     # them: OCR misreads their small lettering over the room's wall.
     "the report's result": [
-        pt.words("the result", question_box(REPORTED), REPORTED, plain=False),
+        pt.words("the result", question_box(REPORTED), REPORTED),
         pt.region("\"Back\" below it", pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
                   least=0.05, tolerance=pt.CAPTION_TOLERANCE),
     ],
     "the refused report's result": [
-        pt.words("the result", question_box(NOT_REPORTED), NOT_REPORTED, plain=False),
+        pt.words("the result", question_box(NOT_REPORTED), NOT_REPORTED),
         pt.region("\"Back\" below it", pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
                   least=0.05, tolerance=pt.CAPTION_TOLERANCE),
     ],
@@ -605,26 +607,9 @@ def download(game, run, shared):
         return got == {shared["code"]: 1}, "the service's reports: %s" % got
 
 
-def language(path):
-    """The [texts] of a language file, by key, read as the file says."""
-    texts, group = {}, None
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if line.startswith("["):
-                group = line.strip("[]")
-            elif group == "texts" and "=" in line:
-                key, _, value = line.partition("=")
-                texts[key] = value
-    return texts
-
-
-# The words the player must meet, from the sample's English language file
-# (the game shows its texts), never from the game's log.
-LANG = language(os.path.join(SOURCE, "tools", "sample", "data", "Languages", "lang_en.txt"))
 # What the code entry is given, the key the game logs and the language
 # file's words the failure menu then shows.
-INVALID = LANG["get_invalid"]
+INVALID = pt.language("get_invalid")
 FAILURES = [
     ("no code", "", "invalid", "get_invalid"),
     ("a typo", "L000-001", "invalid", "get_invalid"),
@@ -699,14 +684,14 @@ def failures(game, run):
         if m.groups() != ("invalid", INVALID):
             return False, "the key and text are %s" % (m.groups(),)
         pt.LOOKS["the failure: a listed id"] = [
-            pt.words("why", question_box(INVALID), INVALID, plain=False)]
+            pt.words("why", question_box(INVALID), INVALID)]
         game.wait_look("the failure: a listed id")
         into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
         return True, ""
 
     for what, code, key, word in FAILURES:
         @run.stage("C: %s says why" % what)
-        def _(code=code, key=key, text=LANG[word], what=what):
+        def _(code=code, key=key, text=pt.language(word), what=what):
             into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
             since = len(game.lines)
             type_text(game, code, "the code confirmed", r"^Sample: menu playlevels_get_fail$")
@@ -718,7 +703,7 @@ def failures(game, run):
             if not code and waited or code == "L000-001" and waited:
                 return False, "a code that is none was waited for"
             look = "the failure: " + what
-            pt.LOOKS[look] = [pt.words("why", question_box(text), text, plain=False),
+            pt.LOOKS[look] = [pt.words("why", question_box(text), text),
                               pt.region("\"Back\" below it",
                                         pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
                                         least=0.05, tolerance=pt.CAPTION_TOLERANCE)]
@@ -804,11 +789,11 @@ def failures(game, run):
             type_text(game, "L000-0001", "the code confirmed",
                       r"^Sample: menu playlevels_get_fail$")
             m = game.expect(r"^Sample: get error (\S+) (.*)$", "the failure's key")
-            text = LANG["untrusted"]
+            text = pt.language("untrusted")
             if m.group(1) != "untrusted":
                 return False, "the key is %s" % m.group(1)
             pt.LOOKS["the failure: a swapped certificate"] = [
-                pt.words("why", question_box(text), text, plain=False)]
+                pt.words("why", question_box(text), text)]
             game.wait_look("the failure: a swapped certificate")
         finally:
             os.remove(SWAP[0])
@@ -832,11 +817,11 @@ def failures(game, run):
                 return False, "page %d offers %s, %s" % (page, m.group(3), m.group(4))
             if page == CLAIMED_PAGES - 1:
                 # Past the service's levels: the page says so.
-                text = LANG["featured_pastlast"]
+                text = pt.language("featured_pastlast")
                 if rows or m.group(5) != text:
                     return False, "page %d: %d rows, %r" % (page, len(rows), m.group(5))
                 box = featured_question_box(text, 3)
-                pt.LOOKS["an empty page"] = [pt.words("its word", box, text, plain=False)]
+                pt.LOOKS["an empty page"] = [pt.words("its word", box, text)]
                 game.wait_look("an empty page")
             buttons = [r[0] + ",featured" for r in rows] + \
                 (["scroll_left"] if earlier else []) + ["scroll_right", "return"]
@@ -848,9 +833,9 @@ def failures(game, run):
             if target == "playlevels_featured_fail":
                 break
         game.expect(r"^Sample: menu playlevels_featured_fail$", "the malformed page")
-        text = LANG["damaged"]
+        text = pt.language("damaged")
         pt.LOOKS["a malformed page"] = [
-            pt.words("why", pt.caption_box(pt.menu(2, {}), 0, 8 * len(text)), text, plain=False)]
+            pt.words("why", pt.caption_box(pt.menu(2, {}), 0, 8 * len(text)), text)]
         game.wait_look("a malformed page")
         into(game, "playlevels_featured_fail", "return", r"^Sample: menu playlevels_getmenu$")
         return True, "; ".join(" ".join(g[:4]) for g in seen)
@@ -976,10 +961,9 @@ def refused_upload(game, run):
         if m.groups() != ("failed", "toolarge"):
             return False, "the upload ended %s %s" % m.groups()
         game.expect(r"^Sample: menu upload_done$", "the upload's result")
-        text = LANG["toolarge"]
+        text = pt.language("toolarge")
         pt.LOOKS["the refused upload's result"][0] = pt.words(
-            "the refusal's words", pt.caption_box(pt.menu(2, {}), 0, 8 * len(text)), text,
-            plain=False)
+            "the refusal's words", pt.caption_box(pt.menu(2, {}), 0, 8 * len(text)), text)
         opened = game.mark
         pt.step_to(game, "upload_done", "return")
         # Every row the cursor stood on on its way down from the first.
