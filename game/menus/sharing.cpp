@@ -148,6 +148,10 @@ void Frames::event_func_1971()
         current_menu(this) != "playlevels_featured_wait")
         return;
     show_cursor(this, true);
+    // The page opens with the cursor on its first button: the place it had
+    // on the last page may hold nothing on this one.
+    set_value(editor2(this), B, 0.0);
+    set_value(editor2(this), C, 0.0);
     LuaObject::push_str("playlevels_featured");
     LuaObject::push_int(value(upload_state(this), D));
     call_script("changemenu");
