@@ -835,7 +835,7 @@ def failures(game, run):
         game.expect(r"^Sample: menu playlevels_featured_fail$", "the malformed page")
         text = pt.language("damaged")
         pt.LOOKS["a malformed page"] = [
-            pt.words("why", pt.caption_box(pt.menu(2, {}), 0, 8 * len(text)), text)]
+            pt.words("why", pt.caption_box(pt.menu(2, {}), 0, 9 * len(text)), text)]
         game.wait_look("a malformed page")
         into(game, "playlevels_featured_fail", "return", r"^Sample: menu playlevels_getmenu$")
         return True, "; ".join(" ".join(g[:4]) for g in seen)
@@ -963,7 +963,7 @@ def refused_upload(game, run):
         game.expect(r"^Sample: menu upload_done$", "the upload's result")
         text = pt.language("toolarge")
         pt.LOOKS["the refused upload's result"][0] = pt.words(
-            "the refusal's words", pt.caption_box(pt.menu(2, {}), 0, 8 * len(text)), text)
+            "the refusal's words", pt.caption_box(pt.menu(2, {}), 0, 9 * len(text)), text)
         opened = game.mark
         pt.step_to(game, "upload_done", "return")
         # Every row the cursor stood on on its way down from the first.
