@@ -1141,6 +1141,43 @@ protected:
     }
 };
 
+// An older settings file may keep a shared level's name of any length:
+// "Shared levels" reads it cut to what the game keeps, captions it cut to
+// its button, and the menu still answers Escape.
+class SampleLongSharedName : public SampleUnreachableService
+{
+protected:
+    std::string more_settings() override
+    {
+        return "[sharing]\nhost=localhost:1\n[sharedlevels]\ncount=1\ncode1=ABCD-1234\nname1=" +
+               std::string(10240, 'N') + "\n";
+    }
+};
+
+TEST_F(SampleLongSharedName, IsCappedOnReadAndItsMenuAnswers)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(choose("custom", "playlevels"));
+    ASSERT_TRUE(choose("customlevels_play_getlist", "playlevels_getlist"));
+    FrameObject *row = button("history,ABCD-1234");
+    ASSERT_NE(row, nullptr) << "the row is there";
+    const std::string caption = string(row, E);
+    EXPECT_EQ(caption.substr(0, 3), "NNN");
+    EXPECT_NE(caption.find("... (ABCD-1234)"), std::string::npos) << caption.substr(0, 80);
+    EXPECT_LT(caption.size(), 60u);
+    EXPECT_FALSE(log.contains("stopped")) << log.text();
+    tick(10);
+    tap(ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels"; }, 120)) << menu();
+    // A new entry keeps the old one capped.
+    scripts.run("addcodetohistory('EFGH-5678', 'x', 'get_d') "
+                "return #KS_read('settings', 'sharedlevels', 'name2')");
+    EXPECT_EQ(LuaObject::get_int_return(1), 200);
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 TEST_F(SampleUnreachableService, FeaturedLevelsWithoutAServiceSayWhyAndLeadBack)
 {
     open_main();
