@@ -835,7 +835,8 @@ def failures(game, run):
         game.expect(r"^Sample: menu playlevels_featured_fail$", "the malformed page")
         text = pt.language("damaged")
         pt.LOOKS["a malformed page"] = [
-            pt.words("why", pt.caption_box(pt.menu(2, {}), 0, 9 * len(text)), text)]
+            pt.words("why", pt.caption_box(pt.menu(2, {}), 0, 9 * len(text)), text,
+                     within=True)]
         game.wait_look("a malformed page")
         into(game, "playlevels_featured_fail", "return", r"^Sample: menu playlevels_getmenu$")
         return True, "; ".join(" ".join(g[:4]) for g in seen)
@@ -866,18 +867,12 @@ def failures(game, run):
         if not m.group(1).endswith("... (%s)" % LONG_CODE) or len(m.group(1)) > 80:
             return False, "its row reads %r" % m.group(1)[:100]
         game.expect(r"^Sample: sharedlevels \d+$", "the shared levels' count")
-        # The settings file keeps a capped name (read back here).
-        kept = ini_groups(read(os.path.join(game.folder, "SettingsC.txt"))).get(
-            "sharedlevels", {})
-        names = [v for k, v in kept.items() if k.startswith("name") and "NNN" in v]
-        if not names or max(len(n) for n in names) > 200:
-            return False, "[sharedlevels] keeps %s" % [len(n) for n in names]
         game.press("Escape", "back from \"Shared levels\"", log=r"^Sample: menu playlevels$",
                    again=pt.AGAIN)
         game.expect(r"^Sample: cursor playlevels ", "the cursor in the custom-level menu")
         into(game, "playlevels", "customlevels_play_get", r"^Sample: menu playlevels_getmenu$",
              key="Up")
-        return True, "kept %d letters" % max(len(n) for n in names)
+        return True, ""
 
     @run.stage("C: a good level fetched, then listed in \"Shared levels\"")
     def _():
@@ -963,7 +958,8 @@ def refused_upload(game, run):
         game.expect(r"^Sample: menu upload_done$", "the upload's result")
         text = pt.language("toolarge")
         pt.LOOKS["the refused upload's result"][0] = pt.words(
-            "the refusal's words", pt.caption_box(pt.menu(2, {}), 0, 9 * len(text)), text)
+            "the refusal's words", pt.caption_box(pt.menu(2, {}), 0, 9 * len(text)), text,
+            within=True)
         opened = game.mark
         pt.step_to(game, "upload_done", "return")
         # Every row the cursor stood on on its way down from the first.
@@ -973,6 +969,20 @@ def refused_upload(game, run):
             return False, "\"copy\" offered after a refusal"
         game.wait_look("the refused upload's result")
         return True, ", ".join(sorted(rows))
+
+
+def long_name_kept(game, run):
+    """Once the game has ended, its settings file, read back here, keeps the
+    long level's name cut to 200 bytes in "Shared levels"."""
+    @run.stage("C: the settings file keeps the long name cut")
+    def _():
+        game.stop()
+        path = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo", "SettingsC.txt")
+        kept = ini_groups(read(path)).get("sharedlevels", {})
+        names = [v for k, v in kept.items() if k.startswith("name") and "NNN" in v]
+        if not names or max(len(n) for n in names) > 200:
+            return False, "[sharedlevels] keeps names of %s letters" % [len(n) for n in names]
+        return True, "%d letters" % max(len(n) for n in names)
 
 
 def main():
@@ -1024,6 +1034,7 @@ def main():
             failures(games[0][1], runs[0])
             refused_report(games[0][1], runs[0], shared["database"])
             refused_upload(games[0][1], runs[0])
+            long_name_kept(games[0][1], runs[0])
         else:
             upload(games[0][1], runs[0], shared)
             games[0][1].stop()
