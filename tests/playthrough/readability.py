@@ -55,7 +55,9 @@ misreads as blown-up squares); the same cut at a third of ink, which keeps
 the strokes of the small lettering (the editor's keys page, a pixel wide or
 less; cut at 0.35); and scaled as squares, which keeps the sample's 5 x 7 pixel letters
 (a win's word, the ending's title) square. The
-text reads when any reading is the text.
+text reads when any reading is the text. readable_all reads the first way
+for every text, lays the sample's letters (below) over what it misread,
+and reads the other two ways, in one more run, only what is still unread.
 
 Where no reading is the text, the sample's own 5 x 7 letters (tools/sample/
 pictures/font.txt, a column between two letters; the pictures' words) are
@@ -301,27 +303,34 @@ def _pgm(grid, smooth, cut):
     return b"P5\n%d %d\n255\n" % (W, H) + white * pad + b"".join(body) + white * pad
 
 
-def ocr_many(grids):
+def ocr_many(grids, ways=None):
     """What tesseract reads in each ink grid, black on white, about
     OCR_HEIGHT high, each of its lines as one line: READINGS of it, each
     its lines' readings joined by a space; all of them in one run of
     tesseract (its start, loading its model, costs more than reading a
-    dozen words). None for each when tesseract is missing."""
+    dozen words); ways, when given, in place of READINGS. None for each when
+    tesseract is missing."""
+    ways = READINGS if ways is None else ways
     exe = shutil.which("tesseract")
     if exe is None:
         return [None] * len(grids)
     lines = [[_cropped(line) for line in _lines(g)] for g in grids]
-    pictures = [_pgm(line, smooth, cut) for ls in lines for smooth, cut in READINGS
-                for line in ls]
+    # A picture is known by its ink and the way it is read, before it is
+    # scaled: scaling costs more than the look-up.
+    pictures = [(len(line), bytes(int(v * 255) for row in line for v in row), smooth, cut)
+                for ls in lines for smooth, cut in ways for line in ls]
     new = [p for p in dict.fromkeys(pictures) if p not in _READ]
     if new:
         folder = tempfile.mkdtemp(prefix="readability.")
         try:
             paths = []
-            for i, data in enumerate(new):
+            for i, (height, ink, smooth, cut) in enumerate(new):
+                width = len(ink) // height
+                grid = [[v / 255.0 for v in ink[y * width:(y + 1) * width]]
+                        for y in range(height)]
                 paths.append(os.path.join(folder, "%d.pgm" % i))
                 with open(paths[-1], "wb") as f:
-                    f.write(data)
+                    f.write(_pgm(grid, smooth, cut))
             listing = os.path.join(folder, "list.txt")
             with open(listing, "w") as f:
                 f.write("".join(p + "\n" for p in paths))
@@ -339,7 +348,12 @@ def ocr_many(grids):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
     read = iter(_READ[p] for p in pictures)
-    return [tuple(" ".join(next(read) for _ in ls) for _ in READINGS) for ls in lines]
+    return [tuple(" ".join(next(read) for _ in ls) for _ in ways) for ls in lines]
+
+
+# What _measured found in each box's pixels: a menu at rest shows the same
+# pixels look after look.
+_MEASURED = {}
 
 
 def _measured(rgb, width, height, box):
@@ -349,6 +363,17 @@ def _measured(rgb, width, height, box):
     if not (0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height):
         return ("the box (%d,%d)-(%d,%d) is not wholly inside the %d x %d picture" % (
             x0, y0, x1, y1, width, height)), None
+    key = (x1 - x0, b"".join(rgb[(y * width + x0) * 3:(y * width + x1) * 3]
+                             for y in range(y0, y1)))
+    if key not in _MEASURED:
+        if len(_MEASURED) > 4000:
+            _MEASURED.clear()
+        _MEASURED[key] = _measure_box(rgb, width, box)
+    return _MEASURED[key]
+
+
+def _measure_box(rgb, width, box):
+    x0, y0, x1, y1 = box
     rows, lum = split(rgb, width, box)
     if rows is None:
         return "nothing drawn in the box: one colour", None
@@ -497,20 +522,25 @@ def readable_all(rgb, width, height, texts):
     """For each (box, text), None when the text reads in the box, else what
     keeps it from it."""
     measured = [_measured(rgb, width, height, box) for box, _ in texts]
-    grids = [g for why, g in measured if why is None]
-    reads = iter(ocr_many(grids) if grids else [])
-    out = []
-    for (why, grid), (_, text) in zip(measured, texts):
-        if why is None:
-            read = next(reads)
-            if read is None:
-                why = "no OCR reader (tesseract) installed"
-            elif not any(same_words(r, text) for r in read):
-                drawn = drawn_as(grid, text)
-                if drawn is not None:
-                    why = "OCR reads %s, not %r; in the sample's letters: %s" % (
-                        " or ".join(repr(r) for r in dict.fromkeys(read)), text, drawn)
-        out.append(why)
+    out = [why for why, _ in measured]
+    # The first way of reading reads most words, the sample's letters are
+    # laid over the rest; the other ways are tried, in one more run, on
+    # what is left.
+    todo = [i for i, why in enumerate(out) if why is None]
+    reads = dict(zip(todo, ocr_many([measured[i][1] for i in todo], READINGS[:1])))
+    drawn = {}
+    for i in todo:
+        text = texts[i][1]
+        if reads[i] is None:
+            out[i] = "no OCR reader (tesseract) installed"
+        elif not same_words(reads[i][0], text):
+            drawn[i] = drawn_as(measured[i][1], text)
+    again = [i for i, why in drawn.items() if why is not None]
+    for i, more in zip(again, ocr_many([measured[i][1] for i in again], READINGS[1:])):
+        read, text = reads[i] + more, texts[i][1]
+        if not any(same_words(r, text) for r in read):
+            out[i] = "OCR reads %s, not %r; in the sample's letters: %s" % (
+                " or ".join(repr(r) for r in dict.fromkeys(read)), text, drawn[i])
     return out
 
 
