@@ -1175,6 +1175,12 @@ TEST_F(SampleLongSharedName, IsCappedOnReadAndItsMenuAnswers)
     scripts.run("addcodetohistory('EFGH-5678', 'x', 'get_d') "
                 "return #KS_read('settings', 'sharedlevels', 'name2')");
     EXPECT_EQ(LuaObject::get_int_return(1), 200);
+    // A caption of any length is cut in one pass, within the scripts' budget.
+    scripts.run("return sample.cutcaption(string.rep('N', 10240), 200)");
+    const std::string cut = LuaObject::get_str_return(1);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    EXPECT_LT(cut.size(), 40u);
+    EXPECT_FALSE(log.contains("stopped")) << log.text();
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
