@@ -89,10 +89,14 @@ void list_page(Frames *f)
 void burn(Frames *f) { menu_sound(f, "burn1"); }
 
 // A wait is over once the menu timer has reached 1: the countdowns of a
-// tick may step past it.
+// tick may step past it. While the client still runs a request, its own
+// deadline ends the wait (as "timeout"), so an answer that comes within it
+// is never thrown away.
 bool timed_out(Frames *f, const char *wait_menu)
 {
-    return timer(f) <= 1.0 && current_menu(f) == wait_menu;
+    TuvoImpl *t = sharing(f);
+    return timer(f) <= 1.0 && current_menu(f) == wait_menu &&
+           (t == nullptr || !t->RequestPending());
 }
 
 bool pause_pressed(Frames *f) { return value(f, TYPE_DATACONTROLS_202, F) == 1.0; }
@@ -171,6 +175,10 @@ void scroll(Frames *f, Scroll kind, bool waiting)
 // The end of a wait for a cancel: back to the get menu on its button.
 void cancel_wait(Frames *f, const char *reselect_name)
 {
+    // The key that cancels (Escape is the pause control and the menus'
+    // back) is taken: the get menu must not take it as its own back.
+    consume(f);
+    set_value(general(f), O, 5.0);
     set_value(editor2(f), C, 0.0);
     show_cursor(f, true);
     cancel_queries(f);
@@ -365,7 +373,9 @@ void Frames::event_func_1962()
 
 void Frames::event_func_1963()
 {
-    if (pause_pressed(this) && current_menu(this) == GET_WAIT)
+    // The pause control, or the wait's "return" (Back and Escape press it).
+    if ((pause_pressed(this) && current_menu(this) == GET_WAIT) ||
+        pressed(this, GET_WAIT, "return"))
         cancel_wait(this, "playlevels_get_code");
 }
 

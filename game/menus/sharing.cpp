@@ -84,6 +84,37 @@ void hold_menu(Frames *f)
     set_value(last(f, TYPE_DATAEDITOR_194), H, 5.0);
 }
 
+FrameObject *editor2(Frames *f) { return last(f, TYPE_DATAEDITOR2_241); }
+bool unconsumed(Frames *f) { return value(editor2(f), H) == 0.0; }
+void consume(Frames *f) { set_value(editor2(f), H, 1.0); }
+
+void cancel_queries(Frames *f)
+{
+    if (TuvoImpl *t = sharing(f))
+        t->CancelQueries();
+}
+
+// The upload wait's "return": cancels what was sent, as "no" of the
+// question before it would have sent nothing.
+bool upload_cancelled(Frames *f)
+{
+    if (!f->group_editor || current_menu(f) != "upload_do" || pressed_button(f) != "return" ||
+        !unconsumed(f))
+        return false;
+    consume(f);
+    menu_click(f);
+    cancel_queries(f);
+    set_value(upload_state(f), K, 0.0);
+    hold_menu(f);
+    // As the result's "return" leaves it.
+    each(f, TYPE_PAUSEMENUBACKGROUND_125, [](FrameObject *o) { o->set_visible(false); });
+    show_cursor(f, false);
+    f->call_script("closemenu");
+    set_string(last(f, TYPE_DATAEDITOR4_352), I, "upload");
+    quillog_line("Upload: cancelled");
+    return true;
+}
+
 } // namespace
 
 void sheet::apply_sharing_settings(Frames *f)
@@ -117,6 +148,10 @@ void Frames::event_func_1971()
         current_menu(this) != "playlevels_featured_wait")
         return;
     show_cursor(this, true);
+    // The page opens with the cursor on its first button: the place it had
+    // on the last page may hold nothing on this one.
+    set_value(editor2(this), B, 0.0);
+    set_value(editor2(this), C, 0.0);
     LuaObject::push_str("playlevels_featured");
     LuaObject::push_int(value(upload_state(this), D));
     call_script("changemenu");
@@ -217,6 +252,10 @@ void Frames::event_func_2418()
 
 void Frames::event_func_2419()
 {
+    // The wait's "return" (Back and Escape press it): the upload is
+    // cancelled, and the editor menu is back with its "upload".
+    if (upload_cancelled(this))
+        return;
     if (!upload_at(this, 2))
         return;
     FrameObject *state = upload_state(this);
@@ -234,8 +273,22 @@ void Frames::event_func_2419()
 
 void Frames::event_func_2532()
 {
+    // The wait's "return" (Back and Escape press it) cancels the report and
+    // goes back to the pause menu, which still offers it.
+    if (current_menu(this) == "reportlevel_wait" && pressed_button(this) == "return" &&
+        unconsumed(this)) {
+        consume(this);
+        menu_click(this);
+        cancel_queries(this);
+        hold_menu(this);
+        call_script("closemenu");
+        show_cursor(this, true);
+        return;
+    }
+    // The client's own deadline ends a report it still runs.
+    TuvoImpl *t = sharing(this);
     if (current_menu(this) != "reportlevel_wait" ||
-        value(last(this, TYPE_DATAEDITOR_194), H) != 0.0)
+        value(last(this, TYPE_DATAEDITOR_194), H) != 0.0 || (t != nullptr && t->RequestPending()))
         return;
     show_cursor(this, true);
     result_menu(this, "reportlevel_result", 0);

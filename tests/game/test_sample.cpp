@@ -1141,6 +1141,49 @@ protected:
     }
 };
 
+// An older settings file may keep a shared level's name of any length:
+// "Shared levels" reads it cut to what the game keeps, captions it cut to
+// its button, and the menu still answers Escape.
+class SampleLongSharedName : public SampleUnreachableService
+{
+protected:
+    std::string more_settings() override
+    {
+        return "[sharing]\nhost=localhost:1\n[sharedlevels]\ncount=1\ncode1=ABCD-1234\nname1=" +
+               std::string(10240, 'N') + "\n";
+    }
+};
+
+TEST_F(SampleLongSharedName, IsCappedOnReadAndItsMenuAnswers)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(choose("custom", "playlevels"));
+    ASSERT_TRUE(choose("customlevels_play_getlist", "playlevels_getlist"));
+    FrameObject *row = button("history,ABCD-1234");
+    ASSERT_NE(row, nullptr) << "the row is there";
+    const std::string caption = string(row, E);
+    EXPECT_EQ(caption.substr(0, 3), "NNN");
+    EXPECT_NE(caption.find("... (ABCD-1234)"), std::string::npos) << caption.substr(0, 80);
+    EXPECT_LT(caption.size(), 60u);
+    EXPECT_FALSE(log.contains("stopped")) << log.text();
+    tick(10);
+    tap(ESCAPE);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels"; }, 120)) << menu();
+    // A new entry keeps the old one capped.
+    scripts.run("addcodetohistory('EFGH-5678', 'x', 'get_d') "
+                "return #KS_read('settings', 'sharedlevels', 'name2')");
+    EXPECT_EQ(LuaObject::get_int_return(1), 200);
+    // A caption of any length is cut in one pass, within the scripts' budget.
+    scripts.run("return sample.cutcaption(string.rep('N', 10240), 200)");
+    const std::string cut = LuaObject::get_str_return(1);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    EXPECT_LT(cut.size(), 40u);
+    EXPECT_FALSE(log.contains("stopped")) << log.text();
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 TEST_F(SampleUnreachableService, FeaturedLevelsWithoutAServiceSayWhyAndLeadBack)
 {
     open_main();
@@ -1594,9 +1637,13 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
         {"/prod/list_levels2?category=featured&page=0",
          body_reply(server.url("/files/") + "\n3\n"
                     "id\x01" "ABCDE-123\x01" "name\x01" "Box Garden\x01" "author\x01" "Ana\n"
-                    "id\x01" "FGHIJ-456\x01" "name\x01" "Long Way Home\x01" "author\x01" "Bo\n")},
+                    "id\x01" "FGHIJ-456\x01" "name\x01" "Long Way Home\x01" "author\x01" "Bo\n"
+                    "id\x01" "KLMNO-789\x01" "name\x01" + std::string(10000, 'N') +
+                    "\x01" "author\x01" + std::string(10000, 'A') + "\x01" "desc\x01" +
+                    std::string(10000, 'D') + "\n")},
         {"/files/ABCDE-123.png", body_reply(png)},
         {"/files/FGHIJ-456.png", body_reply(png)},
+        {"/files/KLMNO-789.png", body_reply(png)},
     });
     ASSERT_TRUE(tuvo_set_service_host(server.host()));
 
@@ -1619,7 +1666,7 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
     } rows[] = {
         {"ABCDE-123,featured", "Box Garden - Ana"},
         {"FGHIJ-456,featured", "Long Way Home - Bo"},
-        {"scroll_left", "Previous page"},
+        // The first of three pages: a next page, no previous one.
         {"scroll_right", "Next page"},
         {"return", "Back"},
     };
@@ -1634,7 +1681,23 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
     EXPECT_EQ(LuaObject::get_str_return(1), "ABCDE-123,featured");
     EXPECT_EQ(LuaObject::get_str_return(2), "FGHIJ-456,featured");
     EXPECT_EQ(LuaObject::get_int_return(3), 5);
+    EXPECT_EQ(button("scroll_left"), nullptr) << "no page before the first";
     EXPECT_EQ(selected(), "ABCDE-123,featured") << "the cursor on the first level";
+    // The record of 10,000-letter texts: its caption cut to its column, in
+    // one pass, and no script stopped on it.
+    FrameObject *long_one = button("KLMNO-789,featured");
+    ASSERT_NE(long_one, nullptr);
+    const std::string caption = string(long_one, E);
+    EXPECT_LT(caption.size(), 60u);
+    EXPECT_EQ(caption.substr(0, 5), "NNNNN");
+    EXPECT_EQ(caption.substr(caption.size() - 3), "...");
+    scripts.run("return sample.captionroom(sample.menus.playlevels_featured), "
+                "KS_gettextwidth('" + caption + "', 16), KS_gettextwidth('" +
+                caption.substr(0, caption.size() - 3) + "N...', 16)");
+    EXPECT_LE(LuaObject::get_int_return(2), LuaObject::get_int_return(1)) << "it fits";
+    EXPECT_GT(LuaObject::get_int_return(3), LuaObject::get_int_return(1))
+        << "one letter more would not";
+    EXPECT_FALSE(log.contains("stopped")) << log.text();
 
     tick(10);
     ASSERT_TRUE(choose("return", "playlevels_getmenu"));
@@ -1777,7 +1840,8 @@ TEST_F(SampleSettings, TheRowsTakeTheHostsTheClientTakes)
     for (const char *host : {"", "localhost", "levels.example:8443", "a-b.c:1", "h:65535",
                              "https://h", "h/prod", "ada@h", "local host", "h:0", "h:65536",
                              "h:", ":443", "h:80:81", "h:123456", "127.0.0.1",
-                             "127.0.0.1:8443", "2130706433", "127.1", "levels2.example"}) {
+                             "127.0.0.1:8443", "2130706433", "127.1", "levels2.example",
+                             "localhost.", "localhost.:8443", ".localhost", "a..b"}) {
         SCOPED_TRACE(host);
         scripts.run(std::string("KS_store('settings', 'sharing', 'host', '") + host + "')");
         scripts.run("return sample.sharingready()");

@@ -27,16 +27,25 @@ pause menu offers to report it: B does, the result says so in the language
 file's words, the service counts one report, of A's code and of no other,
 and the pause menu offers it no more. Then B plays the level to a win.
 
-With "failures", one game chooses a listed level whose id is no code and
-downloads by the code entry what cannot be had
-(no code, a typo, a code the service does not know, a cut map, a file
-prefix of another host, a missing thumbnail, a map that is no map), and
-each ends in a menu that says why in the language file's words, read on
-screen; then it fetches a good level, and "Shared levels" lists it and
-fetches it again by its row. It keeps that level and plays it, and its
-pause menu's report, which the service refuses, ends in words that say the
-level could not be reported. Last it uploads a level the service refuses
-(it takes none a minute): the result says why and offers no code to copy.
+With "failures", one game cancels a featured list the service holds and
+lists again at once (the page comes while the first is still held),
+chooses a listed level whose id is no code and downloads by the code entry
+what cannot be had (no code, a typo, a code the service does not know, a
+cut map, a file prefix of another host, a missing thumbnail, a thumbnail
+that is no picture, a map that is no map), and each ends in a menu that
+says why in the language file's words, read on screen. It cancels a
+download the service answers late and fetches another at once, takes a
+download answered after 12.5 s, is refused a download whose certificate
+the service swapped after the list, pages through a service that names
+more pages than it has (no "Previous page" on the first, a page past the
+levels says so, a reply that is no page says so), and lists, fetches and
+keeps a level whose texts are 10,000 letters each, "Shared levels" and
+the settings file holding its name cut. Then it fetches a good level, and
+"Shared levels" lists it and fetches it again by its row. It keeps that
+level and plays it, and its pause menu's report, which the service
+refuses, ends in words that say the level could not be reported. Last it
+uploads a level the service refuses as too large (413): the result says
+so and offers no code to copy.
 """
 
 import os
@@ -83,14 +92,14 @@ def question_box(text, rows=1):
 
 
 FEATURED = pt.menu(PAGE + 3, {}, columns=3, column_step=270)
-NO_AUTHOR = "A level needs an author: set one at Author in the level settings"
+NO_AUTHOR = pt.language("upload_noauthor")
 # The report's texts (lang_en.txt: report, reportlevel_confirm,
 # reportlevel_done, reportlevel_failed), and the pause menu with the report
 # as its last row.
-REPORT = "Report the level"
-REPORT_ASKED = "Report this level to the level service?"
-REPORTED = "The level was reported"
-NOT_REPORTED = "The level could not be reported"
+REPORT = pt.language("report")
+REPORT_ASKED = pt.language("reportlevel_confirm")
+REPORTED = pt.language("reportlevel_done")
+NOT_REPORTED = pt.language("reportlevel_failed")
 PAUSE_REPORT = pt.menu(6, {})
 
 pt.LOOKS.update({
@@ -129,14 +138,17 @@ pt.LOOKS.update({
         pt.region("the dimmed ground beside the code", (560, 124, 700, 158), (10, 12, 18),
                   least=0.6),
     ],
-    # The wait's one row, lettered over its width, where "Back" alone
-    # would not reach; its words are the language file's (the log names
-    # the row).
+    # The wait's row, its words the language file's, and "Back" below it,
+    # which cancels it.
     "the wait says so": [
-        pt.region("lettering left of the middle", (352, 232, 392, 248), pt.CAPTION,
+        pt.words("the wait's words", pt.caption_box(pt.menu(2, {}), 0, 230),
+                 pt.language("sharing_waiting")),
+        pt.region("lettering left of the middle", (352, 207, 392, 222), pt.CAPTION,
                   least=0.08, tolerance=pt.CAPTION_TOLERANCE),
-        pt.region("lettering right of the middle", (462, 232, 502, 248), pt.CAPTION,
+        pt.region("lettering right of the middle", (462, 207, 502, 222), pt.CAPTION,
                   least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+        pt.region("\"Back\" below it", pt.caption_box(pt.menu(2, {}), 1, 30), pt.CAPTION,
+                  least=0.05, tolerance=pt.CAPTION_TOLERANCE),
     ],
     # The refusal's text, then "Back": two rows, none where a third would
     # stand.
@@ -447,6 +459,21 @@ def featured_rows(game):
     return rows
 
 
+def featured_buttons(game):
+    """The featured page's buttons in their order, as the log listed them."""
+    m = game.expect(r"^Sample: featured page \d+ \d+ (\S+) (\S+) ", "the page's buttons")
+    return ([r[0] + ",featured" for r in featured_rows(game)] +
+            (["scroll_left"] if m.group(1) == "previous" else []) +
+            (["scroll_right"] if m.group(2) == "next" else []) + ["return"])
+
+
+def featured_back(game):
+    """From the featured page back to the get menu by its "Back"."""
+    grid_to(game, "playlevels_featured", featured_buttons(game), 3, "return")
+    pt.choose(game, "\"Back\" of the featured page", r"^Sample: menu playlevels_getmenu$",
+              again=pt.AGAIN)
+
+
 def download(game, run, shared):
     @run.stage("B: A's level first on a featured page of 32")
     def _():
@@ -580,24 +607,40 @@ def download(game, run, shared):
         return got == {shared["code"]: 1}, "the service's reports: %s" % got
 
 
-# What the code entry is given, and the language file's words the failure
-# menu then shows (lang_en.txt: get_invalid, networkerror, get_damaged).
-INVALID = "No level can be fetched with this code"
-UNREACHED = "The level service cannot be reached"
-DAMAGED = "The level came damaged, so it was not kept"
+# What the code entry is given, the key the game logs and the language
+# file's words the failure menu then shows.
+INVALID = pt.language("get_invalid")
 FAILURES = [
-    ("no code", "", "invalid", INVALID),
-    ("a typo", "L000-001", "invalid", INVALID),
-    ("a code the service does not know", "NONE-0000", "invalid", INVALID),
-    ("a cut map file", "CUTF-0001", "networkerror", UNREACHED),
-    ("a file prefix of another host", "PREF-0001", "invalid", INVALID),
-    ("a missing thumbnail", "THMB-0001", "networkerror", UNREACHED),
-    ("a map that is no map", "DAMG-0001", "damaged", DAMAGED),
+    ("no code", "", "invalid", "get_invalid"),
+    ("a typo", "L000-001", "invalid", "get_invalid"),
+    ("a code the service does not know", "NONE-0000", "invalid", "get_invalid"),
+    ("a cut map file", "CUTF-0001", "damaged", "get_damaged"),
+    ("a file prefix of another host", "PREF-0001", "invalid", "get_invalid"),
+    ("a missing thumbnail", "THMB-0001", "nothumbnail", "get_nothumbnail"),
+    ("a thumbnail that is no picture", "NPNG-0001", "nothumbnail", "get_nothumbnail"),
+    ("a map that is no map", "DAMG-0001", "damaged", "get_damaged"),
 ]
+# A name, author and description of 10,000 letters each (the service's
+# --long), newest of its levels.
+LONG_CODE = "L000-%04d" % (SEEDED + 1)
 
 
-# The file whose making lets the service answer the held code.
+# The file whose making lets the service answer the held code, the one that
+# lets it answer its first list, and the one that swaps its certificate.
 HOLD = [None]
+HOLD_LIST = [None]
+SWAP = [None]
+SERVICE_LOG = [None]
+# The failures' service names 4 pages: its 42 levels fill the first two,
+# the third is past them, the fourth no page at all.
+CLAIMED_PAGES = 4
+
+
+def featured_question_box(text, rows):
+    """The question over a featured page of that many rows."""
+    half = len(text) * 4 + 6
+    y = pt.button_at(pt.menu(rows, {}, columns=3, column_step=270), 0)[1] - 50
+    return (427 - half, y - 10, 427 + half, y + 9)
 
 
 def failures(game, run):
@@ -606,6 +649,24 @@ def failures(game, run):
         to_main(game)
         through(game, ("main", "custom", "playlevels"),
                 ("playlevels", "customlevels_play_get", "playlevels_getmenu"))
+        return True, ""
+
+    @run.stage("C: a cancelled list, then a list at once")
+    def _():
+        # The service holds its first list; Escape cancels the wait, and the
+        # list asked again comes while that one is still held.
+        into(game, "playlevels_getmenu", "playlevels_get_featured",
+             r"^Sample: menu playlevels_featured_wait$")
+        game.expect(r"^Sample: cursor playlevels_featured_wait sharing_waiting$",
+                    "the wait's row")
+        into(game, "playlevels_featured_wait", "return", r"^Sample: menu playlevels_getmenu$")
+        try:
+            into(game, "playlevels_getmenu", "playlevels_get_featured",
+                 r"^Sample: menu playlevels_featured_wait$")
+            game.expect(r"^Sample: menu playlevels_featured$", "the page asked again")
+        finally:
+            open(HOLD_LIST[0], "w").close()
+        featured_back(game)
         return True, ""
 
     @run.stage("C: a listed id that is no code says why")
@@ -628,9 +689,9 @@ def failures(game, run):
         into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
         return True, ""
 
-    for what, code, key, text in FAILURES:
+    for what, code, key, word in FAILURES:
         @run.stage("C: %s says why" % what)
-        def _(code=code, key=key, text=text, what=what):
+        def _(code=code, key=key, text=pt.language(word), what=what):
             into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
             since = len(game.lines)
             type_text(game, code, "the code confirmed", r"^Sample: menu playlevels_get_fail$")
@@ -642,8 +703,6 @@ def failures(game, run):
             if not code and waited or code == "L000-001" and waited:
                 return False, "a code that is none was waited for"
             look = "the failure: " + what
-            # The words are the log's: OCR misreads this small lettering
-            # now and then.
             pt.LOOKS[look] = [pt.words("why", question_box(text), text),
                               pt.region("\"Back\" below it",
                                         pt.caption_box(pt.menu(1, {}), 0, 30), pt.CAPTION,
@@ -680,6 +739,139 @@ def failures(game, run):
             open(HOLD[0], "w").close()
         game.expect(r"^Sample: menu playlevels_get_fail$", "the answer after the wait")
         into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, ""
+
+    @run.stage("C: a cancelled download, then the next one at once")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
+        type_text(game, "LATE-0001", "the code confirmed", r"^Sample: menu playlevels_get_wait$")
+        game.expect(r"^Sample: cursor playlevels_get_wait sharing_waiting$", "the wait's row")
+        into(game, "playlevels_get_wait", "return", r"^Sample: menu playlevels_getmenu$")
+        into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$",
+             key="Up")
+        type_text(game, "L000-0001", "the code confirmed", r"^Sample: menu playlevels_get_wait$")
+        game.expect(r"^Sample: menu playlevels_get_success$", "the download after the cancel")
+        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        # The service logs a request as it answers it: the level asked for
+        # after the cancel was answered before the late one, which it was
+        # not left to wait behind.
+        with open(SERVICE_LOG[0], encoding="utf-8") as f:
+            answered = [l for l in f if "get_level?level=" in l]
+        order = [l.split("get_level?level=")[1][:9] for l in answered]
+        if "L000-0001" not in order or "LATE-0001" in order[:order.index("L000-0001")]:
+            return False, "the service answered %s" % order
+        return True, " then ".join(order)
+
+    @run.stage("C: an answer after 12.5 s is taken")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
+        since = len(game.lines)
+        type_text(game, "LATE-0001", "the code confirmed", r"^Sample: menu playlevels_get_wait$")
+        start = time.monotonic()
+        m = game.expect(r"^Sample: menu (playlevels_get_success|playlevels_get_fail)$",
+                        "the late answer", timeout=30)
+        took = time.monotonic() - start
+        if m.group(1) != "playlevels_get_success":
+            errors = [l for l in game.lines[since:] if l.startswith("Sample: get error")]
+            return False, "the wait ended after %.1f s: %s" % (took, errors)
+        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, "%.1f s" % took
+
+    @run.stage("C: a certificate swapped between list and download says so")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_featured",
+             r"^Sample: menu playlevels_featured_wait$")
+        game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
+        featured_back(game)
+        open(SWAP[0], "w").close()
+        try:
+            into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
+            type_text(game, "L000-0001", "the code confirmed",
+                      r"^Sample: menu playlevels_get_fail$")
+            m = game.expect(r"^Sample: get error (\S+) (.*)$", "the failure's key")
+            text = pt.language("untrusted")
+            if m.group(1) != "untrusted":
+                return False, "the key is %s" % m.group(1)
+            pt.LOOKS["the failure: a swapped certificate"] = [
+                pt.words("why", question_box(text), text)]
+            game.wait_look("the failure: a swapped certificate")
+        finally:
+            os.remove(SWAP[0])
+        into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, ""
+
+    @run.stage("C: the pages end where the service's pages end")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_featured",
+             r"^Sample: menu playlevels_featured_wait$")
+        seen = []
+        for page in range(1, CLAIMED_PAGES + 1):
+            m = game.expect(r"^Sample: featured page (\d+) (\d+) (\S+) (\S+) (.*)$",
+                            "page %d" % page)
+            seen.append(m.groups())
+            rows = featured_rows(game)
+            if m.group(1) != str(page) or m.group(2) != str(CLAIMED_PAGES):
+                return False, "page %s of %s shown for page %d" % (m.group(1), m.group(2), page)
+            earlier, later = m.group(3) == "previous", m.group(4) == "next"
+            if earlier != (page > 1) or later != (page < CLAIMED_PAGES):
+                return False, "page %d offers %s, %s" % (page, m.group(3), m.group(4))
+            if page == CLAIMED_PAGES - 1:
+                # Past the service's levels: the page says so.
+                text = pt.language("featured_pastlast")
+                if rows or m.group(5) != text:
+                    return False, "page %d: %d rows, %r" % (page, len(rows), m.group(5))
+                box = featured_question_box(text, 3)
+                pt.LOOKS["an empty page"] = [pt.words("its word", box, text)]
+                game.wait_look("an empty page")
+            buttons = [r[0] + ",featured" for r in rows] + \
+                (["scroll_left"] if earlier else []) + ["scroll_right", "return"]
+            grid_to(game, "playlevels_featured", buttons, 3, "scroll_right")
+            target = "playlevels_featured" if page + 1 < CLAIMED_PAGES else \
+                "playlevels_featured_fail"
+            game.press("Return", "the next page",
+                       log=r"^Sample: menu playlevels_featured_wait$", again=pt.AGAIN)
+            if target == "playlevels_featured_fail":
+                break
+        game.expect(r"^Sample: menu playlevels_featured_fail$", "the malformed page")
+        text = pt.language("damaged")
+        pt.LOOKS["a malformed page"] = [
+            pt.words("why", pt.caption_box(pt.menu(2, {}), 0, 9 * len(text)), text,
+                     within=True)]
+        game.wait_look("a malformed page")
+        into(game, "playlevels_featured_fail", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, "; ".join(" ".join(g[:4]) for g in seen)
+
+    @run.stage("C: a name, author and description of 10,000 letters listed, fetched, kept")
+    def _():
+        into(game, "playlevels_getmenu", "playlevels_get_featured",
+             r"^Sample: menu playlevels_featured_wait$")
+        game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
+        game.expect(r"^Sample: featured \d+$", "the featured page's count")
+        rows = dict(featured_rows(game))
+        caption = rows.get(LONG_CODE, "")
+        if not caption.startswith("NNN") or not caption.endswith("...") or len(caption) > 60:
+            return False, "the long level's caption is %r" % caption[:80]
+        # The menu answers: Escape goes back.
+        game.press("Escape", "back from the page", log=r"^Sample: menu playlevels_getmenu$",
+                   again=pt.AGAIN)
+        game.expect(r"^Sample: cursor playlevels_getmenu ", "the cursor in the get menu")
+        into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$",
+             key="Up")
+        type_text(game, LONG_CODE, "the code confirmed", r"^Sample: menu playlevels_get_wait$")
+        game.expect(r"^Sample: menu playlevels_get_success$", "the long level fetched")
+        game.expect(r"^Sample: history get_d %s$" % LONG_CODE, "its code kept")
+        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        into(game, "playlevels_getmenu", "return", r"^Sample: menu playlevels$")
+        into(game, "playlevels", "customlevels_play_getlist", r"^Sample: menu playlevels_getlist$")
+        m = game.expect(r"^Sample: sharedlevel %s (.*)$" % LONG_CODE, "its row")
+        if not m.group(1).endswith("... (%s)" % LONG_CODE) or len(m.group(1)) > 80:
+            return False, "its row reads %r" % m.group(1)[:100]
+        game.expect(r"^Sample: sharedlevels \d+$", "the shared levels' count")
+        game.press("Escape", "back from \"Shared levels\"", log=r"^Sample: menu playlevels$",
+                   again=pt.AGAIN)
+        game.expect(r"^Sample: cursor playlevels ", "the cursor in the custom-level menu")
+        into(game, "playlevels", "customlevels_play_get", r"^Sample: menu playlevels_getmenu$",
+             key="Up")
         return True, ""
 
     @run.stage("C: a good level fetched, then listed in \"Shared levels\"")
@@ -751,8 +943,8 @@ def refused_report(game, run, database):
 
 
 def refused_upload(game, run):
-    """The service refuses every upload (a limit of none a minute): the
-    result says why and offers no code to copy."""
+    """The service refuses every upload as too large (413): the result says
+    so and offers no code to copy."""
     @run.stage("C: a refused upload offers no code to copy")
     def _():
         through(game, ("main", "editor", "editor_start"),
@@ -761,9 +953,13 @@ def refused_upload(game, run):
         goal_moved(game)
         played_for_upload(game)
         m = into(game, "upload_do_ask", "yes", r"^Sample: upload (code|failed) (.+)$")
-        if m.groups() != ("failed", "usagelimit"):
+        if m.groups() != ("failed", "toolarge"):
             return False, "the upload ended %s %s" % m.groups()
         game.expect(r"^Sample: menu upload_done$", "the upload's result")
+        text = pt.language("toolarge")
+        pt.LOOKS["the refused upload's result"][0] = pt.words(
+            "the refusal's words", pt.caption_box(pt.menu(2, {}), 0, 9 * len(text)), text,
+            within=True)
         opened = game.mark
         pt.step_to(game, "upload_done", "return")
         # Every row the cursor stood on on its way down from the first.
@@ -773,6 +969,20 @@ def refused_upload(game, run):
             return False, "\"copy\" offered after a refusal"
         game.wait_look("the refused upload's result")
         return True, ", ".join(sorted(rows))
+
+
+def long_name_kept(game, run):
+    """Once the game has ended, its settings file, read back here, keeps the
+    long level's name cut to 200 bytes in "Shared levels"."""
+    @run.stage("C: the settings file keeps the long name cut")
+    def _():
+        game.stop()
+        path = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo", "SettingsC.txt")
+        kept = ini_groups(read(path)).get("sharedlevels", {})
+        names = [v for k, v in kept.items() if k.startswith("name") and "NNN" in v]
+        if not names or max(len(n) for n in names) > 200:
+            return False, "[sharedlevels] keeps names of %s letters" % [len(n) for n in names]
+        return True, "%d letters" % max(len(n) for n in names)
 
 
 def main():
@@ -787,18 +997,24 @@ def main():
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     draft = os.path.join(build, "sample", "Data", "Worlds", "1world", "1level.")
     HOLD[0] = os.path.join(scratch, "answer-now")
+    HOLD_LIST[0] = os.path.join(scratch, "list-now")
+    SWAP[0] = os.path.join(scratch, "swap-now")
     name = "sharing-failures" if failing else "sharing"
+    SERVICE_LOG[0] = os.path.join(build, name + "-service.log")
     service = subprocess.Popen(
         [sys.executable, os.path.join(HERE, "sharing_service.py"),
          os.path.join(certs, "good.crt"), os.path.join(certs, "good.key"),
          os.path.join(scratch, "levels.sqlite"), "--page", str(PAGE),
          "--levels", str(SEEDED), draft + "ld", draft + "l",
          "--faults", draft + "ld", draft + "l"] +
-        (["--uploads-per-minute", "0", "--hold", HOLD[0], "--list-no-code",
-          "--refuse-reports"]
+        (["--upload-too-large", "--hold", HOLD[0], "--list-no-code",
+          "--refuse-reports", "--long", "--hold-list", HOLD_LIST[0], "--late", "12.5",
+          "--claim-pages", str(CLAIMED_PAGES), "--malformed-page", str(CLAIMED_PAGES - 1),
+          "--swap", SWAP[0], os.path.join(certs, "untrusted.crt"),
+          os.path.join(certs, "untrusted.key")]
          if failing else []),
         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-        stderr=open(os.path.join(build, name + "-service.log"), "w"), text=True)
+        stderr=open(SERVICE_LOG[0], "w"), text=True)
     port = service.stdout.readline().split()[1]
     service.stdout.readline()
     host = "localhost:" + port
@@ -818,6 +1034,7 @@ def main():
             failures(games[0][1], runs[0])
             refused_report(games[0][1], runs[0], shared["database"])
             refused_upload(games[0][1], runs[0])
+            long_name_kept(games[0][1], runs[0])
         else:
             upload(games[0][1], runs[0], shared)
             games[0][1].stop()

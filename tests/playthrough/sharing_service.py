@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """sharing_service.py <cert> <key> <database> [--host NAME] [--uploads-per-minute N]
                      [--page N] [--levels N LD L] [--faults LD L] [--hold FILE]
-                     [--list-no-code] [--refuse-reports]
+                     [--list-no-code] [--refuse-reports] [--long]
+                     [--hold-list FILE] [--late SECONDS] [--upload-too-large]
+                     [--claim-pages N] [--malformed-page N]
+                     [--swap FILE CERT KEY]
 
 A small level-sharing service of this project's own, for tests that have
 one game upload a level and another download it. It keeps what it is sent:
@@ -50,8 +53,8 @@ with the data file LD and the map file L where a level is sent at all:
   DAMG-0001  a map file that is no map (a zlib stream of other bytes)
 They are not listed.
 
---list-no-code lists first on every page a level whose id "../secret" is
-no level code.
+--list-no-code lists first on every page that holds levels a level whose id
+"../secret" is no level code.
 
 --refuse-reports answers every report with 500, as for a code the service
 does not know, and counts none.
@@ -59,6 +62,27 @@ does not know, and counts none.
 --hold FILE makes the code HOLD-0001 wait for its answer until FILE exists
 (at most a minute), then answer as for a code the service does not know:
 a test looks at the game while it waits.
+
+--long puts in, after the --levels, a level whose name, author and
+description are 10,000 letters each.
+
+--hold-list FILE makes the first list request wait until FILE exists (at
+most a minute); later ones answer at once.
+
+--late SECONDS makes the code LATE-0001 answer as the level "L000-0001"
+after that many seconds.
+
+--upload-too-large answers every upload with 413.
+
+--claim-pages N names N pages in every list reply, whatever it holds.
+
+--malformed-page N answers page N of the list with a reply that is no page
+(no page count).
+
+--swap FILE CERT KEY: once FILE exists, every new connection gets that
+certificate and key instead.
+
+Besides the faults above, NPNG-0001 sends a thumbnail that is no picture.
 """
 
 import argparse
@@ -75,7 +99,7 @@ import urllib.parse
 import zipfile
 import zlib
 
-FAULTS = ("CUTF-0001", "PREF-0001", "THMB-0001", "DAMG-0001")
+FAULTS = ("CUTF-0001", "PREF-0001", "THMB-0001", "DAMG-0001", "NPNG-0001")
 
 
 def png_picture():
@@ -103,10 +127,10 @@ class Store:
         with self.lock:
             self.db.execute("CREATE TABLE IF NOT EXISTS levels (n INTEGER PRIMARY KEY, "
                             "code TEXT UNIQUE, name TEXT, author TEXT, difficulty TEXT, "
-                            "ld BLOB, l BLOB, reports INTEGER DEFAULT 0)")
+                            "ld BLOB, l BLOB, reports INTEGER DEFAULT 0, desc TEXT DEFAULT '')")
             self.db.commit()
 
-    def upload(self, name, author, difficulty, ld, l, limited=True):
+    def upload(self, name, author, difficulty, ld, l, limited=True, desc=""):
         """The new code, or the status of the refusal."""
         with self.lock:
             now = time.monotonic()
@@ -115,8 +139,9 @@ class Store:
                 return 429
             if limited:
                 self.recent.append(now)
-            cur = self.db.execute("INSERT INTO levels (name, author, difficulty, ld, l) "
-                                  "VALUES (?, ?, ?, ?, ?)", (name, author, difficulty, ld, l))
+            cur = self.db.execute("INSERT INTO levels (name, author, difficulty, ld, l, desc) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)",
+                                  (name, author, difficulty, ld, l, desc))
             # Four and four around a "-", the form the game's code entry
             # takes from the clipboard.
             code = "L%03d-%04d" % (cur.lastrowid // 10000, cur.lastrowid % 10000)
@@ -128,15 +153,15 @@ class Store:
         size = self.page_size
         with self.lock:
             total = self.db.execute("SELECT COUNT(*) FROM levels").fetchone()[0]
-            rows = self.db.execute("SELECT code, name, author, difficulty FROM levels "
+            rows = self.db.execute("SELECT code, name, author, difficulty, desc FROM levels "
                                    "ORDER BY n DESC LIMIT ? OFFSET ?",
                                    (size, size * page)).fetchall()
         return max(1, (total + size - 1) // size), rows
 
     def level(self, code):
         with self.lock:
-            return self.db.execute("SELECT code, name, author, difficulty, ld, l FROM levels "
-                                   "WHERE code = ?", (code,)).fetchone()
+            return self.db.execute("SELECT code, name, author, difficulty, ld, l, desc "
+                                   "FROM levels WHERE code = ?", (code,)).fetchone()
 
     def report(self, code):
         with self.lock:
@@ -146,9 +171,9 @@ class Store:
             return cur.rowcount == 1
 
 
-def record(code, name, author, difficulty):
+def record(code, name, author, difficulty, desc=""):
     fields = [("id", code), ("name", name), ("author", author), ("difficulty", difficulty),
-              ("desc", "")]
+              ("desc", desc)]
     return "\x01".join(k + "\x01" + v for k, v in fields) + "\n"
 
 
@@ -209,13 +234,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 page = max(0, int(query.get("page", "0")))
             except ValueError:
                 return self.reply(500, "bad page")
+            hold = self.server.hold_list
+            if hold:
+                self.server.hold_list = None
+                end = time.monotonic() + 60
+                while not os.path.exists(hold) and time.monotonic() < end:
+                    time.sleep(0.05)
+            if page == self.server.malformed_page:
+                return self.reply(200, self.prefix("thumbs") + "\nno page count here\n")
             pages, rows = store.page(page)
-            if self.server.list_no_code:
-                rows = [("../secret", "Not a level", "Sample", "")] + rows
+            if self.server.claim_pages:
+                pages = self.server.claim_pages
+            if self.server.list_no_code and rows:
+                rows = [("../secret", "Not a level", "Sample", "", "")] + rows
             text = self.prefix("thumbs") + "\n%d\n" % pages
             return self.reply(200, text + "".join(record(*r) for r in rows))
         if url.path == "/prod/get_level":
             code = query.get("level", "")
+            if code == "LATE-0001" and self.server.late:
+                time.sleep(self.server.late)
+                found = store.level("L000-0001")
+                return self.reply(200, self.prefix("files") + "\n" +
+                                  record("LATE-0001", *found[1:4], found[6]))
             if code == "HOLD-0001" and self.server.hold:
                 end = time.monotonic() + 60
                 while not os.path.exists(self.server.hold) and time.monotonic() < end:
@@ -227,13 +267,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             found = store.level(code)
             if found is None:
                 return self.reply(500, "unknown level")
-            return self.reply(200, self.prefix("files") + "\n" + record(*found[:4]))
+            return self.reply(200, self.prefix("files") + "\n" + record(*found[:4], found[6]))
         if url.path == "/prod/report_level":
             if self.server.refuse_reports or not store.report(query.get("level", "")):
                 return self.reply(500, "unknown level")
             return self.reply(200, "reported")
         folder, _, file = url.path.lstrip("/").partition("/")
         code, dot, kind = file.rpartition(".")
+        if code == "LATE-0001":
+            code = "L000-0001"
         if folder == "files" and dot and code in self.server.faults:
             return self.fault(code, kind)
         if folder in ("files", "thumbs") and dot:
@@ -247,6 +289,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def fault(self, code, kind):
         ld, l = self.server.faults[code]
         if kind == "png":
+            if code == "NPNG-0001":
+                return self.reply(200, "<html>a page, not a picture</html>")
             return self.reply(404, "no thumbnail") if code == "THMB-0001" \
                 else self.reply(200, THUMBNAIL)
         if kind == "ld":
@@ -270,6 +314,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         if urllib.parse.urlsplit(self.path).path != "/prod/upload_level":
             return self.reply(404, "not here")
+        if self.server.upload_too_large:
+            self.rfile.read(int(self.headers.get("Content-Length", "0") or 0))
+            return self.reply(413, "too large")
         try:
             size = int(self.headers.get("Content-Length", "0"))
         except ValueError:
@@ -318,6 +365,13 @@ def main():
     parser.add_argument("--hold")
     parser.add_argument("--list-no-code", action="store_true")
     parser.add_argument("--refuse-reports", action="store_true")
+    parser.add_argument("--long", action="store_true")
+    parser.add_argument("--hold-list")
+    parser.add_argument("--late", type=float, default=0)
+    parser.add_argument("--upload-too-large", action="store_true")
+    parser.add_argument("--claim-pages", type=int, default=0)
+    parser.add_argument("--malformed-page", type=int, default=-1)
+    parser.add_argument("--swap", nargs=3, metavar=("FILE", "CERT", "KEY"))
     args = parser.parse_args()
 
     def read(path):
@@ -327,15 +381,31 @@ def main():
     server = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
+    if args.swap:
+        other = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        other.load_cert_chain(args.swap[1], args.swap[2])
+
+        def swap(sock, name, ctx):
+            if os.path.exists(args.swap[0]):
+                sock.context = other
+        context.sni_callback = swap
     server.socket = context.wrap_socket(server.socket, server_side=True)
     server.store = Store(args.database, args.uploads_per_minute, max(1, args.page))
     if args.levels:
         ld, l = read(args.levels[1]), read(args.levels[2])
         for i in range(1, int(args.levels[0]) + 1):
             server.store.upload("Level %d" % i, "Sample", "", ld, l, limited=False)
+        if args.long:
+            server.store.upload("N" * 10000, "A" * 10000, "", ld, l, limited=False,
+                                desc="D" * 10000)
     server.hold = args.hold
     server.list_no_code = args.list_no_code
     server.refuse_reports = args.refuse_reports
+    server.hold_list = args.hold_list
+    server.late = args.late
+    server.upload_too_large = args.upload_too_large
+    server.claim_pages = args.claim_pages
+    server.malformed_page = args.malformed_page
     server.faults = {}
     if args.faults:
         files = (read(args.faults[0]), read(args.faults[1]))

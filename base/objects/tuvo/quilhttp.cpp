@@ -249,7 +249,7 @@ int TcpSocket::wait_fd(short events)
 {
     int fd = connection.fd;
     for (;;) {
-        if (cancel != nullptr && cancel->load())
+        if (cancelled())
             return 0;
         // Short slices, so a cancel is seen soon.
         int ms = 100;
@@ -304,7 +304,7 @@ addrinfo *TcpSocket::resolve(const std::string &h, const std::string &service)
     }
     std::unique_lock<std::mutex> lock(lookup->mutex);
     while (!lookup->done) {
-        if (cancel != nullptr && cancel->load())
+        if (cancelled())
             return nullptr;
         // Short slices, so a cancel is seen soon.
         double slice = 0.1;
@@ -421,6 +421,7 @@ bool TcpSocket::open(const char *h, unsigned p)
         return false;
     recvSize = 0;
     timed_out = false;
+    cert_refused = false;
     if (!connect_tcp(host, port))
         return false;
     if (sslctx != nullptr) {
@@ -437,6 +438,8 @@ bool TcpSocket::open(const char *h, unsigned p)
                 r = mbedtls_ssl_handshake(ssl);
             } while (r == MBEDTLS_ERR_SSL_WANT_READ || r == MBEDTLS_ERR_SSL_WANT_WRITE);
             handshaking = false;
+            cert_refused = r == MBEDTLS_ERR_X509_CERT_VERIFY_FAILED ||
+                           (r == 0 && mbedtls_ssl_get_verify_result(ssl) != 0);
             ok = r == 0 && mbedtls_ssl_get_verify_result(ssl) == 0;
         }
         if (!ok) {

@@ -113,8 +113,14 @@ public:
     // none. A wait also gives up when *cancel becomes true.
     void SetDeadline(double t) { deadline = t; }
     void SetCancelFlag(const std::atomic<bool> *flag) { cancel = flag; }
+    // A second flag that ends the waits as the first does (one request's own
+    // cancel beside the process-wide one).
+    void SetRequestCancelFlag(const std::atomic<bool> *flag) { request_cancel = flag; }
     // The last connect, handshake, read or write ended at the deadline.
     bool TimedOut() const { return timed_out; }
+    // The last open failed on the peer's certificate (it did not verify or
+    // did not name the host).
+    bool CertRefused() const { return cert_refused; }
 
     unsigned char *buffer = nullptr;
     unsigned char *readpos = nullptr;
@@ -141,9 +147,17 @@ private:
     int wait_fd(short events);
     void close_connection();
 
+    bool cancelled() const
+    {
+        return (cancel != nullptr && cancel->load()) ||
+               (request_cancel != nullptr && request_cancel->load());
+    }
+
     double deadline = 0.0;
     const std::atomic<bool> *cancel = nullptr;
+    const std::atomic<bool> *request_cancel = nullptr;
     bool timed_out = false;
+    bool cert_refused = false;
     bool shifted = false;
     bool handshaking = false;
     bool closing = false;

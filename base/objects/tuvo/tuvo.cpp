@@ -122,6 +122,16 @@ void TuvoImpl::CancelQueries()
     tuvo_mutex.unlock();
 }
 
+bool TuvoImpl::RequestPending()
+{
+    tuvo_mutex.lock();
+    bool pending = false;
+    for (CommandBase *c : out_commands)
+        pending = pending || !c->cancelled;
+    tuvo_mutex.unlock();
+    return pending;
+}
+
 void TuvoImpl::SetTimeout(int seconds)
 {
     tuvohttp_timeout = seconds;
@@ -280,16 +290,23 @@ void TuvoImpl::update()
     global_loop_count++;
 
     tuvo_mutex.lock();
-    while (!out_commands.empty()) {
-        CommandBase *c = out_commands.front();
-        // Later commands wait for this one, even when they have finished.
-        if (c->state.load() == TUVO_PENDING)
-            break;
-        out_commands.erase(out_commands.begin());
+    for (size_t i = 0; i < out_commands.size();) {
+        CommandBase *c = out_commands[i];
+        const bool pending = c->state.load() == TUVO_PENDING;
+        // A cancelled command holds nothing up: it goes once it has ended.
         if (c->cancelled) {
+            if (pending) {
+                i++;
+                continue;
+            }
+            out_commands.erase(out_commands.begin() + static_cast<long>(i));
             delete c;
             continue;
         }
+        // Later commands wait for this one, even when they have finished.
+        if (pending)
+            break;
+        out_commands.erase(out_commands.begin() + static_cast<long>(i));
         cond_trigger = true;
         cond_cmd = c;
         break;

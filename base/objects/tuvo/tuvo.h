@@ -56,6 +56,9 @@ public:
     void ListLevels(const std::string &category, int page, const std::string &thumb_folder);
     void ReportLevel(const std::string &code);
     void CancelQueries();
+    // A request not cancelled is queued, running or not yet reported: its
+    // answer, or its own time-out, is still to come.
+    bool RequestPending();
     void SetTimeout(int seconds);
 
     // True only in the tick in which a command of the type is reported.

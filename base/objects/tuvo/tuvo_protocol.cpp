@@ -10,6 +10,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -104,14 +105,49 @@ std::string line_at(const std::string &text, size_t &pos)
     return line;
 }
 
+// A record's text: no C0 or C1 control characters or DEL (they would show
+// as boxes or reach an INI line), at most TUVO_MAX_RECORD_TEXT bytes, cut
+// before a character's first byte.
+std::string record_text(const std::string &in)
+{
+    std::string out;
+    out.reserve(std::min(in.size(), TUVO_MAX_RECORD_TEXT));
+    for (size_t i = 0; i < in.size(); i++) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (c < 0x20 || c == 0x7f)
+            continue;
+        if (c == 0xc2 && i + 1 < in.size() && static_cast<unsigned char>(in[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(in[i + 1]) <= 0x9f) {
+            i++;
+            continue;
+        }
+        out += static_cast<char>(c);
+    }
+    if (out.size() > TUVO_MAX_RECORD_TEXT) {
+        size_t n = TUVO_MAX_RECORD_TEXT;
+        while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xc0) == 0x80)
+            n--;
+        out.resize(n);
+    }
+    return out;
+}
+
+bool is_png(const std::string &data)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    return data.size() > 8 && data.compare(0, 8, signature, 8) == 0;
+}
+
+// -1 when the line is no page count (the reply is malformed).
 int page_count_of(const std::string &s)
 {
     long long v = 0;
-    size_t i = 0;
-    if (s.empty() || s[0] < '0' || s[0] > '9')
-        return 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; i++) {
-        v = v * 10 + (s[i] - '0');
+    if (s.empty())
+        return -1;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
         if (v > 1000000)
             return 1000000;
     }
@@ -129,7 +165,10 @@ bool tuvo_set_service_host(const std::string &host)
 {
     size_t colon = host.find(':');
     std::string name = host.substr(0, colon);
-    bool ok = !name.empty();
+    // "localhost." would be sent as it is and never match a certificate's
+    // name, so every request would fail.
+    bool ok = !name.empty() && name.back() != '.' && name.front() != '.' &&
+              name.find("..") == std::string::npos;
     for (unsigned char c : name)
         ok = ok && (is_alnum(c) || c == '.' || c == '-');
     if (colon != std::string::npos) {
@@ -171,8 +210,15 @@ const std::string &tuvo_error_key(int status)
 {
     static const std::string timeout = "timeout", usagelimit = "usagelimit",
                              invalid = "invalid", spriteerror = "spriteerror",
-                             networkerror = "networkerror";
+                             networkerror = "networkerror", toolarge = "toolarge",
+                             damaged = "damaged", untrusted = "untrusted";
     switch (status) {
+    case TUVOHTTP_UNTRUSTED:
+        return untrusted;
+    case TUVOHTTP_DAMAGED:
+        return damaged;
+    case 413:
+        return toolarge;
     case 408:
         return timeout;
     case 429:
@@ -234,16 +280,18 @@ size_t parse_meta_single(const std::string &text, size_t pos, LevelInfo &info)
                 value_end = text.size();
             value = text.substr(key_end + 1, value_end - key_end - 1);
         }
+        // The id is checked as it came (a code, a plain thumbnail name):
+        // cut or cleaned it could name another level.
         if (key == "id")
             info.id = value;
         else if (key == "name")
-            info.name = value;
+            info.name = record_text(value);
         else if (key == "author")
-            info.author = value;
+            info.author = record_text(value);
         else if (key == "difficulty")
-            info.difficulty = value;
+            info.difficulty = record_text(value);
         else if (key == "desc")
-            info.desc = value;
+            info.desc = record_text(value);
         if (value_end < text.size() && text[value_end] == '\x01') {
             pos = value_end + 1;
             continue;
@@ -349,19 +397,27 @@ bool download_files(const std::vector<TuvoFile> &files, bool together)
         const TuvoFile &f = files[i];
         if (r.error) {
             free(r.body);
-            last_http_error = tuvo_error_key(r.status);
+            last_http_error = f.picture && r.status == 404 ? "nothumbnail"
+                                                           : tuvo_error_key(r.status);
             all = false;
             continue;
         }
         bool ok = true;
         if (f.inflate) {
             ok = tuvo_inflate(r.body, r.size, data[i]);
-            if (!ok)
+            if (!ok) {
                 quillog_line("Level sharing: could not inflate ", f.url);
+                last_http_error = "damaged";
+            }
         } else {
             data[i].assign(r.body, r.size);
         }
         free(r.body);
+        if (ok && f.picture && !is_png(data[i])) {
+            quillog_line("Level sharing: ", f.url, " is no PNG picture");
+            last_http_error = "nothumbnail";
+            ok = false;
+        }
         if (!ok || data[i].empty()) {
             data[i].clear();
             all = false;
@@ -542,8 +598,10 @@ void process_download(DownloadCommand &cmd)
     files[0] = {prefix + cmd.code + ".l", cmd.map_path, true, nullptr};
     files[1] = {prefix + cmd.code + ".ld", cmd.data_path, true, ld_filter};
     files[2] = {prefix + cmd.code + ".png", cmd.thumb_path, false, nullptr,
-                TUVO_MAX_THUMBNAIL_BYTES};
-    // All three or none: a level is never left half new.
+                TUVO_MAX_THUMBNAIL_BYTES, true};
+    // All three or none: a level is never left half new. A failure names
+    // its own cause, never an earlier request's.
+    last_http_error = "networkerror";
     if (download_files(files, true))
         cmd.finish(true);
     else
@@ -562,6 +620,13 @@ void process_list_levels(ListCommand &cmd)
     size_t pos = 0;
     std::string prefix = line_at(body, pos);
     cmd.page_count = page_count_of(line_at(body, pos));
+    // A reply without its two lines, or with a page count that is none, is
+    // no page: it fails as a damaged answer, not as an empty page.
+    if (cmd.page_count < 0) {
+        quillog_line("Level sharing: the list reply is malformed (no page count)");
+        cmd.finish(false, "damaged");
+        return;
+    }
     size_t dropped = 0;
     while (pos < body.size()) {
         if (cmd.levels.size() < TUVO_MAX_LIST_RECORDS) {

@@ -33,6 +33,11 @@ const size_t TUVO_MAX_LIST_RECORDS = 32;
 // one is refused as soon as it shows and nothing of it is written.
 const size_t TUVO_MAX_THUMBNAIL_BYTES = 256 * 1024;
 
+// The most bytes a record's text (name, author, difficulty, description)
+// keeps, cut at a whole character: a caption, a history entry and a level
+// file take it whole.
+const size_t TUVO_MAX_RECORD_TEXT = 200;
+
 const std::string &tuvo_error_key(int status);
 // The key of the latest failed transfer; "networkerror" at first.
 extern std::string last_http_error;
@@ -54,6 +59,8 @@ struct TuvoFile {
     bool inflate = false;
     TuvoFileFilter filter = nullptr;
     uint64_t max_bytes = quilhttp::MAX_BODY_BYTES; // of the body as it comes
+    // A picture: missing or not a PNG, it fails with "nothumbnail".
+    bool picture = false;
 };
 // One batch; true when every file was stored. Each file replaces its target
 // whole or not at all. together: the files are one level, stored only when
@@ -62,6 +69,7 @@ struct TuvoFile {
 bool download_files(const std::vector<TuvoFile> &files, bool together);
 
 // Parses one record from text at pos into info; returns the position after it.
+// Each text loses its control characters and is cut to TUVO_MAX_RECORD_TEXT.
 size_t parse_meta_single(const std::string &text, size_t pos, LevelInfo &info);
 void ld_profanity(char *data, size_t size);
 // A zlib stream inflated to at most 16 MiB; false for anything else.

@@ -27,6 +27,15 @@ bool worker_exited = true;
 
 void run_command(CommandBase *cmd)
 {
+    // Cancelled before it went out: nothing is sent.
+    if (cmd->cancelled) {
+        cmd->finish(false, "networkerror");
+        return;
+    }
+    // One deadline for the whole request, its list or record and its files
+    // alike, the one the menus wait for; a cancel ends its transfers at
+    // their next wait.
+    tuvohttp_set_request_bounds(&cmd->cancelled, quilhttp::now() + tuvohttp_timeout.load());
     switch (cmd->type) {
     case TUVO_DOWNLOAD:
         process_download(*static_cast<DownloadCommand *>(cmd));
@@ -44,6 +53,7 @@ void run_command(CommandBase *cmd)
         cmd->finish(false, "networkerror");
         break;
     }
+    tuvohttp_set_request_bounds(nullptr, 0.0);
 }
 
 void stop_at_exit()
@@ -76,7 +86,9 @@ int tuvo_thread_func(void *)
     tuvohttp_init();
     for (;;) {
         tuvo_mutex.lock();
-        tuvo_cond.wait(tuvo_mutex, 100);
+        // A command queued while the last one ran goes out at once.
+        if (in_commands.empty() && !tuvo_closing)
+            tuvo_cond.wait(tuvo_mutex, 100);
         if (tuvo_closing) {
             tuvo_mutex.unlock();
             break;

@@ -28,6 +28,11 @@ std::string useragent = "quilhttp";
 std::string ca_bundle_pem;
 std::atomic<int> init_count{0};
 std::atomic<bool> cancel_flag{false};
+// The calling thread's request: read under batch_mutex into the batch's.
+thread_local const std::atomic<bool> *request_cancel = nullptr;
+thread_local double request_deadline = 0.0;
+const std::atomic<bool> *batch_cancel = nullptr;
+double batch_deadline = 0.0;
 // The trusted roots, parsed once and only read by every context's handshakes
 // (parsing the system's bundle costs more than a handshake).
 mbedtls_x509_crt trusted;
@@ -173,6 +178,12 @@ void tuvohttp_cancel_all(bool value)
     cancel_flag = value;
 }
 
+void tuvohttp_set_request_bounds(const std::atomic<bool> *cancel, double deadline)
+{
+    request_cancel = cancel;
+    request_deadline = deadline;
+}
+
 void tuvohttp_init()
 {
     if (init_count++ == 0)
@@ -216,6 +227,7 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
     s.user_agent = useragent;
     s.max_body = std::min<uint64_t>(max_body, quilhttp::MAX_BODY_BYTES);
     s.SetCancelFlag(&cancel_flag);
+    s.SetRequestCancelFlag(batch_cancel);
     s.sslctx = get_context(slot % MAX_SLOTS);
     if (s.sslctx == nullptr)
         return;
@@ -227,18 +239,25 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
     }
     // One deadline for connect, handshake and every read.
     double deadline = quilhttp::now() + tuvohttp_timeout.load();
+    if (batch_deadline > 0.0)
+        deadline = std::min(deadline, batch_deadline);
     s.SetDeadline(deadline);
     _quillog::log(std::string("tuvohttp_download: ") + url + "\n");
+    auto stopped = [&] {
+        return cancel_flag.load() || (batch_cancel != nullptr && batch_cancel->load());
+    };
     if (!s.Download(url, nullptr, nullptr, post != nullptr ? &form : nullptr)) {
         if (s.TimedOut())
             result.status = 408;
+        else if (s.CertRefused())
+            result.status = TUVOHTTP_UNTRUSTED;
         return;
     }
     bool timed_out = false;
     // Until the reply is whole, whatever the peer then does with the
     // connection, or the connection ends.
     while ((s.isOpen() && s.InProgress()) || !s.requestQueue.empty()) {
-        if (cancel_flag) {
+        if (stopped()) {
             s.close();
             return;
         }
@@ -259,6 +278,9 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
         _quillog::log("tuvohttp_download: refused a body over " + std::to_string(s.max_body) +
                       " bytes from " + url + "\n");
     bool ok = s.done && !s.error && !s.BadReply() && s.IsSuccess() && s.size > 0;
+    // A reply that came but not as a reply should: not "cannot be reached".
+    if (!ok && (s.BadReply() || s.IsSuccess()) && !stopped())
+        result.status = TUVOHTTP_DAMAGED;
     if (!ok)
         return;
     result.body = s.body;
@@ -272,11 +294,15 @@ void tuvohttp_download(unsigned n, const char *const *urls, HTTPResult *results,
 {
     std::lock_guard<std::mutex> lock(batch_mutex);
     parse_trusted();
+    batch_cancel = request_cancel;
+    batch_deadline = request_deadline;
     for (unsigned start = 0; start < n; start += MAX_SLOTS) {
         unsigned count = std::min(n - start, MAX_SLOTS);
         run_batch(count, urls + start, results + start, posts ? posts + start : nullptr,
                   limits ? limits + start : nullptr);
     }
+    batch_cancel = nullptr;
+    batch_deadline = 0.0;
 }
 
 HTTPResult tuvohttp_download(const char *url, POSTData *post)

@@ -11,8 +11,14 @@
 #include <cstdint>
 #include <string>
 
+// Statuses of the client's own: the peer's certificate was refused; a 2xx
+// reply came cut, malformed, empty or past its limit.
+const int TUVOHTTP_UNTRUSTED = -1;
+const int TUVOHTTP_DAMAGED = -2;
+
 struct HTTPResult {
-    int status;     // 408 after the client's own time-out, 0 without status line
+    int status;     // 408 after the client's own time-out, 0 without status line,
+                    // or one of the client's own above
     char *body;     // NUL-terminated, malloc'd, owned by the caller; null on failure
     uint64_t size;  // body bytes without the NUL
     bool error;
@@ -45,6 +51,12 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
 
 // Makes running and later transfers give up at their next wait (used at exit).
 void tuvohttp_cancel_all(bool value);
+
+// The bounds of the request the calling thread runs next, for every transfer
+// of its batches: they give up when *cancel becomes true, and at deadline
+// (on quilhttp::now()'s clock) if that comes before their own time-out.
+// Null and 0 for none.
+void tuvohttp_set_request_bounds(const std::atomic<bool> *cancel, double deadline);
 
 // The trusted root certificates: the system's bundle
 // ("/etc/ssl/certs/ca-certificates.crt") unless replaced. Tests replace it

@@ -76,12 +76,15 @@ public:
             (frame.*event)();
     }
     // One tick of these events and the menu timer's countdowns, in sheet
-    // order: the client's report first, then the opening block, then the
+    // order: the client's report and the list's result events first, then
+    // the opening block, then the
     // title group's countdown, the waits and the two other countdowns.
     void tick(bool pause = false)
     {
         set_value(data(TYPE_DATACONTROLS_202), F, pause ? 1.0 : 0.0);
         obj->update();
+        frame.event_func_1971();
+        frame.event_func_1972();
         frame.event_func_1964();
         frame.event_func_1965();
         frame.event_func_1938();
@@ -121,11 +124,29 @@ public:
     }
 };
 
-// Three countdowns a tick while the title group is on (from 1800 to 1 or
-// below in 600 ticks, seen on the 601st), two without it.
-TEST_F(CustomMenus, AFeaturedWaitTimesOutOnTheTickTheCountdownsGive)
+// While the client runs the request, its own deadline ends the wait (with
+// its "timeout"): an answer that comes before it is never thrown away. The
+// menu's countdown (three a tick while the title group is on, from 1800 to
+// 1 or below in 600 ticks, seen on the 601st; two without it) ends a wait
+// only when no request is left to answer it.
+TEST_F(CustomMenus, AFeaturedWaitEndsAtTheClientsDeadlineOrItsCountdown)
 {
     server.set_routes({{"*", silent_reply()}});
+    obj->tuvo.SetTimeout(1);
+    frame.group_title = true;
+    set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
+    press("playlevels_getmenu", "playlevels_get_featured");
+    ScriptFixture::reset();
+    // Far past the countdown's 601 ticks; the client gives up after 1 s.
+    for (int t = 0; t < 3000 && current_menu(&frame) == "playlevels_featured_wait"; t++) {
+        tick();
+        if (t > 700)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_featured_fail)");
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "timeout") << "the client's own key";
+    obj->tuvo.SetTimeout(15);
+
     for (bool title : {true, false}) {
         SCOPED_TRACE(title);
         frame.group_title = title;
@@ -134,6 +155,8 @@ TEST_F(CustomMenus, AFeaturedWaitTimesOutOnTheTickTheCountdownsGive)
         press("playlevels_getmenu", "playlevels_get_featured");
         EXPECT_EQ(timer(), 1800.0);
         EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_featured_wait)");
+        // Nothing is left to answer it.
+        obj->tuvo.CancelQueries();
         ScriptFixture::reset();
         EXPECT_EQ(ticks_until_menu_leaves("playlevels_featured_wait", 1000), title ? 601 : 901);
         EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_featured_fail)");
@@ -143,7 +166,6 @@ TEST_F(CustomMenus, AFeaturedWaitTimesOutOnTheTickTheCountdownsGive)
         for (int t = 0; t < 10; t++)
             tick();
         EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_featured_fail)") << "once";
-        obj->tuvo.CancelQueries();
     }
 }
 
@@ -252,7 +274,7 @@ std::map<std::string, Reply> level_routes(TlsTestServer &server, const std::stri
             "\x01" "author\x01" "Me\x01" "difficulty\x01Hard\n")},
         {"/files/" + code + ".l", body_reply(zlib_compress(map))},
         {"/files/" + code + ".ld", body_reply(zlib_compress("[general]\n"))},
-        {"/files/" + code + ".png", body_reply("PNG")},
+        {"/files/" + code + ".png", body_reply(std::string("\x89PNG\r\n\x1a\n", 8) + "IHDR")},
     };
 }
 
@@ -276,9 +298,10 @@ TEST_F(CustomMenus, ADownloadEndsInItsMenuEvenInTheTickOfACancel)
     ScriptFixture::reset();
     tick(true);
     ASSERT_TRUE(obj->tuvo.LevelDownloadCompleted()) << obj->tuvo.GetError();
-    EXPECT_EQ(string(data(TYPE_DATAVARS_55), A), "a\r[x]=1\x02" "b");
+    // The record's control characters are gone as it is read.
+    EXPECT_EQ(string(data(TYPE_DATAVARS_55), A), "a[x]=1b");
     EXPECT_EQ(ScriptFixture::record(),
-              "changemenu(playlevels_get_success,{a\r[x]=1\x02" "b,Me,Hard});"
+              "changemenu(playlevels_get_success,{a[x]=1b,Me,Hard});"
               "addcodetohistory(ABCDE-123,ax1b,get_d)")
         << "the completion wins over the cancel; the history gets a clean name";
     EXPECT_EQ(timer(), 2.0) << "5, less the tick's three countdowns after it";
@@ -328,6 +351,19 @@ TEST_F(CustomMenus, ThePauseControlCancelsAWait)
         EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), r.back_on);
         EXPECT_EQ(timer(), 3.0) << "5, less the two countdowns after it";
     }
+    // The download wait's "return" (Back and Escape press it) cancels as
+    // the pause control does, and the request is ended, not left to run.
+    server.set_routes({{"*", silent_reply()}});
+    ScriptFixture::reset();
+    menu("playlevels_get_wait");
+    fetch(obj, "ABCDE-123");
+    EXPECT_TRUE(obj->tuvo.RequestPending());
+    set_string(data(TYPE_DATAEDITOR2_241), C, "return");
+    set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_getmenu)");
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), "playlevels_get_code");
+    EXPECT_FALSE(obj->tuvo.RequestPending());
 }
 
 TEST_F(CustomMenus, TheLoopsBackFromALevelActOnlyDuringPlay)

@@ -250,3 +250,47 @@ TEST_F(SharingMenus, AReportEndsInItsResultMenuOnce)
 }
 
 } // namespace
+
+namespace
+{
+
+// The waits for an upload and a report: each ends at the client's answer,
+// never at the menu's own countdown while the request still runs, and its
+// "return" (Back and Escape press it) ends the request and leaves.
+TEST_F(SharingMenus, TheUploadAndReportWaitsEndAtTheAnswerOrTheirReturn)
+{
+    server.set_routes({{"*", silent_reply()}});
+    // The report: the menu's countdown is out, the request is not.
+    menu("reportlevel_wait");
+    set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
+    obj->tuvo.ReportLevel("ABCDE-123");
+    for (int t = 0; t < 20; t++)
+        tick();
+    EXPECT_EQ(ScriptFixture::record(), "") << "no result while the request runs";
+    set_string(data(TYPE_DATAEDITOR2_241), C, "return");
+    set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "closemenu()");
+    EXPECT_FALSE(obj->tuvo.RequestPending());
+    for (int t = 0; t < 10; t++)
+        tick();
+    EXPECT_EQ(ScriptFixture::record(), "closemenu()") << "the cancelled report is never reported";
+
+    // The upload, queued and then left by its "return".
+    ScriptFixture::reset();
+    set_string(data(TYPE_DATAEDITOR2_241), C, "");
+    sanity_answer("0");
+    menu("upload_do");
+    tick();
+    EXPECT_EQ(upload_step(), 1.0);
+    EXPECT_TRUE(obj->tuvo.RequestPending());
+    set_string(data(TYPE_DATAEDITOR2_241), C, "return");
+    set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "sanitycheck();closemenu()");
+    EXPECT_EQ(upload_step(), 0.0);
+    EXPECT_FALSE(obj->tuvo.RequestPending());
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), "upload");
+}
+
+} // namespace

@@ -273,19 +273,27 @@ function sample.captionwidth(obj)
 end
 
 -- A caption no wider than width pixels: cut at a whole character, with
--- "..." after what is left.
+-- "..." after what is left. The cut is found by halving, so a long text
+-- is measured a few times, not once per character.
 function sample.cutcaption(text, width)
     local function wide(t) return tonumber(KS_gettextwidth(t, 16)) or 0 end
     if wide(text) <= width then return text end
-    local cut = text
-    while #cut > 0 do
-        -- The last character, its continuation bytes with it.
-        local n = #cut
-        while n > 1 and cut:byte(n) >= 0x80 and cut:byte(n) < 0xc0 do n = n - 1 end
-        cut = cut:sub(1, n - 1)
-        if wide(cut .. "...") <= width then return cut .. "..." end
+    -- The byte after each whole character: the places a cut may end.
+    local ends = {}
+    local i, n = 1, #text
+    while i <= n do
+        i = i + 1
+        while i <= n and text:byte(i) >= 0x80 and text:byte(i) < 0xc0 do i = i + 1 end
+        ends[#ends + 1] = i - 1
     end
-    return "..."
+    -- The most characters whose cut fits; 0 when none does.
+    local lo, hi = 0, #ends - 1
+    while lo < hi do
+        local mid = (lo + hi + 1) // 2
+        if wide(text:sub(1, ends[mid]) .. "...") <= width then lo = mid else hi = mid - 1 end
+    end
+    if lo == 0 then return "..." end
+    return text:sub(1, ends[lo]) .. "..."
 end
 
 -- The button at the cursor's cell, the grid's size (one column), the
@@ -695,8 +703,18 @@ sample.menubuilders = {
             end
         end
         sample.log("featured", #rows)
-        rows[#rows + 1] = "scroll_left"
-        rows[#rows + 1] = "scroll_right"
+        -- The page buttons lead only to pages the service has: none before
+        -- the first, none past the last it names.
+        local page = math.tointeger(tonumber(sample.featuredpage) or 0) or 0
+        local pages = math.tointeger(tonumber(KS_getpagecount()) or 0) or 0
+        local key = nil
+        if #rows == 0 then key = page > 0 and "featured_pastlast" or "featured_none" end
+        sample.questions.playlevels_featured = key
+        local earlier, later = page > 0, page + 1 < pages
+        if earlier then rows[#rows + 1] = "scroll_left" end
+        if later then rows[#rows + 1] = "scroll_right" end
+        sample.log("featured page", page + 1, pages, earlier and "previous" or "-",
+                   later and "next" or "-", key and langtext(key) or "-")
         return with_return(rows)
     end,
     -- Why the page did not come: the error's text above "return".

@@ -35,6 +35,12 @@ Reply ok(const std::string &body)
     return r;
 }
 
+// A thumbnail as the client takes one: it starts as a PNG file does.
+std::string png(const std::string &rest)
+{
+    return std::string("\x89PNG\r\n\x1a\n", 8) + "IHDR" + rest;
+}
+
 Reply status(int code)
 {
     Reply r;
@@ -162,7 +168,7 @@ TEST_F(Sharing, DownloadWritesFilteredFilesAndReportsForOneTick)
             "\x01" "difficulty\x01Hard\x01" "desc\x01" "a {b}\n")},
         {"/files/" + code + ".l", ok(zlib_compress(map))},
         {"/files/" + code + ".ld", ok(zlib_compress(data))},
-        {"/files/" + code + ".png", ok("PNGDATA")},
+        {"/files/" + code + ".png", ok(png("DATA"))},
     });
     tuvo().DownloadLevel(code, dir.file("temp.l"), dir.file("temp.ld"), dir.file("temp.png"));
     tick_until_reported();
@@ -176,7 +182,7 @@ TEST_F(Sharing, DownloadWritesFilteredFilesAndReportsForOneTick)
     EXPECT_EQ(tuvo().GetDownloadedLevelDifficultyOld(), 0);
     EXPECT_EQ(read_whole_file(dir.file("temp.l")), map);
     EXPECT_EQ(read_whole_file(dir.file("temp.ld")), "[general]\nname = ???? level\nx=fuck\n");
-    EXPECT_EQ(read_whole_file(dir.file("temp.png")), "PNGDATA");
+    EXPECT_EQ(read_whole_file(dir.file("temp.png")), png("DATA"));
     obj->update();
     EXPECT_FALSE(tuvo().LevelDownloadCompleted()) << "reported for one tick only";
     EXPECT_EQ(tuvo().GetError(), "(no error)");
@@ -297,14 +303,31 @@ TEST_F(Sharing, HostileServerReplies)
          {{level, ok(prefix() + "\n" + record)},
           {files + ".l", ok("plain text")},
           {files + ".ld", ok(zlib_compress("[general]\n"))},
-          {files + ".png", ok("png")}},
-         "networkerror"},
+          {files + ".png", ok(png(""))}},
+         "damaged"},
         {"zlib bomb",
          {{level, ok(prefix() + "\n" + record)},
           {files + ".l", ok(zlib_compress("m"))},
           {files + ".ld", ok(bomb)},
-          {files + ".png", ok("png")}},
-         "networkerror"},
+          {files + ".png", ok(png(""))}},
+         "damaged"},
+        {"thumbnail missing (404)",
+         {{level, ok(prefix() + "\n" + record)},
+          {files + ".l", ok(zlib_compress("m"))},
+          {files + ".ld", ok(zlib_compress("d"))},
+          {files + ".png", status(404)}},
+         "nothumbnail"},
+        {"thumbnail that is no picture",
+         {{level, ok(prefix() + "\n" + record)},
+          {files + ".l", ok(zlib_compress("m"))},
+          {files + ".ld", ok(zlib_compress("d"))},
+          {files + ".png", ok("<html>not found</html>")}},
+         "nothumbnail"},
+        {"record reply cut",
+         {{level, raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 900\r\nConnection: "
+                             "close\r\n\r\n" + prefix() + "\n"})}},
+         "damaged"},
+        {"413", {{level, status(413)}}, "toolarge"},
         {"thumbnail 429",
          {{level, ok(prefix() + "\n" + record)},
           {files + ".l", ok(zlib_compress("m"))},
@@ -339,7 +362,8 @@ TEST_F(Sharing, HostileServerReplies)
         tuvo().UploadLevel(dir.file("no.l"), dir.file("no.ld"), "n", "a", "d");
         tick_until_reported();
         EXPECT_TRUE(tuvo().LevelUploadFailed()) << id;
-        EXPECT_EQ(tuvo().GetError(), *id ? "invalid" : "networkerror") << id;
+        // An empty answer is a damaged one: a 2xx must come with a body.
+        EXPECT_EQ(tuvo().GetError(), *id ? "invalid" : "damaged") << id;
         EXPECT_EQ(tuvo().GetUploadedLevelID(), "") << id;
         obj->update();
     }
@@ -351,7 +375,7 @@ TEST_F(Sharing, ReportStatusesGiveTheirKeys)
         Reply reply;
         const char *error; // null: success
     } cases[] = {
-        {ok("fine"), nullptr},       {ok(""), "networkerror"},    {status(404), "networkerror"},
+        {ok("fine"), nullptr},       {ok(""), "damaged"},         {status(404), "networkerror"},
         {status(408), "timeout"},    {status(429), "usagelimit"}, {status(500), "invalid"},
         {status(512), "spriteerror"},
     };
@@ -372,32 +396,66 @@ TEST_F(Sharing, ReportStatusesGiveTheirKeys)
     EXPECT_EQ(tuvo().GetError(), "timeout");
 }
 
+// A download is one request with one deadline: its record and its files
+// together, each of which alone would come in time.
+TEST_F(Sharing, ADownloadsRecordAndFilesShareOneDeadline)
+{
+    const std::string code = "ABCDE-123";
+    Reply record = ok(prefix() + "\nid\x01" + code + "\x01name\x01N\x01" "author\x01" "A\n");
+    record.delay = 1.3;
+    Reply map = ok(zlib_compress("m")), data = ok(zlib_compress("d")), thumb = ok(png(""));
+    map.delay = data.delay = thumb.delay = 1.3;
+    server.set_routes({{"/prod/get_level?level=" + code, record},
+                       {"/files/" + code + ".l", map},
+                       {"/files/" + code + ".ld", data},
+                       {"/files/" + code + ".png", thumb}});
+    tuvo().SetTimeout(2);
+    tuvo().DownloadLevel(code, dir.file("t.l"), dir.file("t.ld"), dir.file("t.png"));
+    tick_until_reported();
+    EXPECT_TRUE(tuvo().LevelDownloadFailed());
+    EXPECT_EQ(tuvo().GetError(), "timeout");
+    EXPECT_TRUE(files_in(dir.path()).empty());
+    obj->update();
+    // Within the deadline the same download comes whole.
+    tuvo().SetTimeout(4);
+    tuvo().DownloadLevel(code, dir.file("t.l"), dir.file("t.ld"), dir.file("t.png"));
+    tick_until_reported();
+    EXPECT_TRUE(tuvo().LevelDownloadCompleted()) << tuvo().GetError();
+}
+
 TEST_F(Sharing, ResultsComeInQueueOrderOnSeparateTicks)
 {
+    // The slow answer would come long after the ticks below give up: only
+    // a cancel that ends its transfer lets the next request be reported.
+    tuvo().SetTimeout(120);
     Reply slow = ok("x");
-    slow.delay = 0.5;
+    slow.delay = 60.0;
     server.set_routes({{"/prod/report_level?level=SLOWW-001", slow},
                        {"/prod/report_level?level=FASTT-001", ok("x")},
                        {"/prod/report_level?level=GONE0-001", ok("x")}});
     tuvo().ReportLevel("SLOWW-001");
+    for (int i = 0; i < 1000 && server.requests().empty(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.requests().size(), 1u) << "the slow request went out";
     tuvo().ReportLevel("GONE0-001");
     tuvo().CancelQueries();
+    EXPECT_FALSE(tuvo().RequestPending()) << "cancelled requests are waited for by nobody";
     tuvo().ReportLevel("FASTT-001");
+    EXPECT_TRUE(tuvo().RequestPending());
     tick_until_reported();
     EXPECT_TRUE(tuvo().OnReportSuccess());
-    auto seen = server.requests();
-    ASSERT_FALSE(seen.empty());
-    // Both cancelled commands still ran; only the third is reported.
-    for (int i = 0; i < 100 && server.requests().size() < 3; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    seen = server.requests();
-    ASSERT_EQ(seen.size(), 3u);
+    // The cancelled one that had not gone out never does.
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].resource, "/prod/report_level?level=SLOWW-001");
-    EXPECT_EQ(seen[2].resource, "/prod/report_level?level=FASTT-001");
+    EXPECT_EQ(seen[1].resource, "/prod/report_level?level=FASTT-001");
     obj->update();
     EXPECT_EQ(tuvo().GetError(), "(no error)") << "nothing else to report";
+    EXPECT_FALSE(tuvo().RequestPending());
+    tuvo().SetTimeout(15);
 
     // Two live commands: the older first, each in a tick of its own.
+    slow.delay = 0.5;
     server.set_routes({{"/prod/report_level?level=SLOWW-001", slow},
                        {"/prod/report_level?level=BAD00-001", status(500)}});
     tuvo().ReportLevel("SLOWW-001");
@@ -455,17 +513,19 @@ TEST_F(Sharing, AFailedDownloadKeepsTheOldLevelByteForByte)
             {files + ".png", png}};
     };
     const Reply map = ok(zlib_compress("new map")), data = ok(zlib_compress("[general]\nname=New\n")),
-                png = ok("new png");
+                thumb = ok(png("new"));
     const struct {
         const char *name;
         std::map<std::string, Reply> routes;
         bool unwritable_png; // the thumbnail's folder does not exist
+        const char *error;
     } cases[] = {
-        {"the data file answers 404", routes(map, status(404), png), false},
-        {"the map file is cut short", routes(raw_reply({cut}), data, png), false},
-        {"the data file is not zlib", routes(map, ok("plain"), png), false},
-        {"the thumbnail is over its cap", routes(map, data, big_png), false},
-        {"the thumbnail cannot be written", routes(map, data, png), true},
+        {"the data file answers 404", routes(map, status(404), thumb), false, "networkerror"},
+        {"the map file is cut short", routes(raw_reply({cut}), data, thumb), false, "damaged"},
+        {"the data file is not zlib", routes(map, ok("plain"), thumb), false, "damaged"},
+        {"the thumbnail is over its cap", routes(map, data, big_png), false, "damaged"},
+        {"the thumbnail is no picture", routes(map, data, ok("new png")), false, "nothumbnail"},
+        {"the thumbnail cannot be written", routes(map, data, thumb), true, "networkerror"},
     };
     for (const auto &c : cases) {
         ScratchDir out;
@@ -480,7 +540,7 @@ TEST_F(Sharing, AFailedDownloadKeepsTheOldLevelByteForByte)
         cmd.thumb_path = c.unwritable_png ? out.file("missing/t.png") : out.file("t.png");
         process_download(cmd);
         EXPECT_EQ(cmd.state, TUVO_FAILED) << c.name;
-        EXPECT_EQ(cmd.error, "networkerror") << c.name;
+        EXPECT_EQ(cmd.error, c.error) << c.name;
         EXPECT_EQ(read_whole_file(out.file("t.l")), old_map) << c.name;
         EXPECT_EQ(read_whole_file(out.file("t.ld")), old_data) << c.name;
         EXPECT_EQ(read_whole_file(out.file("t.png")), old_png) << c.name;
@@ -493,7 +553,7 @@ TEST_F(Sharing, AFailedDownloadKeepsTheOldLevelByteForByte)
     ScratchDir out;
     out.write("t.l", old_map);
     out.write("t.ld", old_data);
-    server.set_routes(routes(map, data, png));
+    server.set_routes(routes(map, data, thumb));
     DownloadCommand cmd;
     cmd.code = code;
     cmd.map_path = out.file("t.l");
@@ -503,7 +563,7 @@ TEST_F(Sharing, AFailedDownloadKeepsTheOldLevelByteForByte)
     EXPECT_EQ(cmd.state, TUVO_SUCCEEDED);
     EXPECT_EQ(read_whole_file(out.file("t.l")), "new map");
     EXPECT_EQ(read_whole_file(out.file("t.ld")), "[general]\nname=New\n");
-    EXPECT_EQ(read_whole_file(out.file("t.png")), "new png");
+    EXPECT_EQ(read_whole_file(out.file("t.png")), png("new"));
     EXPECT_EQ(files_in(out.path()), (std::set<std::string>{"t.l", "t.ld", "t.png"}));
     EXPECT_EQ(tuvo_take_cache_clears(),
               (std::vector<std::string>{cmd.map_path, cmd.data_path, cmd.thumb_path}));

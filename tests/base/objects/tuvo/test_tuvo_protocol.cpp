@@ -5,6 +5,7 @@
 
 #include "objects/tuvo/tuvo_profanity.h"
 #include "objects/tuvo/tuvo_protocol.h"
+#include "objects/tuvo/tuvohttp.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,60 @@ TEST(LevelRecords, ParseOneRecordAtATime)
     EXPECT_EQ(c.difficulty, "");
 }
 
+// Every text of a record, whatever its key, loses its control characters
+// and keeps at most TUVO_MAX_RECORD_TEXT bytes, cut before a character; the
+// id stays as it came, for the checks that refuse it.
+TEST(LevelRecords, TextsLoseControlCharactersAndAreCapped)
+{
+    const std::string e_acute = "\xc3\xa9";
+    const struct {
+        const char *what;
+        std::string value, kept;
+    } cases[] = {
+        {"plain", "Level 1", "Level 1"},
+        {"ESC, BEL, NUL, DEL", std::string("a\x1b[31mb\x07" "c") + '\0' + "d\x7f", "a[31mbcd"},
+        {"tab, CR, form feed", "a\tb\rc\fd", "abcd"},
+        {"C1 controls (U+0085, U+009B)", "a\xc2\x85" "b\xc2\x9b" "c", "abc"},
+        {"a letter next to them stays", e_acute + "\xc2\xa0", e_acute + "\xc2\xa0"},
+        {"10,000 letters", std::string(10000, 'n'), std::string(TUVO_MAX_RECORD_TEXT, 'n')},
+        // 199 bytes, then a two-byte letter across the cap: it goes whole.
+        {"a letter across the cap", std::string(TUVO_MAX_RECORD_TEXT - 1, 'n') + e_acute + "x",
+         std::string(TUVO_MAX_RECORD_TEXT - 1, 'n')},
+        {"letters only", [&] {
+             std::string t;
+             for (int i = 0; i < 6000; i++)
+                 t += e_acute;
+             return t;
+         }(),
+         [&] {
+             std::string t;
+             for (size_t i = 0; i < TUVO_MAX_RECORD_TEXT / 2; i++)
+                 t += e_acute;
+             return t;
+         }()},
+    };
+    for (const auto &c : cases) {
+        for (const char *key : {"name", "author", "difficulty", "desc"}) {
+            LevelInfo info;
+            const std::string text = std::string(key) + "\x01" + c.value + "\n";
+            EXPECT_EQ(parse_meta_single(text, 0, info), text.size()) << c.what;
+            const std::string &got = std::string(key) == "name"     ? info.name
+                                     : std::string(key) == "author" ? info.author
+                                     : std::string(key) == "desc"   ? info.desc
+                                                                    : info.difficulty;
+            EXPECT_EQ(got, c.kept) << c.what << ", " << key;
+        }
+    }
+}
+
+TEST(LevelRecords, TheIdIsKeptAsItCameForItsChecks)
+{
+    LevelInfo info;
+    const std::string id = std::string(300, 'q');
+    parse_meta_single("id\x01" + id + "\n", 0, info);
+    EXPECT_EQ(info.id, id);
+}
+
 TEST(LevelFiles, InflateIsBounded)
 {
     std::string out;
@@ -186,6 +241,12 @@ TEST(ServerTexts, Checks)
     EXPECT_EQ(tuvo_service_host(), "levels.example:8443") << "unchanged";
     for (const char *name : {"1levels.example", "levels2.example:8443", "a-1.b2", "localhost"})
         EXPECT_TRUE(tuvo_set_service_host(name)) << name;
+    // An empty label ("localhost." is sent as it is and matches no
+    // certificate's name): refused when set, never taken and failing.
+    for (const char *empty_label : {"localhost.", "localhost.:8443", ".localhost", "a..b",
+                                    "levels.example.:443", "."})
+        EXPECT_FALSE(tuvo_set_service_host(empty_label)) << empty_label;
+    EXPECT_EQ(tuvo_service_host(), "localhost") << "unchanged";
     EXPECT_TRUE(tuvo_set_service_host(""));
 
     const struct {
@@ -193,7 +254,8 @@ TEST(ServerTexts, Checks)
         const char *key;
     } keys[] = {{408, "timeout"},      {429, "usagelimit"},   {500, "invalid"},
                 {512, "spriteerror"},  {404, "networkerror"}, {0, "networkerror"},
-                {200, "networkerror"}, {301, "networkerror"}};
+                {200, "networkerror"}, {301, "networkerror"}, {413, "toolarge"},
+                {TUVOHTTP_UNTRUSTED, "untrusted"}, {TUVOHTTP_DAMAGED, "damaged"}};
     for (const auto &k : keys)
         EXPECT_EQ(tuvo_error_key(k.status), k.key) << k.status;
 }

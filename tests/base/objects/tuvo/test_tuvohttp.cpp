@@ -155,11 +155,21 @@ TEST_F(Transfers, BadCertificatesAreRefusedBeforeAnyRequest)
     // tls11: the good certificate, but a protocol older than TLS 1.2.
     // plaintext: an HTTP reply in clear where TLS was asked for.
     // cutshake: the server closes in the middle of the handshake.
-    for (const char *listener : {"wrongname", "selfsigned", "expired", "notyet", "clientauth",
-                                 "rsa1024", "untrusted", "tls11", "plaintext", "cutshake"}) {
+    // A certificate refused says so (its own status, for its own word); a
+    // handshake that fails otherwise has no status.
+    const struct {
+        const char *listener;
+        int status;
+    } cases[] = {{"wrongname", TUVOHTTP_UNTRUSTED}, {"selfsigned", TUVOHTTP_UNTRUSTED},
+                 {"expired", TUVOHTTP_UNTRUSTED},   {"notyet", TUVOHTTP_UNTRUSTED},
+                 {"rsa1024", TUVOHTTP_UNTRUSTED},   {"untrusted", TUVOHTTP_UNTRUSTED},
+                 {"clientauth", 0},                 {"tls11", 0},
+                 {"plaintext", 0},                  {"cutshake", 0}};
+    for (const auto &c : cases) {
+        const char *listener = c.listener;
         server.set_routes({{"*", ok("secret")}});
         Got g = fetch(server.url("/x", listener));
-        EXPECT_EQ(g.status, 0) << listener;
+        EXPECT_EQ(g.status, c.status) << listener;
         EXPECT_TRUE(g.error) << listener;
         EXPECT_EQ(g.body, "") << listener;
         EXPECT_TRUE(server.requests().empty()) << listener << ": no request line sent";
@@ -167,7 +177,7 @@ TEST_F(Transfers, BadCertificatesAreRefusedBeforeAnyRequest)
     // Without the test CA the good certificate is not trusted either.
     tuvohttp_set_ca_bundle("-----BEGIN CERTIFICATE-----\nnot a certificate\n");
     server.set_routes({{"*", ok("secret")}});
-    EXPECT_EQ(fetch(server.url("/x")).status, 0);
+    EXPECT_EQ(fetch(server.url("/x")).status, TUVOHTTP_UNTRUSTED);
     EXPECT_TRUE(server.requests().empty());
     // The untrusted chain is refused for its root alone: trusting that root
     // makes the same listener answer.
@@ -178,10 +188,11 @@ TEST_F(Transfers, BadCertificatesAreRefusedBeforeAnyRequest)
 TEST_F(Transfers, HostileReplies)
 {
     const std::string big_header(1 << 20, 'a');
+    const int DAMAGED = TUVOHTTP_DAMAGED;
     const struct {
         const char *name;
         Reply reply;
-        int status;
+        int status; // a 2xx reply that came broken: the client's own "damaged"
         const char *body; // null: the transfer fails
     } cases[] = {
         {"404", [] { Reply r; r.status = 404; r.body = "no"; return r; }(), 404, nullptr},
@@ -195,22 +206,22 @@ TEST_F(Transfers, HostileReplies)
              return r;
          }(),
          301, nullptr},
-        {"empty 200", ok(""), 200, nullptr},
-        {"garbage", raw_reply({"SSH-2.0-OpenSSH\r\n\r\n"}), 0, nullptr},
-        {"bad status", raw_reply({"HTTP/1.1 2x0 OK\r\n\r\n"}), 0, nullptr},
+        {"empty 200", ok(""), DAMAGED, nullptr},
+        {"garbage", raw_reply({"SSH-2.0-OpenSSH\r\n\r\n"}), DAMAGED, nullptr},
+        {"bad status", raw_reply({"HTTP/1.1 2x0 OK\r\n\r\n"}), DAMAGED, nullptr},
         {"negative length", raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello"}),
-         200, nullptr},
+         DAMAGED, nullptr},
         {"huge length",
-         raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nhello"}), 200,
+         raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nhello"}), DAMAGED,
          nullptr},
         {"length over the body limit",
-         raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\nhello"}), 200, nullptr},
+         raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\nhello"}), DAMAGED, nullptr},
         {"length in two reads",
          raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhel", "lo"}), 200, "hello"},
         {"body past its length is cut",
          raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nhello"}), 200, "hel"},
         {"truncated body", raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello"}),
-         200, nullptr},
+         DAMAGED, nullptr},
         {"chunked",
          raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"
                     "4\r\n abc\r\n0\r\n\r\n"}),
@@ -226,13 +237,14 @@ TEST_F(Transfers, HostileReplies)
         {"chunk size overflow",
          raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                     "fffffffffffffffffff\r\nabc\r\n0\r\n\r\n"}),
-         200, nullptr},
+         DAMAGED, nullptr},
         {"chunk without its CRLF",
          raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                     "3\r\nabcXY0\r\n\r\n"}),
-         200, nullptr},
+         DAMAGED, nullptr},
         {"1 MiB header",
-         raw_reply({"HTTP/1.1 200 OK\r\nX-Big: " + big_header + "\r\n\r\nhello"}), 0, nullptr},
+         raw_reply({"HTTP/1.1 200 OK\r\nX-Big: " + big_header + "\r\n\r\nhello"}), DAMAGED,
+         nullptr},
         {"100 Continue, then the reply",
          raw_reply({"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n"
                     "\r\nhello"}),
@@ -328,7 +340,7 @@ TEST_F(Transfers, NameResolutionIsInsideTheDeadline)
     EXPECT_TRUE(server.requests().empty());
     // Addresses need no resolver.
     g = fetch("https://127.0.0.1:" + std::to_string(server.port("good")) + "/x");
-    EXPECT_EQ(g.status, 0) << "reached, and refused for the certificate's name";
+    EXPECT_EQ(g.status, TUVOHTTP_UNTRUSTED) << "reached, and refused for the certificate's name";
 }
 
 TEST_F(Transfers, BatchesRunOnAtMost16ThreadsAndFetchEachURLOnce)

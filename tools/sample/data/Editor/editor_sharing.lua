@@ -8,10 +8,11 @@
 sample.menus.uploadlevel = { rows = { "yes", "no" }, back = "no" }
 sample.menus.uploadlevel_wait = { rows = {}, back = "" }
 sample.menus.upload_do_ask = { rows = { "yes", "no" }, back = "no" }
--- The menus that wait for the service say so on their first row.
-sample.menus.upload_do = { rows = { "sharing_waiting" }, back = "" }
+-- The menus that wait for the service say so on their first row; their
+-- "return" (Back, Escape) cancels the request.
+sample.menus.upload_do = { rows = { "sharing_waiting", "return" }, back = "return" }
 sample.menus.upload_done = { rows = { "upload_result", "copy", "return" }, back = "return" }
-sample.menus.playlevels_get_wait = { rows = { "sharing_waiting" }, back = "" }
+sample.menus.playlevels_get_wait = { rows = { "sharing_waiting", "return" }, back = "return" }
 sample.menus.playlevels_featured_wait.rows = { "sharing_waiting", "return" }
 table.insert(sample.menus.editormenu.rows, "upload")
 -- The editor menu's "copy" makes a copy of the level in a free slot, after
@@ -38,6 +39,10 @@ function sample.sharingready()
     -- gives: the game refuses it.
     local name = host:match("^([^:]*)")
     if name:match("^%d+$") ~= nil or name:match("%.%d+$") ~= nil then return false end
+    -- Nor is a name with an empty label ("localhost.", ".org", "a..b").
+    if name:match("^%.") ~= nil or name:match("%.$") ~= nil or name:find("..", 1, true) then
+        return false
+    end
     if host:match("^[%w%.%-]+$") ~= nil then return true end
     local port = host:match("^[%w%.%-]+:(%d+)$")
     local n = port ~= nil and #port <= 5 and tonumber(port) or 0
@@ -84,6 +89,7 @@ function changemenu(name, result, ...)
         if name == "reportlevel_result" then sample.reported = tonumber(result) == 1 end
         return sample.replacemenu(name)
     end
+    if name == "playlevels_featured" then sample.featuredpage = tonumber(result) or 0 end
     if name == "upload_done" then
         local text = type(result) == "table" and tostring(result[1] or "") or ""
         local ok = type(result) == "table" and result[2] == true
@@ -150,7 +156,16 @@ end
 
 -- The levels the player shared or fetched, newest first, as the settings
 -- file keeps them ([sharedlevels]: "count", then "code<n>" and "name<n>").
+-- A name is kept to the length the game keeps of a service's texts, on
+-- read too: an older file may hold a longer one.
 sample.historysize = 12
+sample.historyname = 200
+local function capped(name)
+    if #name <= sample.historyname then return name end
+    local n = sample.historyname
+    while n > 0 and name:byte(n + 1) >= 0x80 and name:byte(n + 1) < 0xc0 do n = n - 1 end
+    return name:sub(1, n)
+end
 local function history()
     local list = {}
     local count = math.tointeger(tonumber(KS_read("settings", "sharedlevels", "count")) or 0) or 0
@@ -158,14 +173,15 @@ local function history()
         local code = KS_read("settings", "sharedlevels", "code" .. i)
         if sample.islevelcode(code) then
             list[#list + 1] = { code = code,
-                                name = tostring(KS_read("settings", "sharedlevels", "name" .. i) or "") }
+                                name = capped(tostring(KS_read("settings", "sharedlevels",
+                                                               "name" .. i) or "")) }
         end
     end
     return list
 end
 
 function addcodetohistory(code, name, tag)
-    code, name = tostring(code or ""), tostring(name or "")
+    code, name = tostring(code or ""), capped(tostring(name or ""))
     if not sample.islevelcode(code) then return end
     local list = { { code = code, name = name } }
     for _, entry in ipairs(history()) do
@@ -234,7 +250,7 @@ end
 -- report's menus replace one another over the pause menu, where the
 -- result's "return" goes back to.
 sample.menus.reportlevel_confirm = { rows = { "yes", "no" }, back = "no" }
-sample.menus.reportlevel_wait = { rows = { "sharing_waiting" }, back = "" }
+sample.menus.reportlevel_wait = { rows = { "sharing_waiting", "return" }, back = "return" }
 sample.menus.reportlevel_result = { rows = { "return" }, back = "return" }
 sample.reportmenus = { reportlevel_wait = true, reportlevel_result = true }
 
