@@ -281,6 +281,8 @@ function makeselection(names, position, ...)
         local tool = names[1] == "tool_normal" and (names[position] or ""):match("^tool_(.+)$")
         if tool then sample.log("tool", tool) end
         if tool and sample.levelloading then sample.levelloaded() end
+        -- And the brushes' group when a brush is taken, on the palette or the bar.
+        if names[1] == "brush_normal" then sample.log("brushchoice", names[position] or "") end
         -- The level list's marking modes, "setstart" and "setmap".
         if names[2] == "setstart" then sample.log("levelmode", names[position] or "") end
         if names[1] == "" then show_switch(names[2], position) end
@@ -350,7 +352,10 @@ function sample.editorbrush(name)
     local placer = editor_holder("levelplacer")
     if placer == nil then return end
     placer.strings[1] = name
-    if name ~= "" then sample.lastbrush = name end
+    -- A level opened next may be no map: only a unit goes back in hand.
+    local unit = name ~= "" and name ~= "specialobject" and
+        (sample.placers == nil or sample.placers[name] == nil)
+    if unit then sample.lastbrush = name end
     KS_loop("updatecursor", 1)
     sample.log("brush", name == "" and "empty" or name)
 end

@@ -66,11 +66,16 @@ end
 
 -- The hotbar: ten slots along the top edge, left of the layer buttons, each
 -- a button with a picture over it, made once for the session; the slot
--- number is value B.
+-- number is value B. A level's clear marks them for removal (flag 15), and
+-- E over a map's icon opens the canvas again before the mark takes them:
+-- marked slots are gone already.
 local function hotbar_alive()
     if sample.hotbar == nil then return false end
-    local ok, slot = pcall(function() return sample.object(sample.hotbar[1]).values[2] end)
-    return ok and slot == 0
+    local ok, live = pcall(function()
+        local first = sample.object(sample.hotbar[1])
+        return first.values[2] == 0 and first.flags[15] == false
+    end)
+    return ok and live
 end
 
 local function make_hotbar()
