@@ -493,6 +493,19 @@ def thumbnail_wrong(path):
     return wrong
 
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def language(key):
+    """The English text of a key of the sample's language file."""
+    path = os.path.join(ROOT, "tools", "sample", "data", "Languages", "lang_en.txt")
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(key + "="):
+                return line[len(key) + 1:].rstrip("\n")
+    raise KeyError(key)
+
+
 # ---- steps -----------------------------------------------------------------------------
 
 def wait_click(game, at, step, log):

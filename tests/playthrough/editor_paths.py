@@ -33,17 +33,7 @@ import playthrough as pt  # noqa: E402
 import sharing  # noqa: E402
 
 WORLD = ed.WORLD
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def language(key):
-    """The English text of a key of the sample's language file."""
-    path = os.path.join(ROOT, "tools", "sample", "data", "Languages", "lang_en.txt")
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            if line.startswith(key + "="):
-                return line[len(key) + 1:].rstrip("\n")
-    raise KeyError(key)
+language = ed.language
 
 
 # The game, run in a mount namespace of its own with the world's folder on a
