@@ -7,7 +7,8 @@ On the sample's "1world", whose "2level" is a map with one icon leading to
 "1level" (on cell 3,3), the map is opened from the level list, the brush
 taken, the pointer put on the icon and E pressed: the editor opens
 "1level", and its canvas is the canvas (the hotbar's ten slots in their
-row, one ring per group of buttons).
+row, one ring per group of buttons). On the way the palette's entries
+name their units in tooltips.
 
 Driven by X input as playthrough.py drives the game; the game's lines and
 the inputs are kept in <build>/editor-marker.log, the shots in
@@ -16,6 +17,7 @@ the inputs are kept in <build>/editor-marker.log, the shots in
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import editor  # noqa: E402
@@ -42,6 +44,21 @@ def bar_rings(held):
                       editor.ring_edge(at), editor.RING,
                       **({"least": 0.8} if name == held else {"most": 0.1}))
             for name, at in sorted(BAR.items())]
+
+
+def tip_read(game, what, at, text):
+    """The pointer rests on at: its tooltip strip shows the text, readable."""
+    game.xdo("mousemove", str(game.geometry[0] + at[0]), str(game.geometry[1] + at[1]))
+    end = time.monotonic() + pt.WAIT
+    while True:
+        picture = game.shot()
+        box = editor.tip_box(picture, at)
+        why = "no strip above the pointer" if box is None else picture.readable(box, text)
+        if why is None:
+            game.keep(picture, "the tooltip of %s" % what)
+            return
+        if time.monotonic() > end or not game.running():
+            game.fail("the tooltip of %s" % what, "\"%s\": %s" % (text, why), picture)
 
 
 def open_map(game):
@@ -88,6 +105,9 @@ def stages(game, run):
         # Its buttons slide in: a click on the way takes whatever passes.
         pt.LOOKS["the palette at rest"] = editor.palette_look("wall")
         game.wait_look("the palette at rest")
+        # Each unit's entry names its unit when the pointer rests on it.
+        for kind, at in sorted(editor.PALETTE.items()):
+            tip_read(game, "the palette's %s" % kind, at, editor.language("tip_brush_" + kind))
         editor.wait_click(game, PALETTE_LEVEL, "the palette's level icons",
                           r"^Sample: brushchoice brush_level$")
         game.press("Escape", "the palette closed", log=r"^Sample: menu editor$",

@@ -55,6 +55,8 @@ local function lay_out_palette()
             obj.strings[2] = "currobjlist"
             obj.strings[4] = tile.colour[1] .. "," .. tile.colour[2]
             obj.strings[5] = name
+            -- The entry says what it is, as the bar's brush of its unit does.
+            obj.strings[6] = langtext("tip_brush_" .. name)
             obj.visible = true
             -- A frame slot per entry: a slot holds one picture for every
             -- thumbnail that shows it.
