@@ -46,6 +46,10 @@ def bar_rings(held):
             for name, at in sorted(BAR.items())]
 
 
+# The palette's entries stand still once its wall shows on its entry.
+pt.LOOKS["the palette at rest"] = editor.palette_look("wall")
+
+
 def tip_read(game, what, at, text):
     """The pointer rests on at: its tooltip strip shows the text, readable."""
     game.xdo("mousemove", str(game.geometry[0] + at[0]), str(game.geometry[1] + at[1]))
@@ -103,7 +107,6 @@ def stages(game, run):
                           r"^Sample: editor %s %s$" % (editor.WORLD, MAP))
         editor.wait_click(game, editor.OBJECTS, "the palette", r"^Sample: menu currobjlist$")
         # Its buttons slide in: a click on the way takes whatever passes.
-        pt.LOOKS["the palette at rest"] = editor.palette_look("wall")
         game.wait_look("the palette at rest")
         # Each unit's entry names its unit when the pointer rests on it.
         for kind, at in sorted(editor.PALETTE.items()):
@@ -116,6 +119,19 @@ def stages(game, run):
         game.wait_look("the bar's level icons in hand")
         e_over_icon(game, "from the palette")
         return True, ""
+
+    @run.stage("each unit taken from the palette rings its bar brush alone, or none")
+    def _():
+        # The gate is the palette's alone: with it in hand no bar brush rings.
+        for kind, at in sorted(editor.PALETTE.items()):
+            editor.wait_click(game, editor.OBJECTS, "the palette", r"^Sample: menu currobjlist$")
+            game.rest_pointer()
+            game.wait_look("the palette at rest")
+            editor.wait_click(game, at, "the palette's %s" % kind, r"^Sample: menu editor$")
+            game.rest_pointer()
+            pt.LOOKS["the bar's rings with the %s in hand" % kind] = bar_rings(kind)
+            game.wait_look("the bar's rings with the %s in hand" % kind)
+        return True, ", ".join(sorted(editor.PALETTE))
 
     @run.stage("quit")
     def _():
