@@ -327,9 +327,12 @@ void cycle_layer(Frames *f, Letter input, double step)
 
 // ---- Brushes -------------------------------------------------------------------
 
+// The canvas's bar may hold a brush button of the palette's too: taken there
+// it is the same brush, with the same layer, so E and the rings agree.
 void brush_event(Frames *f, const char *name, int brush, const char *to_place)
 {
-    if (!in_menu(f, "currobjlist") || !button(f, name) || !no_cooldown(f))
+    if (!(in_menu(f, "currobjlist") || in_editor_menu(f)) || !button(f, name) ||
+        !no_cooldown(f))
         return;
     FrameObject *ed = editor(f);
     set_value(ed, H, 4.0);

@@ -465,7 +465,16 @@ TEST_F(SampleEditorMenus, TheHotkeyPageNamesTheKeyOfEveryBoundAction)
         SCOPED_TRACE(action);
         const std::string code = file_setting("keyboard", action);
         ASSERT_NE(code, "") << "bound in the settings file";
-        EXPECT_TRUE(shown(all, line_of(action, translate_key_to_string(std::stoi(code)))));
+        const std::string line = line_of(action, translate_key_to_string(std::stoi(code)));
+        // A second binding that is the first again is one key, listed once
+        // (restart's two are both R by default).
+        const std::string name = action;
+        if (name.back() == '2' &&
+            file_setting("keyboard", name.substr(0, name.size() - 1)) == code) {
+            EXPECT_FALSE(shown(all, line));
+            continue;
+        }
+        EXPECT_TRUE(shown(all, line));
     }
     // A new key for undo: the next area opened shows it, not the old one.
     const std::string old_key = translate_key_to_string(std::stoi(file_setting("keyboard", "undo")));

@@ -443,6 +443,10 @@ def thumbnail_wrong(path):
     return wrong
 
 
+# The sample's language file, read by the play-throughs' one reader.
+language = pt.language
+
+
 # ---- steps -----------------------------------------------------------------------------
 
 def wait_click(game, at, step, log):

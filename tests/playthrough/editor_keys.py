@@ -55,7 +55,7 @@ def logged(game, lines, since):
 # The canvas's keys, as the README's table has them (the game names Ctrl
 # and Shift by their left-hand keys, the only ones the canvas takes).
 CANVAS_KEYS = [
-    "Save: Control Left + S", "Undo: Control Left + Z", "Object list: Tab", "Let go: Q",
+    "Save: Control Left + S", "Undo: Control Left + Z", "Object list: Tab", "Empty hand: Q",
     "Layers: Control Left + 1, 2, 3", "Tools: Shift Left + wheel", "Move all: W A S D",
     "Empty level: Control Left + Delete", "Open icon's level: E", "Level settings: F1",
     "Editor menu: Escape", "Level list: Backspace",
@@ -81,6 +81,28 @@ def key_name(code):
     if 0x30 <= code <= 0x39 or 0x61 <= code <= 0x7a:
         return chr(code).upper()
     return None
+
+
+language = editor.language
+
+
+# The palette's keys move its highlight and take a unit; the last area's
+# are those of a test play. A second binding equal to the first is one key:
+# listed once. The texts a row must not name in its area: waiting is play's.
+AREAS = [("currobjlist", ["right", "up", "left", "down", "confirm", "confirm2"],
+          [language("hotkey_idle"), language("hotkey_idle2")]),
+         ("misc", ["restart", "restart2", "pause", "idle", "idle2"], [])]
+
+
+def area_lines(bound, actions):
+    lines = []
+    for action in actions:
+        name = key_name(int(bound.get(action, "-1")))
+        first = action[:-1] if action.endswith("2") else None
+        if first in actions and key_name(int(bound.get(first, "-1"))) == name:
+            continue
+        lines.append("%s: %s" % (language("hotkey_" + action), name))
+    return lines
 
 
 def settings_group(game, group):
@@ -197,6 +219,29 @@ def stages(game, run):
         game.wait_look("the level list's keys")
         logged(game, lines, since)
         return True, ", ".join(lines[-2:])
+
+    @run.stage("the \"Object list\" and \"Other\" areas list each key once, and no play")
+    def _():
+        bound = bound_keys(game)
+        noted = []
+        for row, actions, refused in AREAS:
+            lines = area_lines(bound, actions)
+            pt.LOOKS["the %s area's keys" % row] = lines_look("the %s area's" % row, lines)
+            since = len(game.lines)
+            pt.step_to(game, "editor_hotkeys", row)
+            pt.choose(game, "\"%s\" on the keys page" % row,
+                      done=lambda: not game.misses("the %s area's keys" % row, game.shot()))
+            game.rest_pointer()
+            game.wait_look("the %s area's keys" % row)
+            logged(game, lines, since)
+            # The page's lines as made, in order: those and no others.
+            shown = [l[len("Sample: hotkey "):] for l in game.lines[since:]
+                     if l.startswith("Sample: hotkey ")]
+            wrong = [l for l in shown if l.split(":")[0] in refused]
+            if shown[:len(lines)] != lines or wrong:
+                game.fail("the %s area" % row, "lists %s" % "; ".join(shown))
+            noted.append("%s: %d lines" % (row, len(lines)))
+        return True, ", ".join(noted)
 
     @run.stage("quit")
     def _():

@@ -583,6 +583,24 @@ TEST_F(EditorCanvas, ABrushSetsTheObjectAndLayerAndEndsWhenAnotherObjectIsChosen
               "1)");
 }
 
+// The canvas's bar may hold the palette's level brush: taken there it is the
+// same brush, on the marker layer, and the scripts are told as from the
+// palette, so E over an icon and the rings agree either way.
+TEST_F(EditorCanvas, TheLevelBrushTakenOnTheCanvasIsThePalettesBrush)
+{
+    set_value(ed3(), J, 1.0);
+    set_value(ed(), I, 1.0);
+    menu("editor");
+    clicked("brush_level");
+    tick();
+    EXPECT_EQ(value(ed(), B), 1.0);
+    EXPECT_EQ(value(ed(), I), 3.0) << "the marker layer";
+    EXPECT_EQ(string(data(TYPE_EDITORLEVELPLACER_84), A), "level");
+    EXPECT_EQ(calls_of({"makeselection"}),
+              "makeselection({brush_normal,brush_level,_brush_cursor,brush_path,brush_special},"
+              "2)");
+}
+
 TEST_F(EditorCanvas, APickedLevelIconTakesTheNameOfTheCarriedCopyOnItsCell)
 {
     // The select tool chosen by its button, a copied selection carried.

@@ -35,8 +35,8 @@ sample.editorkeys = {
 sample.hotkeyareas = {
     keyboard = {
         [0] = { fixed = sample.editorkeys },
-        [1] = rows("keyboard", { "right", "up", "left", "down", "confirm", "confirm2", "idle",
-                                 "idle2" }),
+        -- The palette moves its highlight and takes a unit; waiting is play's.
+        [1] = rows("keyboard", { "right", "up", "left", "down", "confirm", "confirm2" }),
         -- In the level list, undo leaves the marking of the first level or
         -- the map.
         [2] = rows("keyboard", { "right", "up", "left", "down", "right2", "up2", "left2",
@@ -111,9 +111,18 @@ local function area_lines(area)
         end
         return lines
     end
+    local listed = {}
+    for _, action in ipairs(area.actions) do listed[action] = true end
     for _, action in ipairs(area.actions) do
-        lines[#lines + 1] = langtext(area.labels[action] or "hotkey_" .. action) .. ": " ..
-            sample.hotkeyname(area.group, action)
+        local bound = sample.hotkeyname(area.group, action)
+        -- A second binding that is the first again is no second key.
+        local first = action:match("^(.-)2$")
+        local again = first ~= nil and listed[first] and
+            sample.hotkeyname(area.group, first) == bound
+        if not again then
+            lines[#lines + 1] = langtext(area.labels[action] or "hotkey_" .. action) .. ": " ..
+                bound
+        end
     end
     return lines
 end

@@ -281,6 +281,8 @@ function makeselection(names, position, ...)
         local tool = names[1] == "tool_normal" and (names[position] or ""):match("^tool_(.+)$")
         if tool then sample.log("tool", tool) end
         if tool and sample.levelloading then sample.levelloaded() end
+        -- And the brushes' group when a brush is taken, on the palette or the bar.
+        if names[1] == "brush_normal" then sample.log("brushchoice", names[position] or "") end
         -- The level list's marking modes, "setstart" and "setmap".
         if names[2] == "setstart" then sample.log("levelmode", names[position] or "") end
         if names[1] == "" then show_switch(names[2], position) end
@@ -350,7 +352,10 @@ function sample.editorbrush(name)
     local placer = editor_holder("levelplacer")
     if placer == nil then return end
     placer.strings[1] = name
-    if name ~= "" then sample.lastbrush = name end
+    -- A level opened next may be no map: only a unit goes back in hand.
+    local unit = name ~= "" and name ~= "specialobject" and
+        (sample.placers == nil or sample.placers[name] == nil)
+    if unit then sample.lastbrush = name end
     KS_loop("updatecursor", 1)
     sample.log("brush", name == "" and "empty" or name)
 end
@@ -458,8 +463,48 @@ sample.menus.levelsize = {
 
 -- The size menu's two counters start at the level's playing area (the
 -- room less its border); the ones of an earlier opening are renamed so the
--- steps pass them over.
+-- steps pass them over. Right of the buttons the page says the level's
+-- size, the room's as the presets name it, and "apply" says the new one.
 sample.sizecounters = sample.sizecounters or {}
+local SIZE_TAG = "levelsizenow"
+local function size_text(width, height)
+    return math.tointeger(width) .. " x " .. math.tointeger(height)
+end
+local function show_size(width, height)
+    sample.letterclear(SIZE_TAG)
+    local line = langtext("levelsize_now") .. ": " .. size_text(width, height)
+    sample.textline(line, SIZE_TAG, 596, 56)
+    sample.log("levelsize", line)
+end
+local function counter_value(name)
+    for _, handle in ipairs(sample.sizecounters) do
+        local counter = object(handle)
+        if counter ~= nil and counter.strings[1] == name then return counter.values[1] end
+    end
+end
+-- The game's "apply" starts a fresh undo history, then resizes the level to
+-- the counters and their border. The undo's file loads after this one, so
+-- its history call is wrapped when the page first opens.
+local function size_applied()
+    local w, h = counter_value("levelw"), counter_value("levelh")
+    if sample.currentmenu() ~= "levelsize" or w == nil or h == nil then return end
+    show_size(w + 2, h + 2)
+    timedmessage(langtext("levelsize_applied") .. " " .. size_text(w + 2, h + 2))
+end
+local function hear_apply()
+    if sample.sizeheard == setundo_editor then return end
+    local setundo = setundo_editor
+    sample.sizeheard = function(...)
+        if setundo ~= nil then setundo(...) end
+        size_applied()
+    end
+    setundo_editor = sample.sizeheard
+end
+local size_closemenu = closemenu
+function closemenu(...)
+    if sample.currentmenu() == "levelsize" then sample.letterclear(SIZE_TAG) end
+    return size_closemenu(...)
+end
 sample.menubuilders.levelsize = function()
     for _, handle in ipairs(sample.sizecounters) do
         local old = object(handle)
@@ -477,6 +522,8 @@ sample.menubuilders.levelsize = function()
             sample.sizecounters[#sample.sizecounters + 1] = handle
         end
     end
+    hear_apply()
+    show_size(size.levelw, size.levelh)
     return sample.menus.levelsize.rows
 end
 

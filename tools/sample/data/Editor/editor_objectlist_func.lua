@@ -55,6 +55,8 @@ local function lay_out_palette()
             obj.strings[2] = "currobjlist"
             obj.strings[4] = tile.colour[1] .. "," .. tile.colour[2]
             obj.strings[5] = name
+            -- The entry says what it is, as the bar's brush of its unit does.
+            obj.strings[6] = langtext("tip_brush_" .. name)
             obj.visible = true
             -- A frame slot per entry: a slot holds one picture for every
             -- thumbnail that shows it.
@@ -66,11 +68,16 @@ end
 
 -- The hotbar: ten slots along the top edge, left of the layer buttons, each
 -- a button with a picture over it, made once for the session; the slot
--- number is value B.
+-- number is value B. A level's clear marks them for removal (flag 15), and
+-- E over a map's icon opens the canvas again before the mark takes them:
+-- marked slots are gone already.
 local function hotbar_alive()
     if sample.hotbar == nil then return false end
-    local ok, slot = pcall(function() return sample.object(sample.hotbar[1]).values[2] end)
-    return ok and slot == 0
+    local ok, live = pcall(function()
+        local first = sample.object(sample.hotbar[1])
+        return first.values[2] == 0 and first.flags[15] == false
+    end)
+    return ok and live
 end
 
 local function make_hotbar()

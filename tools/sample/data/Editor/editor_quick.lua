@@ -46,7 +46,11 @@ end
 local MARK_FRAME, MARK_NAME = 35, "chosen"
 local TOOLS = { [0] = "tool_normal", "tool_line", "tool_rectangle", "tool_fillrectangle",
                 "tool_select", "tool_fill", "tool_erase" }
-local LIVE_GROUPS = { tool_normal = true, layer1 = true }
+local LIVE_GROUPS = { tool_normal = true, layer1 = true, brush_normal = true }
+-- The palette's brushes by the game's brush number (value B of the editor
+-- holder); the game does not name its choice again when a brush ends.
+local PALETTE_BRUSHES = { [0] = "brush_normal", "brush_level", "_brush_cursor", "brush_path",
+                          "brush_special" }
 sample.quick.marks = sample.quick.marks or {}
 local function holder(name) return sample.object(sample.menu and sample.menu[name]) end
 local function chosen_names()
@@ -60,6 +64,8 @@ local function chosen_names()
         if tool ~= nil then names[tool] = true end
     end
     if editor ~= nil then
+        local brush = PALETTE_BRUSHES[math.tointeger(editor.values[2]) or -1]
+        if brush ~= nil then names[brush] = true end
         local layer = math.tointeger(editor.values[9]) or -1
         if layer >= 0 and layer <= 2 then names["layer" .. (layer + 1)] = true end
     end
