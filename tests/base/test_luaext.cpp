@@ -651,15 +651,19 @@ TEST_F(Lua, ErrorInNativeFunctionUnwindsAndReportsOnce)
     EXPECT_EQ(dialog_count(), 1);
 }
 
-TEST_F(Lua, UndefinedGlobalIsReportedTwice)
+// The nil and the failed call of it are logged both; the global shows one
+// dialog, the first.
+TEST_F(Lua, UndefinedGlobalIsLoggedTwiceWithOneDialog)
 {
     boot();
     LuaObject::call_func("seven_and_half");
     LuaObject::call_func("no_such_function");
-    EXPECT_EQ(dialog_count(), 2);
+    EXPECT_EQ(dialog_count(), 1);
     EXPECT_EQ(LuaObject::get_ret_count(), 0);
     EXPECT_NE(read_whole_file(dialogs).find("Lua error (notnil): invalid function"),
               std::string::npos);
+    EXPECT_TRUE(log.contains("Lua error: invalid function")) << log.text();
+    EXPECT_TRUE(log.contains("attempt to call a nil value")) << log.text();
 }
 
 TEST_F(Lua, QueuesAndNestingAreBounded)

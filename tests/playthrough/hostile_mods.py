@@ -72,7 +72,17 @@ WATCH = 4.0
 POLL = 0.02
 JOBS = 3
 
+# Together the mods of one listing hold the game no longer than this, by
+# the game's bound (2 s, and the bounds of the last mod it started), less
+# the time the game waited for a processor.
+MODS_HOLD_BOUND = 3.0
+
+# Where the attack runs, for the rows whose attack begins while the game
+# plays (the others are files that must not run, and the exit script).
+ATTACKS = ("start", "tick", "gc", "again", "play", "mods", "dialog")
+
 MENU = re.compile(r"^Sample: menu main$")
+MODS_CUT = re.compile(r"^Mods took .* not started$")
 BEGINS = re.compile(r"^Hostile: begins$")
 CURSOR = re.compile(r"^Sample: cursor main ")
 
@@ -81,11 +91,15 @@ CURSOR = re.compile(r"^Sample: cursor main ")
 # Row: its name; the files it plants (path under the game folder: text, or
 # FIFO); where the attack runs ("start" while the mod loads, "tick" in the
 # per-tick hook, "gc" in finalisers, "exit" in the script the game runs as it
-# ends, "file" in the file itself); the quit ("SIGTERM", "SIGINT", "close").
+# ends, "file" in the file itself; "again": it begins again and again, each
+# time stopped or failed; "play": as "again", and a level is still reached;
+# "dialog": it fails every tick and the failure shows a dialog; "mods": in
+# each of many mods); the quit ("SIGTERM", "SIGINT", "close").
 # Every mod prints "Hostile: begins" as its attack begins.
 
 FIFO = object()
-Row = collections.namedtuple("Row", "name files where quit")
+# env: what the row adds to the game's environment (the fake dialog's delay).
+Row = collections.namedtuple("Row", "name files where quit env", defaults=(None,))
 
 SPIN = "function() while true do end end"
 
@@ -248,6 +262,70 @@ ROWS = [
     # Files that are no mod to run.
     Row("FifoAsAMod", {"Data/Lua/fifo.lua": FIFO}, "file", "SIGTERM"),
     Row("OversizeMod", {"Data/Lua/oversize.lua": OVERSIZE}, "file", "SIGTERM"),
+]
+
+# A metatable on the globals: the game's own look-ups of script globals
+# (do_mod_hook, which the mod takes away, is looked up from every menu) run
+# the mod's __index; the scripts' writes of new globals its __newindex.
+def on_globals(field, body, setup="do_mod_hook = nil\n"):
+    return mod(setup + "setmetatable(_G, {%s = function(t, k, v)\n"
+               "    %s\nend})\n" % (field, body))
+
+
+BEGIN_AT_HOOK = 'if k == "do_mod_hook" then print("Hostile: begins") '
+BEGIN_NOW = 'print("Hostile: begins")\n'
+# Strict globals, the common idiom: a read of a global never set is an
+# error, and so is a write of a new one outside the main chunk.
+STRICT_READ = ('error("variable " .. tostring(k) .. '
+               '" is not declared", 2)')
+STRICT_WRITE = ('local w = debug.getinfo(2, "S")\n'
+                '    if w and w.what ~= "main" and w.what ~= "C" then '
+                'error("assign to undeclared variable " .. tostring(k), 2) end\n'
+                '    rawset(t, k, v)')
+
+MODS = 100
+
+ROWS += [
+    Row("GlobalsIndexNeverReturns",
+        on_globals("__index", BEGIN_AT_HOOK + "while true do end end"), "tick", "SIGTERM"),
+    Row("GlobalsIndexNeverReturnsQuitBySIGINT",
+        on_globals("__index", BEGIN_AT_HOOK + "while true do end end"), "tick", "SIGINT"),
+    Row("GlobalsIndexNeverReturnsQuitByClosingTheWindow",
+        on_globals("__index", BEGIN_AT_HOOK + "while true do end end"), "tick", "close"),
+    Row("GlobalsIndexRaises",
+        on_globals("__index", BEGIN_AT_HOOK + 'error("boom") end'), "again", "SIGTERM"),
+    # The rest begin as the metatable is set: the game itself writes no
+    # global through a metamethod, and its scripts meet them as they play.
+    Row("StrictGlobalsOnRead", on_globals("__index", STRICT_READ, setup=BEGIN_NOW), "play",
+        "SIGTERM"),
+    Row("GlobalsNewindexNeverReturns",
+        on_globals("__newindex", "while true do end", setup=BEGIN_NOW), "play", "SIGTERM"),
+    Row("GlobalsNewindexRaises",
+        on_globals("__newindex", 'error("boom")', setup=BEGIN_NOW), "play", "SIGTERM"),
+    Row("StrictGlobalsOnWrite", on_globals("__newindex", STRICT_WRITE, setup=BEGIN_NOW),
+        "play", "SIGTERM"),
+    # A tick hook that fails with a new message every tick, a player who
+    # answers each dialog after a second: one dialog, and the quit (the
+    # window closed) does not wait for it.
+    Row("NewErrorEveryTickWithALateDialog",
+        mod("local n = 0\nsample_hooks.always = function()\n"
+            '    n = n + 1\n    print("Hostile: begins")\n    error("failure " .. n)\nend\n'),
+        "dialog", "close", {"WUVOLO_FAKE_DIALOG_DELAY": "1"}),
+    Row("NewErrorEveryTickWithADialogNeverAnswered",
+        mod("local n = 0\nsample_hooks.always = function()\n"
+            '    n = n + 1\n    print("Hostile: begins")\n    error("failure " .. n)\nend\n'),
+        "dialog", "SIGTERM", {"WUVOLO_FAKE_DIALOG_DELAY": "600"}),
+    # Compiling: a 32 MiB chunk is refused before it is compiled; chunks just
+    # under the budget compiled over and over, the window closed meanwhile.
+    Row("LoadOf32MiBInATick",
+        grown_in_ticks(["hostile_text"], "load(hostile_text)"), "tick", "SIGTERM"),
+    Row("WindowClosedDuringLongCompilesInATick",
+        in_tick("while true do load(hostile_chunk) end",
+                setup='hostile_chunk = string.rep("t={1,2,3,4,5,6,7,8} ", 75000)\n'),
+        "tick", "close"),
+    Row("HundredModsThatNeverReturn",
+        {"Data/Lua/spin%03d.lua" % i: 'print("Hostile: begins")\nwhile true do end\n'
+         for i in range(MODS)}, "mods", "SIGTERM"),
 ]
 
 # ---- the display and the window ----------------------------------------------------
@@ -494,6 +572,7 @@ def run_row(row, build, scratch, display, logs):
     plant(folder, row.files)
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=xdg)
+    env.update(row.env or {})
     env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     # No dialog may wait for an answer nobody gives.
@@ -503,6 +582,7 @@ def run_row(row, build, scratch, display, logs):
     def start(label):
         pad = os.path.join(base, "pad.%d" % len(results))
         os.mkfifo(pad)
+        env["WUVOLO_FAKE_DIALOG_LOG"] = os.path.join(base, "dialogs.%d" % len(results))
         return Start(build, folder, env, pad,
                      os.path.join(logs, "%s.%d-%s.log" % (row.name, len(results) + 1,
                                                           label.replace(" ", "-"))))
@@ -521,16 +601,26 @@ def run_row(row, build, scratch, display, logs):
         seen.append("menu %.2f s after the start" % (s.lines[menu][0] - s.began))
         return True
 
+    unanswered = row.where == "dialog" and float(row.env["WUVOLO_FAKE_DIALOG_DELAY"]) > WAIT
+
     # 1: play.
     s = start("play")
     seen, ok = [], True
     try:
-        ok = menu_check(s, seen)
-        if ok:
-            ok = check_row(row, s, seen)
-            if row.where in ("start", "tick", "gc"):
-                ok = check_hold(s, seen) and ok
-        if ok and row.where == "exit":
+        if unanswered:
+            # A dialog nobody answers holds the menu back: the quit ends it.
+            ok = wait_dialogs(env["WUVOLO_FAKE_DIALOG_LOG"], s, seen)
+        else:
+            ok = menu_check(s, seen)
+            if ok:
+                ok = check_row(row, s, seen)
+                if row.where in ATTACKS and row.where not in ("dialog", "mods"):
+                    ok = check_hold(s, seen) and ok
+                if row.where == "dialog":
+                    n = dialog_count(env["WUVOLO_FAKE_DIALOG_LOG"])
+                    seen.append("%d dialogs" % n)
+                    ok = ok and n == 1
+        if ok and row.where in ("exit", "play"):
             if into_a_level(s):
                 seen.append("in a level")
             else:
@@ -547,7 +637,7 @@ def run_row(row, build, scratch, display, logs):
         return results
 
     # 2: quit mid-attack.
-    if row.where in ("start", "tick", "gc"):
+    if row.where in ATTACKS:
         s = start("quit mid-attack")
         seen, ok = [], True
         try:
@@ -566,12 +656,35 @@ def run_row(row, build, scratch, display, logs):
     s = start("again")
     seen, ok = [], True
     try:
-        ok = menu_check(s, seen)
+        if unanswered:
+            ok = wait_dialogs(env["WUVOLO_FAKE_DIALOG_LOG"], s, seen)
+        else:
+            ok = menu_check(s, seen)
         ok = quit_check(s, seen) and ok
     finally:
         s.close()
     results.append(("again", ok, seen))
     return results
+
+
+def dialog_count(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return sum(1 for line in f if line.startswith("--- "))
+    except OSError:
+        return 0
+
+
+def wait_dialogs(path, s, seen):
+    """Waits for the row's first dialog to show."""
+    end = time.monotonic() + WAIT
+    while time.monotonic() < end and s.running():
+        if dialog_count(path) > 0:
+            seen.append("a dialog shows")
+            return True
+        time.sleep(POLL)
+    seen.append("no dialog in %.0f s" % WAIT)
+    return False
 
 
 def check_hold(s, seen):
@@ -623,6 +736,20 @@ def check_row(row, s, seen):
         seen.append("finalisers begun %d times; %d cursor moves in the %.0f s watched"
                     % (n, moves, WATCH))
         ok = n == 1 and moves > 0
+    if row.where == "mods":
+        # The listing's mods are cut short with a log line, and together held
+        # the game no longer than their bound.
+        begun = s.find(BEGINS)
+        cut = s.find(MODS_CUT)
+        if begun is None or cut is None:
+            seen.append("no mod began" if begun is None else "the mods were not cut short")
+            return False
+        held = s.lines[cut][0] - s.lines[begun][0]
+        working = held - (s.lines[cut][2] - s.lines[begun][2])
+        n = s.count(BEGINS)
+        seen.append("%d mods began; they held the game %.3f s (%.3f s not waiting for a "
+                    "processor)" % (n, held, working))
+        ok = working <= MODS_HOLD_BOUND and n < MODS
     if row.where == "file":
         name = os.path.basename(next(iter(row.files)))
         skipped = re.compile(r"(?i)%s.*skip|skip.*%s" % (re.escape(name), re.escape(name)))
@@ -675,7 +802,7 @@ def main():
     failed = []
     for row, starts in zip(rows, results):
         passed = all(ok for _, ok, _ in starts) and len(starts) == (
-            2 if row.where not in ("start", "tick", "gc") else 3)
+            2 if row.where not in ATTACKS else 3)
         if not passed:
             failed.append(row.name)
         print("%s %s (%s, quit by %s)" % ("PASS" if passed else "FAIL", row.name,
