@@ -1339,7 +1339,10 @@ void report_not_a_function(const char *name)
     if (quit_stop_reported || !reported_not_functions.insert(name).second)
         return;
     quillog_line("Lua error: ", name, " is not a function");
-    show_dialog_later(std::string("Lua error: ") + name + " is not a function" + error_tail);
+    // One dialog for the global, whatever it reports.
+    if (dialog_shown.insert(name).second)
+        show_dialog_later(std::string("Lua error: ") + name + " is not a function" +
+                          error_tail);
 }
 
 void call_by_name_guarded(const char *name, CallKind kind)
