@@ -2,8 +2,9 @@
 // plain table read) of the same work as its ratio: a call of a script
 // global by name with two arguments and one result (also without the
 // instruction budget's hook), a script that calls a script-callable
-// function and back, and a read through an object proxy; and how long a
-// global that never returns runs before the budget stops it.
+// function and back, and a read through an object proxy; how long a
+// global that never returns runs before the budget stops it; and a call by
+// name through the gateway against one with its look-up outside it.
 #include "fixedvalue.h"
 #include "frameobject.h"
 #include "objects/luaext.h"
@@ -12,9 +13,12 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -128,6 +132,41 @@ void BM_EndlessGlobalStopped(benchmark::State &state)
     state.counters["limit"] = double(LuaObject::get_instruction_limit());
 }
 BENCHMARK(BM_EndlessGlobalStopped)->Unit(benchmark::kMillisecond);
+
+// The gateway's cost: blocks of calls by name through it and with the
+// look-up and arguments outside it (as before it), alternating, the medians
+// of the blocks' times per call and their ratio.
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_CallByNameGatewayAgainstWithout(benchmark::State &state)
+{
+    setup();
+    const int pairs = 9;
+    const int calls = 200000;
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        for (int p = 0; p < pairs; p++) {
+            for (int outside = 0; outside < 2; outside++) {
+                LuaObject::set_calls_outside_the_gateway(outside != 0);
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < calls; i++)
+                    benchmark::DoNotOptimize(bridge_call(add_name, 1, 2));
+                const std::chrono::duration<double, std::nano> took =
+                    std::chrono::steady_clock::now() - start;
+                (outside != 0 ? without : with).push_back(took.count() / calls);
+            }
+        }
+        LuaObject::set_calls_outside_the_gateway(false);
+    }
+    state.counters["with_ns"] = median(with);
+    state.counters["without_ns"] = median(without);
+    state.counters["ratio"] = median(with) / median(without);
+}
+BENCHMARK(BM_CallByNameGatewayAgainstWithout)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CallByNameBarePcall(benchmark::State &state)
 {

@@ -16,6 +16,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace sheet;
 
@@ -189,6 +192,38 @@ void BM_MapTickWithoutHook(benchmark::State &state)
     LuaObject::set_instruction_limit(limit);
 }
 BENCHMARK(BM_MapTickWithoutHook)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The gateway's cost on the map's ticks: blocks of ticks with the calls by
+// name through it and with their look-ups outside it, alternating, the
+// medians of the blocks' times per tick and their ratio.
+void BM_MapTickGatewayAgainstWithout(benchmark::State &state)
+{
+    to_map();
+    const int pairs = 7;
+    const int ticks = 120;
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        for (int p = 0; p < pairs; p++) {
+            for (int outside = 0; outside < 2; outside++) {
+                LuaObject::set_calls_outside_the_gateway(outside != 0);
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < ticks; i++)
+                    GameManager::update();
+                const std::chrono::duration<double, std::milli> took =
+                    std::chrono::steady_clock::now() - start;
+                (outside != 0 ? without : with).push_back(took.count() / ticks);
+            }
+        }
+        LuaObject::set_calls_outside_the_gateway(false);
+    }
+    std::sort(with.begin(), with.end());
+    std::sort(without.begin(), without.end());
+    state.counters["with_ms"] = with[with.size() / 2];
+    state.counters["without_ms"] = without[without.size() / 2];
+    state.counters["ratio"] = with[with.size() / 2] / without[without.size() / 2];
+}
+BENCHMARK(BM_MapTickGatewayAgainstWithout)->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -565,6 +565,10 @@ void after_stop(lua_State *L, const ScriptEntry &entry, const char *name)
 const size_t LUA_HEAP_CAP = size_t(512) << 20;
 size_t lua_heap_bytes = 0;
 bool lua_heap_cap_reported = false;
+// While the game itself pushes a call's name and arguments outside the
+// protected call: the cap bounds the scripts, and a memory error there
+// would have no call to end but the process.
+bool game_allocates = false;
 
 void *capped_alloc(void *, void *ptr, size_t osize, size_t nsize)
 {
@@ -575,7 +579,10 @@ void *capped_alloc(void *, void *ptr, size_t osize, size_t nsize)
         lua_heap_bytes -= old;
         return nullptr;
     }
-    if (nsize > old && nsize - old > LUA_HEAP_CAP - lua_heap_bytes) {
+    // What the game allocated past the cap counts, so the scripts get
+    // nothing more until it is free again.
+    if (nsize > old && !game_allocates &&
+        (lua_heap_bytes > LUA_HEAP_CAP || nsize - old > LUA_HEAP_CAP - lua_heap_bytes)) {
         if (!lua_heap_cap_reported) {
             lua_heap_cap_reported = true;
             quillog_line("Lua memory limit of ", LUA_HEAP_CAP >> 20,
@@ -926,6 +933,11 @@ lua_Integer due_last = 1;
 // million slows collection, not the tick.
 const int FINALISERS_PER_UPDATE = 500;
 
+// Whether the globals table has a metatable: set here, the only way a
+// script has to give a table one (debug.setmetatable is gone), and read by
+// the calls by name, whose look-up is a plain one while it has none.
+bool globals_have_metatable = false;
+
 int sentinel_gc(lua_State *L)
 {
     lua_raw_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
@@ -942,6 +954,10 @@ int guarded_setmetatable(lua_State *L)
     luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
     if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
         return luaL_error(L, "cannot change a protected metatable");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (lua_rawequal(L, 1, -1))
+        globals_have_metatable = t == LUA_TTABLE;
+    lua_pop(L, 1);
     lua_settop(L, 2);
     if (t == LUA_TTABLE) {
         lua_pushliteral(L, "__gc");
@@ -1345,6 +1361,37 @@ void report_not_a_function(const char *name)
                           error_tail);
 }
 
+// The common case of a call by name, with no script run outside the
+// protected call: a function found raw in the globals (a metatable's
+// __index is reached only for a global that is not there) and room on the
+// stack for the staged arguments, which are then pushed where the call is
+// made. Pushes the function and returns true; else pushes nothing.
+bool push_function_raw(lua_State *L, const char *name)
+{
+    if (!lua_checkstack(L, static_cast<int>(commands.count) + LuaObject::MAX_LEVELS + 4))
+        return false;
+    game_allocates = true;
+    int type;
+    if (!globals_have_metatable) {
+        // No metamethod to run: the plain look-up is a raw one.
+        type = lua_getglobal(L, name);
+    } else {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_pushstring(L, name);
+        type = lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    game_allocates = false;
+    if (type != LUA_TFUNCTION) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+// Set by benchmarks only (set_calls_outside_the_gateway).
+bool calls_outside_the_gateway = false;
+
 void call_by_name_guarded(const char *name, CallKind kind)
 {
     lua_State *L = global_state;
@@ -1367,10 +1414,30 @@ void call_by_name_guarded(const char *name, CallKind kind)
         quillog_line("Lua error: no stack left to call ", name);
         return;
     }
-    lua_pushcfunction(L, call_by_name);
-    lua_pushlightuserdata(L, const_cast<char *>(name));
-    lua_pushinteger(L, kind);
-    int code = guarded_pcall(entry, L, 2, LUA_MULTRET);
+    int code;
+    if (calls_outside_the_gateway) {
+        // The benchmarks' comparison: the look-up and the arguments outside
+        // the protected call.
+        if (lua_getglobal(L, name) != LUA_TFUNCTION && kind == CALL_EVENT) {
+            lua_settop(L, base);
+            drop_staged();
+            report_not_a_function(name);
+            return;
+        }
+        code = guarded_pcall(entry, L, push_commands(L, commands), LUA_MULTRET);
+    } else if (push_function_raw(L, name)) {
+        // Found raw, so no metamethod ran for it: the arguments follow (see
+        // game_allocates) and the call is made at once.
+        game_allocates = true;
+        const int n = push_commands(L, commands);
+        game_allocates = false;
+        code = guarded_pcall(entry, L, n, LUA_MULTRET);
+    } else {
+        lua_pushcfunction(L, call_by_name);
+        lua_pushlightuserdata(L, const_cast<char *>(name));
+        lua_pushinteger(L, kind);
+        code = guarded_pcall(entry, L, 2, LUA_MULTRET);
+    }
     // A failed call may leave its arguments staged.
     drop_staged();
     if (code != LUA_OK && stop != Stop::NONE) {
@@ -1506,6 +1573,11 @@ void LuaObject::set_exiting(bool on)
 {
     exiting = on;
     quit_seen = on ? now_seconds() : 0.0;
+}
+
+void LuaObject::set_calls_outside_the_gateway(bool on)
+{
+    calls_outside_the_gateway = on;
 }
 
 void LuaObject::set_instruction_limit(uint64_t limit)
