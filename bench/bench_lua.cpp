@@ -9,16 +9,15 @@
 #include "frameobject.h"
 #include "objects/luaext.h"
 
+#include "alternate.h"
+
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
 #include <lua.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -136,35 +135,22 @@ BENCHMARK(BM_EndlessGlobalStopped)->Unit(benchmark::kMillisecond);
 // The gateway's cost: blocks of calls by name through it and with the
 // look-up and arguments outside it (as before it), alternating, the medians
 // of the blocks' times per call and their ratio.
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void BM_CallByNameGatewayAgainstWithout(benchmark::State &state)
 {
     setup();
-    const int pairs = 9;
     const int calls = 200000;
-    std::vector<double> with, without;
+    Alternated t;
     for (auto _ : state) {
-        for (int p = 0; p < pairs; p++) {
-            for (int outside = 0; outside < 2; outside++) {
-                LuaObject::set_calls_outside_the_gateway(outside != 0);
-                const auto start = std::chrono::steady_clock::now();
-                for (int i = 0; i < calls; i++)
-                    benchmark::DoNotOptimize(bridge_call(add_name, 1, 2));
-                const std::chrono::duration<double, std::nano> took =
-                    std::chrono::steady_clock::now() - start;
-                (outside != 0 ? without : with).push_back(took.count() / calls);
-            }
-        }
+        t = alternate(9, calls, [&](int outside) {
+            LuaObject::set_calls_outside_the_gateway(outside != 0);
+            for (int i = 0; i < calls; i++)
+                benchmark::DoNotOptimize(bridge_call(add_name, 1, 2));
+        });
         LuaObject::set_calls_outside_the_gateway(false);
     }
-    state.counters["with_ns"] = median(with);
-    state.counters["without_ns"] = median(without);
-    state.counters["ratio"] = median(with) / median(without);
+    state.counters["with_ns"] = t.first * 1e9;
+    state.counters["without_ns"] = t.second * 1e9;
+    state.counters["ratio"] = t.first / t.second;
 }
 BENCHMARK(BM_CallByNameGatewayAgainstWithout)->Iterations(1)->Unit(benchmark::kMillisecond);
 

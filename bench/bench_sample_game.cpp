@@ -11,13 +11,12 @@
 #include "platform_display.h"
 #include "run.h"
 
+#include "alternate.h"
 #include "benchfolders.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,7 +24,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace sheet;
 
@@ -199,28 +197,19 @@ BENCHMARK(BM_MapTickWithoutHook)->Unit(benchmark::kMillisecond)->MinTime(3.0)->U
 void BM_MapTickGatewayAgainstWithout(benchmark::State &state)
 {
     to_map();
-    const int pairs = 7;
     const int ticks = 120;
-    std::vector<double> with, without;
+    Alternated t;
     for (auto _ : state) {
-        for (int p = 0; p < pairs; p++) {
-            for (int outside = 0; outside < 2; outside++) {
-                LuaObject::set_calls_outside_the_gateway(outside != 0);
-                const auto start = std::chrono::steady_clock::now();
-                for (int i = 0; i < ticks; i++)
-                    GameManager::update();
-                const std::chrono::duration<double, std::milli> took =
-                    std::chrono::steady_clock::now() - start;
-                (outside != 0 ? without : with).push_back(took.count() / ticks);
-            }
-        }
+        t = alternate(7, ticks, [&](int outside) {
+            LuaObject::set_calls_outside_the_gateway(outside != 0);
+            for (int i = 0; i < ticks; i++)
+                GameManager::update();
+        });
         LuaObject::set_calls_outside_the_gateway(false);
     }
-    std::sort(with.begin(), with.end());
-    std::sort(without.begin(), without.end());
-    state.counters["with_ms"] = with[with.size() / 2];
-    state.counters["without_ms"] = without[without.size() / 2];
-    state.counters["ratio"] = with[with.size() / 2] / without[without.size() / 2];
+    state.counters["with_ms"] = t.first * 1e3;
+    state.counters["without_ms"] = t.second * 1e3;
+    state.counters["ratio"] = t.first / t.second;
 }
 BENCHMARK(BM_MapTickGatewayAgainstWithout)->Iterations(1)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
