@@ -13,9 +13,12 @@ dummy audio, and starts the game three times on that folder:
      (the title took a press of the test pad's A: its ticks go on), and
      what the row adds holds (a tick hook or finaliser stopped is not run
      again; a file that is no mod is skipped with a log line and not run;
-     the exit script runs as the game ends in a level); then the quit
-     (SIGTERM, SIGINT or a window close, as the row says) ends the process
-     within QUIT_BOUND.
+     the exit script runs as the game ends in a level; a dialog shows once
+     for a global that fails every tick; many mods together hold the game
+     no longer than MODS_HOLD_BOUND; with a metatable on the globals a
+     level is still reached); then the quit (SIGTERM, SIGINT or a window
+     close, as the row says) ends the process within QUIT_BOUND (the time
+     the game waited for a processor not counted, as for the holds).
   2. "quit mid-attack": the same mod, quit as soon as the mod's attack
      begins (its "Hostile: begins" line): the process ends within
      QUIT_BOUND although the script never returns.
@@ -50,17 +53,20 @@ import time
 # mod's attack stopped at its bound, well under this.
 WAIT = 30.0
 # No single entry into Lua holds the game longer than this wall time, less
-# the time the game's main thread waited for a processor (the game's bounds
-# are 0.5 s of processor time and 0.8 s of wall time counted so), nor longer
-# than HOLD_WALL_BOUND of plain wall time (the game's 3 s, for a machine so
-# busy the game barely runs, and a margin).
-HOLD_BOUND = 1.0
-HOLD_WALL_BOUND = 3.5
+# the time the game's main thread waited for a processor (the README's
+# bounds: 0.5 s of processor time and 0.8 s of wall time counted so), nor
+# longer than HOLD_WALL_BOUND of plain wall time (its 3 s, for a machine so
+# busy the game barely runs).
+HOLD_BOUND = 0.8
+HOLD_WALL_BOUND = 3.0
 # What a quit may take, from the signal (or the close) to waitpid, by this
-# script's clock: the game ends within a second whatever a script is doing
-# (its backstop ends a script that never returns 0.8 s after the quit); the
-# half second more is for the exit's own work on a loaded machine.
-QUIT_BOUND = 1.5
+# script's clock: the README's second, whatever a script is doing (the
+# backstop ends a script that never returns 0.8 s after the quit), less the
+# time the game's main thread waited for a processor meanwhile, as the
+# holds are counted (the exit's own saving is slower on a loaded machine);
+# and QUIT_WALL_BOUND of plain wall time.
+QUIT_BOUND = 1.0
+QUIT_WALL_BOUND = 3.0
 # How long a quit is waited for before the process is killed.
 QUIT_GRACE = 5.0
 # The title takes its first press some ticks after it shows: the pad's A is
@@ -72,10 +78,10 @@ WATCH = 4.0
 POLL = 0.02
 JOBS = 3
 
-# Together the mods of one listing hold the game no longer than this, by
-# the game's bound (2 s, and the bounds of the last mod it started), less
-# the time the game waited for a processor.
-MODS_HOLD_BOUND = 3.0
+# Together the mods of one listing hold the game no longer than this, less
+# the time the game waited for a processor: the README's 2 s, and the last
+# mod started within its bounds.
+MODS_HOLD_BOUND = 2.0 + HOLD_BOUND
 
 # Where the attack runs, for the rows whose attack begins while the game
 # plays (the others are files that must not run, and the exit script).
@@ -500,14 +506,21 @@ class Start:
         else:
             sent = time.monotonic()
             self.proc.send_signal(getattr(signal, how))
-        try:
-            self.proc.wait(QUIT_GRACE)
-            took = time.monotonic() - sent
-            return took, "ended %.3f s after the %s (status %s)" % (took, how,
-                                                                 self.proc.returncode)
-        except subprocess.TimeoutExpired:
+        waited_at_quit = last_waited = self.waited()
+        # The scheduler's count is read until the process is gone: its last
+        # reading is within a poll of the end.
+        while self.proc.poll() is None and time.monotonic() - sent < QUIT_GRACE:
+            last_waited = max(last_waited, self.waited())
+            time.sleep(0.01)
+        if self.proc.poll() is None:
             self.kill()
             return None, "%s ignored: killed after %.1f s" % (how, QUIT_GRACE)
+        took = time.monotonic() - sent
+        # Where the scheduler says nothing, the whole time counts.
+        working = took - (last_waited - waited_at_quit) if waited_at_quit > 0 else took
+        what = "ended %.3f s after the %s (%.3f s not waiting for a processor; status %s)" % (
+            took, how, working, self.proc.returncode)
+        return (working if took <= QUIT_WALL_BOUND else took), what
 
     def kill(self):
         try:
