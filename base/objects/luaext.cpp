@@ -24,6 +24,7 @@
 #include <ctime>
 #include <set>
 #include <unordered_map>
+#include <vector>
 #include <pthread.h>
 #include <lauxlib.h>
 #include <lua.h>
@@ -784,32 +785,29 @@ const char *error_text(lua_State *L, int idx)
 
 // A dialog waits for the player, so none is shown while a script runs (its
 // clocks would count the wait, and the quit backstop would take it for a
-// script that never returns): the first of an entry waits for the end of
-// the outermost one, the rest are only logged. None is shown once a quit
-// is pending: a quit never waits for a dialog.
-bool dialog_pending = false;
-std::string pending_dialog;
+// script that never returns): the dialogs of an entry wait for the end of
+// the outermost one (each global shows one, see below). None is shown once
+// a quit is pending: a quit never waits for a dialog.
+std::vector<std::string> pending_dialogs;
 
 void show_dialog_later(const std::string &text)
 {
-    if (dialog_pending)
-        return;
-    dialog_pending = true;
-    pending_dialog = text;
+    pending_dialogs.push_back(text);
 }
 
 void show_pending_dialog()
 {
-    if (!dialog_pending)
+    if (pending_dialogs.empty())
         return;
-    dialog_pending = false;
-    std::string text;
-    text.swap(pending_dialog);
-    // A quit that stopped the scripts while they loaded leaves them half
-    // read: what fails for that is logged, and no dialog holds the exit.
-    if (quit_stop_reported || platform_quit_pending() || platform_close_requested())
-        return;
-    platform_show_dialog("Lua error", text, DIALOG_OK);
+    std::vector<std::string> texts;
+    texts.swap(pending_dialogs);
+    for (const std::string &text : texts) {
+        // A quit that stopped the scripts while they loaded leaves them half
+        // read: what fails for that is logged, and no dialog holds the exit.
+        if (quit_stop_reported || platform_quit_pending() || platform_close_requested())
+            return;
+        platform_show_dialog("Lua error", text, DIALOG_OK);
+    }
 }
 
 // The globals that showed their dialog since the scripts started or a level
