@@ -18,6 +18,7 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -189,7 +190,7 @@ static int input_pipe(const std::string &text)
 }
 
 int platform_run_program(const std::string &program, const std::vector<std::string> &argv,
-                         const std::string *input)
+                         const std::string *input, bool (*give_up)())
 {
     CArgs args(argv);
     int in = -1;
@@ -213,9 +214,28 @@ int platform_run_program(const std::string &program, const std::vector<std::stri
     if (in >= 0)
         close(in);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
+    if (give_up != nullptr) {
+        for (;;) {
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+                break;
+            if (done < 0 && errno != EINTR)
+                return -1;
+            if (give_up()) {
+                // SIGKILL: a child not yet past exec still has the game's
+                // own handler of the quit signals.
+                kill(pid, SIGKILL);
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                return -1;
+            }
+            usleep(20000);
+        }
+    } else {
+        while (waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR)
+                return -1;
+        }
     }
     if (!WIFEXITED(status))
         return -1;

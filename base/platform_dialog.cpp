@@ -2,6 +2,7 @@
 // else xmessage, each started with an argument vector (never a shell), since
 // the texts carry script errors and level content.
 #include "platform.h"
+#include "platform_display.h"
 #include "platform_process.h"
 
 #include <SDL.h>
@@ -74,6 +75,12 @@ std::vector<std::string> xmessage_args(const std::string &title, const std::stri
     return {"xmessage", "-center", "-title", title, "-buttons", buttons, "-default", def,
             "-file", "-"};
 }
+// A quit (a signal, the window closed) never waits for a dialog: the
+// dialog is taken away and answers as cancelled.
+bool quit_came()
+{
+    return platform_quit_pending() || platform_peek_close();
+}
 } // namespace
 
 bool platform_show_dialog(const std::string &title, const std::string &message,
@@ -99,7 +106,7 @@ bool platform_show_dialog(const std::string &title, const std::string &message,
         // Every program answers 0 for OK or Yes; cancel, close and failure
         // give other statuses.
         const std::string *input = p.make == xmessage_args ? &message : nullptr;
-        return platform_run_program(program, p.make(title, message, type), input) == 0;
+        return platform_run_program(program, p.make(title, message, type), input, quit_came) == 0;
     }
     fprintf(stderr, "%s\n%s\n", title.c_str(), message.c_str());
     fflush(stderr);

@@ -14,8 +14,10 @@ std::string platform_find_program(const std::string &name, const std::string &se
 // exit status, or -1 when it could not be started or did not exit normally.
 // With input, the program's standard input reads that text (at most what a
 // pipe holds, 64 KiB on Linux; the rest is cut).
+// With give_up, it is asked every 20 ms while the program runs: once it says
+// true the program is ended (SIGKILL) and -1 returned.
 int platform_run_program(const std::string &program, const std::vector<std::string> &argv,
-                         const std::string *input = nullptr);
+                         const std::string *input = nullptr, bool (*give_up)() = nullptr);
 
 // Starts the program with argv and the given environment ("NAME=value"
 // entries) without waiting for it; the intermediate child is reaped, so no

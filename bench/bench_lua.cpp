@@ -2,11 +2,14 @@
 // plain table read) of the same work as its ratio: a call of a script
 // global by name with two arguments and one result (also without the
 // instruction budget's hook), a script that calls a script-callable
-// function and back, and a read through an object proxy; and how long a
-// global that never returns runs before the budget stops it.
+// function and back, and a read through an object proxy; how long a
+// global that never returns runs before the budget stops it; and a call by
+// name through the gateway against one with its look-up outside it.
 #include "fixedvalue.h"
 #include "frameobject.h"
 #include "objects/luaext.h"
+
+#include "alternate.h"
 
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
@@ -128,6 +131,28 @@ void BM_EndlessGlobalStopped(benchmark::State &state)
     state.counters["limit"] = double(LuaObject::get_instruction_limit());
 }
 BENCHMARK(BM_EndlessGlobalStopped)->Unit(benchmark::kMillisecond);
+
+// The gateway's cost: blocks of calls by name through it and with the
+// look-up and arguments outside it (as before it), alternating, the medians
+// of the blocks' times per call and their ratio.
+void BM_CallByNameGatewayAgainstWithout(benchmark::State &state)
+{
+    setup();
+    const int calls = 200000;
+    Alternated t;
+    for (auto _ : state) {
+        t = alternate(9, calls, [&](int outside) {
+            LuaObject::set_calls_outside_the_gateway(outside != 0);
+            for (int i = 0; i < calls; i++)
+                benchmark::DoNotOptimize(bridge_call(add_name, 1, 2));
+        });
+        LuaObject::set_calls_outside_the_gateway(false);
+    }
+    state.counters["with_ns"] = t.first * 1e9;
+    state.counters["without_ns"] = t.second * 1e9;
+    state.counters["ratio"] = t.first / t.second;
+}
+BENCHMARK(BM_CallByNameGatewayAgainstWithout)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CallByNameBarePcall(benchmark::State &state)
 {

@@ -11,6 +11,7 @@
 #include "platform_display.h"
 #include "run.h"
 
+#include "alternate.h"
 #include "benchfolders.h"
 
 #include <SDL.h>
@@ -189,6 +190,29 @@ void BM_MapTickWithoutHook(benchmark::State &state)
     LuaObject::set_instruction_limit(limit);
 }
 BENCHMARK(BM_MapTickWithoutHook)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The gateway's cost on the map's ticks: blocks of ticks with the calls by
+// name through it and with their look-ups outside it, alternating, the
+// medians of the blocks' times per tick and their ratio.
+void BM_MapTickGatewayAgainstWithout(benchmark::State &state)
+{
+    to_map();
+    const int ticks = 120;
+    Alternated t;
+    for (auto _ : state) {
+        t = alternate(7, ticks, [&](int outside) {
+            LuaObject::set_calls_outside_the_gateway(outside != 0);
+            for (int i = 0; i < ticks; i++)
+                GameManager::update();
+        });
+        LuaObject::set_calls_outside_the_gateway(false);
+    }
+    state.counters["with_ms"] = t.first * 1e3;
+    state.counters["without_ms"] = t.second * 1e3;
+    state.counters["ratio"] = t.first / t.second;
+}
+BENCHMARK(BM_MapTickGatewayAgainstWithout)->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cheap checks of the source tree that CI runs before the tests:
 #  - platform calls stay behind their modules (SDL in base/platform*, GL in
-#    the render, fbo and shader modules, the Lua C API in the Lua bridge);
+#    the render, fbo and shader modules, the Lua C API in the Lua bridge),
+#    and Lua code runs only through the bridge's gateway
+#    (tools/check-lua-gateway.sh);
 #  - the runtime (base/) includes nothing of the game (game/, generated/)
 #    but the declared interfaces below;
 #  - the runtime's modules include each other without a cycle (a lower
@@ -25,6 +27,10 @@ stray() {
 stray '#include *[<"]SDL' '^base/platform[^/]*\.(cpp|h)$|^base/media[^/]*\.cpp$|^base/objects/joytokey\.cpp$' 'SDL'
 stray '#include *[<"](GL/|SDL_opengl)' '^base/(render[^/]*|fbo|glslshader|platform[^/]*)\.(cpp|h)$' 'OpenGL'
 stray '#include *[<"](lua|lauxlib|lualib)' '^base/objects/luaext[^/]*\.(cpp|h)$' 'Lua C API'
+# Inside the Lua bridge, Lua code runs only through its gateway.
+if ! tools/check-lua-gateway.sh; then
+    fail=1
+fi
 
 # What the runtime may include of the game's side: the shader table, which
 # the shader framework draws with. Anything else the game gives the runtime

@@ -1,5 +1,6 @@
 #include "luaext.h"
 
+#include "luaext_gate.h"
 #include "luaext_io.h"
 #include "luaext_pattern.h"
 #include "luaext_proxy.h"
@@ -23,6 +24,7 @@
 #include <ctime>
 #include <set>
 #include <unordered_map>
+#include <vector>
 #include <pthread.h>
 #include <lauxlib.h>
 #include <lua.h>
@@ -425,6 +427,8 @@ void stop_script(lua_State *L, int level)
     raise_stop(L, level);
 }
 
+void show_pending_dialog();
+
 void count_hook(lua_State *L, lua_Debug *)
 {
     // Outside every entry (a chunk a test runs on its own) nothing is
@@ -460,11 +464,24 @@ struct ScriptEntry {
         largest_call = std::max(largest_call, call_used);
         every_instruction = false;
         clear_hook(global_state);
+        show_pending_dialog();
     }
     ScriptEntry(const ScriptEntry &) = delete;
     ScriptEntry &operator=(const ScriptEntry &) = delete;
     bool outermost() const { return entry_depth == 1; }
 };
+
+// The gateway: the one way the game runs Lua code. A call through it is
+// protected and made inside a ScriptEntry (the budget, the clocks, the
+// watchdog and the quit backstop's serial), which the caller shows by
+// passing its entry. Everything that can run a script (a look-up of a
+// global, an argument pushed under the memory cap, a metamethod) is done in
+// the function called, never outside it; the rest of the bridge reads and
+// writes raw or calls the lua_gate functions (luaext_gate.h).
+int guarded_pcall(const ScriptEntry &, lua_State *L, int nargs, int nresults, int handler = 0)
+{
+    return lua_pcall(L, nargs, nresults, handler);
+}
 
 void restart_clocks()
 {
@@ -485,6 +502,7 @@ int budget_pcall(lua_State *L)
 {
     luaL_checkany(L, 1);
     if (fresh_budget_given || stop != Stop::NONE) {
+        // Called from a script: its entry's bounds hold.
         const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
         lua_pushboolean(L, status == LUA_OK);
         lua_insert(L, 1);
@@ -548,6 +566,10 @@ void after_stop(lua_State *L, const ScriptEntry &entry, const char *name)
 const size_t LUA_HEAP_CAP = size_t(512) << 20;
 size_t lua_heap_bytes = 0;
 bool lua_heap_cap_reported = false;
+// While the game itself pushes a call's name and arguments outside the
+// protected call: the cap bounds the scripts, and a memory error there
+// would have no call to end but the process.
+bool game_allocates = false;
 
 void *capped_alloc(void *, void *ptr, size_t osize, size_t nsize)
 {
@@ -558,7 +580,10 @@ void *capped_alloc(void *, void *ptr, size_t osize, size_t nsize)
         lua_heap_bytes -= old;
         return nullptr;
     }
-    if (nsize > old && nsize - old > LUA_HEAP_CAP - lua_heap_bytes) {
+    // What the game allocated past the cap counts, so the scripts get
+    // nothing more until it is free again.
+    if (nsize > old && !game_allocates &&
+        (lua_heap_bytes > LUA_HEAP_CAP || nsize - old > LUA_HEAP_CAP - lua_heap_bytes)) {
         if (!lua_heap_cap_reported) {
             lua_heap_cap_reported = true;
             quillog_line("Lua memory limit of ", LUA_HEAP_CAP >> 20,
@@ -758,25 +783,55 @@ const char *error_text(lua_State *L, int idx)
     return msg != nullptr ? msg : luaL_typename(L, idx);
 }
 
-void check_lua_error(lua_State *L, int code)
+// A dialog waits for the player, so none is shown while a script runs (its
+// clocks would count the wait, and the quit backstop would take it for a
+// script that never returns): the dialogs of an entry wait for the end of
+// the outermost one (each global shows one, see below). None is shown once
+// a quit is pending: a quit never waits for a dialog.
+std::vector<std::string> pending_dialogs;
+
+void show_dialog_later(const std::string &text)
 {
-    if (code == LUA_OK)
-        return;
-    std::string msg = error_text(L, -1);
-    // A quit that stopped the scripts while they loaded leaves them half
-    // read: what fails for that is logged, and no dialog holds the exit.
-    if (!quit_stop_reported)
-        platform_show_dialog("Lua error", "Lua error: " + msg + error_tail, DIALOG_OK);
-    quillog_line("Lua error: ", msg);
-    lua_pop(L, 1);
+    pending_dialogs.push_back(text);
 }
 
-// The last error of each global whose last call failed. Many globals are
-// called every tick, and each report opens a dialog that waits: a global
-// that keeps failing the same way is reported once, until it succeeds again.
+void show_pending_dialog()
+{
+    if (pending_dialogs.empty())
+        return;
+    std::vector<std::string> texts;
+    texts.swap(pending_dialogs);
+    for (const std::string &text : texts) {
+        // A quit that stopped the scripts while they loaded leaves them half
+        // read: what fails for that is logged, and no dialog holds the exit.
+        if (quit_stop_reported || platform_quit_pending() || platform_close_requested())
+            return;
+        platform_show_dialog("Lua error", text, DIALOG_OK);
+    }
+}
+
+// The globals that showed their dialog since the scripts started or a level
+// loaded. Each shows one: the errors after it, whatever their text, are
+// logged at the repeat rate, so a global that fails every tick with a new
+// message cannot hold the game with dialogs.
+std::set<std::string> dialog_shown;
+
+void report_error(const char *name, const std::string &dialog, const std::string &log)
+{
+    if (dialog_shown.insert(name).second) {
+        quillog_line("Lua error: ", log);
+        show_dialog_later(dialog + error_tail);
+    } else {
+        quillog_repeat("Lua error", "Lua error: ", log);
+    }
+}
+
+// The last error of each global whose last call failed: one that keeps
+// failing the same way is not logged again until it succeeds.
 std::unordered_map<std::string, std::string> failing_calls;
 
-void report_call_error(lua_State *L, const std::string &name, int code)
+// Reports the error on top of the stack of a call of the global, and pops it.
+void report_call_error(lua_State *L, const char *name)
 {
     const char *msg = error_text(L, -1);
     auto it = failing_calls.find(name);
@@ -785,21 +840,13 @@ void report_call_error(lua_State *L, const std::string &name, int code)
         return;
     }
     failing_calls[name] = msg;
-    check_lua_error(L, code);
+    report_error(name, std::string("Lua error: ") + msg, msg);
+    lua_pop(L, 1);
 }
 
-void report_nil_function()
+void report_nil_function(const char *name)
 {
-    platform_show_dialog("Lua error",
-                         std::string("Lua error (notnil): invalid function") + error_tail,
-                         DIALOG_OK);
-    quillog_line("Lua error: ", "invalid function");
-}
-
-void check_lua_notnil(lua_State *L)
-{
-    if (lua_isnil(L, -1))
-        report_nil_function();
+    report_error(name, "Lua error (notnil): invalid function", "invalid function");
 }
 
 // Logs a result of the wrong type read outside any protected call.
@@ -851,15 +898,15 @@ const luaL_Reg kesh_libf[] = {{"newObject", lua_kesh_new},
 void open_library(lua_State *L, const char *name, const luaL_Reg *funcs)
 {
     luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
-    if (lua_getfield(L, -1, name) != LUA_TTABLE) {
+    if (lua_raw_getfield(L, -1, name) != LUA_TTABLE) {
         lua_pop(L, 1);
         lua_newtable(L);
         lua_pushvalue(L, -1);
-        lua_setfield(L, -3, name);
+        lua_raw_setfield(L, -3, name);
     }
     lua_remove(L, -2);
     luaL_setfuncs(L, funcs, 0);
-    lua_setglobal(L, name);
+    lua_raw_setglobal(L, name);
 }
 
 // Finalisers of scripts ("__gc" of a table's metatable) run on the main
@@ -884,9 +931,14 @@ lua_Integer due_last = 1;
 // million slows collection, not the tick.
 const int FINALISERS_PER_UPDATE = 500;
 
+// Whether the globals table has a metatable: set here, the only way a
+// script has to give a table one (debug.setmetatable is gone), and read by
+// the calls by name, whose look-up is a plain one while it has none.
+bool globals_have_metatable = false;
+
 int sentinel_gc(lua_State *L)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
+    lua_raw_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
     lua_getuservalue(L, 1);
     lua_rawseti(L, -2, due_last);
     due_last++;
@@ -900,6 +952,10 @@ int guarded_setmetatable(lua_State *L)
     luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
     if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
         return luaL_error(L, "cannot change a protected metatable");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (lua_rawequal(L, 1, -1))
+        globals_have_metatable = t == LUA_TTABLE;
+    lua_pop(L, 1);
     lua_settop(L, 2);
     if (t == LUA_TTABLE) {
         lua_pushliteral(L, "__gc");
@@ -919,7 +975,7 @@ int guarded_setmetatable(lua_State *L)
     lua_pushliteral(L, "__gc");
     lua_pushvalue(L, 3);
     lua_rawset(L, 2);
-    lua_getfield(L, LUA_REGISTRYINDEX, FINALISED_KEY);
+    lua_raw_getfield(L, LUA_REGISTRYINDEX, FINALISED_KEY);
     lua_pushvalue(L, 1);
     if (lua_rawget(L, -2) == LUA_TNIL) {
         lua_pop(L, 1);
@@ -939,22 +995,22 @@ void install_finalisers(lua_State *L)
     lua_newtable(L);
     lua_newtable(L);
     lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
+    lua_raw_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
-    lua_setfield(L, LUA_REGISTRYINDEX, FINALISED_KEY);
+    lua_raw_setfield(L, LUA_REGISTRYINDEX, FINALISED_KEY);
     lua_newtable(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, DUE_KEY);
+    lua_raw_setfield(L, LUA_REGISTRYINDEX, DUE_KEY);
     luaL_newmetatable(L, SENTINEL_META);
     lua_pushcfunction(L, sentinel_gc);
-    lua_setfield(L, -2, "__gc");
+    lua_raw_setfield(L, -2, "__gc");
     lua_pop(L, 1);
-    lua_register(L, "setmetatable", guarded_setmetatable);
+    lua_raw_register(L, "setmetatable", guarded_setmetatable);
 }
 
 // Calls the "__gc" of the table on top of the stack and pops it.
 int call_finaliser(lua_State *L)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, FINALISED_KEY);
+    lua_raw_getfield(L, LUA_REGISTRYINDEX, FINALISED_KEY);
     lua_pushvalue(L, 1);
     lua_pushnil(L);
     lua_rawset(L, -3);
@@ -982,7 +1038,7 @@ void run_due_finalisers()
     for (int n = 0; n < FINALISERS_PER_UPDATE && due_first < due_last && stop == Stop::NONE;
          n++) {
         if (skipped) {
-            lua_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
+            lua_raw_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
             lua_pushnil(L);
             lua_rawseti(L, -2, due_first);
             lua_pop(L, 1);
@@ -990,14 +1046,15 @@ void run_due_finalisers()
             continue;
         }
         lua_pushcfunction(L, call_finaliser);
-        lua_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
+        lua_raw_getfield(L, LUA_REGISTRYINDEX, DUE_KEY);
         lua_rawgeti(L, -1, due_first);
         lua_pushnil(L);
         lua_rawseti(L, -3, due_first);
         lua_remove(L, -2);
         due_first++;
-        if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
-            quillog_line("Lua error in a finaliser: ", error_text(L, -1));
+        if (guarded_pcall(entry, L, 1, 0) != LUA_OK) {
+            quillog_repeat("Lua error in a finaliser", "Lua error in a finaliser: ",
+                           error_text(L, -1));
             lua_pop(L, 1);
         }
     }
@@ -1073,12 +1130,12 @@ int guarded_getinfo(lua_State *L)
 
 void guard_handlers_and_stack(lua_State *L)
 {
-    lua_register(L, "xpcall", guarded_xpcall);
-    lua_getglobal(L, "debug");
+    lua_raw_register(L, "xpcall", guarded_xpcall);
+    lua_raw_getglobal(L, "debug");
     if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "getinfo");
+        lua_raw_getfield(L, -1, "getinfo");
         lua_pushcclosure(L, guarded_getinfo, 1);
-        lua_setfield(L, -2, "getinfo");
+        lua_raw_setfield(L, -2, "getinfo");
     }
     lua_pop(L, 1);
 }
@@ -1104,10 +1161,10 @@ struct LuaInit {
         lua_install_file_loaders(L);
         lua_restrict_debug_library(L);
         guard_handlers_and_stack(L);
-        lua_register(L, "platformtime", platformtime);
+        lua_raw_register(L, "platformtime", platformtime);
         open_library(L, "TileMap", tilemap_libf);
         open_library(L, "kesh", kesh_libf);
-        lua_register(L, "fixed_to_str", fixed_to_str);
+        lua_raw_register(L, "fixed_to_str", fixed_to_str);
         lua_gc(L, LUA_GCSTOP, 0);
         lua_install_bounded_library(L, &LuaObject::charge);
     }
@@ -1148,7 +1205,9 @@ int gc_thread_func(void *)
         gc_mutex.lock();
         lua_State *L = global_state;
         // Protected: a memory error (the sentinels' finaliser grows the due
-        // list) must not end the process here.
+        // list) must not end the process here. No script runs in it (the
+        // scripts' finalisers are hidden from the collector, see above),
+        // so it needs no budget.
         lua_pushcfunction(L, collect_step);
         if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
             quillog_line("Lua error: ", error_text(L, -1));
@@ -1160,46 +1219,360 @@ int gc_thread_func(void *)
     return 0;
 }
 
-template <typename Push>
-std::string str_func(const std::string &name, int nargs, Push push)
+// What a call by name does inside the gateway: looks the global up (a
+// metatable on the globals may run a script for it), pushes the staged
+// arguments (which may fail under the memory cap) and calls it. Arguments:
+// the name (a light userdata) and the kind; the call's results, or for an
+// event call of a global that is no function the single result nil after
+// the name (a second light userdata) marks it.
+enum CallKind { CALL_ANY, CALL_EVENT };
+const char NOT_A_FUNCTION = 0;
+
+int call_by_name(lua_State *L)
+{
+    const char *name = static_cast<const char *>(lua_touserdata(L, 1));
+    const int kind = static_cast<int>(lua_tointegerx(L, 2, nullptr));
+    lua_settop(L, 0);
+    const int type = lua_getglobal(L, name);
+    if (type != LUA_TFUNCTION && kind == CALL_EVENT) {
+        lua_settop(L, 0);
+        const int n = push_commands(L, commands);
+        lua_settop(L, 0);
+        (void)n;
+        lua_pushlightuserdata(L, const_cast<char *>(&NOT_A_FUNCTION));
+        return 1;
+    }
+    if (type == LUA_TNIL)
+        report_nil_function(name);
+    const int n = push_commands(L, commands);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Drops the staged arguments as a call would take them, outside any call:
+// the strings' copies are freed, nothing is pushed.
+void drop_staged()
+{
+    drop_from(commands, 0);
+    commands.depth = 0;
+    commands.tables = false;
+}
+
+// A number's text as Lua writes it, made here: converting it in the state
+// would allocate outside any protected call.
+void number_text(lua_State *L, int idx, std::string &out)
+{
+    char buf[64];
+    int isint = 0;
+    const lua_Integer i = lua_tointegerx(L, idx, &isint);
+    if (lua_isinteger(L, idx) && isint) {
+        std::snprintf(buf, sizeof buf, LUA_INTEGER_FMT, static_cast<LUAI_UACINT>(i));
+    } else {
+        std::snprintf(buf, sizeof buf, LUA_NUMBER_FMT,
+                      static_cast<LUAI_UACNUMBER>(lua_tonumber(L, idx)));
+        // Lua marks a float that looks like an integer.
+        if (buf[std::strspn(buf, "-0123456789")] == '\0')
+            std::strncat(buf, ".0", sizeof buf - std::strlen(buf) - 1);
+    }
+    out.assign(buf);
+}
+
+// str_func's call and its one argument.
+struct StrCall {
+    enum Arg { NONE, TEXT, INTEGER, NUMBER };
+    const char *name;
+    Arg arg = NONE;
+    const std::string *text = nullptr;
+    lua_Integer i = 0;
+    double d = 0.0;
+};
+
+// str_func's call inside the gateway: the global, its argument, the call,
+// and its result, a number turned into its text. Argument: the StrCall.
+int str_by_name(lua_State *L)
+{
+    const StrCall *c = static_cast<const StrCall *>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    if (lua_getglobal(L, c->name) == LUA_TNIL)
+        report_nil_function(c->name);
+    switch (c->arg) {
+    case StrCall::TEXT:
+        lua_pushlstring(L, c->text->data(), c->text->size());
+        break;
+    case StrCall::INTEGER:
+        lua_pushinteger(L, c->i);
+        break;
+    case StrCall::NUMBER:
+        lua_pushnumber(L, c->d);
+        break;
+    case StrCall::NONE:
+        break;
+    }
+    lua_call(L, c->arg == StrCall::NONE ? 0 : 1, 1);
+    if (lua_type(L, -1) == LUA_TNUMBER)
+        lua_tolstring(L, -1, nullptr);
+    return 1;
+}
+
+std::string str_func(const StrCall &c)
 {
     lua_State *L = global_state;
     int base = lua_gettop(L);
     ScriptEntry entry;
-    if (stop != Stop::NONE || is_stopped(name.c_str())) {
+    if (stop != Stop::NONE || is_stopped(c.name)) {
         if (stop != Stop::NONE)
             raise_stop(L, 1);
         return std::string();
     }
-    lua_getglobal(L, name.c_str());
-    check_lua_notnil(L);
-    push(L);
-    int code = lua_pcall(L, nargs, 1, 0);
     std::string out;
+    if (!lua_checkstack(L, 2)) {
+        quillog_line("Lua error: no stack left to call ", c.name);
+        return out;
+    }
+    lua_pushcfunction(L, str_by_name);
+    lua_pushlightuserdata(L, const_cast<StrCall *>(&c));
+    int code = guarded_pcall(entry, L, 1, 1);
     if (code != LUA_OK && stop != Stop::NONE) {
         lua_settop(L, base);
-        after_stop(L, entry, name.c_str());
+        after_stop(L, entry, c.name);
     } else if (code != LUA_OK) {
-        check_lua_error(L, code);
+        report_call_error(L, c.name);
+    } else if (lua_type(L, -1) == LUA_TSTRING) {
+        size_t len;
+        const char *s = lua_tolstring(L, -1, &len);
+        out.assign(s, len);
     } else {
-        int t = lua_type(L, -1);
-        if (t == LUA_TSTRING || t == LUA_TNUMBER) {
-            size_t len;
-            const char *s = lua_tolstring(L, -1, &len);
-            out.assign(s, len);
-        } else {
-            log_type_mismatch(L, "string", -1);
-        }
+        log_type_mismatch(L, "string", -1);
     }
     lua_settop(L, base);
     return out;
 }
 
+// The start-up script, compiled and run inside the gateway; it is handed
+// the mod loader's pcall.
+int run_bootstrap(lua_State *L)
+{
+    if (luaL_loadbufferx(L, reinterpret_cast<const char *>(lua_script_embed),
+                         lua_script_embed_size, "Main", "t") != LUA_OK)
+        return lua_error(L);
+    lua_pushcfunction(L, budget_pcall);
+    lua_call(L, 1, 0);
+    return 0;
+}
+
+// Globals an event call found no function in, reported once each for the
+// process.
+std::set<std::string> reported_not_functions;
+
+void report_not_a_function(const char *name)
+{
+    // A quit that stopped the scripts while they loaded leaves the rest
+    // of them unread: nothing a player or a modder has to hear about.
+    if (quit_stop_reported || !reported_not_functions.insert(name).second)
+        return;
+    quillog_line("Lua error: ", name, " is not a function");
+    // One dialog for the global, whatever it reports.
+    if (dialog_shown.insert(name).second)
+        show_dialog_later(std::string("Lua error: ") + name + " is not a function" +
+                          error_tail);
+}
+
+// The common case of a call by name, with no script run outside the
+// protected call: a function found raw in the globals (a metatable's
+// __index is reached only for a global that is not there) and room on the
+// stack for the staged arguments, which are then pushed where the call is
+// made. Pushes the function and returns true; else pushes nothing.
+bool push_function_raw(lua_State *L, const char *name)
+{
+    if (!lua_checkstack(L, static_cast<int>(commands.count) + LuaObject::MAX_LEVELS + 4))
+        return false;
+    game_allocates = true;
+    int type;
+    if (!globals_have_metatable) {
+        // No metamethod to run: the plain look-up is a raw one.
+        type = lua_getglobal(L, name);
+    } else {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_pushstring(L, name);
+        type = lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    game_allocates = false;
+    if (type != LUA_TFUNCTION) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+// Set by benchmarks only (set_calls_outside_the_gateway).
+bool calls_outside_the_gateway = false;
+
+void call_by_name_guarded(const char *name, CallKind kind)
+{
+    lua_State *L = global_state;
+    int base = lua_gettop(L);
+    if (ret_count > 0) {
+        base = std::max(base - ret_count, 0);
+        lua_settop(L, base);
+        ret_count = 0;
+    }
+    ScriptEntry entry;
+    if (stop != Stop::NONE || is_stopped(name)) {
+        // Dropped with its staged arguments, as a call would consume them.
+        drop_staged();
+        if (stop != Stop::NONE)
+            raise_stop(L, 1);
+        return;
+    }
+    if (!lua_checkstack(L, 3)) {
+        drop_staged();
+        quillog_line("Lua error: no stack left to call ", name);
+        return;
+    }
+    int code;
+    if (calls_outside_the_gateway) {
+        // The benchmarks' comparison: the look-up and the arguments outside
+        // the protected call.
+        if (lua_getglobal(L, name) != LUA_TFUNCTION && kind == CALL_EVENT) {
+            lua_settop(L, base);
+            drop_staged();
+            report_not_a_function(name);
+            return;
+        }
+        code = guarded_pcall(entry, L, push_commands(L, commands), LUA_MULTRET);
+    } else if (push_function_raw(L, name)) {
+        // Found raw, so no metamethod ran for it: the arguments follow (see
+        // game_allocates) and the call is made at once.
+        game_allocates = true;
+        const int n = push_commands(L, commands);
+        game_allocates = false;
+        code = guarded_pcall(entry, L, n, LUA_MULTRET);
+    } else {
+        lua_pushcfunction(L, call_by_name);
+        lua_pushlightuserdata(L, const_cast<char *>(name));
+        lua_pushinteger(L, kind);
+        code = guarded_pcall(entry, L, 2, LUA_MULTRET);
+    }
+    // A failed call may leave its arguments staged.
+    drop_staged();
+    if (code != LUA_OK && stop != Stop::NONE) {
+        lua_settop(L, base);
+        ret_count = 0;
+        after_stop(L, entry, name);
+        return;
+    }
+    if (code != LUA_OK) {
+        report_call_error(L, name);
+        lua_settop(L, base);
+        ret_count = 0;
+        return;
+    }
+    if (kind == CALL_EVENT && lua_gettop(L) == base + 1 &&
+        lua_touserdata(L, -1) == &NOT_A_FUNCTION) {
+        lua_settop(L, base);
+        report_not_a_function(name);
+        return;
+    }
+    if (!failing_calls.empty())
+        failing_calls.erase(name);
+    ret_count = lua_gettop(L) - base;
+}
+
 } // namespace
+
+// The bridge's other modules reach these only from a native function the
+// scripts called: inside the gateway's call, whose bounds hold. A chunk run
+// on its own (no entry: a test's) gets an entry of its own for the length
+// of the operation, so no Lua runs without a budget.
+template <typename Op>
+auto in_gate(Op op) -> decltype(op())
+{
+    if (entry_depth > 0)
+        return op();
+    ScriptEntry entry;
+    return op();
+}
+
+void lua_gate_call(lua_State *L, int nargs, int nresults)
+{
+    in_gate([&] { lua_call(L, nargs, nresults); });
+}
+
+int lua_gate_gettable(lua_State *L, int idx)
+{
+    return in_gate([&] { return lua_gettable(L, idx); });
+}
+
+int lua_gate_getfield(lua_State *L, int idx, const char *k)
+{
+    return in_gate([&] { return lua_getfield(L, idx, k); });
+}
+
+const char *lua_gate_tolstring(lua_State *L, int idx, size_t *len)
+{
+    return in_gate([&] { return luaL_tolstring(L, idx, len); });
+}
+
+lua_Integer lua_gate_len(lua_State *L, int idx)
+{
+    return in_gate([&] { return luaL_len(L, idx); });
+}
+
+namespace
+{
+
+// Compiling costs up to about 300 ns a byte of source (a table constructor
+// or a call on every few bytes), some 10 instructions' worth: at this rate
+// a budget compiles about 1.6 MiB, which takes no longer than the budget's
+// instructions (a 32 MiB chunk would hold the tick for seconds). The
+// game's own scripts, 0.2 MiB, cost an eighth of the start-up's budget.
+const uint64_t COMPILE_BYTE_COST = 12;
+
+struct ChargedReader {
+    lua_Reader reader;
+    void *data;
+};
+
+const char *read_charged(lua_State *L, void *ud, size_t *size)
+{
+    ChargedReader *r = static_cast<ChargedReader *>(ud);
+    const char *piece = r->reader(L, r->data, size);
+    if (piece != nullptr)
+        lua_gate_charge_compile(*size);
+    return piece;
+}
+
+} // namespace
+
+void lua_gate_charge_compile(size_t bytes)
+{
+    const uint64_t n = uint64_t(bytes);
+    LuaObject::charge(n > UINT64_MAX / COMPILE_BYTE_COST ? UINT64_MAX : n * COMPILE_BYTE_COST);
+}
+
+int lua_gate_load(lua_State *L, lua_Reader reader, void *data, const char *chunkname,
+                  const char *mode)
+{
+    ChargedReader r{reader, data};
+    return in_gate([&] { return lua_load(L, read_charged, &r, chunkname, mode); });
+}
+
+int lua_gate_loadbuffer(lua_State *L, const char *text, size_t length, const char *chunkname,
+                        const char *mode)
+{
+    // Charged whole before the compile starts: a chunk over the budget is
+    // refused before any of it is compiled.
+    return in_gate([&] {
+        lua_gate_charge_compile(length);
+        return luaL_loadbufferx(L, text, length, chunkname, mode);
+    });
+}
 
 void LuaObject::forget_failing_calls()
 {
     failing_calls.clear();
+    dialog_shown.clear();
 }
 
 void LuaObject::forget_stopped_calls()
@@ -1216,6 +1589,11 @@ void LuaObject::set_exiting(bool on)
 {
     exiting = on;
     quit_seen = on ? now_seconds() : 0.0;
+}
+
+void LuaObject::set_calls_outside_the_gateway(bool on)
+{
+    calls_outside_the_gateway = on;
 }
 
 void LuaObject::set_instruction_limit(uint64_t limit)
@@ -1259,23 +1637,18 @@ void LuaObject::run_script(const std::string &)
     forget_failing_calls();
     forget_stopped_calls();
     quit_stop_reported = false;
-    int code = luaL_loadbufferx(L, reinterpret_cast<const char *>(lua_script_embed),
-                                lua_script_embed_size, "Main", nullptr);
-    if (code != LUA_OK) {
-        check_lua_error(L, code);
-        return;
-    }
-    int base = lua_gettop(L) - 1;
+    int base = lua_gettop(L);
     ScriptEntry entry;
-    lua_pushcfunction(L, budget_pcall);
-    code = lua_pcall(L, 1, LUA_MULTRET, 0);
+    lua_pushcfunction(L, run_bootstrap);
+    int code = guarded_pcall(entry, L, 0, 0);
     if (code != LUA_OK && stop == Stop::QUIT) {
         // A quit that came while the scripts load is no fault of theirs.
         lua_settop(L, base);
         after_stop(L, entry, "Main");
         return;
     }
-    check_lua_error(L, code);
+    if (code != LUA_OK)
+        report_call_error(L, "Main");
     lua_settop(L, base);
 }
 
@@ -1348,70 +1721,12 @@ void LuaObject::call_func(const std::string &name)
 
 void LuaObject::call_func(const char *name)
 {
-    lua_State *L = global_state;
-    int base = lua_gettop(L);
-    if (ret_count > 0) {
-        base = std::max(base - ret_count, 0);
-        lua_settop(L, base);
-        ret_count = 0;
-    }
-    ScriptEntry entry;
-    if (stop != Stop::NONE || is_stopped(name)) {
-        // Dropped with its staged arguments, as a call would consume them.
-        push_commands(L, commands);
-        lua_settop(L, base);
-        if (stop != Stop::NONE)
-            raise_stop(L, 1);
-        return;
-    }
-    if (lua_getglobal(L, name) == LUA_TNIL)
-        report_nil_function();
-    int n = push_commands(L, commands);
-    int code = lua_pcall(L, n, LUA_MULTRET, 0);
-    if (code != LUA_OK && stop != Stop::NONE) {
-        lua_settop(L, base);
-        ret_count = 0;
-        after_stop(L, entry, name);
-        return;
-    }
-    if (code != LUA_OK) {
-        report_call_error(L, name, code);
-        lua_settop(L, base);
-        ret_count = 0;
-        return;
-    }
-    if (!failing_calls.empty())
-        failing_calls.erase(name);
-    ret_count = lua_gettop(L) - base;
+    call_by_name_guarded(name, CALL_ANY);
 }
 
 void LuaObject::call_event_func(const char *name)
 {
-    static std::set<std::string> reported;
-    lua_State *L = global_state;
-    int type = lua_getglobal(L, name);
-    lua_pop(L, 1);
-    if (type != LUA_TFUNCTION) {
-        int base = std::max(lua_gettop(L) - ret_count, 0);
-        lua_settop(L, base);
-        ret_count = 0;
-        // Drop the staged arguments the way a call would consume them.
-        push_commands(L, commands);
-        lua_settop(L, base);
-        // A quit that stopped the scripts while they loaded leaves the rest
-        // of them unread: nothing a player or a modder has to hear about.
-        if (quit_stop_reported)
-            return;
-        if (reported.insert(name).second) {
-            quillog_line("Lua error: ", name, " is not a function");
-            platform_show_dialog("Lua error",
-                                 std::string("Lua error: ") + name + " is not a function" +
-                                     error_tail,
-                                 DIALOG_OK);
-        }
-        return;
-    }
-    call_func(name);
+    call_by_name_guarded(name, CALL_EVENT);
 }
 
 int LuaObject::get_ret_count()
@@ -1457,12 +1772,15 @@ void LuaObject::get_str_return(int i, std::string &out)
     int t = lua_type(L, idx);
     if (t != LUA_TSTRING && t != LUA_TNUMBER)
         return;
-    // Converted on a copy so the result keeps its type for later reads.
-    lua_pushvalue(L, idx);
+    if (t == LUA_TNUMBER) {
+        // Written here: a conversion in the state allocates, outside any
+        // protected call.
+        number_text(L, idx, out);
+        return;
+    }
     size_t len;
-    const char *s = lua_tolstring(L, -1, &len);
+    const char *s = lua_tolstring(L, idx, &len);
     out.assign(s, len);
-    lua_pop(L, 1);
 }
 
 bool LuaObject::get_bool_return(int i)
@@ -1478,29 +1796,43 @@ bool LuaObject::get_bool_return(int i)
 
 std::string LuaObject::get_str_func(const std::string &name)
 {
-    return str_func(name, 0, [](lua_State *) {});
+    StrCall c;
+    c.name = name.c_str();
+    return str_func(c);
 }
 
 std::string LuaObject::get_str_func(const std::string &name, const std::string &arg)
 {
-    return str_func(name, 1,
-                    [&arg](lua_State *L) { lua_pushlstring(L, arg.data(), arg.size()); });
+    StrCall c;
+    c.name = name.c_str();
+    c.arg = StrCall::TEXT;
+    c.text = &arg;
+    return str_func(c);
 }
 
 std::string LuaObject::get_str_func(const std::string &name, int arg)
 {
-    return str_func(name, 1, [arg](lua_State *L) { lua_pushinteger(L, arg); });
+    StrCall c;
+    c.name = name.c_str();
+    c.arg = StrCall::INTEGER;
+    c.i = arg;
+    return str_func(c);
 }
 
 std::string LuaObject::get_str_func(const std::string &name, double arg)
 {
-    return str_func(name, 1, [arg](lua_State *L) { lua_pushnumber(L, arg); });
+    StrCall c;
+    c.name = name.c_str();
+    c.arg = StrCall::NUMBER;
+    c.d = arg;
+    return str_func(c);
 }
 
 void LuaObject::add_function(const std::string &name, int (*function)(lua_State *))
 {
     lua_pushcfunction(global_state, function);
-    lua_setglobal(global_state, name.c_str());
+    // Raw: the scripts may have put a metatable on their globals.
+    lua_raw_setglobal(global_state, name.c_str());
 }
 
 void LuaObject::add_function(const std::string &name, void *function)

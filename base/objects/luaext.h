@@ -88,13 +88,19 @@ public:
     static void push_return_table_start();
     static void push_return_table_end();
 
-    // Calls a global with the staged arguments. A global whose call fails
-    // with the error text of its last failed call is not reported again
-    // (no dialog, no log line) until a call of it succeeds.
+    // Calls a global with the staged arguments, through the gateway: the
+    // look-up, the arguments and the call all inside one protected call
+    // under the budget. A failing global shows one dialog until
+    // forget_failing_calls (a level load), after the outermost call into the
+    // scripts returns and only while no quit is pending; its other errors
+    // are logged at the repeat rate, and one that fails with the error
+    // text of its last failed call is not reported again until a call of
+    // it succeeds.
     static void call_func(const std::string &name);
     static void call_func(const char *name);
-    // Forgets which globals are failing, so the next failure of each is
-    // reported; the scripts' start does it.
+    // Forgets which globals are failing and which showed their dialog, so
+    // the next failure of each is reported; the scripts' start and a level
+    // load do it.
     static void forget_failing_calls();
     // Every call into the scripts (call_func and its like, the bootstrap,
     // the finalisers of an update) runs under an instruction budget, shared
@@ -112,6 +118,12 @@ public:
     // scripts stop at once.
     static void set_exiting(bool on);
     static void set_instruction_limit(uint64_t limit);
+    // For benchmarks only: on, call_func and call_event_func look the
+    // global up and push its arguments outside the protected call, as
+    // before the gateway took them in, so what the gateway costs can be
+    // measured. Never on in the game: a metatable on the globals would run
+    // outside every bound.
+    static void set_calls_outside_the_gateway(bool on);
     // Counts native work done for the running script (a call into the game,
     // a pass of a loop it started) as cost instructions of its budget, so
     // a script that spends it in native calls is stopped as one that spends

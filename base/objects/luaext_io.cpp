@@ -9,6 +9,8 @@
 // chunk can reach any function of the process.
 #include "luaext_io.h"
 
+#include "luaext_gate.h"
+
 #include "pathguard.h"
 #include "platform.h"
 #include "quillog.h"
@@ -108,7 +110,7 @@ int load_file(lua_State *L, const std::string &name, const char *mode)
     }
     skip_prefix(r);
     std::string chunkname = std::string("@") + path;
-    int status = lua_load(L, read_file, &r, chunkname.c_str(), mode);
+    int status = lua_gate_load(L, read_file, &r, chunkname.c_str(), mode);
     bool failed = std::ferror(r.fp) != 0;
     std::fclose(r.fp);
     if (failed) {
@@ -133,7 +135,7 @@ int lua_dofile_nx(lua_State *L)
     lua_settop(L, 1);
     if (load_file(L, path, "t") != LUA_OK)
         return lua_error(L);
-    lua_call(L, 0, LUA_MULTRET);
+    lua_gate_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - 1;
 }
 
@@ -204,7 +206,8 @@ bool search_path(const std::string &name, const std::string &templates, const ch
 int lua_searcher_nx(lua_State *L)
 {
     const std::string name = string_arg(L, 1);
-    lua_getfield(L, lua_upvalueindex(1), "path");
+    // package.path as the scripts set it: package may have a metatable.
+    lua_gate_getfield(L, lua_upvalueindex(1), "path");
     size_t length;
     const char *path = lua_tolstring(L, -1, &length);
     if (path == nullptr)
@@ -247,7 +250,7 @@ const char *read_function(lua_State *L, void *, size_t *size)
 {
     luaL_checkstack(L, 2, "too many nested functions");
     lua_pushvalue(L, 1);
-    lua_call(L, 0, 1);
+    lua_gate_call(L, 0, 1);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         *size = 0;
@@ -272,12 +275,12 @@ int lua_load_text(lua_State *L)
     int status;
     if (text != nullptr) {
         const char *chunkname = luaL_optstring(L, 2, text);
-        status = luaL_loadbufferx(L, text, length, chunkname, "t");
+        status = lua_gate_loadbuffer(L, text, length, chunkname, "t");
     } else {
         const char *chunkname = luaL_optstring(L, 2, "=(load)");
         luaL_checktype(L, 1, LUA_TFUNCTION);
         lua_settop(L, READER_SLOT);
-        status = lua_load(L, read_function, nullptr, chunkname, "t");
+        status = lua_gate_load(L, read_function, nullptr, chunkname, "t");
     }
     if (status != LUA_OK) {
         lua_pushnil(L);
@@ -297,28 +300,28 @@ int lua_load_text(lua_State *L)
 void lua_install_file_loaders(lua_State *L)
 {
     lua_pushcfunction(L, lua_dofile_nx);
-    lua_setglobal(L, "dofile");
+    lua_raw_setglobal(L, "dofile");
     lua_pushcfunction(L, lua_loadfile_nx);
-    lua_setglobal(L, "loadfile");
+    lua_raw_setglobal(L, "loadfile");
     lua_pushcfunction(L, lua_load_text);
-    lua_setglobal(L, "load");
-    lua_getglobal(L, "package");
+    lua_raw_setglobal(L, "load");
+    lua_raw_getglobal(L, "package");
     lua_pushstring(L, GAME_PACKAGE_PATH);
-    lua_setfield(L, -2, "path");
+    lua_raw_setfield(L, -2, "path");
     lua_pushcfunction(L, lua_searchpath_nx);
-    lua_setfield(L, -2, "searchpath");
+    lua_raw_setfield(L, -2, "searchpath");
     // C libraries: package.loadlib opens any shared object, io and os
     // included; the C searchers do the same through package.cpath.
     lua_pushnil(L);
-    lua_setfield(L, -2, "loadlib");
+    lua_raw_setfield(L, -2, "loadlib");
     lua_pushnil(L);
-    lua_setfield(L, -2, "cpath");
-    lua_getfield(L, -1, "searchers");
+    lua_raw_setfield(L, -2, "cpath");
+    lua_raw_getfield(L, -1, "searchers");
     lua_pushvalue(L, -2);
     lua_pushcclosure(L, lua_searcher_nx, 1);
     lua_rawseti(L, -2, 2);
     // Only the preload table and the Lua-file searcher stay.
-    for (lua_Integer i = luaL_len(L, -1); i > 2; i--) {
+    for (lua_Integer i = lua_Integer(lua_rawlen(L, -1)); i > 2; i--) {
         lua_pushnil(L);
         lua_rawseti(L, -2, i);
     }
@@ -332,15 +335,15 @@ void lua_restrict_debug_library(lua_State *L)
     // hold (the state's internals, the light userdata of the proxies) or
     // replace.
     const char *kept[] = {"getinfo", "traceback"};
-    lua_getglobal(L, "debug");
+    lua_raw_getglobal(L, "debug");
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         return;
     }
     lua_newtable(L);
     for (const char *name : kept) {
-        lua_getfield(L, -2, name);
-        lua_setfield(L, -2, name);
+        lua_raw_getfield(L, -2, name);
+        lua_raw_setfield(L, -2, name);
     }
     // Emptied in place, so package.loaded.debug, the same table, is too.
     lua_pushnil(L);

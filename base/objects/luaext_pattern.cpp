@@ -1,5 +1,7 @@
 #include "luaext_pattern.h"
 
+#include "luaext_gate.h"
+
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -642,7 +644,7 @@ void add_text(Matcher &m, luaL_Buffer *b, const char *s, const char *e)
             luaL_addlstring(b, s, size_t(e - s));
         } else if (std::isdigit(c)) {
             push_capture(m, c - '1', s, e);
-            luaL_tolstring(L, -1, nullptr);
+            lua_gate_tolstring(L, -1, nullptr);
             lua_remove(L, -2);
             luaL_addvalue(b);
         } else {
@@ -657,10 +659,10 @@ void add_replacement(Matcher &m, luaL_Buffer *b, const char *s, const char *e, i
     if (kind == LUA_TFUNCTION) {
         lua_pushvalue(L, 3);
         const int n = push_captures(m, s, e);
-        lua_call(L, n, 1);
+        lua_gate_call(L, n, 1);
     } else if (kind == LUA_TTABLE) {
         push_capture(m, 0, s, e);
-        lua_gettable(L, 3);
+        lua_gate_gettable(L, 3);
     } else {
         add_text(m, b, s, e);
         return;
@@ -758,7 +760,7 @@ lua_Integer table_length(lua_State *L, int i)
 {
     if (luaL_getmetafield(L, i, "__len") != LUA_TNIL) {
         lua_pop(L, 1);
-        return luaL_len(L, i);
+        return lua_gate_len(L, i);
     }
     return lua_type(L, i) == LUA_TTABLE ? lua_Integer(lua_rawlen(L, i)) : 0;
 }
@@ -1049,24 +1051,27 @@ const Wrap wraps[] = {
 void lua_install_bounded_library(lua_State *L, void (*charge)(uint64_t))
 {
     charge_budget = charge;
-    lua_getglobal(L, "string");
+    lua_raw_getglobal(L, "string");
     const luaL_Reg patterns[] = {{"find", str_find},
                                  {"match", str_match},
                                  {"gmatch", str_gmatch},
                                  {"gsub", str_gsub},
                                  {nullptr, nullptr}};
-    luaL_setfuncs(L, patterns, 0);
+    for (const luaL_Reg *r = patterns; r->name != nullptr; r++) {
+        lua_pushcfunction(L, r->func);
+        lua_raw_setfield(L, -2, r->name);
+    }
     lua_pop(L, 1);
     for (const Wrap &w : wraps) {
         if (w.library != nullptr)
-            lua_getglobal(L, w.library);
+            lua_raw_getglobal(L, w.library);
         else
             lua_pushglobaltable(L);
         // Each wrapper holds the function it stands for.
-        if (lua_getfield(L, -1, w.name) == LUA_TFUNCTION &&
+        if (lua_raw_getfield(L, -1, w.name) == LUA_TFUNCTION &&
             lua_tocfunction(L, -1) != nullptr) {
             lua_pushcclosure(L, w.wrapper, 1);
-            lua_setfield(L, -2, w.name);
+            lua_raw_setfield(L, -2, w.name);
         } else {
             lua_pop(L, 1);
         }

@@ -17,6 +17,7 @@
 // reads nil and ignores writes.
 #include "luaext_proxy.h"
 
+#include "luaext_gate.h"
 #include "fixedvalue.h"
 #include "frame.h"
 #include "frameobject.h"
@@ -56,9 +57,9 @@ void create_userdata(lua_State *L, lua_CFunction index, lua_CFunction newindex,
     lua_pushlightuserdata(L, data);
     lua_pushcclosure(L, newindex, 1);
     lua_pushvalue(L, top + 3);
-    lua_setfield(L, top + 2, "__index");
+    lua_raw_setfield(L, top + 2, "__index");
     lua_pushvalue(L, top + 4);
-    lua_setfield(L, top + 2, "__newindex");
+    lua_raw_setfield(L, top + 2, "__newindex");
     if (ref != nullptr) {
         lua_createtable(L, 3, 0);
         for (int i = 1; i <= 3; i++) {
@@ -251,10 +252,10 @@ void push_metatable(lua_State *L, ProxyKind kind)
     lua_createtable(L, 0, 2);
     push_owners(L);
     lua_pushcclosure(L, proxy_functions[kind][0], 1);
-    lua_setfield(L, -2, "__index");
+    lua_raw_setfield(L, -2, "__index");
     push_owners(L);
     lua_pushcclosure(L, proxy_functions[kind][1], 1);
-    lua_setfield(L, -2, "__newindex");
+    lua_raw_setfield(L, -2, "__newindex");
     lua_pushvalue(L, -1);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &metatable_keys[kind]);
 }

@@ -230,12 +230,14 @@ bool records_map_progress(Frames *f)
 } // namespace
 
 // load: a line for the debug list. A level load is a fresh start for the
-// script globals stopped by the instruction budget.
+// script globals stopped by the instruction budget, and for their reports:
+// each failing global shows its dialog again once.
 void Frames::event_func_217()
 {
     if (!group_play)
         return;
     LuaObject::forget_stopped_calls();
+    LuaObject::forget_failing_calls();
     if (ListObject *list = debug_list(this))
         list->add_line("load called for " + level_name(this));
 }

@@ -11,6 +11,10 @@
 // the globals it touched): one log line names it and its error, and once the
 // listing is through, one timed notice on screen names the mods skipped, in
 // the words of the language file ([texts] "modfailed").
+//
+// The mods of one listing share one bound: once they have held the game
+// MODS_SECONDS, the rest are not started; the same notice says how many
+// ([texts] "modsskipped").
 #include "generated/frame1_1.h"
 
 #include "game/spine/access.h"
@@ -20,8 +24,10 @@
 #include "objects/luaext.h"
 #include "objects/luaext_io.h"
 #include "pathguard.h"
+#include "platform_thread.h"
 #include "quillog.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -74,11 +80,45 @@ bool mod_line(Frames *f, int i, const std::string &root, const std::string &fold
 // The mods of the current listing that failed to load.
 std::vector<std::string> failed_mods;
 
+// The time the current listing's mods have held the game: wall time less
+// what the game waited for a processor meanwhile, so a busy machine does
+// not skip mods a quiet one loads (each mod's own bounds count so too). A
+// mod started before the bound runs under its own bounds (0.8 s, the
+// loader's putting back after it), so the listing holds the game at most
+// MODS_SECONDS and one mod's bounds more.
+const double MODS_SECONDS = 2.0;
+double mods_held = 0.0;
+int mods_not_started = 0;
+
+void start_listing()
+{
+    failed_mods.clear();
+    mods_held = 0.0;
+    mods_not_started = 0;
+}
+
+// Whether the listing's mods still have time for the named one; the first
+// that has none is logged.
+bool time_left_for(const std::string &name)
+{
+    if (mods_held < MODS_SECONDS)
+        return true;
+    if (mods_not_started++ == 0)
+        quillog_line("Mods took ", MODS_SECONDS, " s: ", name, " and the mods after it are not started");
+    return false;
+}
+
 // Calls the mod loader with the staged arguments; a mod it answers false
 // for is logged and remembered for the notice.
 void run_mod(Frames *f, const char *loader, const std::string &name)
 {
+    const int thread = platform_thread_id();
+    const double waited = platform_thread_waited(thread);
+    const auto began = std::chrono::steady_clock::now();
     f->call_script(loader);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double now_waited = platform_thread_waited(thread);
+    mods_held += waited >= 0.0 && now_waited >= waited ? wall - (now_waited - waited) : wall;
     if (LuaObject::get_ret_count() < 1 || LuaObject::get_bool_return(1))
         return;
     quillog_line("Skipping mod ", name, ": ", LuaObject::get_str_return(2));
@@ -88,15 +128,25 @@ void run_mod(Frames *f, const char *loader, const std::string &name)
 // The notice for the mods the listing skipped, if any.
 void show_failed_mods(Frames *f)
 {
-    if (failed_mods.empty())
+    if (failed_mods.empty() && mods_not_started == 0)
         return;
     INI *lang = last<INI>(f, TYPE_INILANG_270);
-    std::string text = lang != nullptr ? lang->get_string("texts", "modfailed") : "";
-    if (text.empty())
-        text = "mod not loaded:";
-    for (size_t i = 0; i < failed_mods.size(); i++)
-        text += (i == 0 ? " " : ", ") + failed_mods[i];
+    std::string text;
+    if (!failed_mods.empty()) {
+        text = lang != nullptr ? lang->get_string("texts", "modfailed") : "";
+        if (text.empty())
+            text = "mod not loaded:";
+        for (size_t i = 0; i < failed_mods.size(); i++)
+            text += (i == 0 ? " " : ", ") + failed_mods[i];
+    }
+    if (mods_not_started > 0) {
+        std::string more = lang != nullptr ? lang->get_string("texts", "modsskipped") : "";
+        if (more.empty())
+            more = "more mods not started, the others took too long:";
+        text += (text.empty() ? "" : "; ") + more + " " + std::to_string(mods_not_started);
+    }
     failed_mods.clear();
+    mods_not_started = 0;
     LuaObject::push_str(text);
     f->call_script("timedmessage");
 }
@@ -146,7 +196,7 @@ void Frames::event_func_284()
     if (list == nullptr)
         return;
     list->clear();
-    failed_mods.clear();
+    start_listing();
     list->load_file_list("./Data\\Lua\\*.lua");
 }
 
@@ -162,7 +212,8 @@ void Frames::event_func_285()
 void Frames::event_func_283()
 {
     std::string name;
-    if (!mod_line(this, fast_loops[LOOP_MODS].index, DATA_FOLDER, "Lua\\", name))
+    if (!mod_line(this, fast_loops[LOOP_MODS].index, DATA_FOLDER, "Lua\\", name) ||
+        !time_left_for(name))
         return;
     LuaObject::push_str(name);
     run_mod(this, "addmod", name);
@@ -185,7 +236,7 @@ void Frames::event_func_398()
     if (list == nullptr)
         return;
     list->clear();
-    failed_mods.clear();
+    start_listing();
     const std::string &name = world(this);
     if (!safe_world(name))
         return;
@@ -208,7 +259,8 @@ void Frames::event_func_397()
     const std::string &pack = world(this);
     if (!safe_world(pack) ||
         !mod_line(this, fast_loops[LOOP_MODS_LEVELPACK].index, WORLDS_FOLDER, pack + "\\Lua\\",
-                  name))
+                  name) ||
+        !time_left_for(name))
         return;
     LuaObject::push_str(name);
     LuaObject::push_str(pack);

@@ -651,15 +651,19 @@ TEST_F(Lua, ErrorInNativeFunctionUnwindsAndReportsOnce)
     EXPECT_EQ(dialog_count(), 1);
 }
 
-TEST_F(Lua, UndefinedGlobalIsReportedTwice)
+// The nil and the failed call of it are logged both; the global shows one
+// dialog, the first.
+TEST_F(Lua, UndefinedGlobalIsLoggedTwiceWithOneDialog)
 {
     boot();
     LuaObject::call_func("seven_and_half");
     LuaObject::call_func("no_such_function");
-    EXPECT_EQ(dialog_count(), 2);
+    EXPECT_EQ(dialog_count(), 1);
     EXPECT_EQ(LuaObject::get_ret_count(), 0);
     EXPECT_NE(read_whole_file(dialogs).find("Lua error (notnil): invalid function"),
               std::string::npos);
+    EXPECT_TRUE(log.contains("Lua error: invalid function")) << log.text();
+    EXPECT_TRUE(log.contains("attempt to call a nil value")) << log.text();
 }
 
 TEST_F(Lua, QueuesAndNestingAreBounded)
@@ -784,6 +788,8 @@ struct StopCase {
 // is raised, inside the hook), pcalls that catch the stop, and time spent
 // in native calls that the instruction count barely sees. Each ends, is
 // logged once and is skipped afterwards.
+double thread_cpu_seconds();
+
 const StopCase stop_cases[] = {
     {"HandlerOfTheStop",
      "function attack() return xpcall(function() while true do end end,"
@@ -810,6 +816,17 @@ const StopCase stop_cases[] = {
      "a, b = 'x', 'x' for i = 1, 26 do a = a .. a b = b .. b end\n"
      "function attack() while a == b do end end",
      "it ran past 0."},
+    // The game's look-up of the global runs the globals' __index.
+    {"GlobalsIndexNeverReturns",
+     "attack = nil setmetatable(_G, {__index = function(t, k)"
+     " if k == 'attack' then while true do end end end})",
+     "it ran past "},
+    // A 32 MiB chunk, charged before it is compiled (compiling it would
+    // take over a second).
+    {"CompileOfALargeChunk",
+     "local s = 'x=1 ' for i = 1, 23 do s = s .. s end\n"
+     "function attack() return load(s) end",
+     "it ran past 20000000 instructions"},
 };
 
 TEST_F(Lua, EveryWayPastTheBudgetIsStoppedOnceAndThenSkipped)
@@ -819,15 +836,119 @@ TEST_F(Lua, EveryWayPastTheBudgetIsStoppedOnceAndThenSkipped)
     for (const StopCase &c : stop_cases) {
         SCOPED_TRACE(c.name);
         run_afresh("attack.lua", c.script);
+        const double cpu = thread_cpu_seconds();
+        const auto start = std::chrono::steady_clock::now();
         LuaObject::call_func("attack");
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(log_lines_with(std::string("Script attack stopped: ") + c.reason), 1)
             << log.text();
+        // The stop came within the bounds: 0.5 s of processor time (and the
+        // few milliseconds between two looks), 3 s of wall time in all.
+        EXPECT_LT(thread_cpu_seconds() - cpu, 0.6);
+        EXPECT_LT(took.count(), 3.1);
         LuaObject::call_func("attack");
         EXPECT_EQ(log_lines_with("Script attack stopped: "), 1) << "skipped";
         // The next call has its whole budget.
         EXPECT_EQ(LuaObject::get_str_func("echo", "after"), "after");
+        run_afresh("plain.lua", "setmetatable(_G, nil)");
     }
     EXPECT_EQ(dialog_count(), 0) << read_whole_file(dialogs);
+}
+
+// A metatable on the globals: the game's look-ups (a call by name, an event
+// call, a text call) and its own writes (a native function added) either
+// read raw or run the script's metamethod inside the protected call. None
+// aborts the process ("unprotected error"), none hangs, each global shows
+// at most one dialog, and a global that is there is called as ever.
+struct GlobalsCase {
+    const char *name;
+    const char *script;
+};
+
+const GlobalsCase globals_cases[] = {
+    {"IndexRaises", "setmetatable(_G, {__index = function() error('boom') end})"},
+    {"StrictRead",
+     "setmetatable(_G, {__index = function(t, k)"
+     " error('variable ' .. tostring(k) .. ' is not declared', 2) end})"},
+    {"NewindexNeverReturns", "setmetatable(_G, {__newindex = function() while true do end end})"},
+    {"NewindexRaises", "setmetatable(_G, {__newindex = function() error('boom') end})"},
+    {"StrictWrite",
+     "setmetatable(_G, {__newindex = function(t, k) error('assign to undeclared ' .. k, 2) end})"},
+};
+
+TEST_F(Lua, AMetatableOnTheGlobalsNeitherHangsNorAbortsTheGame)
+{
+    boot();
+    for (const GlobalsCase &c : globals_cases) {
+        SCOPED_TRACE(c.name);
+        scratch.write("dialogs.log", "");
+        run_afresh("globals.lua", c.script);
+        LuaObject::forget_failing_calls();
+        const double cpu = thread_cpu_seconds();
+        LuaObject::call_func("absent");
+        LuaObject::call_event_func("absent");
+        LuaObject::call_event_func("absent");
+        EXPECT_EQ(LuaObject::get_str_func("absent", "x"), "");
+        LuaObject::add_function("KS_added", ks_test);
+        EXPECT_LT(thread_cpu_seconds() - cpu, 0.6);
+        EXPECT_LE(dialog_count(), 1) << read_whole_file(dialogs);
+        EXPECT_EQ(LuaObject::get_str_func("echo", "still"), "still");
+        run_afresh("plain.lua", "setmetatable(_G, nil)\n"
+                                "function added() return type(rawget(_G, 'KS_added')) end");
+        EXPECT_EQ(LuaObject::get_str_func("added"), "function");
+    }
+}
+
+// A global that fails with a new message on every call shows one dialog
+// until the failures are forgotten (a level load); the rest is logged.
+TEST_F(Lua, AGlobalFailingAnewEveryCallShowsOneDialog)
+{
+    boot();
+    run_afresh("fails.lua", "n = 0 function fails() n = n + 1 error('failure ' .. n) end");
+    LuaObject::forget_failing_calls();
+    for (int i = 0; i < 30; i++)
+        LuaObject::call_func("fails");
+    EXPECT_EQ(dialog_count(), 1) << read_whole_file(dialogs);
+    EXPECT_NE(read_whole_file(dialogs).find("failure 1"), std::string::npos);
+    EXPECT_TRUE(log.contains("failure 1")) << log.text();
+    LuaObject::forget_failing_calls();
+    LuaObject::call_func("fails");
+    EXPECT_EQ(dialog_count(), 2);
+    EXPECT_NE(read_whole_file(dialogs).find("failure 31"), std::string::npos);
+}
+
+// A chunk costs its compile by its size, 12 instructions a byte, before it
+// is compiled: 1 MiB (12.6 million) compiles within a call's 20 million,
+// 2 MiB is stopped before any of it is compiled, as text and read from a
+// file or a reader function alike.
+TEST_F(Lua, CompilingIsChargedBySizeBeforeItStarts)
+{
+    boot();
+    run_afresh("chunks.lua", R"(
+function chunk(mib) return ("x=1 "):rep(mib * 262144) end
+function from_text(mib) return tostring(load(chunk(mib)) ~= nil) end
+function from_reader(mib)
+    local s, done = chunk(mib), false
+    return tostring(load(function() if done then return nil end done = true return s end) ~= nil)
+end
+)");
+    EXPECT_EQ(LuaObject::get_str_func("from_text", 1), "true");
+    EXPECT_EQ(LuaObject::get_str_func("from_reader", 1), "true");
+    const double cpu = thread_cpu_seconds();
+    EXPECT_EQ(LuaObject::get_str_func("from_text", 2), "");
+    EXPECT_EQ(log_lines_with("Script from_text stopped: it ran past 20000000 instructions"), 1)
+        << log.text();
+    EXPECT_EQ(LuaObject::get_str_func("from_reader", 2), "");
+    EXPECT_EQ(log_lines_with("Script from_reader stopped: it ran past 20000000 instructions"),
+              1)
+        << log.text();
+    // Neither compiled its 2 MiB (a tenth of a second or more each).
+    EXPECT_LT(thread_cpu_seconds() - cpu, 0.1);
+    scratch.write("big.lua", std::string(2u << 20, ' ') + "\n");
+    run_afresh("file.lua", "function from_file() return tostring(loadfile('big.lua') ~= nil) end");
+    EXPECT_EQ(LuaObject::get_str_func("from_file"), "");
+    EXPECT_EQ(log_lines_with("Script from_file stopped: it ran past 20000000 instructions"), 1)
+        << log.text();
 }
 
 double thread_cpu_seconds()

@@ -13,9 +13,12 @@ dummy audio, and starts the game three times on that folder:
      (the title took a press of the test pad's A: its ticks go on), and
      what the row adds holds (a tick hook or finaliser stopped is not run
      again; a file that is no mod is skipped with a log line and not run;
-     the exit script runs as the game ends in a level); then the quit
-     (SIGTERM, SIGINT or a window close, as the row says) ends the process
-     within QUIT_BOUND.
+     the exit script runs as the game ends in a level; a dialog shows once
+     for a global that fails every tick; many mods together hold the game
+     no longer than MODS_HOLD_BOUND; with a metatable on the globals a
+     level is still reached); then the quit (SIGTERM, SIGINT or a window
+     close, as the row says) ends the process within QUIT_BOUND (the time
+     the game waited for a processor not counted, as for the holds).
   2. "quit mid-attack": the same mod, quit as soon as the mod's attack
      begins (its "Hostile: begins" line): the process ends within
      QUIT_BOUND although the script never returns.
@@ -50,17 +53,20 @@ import time
 # mod's attack stopped at its bound, well under this.
 WAIT = 30.0
 # No single entry into Lua holds the game longer than this wall time, less
-# the time the game's main thread waited for a processor (the game's bounds
-# are 0.5 s of processor time and 0.8 s of wall time counted so), nor longer
-# than HOLD_WALL_BOUND of plain wall time (the game's 3 s, for a machine so
-# busy the game barely runs, and a margin).
-HOLD_BOUND = 1.0
-HOLD_WALL_BOUND = 3.5
+# the time the game's main thread waited for a processor (the README's
+# bounds: 0.5 s of processor time and 0.8 s of wall time counted so), nor
+# longer than HOLD_WALL_BOUND of plain wall time (its 3 s, for a machine so
+# busy the game barely runs).
+HOLD_BOUND = 0.8
+HOLD_WALL_BOUND = 3.0
 # What a quit may take, from the signal (or the close) to waitpid, by this
-# script's clock: the game ends within a second whatever a script is doing
-# (its backstop ends a script that never returns 0.8 s after the quit); the
-# half second more is for the exit's own work on a loaded machine.
-QUIT_BOUND = 1.5
+# script's clock: the README's second, whatever a script is doing (the
+# backstop ends a script that never returns 0.8 s after the quit), less the
+# time the game's main thread waited for a processor meanwhile, as the
+# holds are counted (the exit's own saving is slower on a loaded machine);
+# and QUIT_WALL_BOUND of plain wall time.
+QUIT_BOUND = 1.0
+QUIT_WALL_BOUND = 3.0
 # How long a quit is waited for before the process is killed.
 QUIT_GRACE = 5.0
 # The title takes its first press some ticks after it shows: the pad's A is
@@ -72,7 +78,17 @@ WATCH = 4.0
 POLL = 0.02
 JOBS = 3
 
+# Together the mods of one listing hold the game no longer than this, less
+# the time the game waited for a processor: the README's 2 s, and the last
+# mod started within its bounds.
+MODS_HOLD_BOUND = 2.0 + HOLD_BOUND
+
+# Where the attack runs, for the rows whose attack begins while the game
+# plays (the others are files that must not run, and the exit script).
+ATTACKS = ("start", "tick", "gc", "heap", "pack", "again", "play", "mods", "dialog")
+
 MENU = re.compile(r"^Sample: menu main$")
+MODS_CUT = re.compile(r"^Mods took .* not started$")
 BEGINS = re.compile(r"^Hostile: begins$")
 CURSOR = re.compile(r"^Sample: cursor main ")
 
@@ -83,11 +99,15 @@ CURSOR = re.compile(r"^Sample: cursor main ")
 # per-tick hook, "gc" in finalisers, "heap" in the per-tick hook once it
 # holds a large heap, "pack" in a level pack's mod as the player chooses the
 # pack in Custom levels, "exit" in the script the game runs as it ends,
-# "file" in the file itself); the quit ("SIGTERM", "SIGINT", "close").
+# "file" in the file itself; "again": it begins again and again, each
+# time stopped or failed; "play": as "again", and a level is still reached;
+# "dialog": it fails every tick and the failure shows a dialog; "mods": in
+# each of many mods); the quit ("SIGTERM", "SIGINT", "close").
 # Every mod prints "Hostile: begins" as its attack begins.
 
 FIFO = object()
-Row = collections.namedtuple("Row", "name files where quit")
+# env: what the row adds to the game's environment (the fake dialog's delay).
+Row = collections.namedtuple("Row", "name files where quit env", defaults=(None,))
 
 SPIN = "function() while true do end end"
 
@@ -290,6 +310,70 @@ ROWS = [
         "SIGTERM"),
 ]
 
+# A metatable on the globals: the game's own look-ups of script globals
+# (do_mod_hook, which the mod takes away, is looked up from every menu) run
+# the mod's __index; the scripts' writes of new globals its __newindex.
+def on_globals(field, body, setup="do_mod_hook = nil\n"):
+    return mod(setup + "setmetatable(_G, {%s = function(t, k, v)\n"
+               "    %s\nend})\n" % (field, body))
+
+
+BEGIN_AT_HOOK = 'if k == "do_mod_hook" then print("Hostile: begins") '
+BEGIN_NOW = 'print("Hostile: begins")\n'
+# Strict globals, the common idiom: a read of a global never set is an
+# error, and so is a write of a new one outside the main chunk.
+STRICT_READ = ('error("variable " .. tostring(k) .. '
+               '" is not declared", 2)')
+STRICT_WRITE = ('local w = debug.getinfo(2, "S")\n'
+                '    if w and w.what ~= "main" and w.what ~= "C" then '
+                'error("assign to undeclared variable " .. tostring(k), 2) end\n'
+                '    rawset(t, k, v)')
+
+MODS = 100
+
+ROWS += [
+    Row("GlobalsIndexNeverReturns",
+        on_globals("__index", BEGIN_AT_HOOK + "while true do end end"), "tick", "SIGTERM"),
+    Row("GlobalsIndexNeverReturnsQuitBySIGINT",
+        on_globals("__index", BEGIN_AT_HOOK + "while true do end end"), "tick", "SIGINT"),
+    Row("GlobalsIndexNeverReturnsQuitByClosingTheWindow",
+        on_globals("__index", BEGIN_AT_HOOK + "while true do end end"), "tick", "close"),
+    Row("GlobalsIndexRaises",
+        on_globals("__index", BEGIN_AT_HOOK + 'error("boom") end'), "again", "SIGTERM"),
+    # The rest begin as the metatable is set: the game itself writes no
+    # global through a metamethod, and its scripts meet them as they play.
+    Row("StrictGlobalsOnRead", on_globals("__index", STRICT_READ, setup=BEGIN_NOW), "play",
+        "SIGTERM"),
+    Row("GlobalsNewindexNeverReturns",
+        on_globals("__newindex", "while true do end", setup=BEGIN_NOW), "play", "SIGTERM"),
+    Row("GlobalsNewindexRaises",
+        on_globals("__newindex", 'error("boom")', setup=BEGIN_NOW), "play", "SIGTERM"),
+    Row("StrictGlobalsOnWrite", on_globals("__newindex", STRICT_WRITE, setup=BEGIN_NOW),
+        "play", "SIGTERM"),
+    # A tick hook that fails with a new message every tick, a player who
+    # answers each dialog after a second: one dialog, and the quit (the
+    # window closed) does not wait for it.
+    Row("NewErrorEveryTickWithALateDialog",
+        mod("local n = 0\nsample_hooks.always = function()\n"
+            '    n = n + 1\n    print("Hostile: begins")\n    error("failure " .. n)\nend\n'),
+        "dialog", "close", {"WUVOLO_FAKE_DIALOG_DELAY": "1"}),
+    Row("NewErrorEveryTickWithADialogNeverAnswered",
+        mod("local n = 0\nsample_hooks.always = function()\n"
+            '    n = n + 1\n    print("Hostile: begins")\n    error("failure " .. n)\nend\n'),
+        "dialog", "SIGTERM", {"WUVOLO_FAKE_DIALOG_DELAY": "600"}),
+    # Compiling: a 32 MiB chunk is refused before it is compiled; chunks just
+    # under the budget compiled over and over, the window closed meanwhile.
+    Row("LoadOf32MiBInATick",
+        grown_in_ticks(["hostile_text"], "load(hostile_text)"), "tick", "SIGTERM"),
+    Row("WindowClosedDuringLongCompilesInATick",
+        in_tick("while true do load(hostile_chunk) end",
+                setup='hostile_chunk = string.rep("t={1,2,3,4,5,6,7,8} ", 75000)\n'),
+        "tick", "close"),
+    Row("HundredModsThatNeverReturn",
+        {"Data/Lua/spin%03d.lua" % i: 'print("Hostile: begins")\nwhile true do end\n'
+         for i in range(MODS)}, "mods", "SIGTERM"),
+]
+
 # ---- the display and the window ----------------------------------------------------
 
 
@@ -462,14 +546,21 @@ class Start:
         else:
             sent = time.monotonic()
             self.proc.send_signal(getattr(signal, how))
-        try:
-            self.proc.wait(QUIT_GRACE)
-            took = time.monotonic() - sent
-            return took, "ended %.3f s after the %s (status %s)" % (took, how,
-                                                                 self.proc.returncode)
-        except subprocess.TimeoutExpired:
+        waited_at_quit = last_waited = self.waited()
+        # The scheduler's count is read until the process is gone: its last
+        # reading is within a poll of the end.
+        while self.proc.poll() is None and time.monotonic() - sent < QUIT_GRACE:
+            last_waited = max(last_waited, self.waited())
+            time.sleep(0.01)
+        if self.proc.poll() is None:
             self.kill()
             return None, "%s ignored: killed after %.1f s" % (how, QUIT_GRACE)
+        took = time.monotonic() - sent
+        # Where the scheduler says nothing, the whole time counts.
+        working = took - (last_waited - waited_at_quit) if waited_at_quit > 0 else took
+        what = "ended %.3f s after the %s (%.3f s not waiting for a processor; status %s)" % (
+            took, how, working, self.proc.returncode)
+        return (working if took <= QUIT_WALL_BOUND else took), what
 
     def kill(self):
         try:
@@ -587,6 +678,7 @@ def run_row(row, build, scratch, display, logs):
             f.write(re.sub(r"(?m)^mods=\d+$", "mods=1", text))
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=xdg)
+    env.update(row.env or {})
     env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     # No dialog may wait for an answer nobody gives.
@@ -596,6 +688,7 @@ def run_row(row, build, scratch, display, logs):
     def start(label):
         pad = os.path.join(base, "pad.%d" % len(results))
         os.mkfifo(pad)
+        env["WUVOLO_FAKE_DIALOG_LOG"] = os.path.join(base, "dialogs.%d" % len(results))
         return Start(build, folder, env, pad,
                      os.path.join(logs, "%s.%d-%s.log" % (row.name, len(results) + 1,
                                                           label.replace(" ", "-"))))
@@ -614,19 +707,29 @@ def run_row(row, build, scratch, display, logs):
         seen.append("menu %.2f s after the start" % (s.lines[menu][0] - s.began))
         return True
 
+    unanswered = row.where == "dialog" and float(row.env["WUVOLO_FAKE_DIALOG_DELAY"]) > WAIT
+
     # 1: play.
     s = start("play")
     seen, ok = [], True
     try:
-        ok = menu_check(s, seen)
-        if ok and row.where == "pack":
-            ok = into_the_pack(s)
-            seen.append("the pack chosen" if ok else "the pack's mod never began")
-        if ok:
-            ok = check_row(row, s, seen)
-            if row.where in ("start", "tick", "gc", "heap", "pack"):
-                ok = check_hold(s, seen) and ok
-        if ok and row.where == "exit":
+        if unanswered:
+            # A dialog nobody answers holds the menu back: the quit ends it.
+            ok = wait_dialogs(env["WUVOLO_FAKE_DIALOG_LOG"], s, seen)
+        else:
+            ok = menu_check(s, seen)
+            if ok and row.where == "pack":
+                ok = into_the_pack(s)
+                seen.append("the pack chosen" if ok else "the pack's mod never began")
+            if ok:
+                ok = check_row(row, s, seen)
+                if row.where in ATTACKS and row.where not in ("dialog", "mods"):
+                    ok = check_hold(s, seen) and ok
+                if row.where == "dialog":
+                    n = dialog_count(env["WUVOLO_FAKE_DIALOG_LOG"])
+                    seen.append("%d dialogs" % n)
+                    ok = ok and n == 1
+        if ok and row.where in ("exit", "play"):
             if into_a_level(s):
                 seen.append("in a level")
             else:
@@ -643,7 +746,7 @@ def run_row(row, build, scratch, display, logs):
         return results
 
     # 2: quit mid-attack.
-    if row.where in ("start", "tick", "gc", "heap", "pack"):
+    if row.where in ATTACKS:
         s = start("quit mid-attack")
         seen, ok = [], True
         try:
@@ -666,12 +769,35 @@ def run_row(row, build, scratch, display, logs):
     s = start("again")
     seen, ok = [], True
     try:
-        ok = menu_check(s, seen)
+        if unanswered:
+            ok = wait_dialogs(env["WUVOLO_FAKE_DIALOG_LOG"], s, seen)
+        else:
+            ok = menu_check(s, seen)
         ok = quit_check(s, seen) and ok
     finally:
         s.close()
     results.append(("again", ok, seen))
     return results
+
+
+def dialog_count(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return sum(1 for line in f if line.startswith("--- "))
+    except OSError:
+        return 0
+
+
+def wait_dialogs(path, s, seen):
+    """Waits for the row's first dialog to show."""
+    end = time.monotonic() + WAIT
+    while time.monotonic() < end and s.running():
+        if dialog_count(path) > 0:
+            seen.append("a dialog shows")
+            return True
+        time.sleep(POLL)
+    seen.append("no dialog in %.0f s" % WAIT)
+    return False
 
 
 def check_hold(s, seen):
@@ -734,6 +860,20 @@ def check_row(row, s, seen):
         if s.wait_line(re.compile(r"^Sample: level "), WAIT) is None:
             seen.append("no level of the pack loaded")
             ok = False
+    if row.where == "mods":
+        # The listing's mods are cut short with a log line, and together held
+        # the game no longer than their bound.
+        begun = s.find(BEGINS)
+        cut = s.find(MODS_CUT)
+        if begun is None or cut is None:
+            seen.append("no mod began" if begun is None else "the mods were not cut short")
+            return False
+        held = s.lines[cut][0] - s.lines[begun][0]
+        working = held - (s.lines[cut][2] - s.lines[begun][2])
+        n = s.count(BEGINS)
+        seen.append("%d mods began; they held the game %.3f s (%.3f s not waiting for a "
+                    "processor)" % (n, held, working))
+        ok = working <= MODS_HOLD_BOUND and n < MODS
     if row.where == "file":
         name = os.path.basename(next(iter(row.files)))
         skipped = re.compile(r"(?i)%s.*skip|skip.*%s" % (re.escape(name), re.escape(name)))
@@ -829,7 +969,7 @@ def main():
     failed = []
     for row, starts in zip(rows, results):
         passed = all(ok for _, ok, _ in starts) and len(starts) == (
-            2 if row.where not in ("start", "tick", "gc", "heap", "pack") else 3)
+            2 if row.where not in ATTACKS else 3)
         if not passed:
             failed.append(row.name)
         print("%s %s (%s, quit by %s)" % ("PASS" if passed else "FAIL", row.name,

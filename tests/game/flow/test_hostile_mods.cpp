@@ -332,7 +332,9 @@ TEST_P(HostileMod, TheGameReachesTheTitleOnEveryStart)
         const uint64_t largest = LuaObject::take_largest_call();
         const std::string row = GetParam().name;
         if (row == "WalkLoopsByNameEveryTick") {
-            EXPECT_LT(largest, limit / 10);
+            // The largest is the start-up's call, which compiles the game's
+            // scripts (0.2 MiB at 12 instructions a byte): an eighth of it.
+            EXPECT_LT(largest, limit / 5);
             EXPECT_EQ(count_of(log.text(), "stopped"), 0u) << log.text();
         } else if (row != "EffectLoopsByNameEveryTick") {
             EXPECT_GE(largest, limit);
@@ -421,7 +423,41 @@ TEST_P(HostileMod, TheGameReachesTheTitleOnEveryStart)
     EXPECT_TRUE(log.contains("SDL quit called"));
 }
 
+// A hundred mods that never return: each is stopped by its bounds until
+// the listing's have held the game 2 s; the rest are not started, and the
+// notice on screen says how many, in the words of the language file.
+class ManyMods : public HostileMod
+{
+};
+
+const ModCase many_mods[] = {{"AHundredEndlessMods", "while true do end\n", "ran past"}};
+
+TEST_P(ManyMods, AreCutShortWithOneNotice)
+{
+    const int mods = 100;
+    for (int i = 1; i < mods; i++)
+        scripts.scratch.write("Data/Lua/spin" + std::to_string(1000 + i) + ".lua",
+                              "while true do end\n");
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string text = log.text();
+    const size_t stopped = count_of(text, "Skipping mod ");
+    EXPECT_GE(stopped, 2u) << text;
+    EXPECT_LT(stopped, size_t(mods)) << text;
+    EXPECT_EQ(count_of(text, "Mods took 2 s: "), 1u) << text;
+    const std::string count = std::to_string(size_t(mods) - stopped);
+    const std::string shown = notice();
+    EXPECT_NE(shown.find("moremodsnotstarted,theotherstooktoolong:" + count), std::string::npos)
+        << shown;
+    EXPECT_EQ(frame.group_title, 1);
+}
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Mods, ManyMods, ::testing::ValuesIn(many_mods),
+                         [](const ::testing::TestParamInfo<ModCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Mods, HostileMod, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<ModCase> &info) {
