@@ -1311,7 +1311,7 @@ const char *const EDITS_LUA =
     "function bench_fill() return flood_fill('block', 2, 2, 0, 0, false) end\n"
     "function bench_select() editor_setselectionrect(20, 20, 5, 5) end\n"
     "function bench_stamp() editor_selectionrect_place(34, 34, false) end\n"
-    "function bench_move() editor_moveall(0) end\n"
+    "function bench_move() return editor_moveall(0) end\n"
     "function bench_undo() return doundo_editor() end\n"
     "function bench_work() return editor_work() end\n";
 
@@ -1365,22 +1365,25 @@ static void BM_EditPerCellOnFullMaps(benchmark::State &state)
     bigmap::tick(10);
     run_chunk("bench_edits.lua", bigmap::EDITS_LUA);
     const int inner = side - 2, line = std::min(180, inner - 2);
+    // The cells each touches, and its undo (the cells whose tile the edit
+    // changed: the move's only the column it empties).
     struct Edit {
         const char *name;
-        int cells;
+        int cells, undone;
         std::function<void()> act;
     };
     const Edit edits[] = {
-        {"line", line, [&] { bigmap::call("bench_line", {line}); }},
-        {"rectangle", 16, [] { bigmap::call("bench_rect", {0}); }},
-        {"filledrectangle", 25, [] { bigmap::call("bench_rect", {1}); }},
-        {"fill", inner * inner, [] { bigmap::finish(bigmap::call("bench_fill")); }},
-        {"selection", 25,
+        {"line", line, line, [&] { bigmap::call("bench_line", {line}); }},
+        {"rectangle", 16, 16, [] { bigmap::call("bench_rect", {0}); }},
+        {"filledrectangle", 25, 25, [] { bigmap::call("bench_rect", {1}); }},
+        {"fill", inner * inner, inner * inner,
+         [] { bigmap::finish(bigmap::call("bench_fill")); }},
+        {"selection", 25, 25,
          [] {
              bigmap::call("bench_select");
              bigmap::call("bench_stamp");
          }},
-        {"move", inner * inner, [] { bigmap::call("bench_move"); }},
+        {"move", inner * inner, inner, [] { bigmap::finish(bigmap::call("bench_move")); }},
     };
     std::map<std::string, double> ns;
     for (auto _ : state) {
@@ -1392,7 +1395,7 @@ static void BM_EditPerCellOnFullMaps(benchmark::State &state)
             bigmap::tick();
             before = bigmap::script_ns;
             bigmap::finish(bigmap::call("bench_undo"));
-            ns[std::string("undo_") + edit.name] += (bigmap::script_ns - before) / edit.cells;
+            ns[std::string("undo_") + edit.name] += (bigmap::script_ns - before) / edit.undone;
         }
     }
     for (const auto &[name, total] : ns)
