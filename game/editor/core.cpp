@@ -188,16 +188,15 @@ const char *map_notice(MapRead read)
     }
 }
 
-// Where a notice says a kept copy is: its file's name, in the world's or
-// the data folder it lies in.
+// Where a notice says a kept copy is: the folder it lies in (a world's),
+// by its name; the copy's own name is in the log.
 std::string place_of_copy(const std::string &path)
 {
     const std::string native = convert_path(path);
     const size_t slash = native.find_last_of('/');
-    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
     const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
     const size_t up = folder.find_last_of('/');
-    return name + " (" + (up == std::string::npos ? folder : folder.substr(up + 1)) + ")";
+    return up == std::string::npos ? folder : folder.substr(up + 1);
 }
 
 // The preview icon and the map selector's start marker of a loaded level.

@@ -12,8 +12,8 @@ Then, started again, the player opens the editable world's draft in the
 editor, puts a sixth unit on it and saves it with Ctrl+S: the world's map
 holds six units. The canvas's "test" plays it from the editor's temporary
 copy; while it plays, that copy (temp.l in the game's own folder below
-"temp") is cut short; its bytes are kept beside the level's own map, under
-the name the notice gives, and stay there after the game ends. F3 brings the
+"temp") is cut short; its bytes are kept beside the level's own map, in
+the world's folder the notice names, and stay there after the game ends. F3 brings the
 editor back and Ctrl+S saves again. The world's map still holds its six
 units (read back by editor.py's map reader), every notice that says a copy
 was kept is true (the copy beside the damaged file holds its bytes), and the
@@ -173,7 +173,7 @@ def editor_session(game, run, kept):
             wrong.append("the world's map holds %s" % sorted(units.items()))
         said = [n for n in damaged["notices"] if "copy was kept" in n]
         # Beside the level's own map, which lasts (the game's own temporary
-        # folder goes at its end), under the name the notice gives.
+        # folder goes at its end), in the world's folder the notice names.
         beside = editor.level_files(game, LEVEL)[1]
         copies = {}
         for path in glob.glob(beside + ".damaged-*"):
@@ -184,8 +184,8 @@ def editor_session(game, run, kept):
         if said and not kept:
             wrong.append("\"%s\" said, but no copy beside %s holds its bytes" %
                          (said[0], beside))
-        elif said and os.path.basename(kept[0]) not in said[0]:
-            wrong.append("\"%s\" does not name %s" % (said[0], os.path.basename(kept[0])))
+        elif said and "world %s" % WORLD not in said[0]:
+            wrong.append("\"%s\" does not name the folder of world %s" % (said[0], WORLD))
         # The notice names what the canvas shows: the level as last saved.
         if not any("last save" in n for n in damaged["notices"]):
             wrong.append("no notice says the last save is open")
