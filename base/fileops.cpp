@@ -568,14 +568,23 @@ namespace File
 
 bool keep_damaged_copy(const std::string &path, const char *what)
 {
+    return keep_damaged_copy(path, what, path, nullptr);
+}
+
+bool keep_damaged_copy(const std::string &path, const char *what, const std::string &beside,
+                       std::string *kept_as)
+{
     const std::string filename = convert_path(path);
+    const std::string place = convert_path(beside);
     std::string old;
     if (access(filename.c_str(), F_OK) != 0)
         return true;
     if (!read_file(filename.c_str(), old, true))
         return false;
     for (int n = 1; n <= 1000; n++) {
-        const std::string copy = filename + ".damaged-" + std::to_string(n);
+        const std::string copy = place + ".damaged-" + std::to_string(n);
+        if (kept_as != nullptr)
+            *kept_as = copy;
         int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             // The same bytes kept before (a damaged file opened again) are
@@ -599,6 +608,8 @@ bool keep_damaged_copy(const std::string &path, const char *what)
         return true;
     }
     quillog_line("Could not keep a copy of damaged ", what, " file ", filename);
+    if (kept_as != nullptr)
+        kept_as->clear();
     return false;
 }
 

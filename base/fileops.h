@@ -88,6 +88,11 @@ bool rename_file(const std::string &source, const std::string &destination);
 // when the copy is whole or there is no file; false when it could not be
 // made, and the file should then not be replaced.
 bool keep_damaged_copy(const std::string &path, const char *what);
+// The same with the copy beside another file ("<beside>.damaged-<n>"), for
+// a file whose own folder does not last; kept_as, when given, gets the
+// copy's path.
+bool keep_damaged_copy(const std::string &path, const char *what, const std::string &beside,
+                       std::string *kept_as);
 // Reads the whole file, appends text and writes it back; nothing happens when
 // the file cannot be read. Drops no cache.
 void append_text(const std::string &text, const std::string &path);

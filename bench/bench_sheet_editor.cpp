@@ -12,7 +12,11 @@
 // sample's "placetile" makes, places and dresses, from the editor's level
 // list (goal 1 s), and ticks on its canvas (goal 16.7 ms of CPU a tick;
 // the event pass alone is measured too; both count their allocations,
-// the C heap's included). These need a display.
+// the C heap's included). On full maps of 64, 160 and 320 cells a side the
+// sample's own editor globals draw a line, a rectangle, a filled one, fill,
+// pick and stamp a selection and move the whole level, each undone: the
+// time per cell each touches (goal: the same at each size, no script
+// stopped). These need a display.
 //
 // The drawing tools: a line traced across a 33 x 18 level's diagonal with a
 // walker that answers by the point's cell (goal 5 ms), a filled rectangle
@@ -72,8 +76,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -1008,9 +1016,9 @@ void click(FrameObject *obj)
     tick(2);
 }
 
-// A map file of three layers of SIDE x SIDE cells, the inner cells of the
+// A map file of three layers of side x side cells, the inner cells of the
 // first a wall (tile-set cell 1, 0), every other cell empty (255, 255).
-std::string big_map_file()
+std::string big_map_file(int side = SIDE)
 {
     auto u8 = [](std::string &s, unsigned v) { s += char(v & 0xFF); };
     auto u16 = [&](std::string &s, unsigned v) {
@@ -1024,19 +1032,19 @@ std::string big_map_file()
     std::string layers;
     u16(layers, 3);
     for (int layer = 0; layer < 3; layer++) {
-        std::string tiles(size_t(SIDE) * SIDE * 2, '\xff');
-        for (int y = 1; layer == 0 && y < SIDE - 1; y++)
-            for (int x = 1; x < SIDE - 1; x++) {
-                tiles[(size_t(y) * SIDE + x) * 2] = 1;
-                tiles[(size_t(y) * SIDE + x) * 2 + 1] = 0;
+        std::string tiles(size_t(side) * side * 2, '\xff');
+        for (int y = 1; layer == 0 && y < side - 1; y++)
+            for (int x = 1; x < side - 1; x++) {
+                tiles[(size_t(y) * side + x) * 2] = 1;
+                tiles[(size_t(y) * side + x) * 2 + 1] = 0;
             }
         uLongf size = compressBound(uLong(tiles.size()));
         std::string packed(size, '\0');
         compress(reinterpret_cast<Bytef *>(&packed[0]), &size,
                  reinterpret_cast<const Bytef *>(tiles.data()), uLong(tiles.size()));
         packed.resize(size);
-        u32(layers, SIDE);
-        u32(layers, SIDE);
+        u32(layers, side);
+        u32(layers, side);
         // The tile-set settings every map of the game holds.
         u16(layers, 12);
         u16(layers, 12);
@@ -1131,9 +1139,9 @@ bool at_level_list()
 
 // From the level list the level's button is clicked; the canvas's first
 // picture ends the open.
-void open_level()
+void open_level(const char *level = "1level")
 {
-    point_at(named(TYPE_EDITORLEVELBUTTON_203, "1level"));
+    point_at(named(TYPE_EDITORLEVELBUTTON_203, level));
     push_button(true);
     tick();
     push_button(false);
@@ -1270,5 +1278,144 @@ static void BM_BigMapEditorEvents(benchmark::State &state)
         double(allocated) / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_BigMapEditorEvents)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+namespace bigmap
+{
+
+// The sample's own editor globals as the canvas calls them, each edit on a
+// full map of its size: a line of up to 180 cells along a row, a 5 x 5
+// rectangle's outline (16) and a filled one (25), the fill of every inner
+// cell, a 5 x 5 selection picked and stamped, the whole-level move right;
+// each then taken back. Work spread over calls goes on through
+// "editor_work" as the game's ticks go on with it.
+const char *const EDITS_LUA =
+    "local function cells_of(list)\n"
+    "    local cells = {}\n"
+    "    for i = 1, #list, 2 do cells[#cells + 1] = { list[i], list[i + 1] } end\n"
+    "    return cells\n"
+    "end\n"
+    "function bench_line(n)\n"
+    "    local l = {}\n"
+    "    for i = 0, n - 1 do l[#l + 1] = 1 + i; l[#l + 1] = 3 end\n"
+    "    placetile_table('block', cells_of(l), 0, 0); updateundo_editor()\n"
+    "end\n"
+    "function bench_rect(filled)\n"
+    "    local l = {}\n"
+    "    for y = 0, 4 do for x = 0, 4 do\n"
+    "        if filled or x == 0 or y == 0 or x == 4 or y == 4 then\n"
+    "            l[#l + 1] = 10 + x; l[#l + 1] = 10 + y\n"
+    "        end\n"
+    "    end end\n"
+    "    placetile_table('block', cells_of(l), 0, 0); updateundo_editor()\n"
+    "end\n"
+    "function bench_fill() return flood_fill('block', 2, 2, 0, 0, false) end\n"
+    "function bench_select() editor_setselectionrect(20, 20, 5, 5) end\n"
+    "function bench_stamp() editor_selectionrect_place(34, 34, false) end\n"
+    "function bench_move() return editor_moveall(0) end\n"
+    "function bench_undo() return doundo_editor() end\n"
+    "function bench_work() return editor_work() end\n";
+
+// The time spent in the calls below: the scripts' share, the ticks between
+// them left out (their draw grows with the level, whatever the edit).
+double script_ns = 0.0;
+
+// The call of a global with int arguments; true when it asks for more work.
+bool call(const char *name, std::initializer_list<int> args = {})
+{
+    for (int a : args)
+        LuaObject::push_int(a);
+    const auto start = std::chrono::steady_clock::now();
+    LuaObject::call_func(name);
+    script_ns +=
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+            .count();
+    return LuaObject::get_bool_return(1);
+}
+
+// The work of an edit spread over calls, to its end, a tick between
+// calls as the game goes on with it.
+void finish(bool more)
+{
+    while (more) {
+        tick();
+        more = call("bench_work");
+    }
+    tick();
+}
+
+} // namespace bigmap
+
+// Each editor tool, the selection, the whole-level move and undo of each
+// on a full map of 64 x 64, 160 x 160 and 320 x 320 cells, with the
+// sample's own scripts: the wall time of each per cell it touches. Goal:
+// the same at every size (it costs what the edit touches, not what the
+// level holds), and no script stopped by the budget ("stopped" 0).
+static void BM_EditPerCellOnFullMaps(benchmark::State &state)
+{
+    if (!bigmap::at_level_list()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const int side = int(state.range(0));
+    if (bigmap::menu() == "editor")
+        bigmap::back_to_level_list();
+    // Each size in turn as the first level's map, which the open reads.
+    std::ofstream("Data/Worlds/1world/1level.l", std::ios::binary) << bigmap::big_map_file(side);
+    bigmap::open_level();
+    bigmap::tick(10);
+    run_chunk("bench_edits.lua", bigmap::EDITS_LUA);
+    const int inner = side - 2, line = std::min(180, inner - 2);
+    // The cells each touches, and its undo (the cells whose tile the edit
+    // changed: the move's only the column it empties).
+    struct Edit {
+        const char *name;
+        int cells, undone;
+        std::function<void()> act;
+    };
+    const Edit edits[] = {
+        {"line", line, line, [&] { bigmap::call("bench_line", {line}); }},
+        {"rectangle", 16, 16, [] { bigmap::call("bench_rect", {0}); }},
+        {"filledrectangle", 25, 25, [] { bigmap::call("bench_rect", {1}); }},
+        {"fill", inner * inner, inner * inner,
+         [] { bigmap::finish(bigmap::call("bench_fill")); }},
+        {"selection", 25, 25,
+         [] {
+             bigmap::call("bench_select");
+             bigmap::call("bench_stamp");
+         }},
+        {"move", inner * inner, inner, [] { bigmap::finish(bigmap::call("bench_move")); }},
+    };
+    std::map<std::string, double> ns;
+    for (auto _ : state) {
+        for (const Edit &edit : edits) {
+            bigmap::tick();
+            double before = bigmap::script_ns;
+            edit.act();
+            ns[edit.name] += (bigmap::script_ns - before) / edit.cells;
+            bigmap::tick();
+            before = bigmap::script_ns;
+            bigmap::finish(bigmap::call("bench_undo"));
+            ns[std::string("undo_") + edit.name] += (bigmap::script_ns - before) / edit.undone;
+        }
+    }
+    for (const auto &[name, total] : ns)
+        state.counters[name + "_us_per_cell"] = total / 1e3 / double(state.iterations());
+    int stopped = 0;
+    for (const char *name : {"placetile_table", "updateundo_editor", "flood_fill", "editor_work",
+                             "editor_setselectionrect", "editor_selectionrect_place",
+                             "editor_moveall", "doundo_editor"})
+        stopped += LuaObject::is_call_stopped(name) ? 1 : 0;
+    state.counters["stopped"] = stopped;
+    // Every edit was taken back: nothing to save on the way out.
+    set_value(last(&static_frames, TYPE_DATAEDITOR3_323), P, 0.0);
+    bigmap::back_to_level_list();
+    std::ofstream("Data/Worlds/1world/1level.l", std::ios::binary) << bigmap::big_map_file();
+}
+BENCHMARK(BM_EditPerCellOnFullMaps)
+    ->Arg(64)
+    ->Arg(160)
+    ->Arg(320)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -528,8 +528,10 @@ int budget_pcall(lua_State *L)
     return lua_gettop(L);
 }
 
-// Globals stopped by the budget, skipped until the next level load.
+// Globals stopped by the budget, skipped until the next level load; those
+// not yet handed to the game to tell the player, in the order they stopped.
 std::set<std::string> stopped_calls;
+std::vector<std::string> stops_untold;
 bool quit_stop_reported = false;
 
 bool is_stopped(const char *name)
@@ -553,9 +555,11 @@ void after_stop(lua_State *L, const ScriptEntry &entry, const char *name)
         quit_stop_reported = true;
         return;
     }
-    if (stopped_calls.insert(name).second)
+    if (stopped_calls.insert(name).second) {
         quillog_line("Script ", name, " stopped: ", limit_text(),
                      "; it is skipped until the next level loads");
+        stops_untold.emplace_back(name);
+    }
 }
 
 // The Lua heap's ceiling, far above what scripts need (the sample's hold
@@ -1578,6 +1582,14 @@ void LuaObject::forget_failing_calls()
 void LuaObject::forget_stopped_calls()
 {
     stopped_calls.clear();
+    stops_untold.clear();
+}
+
+std::vector<std::string> LuaObject::take_untold_stops()
+{
+    std::vector<std::string> names;
+    names.swap(stops_untold);
+    return names;
 }
 
 bool LuaObject::is_call_stopped(const char *name)

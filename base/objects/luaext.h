@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct lua_State;
 
@@ -113,6 +114,9 @@ public:
     static void forget_stopped_calls();
     // Whether the global is skipped so.
     static bool is_call_stopped(const char *name);
+    // The globals stopped so since the last call, each once, for the game
+    // to tell the player.
+    static std::vector<std::string> take_untold_stops();
     // Around the exit sequence: after a quit its scripts, which may save,
     // run to their end within a short time of their own, where a tick's
     // scripts stop at once.

@@ -575,8 +575,19 @@ void Frames::event_func_2237()
 {
     if (!in_editor_menu(this))
         return;
-    const bool by_key = no_input_block(this) && is_key_pressed_once(KEY_S) &&
-                        is_key_pressed(KEY_LCTRL) && no_cooldown(this) && !tutorial(this);
+    const bool pressed = is_key_pressed_once(KEY_S) && is_key_pressed(KEY_LCTRL);
+    // Pressed during long work, the save waits for it (and for the keys
+    // pressed before it) to end.
+    if (editor_work != 0 || (pressed && waiting_key() != 0)) {
+        if (pressed)
+            keep_waiting_key('s');
+        return;
+    }
+    const bool waited = waiting_key() == 's' && no_cooldown(this);
+    if (waited)
+        take_waiting_key();
+    const bool by_key = no_input_block(this) && (pressed || waited) && no_cooldown(this) &&
+                        !tutorial(this);
     const bool by_button = !by_key && no_input_block(this) && no_cooldown(this) &&
                            button(this, "save");
     const bool by_pad = !by_key && !by_button && no_cooldown(this) && no_input_block(this) &&

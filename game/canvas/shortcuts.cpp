@@ -61,11 +61,25 @@ bool ctrl()
 
 void Frames::event_func_2313()
 {
-    if (!in_editor_menu(this) || editor_work != 0)
+    if (!in_editor_menu(this)) {
+        forget_waiting_keys();
         return;
+    }
+    const bool pressed = ctrl() && is_key_pressed_once('z');
+    if (editor_work != 0) {
+        if (pressed)
+            keep_waiting_key('z');
+        return;
+    }
+    // A Ctrl+Z that waited acts now; one pressed meanwhile waits behind it.
+    const bool waited = waiting_key() == 'z';
+    if (pressed && waiting_key() != 0)
+        keep_waiting_key('z');
     const bool by_button = button_pressed(this, "undo") && no_cooldown(this);
     const bool by_keys = nothing_carried(this) && !tutorial(this) && no_selection(this) &&
-                         ctrl() && is_key_pressed_once('z');
+                         (waited || (pressed && waiting_key() == 0));
+    if (waited)
+        take_waiting_key();
     const bool by_pad = nothing_carried(this) && no_cooldown(this) && no_selection(this) &&
                         value(controls(this), T) == 1.0;
     if (!by_button && !by_keys && !by_pad)
@@ -194,13 +208,25 @@ bool move_stopped(Frames *f)
 {
     if (!LuaObject::is_call_stopped("editor_moveall"))
         return false;
+    put_move_back(f);
+    return true;
+}
+
+} // namespace
+
+void sheet::put_move_back(Frames *f)
+{
+    // Stopped in its first call or in its work over later ticks.
+    note_stop_told("editor_work");
     f->call_script("editor_moveall_stopped");
     const bool back = !LuaObject::is_call_stopped("editor_moveall_stopped");
     quillog_line("Editor: the whole-level move was stopped; ",
                  back ? "the level is as before it" : "putting the level back was stopped too");
     tell_player(f, back ? "editor_movestopped" : "editor_movebroken");
-    return true;
 }
+
+namespace
+{
 
 void move_all(Frames *f, int direction, bool marks_first)
 {
@@ -210,8 +236,12 @@ void move_all(Frames *f, int direction, bool marks_first)
         set_value(editor3(f), P, 1.0);
     LuaObject::push_int(direction);
     f->call_script("editor_moveall");
+    const bool goes_on = LuaObject::get_bool_return(1);
     if (move_stopped(f))
         return;
+    // A level full of units moves over ticks, as a fill does.
+    if (goes_on)
+        f->editor_work = 3;
     if (!marks_first)
         set_value(editor3(f), P, 1.0);
     set_value(editor(f), H, 7.0);

@@ -187,6 +187,7 @@ void Frames::event_func_2104()
     set_value(e2, P, val(cur, D));
     set_value(e2, Q, val(cur, E));
     set_value(e2, O, 1.0);
+    quillog_line("Editor: drag from ", fast_dtoa(val(cur, D)), ",", fast_dtoa(val(cur, E)));
 }
 
 namespace
@@ -768,8 +769,8 @@ void push_fill(Frames *f)
 
 } // namespace
 
-// A fill or an undo of more cells than one call of the scripts can change
-// goes on in later ticks, a few calls of "editor_work" a tick (each a short
+// A fill, an undo or a whole-level move of more cells than one call of the
+// scripts can change goes on in later ticks, a few calls of "editor_work" a tick (each a short
 // part, true while some is left: short calls stay far from the scripts'
 // time bound on a busy machine), the menu lock held meanwhile so the player
 // edits nothing half done. A fill's undo step closes when it ends, also
@@ -787,6 +788,13 @@ void Frames::editor_work_tick()
     for (int i = 0; more && i < EDITOR_WORK_CALLS; i++) {
         call_script("editor_work");
         more = LuaObject::get_bool_return(1);
+    }
+    // A move stopped part-way is taken back whole, as one stopped in its
+    // first call.
+    if (editor_work == 3 && LuaObject::is_call_stopped("editor_work")) {
+        editor_work = 0;
+        put_move_back(this);
+        return;
     }
     if (more)
         return;
@@ -1009,6 +1017,7 @@ void clear_selection(Frames *f)
 {
     clear_selection_geometry(f);
     play_variant(f, "editor_brap", 5);
+    quillog_line("Editor: selection dropped");
 }
 
 } // namespace

@@ -155,17 +155,22 @@ enum class MapRead { WHOLE, DAMAGED_KEPT, DAMAGED_UNKEPT };
 // level's; its bytes are copied beside it at once, so the player is told
 // the truth. Without a copy no save replaces the file until one is made. A
 // missing file (a new level's) keeps the map.
-MapRead load_map(TileMap *map, const std::string &path)
+// A map in the game's own temporary folder, which goes at the game's end,
+// has its copy kept beside the level's map (beside) instead, and kept_as
+// names the copy either way.
+MapRead load_map(TileMap *map, const std::string &path, const std::string &beside,
+                 std::string &kept_as)
 {
     const bool exists = File::file_exists(path);
     if (map == nullptr || !exists || map->load_file(path)) {
         note_damaged_map(path, false);
         return MapRead::WHOLE;
     }
-    const bool kept = File::keep_damaged_copy(path, "map");
+    const bool kept = File::keep_damaged_copy(path, "map", beside.empty() ? path : beside,
+                                              &kept_as);
     note_damaged_map(path, !kept);
     quillog_line("loadeditor: the map ", path, " did not read whole; ",
-                 kept ? "its copy is kept" : "no copy of it could be kept");
+                 kept ? "its copy is kept as " + kept_as : "no copy of it could be kept");
     complete_level_map(map);
     return kept ? MapRead::DAMAGED_KEPT : MapRead::DAMAGED_UNKEPT;
 }
@@ -181,6 +186,17 @@ const char *map_notice(MapRead read)
     default:
         return nullptr;
     }
+}
+
+// Where a notice says a kept copy is: the folder it lies in (a world's),
+// by its name; the copy's own name is in the log.
+std::string place_of_copy(const std::string &path)
+{
+    const std::string native = convert_path(path);
+    const size_t slash = native.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
+    const size_t up = folder.find_last_of('/');
+    return up == std::string::npos ? folder : folder.substr(up + 1);
 }
 
 // The preview icon and the map selector's start marker of a loaded level.
@@ -231,7 +247,8 @@ void Frames::loop_loadeditor_0()
     TileMap *map = tile_map(this);
     const std::string level = string(editor(this), D);
     const char *notice = nullptr;
-    std::string data, map_path;
+    // The kept copy of a damaged map, which its notice names.
+    std::string data, map_path, kept_as;
     const bool named = world_file(this, level + ".ld", data, "loadeditor") &&
                        world_file(this, level + ".l", map_path, "loadeditor");
     // The level's own files, with no unsaved change and (below) a fresh
@@ -243,7 +260,7 @@ void Frames::loop_loadeditor_0()
             return MapRead::WHOLE;
         if (ini != nullptr)
             ini->load_file(data);
-        return load_map(map, map_path);
+        return load_map(map, map_path, std::string(), kept_as);
     };
     // 2, 3: from the world folder, or once from the copy a test left.
     const double from_copy = value(e3, O);
@@ -256,7 +273,7 @@ void Frames::loop_loadeditor_0()
         set_value(e3, O, 0.0);
         if (ini != nullptr)
             ini->load_file(TEMP_DATA);
-        const MapRead copy = load_map(map, TEMP_MAP);
+        const MapRead copy = load_map(map, TEMP_MAP, named ? map_path : std::string(), kept_as);
         notice = map_notice(copy);
         // A copy that came back damaged is never saved over the level's
         // map: the level as last saved opens instead, the copy's bytes kept
@@ -264,7 +281,10 @@ void Frames::loop_loadeditor_0()
         if (copy != MapRead::WHOLE && named && File::file_exists(map_path)) {
             quillog_line("loadeditor: the test's copy did not read whole; ", map_path,
                          " is opened as last saved");
+            const std::string copy_kept_as = kept_as;
             const MapRead saved = open_saved();
+            if (saved == MapRead::WHOLE)
+                kept_as = copy_kept_as;
             notice = saved != MapRead::WHOLE      ? map_notice(saved)
                      : copy == MapRead::DAMAGED_KEPT ? "editor_testmapdamaged"
                                                      : "editor_testmapdamaged_nocopy";
@@ -435,7 +455,7 @@ void Frames::loop_loadeditor_0()
     select_tool(this, 0.0);
     start_loop(LOOP_UPDATECURSOR, 1);
     if (notice != nullptr && group_editor)
-        tell_player_soon(notice);
+        tell_player_soon(notice, place_of_copy(kept_as));
 }
 
 void Frames::loop_editorz_0()

@@ -190,12 +190,13 @@ bool last_copy_ok();
 // so the next save first keeps its bytes beside it; false forgets it.
 void note_damaged_map(const std::string &path, bool damaged);
 
-// Shows the text of a key of the language file as a timed message.
-void tell_player(Frames *f, const char *key);
+// Shows the text of a key of the language file as a timed message, detail
+// standing for its "$1".
+void tell_player(Frames *f, const char *key, const std::string &detail = std::string());
 // The same at the end of the editor block of the next tick, for a notice
 // about a level just opened: drawing the info line for the level clears
 // the timed messages shown before; tell_player_due shows it.
-void tell_player_soon(const char *key);
+void tell_player_soon(const char *key, const std::string &detail = std::string());
 // The same once the canvas shows again, for a notice about a change made in
 // a menu over it: the menu's backdrop covers the timed messages, whose 100
 // ticks would run out unseen.
@@ -205,6 +206,26 @@ void tell_player_due(Frames *f);
 // until the next level load), the player is told undo is off and the log
 // says which; once more after each level load that stops one again.
 void tell_if_undo_stopped(Frames *f);
+// Each global the script budget stopped since the last tick: the player is
+// told what stopped and what is off now, in the language file's words.
+void tell_stopped_scripts(Frames *f);
+// The stop of the global was told where it was met (as the whole-level
+// move's is): the general words are not shown over it.
+void note_stop_told(const std::string &global);
+
+// A whole-level move the script budget stopped part-way: the scripts take
+// it back, the log says so and the player is told.
+void put_move_back(Frames *f);
+
+// Ctrl+Z and Ctrl+S pressed while long work goes on (a fill or an undo
+// spread over ticks) act after it, in the order pressed, as keys pressed
+// during a long load do: keep_waiting_key keeps one ('z' or 's'),
+// waiting_key is the first still waiting (0: none), take_waiting_key takes
+// it as it acts, and forget_waiting_keys drops them (the canvas left).
+void keep_waiting_key(char key);
+char waiting_key();
+void take_waiting_key();
+void forget_waiting_keys();
 
 // The open level's name and ids are forgotten as it is left, so a level
 // opened next whose file lacks them saves none of the other's.

@@ -33,6 +33,8 @@
 #include "stringcommon.h"
 
 #include <algorithm>
+#include <cctype>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -212,6 +214,8 @@ bool move_to_new_slot(Frames *f, std::string &data, std::string &map_path)
 
 // A notice put off, and the ends of the editor block left before it shows.
 const char *notice_due = nullptr;
+// What stands for "$1" in the notice's text.
+std::string notice_detail;
 int notice_in = 0;
 // Whether the notice waits for the canvas.
 bool notice_on_canvas = false;
@@ -396,18 +400,23 @@ void sheet::note_damaged_map(const std::string &path, bool damaged)
         damaged_maps.erase(convert_path(path));
 }
 
-void sheet::tell_player(Frames *f, const char *key)
+void sheet::tell_player(Frames *f, const char *key, const std::string &detail)
 {
     LuaObject::push_str(key);
     LuaObject::push_bool(1);
     f->call_script("langtext");
-    LuaObject::push_str(LuaObject::get_str_return(1));
+    std::string text = LuaObject::get_str_return(1);
+    const size_t at = text.find("$1");
+    if (at != std::string::npos)
+        text.replace(at, 2, detail);
+    LuaObject::push_str(text);
     f->call_script("timedmessage");
 }
 
-void sheet::tell_player_soon(const char *key)
+void sheet::tell_player_soon(const char *key, const std::string &detail)
 {
     notice_due = key;
+    notice_detail = detail;
     notice_in = 2;
     notice_on_canvas = false;
 }
@@ -417,6 +426,7 @@ void sheet::tell_player_on_canvas(const char *key)
     // Counted on the canvas only: its info line, drawn anew as it shows,
     // clears the timed messages before it.
     notice_due = key;
+    notice_detail.clear();
     notice_in = 2;
     notice_on_canvas = true;
 }
@@ -427,7 +437,41 @@ void sheet::tell_player_due(Frames *f)
         return;
     const char *key = notice_due;
     notice_due = nullptr;
-    tell_player(f, key);
+    tell_player(f, key, notice_detail);
+}
+
+namespace
+{
+
+// At most a few: a key held down repeats, and no player means more.
+constexpr size_t MOST_WAITING_KEYS = 8;
+std::deque<char> waiting_keys;
+
+} // namespace
+
+void sheet::keep_waiting_key(char key)
+{
+    if (waiting_keys.size() >= MOST_WAITING_KEYS)
+        return;
+    waiting_keys.push_back(key);
+    quillog_line("Editor: Ctrl+", char(std::toupper(key)),
+                 " waits for the work under way to end");
+}
+
+char sheet::waiting_key()
+{
+    return waiting_keys.empty() ? 0 : waiting_keys.front();
+}
+
+void sheet::take_waiting_key()
+{
+    if (!waiting_keys.empty())
+        waiting_keys.pop_front();
+}
+
+void sheet::forget_waiting_keys()
+{
+    waiting_keys.clear();
 }
 
 void sheet::tell_if_undo_stopped(Frames *f)
@@ -449,6 +493,75 @@ void sheet::tell_if_undo_stopped(Frames *f)
     quillog_line("Editor: undo is off until the level is opened again: script ", stopped,
                  " was stopped");
     tell_player(f, "editor_undostopped");
+}
+
+namespace
+{
+
+// What the player is told a stopped global turned off, by the globals of
+// each part of the editor; the undo's and the whole-level move's are told
+// where they are checked, and any other global by the general words with
+// its name.
+struct StopWords {
+    const char *key;
+    std::vector<const char *> globals;
+};
+const StopWords stop_words[] = {
+    {"editor_drawstopped",
+     {"placetile_table", "placetile", "removetile", "changetile", "editor_drawline",
+      "flood_fill", "editor_work"}},
+    {"editor_selectstopped",
+     {"editor_setselectionrect", "editor_selectionrect_place", "editor_rotateselection",
+      "editor_flipselection"}},
+    {nullptr,
+     {"setundo_editor", "updateundo_editor", "doundo_editor", "addundo_editor",
+      "resetundo_editor", "editor_moveall", "editor_moveall_stopped"}},
+};
+
+const StopWords *words_of(const std::string &global)
+{
+    for (const StopWords &words : stop_words)
+        for (const char *name : words.globals)
+            if (global == name)
+                return &words;
+    return nullptr;
+}
+
+} // namespace
+
+// Stopped globals whose stop was told already where it was met.
+static std::set<std::string> stops_told;
+
+void sheet::note_stop_told(const std::string &global)
+{
+    stops_told.insert(global);
+}
+
+void sheet::tell_stopped_scripts(Frames *f)
+{
+    for (const std::string &global : LuaObject::take_untold_stops()) {
+        const StopWords *words = words_of(global);
+        if ((words != nullptr && words->key == nullptr) || stops_told.count(global) != 0)
+            continue;
+        const char *key = words != nullptr ? words->key : "scriptstopped";
+        INI *lang = last<INI>(f, TYPE_INILANG_270);
+        std::string text = lang != nullptr ? lang->get_string("texts", key) : "";
+        if (text.empty())
+            text = "A part of the game ran too long and was stopped ($1): it is off until a "
+                   "level is opened again";
+        const size_t at = text.find("$1");
+        if (at != std::string::npos)
+            text.replace(at, 2, global);
+        if (LuaObject::is_call_stopped("timedmessage")) {
+            quillog_line("Script ", global, " stopped; the player cannot be told on screen: ",
+                         "timedmessage is stopped too");
+            continue;
+        }
+        quillog_line("Told the player: ", text);
+        LuaObject::push_str(text);
+        f->call_script("timedmessage");
+    }
+    stops_told.clear();
 }
 
 namespace {

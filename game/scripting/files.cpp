@@ -178,6 +178,22 @@ void Frames::KS_read_groups()
     LuaObject::push_str_return(ini != nullptr ? ini->get_string(group, key) : std::string());
 }
 
+// A play from the editor is no game of the player's: nothing of it goes in
+// the save, nor in the settings' [savegame] that "continue" opens, whichever
+// script asks. True (and logged) for a write kept out so.
+static bool kept_from_test_play(Frames *f, const IniFile &file, const std::string &group,
+                                const char *call)
+{
+    const double play = value(last(f, TYPE_DATAEDITOR_194), O);
+    if (!(play == 1.0 || play == 2.0))
+        return false;
+    if (file.type != TYPE_INISAVE_72 && !(file.type == TYPE_INISETTINGS_122 && group == "savegame"))
+        return false;
+    quillog_repeat("test play keeps the save", call, ": ", file.key, " [", group,
+                   "] not written: a test play from the editor keeps the player's files");
+    return true;
+}
+
 void Frames::KS_store_groups()
 {
     const IniFile *file = ini_file_of_argument();
@@ -185,6 +201,8 @@ void Frames::KS_store_groups()
         return;
     const std::string group = LuaObject::get_str(2), key = LuaObject::get_str(3);
     const std::string text = LuaObject::get_str(4);
+    if (kept_from_test_play(this, *file, group, "KS_store"))
+        return;
     if (INI *ini = script_ini(this, *file, "KS_store"))
         ini->set_string(group, key, text);
 }
@@ -272,12 +290,16 @@ static const IniFile &save_file()
 
 void Frames::KS_deletesave_group_groups()
 {
+    if (kept_from_test_play(this, save_file(), LuaObject::get_str(1), "KS_deletesave_group"))
+        return;
     if (INI *save = script_ini(this, save_file(), "KS_deletesave_group"))
         save->delete_group(LuaObject::get_str(1));
 }
 
 void Frames::KS_deletesave_item_groups()
 {
+    if (kept_from_test_play(this, save_file(), LuaObject::get_str(1), "KS_deletesave_item"))
+        return;
     INI *save = script_ini(this, save_file(), "KS_deletesave_item");
     if (save == nullptr)
         return;

@@ -6,6 +6,7 @@
 #include "generated/frame1_1.h"
 
 #include "generated/objects.h"
+#include "game/editor/editor.h"
 #include "game/spine/foreach.h"
 #include "objects/active.h"
 #include "objects/editext.h"
@@ -231,7 +232,10 @@ void Frame1::on_app_end(Frame *frame)
 
 void Frame1::handle_events(Frame *frame)
 {
-    static_cast<Frames *>(frame)->handle_frame_1_events();
+    Frames *f = static_cast<Frames *>(frame);
+    f->handle_frame_1_events();
+    // After the tick's events, whichever of them ran the stopped script.
+    sheet::tell_stopped_scripts(f);
 }
 
 void Frame1::handle_pre_events(Frame *frame)

@@ -102,10 +102,10 @@ def take_tool(game, name):
         held_tool[0] = name
 
 
-def recorded(game, since, step):
+def recorded(game, since, step, timeout=pt.WAIT):
     """The undo step the edit closed, from the log's line since on: its
     count of changed cells."""
-    end = time.monotonic() + pt.WAIT
+    end = time.monotonic() + timeout
     while True:
         m, i = game.find_log(r"^Sample: editor step (\d+) \d+$", since)
         if m:
@@ -128,8 +128,14 @@ def with_ctrl(game, key, step, log):
 
 
 def undo(game, step):
-    return int(with_ctrl(game, "z", step + ": Ctrl+Z", r"^Sample: editor undo (\d+) \d+$")
-               .group(1))
+    """Ctrl+Z until the undo answers: done at once, or its progress (it goes
+    on over ticks, and a Ctrl+Z tapped again would act after it); then its
+    end. The count of cells it took back."""
+    m = with_ctrl(game, "z", step + ": Ctrl+Z",
+                  r"^Sample: editor (?:undo (\d+) \d+|progress undo \d+)$")
+    if m.group(1) is None:
+        m = game.expect(r"^Sample: editor undo (\d+) \d+$", step + ": the undo's end")
+    return int(m.group(1))
 
 
 def place(game, brush, cell):
@@ -172,6 +178,17 @@ def move_all(game):
     game.tap_until("d", "D, the whole level right", r"^Sample: editor moveall 0$")
 
 
+def move_all_and_undo(game):
+    """The whole-level move right, then Ctrl+Z: the cells its undo step
+    changed and the cells the undo took back."""
+    since = len(game.lines)
+    move_all(game)
+    # A level full of units moves over ticks, telling its progress: a loaded
+    # machine was seen to take 31 s for the 101,124 units.
+    made = recorded(game, since, "the whole-level move", timeout=4 * pt.WAIT)
+    return made, undo(game, "the whole-level move")
+
+
 # Each edit, the cells it changes as worked out by hand (None: more than
 # one can count here; the map on disk decides).
 EDITS = [
@@ -184,13 +201,18 @@ EDITS = [
 ]
 
 
+def open_first_level(game):
+    """The world's first level opened on the canvas from its level list."""
+    editor.open_world(game)
+    click(game, editor.level_button("1level"), "the level in the level list",
+          r"^Sample: editor %s 1level$" % editor.WORLD)
+    game.rest_pointer()
+
+
 def edit_and_undo(game, run, level):
     @run.stage("the 320 by 320 level opened in the editor")
     def _():
-        editor.open_world(game)
-        click(game, editor.level_button("1level"), "the level in the level list",
-              r"^Sample: editor %s 1level$" % editor.WORLD)
-        game.rest_pointer()
+        open_first_level(game)
         return True, "%d walls" % (len(WALL_ROWS) * (SIZE - 2) + len(RING))
 
     for what, act, cells in EDITS:
@@ -205,10 +227,7 @@ def edit_and_undo(game, run, level):
 
     @run.stage("the whole level moved right, then Ctrl+Z")
     def _():
-        since = len(game.lines)
-        move_all(game)
-        made = recorded(game, since, "the whole-level move")
-        undone = undo(game, "the whole-level move")
+        made, undone = move_all_and_undo(game)
         # Each wall row loses its first wall; the ring's side cells move.
         want = len(WALL_ROWS) + 16
         return made == want and undone == made, "%d cells changed, %d back" % (made, undone)
@@ -228,16 +247,19 @@ def edit_and_undo(game, run, level):
         return True, ""
 
 
-def main():
-    level = big_level()
-
+def run_on_level(name, stages, level):
+    """editor.run_script for a returning player (music and sound off) whose
+    world's first level has the map layers given; stages(game, run, level)."""
     def prepare(game):
         editor.returning_player(game, music=0, sound=0)
         mapfile.write_map(os.path.join(game.folder, "Data", "Worlds", editor.WORLD,
                                        "1level.l"), level)
 
-    return editor.run_script("editor-bigundo",
-                             lambda game, run: edit_and_undo(game, run, level), prepare)
+    return editor.run_script(name, lambda game, run: stages(game, run, level), prepare)
+
+
+def main():
+    return run_on_level("editor-bigundo", edit_and_undo, big_level())
 
 
 if __name__ == "__main__":

@@ -12,7 +12,8 @@ Then, started again, the player opens the editable world's draft in the
 editor, puts a sixth unit on it and saves it with Ctrl+S: the world's map
 holds six units. The canvas's "test" plays it from the editor's temporary
 copy; while it plays, that copy (temp.l in the game's own folder below
-"temp") is cut short. F3 brings the
+"temp") is cut short; its bytes are kept beside the level's own map, in
+the world's folder the notice names, and stay there after the game ends. F3 brings the
 editor back and Ctrl+S saves again. The world's map still holds its six
 units (read back by editor.py's map reader), every notice that says a copy
 was kept is true (the copy beside the damaged file holds its bytes), and the
@@ -172,13 +173,20 @@ def editor_session(game, run, kept):
         if units != SIX:
             wrong.append("the world's map holds %s" % sorted(units.items()))
         said = [n for n in damaged["notices"] if "copy was kept" in n]
-        copies = []
-        for path in glob.glob(damaged["path"] + ".damaged-*"):
+        # Beside the level's own map, which lasts (the game's own temporary
+        # folder goes at its end), in the world's folder the notice names.
+        beside = editor.level_files(game, LEVEL)[1]
+        copies = {}
+        for path in glob.glob(beside + ".damaged-*"):
             with open(path, "rb") as f:
-                copies.append(f.read())
-        if said and damaged["bytes"] not in copies:
+                copies[path] = f.read()
+        kept = [path for path, held in copies.items() if held == damaged["bytes"]]
+        damaged["kept"] = kept
+        if said and not kept:
             wrong.append("\"%s\" said, but no copy beside %s holds its bytes" %
-                         (said[0], damaged["path"]))
+                         (said[0], beside))
+        elif said and "world %s" % WORLD not in said[0]:
+            wrong.append("\"%s\" does not name the folder of world %s" % (said[0], WORLD))
         # The notice names what the canvas shows: the level as last saved.
         if not any("last save" in n for n in damaged["notices"]):
             wrong.append("no notice says the last save is open")
@@ -188,10 +196,12 @@ def editor_session(game, run, kept):
             game.wait_look("the draft with six units")
         return not wrong, "; ".join(wrong) or "six units, %d copy kept" % len(copies)
 
-    @run.stage("quit: the player's save as before the editor")
+    @run.stage("quit: the player's save as before the editor, the kept copy still there")
     def _():
         game.stop()
         wrong = differences(kept, player_files(game))
+        wrong += ["%s is gone" % path for path in damaged.get("kept", [])
+                  if not os.path.exists(path)]
         return not wrong, "; ".join(wrong)
 
 

@@ -210,6 +210,7 @@ TEST_F(EditorCore, ADamagedCopyFromATestIsNeverSavedOverTheLevelsMap)
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.what);
         std::filesystem::remove_all(scripts.scratch.file("temp"));
+        std::filesystem::remove(level_map + ".damaged-1");
         scripts.scratch.write(own_temp_file("temp.ld"), "[general]\nname=Copy\n");
         INI::reset_cache("./Data\\Temp\\temp.ld");
         scripts.scratch.write(own_temp_file("temp.l"), k.bytes);
@@ -225,7 +226,10 @@ TEST_F(EditorCore, ADamagedCopyFromATestIsNeverSavedOverTheLevelsMap)
         EXPECT_NE(calls_of({"langtext"}).find("langtext(editor_testmapdamaged,true)"),
                   std::string::npos)
             << calls_of({"langtext"});
-        EXPECT_EQ(read_whole_file(copy + ".damaged-1"), k.bytes) << "the copy kept";
+        // Beside the level's map, which lasts: the game's own temporary
+        // folder goes at its end.
+        EXPECT_EQ(read_whole_file(level_map + ".damaged-1"), k.bytes) << "the copy kept";
+        EXPECT_FALSE(File::file_exists(copy + ".damaged-1"));
         EXPECT_EQ(map->get_tile(1, 3, 3), 1);
         frame.start_loop(LOOP_FULLSAVE, 1);
         EXPECT_TRUE(last_full_save_ok());

@@ -347,7 +347,8 @@ TEST_F(SampleBigCanvas, EveryEditOfA320By320MapIsUndoneWithNoScriptStopped)
          [&] {
              wait_for_canvas();
              tap('d');
-             tick(2);
+             // It goes on over ticks, as a fill does.
+             ASSERT_TRUE(tick_until([&] { return frame.editor_work == 0; }, 600));
          },
          {{1, 105, W, ""}, {2, 105, W, W}, {318, 105, W, W}, {150, 180, "", W},
           {154, 180, "", W}}},
@@ -435,6 +436,45 @@ TEST_F(SampleBigCanvas, AStoppedUndoScriptIsToldOnScreenAndInTheLog)
     EXPECT_EQ(notice(), "undoisoff:itworksagainoncethelevelisopenedagain");
 }
 
+// Any global the budget stops is told on screen the tick after, in the
+// language file's words of what stopped and what is off now: the drawing
+// tools', the selection's, and any other's by its name; each once.
+TEST_F(SampleBigCanvas, AStoppedScriptIsToldOnScreenWithWhatIsNowOff)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    // The notice as the screen's letters read, and the start of its words
+    // as the log has them.
+    const struct {
+        const char *global, *told, *words;
+    } stops[] = {
+        {"placetile_table",
+         "drawingwasstopped:itrantoolong.placing,lines,rectanglesandfills"
+         "areoffuntilthelevelisopenedagain",
+         "Drawing was stopped"},
+        {"editor_rotateselection",
+         "theselectionwasstopped:itrantoolong.selectingandstamping"
+         "areoffuntilthelevelisopenedagain",
+         "The selection was stopped"},
+        {"objectwordswap", "apartofthegamerantoolongandwasstopped",
+         "A part of the game ran too long and was stopped (objectwordswap): it is off"},
+    };
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.global);
+        scripts.run(std::string("function ") + stop.global + "() while true do end end");
+        frame.call_script(stop.global);
+        tick(2);
+        EXPECT_TRUE(log.contains(std::string("Script ") + stop.global + " stopped: "));
+        EXPECT_NE(notice().find(stop.told), std::string::npos) << notice();
+        EXPECT_TRUE(log.contains(std::string("Told the player: ") + stop.words)) << log.text();
+        log.clear();
+        frame.call_script(stop.global);
+        tick(2);
+        EXPECT_FALSE(log.contains("Told the player: ")) << "told once";
+    }
+}
+
 // The whole-level move on the largest map, stopped part-way by the budget
 // (a take-off of a unit pushed onto the border that never returns): the
 // game has the scripts take it back, so the map and the canvas's units are
@@ -502,9 +542,13 @@ TEST_F(SampleBigCanvas, AWholeLevelMoveIsWholeOrNoneAndCarriesTheFacing)
         log.clear();
         wait_for_canvas();
         tap('d');
-        tick(2);
+        // The move goes on over ticks: stopped in its first call or in a
+        // later one of its work.
+        tick_until([&] { return log.contains("Editor: the whole-level move was stopped"); }, 600);
         scripts.run(std::string(st.wrapped) + " = stop_real editor_moveall_stopped = stop_back");
-        EXPECT_TRUE(log.contains("Script editor_moveall stopped: ")) << log.text();
+        EXPECT_TRUE(log.contains("Script editor_moveall stopped: ") ||
+                    log.contains("Script editor_work stopped: "))
+            << log.text();
         EXPECT_TRUE(log.contains("Editor: the whole-level move was stopped; the level is as "
                                  "before it"))
             << log.text();
@@ -519,7 +563,8 @@ TEST_F(SampleBigCanvas, AWholeLevelMoveIsWholeOrNoneAndCarriesTheFacing)
     log.clear();
     wait_for_canvas();
     tap('d');
-    tick(2);
+    ASSERT_TRUE(tick_until([&] { return frame.editor_work == 0; }, 600)) << "the move ends";
+    tick();
     EXPECT_FALSE(log.contains("stopped")) << log.text();
     EXPECT_EQ(unit(1, 105), "");
     EXPECT_EQ(unit(2, 105), "object001");

@@ -153,7 +153,7 @@ protected:
                       point_at_marker();
                       tap('e');
                   }),
-                  "mapdamaged:acopywaskeptbesideit");
+                  "mapdamaged:acopywaskeptbesideit,inthefolderofworld1world");
         EXPECT_EQ(edited(), "1level");
         EXPECT_EQ(said_after([&] { ctrl_s(); }), "levelsaved");
         const std::string copy = path + ".damaged-" + std::to_string(n);

@@ -299,7 +299,13 @@ protected:
             EXPECT_EQ(count_of(text, "Skipping mod"), size_t(start_number)) << text;
         } else {
             EXPECT_EQ(count_of(text, "Skipping mod"), 0u) << text;
-            EXPECT_EQ(notice(), "");
+            // A global of the mod that the budget stopped is told on screen
+            // by its name; else nothing is.
+            if (text.find(" stopped: it ran past") == std::string::npos)
+                EXPECT_EQ(notice(), "");
+            else
+                EXPECT_EQ(notice().rfind("apartofthegamerantoolongandwasstopped(", 0), 0u)
+                    << notice();
         }
         const int before = frame.update_count;
         tick(30);

@@ -32,9 +32,10 @@ function sample.all_won()
 end
 
 -- Called as a map is built: the intro for a new game, the ending once all
--- is won (the slot's "end" mark, set by the game, keeps it to once).
+-- is won (the slot's "end" mark, set by the game, keeps it to once). A map
+-- played from the editor is no game of the player's: it has neither.
 function sample.story_on_map()
-    if not sample.onmap() then return end
+    if not sample.onmap() or sample.editorplay() then return end
     if sample.all_won() and KS_read("save", "tuvo", "end") ~= "1" then
         sample.log("ending", 1)
         KS_end(0, 0)

@@ -109,6 +109,14 @@ end
 local WORK_CELLS, WORK_TIME = 1000, 0.025
 local PREVIEW_CELLS = 4000
 
+-- What the player is told of each kind of work while it goes on and once
+-- it is done (language file keys).
+local WORDS = {
+    fill = { going = "editor_filling", done = "editor_filldone" },
+    undo = { going = "editor_undoing", done = "editor_undodone" },
+    move = { going = "editor_moving", done = "editor_movedone" },
+}
+
 -- The edit the game goes on with, a part a tick.
 sample.work = nil
 
@@ -126,11 +134,29 @@ function editor_work()
         if done >= WORK_CELLS or ((cost ~= nil or parts % 20 == 0)
                                   and platformtime() - started >= WORK_TIME) then
             work.spread = true
+            sample.showprogress(work)
             return true
         end
     end
     sample.work = nil
+    if work.spread and work.told ~= nil then timedmessage(langtext(WORDS[work.what].done)) end
     return false
+end
+
+-- Work spread over ticks says how far it is, each tenth of it, in the
+-- language file's words ("$1" the share done): the keys pressed meanwhile
+-- act after it.
+function sample.showprogress(work)
+    if work.progress == nil then return end
+    local done, total = work.progress(work)
+    if total == nil or total <= 0 then return end
+    local share = math.min(99, math.floor(done * 100 / total))
+    local tenth = share // 10
+    if work.told ~= nil and tenth <= work.told then return end
+    work.told = tenth
+    local text = langtext(WORDS[work.what].going)
+    timedmessage((text:gsub("%$1", tostring(share))))
+    sample.log("editor", "progress", work.what or "fill", share)
 end
 
 -- One cell of a fill: its unit goes (found by the tile the area was
@@ -167,7 +193,8 @@ function flood_fill(name, c, r, layer, facing, test)
         return false
     end
     sample.work = { step = fill_cell, cells = cells, at = 1, layer = layer, facing = facing,
-                    tile = tile, was = was }
+                    tile = tile, was = was, what = "fill",
+                    progress = function(w) return (w.at - 1) // 2, #w.cells // 2 end }
     return editor_work()
 end
 
@@ -217,6 +244,7 @@ function editor_setselectionrect(left, top, width, height)
         end
     end
     for _, item in ipairs(sel.items) do carry(item) end
+    sample.log("selection", left .. "," .. top, width .. "x" .. height, #sel.items)
 end
 
 -- Stamps the selection with its bottom-right cell at (right, bottom): the

@@ -84,24 +84,36 @@ function removetile(handle, x, y)
     if obj == nil then return end
     local cells = layer_of(obj.values[9])
     if cells ~= nil then cells:unset(x, y) end
+    sample.forgetunit(handle)
     KS_cleanremove(handle)
     sample.log("removed", x .. "," .. y)
 end
 
 -- The grid objects of a cell on a layer (value A 3), each as its handle and
--- its unit's kind, ordered by kind.
+-- its unit's kind. The map's tile of the cell names the one unit the cell
+-- holds: its handle is the one kept for the cell, else the game is asked
+-- for units of that one type, so an edit costs what its cells hold, not
+-- what the level holds.
 function sample.editorunits(c, r, layer)
-    local found = {}
-    for _, tile in pairs(sample_tiles) do
-        for _, handle in ipairs({ KS_findunit_editor(tile.type, c, r, layer) }) do
-            local obj = handle ~= 0 and sample.object(handle) or nil
-            if obj ~= nil and obj.values[1] == 3 then
-                found[#found + 1] = { handle = handle, kind = tile.kind }
-            end
-        end
-    end
-    table.sort(found, function(a, b) return a.kind < b.kind end)
-    return found
+    local cells = layer_of(layer)
+    if cells == nil then return {} end
+    local tx = cells:get_x(c, r)
+    local tile = tx ~= 255 and sample_tiles[tx .. "," .. cells:get_y(c, r)] or nil
+    local handle = tile ~= nil and sample.unitat(tile.type, c, r, layer) or nil
+    if handle == nil then return {} end
+    local obj = sample.object(handle)
+    if obj == nil or obj.values[1] ~= 3 then return {} end
+    sample.unithandles[sample.unitkey(c, r, layer)] = handle
+    return { { handle = handle, kind = tile.kind } }
+end
+
+-- A unit taken off the level is no longer the one kept for its cell: it
+-- lasts to the tick's end, so its handle would still answer.
+function sample.forgetunit(handle)
+    local obj = sample.object(handle)
+    if obj == nil then return end
+    local key = sample.unitkey(obj.values[4], obj.values[5], obj.values[9])
+    if sample.unithandles[key] == handle then sample.unithandles[key] = nil end
 end
 
 function editor_autopick() end

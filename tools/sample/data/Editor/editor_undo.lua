@@ -34,7 +34,9 @@ local LAYERS = 3
 -- A unit taken off the level for good: the canvas shows every object of
 -- the level on every tick, so a hidden one would still be drawn.
 local function take_off(handle)
-    if object(handle) ~= nil then KS_cleanremove(handle) end
+    if object(handle) == nil then return end
+    sample.forgetunit(handle)
+    KS_cleanremove(handle)
 end
 
 -- Puts a placed object (and its map cell) on another cell of its layer.
@@ -251,16 +253,16 @@ local function undo_record(record)
         for _, tile in pairs(sample_tiles) do
             if tile.type == name then return end
         end
-        local handle = KS_findunit_editor(name, x, y, layer)
-        local obj = handle ~= nil and handle ~= 0 and object(handle) or nil
+        local handle = sample.unitat(name, x, y, layer)
+        local obj = object(handle)
         if obj == nil then return end
         obj.values[9] = olayer
         put(handle, ox, oy, olayer, nil)
     elseif record.kind == "changedir" then
         -- The map's byte came back with the cell; the unit faces as before.
         local name, x, y, layer, _, old = table.unpack(record, 1, 6)
-        local handle = KS_findunit_editor(name, x, y, layer)
-        local obj = handle ~= nil and handle ~= 0 and object(handle) or nil
+        local handle = sample.unitat(name, x, y, layer)
+        local obj = object(handle)
         if obj == nil or type(old) ~= "number" then return end
         obj.values[6] = old
         obj.direction = math.floor(old) * 8
@@ -279,6 +281,7 @@ local function undo_cell(work)
     if work.left > 0 then
         restore_cell(step.pages[work.page], (work.left - 1) * FIELDS + 1)
         work.left = work.left - 1
+        work.cells_left = work.cells_left - 1
         return true
     end
     for i = #step, 1, -1 do undo_record(step[i]) end
@@ -296,86 +299,114 @@ function doundo_editor()
     sample.work = nil
     close_step()
     local step = table.remove(editor_undo_history)
-    if step == nil then return false end
+    if step == nil then
+        sample.log("editor", "undo", "none")
+        timedmessage(langtext("editor_nothingtoundo"))
+        return false
+    end
     history_cells = history_cells - step.count
-    sample.work = { step = undo_cell, undo = step, page = #step.pages + 1, left = 0 }
+    sample.work = { step = undo_cell, undo = step, page = #step.pages + 1, left = 0,
+                    what = "undo", cells_left = step.count,
+                    progress = function(w) return step.count - w.cells_left, step.count end }
     return editor_work()
 end
 
 -- ---- The whole-level move ----------------------------------------------------------
 
--- The move is planned before it writes: every unit of the level's inside
--- with its cell, tile, data byte (its facing) and handle, and what its new
--- cell held, in an order where each unit's new cell is free when it moves
--- (from the side it moves towards). The plan is kept in sample.shifting
--- from the first write to the last, with the count of units moved, so a
--- move the script budget stops part-way is taken back whole by
--- editor_moveall_stopped, which the game calls then.
+-- The move is planned a row at a time, each row before it writes: every
+-- unit of the row with its cell, tile, data byte (its facing) and handle,
+-- and what its new cell held then, in an order where each unit's new cell
+-- is free when it moves (rows and cells from the side it moves towards).
+-- The plan is kept in sample.shifting from the first write to the last,
+-- with the count of units moved, so a move the script budget stops
+-- part-way is taken back whole, last unit first, by editor_moveall_stopped,
+-- which the game calls then.
 sample.shifting = nil
 
 local function shift_plan(dx, dy)
     local width, height = room_size()
-    local plan = { dx = dx, dy = dy, done = 0, width = width, height = height }
-    local x0, x1, xs = 1, width - 2, 1
-    if dx > 0 then x0, x1, xs = width - 2, 1, -1 end
-    local y0, y1, ys = 1, height - 2, 1
-    if dy > 0 then y0, y1, ys = height - 2, 1, -1 end
-    local n = 0
-    for layer = 0, LAYERS - 1 do
-        local cells = layer_cells(layer)
-        if cells ~= nil then
-            -- The walk visits every cell: the empty ones cost one read.
-            local get_x, get_y, get_data = cells.get_x, cells.get_y, cells.get_data
-            for y = y0, y1, ys do
-                for x = x0, x1, xs do
-                    local tx = get_x(cells, x, y)
-                    local tile = tx ~= 255 and sample_tiles[tx .. "," .. get_y(cells, x, y)]
-                    if tile then
-                        local nx, ny = x + dx, y + dy
-                        n = n + 1
-                        plan[n] = { layer = layer, x = x, y = y, tx = tx, ty = get_y(cells, x, y),
-                                    data = get_data(cells, x, y),
-                                    handle = sample.unitat(tile.type, x, y, layer),
-                                    type = tile.type,
-                                    was = { get_x(cells, nx, ny), get_y(cells, nx, ny),
-                                            get_data(cells, nx, ny) } }
-                    end
-                end
-            end
+    local plan = { dx = dx, dy = dy, done = 0, width = width, height = height, layer = 0,
+                   rows = 0 }
+    plan.x0, plan.x1, plan.xs = 1, width - 2, 1
+    if dx > 0 then plan.x0, plan.x1, plan.xs = width - 2, 1, -1 end
+    plan.y0, plan.y1, plan.ys = 1, height - 2, 1
+    if dy > 0 then plan.y0, plan.y1, plan.ys = height - 2, 1, -1 end
+    plan.y = plan.y0
+    return plan
+end
+
+-- The next row's units join the plan; false once every row of every layer
+-- is planned. The walk visits every cell: the empty ones cost one read.
+local function plan_row(plan)
+    local cells
+    while true do
+        if plan.layer >= LAYERS then return false end
+        cells = layer_cells(plan.layer)
+        if cells ~= nil and (plan.y - plan.y1) * plan.ys <= 0 then break end
+        plan.layer, plan.y = plan.layer + 1, plan.y0
+    end
+    local layer, y, dx, dy = plan.layer, plan.y, plan.dx, plan.dy
+    local get_x, get_y, get_data = cells.get_x, cells.get_y, cells.get_data
+    local n = #plan
+    for x = plan.x0, plan.x1, plan.xs do
+        local tx = get_x(cells, x, y)
+        local tile = tx ~= 255 and sample_tiles[tx .. "," .. get_y(cells, x, y)]
+        if tile then
+            local nx, ny = x + dx, y + dy
+            n = n + 1
+            plan[n] = { layer = layer, x = x, y = y, tx = tx, ty = get_y(cells, x, y),
+                        data = get_data(cells, x, y),
+                        handle = sample.unitat(tile.type, x, y, layer),
+                        type = tile.type,
+                        was = { get_x(cells, nx, ny), get_y(cells, nx, ny),
+                                get_data(cells, nx, ny) } }
         end
     end
-    return plan
+    plan.y, plan.rows = y + plan.ys, plan.rows + 1
+    return true
 end
 
 local function inside(plan, x, y)
     return x >= 1 and y >= 1 and x <= plan.width - 2 and y <= plan.height - 2
 end
 
--- Every unit of the level's inside moves by (dx, dy) with its facing; one
--- pushed onto the border leaves the level.
-function sample.editorshift(dx, dy)
-    local plan = shift_plan(dx, dy)
+-- One unit of the plan to its new cell with its facing; one pushed onto
+-- the border leaves the level. False once every unit has moved.
+local function shift_unit(plan, layers)
+    local i = plan.done + 1
+    local u = plan[i]
+    if u == nil then return false end
+    local cells = layers[u.layer]
+    local x, y = u.x + plan.dx, u.y + plan.dy
+    cells:unset(u.x, u.y)
+    if inside(plan, x, y) then
+        cells:set(x, y, u.tx, u.ty, u.data)
+        put(u.handle, x, y, u.layer, nil)
+        sample.unithandles[sample.unitkey(x, y, u.layer)] = u.handle
+    elseif u.handle ~= nil then
+        -- Marked first: an object taken off lasts to the tick's end,
+        -- so a stop cannot tell by it whether it went.
+        u.gone = true
+        take_off(u.handle)
+    end
+    plan.done = i
+    return true
+end
+
+local function shift_layers()
     local layers = {}
     for layer = 0, LAYERS - 1 do layers[layer] = layer_cells(layer) end
-    sample.shifting = plan
-    for i = 1, #plan do
-        local u = plan[i]
-        local cells = layers[u.layer]
-        local x, y = u.x + dx, u.y + dy
-        cells:unset(u.x, u.y)
-        if inside(plan, x, y) then
-            cells:set(x, y, u.tx, u.ty, u.data)
-            put(u.handle, x, y, u.layer, nil)
-            sample.unithandles[sample.unitkey(x, y, u.layer)] = u.handle
-        elseif u.handle ~= nil then
-            -- Marked first: an object taken off lasts to the tick's end,
-            -- so a stop cannot tell by it whether it went.
-            u.gone = true
-            take_off(u.handle)
-        end
-        plan.done = i
-    end
+    return layers
+end
+
+-- The move as work over calls (see editor_work), a row's plan or a unit a
+-- part; once every unit moved its step closes over further calls.
+local function shift_work(work)
+    local plan = work.plan
+    if plan.done < #plan then return shift_unit(plan, work.layers) end
+    if plan_row(plan) then return true, plan.width end
     sample.shifting = nil
+    return sample.closestepwork(work)
 end
 
 -- A move stopped part-way is taken back, last unit first (the one it
@@ -415,14 +446,19 @@ end
 
 local steps = { [0] = { 1, 0 }, [1] = { 0, -1 }, [2] = { -1, 0 }, [3] = { 0, 1 } }
 
--- The move is a step of the history of its own.
+-- The move is a step of the history of its own. Planned in this call, it
+-- goes on through the game's editor_work (true then): a level full of
+-- units is more than one call can move.
 function editor_moveall(direction)
     local step = steps[math.floor(tonumber(direction) or -1)]
-    if step == nil then return end
+    if step == nil then return false end
     close_step()
-    sample.editorshift(step[1], step[2])
-    close_step()
+    local plan = shift_plan(step[1], step[2])
+    sample.shifting = plan
     sample.log("editor", "moveall", direction)
+    sample.work = { step = shift_work, plan = plan, layers = shift_layers(), what = "move",
+                    progress = function() return plan.rows, LAYERS * (plan.height - 2) end }
+    return editor_work()
 end
 
 -- A dragged object let go off the level: its map cell went with the drag.
@@ -496,9 +532,16 @@ function closemenu(...)
     info_after()
 end
 
--- A carried object's moves: the sample keeps no unit map and tiles no
--- neighbours by their sides, so there is nothing to bring up to date.
-function updateunitmap() end
+-- A carried object's moves: a unit dragged to another cell is the one kept
+-- for it (see sample.editorunits). The sample tiles no neighbours by their
+-- sides, so there is nothing else to bring up to date.
+function updateunitmap(handle, _, _, x, y)
+    local obj = object(handle)
+    if obj == nil or obj.values[1] ~= 3 or type(x) ~= "number" or type(y) ~= "number" then
+        return
+    end
+    sample.unithandles[sample.unitkey(x, y, obj.values[9])] = handle
+end
 function dynamicat() end
 function dynamic() end
 
