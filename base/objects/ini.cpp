@@ -177,6 +177,7 @@ struct BehindWrite {
     INI *obj;
     const SectionMap *content;
     std::string filename, text;
+    File::Links links = File::Links::FOLLOW;
     bool written = false;
 };
 std::vector<BehindWrite> behind_writes;
@@ -229,7 +230,7 @@ void start_behind_writes()
     for (std::vector<BehindWrite *> &writes : by_file)
         behind_threads.emplace_back([writes] {
             for (BehindWrite *w : writes)
-                w->written = File::replace_file(w->filename, w->text, File::Links::FOLLOW);
+                w->written = File::replace_file(w->filename, w->text, w->links);
         });
 }
 
@@ -252,7 +253,7 @@ void write_aside()
         // One thread only: a forked process starts no others.
         for (BehindWrite &w : behind_writes) {
             const char done =
-                File::replace_file(w.filename, w.text, File::Links::FOLLOW) ? 1 : 0;
+                File::replace_file(w.filename, w.text, w.links) ? 1 : 0;
             if (write(results[1], &done, 1) != 1)
                 break;
         }
@@ -353,12 +354,13 @@ void forget_written(const std::string &filename, const SectionMap &content)
 
 // A deferred save of the main loop's tick: the text is made here, the file
 // is replaced by the thread of the tick's writes. False when it must be
-// written at once (a damaged file's old bytes to keep first, a file whose
-// links are refused, which may log).
-bool write_behind(INI *obj)
+// written at once (a damaged file's old bytes to keep first, and in a tick
+// a file whose links are refused, which may log; at exit its line is only
+// lost with the writes of the exit's own process).
+bool write_behind(INI *obj, bool at_exit = false)
 {
     if (!writes_may_go_behind || obj->read_only || obj->filename.empty() ||
-        obj->links_refused)
+        (obj->links_refused && !at_exit))
         return false;
     auto damaged = damaged_files.find(ini_cache_key(obj->filename));
     if (damaged != damaged_files.end() && damaged->second.copy_pending)
@@ -367,7 +369,7 @@ bool write_behind(INI *obj)
     create_parent_folder(obj->filename);
     behind_writes.push_back(BehindWrite{
         obj, obj->data, obj->filename,
-        file_text(*obj->data, obj->encrypt_key, obj->use_compression)});
+        file_text(*obj->data, obj->encrypt_key, obj->use_compression), obj->links()});
     obj->changed = false;
     return true;
 }
@@ -1247,11 +1249,11 @@ void INI::save_pending()
     // for the handed-off writes to be made.
     std::vector<INI *> at_once;
     for (int i = 0; i < count; i++) {
-        if (pending[i]->needs_save() && !write_behind(pending[i]))
+        if (pending[i]->needs_save() && !write_behind(pending[i], true))
             at_once.push_back(pending[i]);
     }
     for (INI *obj : live_objects) {
-        if (obj->needs_save() && !write_behind(obj))
+        if (obj->needs_save() && !write_behind(obj, true))
             at_once.push_back(obj);
     }
     writes_may_go_behind = went_behind;
