@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 #include <cstdlib>
 
@@ -69,6 +70,45 @@ static std::atomic<bool> backstop_armed{false};
 static std::atomic<unsigned> backstop_seen{0};
 static const long BACKSTOP_FIRST_US = 700000;
 static const long BACKSTOP_STEP_US = 100000;
+// Whatever else holds the exit (a disk whose syncs take seconds, a slow
+// shut-down of the window), the process ends this long after the quit.
+// Every file is replaced by a rename of a whole new one, so one cut off
+// leaves its old file whole.
+static const long QUIT_DEADLINE_US = 850000;
+static std::atomic<long long> quit_at_us{0};
+static std::atomic<bool> exit_saves_done{false};
+// Only the game's own main loop: a program that runs ticks itself (a test)
+// decides on its own when it ends.
+static std::atomic<bool> deadline_on{false};
+
+void platform_end_quits_in_time()
+{
+    deadline_on.store(true);
+}
+
+static long long monotonic_us()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
+
+long long platform_monotonic_us()
+{
+    return monotonic_us();
+}
+
+// The exit's saves are waited for until this long before the deadline:
+// the window and SDL still go after them.
+static const long QUIT_SHUTDOWN_US = 200000;
+
+long long platform_quit_wait_left_us()
+{
+    if (!backstop_armed.load() || !deadline_on.load())
+        return -1;
+    const long long left = quit_at_us.load() + QUIT_DEADLINE_US - QUIT_SHUTDOWN_US - monotonic_us();
+    return left > 0 ? left : 0;
+}
 
 static void set_backstop_timer(long us)
 {
@@ -101,8 +141,18 @@ static void on_backstop(int)
         write_all("Quit: a script did not return in time; the game ends without it\n");
         _exit(1);
     }
+    const long long left =
+        deadline_on.load() ? quit_at_us.load() + QUIT_DEADLINE_US - monotonic_us() : BACKSTOP_STEP_US;
+    if (left <= 0) {
+        if (exit_saves_done.load()) {
+            write_all("Quit: the shut-down ran past its time; the game ends now\n");
+            _exit(0);
+        }
+        write_all("Quit: the saves did not finish in time; the game ends without them\n");
+        _exit(1);
+    }
     backstop_seen.store(serial);
-    set_backstop_timer(BACKSTOP_STEP_US);
+    set_backstop_timer(left < BACKSTOP_STEP_US ? long(left) : BACKSTOP_STEP_US);
 }
 
 // Async-signal-safe: the quit signals arm it from their handler.
@@ -110,8 +160,15 @@ static void arm_quit_backstop()
 {
     if (backstop_armed.exchange(true))
         return;
+    quit_at_us.store(monotonic_us());
+    exit_saves_done.store(false);
     backstop_seen.store(0);
     set_backstop_timer(BACKSTOP_FIRST_US);
+}
+
+void platform_exit_saves_done()
+{
+    exit_saves_done.store(true);
 }
 
 void platform_disarm_quit_backstop()

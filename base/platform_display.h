@@ -39,6 +39,15 @@ bool platform_peek_close();
 // backstop.
 extern std::atomic<unsigned> platform_script_serial;
 void platform_disarm_quit_backstop();
+// A quit's exit ends the process 0.85 s after the quit whatever holds it:
+// with status 0 once the exit sequence said its saves are done, else 1.
+void platform_exit_saves_done();
+// Called by the game's main loop: from then on the deadline above holds.
+void platform_end_quits_in_time();
+// How long the exit may still wait for its saves after a quit (-1: no quit
+// is under way, they are waited for to their end); the clock it counts by.
+long long platform_quit_wait_left_us();
+long long platform_monotonic_us();
 void platform_prepare_frame_change();
 
 bool platform_is_fpslimit_needed();

@@ -293,6 +293,7 @@ void GameManager::init()
 
 void GameManager::run()
 {
+    platform_end_quits_in_time();
     while (update()) {
     }
     exit_sequence();
@@ -321,6 +322,7 @@ void GameManager::exit_sequence()
     LuaObject::set_exiting(false);
     media.stop();
     run_exit_handlers();
+    platform_exit_saves_done();
     if (window_created)
         release_window_objects();
     platform_exit();

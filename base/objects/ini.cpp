@@ -7,6 +7,7 @@
 #include "frameservices.h"
 #include "objects/inicodec.h"
 #include "platform.h"
+#include "platform_display.h"
 #include "quillog.h"
 #include "runstate.h"
 #include "stringcommon.h"
@@ -14,7 +15,12 @@
 #include <boost/unordered_map.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 ObjectPool<512, alignof(std::max_align_t)> INI::pool;
 boost::unordered_map<std::string, SectionMap> INI::global_data;
@@ -171,10 +177,11 @@ struct BehindWrite {
     INI *obj;
     const SectionMap *content;
     std::string filename, text;
+    File::Links links = File::Links::FOLLOW;
     bool written = false;
 };
 std::vector<BehindWrite> behind_writes;
-std::thread behind_thread;
+std::vector<std::thread> behind_threads;
 bool writes_may_go_behind = false;
 
 void forget_written(const std::string &filename, const SectionMap &content);
@@ -183,8 +190,9 @@ void forget_written(const std::string &filename, const SectionMap &content);
 // object changed and queued, as a failed write of its own would.
 void finish_behind_writes()
 {
-    if (behind_thread.joinable())
-        behind_thread.join();
+    for (std::thread &t : behind_threads)
+        t.join();
+    behind_threads.clear();
     std::vector<BehindWrite> done;
     done.swap(behind_writes);
     for (BehindWrite &w : done) {
@@ -198,6 +206,101 @@ void finish_behind_writes()
         if (live && w.obj->data == w.content && w.obj->filename == w.filename)
             w.obj->mark_unwritten();
     }
+}
+
+// Each file's temporary, its sync, the rename and the folder's sync take
+// milliseconds of the disk's, and a busy disk can make one sync wait for
+// hundreds: the files are replaced one thread each, so their syncs wait
+// together rather than one after the other, while the tick draws and waits
+// (done before the next tick begins) or the exit goes on. Writes of one file
+// stay in their order on one thread.
+void start_behind_writes()
+{
+    std::vector<std::vector<BehindWrite *>> by_file;
+    for (BehindWrite &w : behind_writes) {
+        const std::string key = ini_cache_key(w.filename);
+        auto same = std::find_if(by_file.begin(), by_file.end(), [&](const auto &writes) {
+            return ini_cache_key(writes.front()->filename) == key;
+        });
+        if (same == by_file.end())
+            by_file.push_back({&w});
+        else
+            same->push_back(&w);
+    }
+    for (std::vector<BehindWrite *> &writes : by_file)
+        behind_threads.emplace_back([writes] {
+            for (BehindWrite *w : writes)
+                w->written = File::replace_file(w->filename, w->text, w->links);
+        });
+}
+
+// The exit's writes, made by a process of their own: a quit ends the game
+// within its bound, and the kernel holds a process's end for as long as a
+// sync of a busy disk runs in it. The game waits for them until shortly
+// before that bound; past it they finish after the game has ended, so the
+// player's last progress still reaches the disk (each file whole, by
+// rename). One byte through the pipe tells each write's outcome.
+void write_aside()
+{
+    if (behind_writes.empty())
+        return;
+    int results[2];
+    const pid_t child = pipe2(results, O_CLOEXEC) == 0 ? fork() : -1;
+    if (child == 0) {
+        const int none = open("/dev/null", O_WRONLY);
+        dup2(none, STDOUT_FILENO);
+        dup2(none, STDERR_FILENO);
+        // One thread only: a forked process starts no others.
+        for (BehindWrite &w : behind_writes) {
+            const char done =
+                File::replace_file(w.filename, w.text, w.links) ? 1 : 0;
+            if (write(results[1], &done, 1) != 1)
+                break;
+        }
+        _exit(0);
+    }
+    if (child < 0) {
+        start_behind_writes();
+        finish_behind_writes();
+        return;
+    }
+    close(results[1]);
+    const long long wait_until_us = platform_quit_wait_left_us();
+    const long long began = platform_monotonic_us();
+    size_t told = 0;
+    bool aside = false;
+    while (told < behind_writes.size()) {
+        if (wait_until_us >= 0) {
+            const long long left = wait_until_us - (platform_monotonic_us() - began);
+            pollfd p = {results[0], POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, int(std::min<long long>(left / 1000 + 1, 50))) < 0) {
+                if (left <= 0) {
+                    aside = true;
+                    break;
+                }
+                continue;
+            }
+            if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                continue;
+        }
+        char done;
+        const ssize_t n = read(results[0], &done, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1)
+            break;
+        behind_writes[told++].written = done == 1;
+    }
+    close(results[0]);
+    if (aside) {
+        quillog_line("Quit: the disk is slow; ", behind_writes.size() - told,
+                     " saves finish after the game ends");
+        behind_writes.erase(behind_writes.begin() + long(told), behind_writes.end());
+    } else {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    finish_behind_writes();
 }
 
 // Writes a content to its file, together with the other files given (all
@@ -251,12 +354,13 @@ void forget_written(const std::string &filename, const SectionMap &content)
 
 // A deferred save of the main loop's tick: the text is made here, the file
 // is replaced by the thread of the tick's writes. False when it must be
-// written at once (a damaged file's old bytes to keep first, a file whose
-// links are refused, which may log).
-bool write_behind(INI *obj)
+// written at once (a damaged file's old bytes to keep first, and in a tick
+// a file whose links are refused, which may log; at exit its line is only
+// lost with the writes of the exit's own process).
+bool write_behind(INI *obj, bool at_exit = false)
 {
     if (!writes_may_go_behind || obj->read_only || obj->filename.empty() ||
-        obj->links_refused)
+        (obj->links_refused && !at_exit))
         return false;
     auto damaged = damaged_files.find(ini_cache_key(obj->filename));
     if (damaged != damaged_files.end() && damaged->second.copy_pending)
@@ -265,7 +369,7 @@ bool write_behind(INI *obj)
     create_parent_folder(obj->filename);
     behind_writes.push_back(BehindWrite{
         obj, obj->data, obj->filename,
-        file_text(*obj->data, obj->encrypt_key, obj->use_compression)});
+        file_text(*obj->data, obj->encrypt_key, obj->use_compression), obj->links()});
     obj->changed = false;
     return true;
 }
@@ -1102,14 +1206,7 @@ void INI::perform_deferred_saves()
             obj->save_file(obj->filename, false);
     }
     retry_pending_writes();
-    // Each file's temporary, its sync, the rename and the folder's sync
-    // take milliseconds of the disk's: they go on while the tick draws and
-    // waits, and are done before the next tick begins.
-    if (!behind_writes.empty())
-        behind_thread = std::thread([] {
-            for (BehindWrite &w : behind_writes)
-                w.written = File::replace_file(w.filename, w.text, File::Links::FOLLOW);
-        });
+    start_behind_writes();
 }
 
 void INI::begin_tick()
@@ -1139,16 +1236,33 @@ void INI::save_pending()
     int count = deferred_saves_count;
     std::copy(deferred_saves, deferred_saves + count, pending);
     deferred_saves_count = 0;
+    // The files are written side by side (above), as a tick's are: a quit
+    // ends within its bound, and a slow disk should not spend it on one
+    // file's syncs before the next file's begin.
+    finish_behind_writes();
+    // Older than the changes below, and written at once: a write made now
+    // first finishes the writes handed off.
+    retry_pending_writes();
+    const bool went_behind = writes_may_go_behind;
+    writes_may_go_behind = true;
+    // A write made at once finishes the handed-off ones first: those wait
+    // for the handed-off writes to be made.
+    std::vector<INI *> at_once;
     for (int i = 0; i < count; i++) {
-        if (pending[i]->needs_save())
-            pending[i]->write_file(pending[i]->filename, false);
+        if (pending[i]->needs_save() && !write_behind(pending[i], true))
+            at_once.push_back(pending[i]);
     }
     for (INI *obj : live_objects) {
+        if (obj->needs_save() && !write_behind(obj, true))
+            at_once.push_back(obj);
+    }
+    writes_may_go_behind = went_behind;
+    deferred_saves_count = 0;
+    write_aside();
+    for (INI *obj : at_once) {
         if (obj->needs_save())
             obj->write_file(obj->filename, false);
     }
-    deferred_saves_count = 0;
-    retry_pending_writes();
 }
 
 int INI::get_pending_write_count()

@@ -1,15 +1,20 @@
-// faultfs <mount point> <none|fsync|close>
+// faultfs <mount point> <none|fsync|close|slowsync=MS>
 // A flat in-memory FUSE file system for the file-write tests: everything
 // works as on a disk, except that with "fsync" every fsync fails with EIO,
 // and with "close" every close of a handle that wrote fails with EIO (the
 // data stays stored). So a real file system reports an error only after all
-// writes succeeded. Runs in the foreground until unmounted.
+// writes succeeded. With "slowsync=MS", from the first SIGUSR1 on, every
+// fsync succeeds after MS milliseconds, in which the file system answers
+// nothing else: a disk busy with other writers. Runs in the foreground
+// until unmounted.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -191,8 +196,20 @@ int fs_release(const char *, fuse_file_info *fi)
     return 0;
 }
 
+long sync_delay_ms = 0;
+volatile sig_atomic_t syncs_slow = 0;
+
+void on_slow(int)
+{
+    syncs_slow = 1;
+}
+
 int fs_fsync(const char *, int, fuse_file_info *)
 {
+    if (sync_delay_ms > 0 && syncs_slow) {
+        const timespec pause = {sync_delay_ms / 1000, (sync_delay_ms % 1000) * 1000000};
+        nanosleep(&pause, nullptr);
+    }
     return fault == "fsync" ? -EIO : 0;
 }
 
@@ -203,6 +220,9 @@ int main(int argc, char **argv)
     if (argc != 3)
         return 2;
     fault = argv[2];
+    if (fault.compare(0, 9, "slowsync=") == 0)
+        sync_delay_ms = std::strtol(fault.c_str() + 9, nullptr, 10);
+    signal(SIGUSR1, on_slow);
     fuse_operations ops = {};
     ops.getattr = fs_getattr;
     ops.readdir = fs_readdir;

@@ -8,15 +8,37 @@ function getpath(root)
     return "Data\\"
 end
 
+-- The world whose game is loaded (string 2 of the general data holder):
+-- the main world or a level pack.
 function worldinit()
-    sample.world = "tuvo"
+    local general = sample.object(sample.objects.general)
+    local world = general ~= nil and general.strings[2] or nil
+    sample.world = (type(world) == "string" and world ~= "") and world or "tuvo"
+end
+
+-- The level a world's game begins on: the main world's map, or the one a
+-- level pack's world_data.txt names ([general] "firstlevel", else its
+-- start map "start"). A pack that names neither is told so and gets the
+-- main world's map, which the level load then reports missing.
+local function world_first_level(general)
+    local world = general ~= nil and general.strings[2] or nil
+    if world == nil or world == "" or world == general.strings[9] then
+        return "106level"
+    end
+    for _, key in ipairs({ "firstlevel", "start" }) do
+        local name = KS_read("world", "general", key)
+        if type(name) == "string" and name ~= "" then return name end
+    end
+    sample.log("world", world .. " names no first level")
+    return "106level"
 end
 
 -- A new game starts on the map: it becomes the level the game builds.
 function firstlevel()
     local general = sample.object(sample.objects.general)
+    local first = world_first_level(general)
     if general ~= nil then
-        general.strings[3] = "106level"
+        general.strings[3] = first
         -- The main game's slot is started: the game opens it at once next
         -- time rather than asking about the intro, whose answer starts over.
         local world = general.strings[2]
@@ -25,7 +47,7 @@ function firstlevel()
             KS_store("save", world, "0level", "3")
         end
     end
-    return "106level"
+    return first
 end
 
 -- Leaving a level: the named one becomes the level the game builds next
