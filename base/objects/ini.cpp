@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -250,7 +251,12 @@ void write_aside()
         const int none = open("/dev/null", O_WRONLY);
         dup2(none, STDOUT_FILENO);
         dup2(none, STDERR_FILENO);
-        // One thread only: a forked process starts no others.
+        // One thread only: a forked process starts no others. Should a lock
+        // another thread of the game held at the fork stop it (a log
+        // line's, say), it ends by itself two minutes on, the old files
+        // whole, instead of lingering.
+        signal(SIGALRM, SIG_DFL);
+        alarm(120);
         for (BehindWrite &w : behind_writes) {
             const char done =
                 File::replace_file(w.filename, w.text, w.links) ? 1 : 0;
