@@ -2,6 +2,7 @@
 // them: a level's particles, flowers and settings switches, the debug and
 // restart keys, the continue box, the story's intro, gate, ending and
 // prizes, and a player with only a gamepad.
+#include "game/readability.h"
 #include "game/samplegame.h"
 #include "game/samplelevels.h"
 #include "base/xwindow.h"
@@ -1206,6 +1207,34 @@ TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
     ASSERT_NE(credits, nullptr);
     EXPECT_EQ(value(credits, C), -7.0) << "rolling";
     ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 6.0; }, 200));
+    // Held, the credits' lines stand whole in the picture and read there,
+    // over whatever of the map lies behind them.
+    tick(2);
+    int b[4];
+    credits->get_screen_aabb(b);
+    ASSERT_TRUE(b[0] >= 0 && b[1] >= 0 && b[2] <= 854 && b[3] <= 480)
+        << b[0] << "," << b[1] << "-" << b[2] << "," << b[3];
+    std::vector<std::pair<int, int>> at;
+    for (int y = 0; y < 480; y++)
+        for (int x = b[0]; x < b[2]; x++)
+            at.push_back({x, y});
+    platform_before_swap = present_hook;
+    const std::vector<uint32_t> px = draw_frame_and_read(3, nullptr, at);
+    std::vector<unsigned char> rgba;
+    for (uint32_t c : px)
+        for (int k = 0; k < 4; k++)
+            rgba.push_back((c >> (8 * k)) & 0xFF);
+    const int w = b[2] - b[0];
+    for (int line = 0; line < 4; line++) {
+        // A line of the four the plate holds: letters of 7 rows, 9 apart,
+        // at two pixels a letter's, the four centred on the plate.
+        const int y0 = b[1] + (b[3] - b[1] - 68) / 2 + 18 * line - 2;
+        const int y1 = y0 + 18;
+        EXPECT_EQ(readability::check({w, 480, rgba.data()}, {4, y0, w - 4, y1}, "credits", false),
+                  "")
+            << "line " << line + 1 << " of (" << b[0] << "," << b[1] << ")-(" << b[2] << ","
+            << b[3] << ")";
+    }
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
