@@ -1039,14 +1039,14 @@ TEST_F(SampleGate, TheGateOpensOnceTheTopRowIsWonAndThePlayerWalksThroughIt)
     ASSERT_TRUE(walk(RIGHT, 1, 0, "13,2"));
     EXPECT_TRUE(walk(DOWN, 0, 1, "13,5")) << "through the gate";
     EXPECT_TRUE(walk(LEFT, -1, 0, "8,5")) << "to the fourth puzzle";
-    // The map's counter reads "3/3": the three wins the gate asked for, of
-    // as many as the map needs.
+    // The map's counter reads "3/6": the three wins the gate asked for, of
+    // the six prizes that clear the map.
     FrameObject *count = last(&frame, TYPE_HUDPRIZECOUNT_212);
     FrameObject *needed = last(&frame, TYPE_HUDPRIZECOUNTNEEDED_216);
     ASSERT_NE(count, nullptr);
     ASSERT_NE(needed, nullptr);
     EXPECT_TRUE(tick_until([&] { return value(count, A) == 3.0; }, 400)) << value(count, A);
-    EXPECT_EQ(value(needed, A), 3.0) << "the count the gate needs";
+    EXPECT_EQ(value(needed, A), 6.0) << "the map's six levels";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
@@ -1277,6 +1277,11 @@ TEST_F(SamplePrize, AWonLevelsPrizeFliesToTheCounterWhichCountsIt)
         << "gone at the counter";
     tick(2);
     EXPECT_EQ(value(count, B), 1.0) << "the world's total read again from the save";
+    // It reads "1/6": the map's prizes won, of the six that clear it.
+    FrameObject *needed = last(&frame, TYPE_HUDPRIZECOUNTNEEDED_216);
+    EXPECT_EQ(value(count, A), 1.0);
+    EXPECT_EQ(value(needed, E), 1.0) << "the count needed shows";
+    EXPECT_EQ(value(needed, A), 6.0);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
