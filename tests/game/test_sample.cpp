@@ -938,21 +938,31 @@ TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
     EXPECT_TRUE(tick_until([&] { return selected() != before; }, 15)) << before;
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 
-    // Escape presses the menu's back button, the main menu's "quit": the
-    // frame reports the end.
+    // Escape on the main menu does not end the game, however often a
+    // player backing out of the menus behind it presses it; Quit chosen
+    // with the keys does.
     tick(12);
     FrameObject *quit = button("quit");
     ASSERT_NE(quit, nullptr);
     const double quit_handle = handle(quit);
-    push_key(27, true);
-    bool ended = false;
-    for (int i = 0; i < 6 && !ended; i++) {
-        LuaObject::start_gc();
-        ended = !GameManager::update();
-        LuaObject::stop_gc();
-        push_key(27, false);
-    }
-    EXPECT_TRUE(ended) << "the back press quits";
+    const auto frame_ends = [&](int key, int ticks) {
+        push_key(key, true);
+        bool ended = false;
+        for (int i = 0; i < ticks && !ended; i++) {
+            LuaObject::start_gc();
+            ended = !GameManager::update();
+            LuaObject::stop_gc();
+            push_key(key, false);
+        }
+        return ended;
+    };
+    for (int press = 0; press < 3; press++)
+        EXPECT_FALSE(frame_ends(27, 12)) << "Escape " << press + 1;
+    EXPECT_EQ(menu(), "main");
+    EXPECT_NE(button("quit"), nullptr) << "the main menu still shows";
+    ASSERT_TRUE(cursor_to("quit"));
+    tick(12);
+    EXPECT_TRUE(frame_ends(13, 6)) << "Quit quits";
     EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL4_259), L), quit_handle);
     frame.quit = false; // the next test's game runs
 }

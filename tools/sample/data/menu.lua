@@ -12,8 +12,10 @@ end
 -- the menu cursor drives it (menus over a level move their own cursor).
 sample.menus = {
     -- Below the title's letters, its dashes and the editor's badge, above
-    -- the picture at the bottom edge.
-    main = { rows = { "start", "custom", "settings", "editor", "credits", "quit" }, back = "quit",
+    -- the picture at the bottom edge. No back button: a player backing out
+    -- of the menus behind it with Escape lands here and stays; only Quit
+    -- itself ends the game.
+    main = { rows = { "start", "custom", "settings", "editor", "credits", "quit" }, back = "",
              area = { 246, 440 } },
     start_new = { rows = { "pack,tuvo", "slot_change", "return" }, back = "return" },
     slots = { rows = { "s1", "s2", "s3", "erase", "return" }, back = "return" },
