@@ -582,6 +582,105 @@ TEST_P(SampleColumnCaptions, EveryCaptionOfTheKeyAndPadListsStandsClearOfItsRims
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// The [texts] of the sample's language file, read here line by line.
+std::map<std::string, std::string> language_texts(const std::string &lang)
+{
+    std::ifstream in(SAMPLE + "/Data/Languages/lang_" + lang + ".txt");
+    std::map<std::string, std::string> texts;
+    bool in_texts = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            in_texts = line == "[texts]";
+        const size_t eq = line.find('=');
+        if (in_texts && eq != std::string::npos)
+            texts[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return texts;
+}
+
+// The controls menu says each thing once, in the language in use, and the
+// key list names the default keys in it: the words worked out from the
+// language file and the default bindings (the arrows, Space, Return,
+// Backspace and Z), on the buttons and reading where they stand.
+TEST_P(SampleColumnCaptions, TheControlsSayEachThingOnceAndNameTheKeysInTheLanguage)
+{
+    const std::map<std::string, std::string> lang = language_texts(GetParam());
+    ASSERT_FALSE(lang.empty());
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    open("settings", "settings");
+    open("controls", "controls");
+    if (HasFatalFailure())
+        return;
+    expect_captions_clear("controls");
+    std::map<std::string, std::string> said;
+    for (const char *row : {"gamepad", "default_gamepad", "keyboard", "default_keyboard"}) {
+        FrameObject *b = button(row);
+        ASSERT_NE(b, nullptr) << row;
+        EXPECT_EQ(string(b, E), lang.at(row)) << row;
+        const auto [at, fresh] = said.emplace(string(b, E), row);
+        EXPECT_TRUE(fresh) << row << " says \"" << string(b, E) << "\" as " << at->second
+                           << " does";
+    }
+    open("keyboard", "keyboard", UP);
+    if (HasFatalFailure())
+        return;
+    const View v = shot(std::string("key-names-") + GetParam());
+    for (const auto &[action, key] : std::vector<std::pair<const char *, std::string>>{
+             {"right", lang.at("key_right")},
+             {"up", lang.at("key_up")},
+             {"idle", lang.at("key_space")},
+             {"idle2", lang.at("key_return")},
+             {"undo2", lang.at("key_backspace")},
+             {"undo", "Z"}}) {
+        FrameObject *b = button(action);
+        ASSERT_NE(b, nullptr) << action;
+        EXPECT_EQ(string(b, E), lang.at(action) + ": " + key) << action;
+        EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(b), string(b, E), false),
+                  "")
+            << action;
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The list of single levels with none in it says so, in words that read
+// above its one way back, and offers nothing to remove.
+TEST_P(SampleColumnCaptions, TheEmptyLevelListSaysSoAboveItsWayBack)
+{
+    const std::map<std::string, std::string> lang = language_texts(GetParam());
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    open("custom", "playlevels");
+    open("customlevels_play_single", "playlevels_single");
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> rows;
+    FrameObject *said = nullptr;
+    each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *b) {
+        if (!alive(b) || !(b->flags & VISIBLE) || string(b, B) != "playlevels_single")
+            return;
+        if (string(b, A).empty())
+            said = b;
+        else
+            rows.push_back(string(b, A));
+    });
+    EXPECT_EQ(rows, std::vector<std::string>{"return"});
+    ASSERT_NE(said, nullptr) << "no word above the list";
+    const std::string text = lang.at("customlevels_none");
+    EXPECT_EQ(string(said, E), text);
+    scripts.run("return KS_gettextwidth([==[" + text + "]==], 16)");
+    const int half = int(LuaObject::get_float_return(1)) / 2 + 8;
+    const int x = frame_x(said), y = frame_y(said);
+    const View v = shot(std::string("empty-list-") + GetParam());
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, {x - half, y - 14, x + half, y + 14}, text),
+              "");
+    EXPECT_LT(y, frame_y(button("return"))) << "above the way back";
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SampleColumnCaptions, ::testing::Values("en", "de"));
 
 // The featured page's three columns: a level's name and author fit their

@@ -160,8 +160,12 @@ sample.questions = {
 -- is open: the button's name, which no cursor or press reaches.
 sample.questionbuttons = {}
 
+-- A list with nothing in it says that above its buttons the same way.
+sample.emptylists = { playlevels_single = "customlevels_none" }
+
 function sample.askquestion(name, menu)
     local key = sample.questions[name]
+    if key == nil and menu.empty then key = sample.emptylists[name] end
     if key == nil or #menu.rows == 0 then return end
     local obj = sample.object(KS_create("Editor_editorbutton"))
     if obj == nil then return end
@@ -492,6 +496,19 @@ sample.padnames = {
     none = "key_none",
 }
 
+-- The keys the game names in words, by the game's name: the language
+-- file's name of each (letters, digits and F keys are the same in every
+-- language).
+sample.keynames = {
+    Right = "key_right", Left = "key_left", Up = "key_up", Down = "key_down",
+    Space = "key_space", Return = "key_return", Backspace = "key_backspace",
+    Escape = "key_escape", Tab = "key_tab", Delete = "key_delete", Insert = "key_insert",
+    Home = "key_home", End = "key_end", ["Page up"] = "key_pageup",
+    ["Page down"] = "key_pagedown", ["Shift Left"] = "key_lshift",
+    ["Shift Right"] = "key_rshift", ["Control Left"] = "key_lctrl",
+    ["Control Right"] = "key_rctrl", ["Alt Left"] = "key_lalt", ["Alt Right"] = "key_ralt",
+}
+
 -- Buttons whose name another menu captions otherwise: their text here.
 sample.menucaptions = {
     setpath = { s1 = "pathstyle1", s2 = "pathstyle2", s3 = "pathstyle3", s4 = "pathstyle4",
@@ -524,7 +541,9 @@ function sample.bindingname(group, action)
     if group == "keyboard" then
         local code = tonumber(bound)
         if code == nil then return bound end
-        return tostring(KS_keyid(math.floor(code)) or bound)
+        local name = tostring(KS_keyid(math.floor(code)) or bound)
+        local text = sample.keynames[name]
+        return text ~= nil and langtext(text) or name
     end
     local named = sample.padnames[bound]
     if named ~= nil then return langtext(named) end
@@ -721,7 +740,9 @@ sample.menubuilders = {
             sample.listcaptions[rows[#rows]] = file_name(folder .. level .. ".ld", level)
         end
         sample.log("customlevels", #rows)
-        rows[#rows + 1] = "remove"
+        -- An empty list says so above its way back, with nothing to remove.
+        sample.menus.playlevels_single.empty = #rows == 0
+        if #rows > 0 then rows[#rows + 1] = "remove" end
         return with_return(rows)
     end,
     -- A pack's button names its world folder second, as "start_new" does.
