@@ -949,6 +949,55 @@ TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
     EXPECT_GT(players, both * 9 / 10) << "of " << both << " pixels the player shows";
 }
 
+// Level 1 won and the player back on its icon: the icon's number reads on
+// the won icon, inside the ring of the flower grown there.
+TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
+{
+    onto_level_ones_icon();
+    if (HasFatalFailure())
+        return;
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 400)) << menu();
+    tick(60);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 200)) << menu();
+    const std::map<std::string, int> keys = {
+        {"right", RIGHT}, {"left", SDLK_LEFT}, {"up", UP}, {"down", DOWN}};
+    for (const char *m : level_runs[0].moves)
+        step(keys.at(m));
+    ASSERT_TRUE(tick_until([&] { return !frame.instances[TYPE_VICTORYTEXT_231].empty(); }, 30));
+    tick(120);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("106level") && cell() == "4,2"; }, 400));
+    FrameObject *label = nullptr;
+    each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
+        if (alive(o) && value(o, A) == handle(icon("1level")))
+            label = o;
+    });
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(tick_until([&] { return value(label, E) == 3.0; }, 100)) << "won";
+    // The flower's ring of petals round the icon.
+    std::vector<FrameObject *> petals;
+    ASSERT_TRUE(tick_until([&] {
+        petals.clear();
+        each(&frame, TYPE_FLOWERPETAL_266, [&](FrameObject *o) {
+            if (alive(o))
+                petals.push_back(o);
+        });
+        return !petals.empty();
+    }, 300)) << "no flower grew";
+    tick(60);
+    FrameObject *player = unit("player");
+    ASSERT_NE(player, nullptr);
+    // The number, the player out of the way.
+    player->set_visible(false);
+    const View bare = shot("won-icon");
+    int b[4];
+    label->get_screen_aabb(b);
+    EXPECT_EQ(readability::check({W, H, bare.px.data()}, {b[0], b[1], b[2], b[3]}, "1", false), "");
+    player->set_visible(true);
+}
+
 // Every menu the sample builds, in each of its languages: each button's
 // caption fits between its rims with 3 pixels to spare on either side (the
 // sample leaves 4, the pixel grid takes one), every button

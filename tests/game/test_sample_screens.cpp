@@ -179,9 +179,9 @@ TEST_F(SampleScreen, ALevelShowsItsParticlesAndAWinGrowsAFlowerOnTheMap)
     EXPECT_GE(seen(petals), 5);
     for (FrameObject *p : petals) {
         EXPECT_TRUE(refers_to(value(p, F), centre));
-        // The icon's clear colour, palette cell (2, 2).
+        // The icon's clear colour, palette cell (0, 3).
         EXPECT_EQ(rgba(p->blend_color.r, p->blend_color.g, p->blend_color.b),
-                  rgba(0x60, 0xc0, 0x60));
+                  rgba(0xff, 0xf0, 0xb0));
         // Open: the ring has eased out towards 12 pixels.
         const double dx = frame_x(p) - frame_x(won), dy = frame_y(p) - frame_y(won);
         EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 11.5, 1.5);
