@@ -702,7 +702,8 @@ TEST_F(SampleLevels, EachPuzzleIsWonByItsMoveList)
 
 // The rules against the cases that make the puzzles: a push needs free
 // floor beyond the block, a block fills a hole and the player walks over
-// it, an open hole stops the player, and undo brings back cells and kinds.
+// it, an open hole stops the player, a block pushed at the room's edge
+// stays, and undo brings back cells and kinds.
 TEST_F(SampleLevels, PushesHolesAndUndo)
 {
     load("4level");
@@ -711,25 +712,34 @@ TEST_F(SampleLevels, PushesHolesAndUndo)
         std::vector<const char *> moves;
         const char *cell;
         int blocks, filled, holes;
+        const char *block; // its cell, "" for none
     } rows[] = {
-        {"the player pushes the block a cell", {"right", "right"}, "3,2", 1, 0, 3},
-        {"an open hole stops the player", {"up", "right", "right", "right"}, "4,1", 1, 0, 3},
+        {"the player pushes the block a cell", {"right", "right"}, "3,2", 1, 0, 3, "4,2"},
+        {"an open hole stops the player", {"up", "right", "right", "right"}, "4,1", 1, 0, 3,
+         "3,2"},
         {"the block fills the hole; the player walks on it",
-         {"right", "right", "right", "right"}, "5,2", 0, 1, 2},
-        {"a block stops at the edge", {"down", "right", "right", "right", "right", "right",
-                                       "right", "right"}, "4,3", 1, 0, 3},
+         {"right", "right", "right", "right"}, "5,2", 0, 1, 2, ""},
+        // The block at 3,2 pushed up to the inner edge, row 1, then again.
+        {"a block stops at the edge", {"down", "right", "right", "up", "up"}, "3,2", 1, 0, 3,
+         "3,1"},
+    };
+    const auto block_cell = [&] {
+        return lua_text("(function() local u = sample.unit_of('block') "
+                        "return u and u.x .. ',' .. u.y or '' end)()");
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         for (const char *m : row.moves)
             command(m);
         EXPECT_EQ(player_cell(), row.cell);
+        EXPECT_EQ(block_cell(), row.block);
         EXPECT_EQ(count("block"), std::to_string(row.blocks));
         EXPECT_EQ(count("filled"), std::to_string(row.filled));
         EXPECT_EQ(count("hole"), std::to_string(row.holes));
         while (lua_text("undo()") == "1") {
         }
         EXPECT_EQ(player_cell(), "1,2") << "undone to the start";
+        EXPECT_EQ(block_cell(), "3,2");
         EXPECT_EQ(count("block"), "1");
         EXPECT_EQ(count("hole"), "3");
         EXPECT_EQ(count("filled"), "0");
