@@ -359,6 +359,24 @@ TEST_F(SamplePictures, TheEditorShowsItsUnitsButtonsAndTheLevelsEdgeApart)
 // waving a few pixels) and the win's word (the 192 x 40 picture at the
 // centre and its back 4 pixels lower, or in a language those words do not
 // speak the scripts' text in its place).
+// The [texts] of the sample's language file, read here line by line.
+std::map<std::string, std::string> language_texts(const std::string &lang)
+{
+    std::ifstream in(SAMPLE + "/Data/Languages/lang_" + lang + ".txt");
+    std::map<std::string, std::string> texts;
+    bool in_texts = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            in_texts = line == "[texts]";
+        const size_t eq = line.find('=');
+        if (in_texts && eq != std::string::npos)
+            texts[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return texts;
+}
+
 struct Reward {
     const char *lang, *name, *word;
 };
@@ -407,6 +425,15 @@ TEST_P(SampleRewards, TheLevelsNameAndTheWinsWordRead)
     ASSERT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 400)) << menu();
     EXPECT_EQ(wait_readable(std::string("name-") + r.lang, NAME_BOX, r.name, 150), "")
         << "the level's name";
+    // Above it, "Level 1" in the language's words, over the room's floor
+    // and walls.
+    const std::string number = language_texts(r.lang).at("levelnumber") + " 1";
+    scripts.run("return KS_gettextwidth([==[" + number + "]==], 22)");
+    const int half = int(LuaObject::get_float_return(1)) / 2 + 10;
+    EXPECT_EQ(wait_readable(std::string("number-") + r.lang, {427 - half, 174, 427 + half, 210},
+                            number, 150),
+              "")
+        << "the level's number";
     tap(RETURN);
     ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 100)) << menu();
     const std::map<std::string, int> keys = {
@@ -582,23 +609,6 @@ TEST_P(SampleColumnCaptions, EveryCaptionOfTheKeyAndPadListsStandsClearOfItsRims
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
-// The [texts] of the sample's language file, read here line by line.
-std::map<std::string, std::string> language_texts(const std::string &lang)
-{
-    std::ifstream in(SAMPLE + "/Data/Languages/lang_" + lang + ".txt");
-    std::map<std::string, std::string> texts;
-    bool in_texts = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[')
-            in_texts = line == "[texts]";
-        const size_t eq = line.find('=');
-        if (in_texts && eq != std::string::npos)
-            texts[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return texts;
-}
 
 // The controls menu says each thing once, in the language in use, and the
 // key list names the default keys in it: the words worked out from the

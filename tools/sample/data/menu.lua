@@ -114,6 +114,7 @@ local function show_current()
     if general2 ~= nil then
         general2.values[6] = (menu ~= nil and not menu.own_cursor) and 1 or 0
     end
+    sample.titleplate(name == "levelintro")
     if menu == nil then return end
     local build = sample.menubuilders[name]
     if build ~= nil then menu.rows = build() end
@@ -144,6 +145,36 @@ local function show_current()
             if sample.sliders[button] ~= nil then sample.makeslider(obj, button, name) end
         end
     end
+end
+
+-- A level's title, its number line above its name, stands on a dark
+-- plate while it shows: drawn over the room's middle, its letters would
+-- otherwise cross a red floor and light walls, on which no one colour
+-- reads. The plate is as wide as the longer line and a margin.
+local TITLE_Y, TITLE_HEIGHT, TITLE_MARGIN = 216, 112, 24
+local PLATE_WIDTH, PLATE_HEIGHT = 192, 48
+
+function sample.titleplate(shown)
+    local plate = sample.object(sample.titleplatehandle)
+    if not shown then
+        if plate ~= nil then plate.visible = false end
+        return
+    end
+    if plate == nil then
+        sample.titleplatehandle = KS_create("Ending_theend_back")
+        plate = sample.object(sample.titleplatehandle)
+        if plate == nil then return end
+    end
+    local general = sample.object(sample.objects and sample.objects.general)
+    local name = general ~= nil and tostring(general.strings[4] or "") or ""
+    local above = general ~= nil and tostring(general.strings[7] or "") or ""
+    local wide = math.max(tonumber(KS_gettextwidth(name, 32)) or 0,
+                          tonumber(KS_gettextwidth(above, 22)) or 0)
+    plate.layer = MENU_LAYER
+    plate.x, plate.y = 427, TITLE_Y
+    plate.scaleX = (wide + 2 * TITLE_MARGIN) / PLATE_WIDTH
+    plate.scaleY = TITLE_HEIGHT / PLATE_HEIGHT
+    plate.visible = true
 end
 
 -- A question's menu shows the question above its answers: a caption of
