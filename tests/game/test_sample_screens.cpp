@@ -577,27 +577,37 @@ protected:
         EXPECT_TRUE(xwin->geometry(&p.x, &p.y, &p.w, &p.h));
         return p;
     }
+    // The main menu, with the game window's X11 side and the screen's size;
+    // the test ends when it failed or was skipped (no X11).
+    void to_main_menu_in_x(int *sw, int *sh)
+    {
+        to_main_menu();
+        if (HasFatalFailure())
+            return;
+        xwin = std::make_unique<XWindow>(SDL_GL_GetCurrentWindow());
+        if (!xwin->ok())
+            SKIP_OR_FAIL_WHEN_MISSING("the game window is no X11 window");
+        xwin->screen_size(sw, sh);
+    }
     std::unique_ptr<XWindow> xwin;
     Place placed{"", 0, 0, 854, 480};
 };
 
 TEST_F(SampleWindow, TheTitleAndTheMapStayWholeAndCentredWhereverTheWindowIsAndHowBig)
 {
-    to_main_menu();
-    if (HasFatalFailure())
+    int sw = 0, sh = 0;
+    to_main_menu_in_x(&sw, &sh);
+    if (HasFatalFailure() || IsSkipped())
         return;
-    xwin = std::make_unique<XWindow>(SDL_GL_GetCurrentWindow());
-    if (!xwin->ok())
-        SKIP_OR_FAIL_WHEN_MISSING("the game window is no X11 window");
-    int sw, sh;
-    xwin->screen_size(&sw, &sh);
     Place opened = here("where it opened");
-    ASSERT_TRUE(GameManager::is_fullscreen()) << "the settings asked for full screen";
     if (opened.w == sw && opened.h == sh)
         GTEST_SKIP() << "a window manager granted full screen";
     ASSERT_EQ(opened.w, 854);
     ASSERT_EQ(opened.h, 480);
     ASSERT_TRUE(sw > 1100 && sh > 700) << sw << "x" << sh;
+    // The refusal's notice is gone before the first look is taken.
+    ASSERT_TRUE(tick_until([&] { return !GameManager::is_fullscreen() && notice().empty(); }, 300))
+        << notice();
     std::vector<Place> places = {opened,
                                  {"in the corner", 0, 0, 854, 480},
                                  {"resized", 40, 30, 1100, 700},
@@ -618,19 +628,89 @@ TEST_F(SampleWindow, TheTitleAndTheMapStayWholeAndCentredWhereverTheWindowIsAndH
     enter_main_game();
     if (HasFatalFailure())
         return;
-    // Back where it opened, out of full screen and into it again, refused
-    // again: the map is drawn for the window as well.
+    // Back where it opened, full screen asked for again and refused again:
+    // the map is drawn for the window as well.
     place(opened);
-    for (bool full : {false, true}) {
-        push_key(SDLK_RETURN, true, KMOD_LALT);
-        tick();
-        push_key(SDLK_RETURN, false, KMOD_LALT);
-        ASSERT_TRUE(tick_until([&] { return GameManager::is_fullscreen() == full; }, 10));
-        tick(5);
-    }
+    push_key(SDLK_RETURN, true, KMOD_LALT);
+    tick();
+    push_key(SDLK_RETURN, false, KMOD_LALT);
+    ASSERT_TRUE(tick_until([&] { return GameManager::is_fullscreen(); }, 10));
+    ASSERT_TRUE(tick_until([&] { return !GameManager::is_fullscreen() && notice().empty(); }, 300))
+        << "refused, and its notice gone";
+    tick(5);
     places.front() = here("asked for full screen again");
     ASSERT_EQ(places.front().w, 854);
     same_look_everywhere(places, "map", [] {});
+}
+
+// The player asked for full screen, which a server without a window
+// manager refuses: the game says why, the setting and its Settings caption
+// say the window is a window, read where the caption stands, and Alt+Return
+// asks again and says why not again. The words are the language file's.
+TEST_F(SampleWindow, ARefusedFullScreenTurnsTheSettingOffAndSaysWhy)
+{
+    int sw = 0, sh = 0;
+    to_main_menu_in_x(&sw, &sh);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const Place opened = here("where it opened");
+    if (opened.w == sw && opened.h == sh)
+        GTEST_SKIP() << "a window manager granted full screen";
+    ASSERT_EQ(opened.w, 854);
+    const std::string texts = ScriptFixture::english_texts();
+    const auto text = [&](const char *key) { return ini_item(texts, "texts", key); };
+    const auto spaceless = [](std::string t) {
+        std::string out;
+        for (char c : t)
+            if (c != ' ')
+                out += char(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string refused = spaceless(text("fullscreen_refused"));
+    ASSERT_NE(refused, "<none>");
+    const std::string off = text("fullscreen") + ": " + text("toggle_off");
+    // The caption as the X server shows it, inside the button's rims.
+    const auto caption_reads = [&](const std::string &want) {
+        FrameObject *b = button("fullscreen");
+        if (b == nullptr)
+            return std::string("no fullscreen button");
+        int box[4];
+        b->get_screen_aabb(box);
+        const int rim = (box[2] - box[0]) * 2 / 24 + 1;
+        const XPicture p = xwin->read();
+        std::vector<unsigned char> rgba;
+        for (size_t i = 0; i < p.rgb.size(); i += 3)
+            rgba.insert(rgba.end(), {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2], 255});
+        return readability::check({p.width, p.height, rgba.data()},
+                                  {box[0] + rim, box[1] + 3, box[2] - rim, box[3] - 3}, want);
+    };
+    for (const char *ask : {"the settings file", "Alt+Return"}) {
+        SCOPED_TRACE(ask);
+        if (std::string(ask) == "Alt+Return") {
+            ASSERT_TRUE(tick_until([&] { return notice().empty(); }, 300)) << "the first one gone";
+            push_key(SDLK_RETURN, true, KMOD_LALT);
+            tick();
+            push_key(SDLK_RETURN, false, KMOD_LALT);
+            ASSERT_TRUE(tick_until([&] { return GameManager::is_fullscreen(); }, 10))
+                << "asked again";
+            // Asked for and not yet answered, the caption says so.
+            tick(3);
+            EXPECT_EQ(caption_reads(text("fullscreen") + ": " + text("toggle_on")), "");
+        }
+        ASSERT_TRUE(tick_until([&] { return !GameManager::is_fullscreen(); }, 120))
+            << "the refusal is seen";
+        EXPECT_TRUE(tick_until([&] { return notice() == refused; }, 5)) << notice();
+        EXPECT_EQ(lua_text("KS_read('settings', 'settings', 'fullscreen')"), "0");
+        if (std::string(ask) != "Alt+Return") {
+            click_into("settings", "settings");
+            if (HasFatalFailure())
+                return;
+        }
+        tick(10);
+        EXPECT_EQ(caption_reads(off), "");
+        EXPECT_EQ(here("after the refusal").w, 854);
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
 // A default first start: no settings file, so the game asks for full
@@ -658,7 +738,6 @@ TEST_F(SampleFirstWindow, LeftShiftAndANumberSizeTheWindowFullScreenWasRefused)
     XWindow xwin(SDL_GL_GetCurrentWindow());
     if (!xwin.ok())
         SKIP_OR_FAIL_WHEN_MISSING("the game window is no X11 window");
-    ASSERT_TRUE(GameManager::is_fullscreen()) << "a first start asks for full screen";
     int x, y, w, h, sw, sh;
     ASSERT_TRUE(xwin.geometry(&x, &y, &w, &h));
     xwin.screen_size(&sw, &sh);
