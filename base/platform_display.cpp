@@ -30,6 +30,11 @@ QUILL_GL_ENTRY_POINTS(QUILL_GL_DEFINE)
 static SDL_Window *global_window = nullptr;
 static SDL_GLContext global_context = nullptr;
 static bool is_fullscreen = false;
+// Frames presented since full screen was last asked for: the server's
+// answer (a window manager's) comes a little later, or never.
+static int frames_since_fullscreen_ask = 0;
+// A full screen left as refused, not yet told to the loop.
+static bool refusal_untold = false;
 static int scale_type = 0;
 static int fullscreen_scale_type = 0;
 static Framebuffer screen_fbos;
@@ -270,6 +275,7 @@ void platform_exit()
     global_context = nullptr;
     global_window = nullptr;
     is_fullscreen = false;
+    refusal_untold = false;
     has_closed = false;
     platform_disarm_quit_backstop();
     // The swap interval is the context's: the next one sets it again.
@@ -300,6 +306,7 @@ static const char *required_extensions[] = {
 void platform_create_display(bool fullscreen)
 {
     is_fullscreen = fullscreen;
+    frames_since_fullscreen_ask = 0;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -354,9 +361,37 @@ void platform_set_fullscreen(bool on)
     if (on == is_fullscreen || global_window == nullptr)
         return;
     is_fullscreen = on;
+    frames_since_fullscreen_ask = 0;
     SDL_SetWindowFullscreen(global_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!on)
         center_window();
+}
+
+// Long enough for a window manager to have answered.
+static const int FULLSCREEN_ANSWER_FRAMES = 30;
+
+static void leave_refused_fullscreen()
+{
+    is_fullscreen = false;
+    refusal_untold = true;
+    SDL_SetWindowFullscreen(global_window, 0);
+}
+
+bool platform_leave_refused_fullscreen()
+{
+    int w, h, sw, sh;
+    if (is_fullscreen && global_window != nullptr &&
+        frames_since_fullscreen_ask >= FULLSCREEN_ANSWER_FRAMES &&
+        platform_x11_window_size(global_window, &w, &h)) {
+        platform_get_screen_size(&sw, &sh);
+        if (w != sw || h != sh) {
+            quillog_line("Full screen was not granted: the window stays ", w, "x", h);
+            leave_refused_fullscreen();
+        }
+    }
+    const bool told = refusal_untold;
+    refusal_untold = false;
+    return told;
 }
 
 // The frame is drawn into a screen target of the window's size: a window
@@ -394,8 +429,7 @@ void platform_set_display_scale(int n)
     platform_get_screen_size(&sw, &sh);
     if ((SDL_GetWindowFlags(global_window) & SDL_WINDOW_FULLSCREEN) && (cw != sw || ch != sh)) {
         quillog_line("Full screen was not granted: leaving it for the new size");
-        is_fullscreen = false;
-        SDL_SetWindowFullscreen(global_window, 0);
+        leave_refused_fullscreen();
     }
     SDL_SetWindowSize(global_window, w, h);
     center_window();
@@ -433,6 +467,8 @@ void platform_begin_draw()
 
 void platform_swap_buffers()
 {
+    if (frames_since_fullscreen_ask < FULLSCREEN_ANSWER_FRAMES)
+        frames_since_fullscreen_ask++;
     screen_fbos.unbind();
     int dw, dh;
     platform_get_size(&dw, &dh);

@@ -13,6 +13,10 @@ void platform_exit();
 
 void platform_create_display(bool fullscreen);
 void platform_set_fullscreen(bool on);
+// A full screen asked for that the X server has not given (no window
+// manager) a while after the ask: the window is a window again, true. False
+// while it is granted, not asked for, or not yet answered.
+bool platform_leave_refused_fullscreen();
 void platform_set_display_scale(int n);
 void platform_set_scale_type(int type);
 void platform_set_fullscreen_scale_type(int type);

@@ -43,6 +43,7 @@ GlobalValues *GameManager::values = nullptr;
 GlobalStrings *GameManager::strings = nullptr;
 bool GameManager::window_created = false;
 bool GameManager::fullscreen = false;
+bool GameManager::fullscreen_refused = false;
 BaseColor GameManager::fade_color(255, 255, 255, 255);
 float GameManager::fade_dir = 0.0f;
 float GameManager::fade_value = 0.0f;
@@ -451,6 +452,11 @@ bool GameManager::update()
     }
     JoyToKey::update();
 
+    // The game's full screen is the window's: a refused one is no longer on.
+    if (platform_leave_refused_fullscreen() && fullscreen) {
+        fullscreen = false;
+        fullscreen_refused = true;
+    }
     int result = update_frame();
     if (result == 0)
         return false;
@@ -538,12 +544,20 @@ void GameManager::set_window(bool on)
     if (on == fullscreen)
         return;
     fullscreen = on;
+    fullscreen_refused = false;
     platform_set_fullscreen(on);
 }
 
 bool GameManager::is_fullscreen()
 {
     return fullscreen;
+}
+
+bool GameManager::take_fullscreen_refusal()
+{
+    const bool refused = fullscreen_refused;
+    fullscreen_refused = false;
+    return refused;
 }
 
 void GameManager::set_window_scale(int n)

@@ -33,6 +33,7 @@ public:
     static GlobalStrings *strings;
     static bool window_created;
     static bool fullscreen;
+    static bool fullscreen_refused;
     static BaseColor fade_color;
     static float fade_dir;
     static float fade_value;
@@ -67,6 +68,9 @@ public:
 
     static void set_window(bool fullscreen);
     static bool is_fullscreen();
+    // True once after a full screen asked for was refused by the server
+    // (is_fullscreen() is false again by then).
+    static bool take_fullscreen_refusal();
     static void set_window_scale(int n);
     static void set_scale_type(int type);
 

@@ -217,8 +217,10 @@ def sample_text_keys(data):
                 own[m.group(1)] = set(re.findall(r"(?:\[\s*" + STRING + r"\s*\]|(\w+))\s*=",
                                                  m.group(2)))
                 own[m.group(1)] = {a or b for a, b in own[m.group(1)]}
-        for name, what in (("sample.padnames", "pad input"), ("sample.menucaptions", "caption"),
-                           ("sample.questions", "question"), ("sample.waiting", "waiting menu"),
+        for name, what in (("sample.padnames", "pad input"), ("sample.keynames", "key name"),
+                           ("sample.menucaptions", "caption"),
+                           ("sample.questions", "question"), ("sample.emptylists", "empty list"),
+                           ("sample.waiting", "waiting menu"),
                            ("sample.tooltips", "tooltip")):
             named = table(text, name)
             if named:

@@ -18,6 +18,10 @@ void play_cross_click(Frames *f);
 // The level list's question whether to delete the level of a button.
 void ask_to_delete_level(Frames *f, FrameObject *button);
 
+// Once a tick: the full-screen setting and its caption take the window's
+// state, and a refused full screen says so on screen.
+void follow_window(Frames *f);
+
 } // namespace sheet
 
 #endif

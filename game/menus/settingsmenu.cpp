@@ -8,6 +8,7 @@
 
 #include "generated/objects.h"
 #include "game/spine/access.h"
+#include "game/menus/menu.h"
 #include "game/menus/menus.h"
 #include "objects/ini.h"
 #include "objects/luaext.h"
@@ -205,6 +206,39 @@ bool contrast_dropped(Frames *f)
 }
 
 } // namespace
+
+// The full-screen setting follows the window: Alt+Return flips it, and a
+// full screen the server refused turns it off with a word why. The live
+// value (A) and the one last applied (F) both take the window's state, so
+// the upkeep asks nothing more of the window.
+void sheet::follow_window(Frames *f)
+{
+    FrameObject *list = last(f, TYPE_DEBUGLIST_11);
+    if (list == nullptr)
+        return;
+    const bool refused = GameManager::take_fullscreen_refusal();
+    const double now = GameManager::is_fullscreen() ? 1.0 : 0.0;
+    if (value(list, F) != now) {
+        set_value(list, A, now);
+        set_value(list, F, now);
+        set_setting(f, "fullscreen", now);
+        FrameObject *shown = nullptr;
+        each(f, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *b) {
+            if (shown == nullptr && alive(b) && string(b, A) == "fullscreen")
+                shown = b;
+        });
+        if (shown != nullptr && in_settings(f))
+            update_button(f, shown, now, nullptr, nullptr);
+    }
+    if (!refused)
+        return;
+    INI *lang = last<INI>(f, TYPE_INILANG_270);
+    std::string text = lang != nullptr ? lang->get_string("texts", "fullscreen_refused") : "";
+    if (text.empty())
+        text = "Full screen was refused";
+    LuaObject::push_str(text);
+    f->call_script("timedmessage");
+}
 
 FrameObject *sheet::pressed_menu_button(Frames *f)
 {

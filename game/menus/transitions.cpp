@@ -318,6 +318,7 @@ void count_down_menu_timer(Frames *f)
 
 void Frames::event_func_2535()
 {
+    follow_window(this);
     FrameObject *list = last(this, TYPE_DEBUGLIST_11);
     if (value(list, A) == 1.0 && value(list, F) == 0.0) {
         set_value(list, F, 1.0);

@@ -702,7 +702,8 @@ TEST_F(SampleLevels, EachPuzzleIsWonByItsMoveList)
 
 // The rules against the cases that make the puzzles: a push needs free
 // floor beyond the block, a block fills a hole and the player walks over
-// it, an open hole stops the player, and undo brings back cells and kinds.
+// it, an open hole stops the player, a block pushed at the room's edge
+// stays, and undo brings back cells and kinds.
 TEST_F(SampleLevels, PushesHolesAndUndo)
 {
     load("4level");
@@ -711,25 +712,34 @@ TEST_F(SampleLevels, PushesHolesAndUndo)
         std::vector<const char *> moves;
         const char *cell;
         int blocks, filled, holes;
+        const char *block; // its cell, "" for none
     } rows[] = {
-        {"the player pushes the block a cell", {"right", "right"}, "3,2", 1, 0, 3},
-        {"an open hole stops the player", {"up", "right", "right", "right"}, "4,1", 1, 0, 3},
+        {"the player pushes the block a cell", {"right", "right"}, "3,2", 1, 0, 3, "4,2"},
+        {"an open hole stops the player", {"up", "right", "right", "right"}, "4,1", 1, 0, 3,
+         "3,2"},
         {"the block fills the hole; the player walks on it",
-         {"right", "right", "right", "right"}, "5,2", 0, 1, 2},
-        {"a block stops at the edge", {"down", "right", "right", "right", "right", "right",
-                                       "right", "right"}, "4,3", 1, 0, 3},
+         {"right", "right", "right", "right"}, "5,2", 0, 1, 2, ""},
+        // The block at 3,2 pushed up to the inner edge, row 1, then again.
+        {"a block stops at the edge", {"down", "right", "right", "up", "up"}, "3,2", 1, 0, 3,
+         "3,1"},
+    };
+    const auto block_cell = [&] {
+        return lua_text("(function() local u = sample.unit_of('block') "
+                        "return u and u.x .. ',' .. u.y or '' end)()");
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         for (const char *m : row.moves)
             command(m);
         EXPECT_EQ(player_cell(), row.cell);
+        EXPECT_EQ(block_cell(), row.block);
         EXPECT_EQ(count("block"), std::to_string(row.blocks));
         EXPECT_EQ(count("filled"), std::to_string(row.filled));
         EXPECT_EQ(count("hole"), std::to_string(row.holes));
         while (lua_text("undo()") == "1") {
         }
         EXPECT_EQ(player_cell(), "1,2") << "undone to the start";
+        EXPECT_EQ(block_cell(), "3,2");
         EXPECT_EQ(count("block"), "1");
         EXPECT_EQ(count("hole"), "3");
         EXPECT_EQ(count("filled"), "0");
@@ -938,21 +948,31 @@ TEST_F(SampleMenu, SpaceSkipsTheIntroArrowsAndWasdMoveTheCursorEscapeIsBack)
     EXPECT_TRUE(tick_until([&] { return selected() != before; }, 15)) << before;
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 
-    // Escape presses the menu's back button, the main menu's "quit": the
-    // frame reports the end.
+    // Escape on the main menu does not end the game, however often a
+    // player backing out of the menus behind it presses it; Quit chosen
+    // with the keys does.
     tick(12);
     FrameObject *quit = button("quit");
     ASSERT_NE(quit, nullptr);
     const double quit_handle = handle(quit);
-    push_key(27, true);
-    bool ended = false;
-    for (int i = 0; i < 6 && !ended; i++) {
-        LuaObject::start_gc();
-        ended = !GameManager::update();
-        LuaObject::stop_gc();
-        push_key(27, false);
-    }
-    EXPECT_TRUE(ended) << "the back press quits";
+    const auto frame_ends = [&](int key, int ticks) {
+        push_key(key, true);
+        bool ended = false;
+        for (int i = 0; i < ticks && !ended; i++) {
+            LuaObject::start_gc();
+            ended = !GameManager::update();
+            LuaObject::stop_gc();
+            push_key(key, false);
+        }
+        return ended;
+    };
+    for (int press = 0; press < 3; press++)
+        EXPECT_FALSE(frame_ends(27, 12)) << "Escape " << press + 1;
+    EXPECT_EQ(menu(), "main");
+    EXPECT_NE(button("quit"), nullptr) << "the main menu still shows";
+    ASSERT_TRUE(cursor_to("quit"));
+    tick(12);
+    EXPECT_TRUE(frame_ends(13, 6)) << "Quit quits";
     EXPECT_EQ(value(last(&frame, TYPE_DATAGENERAL4_259), L), quit_handle);
     frame.quit = false; // the next test's game runs
 }

@@ -359,6 +359,24 @@ TEST_F(SamplePictures, TheEditorShowsItsUnitsButtonsAndTheLevelsEdgeApart)
 // waving a few pixels) and the win's word (the 192 x 40 picture at the
 // centre and its back 4 pixels lower, or in a language those words do not
 // speak the scripts' text in its place).
+// The [texts] of the sample's language file, read here line by line.
+std::map<std::string, std::string> language_texts(const std::string &lang)
+{
+    std::ifstream in(SAMPLE + "/Data/Languages/lang_" + lang + ".txt");
+    std::map<std::string, std::string> texts;
+    bool in_texts = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            in_texts = line == "[texts]";
+        const size_t eq = line.find('=');
+        if (in_texts && eq != std::string::npos)
+            texts[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return texts;
+}
+
 struct Reward {
     const char *lang, *name, *word;
 };
@@ -407,6 +425,15 @@ TEST_P(SampleRewards, TheLevelsNameAndTheWinsWordRead)
     ASSERT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 400)) << menu();
     EXPECT_EQ(wait_readable(std::string("name-") + r.lang, NAME_BOX, r.name, 150), "")
         << "the level's name";
+    // Above it, "Level 1" in the language's words, over the room's floor
+    // and walls.
+    const std::string number = language_texts(r.lang).at("levelnumber") + " 1";
+    scripts.run("return KS_gettextwidth([==[" + number + "]==], 22)");
+    const int half = int(LuaObject::get_float_return(1)) / 2 + 10;
+    EXPECT_EQ(wait_readable(std::string("number-") + r.lang, {427 - half, 174, 427 + half, 210},
+                            number, 150),
+              "")
+        << "the level's number";
     tap(RETURN);
     ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 100)) << menu();
     const std::map<std::string, int> keys = {
@@ -580,6 +607,88 @@ TEST_P(SampleColumnCaptions, EveryCaptionOfTheKeyAndPadListsStandsClearOfItsRims
         return;
     expect_captions_clear("pad-list");
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+
+// The controls menu says each thing once, in the language in use, and the
+// key list names the default keys in it: the words worked out from the
+// language file and the default bindings (the arrows, Space, Return,
+// Backspace and Z), on the buttons and reading where they stand.
+TEST_P(SampleColumnCaptions, TheControlsSayEachThingOnceAndNameTheKeysInTheLanguage)
+{
+    const std::map<std::string, std::string> lang = language_texts(GetParam());
+    ASSERT_FALSE(lang.empty());
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    open("settings", "settings");
+    open("controls", "controls");
+    if (HasFatalFailure())
+        return;
+    expect_captions_clear("controls");
+    std::map<std::string, std::string> said;
+    for (const char *row : {"gamepad", "default_gamepad", "keyboard", "default_keyboard"}) {
+        FrameObject *b = button(row);
+        ASSERT_NE(b, nullptr) << row;
+        EXPECT_EQ(string(b, E), lang.at(row)) << row;
+        const auto [at, fresh] = said.emplace(string(b, E), row);
+        EXPECT_TRUE(fresh) << row << " says \"" << string(b, E) << "\" as " << at->second
+                           << " does";
+    }
+    open("keyboard", "keyboard", UP);
+    if (HasFatalFailure())
+        return;
+    const View v = shot(std::string("key-names-") + GetParam());
+    for (const auto &[action, key] : std::vector<std::pair<const char *, std::string>>{
+             {"right", lang.at("key_right")},
+             {"up", lang.at("key_up")},
+             {"idle", lang.at("key_space")},
+             {"idle2", lang.at("key_return")},
+             {"undo2", lang.at("key_backspace")},
+             {"undo", "Z"}}) {
+        FrameObject *b = button(action);
+        ASSERT_NE(b, nullptr) << action;
+        EXPECT_EQ(string(b, E), lang.at(action) + ": " + key) << action;
+        EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(b), string(b, E), false),
+                  "")
+            << action;
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// The list of single levels with none in it says so, in words that read
+// above its one way back, and offers nothing to remove.
+TEST_P(SampleColumnCaptions, TheEmptyLevelListSaysSoAboveItsWayBack)
+{
+    const std::map<std::string, std::string> lang = language_texts(GetParam());
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    open("custom", "playlevels");
+    open("customlevels_play_single", "playlevels_single");
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> rows;
+    FrameObject *said = nullptr;
+    each(&frame, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *b) {
+        if (!alive(b) || !(b->flags & VISIBLE) || string(b, B) != "playlevels_single")
+            return;
+        if (string(b, A).empty())
+            said = b;
+        else
+            rows.push_back(string(b, A));
+    });
+    EXPECT_EQ(rows, std::vector<std::string>{"return"});
+    ASSERT_NE(said, nullptr) << "no word above the list";
+    const std::string text = lang.at("customlevels_none");
+    EXPECT_EQ(string(said, E), text);
+    scripts.run("return KS_gettextwidth([==[" + text + "]==], 16)");
+    const int half = int(LuaObject::get_float_return(1)) / 2 + 8;
+    const int x = frame_x(said), y = frame_y(said);
+    const View v = shot(std::string("empty-list-") + GetParam());
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, {x - half, y - 14, x + half, y + 14}, text),
+              "");
+    EXPECT_LT(y, frame_y(button("return"))) << "above the way back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SampleColumnCaptions, ::testing::Values("en", "de"));
@@ -848,6 +957,55 @@ TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
             }
     ASSERT_GT(both, 10) << "the label's digit over the player";
     EXPECT_GT(players, both * 9 / 10) << "of " << both << " pixels the player shows";
+}
+
+// Level 1 won and the player back on its icon: the icon's number reads on
+// the won icon, inside the ring of the flower grown there.
+TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
+{
+    onto_level_ones_icon();
+    if (HasFatalFailure())
+        return;
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 400)) << menu();
+    tick(60);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 200)) << menu();
+    const std::map<std::string, int> keys = {
+        {"right", RIGHT}, {"left", SDLK_LEFT}, {"up", UP}, {"down", DOWN}};
+    for (const char *m : level_runs[0].moves)
+        step(keys.at(m));
+    ASSERT_TRUE(tick_until([&] { return !frame.instances[TYPE_VICTORYTEXT_231].empty(); }, 30));
+    tick(120);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("106level") && cell() == "4,2"; }, 400));
+    FrameObject *label = nullptr;
+    each(&frame, TYPE_EDITORLEVELNUM_152, [&](FrameObject *o) {
+        if (alive(o) && value(o, A) == handle(icon("1level")))
+            label = o;
+    });
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(tick_until([&] { return value(label, E) == 3.0; }, 100)) << "won";
+    // The flower's ring of petals round the icon.
+    std::vector<FrameObject *> petals;
+    ASSERT_TRUE(tick_until([&] {
+        petals.clear();
+        each(&frame, TYPE_FLOWERPETAL_266, [&](FrameObject *o) {
+            if (alive(o))
+                petals.push_back(o);
+        });
+        return !petals.empty();
+    }, 300)) << "no flower grew";
+    tick(60);
+    FrameObject *player = unit("player");
+    ASSERT_NE(player, nullptr);
+    // The number, the player out of the way.
+    player->set_visible(false);
+    const View bare = shot("won-icon");
+    int b[4];
+    label->get_screen_aabb(b);
+    EXPECT_EQ(readability::check({W, H, bare.px.data()}, {b[0], b[1], b[2], b[3]}, "1", false), "");
+    player->set_visible(true);
 }
 
 // Every menu the sample builds, in each of its languages: each button's

@@ -2,6 +2,7 @@
 // them: a level's particles, flowers and settings switches, the debug and
 // restart keys, the continue box, the story's intro, gate, ending and
 // prizes, and a player with only a gamepad.
+#include "game/readability.h"
 #include "game/samplegame.h"
 #include "game/readability.h"
 #include "game/samplelevels.h"
@@ -179,9 +180,9 @@ TEST_F(SampleScreen, ALevelShowsItsParticlesAndAWinGrowsAFlowerOnTheMap)
     EXPECT_GE(seen(petals), 5);
     for (FrameObject *p : petals) {
         EXPECT_TRUE(refers_to(value(p, F), centre));
-        // The icon's clear colour, palette cell (2, 2).
+        // The icon's clear colour, palette cell (0, 3).
         EXPECT_EQ(rgba(p->blend_color.r, p->blend_color.g, p->blend_color.b),
-                  rgba(0x60, 0xc0, 0x60));
+                  rgba(0xff, 0xf0, 0xb0));
         // Open: the ring has eased out towards 12 pixels.
         const double dx = frame_x(p) - frame_x(won), dy = frame_y(p) - frame_y(won);
         EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 11.5, 1.5);
@@ -577,27 +578,37 @@ protected:
         EXPECT_TRUE(xwin->geometry(&p.x, &p.y, &p.w, &p.h));
         return p;
     }
+    // The main menu, with the game window's X11 side and the screen's size;
+    // the test ends when it failed or was skipped (no X11).
+    void to_main_menu_in_x(int *sw, int *sh)
+    {
+        to_main_menu();
+        if (HasFatalFailure())
+            return;
+        xwin = std::make_unique<XWindow>(SDL_GL_GetCurrentWindow());
+        if (!xwin->ok())
+            SKIP_OR_FAIL_WHEN_MISSING("the game window is no X11 window");
+        xwin->screen_size(sw, sh);
+    }
     std::unique_ptr<XWindow> xwin;
     Place placed{"", 0, 0, 854, 480};
 };
 
 TEST_F(SampleWindow, TheTitleAndTheMapStayWholeAndCentredWhereverTheWindowIsAndHowBig)
 {
-    to_main_menu();
-    if (HasFatalFailure())
+    int sw = 0, sh = 0;
+    to_main_menu_in_x(&sw, &sh);
+    if (HasFatalFailure() || IsSkipped())
         return;
-    xwin = std::make_unique<XWindow>(SDL_GL_GetCurrentWindow());
-    if (!xwin->ok())
-        SKIP_OR_FAIL_WHEN_MISSING("the game window is no X11 window");
-    int sw, sh;
-    xwin->screen_size(&sw, &sh);
     Place opened = here("where it opened");
-    ASSERT_TRUE(GameManager::is_fullscreen()) << "the settings asked for full screen";
     if (opened.w == sw && opened.h == sh)
         GTEST_SKIP() << "a window manager granted full screen";
     ASSERT_EQ(opened.w, 854);
     ASSERT_EQ(opened.h, 480);
     ASSERT_TRUE(sw > 1100 && sh > 700) << sw << "x" << sh;
+    // The refusal's notice is gone before the first look is taken.
+    ASSERT_TRUE(tick_until([&] { return !GameManager::is_fullscreen() && notice().empty(); }, 300))
+        << notice();
     std::vector<Place> places = {opened,
                                  {"in the corner", 0, 0, 854, 480},
                                  {"resized", 40, 30, 1100, 700},
@@ -618,19 +629,89 @@ TEST_F(SampleWindow, TheTitleAndTheMapStayWholeAndCentredWhereverTheWindowIsAndH
     enter_main_game();
     if (HasFatalFailure())
         return;
-    // Back where it opened, out of full screen and into it again, refused
-    // again: the map is drawn for the window as well.
+    // Back where it opened, full screen asked for again and refused again:
+    // the map is drawn for the window as well.
     place(opened);
-    for (bool full : {false, true}) {
-        push_key(SDLK_RETURN, true, KMOD_LALT);
-        tick();
-        push_key(SDLK_RETURN, false, KMOD_LALT);
-        ASSERT_TRUE(tick_until([&] { return GameManager::is_fullscreen() == full; }, 10));
-        tick(5);
-    }
+    push_key(SDLK_RETURN, true, KMOD_LALT);
+    tick();
+    push_key(SDLK_RETURN, false, KMOD_LALT);
+    ASSERT_TRUE(tick_until([&] { return GameManager::is_fullscreen(); }, 10));
+    ASSERT_TRUE(tick_until([&] { return !GameManager::is_fullscreen() && notice().empty(); }, 300))
+        << "refused, and its notice gone";
+    tick(5);
     places.front() = here("asked for full screen again");
     ASSERT_EQ(places.front().w, 854);
     same_look_everywhere(places, "map", [] {});
+}
+
+// The player asked for full screen, which a server without a window
+// manager refuses: the game says why, the setting and its Settings caption
+// say the window is a window, read where the caption stands, and Alt+Return
+// asks again and says why not again. The words are the language file's.
+TEST_F(SampleWindow, ARefusedFullScreenTurnsTheSettingOffAndSaysWhy)
+{
+    int sw = 0, sh = 0;
+    to_main_menu_in_x(&sw, &sh);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const Place opened = here("where it opened");
+    if (opened.w == sw && opened.h == sh)
+        GTEST_SKIP() << "a window manager granted full screen";
+    ASSERT_EQ(opened.w, 854);
+    const std::string texts = ScriptFixture::english_texts();
+    const auto text = [&](const char *key) { return ini_item(texts, "texts", key); };
+    const auto spaceless = [](std::string t) {
+        std::string out;
+        for (char c : t)
+            if (c != ' ')
+                out += char(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string refused = spaceless(text("fullscreen_refused"));
+    ASSERT_NE(refused, "<none>");
+    const std::string off = text("fullscreen") + ": " + text("toggle_off");
+    // The caption as the X server shows it, inside the button's rims.
+    const auto caption_reads = [&](const std::string &want) {
+        FrameObject *b = button("fullscreen");
+        if (b == nullptr)
+            return std::string("no fullscreen button");
+        int box[4];
+        b->get_screen_aabb(box);
+        const int rim = (box[2] - box[0]) * 2 / 24 + 1;
+        const XPicture p = xwin->read();
+        std::vector<unsigned char> rgba;
+        for (size_t i = 0; i < p.rgb.size(); i += 3)
+            rgba.insert(rgba.end(), {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2], 255});
+        return readability::check({p.width, p.height, rgba.data()},
+                                  {box[0] + rim, box[1] + 3, box[2] - rim, box[3] - 3}, want);
+    };
+    for (const char *ask : {"the settings file", "Alt+Return"}) {
+        SCOPED_TRACE(ask);
+        if (std::string(ask) == "Alt+Return") {
+            ASSERT_TRUE(tick_until([&] { return notice().empty(); }, 300)) << "the first one gone";
+            push_key(SDLK_RETURN, true, KMOD_LALT);
+            tick();
+            push_key(SDLK_RETURN, false, KMOD_LALT);
+            ASSERT_TRUE(tick_until([&] { return GameManager::is_fullscreen(); }, 10))
+                << "asked again";
+            // Asked for and not yet answered, the caption says so.
+            tick(3);
+            EXPECT_EQ(caption_reads(text("fullscreen") + ": " + text("toggle_on")), "");
+        }
+        ASSERT_TRUE(tick_until([&] { return !GameManager::is_fullscreen(); }, 120))
+            << "the refusal is seen";
+        EXPECT_TRUE(tick_until([&] { return notice() == refused; }, 5)) << notice();
+        EXPECT_EQ(lua_text("KS_read('settings', 'settings', 'fullscreen')"), "0");
+        if (std::string(ask) != "Alt+Return") {
+            click_into("settings", "settings");
+            if (HasFatalFailure())
+                return;
+        }
+        tick(10);
+        EXPECT_EQ(caption_reads(off), "");
+        EXPECT_EQ(here("after the refusal").w, 854);
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
 // A default first start: no settings file, so the game asks for full
@@ -658,7 +739,6 @@ TEST_F(SampleFirstWindow, LeftShiftAndANumberSizeTheWindowFullScreenWasRefused)
     XWindow xwin(SDL_GL_GetCurrentWindow());
     if (!xwin.ok())
         SKIP_OR_FAIL_WHEN_MISSING("the game window is no X11 window");
-    ASSERT_TRUE(GameManager::is_fullscreen()) << "a first start asks for full screen";
     int x, y, w, h, sw, sh;
     ASSERT_TRUE(xwin.geometry(&x, &y, &w, &h));
     xwin.screen_size(&sw, &sh);
@@ -1060,14 +1140,14 @@ TEST_F(SampleGate, TheGateOpensOnceTheTopRowIsWonAndThePlayerWalksThroughIt)
     ASSERT_TRUE(walk(RIGHT, 1, 0, "13,2"));
     EXPECT_TRUE(walk(DOWN, 0, 1, "13,5")) << "through the gate";
     EXPECT_TRUE(walk(LEFT, -1, 0, "8,5")) << "to the fourth puzzle";
-    // The map's counter reads "3/3": the three wins the gate asked for, of
-    // as many as the map needs.
+    // The map's counter reads "3/6": the three wins the gate asked for, of
+    // the six prizes that clear the map.
     FrameObject *count = last(&frame, TYPE_HUDPRIZECOUNT_212);
     FrameObject *needed = last(&frame, TYPE_HUDPRIZECOUNTNEEDED_216);
     ASSERT_NE(count, nullptr);
     ASSERT_NE(needed, nullptr);
     EXPECT_TRUE(tick_until([&] { return value(count, A) == 3.0; }, 400)) << value(count, A);
-    EXPECT_EQ(value(needed, A), 3.0) << "the count the gate needs";
+    EXPECT_EQ(value(needed, A), 6.0) << "the map's six levels";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
@@ -1228,6 +1308,34 @@ TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
     ASSERT_NE(credits, nullptr);
     EXPECT_EQ(value(credits, C), -7.0) << "rolling";
     ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 6.0; }, 200));
+    // Held, the credits' lines stand whole in the picture and read there,
+    // over whatever of the map lies behind them.
+    tick(2);
+    int b[4];
+    credits->get_screen_aabb(b);
+    ASSERT_TRUE(b[0] >= 0 && b[1] >= 0 && b[2] <= 854 && b[3] <= 480)
+        << b[0] << "," << b[1] << "-" << b[2] << "," << b[3];
+    std::vector<std::pair<int, int>> at;
+    for (int y = 0; y < 480; y++)
+        for (int x = b[0]; x < b[2]; x++)
+            at.push_back({x, y});
+    platform_before_swap = present_hook;
+    const std::vector<uint32_t> px = draw_frame_and_read(3, nullptr, at);
+    std::vector<unsigned char> rgba;
+    for (uint32_t c : px)
+        for (int k = 0; k < 4; k++)
+            rgba.push_back((c >> (8 * k)) & 0xFF);
+    const int w = b[2] - b[0];
+    for (int line = 0; line < 4; line++) {
+        // A line of the four the plate holds: letters of 7 rows, 9 apart,
+        // at two pixels a letter's, the four centred on the plate.
+        const int y0 = b[1] + (b[3] - b[1] - 68) / 2 + 18 * line - 2;
+        const int y1 = y0 + 18;
+        EXPECT_EQ(readability::check({w, 480, rgba.data()}, {4, y0, w - 4, y1}, "credits", false),
+                  "")
+            << "line " << line + 1 << " of (" << b[0] << "," << b[1] << ")-(" << b[2] << ","
+            << b[3] << ")";
+    }
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
@@ -1270,6 +1378,11 @@ TEST_F(SamplePrize, AWonLevelsPrizeFliesToTheCounterWhichCountsIt)
         << "gone at the counter";
     tick(2);
     EXPECT_EQ(value(count, B), 1.0) << "the world's total read again from the save";
+    // It reads "1/6": the map's prizes won, of the six that clear it.
+    FrameObject *needed = last(&frame, TYPE_HUDPRIZECOUNTNEEDED_216);
+    EXPECT_EQ(value(count, A), 1.0);
+    EXPECT_EQ(value(needed, E), 1.0) << "the count needed shows";
+    EXPECT_EQ(value(needed, A), 6.0);
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

@@ -125,6 +125,7 @@ WALL = (0x67, 0x6e, 0x93)        # palette 3,0 on the bricks' two shades
 PLAYER = (0xf0, 0xa0, 0x50)      # palette 3,1
 GOAL = (0x8e, 0xd1, 0x86)        # palette 3,2 on the star's two shades
 GATE = (0x35, 0x7a, 0x8e)        # palette 4,2 on the bars
+PLATE = (0x14, 0x16, 0x22)       # the dark plate a level's title stands on, as drawn
 HOLE = (0x01, 0x05, 0x08)        # palette 6,2 on the hole's dark middle
 FILLED = (0x55, 0x5c, 0x80)      # palette 2,0 on the sunk block in the filled hole
 COVER = (0x39, 0x3f, 0x61)       # the border covers beside a room (GameBordercover)
@@ -388,9 +389,11 @@ LOOKS = {
     "map, player at 6,2": map_look(6),
     "restart question, cursor on no": menu_look("restartconfirm", 1) + RESTART_QUESTION,
     "restart question, cursor on yes": menu_look("restartconfirm", 0) + RESTART_QUESTION,
-    "level 1 opens with its name": LEVEL1_STILL + [
+    # The title on its plate over the room's middle, the walls beside it
+    # still seen.
+    "level 1 opens with its name": [LEVEL1_STILL[0]] + LEVEL1_STILL[2:] + [
         words("the level's name", NAME_BOX, "Round the wall"),
-        region("the floor above the name", (330, 200, 440, 220), FLOOR, least=0.6),
+        region("the title's plate above the name", (330, 200, 440, 220), PLATE, least=0.6),
         region("the level's number above it, \"Level 1\"", (392, 184, 464, 200), GATE,
                least=0.08),
     ],

@@ -118,7 +118,8 @@ SIZES = {
     "EndingTheend_279": (192, 48, True),
     # The dark plate the ending's title stands on, over walls and floor.
     "EndingTheendBack_281": (192, 48, True),
-    "EndingCredits_286": (400, 96, True),
+    # The credits' four lines on their plate, two screen pixels a letter's.
+    "EndingCredits_286": (440, 96, True),
     # The settings sliders' bar: its knob runs from its left end.
     "EditorSlider_226": (24, 8, False),
     # A level's card in the editor's level list, wide and tall enough for

@@ -335,7 +335,16 @@ def draw_victory(p, c, owner, frame, args):
         frame -= frames
 
 
+def draw_platedtext(p, c, owner, frame, args):
+    """Words on a dark plate of the picture's size, rimmed: the ending's
+    credits, which rise over the map's walls and bricks."""
+    c.rect(0, 0, c.w, c.h, p.colour(args[2]))
+    c.rect(2, 2, c.w - 2, c.h - 2, p.colour(args[1]))
+    p.write(c, " ".join(args[3:]), p.colour(args[0]), (8, 6, c.w - 8, c.h - 6))
+
+
 DRAWERS = {
+    "platedtext": draw_platedtext,
     "keycap": draw_keycap,
     "titleletter": draw_titleletter,
     "continuebox": draw_continuebox,

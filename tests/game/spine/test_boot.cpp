@@ -96,8 +96,15 @@ TEST_F(Boot, AFirstRunBootsToTheTitleAndWritesTheDefaultSettings)
         int value;
     } want[] = {{"init", 1},       {"music", 70}, {"sound", 100},      {"delay", 10},
                 {"fullscreen", 1}, {"grid", 0},   {"controlinit", 1}, {"editorcontrolinit", 1}};
-    for (const auto &w : want)
-        EXPECT_EQ(check.get_value_int("settings", w.item, -99), w.value) << w.item << text;
+    EXPECT_NE(log.text().find("set fullscreen: 1"), std::string::npos) << "full screen asked for";
+    for (const auto &w : want) {
+        // Full screen is asked for, and the setting then follows the window:
+        // a server without a window manager refuses it.
+        const int value = std::string(w.item) == "fullscreen" && !GameManager::is_fullscreen()
+                              ? 0
+                              : w.value;
+        EXPECT_EQ(check.get_value_int("settings", w.item, -99), value) << w.item << text;
+    }
 }
 
 TEST_F(Boot, ASetUpSettingsFileKeepsItsMusicVolume)

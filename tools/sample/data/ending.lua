@@ -142,6 +142,9 @@ local function ending_begins(stage)
     elseif stage == 5 then
         local credits = sample.object(KS_create("Ending_credits"))
         if credits ~= nil then
+            -- In the second layer, in front of the map's units and the
+            -- player, who goes to the front of the first each tick.
+            credits.layer = 2
             credits.x, credits.y, credits.visible = 427, 480, true
         end
     end

@@ -12,8 +12,10 @@ end
 -- the menu cursor drives it (menus over a level move their own cursor).
 sample.menus = {
     -- Below the title's letters, its dashes and the editor's badge, above
-    -- the picture at the bottom edge.
-    main = { rows = { "start", "custom", "settings", "editor", "credits", "quit" }, back = "quit",
+    -- the picture at the bottom edge. No back button: a player backing out
+    -- of the menus behind it with Escape lands here and stays; only Quit
+    -- itself ends the game.
+    main = { rows = { "start", "custom", "settings", "editor", "credits", "quit" }, back = "",
              area = { 246, 440 } },
     start_new = { rows = { "pack,tuvo", "slot_change", "return" }, back = "return" },
     slots = { rows = { "s1", "s2", "s3", "erase", "return" }, back = "return" },
@@ -112,6 +114,7 @@ local function show_current()
     if general2 ~= nil then
         general2.values[6] = (menu ~= nil and not menu.own_cursor) and 1 or 0
     end
+    sample.titleplate(name == "levelintro")
     if menu == nil then return end
     local build = sample.menubuilders[name]
     if build ~= nil then menu.rows = build() end
@@ -144,6 +147,36 @@ local function show_current()
     end
 end
 
+-- A level's title, its number line above its name, stands on a dark
+-- plate while it shows: drawn over the room's middle, its letters would
+-- otherwise cross a red floor and light walls, on which no one colour
+-- reads. The plate is as wide as the longer line and a margin.
+local TITLE_Y, TITLE_HEIGHT, TITLE_MARGIN = 216, 112, 24
+local PLATE_WIDTH, PLATE_HEIGHT = 192, 48
+
+function sample.titleplate(shown)
+    local plate = sample.object(sample.titleplatehandle)
+    if not shown then
+        if plate ~= nil then plate.visible = false end
+        return
+    end
+    if plate == nil then
+        sample.titleplatehandle = KS_create("Ending_theend_back")
+        plate = sample.object(sample.titleplatehandle)
+        if plate == nil then return end
+    end
+    local general = sample.object(sample.objects and sample.objects.general)
+    local name = general ~= nil and tostring(general.strings[4] or "") or ""
+    local above = general ~= nil and tostring(general.strings[7] or "") or ""
+    local wide = math.max(tonumber(KS_gettextwidth(name, 32)) or 0,
+                          tonumber(KS_gettextwidth(above, 22)) or 0)
+    plate.layer = MENU_LAYER
+    plate.x, plate.y = 427, TITLE_Y
+    plate.scaleX = (wide + 2 * TITLE_MARGIN) / PLATE_WIDTH
+    plate.scaleY = TITLE_HEIGHT / PLATE_HEIGHT
+    plate.visible = true
+end
+
 -- A question's menu shows the question above its answers: a caption of
 -- its own, on a button no cursor walks to, drawn without its picture.
 sample.questions = {
@@ -158,8 +191,12 @@ sample.questions = {
 -- is open: the button's name, which no cursor or press reaches.
 sample.questionbuttons = {}
 
+-- A list with nothing in it says that above its buttons the same way.
+sample.emptylists = { playlevels_single = "customlevels_none" }
+
 function sample.askquestion(name, menu)
     local key = sample.questions[name]
+    if key == nil and menu.empty then key = sample.emptylists[name] end
     if key == nil or #menu.rows == 0 then return end
     local obj = sample.object(KS_create("Editor_editorbutton"))
     if obj == nil then return end
@@ -498,6 +535,19 @@ sample.padnames = {
     none = "key_none",
 }
 
+-- The keys the game names in words, by the game's name: the language
+-- file's name of each (letters, digits and F keys are the same in every
+-- language).
+sample.keynames = {
+    Right = "key_right", Left = "key_left", Up = "key_up", Down = "key_down",
+    Space = "key_space", Return = "key_return", Backspace = "key_backspace",
+    Escape = "key_escape", Tab = "key_tab", Delete = "key_delete", Insert = "key_insert",
+    Home = "key_home", End = "key_end", ["Page up"] = "key_pageup",
+    ["Page down"] = "key_pagedown", ["Shift Left"] = "key_lshift",
+    ["Shift Right"] = "key_rshift", ["Control Left"] = "key_lctrl",
+    ["Control Right"] = "key_rctrl", ["Alt Left"] = "key_lalt", ["Alt Right"] = "key_ralt",
+}
+
 -- Buttons whose name another menu captions otherwise: their text here.
 sample.menucaptions = {
     setpath = { s1 = "pathstyle1", s2 = "pathstyle2", s3 = "pathstyle3", s4 = "pathstyle4",
@@ -530,7 +580,9 @@ function sample.bindingname(group, action)
     if group == "keyboard" then
         local code = tonumber(bound)
         if code == nil then return bound end
-        return tostring(KS_keyid(math.floor(code)) or bound)
+        local name = tostring(KS_keyid(math.floor(code)) or bound)
+        local text = sample.keynames[name]
+        return text ~= nil and langtext(text) or name
     end
     local named = sample.padnames[bound]
     if named ~= nil then return langtext(named) end
@@ -737,7 +789,9 @@ sample.menubuilders = {
             sample.listcaptions[rows[#rows]] = file_name(folder .. level .. ".ld", level)
         end
         sample.log("customlevels", #rows)
-        rows[#rows + 1] = "remove"
+        -- An empty list says so above its way back, with nothing to remove.
+        sample.menus.playlevels_single.empty = #rows == 0
+        if #rows > 0 then rows[#rows + 1] = "remove" end
         return with_return(rows)
     end,
     -- A pack's button names its world folder second, as "start_new" does.
