@@ -106,7 +106,7 @@ local function make_button(kind, name, menu, x, y)
     if kind == "Editor_editorbutton" then obj.strings[6] = "" end
     obj.visible = true
     if kind == "Editor_editorbutton" then sample.buttonicon(handle, name) end
-    return obj
+    return obj, handle
 end
 -- For the other editor files' own menus.
 sample.makebutton = make_button
@@ -138,6 +138,25 @@ function sample.levelname_of(world, level)
     return name
 end
 
+-- The level's saved picture on its card, over the card's own small icon
+-- (which shows while the level has none): the game keeps the thumbnail on
+-- its card. Each level has a frame of the thumbnails' picture to itself;
+-- the black beside the level in the picture is left transparent. At this
+-- scale the 216 x 112 picture fits between the card's top rim and the name.
+local LEVEL_PICTURE_SCALE = 0.21
+local function level_picture(world, level, card, slot)
+    if world == "" then return end
+    local handle = KS_create("Editor_thumbnail_level")
+    local thumb = object(handle)
+    if thumb == nil then return end
+    thumb.strings[2] = "levellist"
+    thumb.scaleX, thumb.scaleY = LEVEL_PICTURE_SCALE, LEVEL_PICTURE_SCALE
+    KS_thumbnail_loadimage(handle, 0, slot,
+                           "Data/Worlds/" .. world .. "/" .. level .. ".png")
+    thumb.values[1] = card
+    thumb.visible = true
+end
+
 -- The level buttons of the list shown, each a card with the name drawn on
 -- it below the level's picture: three a row, each card as wide as the
 -- longest name the name box takes.
@@ -148,10 +167,20 @@ function sample.makelevelbuttons(levels, menu)
     local world = editor ~= nil and editor.strings[2] or sample.editorworld or ""
     local columns = sample.levelcolumns
     sample.levelbuttons = {}
+    KS_clearthumbnails("levellist")
+    -- A level never saved from the canvas has no picture: its card keeps
+    -- the icon.
+    local pictures, files = {}, world ~= "" and KS_filelist("Data/Worlds/" .. world .. "/", "*.png")
+    for _, file in ipairs(type(files) == "table" and files or {}) do
+        pictures[tostring(file)] = true
+    end
     for i, level in ipairs(levels) do
         local column, row = (i - 1) % columns, (i - 1) // columns
-        local obj = make_button("Editor_levelbutton", level, menu, 200 + 227 * column,
-                                110 + 50 * row)
+        local obj, handle = make_button("Editor_levelbutton", level, menu, 200 + 227 * column,
+                                        110 + 50 * row)
+        if obj ~= nil and i <= 240 and pictures[level .. ".png"] then
+            level_picture(world, level, handle, i - 1)
+        end
         if obj ~= nil then
             -- The card stands in the first layer, behind the game's
             -- highlight that rings the picture of the level under the cursor.
@@ -293,6 +322,7 @@ end
 local function lay_out()
     if sample.currentmenu() ~= "level" and sample.currentmenu() ~= "levelselect" then
         sample.clearleveltexts()
+        KS_clearthumbnails("levellist")
     end
     local layout = layouts[sample.currentmenu()]
     if layout ~= nil then layout() end
