@@ -433,8 +433,8 @@ def thumbnail_cell(column, row):
 
 
 def thumbnail_wrong(path):
-    """What keeps the thumbnail from being the level: each unit kept on its
-    cell, the canvas's ground everywhere else in the level's part (so no
+    """What keeps the thumbnail from being the level: something on each
+    kept unit's cell, the canvas's ground everywhere else in the level's part (so no
     pointer, brush preview, hotbar, button or notice over it), and black
     beside it."""
     try:
@@ -448,13 +448,16 @@ def thumbnail_wrong(path):
     for edge, box in (("left", (0, 0, left, height)), ("right", (right, 0, width, height))):
         if share(rows, box, BLACK, 0) < 1.0:
             wrong.append("not black %s of the level" % edge)
+    # At a quarter of their size and animated, the units are told by
+    # covering their cell's ground; the player by its colour too.
     cells = []
     for kind, (column, row) in KEPT:
         box = thumbnail_cell(column, row)
         cells.append(box)
-        colour, tolerance = COLOURS[kind]
-        if share(rows, box, colour, tolerance) < 0.1:
+        if share(rows, box, pt.GROUND, 8) > 0.8:
             wrong.append("no %s on its cell %d,%d" % (kind, column, row))
+        if kind == "player" and share(rows, box, pt.PLAYER, pt.TOLERANCE) < 0.1:
+            wrong.append("not the player's colour on its cell %d,%d" % (column, row))
     stray = [(x, y) for y in range(height) for x in range(left + 1, right - 1)
              if not any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in cells)
              and any(abs(rows[y][x][i] - pt.GROUND[i]) > 8 for i in range(3))]
