@@ -272,17 +272,21 @@ end
 -- The editor settings' five switches say whether they are on: each row
 -- the settings file's item of its switch when the page opens, and the new
 -- state whenever the game flips one ("makeselection" with the switch's
--- name second, 2 for on).
+-- name second, 1 + the item's new value).
 local switches = {
     editor_settings_advanced = "special", editor_settings_mod = "mode",
     editor_settings_tips = "tips", editor_settings_slide = "slide",
     editor_settings_music = "musictype",
 }
+-- The tips are on while their item is 0 (the canvas's hints act only
+-- then); the other switches are on at 1.
+local off_at_one = { editor_settings_tips = true }
+local function switch_on(name, value) return (value == 1) ~= (off_at_one[name] == true) end
 local function switch_state(on) return langtext(on and "toggle_on" or "toggle_off") end
 sample.rowsettings.editor_start_settings = {}
 for name, item in pairs(switches) do
     sample.rowsettings.editor_start_settings[name] = function()
-        local on = tonumber(KS_read("settings", "editor", item)) == 1
+        local on = switch_on(name, tonumber(KS_read("settings", "editor", item)) or 0)
         sample.log("switch", name, on and "on" or "off")
         return switch_state(on)
     end
@@ -292,10 +296,10 @@ local function show_switch(name, position)
     if switches[name] == nil or button == nil then return end
     local ok = pcall(function()
         if button.strings[1] ~= name then return end
-        button.strings[5] = langtext(name) .. ": " .. switch_state(position == 2)
+        button.strings[5] = langtext(name) .. ": " .. switch_state(switch_on(name, position - 1))
         sample.fitcaption(button)
     end)
-    if ok then sample.log("switch", name, position == 2 and "on" or "off") end
+    if ok then sample.log("switch", name, switch_on(name, position - 1) and "on" or "off") end
 end
 
 -- The chosen button of each group the game names: the group's first name
