@@ -1,9 +1,10 @@
 // The screen capture: a request made by the events is carried out at the end
 // of the next frame draw. The capture rectangle of the frame is scaled into a
-// 216 x 112 thumbnail, its proportions kept (opaque black beside it), that stays on the GPU as CaptureObject::image, is
-// written to the named file as an RGBA PNG, and the image cache forgets that
-// path so the next load reads the new file. Every capture renders into the
-// same target, so whoever holds the image sees the newest thumbnail.
+// 216 x 112 thumbnail, its proportions kept (opaque black beside it), that
+// stays on the GPU as CaptureObject::image, is written to the named file as
+// an RGBA PNG, and the image cache forgets that path so the next load reads
+// the new file. Every capture renders into the same target, so whoever holds
+// the image sees the newest thumbnail.
 #ifndef QUILLRUN_CAPTURE_H
 #define QUILLRUN_CAPTURE_H
 
