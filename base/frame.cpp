@@ -111,8 +111,26 @@ void Frame::draw(int mode)
     int w = current_fbo ? current_fbo->width : width;
     int h = current_fbo ? current_fbo->height : height;
     Render::set_view(0, 0, w, h);
-    Render::clear_color(background_color.r / 255.0f, background_color.g / 255.0f,
-                        background_color.b / 255.0f, background_color.a / 255.0f);
+    auto clear = [this] {
+        Render::clear_color(background_color.r / 255.0f, background_color.g / 255.0f,
+                            background_color.b / 255.0f, background_color.a / 255.0f);
+    };
+    bool (*shows)(const FrameObject *) = nullptr;
+    if (mode != 3 && frame_services.capture_shows != nullptr && frame_services.after_draw)
+        shows = frame_services.capture_shows();
+    if (shows != nullptr) {
+        // The capture's own picture, taken and then drawn over; no kept
+        // picture stands in for it nor is taken of it.
+        const bool kept = kept_pictures();
+        set_kept_pictures(false);
+        layer_draw_hooks.shows = shows;
+        clear();
+        draw_layers(layers, off_x, off_y, w, h, background_color);
+        layer_draw_hooks.shows = nullptr;
+        frame_services.after_draw();
+        set_kept_pictures(kept);
+    }
+    clear();
     draw_layers(layers, off_x, off_y, w, h, background_color);
     if (mode != 3 && frame_services.after_draw != nullptr)
         frame_services.after_draw();

@@ -3,6 +3,8 @@
 #ifndef QUILLRUN_FRAMESERVICES_H
 #define QUILLRUN_FRAMESERVICES_H
 
+class FrameObject;
+
 // A module with such work registers it here once, at start-up, from its own
 // source file; a module not linked registers nothing and has nothing to do.
 struct FrameServices {
@@ -14,6 +16,10 @@ struct FrameServices {
     void (*end_of_update)() = nullptr;
     // Run after a draw into the screen (pending screen captures).
     void (*after_draw)() = nullptr;
+    // Asked before a draw into the screen: the objects a pending capture
+    // shows, when it shows only some (then drawn once for it alone, before
+    // the screen's own draw), else none.
+    bool (*(*capture_shows)())(const FrameObject *obj) = nullptr;
     // Run by the main loop around its whole tick: work an update starts
     // may go on beside the draw and the limiter's wait, and is done when
     // the tick ends (the deferred INI saves' disk writes).

@@ -260,7 +260,10 @@ bool Layer::draw(int off_x, int off_y, bool draw_quads)
     Render::set_quads_drawn(draw_quads);
     // Plain sprites that follow one another join one run of quads; any
     // other draw comes after the run before it, so the order holds.
-    auto draw = [&printed, draw_quads](FrameObject *obj) {
+    bool (*const shows)(const FrameObject *) = layer_draw_hooks.shows;
+    auto draw = [&printed, draw_quads, shows](FrameObject *obj) {
+        if (shows != nullptr && !shows(obj))
+            return true;
         if (obj->draw_batched())
             return true;
         printed = false;

@@ -20,9 +20,13 @@ class Background;
 // skip_draw (the extension objects empty their text queue there). The text
 // input (objects/tuvo/tuvo_textinput.cpp) and the extension
 // (objects/tuvo/tuvo.cpp) set them at start-up; the layer knows neither.
+//
+// While shows is set (a capture's own draw), only the objects it says yes to
+// draw; the others are left out of the picture and its fingerprint.
 struct LayerDrawHooks {
     bool (*text_input_open)() = nullptr;
     void (*skip_draw)(FrameObject *obj) = nullptr;
+    bool (*shows)(const FrameObject *obj) = nullptr;
 };
 extern LayerDrawHooks layer_draw_hooks;
 

@@ -162,6 +162,11 @@ void set_kept_pictures(bool on)
             k = Kept();
 }
 
+bool kept_pictures()
+{
+    return cache().enabled;
+}
+
 uint64_t kept_picture_draws()
 {
     return cache().draws;

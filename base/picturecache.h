@@ -19,6 +19,7 @@ void draw_layers(LayerList &layers, int off_x, int off_y, int width, int height,
                  BaseColor clear);
 // Off, every layer is drawn anew each time (the kept picture is dropped).
 void set_kept_pictures(bool on);
+bool kept_pictures();
 // How many times a kept picture was drawn in place of layers.
 uint64_t kept_picture_draws();
 

@@ -10,6 +10,8 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 std::string CaptureObject::filename;
@@ -22,6 +24,7 @@ constexpr int THUMB_WIDTH = 216;
 constexpr int THUMB_HEIGHT = 112;
 
 int capture_x = 0, capture_y = 0;
+bool (*capture_shows)(const FrameObject *) = nullptr;
 int capture_width = 854, capture_height = 480;
 Framebuffer capture_target;
 
@@ -47,6 +50,11 @@ void CaptureObject::release_target()
 void CaptureObject::set_filename(const std::string &name)
 {
     filename = convert_path(name);
+}
+
+void CaptureObject::show_only(bool (*shows)(const FrameObject *obj))
+{
+    capture_shows = shows;
 }
 
 void CaptureObject::capture_frame()
@@ -80,6 +88,7 @@ void CaptureObject::on_capture()
     const double start = platform_get_time();
     quillog_line("On capture: ", filename);
     capture = false;
+    capture_shows = nullptr;
 
     int w = current_fbo ? current_fbo->width : Render::viewport.width;
     int h = current_fbo ? current_fbo->height : Render::viewport.height;
@@ -102,7 +111,16 @@ void CaptureObject::on_capture()
     const float scaler = Render::scaler;
     Render::scaler = 1.0f;
 
-    Render::set_rect(0.0f, 0.0f, float(THUMB_WIDTH), float(THUMB_HEIGHT), BaseColor());
+    // The rectangle's shape kept: scaled to the thumbnail's nearer side and
+    // centred, opaque black beside it (transparent where a thumbnail is
+    // shown).
+    Render::clear_color(0.0f, 0.0f, 0.0f, 1.0f);
+    const double scale = std::min(double(THUMB_WIDTH) / std::max(capture_width, 1),
+                                  double(THUMB_HEIGHT) / std::max(capture_height, 1));
+    const float dw = float(capture_width * scale), dh = float(capture_height * scale);
+    const float dx = std::floor((float(THUMB_WIDTH) - dw) * 0.5f);
+    const float dy = std::floor((float(THUMB_HEIGHT) - dh) * 0.5f);
+    Render::set_rect(dx, dy, dx + dw, dy + dh, BaseColor());
     const float tc[12] = {left,  top,    right, top,    right, bottom,
                           right, bottom, left,  bottom, left,  top};
     for (int i = 0; i < 12; i++)
@@ -131,8 +149,14 @@ void CaptureObject::on_capture()
 }
 
 // A capture asked for is taken after the frame has drawn the screen.
+static bool (*pending_capture_shows())(const FrameObject *)
+{
+    return CaptureObject::capture ? capture_shows : nullptr;
+}
+
 static const bool captures_follow_frame_draws = [] {
     frame_services.after_draw = &CaptureObject::on_capture;
+    frame_services.capture_shows = &pending_capture_shows;
     return true;
 }();
 

@@ -1,13 +1,16 @@
 // The screen capture: a request made by the events is carried out at the end
 // of the next frame draw. The capture rectangle of the frame is scaled into a
-// 216 x 112 thumbnail that stays on the GPU as CaptureObject::image, is
-// written to the named file as an RGBA PNG, and the image cache forgets that
-// path so the next load reads the new file. Every capture renders into the
-// same target, so whoever holds the image sees the newest thumbnail.
+// 216 x 112 thumbnail, its proportions kept (opaque black beside it), that
+// stays on the GPU as CaptureObject::image, is written to the named file as
+// an RGBA PNG, and the image cache forgets that path so the next load reads
+// the new file. Every capture renders into the same target, so whoever holds
+// the image sees the newest thumbnail.
 #ifndef QUILLRUN_CAPTURE_H
 #define QUILLRUN_CAPTURE_H
 
 #include "image.h"
+
+class FrameObject;
 
 #include <string>
 
@@ -21,6 +24,10 @@ public:
     static Image image;
 
     static void set_filename(const std::string &name);
+    // The objects the next capture shows: it is then taken of a draw of
+    // those alone, before the screen's own draw. Without, the screen as
+    // drawn. Holds for one capture.
+    static void show_only(bool (*shows)(const FrameObject *obj));
     static void capture_frame();
     static void capture_window();
     // The rectangle in game-space pixels; used as given.

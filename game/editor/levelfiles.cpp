@@ -566,11 +566,27 @@ void sheet::tell_stopped_scripts(Frames *f)
 
 namespace {
 
+constexpr int MENU_BUTTONS = 8;
+
+// What of the canvas is the level: its backdrop and its objects, not the
+// editor's buttons, cursors, previews, hotbar or notices drawn over them.
+bool shows_level(const FrameObject *obj)
+{
+    if (obj->flags & BACKGROUND)
+        return true;
+    const int type = obj->type_id;
+    return in_qualifier(LEVEL_OBJECTS, type) && !in_qualifier(MENU_BUTTONS, type) &&
+           type != TYPE_EDITORSELECTOR_209 && type != TYPE_EDITORSLIDER_226 &&
+           type != TYPE_HUDCOMPLETIONICON_342;
+}
+
 // The thumbnail shows the level: the capture takes its inner cells as the
-// canvas draws them, not the editor's bars around them. A room with no
-// inner cells on screen keeps the rectangle it had.
+// canvas draws them, not the editor's bars around them, of a draw of the
+// level alone. A room with no inner cells on screen keeps the rectangle it
+// had.
 void aim_capture_at_level(Frames *f)
 {
+    CaptureObject::show_only(&shows_level);
     const Grid g = grid(f);
     const double cell = g.size();
     const double x0 = std::max(0.0, g.tlx + cell), y0 = std::max(0.0, g.tly + cell);

@@ -95,6 +95,7 @@ HOLE_RIM = (0x80, 0x80, 0x80)
 # The rims of a hotbar slot and of an editor button, as drawn
 # (tools/sample/pictures: panelrim, sky).
 PANEL_RIM = (150, 160, 210)
+CARD_FILL = (36, 40, 62)
 BUTTON_RIM = (156, 196, 252)
 COLOURS = {"player": (pt.PLAYER, pt.TOLERANCE), "goal": (pt.GOAL, pt.TOLERANCE),
            "wall": (pt.WALL, pt.TOLERANCE), "block": (BLOCK, pt.TOLERANCE),
@@ -415,14 +416,27 @@ def share(rows, box, colour, tolerance):
 
 
 # The saved thumbnail: 216 x 112, the level's inner cells (24 by 18 on the
-# new level, whose room is 26 by 20 with its border) scaled into it.
+# new level, whose room is 26 by 20 with its border) in it at their shape:
+# 112 high, 149 1/3 wide from column 33, opaque black left and right.
 THUMBNAIL = (216, 112)
 INNER = (24, 18)
+LEVEL_WIDTH = THUMBNAIL[1] * INNER[0] / INNER[1]
+LEVEL_LEFT = (THUMBNAIL[0] - LEVEL_WIDTH) // 2
+BLACK = (0, 0, 0)
+
+
+def thumbnail_cell(column, row):
+    """The box of a room cell in the thumbnail, a pixel round it."""
+    cell = THUMBNAIL[1] / INNER[1]
+    x0, y0 = LEVEL_LEFT + (column - 1) * cell, (row - 1) * cell
+    return (int(x0) - 1, int(y0) - 1, int(x0 + cell) + 2, int(y0 + cell) + 2)
 
 
 def thumbnail_wrong(path):
-    """What keeps the thumbnail from being the level: it holds the canvas's
-    ground, the player on its cell and none of the editor's bars."""
+    """What keeps the thumbnail from being the level: something on each
+    kept unit's cell, the canvas's ground everywhere else in the level's part (so no
+    pointer, brush preview, hotbar, button or notice over it), and black
+    beside it."""
     try:
         width, height, rows = pt.read_png(path)
     except (OSError, ValueError, zlib.error, struct.error) as e:
@@ -430,17 +444,42 @@ def thumbnail_wrong(path):
     if (width, height) != THUMBNAIL:
         return ["%d x %d" % (width, height)]
     wrong = []
-    kind, (column, row) = UNITS[0]
-    x = int(((column - 1) + 0.5) / INNER[0] * width)
-    y = int(((row - 1) + 0.5) / INNER[1] * height)
-    if share(rows, (x - 2, y - 2, x + 3, y + 3), pt.PLAYER, pt.TOLERANCE) < 0.3:
-        wrong.append("no player at %d,%d" % (x, y))
-    for edge, box in (("left", (0, 0, 3, height)), ("right", (width - 3, 0, width, height))):
-        if share(rows, box, pt.COVER, 8) > 0.05:
-            wrong.append("the editor's bar along the %s edge" % edge)
-    if share(rows, (0, 0, width, height), pt.GROUND, 8) < 0.5:
-        wrong.append("little of the canvas's ground")
+    left, right = int(LEVEL_LEFT), int(LEVEL_LEFT + LEVEL_WIDTH) + 1
+    for edge, box in (("left", (0, 0, left, height)), ("right", (right, 0, width, height))):
+        if share(rows, box, BLACK, 0) < 1.0:
+            wrong.append("not black %s of the level" % edge)
+    # At a quarter of their size and animated, the units are told by
+    # covering their cell's ground; the player by its colour too.
+    cells = []
+    for kind, (column, row) in KEPT:
+        box = thumbnail_cell(column, row)
+        cells.append(box)
+        if share(rows, box, pt.GROUND, 8) > 0.8:
+            wrong.append("no %s on its cell %d,%d" % (kind, column, row))
+        if kind == "player" and share(rows, box, pt.PLAYER, pt.TOLERANCE) < 0.1:
+            wrong.append("not the player's colour on its cell %d,%d" % (column, row))
+    stray = [(x, y) for y in range(height) for x in range(left + 1, right - 1)
+             if not any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in cells)
+             and any(abs(rows[y][x][i] - pt.GROUND[i]) > 8 for i in range(3))]
+    if stray:
+        wrong.append("%d pixels neither ground nor a unit, first at %d,%d: %s" %
+                     ((len(stray),) + stray[0] + (tuple(rows[stray[0][1]][stray[0][0]]),)))
     return wrong
+
+
+def card_picture_look(level):
+    """The level's card shows the saved picture between its rim and its
+    name, at a fifth of its size: the level's ground where the card's icon
+    stood, the card's own fill beside it where the picture is black."""
+    x, y = level_button(level)
+    return [
+        pt.region("the level's ground on its card", (x - 12, y - 9, x + 12, y + 9),
+                  pt.GROUND, least=0.6, tolerance=8),
+        pt.region("the card's fill left of the level", (x - 26, y - 8, x - 19, y + 8),
+                  CARD_FILL, least=0.9, tolerance=8),
+        pt.region("the card's fill right of the level", (x + 19, y - 8, x + 26, y + 8),
+                  CARD_FILL, least=0.9, tolerance=8),
+    ]
 
 
 # The sample's language file, read by the play-throughs' one reader.
@@ -709,6 +748,8 @@ def reopen(game, run, made):
             pt.words("\"%s\" below the level's button" % NEW_NAME,
                      name_below(made["level"], 70), NEW_NAME)]
         game.wait_look("the new name in the level list")
+        pt.LOOKS["the level's picture on its card"] = card_picture_look(made["level"])
+        game.wait_look("the level's picture on its card")
         wait_click(game, level_button(made["level"]), "the level in the level list",
                    r"^Sample: editor %s %s$" % (WORLD, made["level"]))
         game.rest_pointer()

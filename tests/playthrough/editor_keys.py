@@ -153,9 +153,14 @@ def switches_seen(game, since, states, logged_names):
     game.wait_look("the switches")
 
 
+# The tips are off at 1: the canvas's hints act only while the item is 0.
+OFF_AT_ONE = {"editor_settings_tips"}
+
+
 def file_states(game):
     editor = settings_group(game, "editor")
-    return {name: "on" if editor.get(item, "0") == "1" else "off" for name, _, item in SWITCHES}
+    return {name: "on" if (editor.get(item, "0") == "1") != (name in OFF_AT_ONE) else "off"
+            for name, _, item in SWITCHES}
 
 
 pt.LOOKS["the canvas's keys"] = lines_look("the canvas's", CANVAS_KEYS)

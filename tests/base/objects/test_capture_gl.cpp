@@ -26,6 +26,7 @@ const uint32_t BG = rgba(200, 100, 50);
 const uint32_t RED = rgba(255, 0, 0);
 const uint32_t BLUE = rgba(0, 0, 255);
 const uint32_t YELLOW = rgba(255, 255, 0);
+const uint32_t BLACK = rgba(0, 0, 0);
 
 struct Png {
     int width = 0, height = 0, channels = 0;
@@ -147,15 +148,16 @@ TEST_F(Capture, WritesAnRgbaThumbnailOfTheFrame)
     for (uint32_t p : png.pixels)
         opaque = opaque && (p >> 24) == 255;
     EXPECT_TRUE(opaque);
-    // The whole 854 x 480 frame, about 3.95 and 4.29 frame pixels per
-    // thumbnail pixel.
+    // The whole 854 x 480 frame at its shape: 112 high, 199.3 wide from
+    // column 8 (4.29 frame pixels per thumbnail pixel), black beside it.
     struct Case {
         int x, y;
         uint32_t want;
     };
     const Case cases[] = {
-        {2, 2, BG},     {30, 20, YELLOW}, {60, 60, RED}, {160, 60, BLUE},
-        {30, 100, RED}, {30, 108, BG},    {213, 60, BG},
+        {4, 2, BLACK}, {12, 2, BG},     {30, 20, YELLOW},
+        {60, 60, RED}, {160, 60, BLUE}, {30, 100, RED},
+        {30, 108, BG}, {197, 60, BG},   {210, 60, BLACK},
     };
     for (const Case &c : cases)
         EXPECT_EQ(png.at(c.x, c.y), c.want)
@@ -185,25 +187,28 @@ TEST_F(Capture, TheRectangleCropsTheBorderBeforeScaling)
 {
     scene();
     // As the game sets it: origin (1.5 t, t), size (854 - 3 t, 480 - 2 t).
+    // 734 x 400: 112 high, 205.5 wide from column 5.
     const int t = 40;
     Png png = capture_rectangle(3 * t / 2, t, 854 - 3 * t, 480 - 2 * t, "crop.png");
     ASSERT_EQ(png.width, 216);
     ASSERT_EQ(png.height, 112);
     int border = 0;
-    for (int x = 0; x < 216; x++)
+    for (int x = 6; x < 210; x++)
         border += (png.at(x, 0) == BG) + (png.at(x, 111) == BG);
     for (int y = 0; y < 112; y++)
-        border += (png.at(0, y) == BG) + (png.at(215, y) == BG);
+        border += (png.at(6, y) == BG) + (png.at(209, y) == BG);
     EXPECT_EQ(border, 0) << "no border pixel left";
-    EXPECT_EQ(png.at(0, 0), YELLOW);
-    EXPECT_EQ(png.at(0, 111), RED);
-    EXPECT_EQ(png.at(215, 0), BLUE);
-    EXPECT_EQ(png.at(215, 111), BLUE);
+    EXPECT_EQ(png.at(6, 0), YELLOW);
+    EXPECT_EQ(png.at(6, 111), RED);
+    EXPECT_EQ(png.at(209, 0), BLUE);
+    EXPECT_EQ(png.at(209, 111), BLUE);
+    EXPECT_EQ(png.at(2, 56), BLACK);
+    EXPECT_EQ(png.at(213, 56), BLACK);
 }
 
-// A rectangle off the frame's middle is taken where it stands, counted from
-// the top left: a band along the top holds the yellow patch, one along the
-// bottom only the halves.
+// A rectangle off the frame's middle, of the thumbnail's shape, is taken
+// where it stands, counted from the top left: one at the top holds the
+// yellow patch, one lower only the halves.
 TEST_F(Capture, AnOffCentreRectangleIsTakenWhereItStands)
 {
     scene();
@@ -211,9 +216,9 @@ TEST_F(Capture, AnOffCentreRectangleIsTakenWhereItStands)
         int x, y, w, h;
         uint32_t top_left, bottom_left, top_right;
     } cases[] = {
-        {60, 40, 734, 100, YELLOW, YELLOW, BLUE},
-        {60, 300, 734, 140, RED, RED, BLUE},
-        {60, 40, 140, 100, YELLOW, YELLOW, YELLOW},
+        {60, 40, 432, 224, YELLOW, RED, BLUE},
+        {60, 216, 432, 224, RED, RED, BLUE},
+        {60, 40, 135, 70, YELLOW, YELLOW, YELLOW},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.y);
@@ -224,6 +229,43 @@ TEST_F(Capture, AnOffCentreRectangleIsTakenWhereItStands)
         EXPECT_EQ(png.at(1, 110), c.bottom_left) << color_text(png.at(1, 110));
         EXPECT_EQ(png.at(214, 1), c.top_right) << color_text(png.at(214, 1));
     }
+}
+
+// A rectangle of another shape keeps it: a tall one across the halves is
+// 112 high and 56 wide from column 80, black left and right of it.
+TEST_F(Capture, ARectangleKeepsItsShapeBlackBesideIt)
+{
+    scene();
+    Png png = capture_rectangle(327, 40, 200, 400, "tall.png");
+    ASSERT_EQ(png.width, 216);
+    const struct {
+        int x, y;
+        uint32_t want;
+    } cases[] = {{40, 56, BLACK}, {78, 56, BLACK},  {85, 2, RED},     {85, 56, RED},
+                 {130, 56, BLUE}, {130, 109, BLUE}, {137, 56, BLACK}, {175, 56, BLACK}};
+    for (const auto &c : cases)
+        EXPECT_EQ(png.at(c.x, c.y), c.want)
+            << c.x << ", " << c.y << ": " << color_text(png.at(c.x, c.y));
+}
+
+// A capture told which objects it shows is taken of a draw of those alone;
+// the screen's own draw after it still shows everything, and the next
+// capture shows everything again.
+TEST_F(Capture, ACaptureOfSomeObjectsLeavesTheOthersOutOfItAlone)
+{
+    scene();
+    BoxObject *patch = box(0, 0, 854, 480, rgba(255, 0, 255), 2);
+    static const FrameObject *left_out = nullptr;
+    left_out = patch;
+    CaptureObject::show_only([](const FrameObject *o) { return o != left_out; });
+    Png png = capture_rectangle(0, 0, 854, 480, "some.png");
+    ASSERT_EQ(png.width, 216);
+    EXPECT_EQ(png.at(30, 20), YELLOW) << color_text(png.at(30, 20));
+    EXPECT_EQ(png.at(160, 60), BLUE) << color_text(png.at(160, 60));
+    const auto shown = draw(3, {{400, 240}});
+    EXPECT_TRUE(near_color(shown[0], rgba(255, 0, 255), 2)) << color_text(shown[0]);
+    png = capture_rectangle(0, 0, 854, 480, "all.png");
+    EXPECT_EQ(png.at(160, 60), rgba(255, 0, 255)) << color_text(png.at(160, 60));
 }
 
 TEST_F(Capture, ASurfaceLoadingTheNameShowsTheThumbnailAndLaterOnes)
@@ -247,7 +289,7 @@ TEST_F(Capture, ASurfaceLoadingTheNameShowsTheThumbnailAndLaterOnes)
     frame.add_object(s, 2);
     // Thumbnail pixels (30, 20), (60, 60), (160, 60) and (2, 2) at (300, 200).
     auto got = draw(3, {{330, 220}, {360, 260}, {460, 260}, {302, 202}, {290, 260}});
-    const uint32_t want[] = {YELLOW, RED, BLUE, BG, BG};
+    const uint32_t want[] = {YELLOW, RED, BLUE, BLACK, BG};
     for (size_t i = 0; i < got.size(); i++)
         EXPECT_TRUE(near_color(got[i], want[i], 2)) << i << ": " << color_text(got[i]);
 

@@ -106,7 +106,7 @@ local function make_button(kind, name, menu, x, y)
     if kind == "Editor_editorbutton" then obj.strings[6] = "" end
     obj.visible = true
     if kind == "Editor_editorbutton" then sample.buttonicon(handle, name) end
-    return obj
+    return obj, handle
 end
 -- For the other editor files' own menus.
 sample.makebutton = make_button
@@ -138,6 +138,25 @@ function sample.levelname_of(world, level)
     return name
 end
 
+-- The level's saved picture on its card, over the card's own small icon
+-- (which shows while the level has none): the game keeps the thumbnail on
+-- its card. Each level has a frame of the thumbnails' picture to itself;
+-- the black beside the level in the picture is left transparent. At this
+-- scale the 216 x 112 picture fits between the card's top rim and the name.
+local LEVEL_PICTURE_SCALE = 0.21
+local function level_picture(world, level, card, slot)
+    if world == "" then return end
+    local handle = KS_create("Editor_thumbnail_level")
+    local thumb = object(handle)
+    if thumb == nil then return end
+    thumb.strings[2] = "levellist"
+    thumb.scaleX, thumb.scaleY = LEVEL_PICTURE_SCALE, LEVEL_PICTURE_SCALE
+    KS_thumbnail_loadimage(handle, 0, slot,
+                           "Data/Worlds/" .. world .. "/" .. level .. ".png")
+    thumb.values[1] = card
+    thumb.visible = true
+end
+
 -- The level buttons of the list shown, each a card with the name drawn on
 -- it below the level's picture: three a row, each card as wide as the
 -- longest name the name box takes.
@@ -148,10 +167,20 @@ function sample.makelevelbuttons(levels, menu)
     local world = editor ~= nil and editor.strings[2] or sample.editorworld or ""
     local columns = sample.levelcolumns
     sample.levelbuttons = {}
+    KS_clearthumbnails("levellist")
+    -- A level never saved from the canvas has no picture: its card keeps
+    -- the icon.
+    local pictures, files = {}, world ~= "" and KS_filelist("Data/Worlds/" .. world .. "/", "*.png")
+    for _, file in ipairs(type(files) == "table" and files or {}) do
+        pictures[tostring(file)] = true
+    end
     for i, level in ipairs(levels) do
         local column, row = (i - 1) % columns, (i - 1) // columns
-        local obj = make_button("Editor_levelbutton", level, menu, 200 + 227 * column,
-                                110 + 50 * row)
+        local obj, handle = make_button("Editor_levelbutton", level, menu, 200 + 227 * column,
+                                        110 + 50 * row)
+        if obj ~= nil and i <= 240 and pictures[level .. ".png"] then
+            level_picture(world, level, handle, i - 1)
+        end
         if obj ~= nil then
             -- The card stands in the first layer, behind the game's
             -- highlight that rings the picture of the level under the cursor.
@@ -243,17 +272,21 @@ end
 -- The editor settings' five switches say whether they are on: each row
 -- the settings file's item of its switch when the page opens, and the new
 -- state whenever the game flips one ("makeselection" with the switch's
--- name second, 2 for on).
+-- name second, 1 + the item's new value).
 local switches = {
     editor_settings_advanced = "special", editor_settings_mod = "mode",
     editor_settings_tips = "tips", editor_settings_slide = "slide",
     editor_settings_music = "musictype",
 }
+-- The tips are on while their item is 0 (the canvas's hints act only
+-- then); the other switches are on at 1.
+local off_at_one = { editor_settings_tips = true }
+local function switch_on(name, value) return (value == 1) ~= (off_at_one[name] == true) end
 local function switch_state(on) return langtext(on and "toggle_on" or "toggle_off") end
 sample.rowsettings.editor_start_settings = {}
 for name, item in pairs(switches) do
     sample.rowsettings.editor_start_settings[name] = function()
-        local on = tonumber(KS_read("settings", "editor", item)) == 1
+        local on = switch_on(name, tonumber(KS_read("settings", "editor", item)) or 0)
         sample.log("switch", name, on and "on" or "off")
         return switch_state(on)
     end
@@ -263,10 +296,10 @@ local function show_switch(name, position)
     if switches[name] == nil or button == nil then return end
     local ok = pcall(function()
         if button.strings[1] ~= name then return end
-        button.strings[5] = langtext(name) .. ": " .. switch_state(position == 2)
+        button.strings[5] = langtext(name) .. ": " .. switch_state(switch_on(name, position - 1))
         sample.fitcaption(button)
     end)
-    if ok then sample.log("switch", name, position == 2 and "on" or "off") end
+    if ok then sample.log("switch", name, switch_on(name, position - 1) and "on" or "off") end
 end
 
 -- The chosen button of each group the game names: the group's first name
@@ -293,6 +326,7 @@ end
 local function lay_out()
     if sample.currentmenu() ~= "level" and sample.currentmenu() ~= "levelselect" then
         sample.clearleveltexts()
+        KS_clearthumbnails("levellist")
     end
     local layout = layouts[sample.currentmenu()]
     if layout ~= nil then layout() end
