@@ -40,7 +40,7 @@ def size_seen(game, width, height, since=None):
     scripts made it so."""
     line = size_line(width, height)
     name = "the page's \"%s\"" % line
-    pt.LOOKS[name] = [pt.words("the size line", SIZE_BOX, line, plain=False)]
+    pt.LOOKS[name] = [pt.words("the size line", SIZE_BOX, line)]
     game.wait_look(name)
     if since is not None and game.find_log(r"^Sample: levelsize %s$" % re.escape(line),
                                            since)[0] is None:
