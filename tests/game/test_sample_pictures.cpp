@@ -354,6 +354,7 @@ TEST_F(SamplePictures, TheEditorShowsItsUnitsButtonsAndTheLevelsEdgeApart)
 }
 
 
+
 // The reward moments read where they stand, in each of the sample's
 // languages: a level's name as it opens (32 points at the frame's centre,
 // waving a few pixels) and the win's word (the 192 x 40 picture at the
@@ -471,11 +472,9 @@ TEST_P(SampleNoEnglish, TheCaptionsReadAndOneNoticeAndOneLineSaySo)
         // Inside the button's rims, where the caption stands.
         EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(b), caption), "") << name;
     }
-    // The notice along the top, still there as the menu opens, stands out
-    // from the ground (its small letters are past OCR; its text is read
-    // above).
+    // The notice along the top, still there as the menu opens, reads.
     EXPECT_EQ(readability::check({W, H, v.px.data()}, {4, 6, 252, 28},
-                                 "Language file not readable: en", false),
+                                 "Language file not readable: en"),
               "");
     EXPECT_EQ(lines_with(log.text(), "lang_en.txt not used"), 1) << "and no more later";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
@@ -551,9 +550,7 @@ protected:
             EXPECT_GE(in.x1 - 1 - right, SPARE)
                 << "\"" << caption << "\" ends at " << right << ", the right rim starts at "
                 << in.x1;
-            // Read for contrast: OCR takes the small letters' Z for a 2 and
-            // an S for a section sign wherever they stand.
-            EXPECT_EQ(readability::check({W, H, v.px.data()}, in, caption, false), "")
+            EXPECT_EQ(readability::check({W, H, v.px.data()}, in, caption), "")
                 << caption << " in (" << in.x0 << "," << in.y0 << ")-(" << in.x1 << "," << in.y1
                 << ")";
         });
@@ -689,8 +686,8 @@ TEST_F(SamplePictures, AButtonUnderThePointerShowsAPlainGroundItsCaptionReadsOn)
     // hovered one no more.
     EXPECT_LT(ground_spread(usual, in), PLAIN) << "usual";
     EXPECT_LT(ground_spread(hovered, in), PLAIN) << "hovered";
-    EXPECT_EQ(readability::check({W, H, usual.px.data()}, in, "Settings", false), "") << "usual";
-    EXPECT_EQ(readability::check({W, H, hovered.px.data()}, in, "Settings", false), "") << "hovered";
+    EXPECT_EQ(readability::check({W, H, usual.px.data()}, in, "Settings"), "") << "usual";
+    EXPECT_EQ(readability::check({W, H, hovered.px.data()}, in, "Settings"), "") << "hovered";
 }
 
 // The map's counters along the top right stand whole inside the picture:
@@ -736,13 +733,12 @@ TEST_F(SamplePictures, TheMapsCountersAndTheirIconsStandWholeInsideThePicture)
         }
     });
     EXPECT_EQ(digits, 3) << "0 and 3 of the prizes, 0 of the clears";
-    // Up to the icon; the counter's figures (a zero with a stroke through
-    // it) are the sample's own, which OCR does not know.
+    // Up to the icon. The slash overlaps the first figure, so no reader
+    // takes the count apart: only its contrast is measured here.
     int icon[4];
     last(&frame, TYPE_HUDPRIZE_211)->get_screen_aabb(icon);
-    EXPECT_EQ(readability::check({W, H, v.px.data()},
-                                 {row[0], row[1], std::min(row[2], icon[0]), row[3]}, "0/3",
-                                 false),
+    EXPECT_EQ(readability::stands_out({W, H, v.px.data()},
+                                      {row[0], row[1], std::min(row[2], icon[0]), row[3]}),
               "")
         << "the prize count";
 }
