@@ -14,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -353,6 +354,88 @@ TEST_F(SamplePictures, TheEditorShowsItsUnitsButtonsAndTheLevelsEdgeApart)
         << "edge " << color_text(edge) << " on " << color_text(back);
 }
 
+// The hotbar along the top of the canvas: each slot that holds a unit
+// shows that unit's own picture inside the slot's light rim, not a square
+// of the unit's tint, and an empty slot shows its plain fill.
+TEST_F(SamplePictures, EachHotbarSlotShowsItsUnitsPictureInsideItsRim)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    // Each unit taken from the palette as a player takes it: each goes to
+    // the hotbar's front.
+    for (const char *unit : {"hole", "block", "goal", "player", "wall"}) {
+        tap(9); // Tab
+        ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5)) << unit;
+        tick(30);
+        click(palette_button(unit));
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5)) << unit;
+        tick(12);
+    }
+    const char *const held[] = {"wall", "player", "goal", "block", "hole"};
+    ASSERT_EQ(hotbar(), "wall|player|goal|block|hole|||||");
+    // The units' colours on the canvas (the sample's palette 3), and the
+    // light rim of the editor's panels.
+    const std::map<std::string, uint32_t> colour = {
+        {"wall", rgba(0x67, 0x6e, 0x93)}, {"player", rgba(0xf0, 0xa0, 0x50)},
+        {"goal", rgba(0x8e, 0xd1, 0x86)}, {"block", rgba(0x90, 0x50, 0x30)},
+        {"hole", rgba(0x80, 0x80, 0x80)}};
+    const uint32_t rim = rgba(150, 160, 210);
+    auto near = [](uint32_t a, uint32_t b, int tolerance) {
+        for (int k = 0; k < 3; k++)
+            if (std::abs(int((a >> (8 * k)) & 0xFF) - int((b >> (8 * k)) & 0xFF)) > tolerance)
+                return false;
+        return true;
+    };
+    std::map<int, FrameObject *> slots;
+    each(&frame, TYPE_EDITORHOTBARBUTTON_351, [&](FrameObject *o) {
+        if (alive(o) && (o->flags & VISIBLE))
+            slots[int(value(o, B))] = o;
+    });
+    ASSERT_EQ(slots.size(), 10u);
+    tick(20);
+    const View v = shot("editor-hotbar");
+    std::set<std::vector<uint32_t>> pictures;
+    for (int n = 0; n < 10; n++) {
+        SCOPED_TRACE("slot " + std::to_string(n));
+        int b[4];
+        slots[n]->get_screen_aabb(b);
+        ASSERT_TRUE(b[0] >= 0 && b[1] >= 0 && b[2] <= W && b[3] <= H);
+        const int cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2;
+        // The rim: the slot's outer two pixels.
+        int rims = 0, ring = 0;
+        for (int y = b[1]; y < b[3]; y++)
+            for (int x = b[0]; x < b[2]; x++)
+                if (x < b[0] + 2 || x >= b[2] - 2 || y < b[1] + 2 || y >= b[3] - 2) {
+                    ring++;
+                    rims += near(v.at(x, y), rim, 40);
+                }
+        EXPECT_GT(rims * 4, ring) << "the rim";
+        // The inside, 16 x 16 round the middle.
+        std::vector<uint32_t> inside;
+        std::set<uint32_t> shades;
+        int like = 0;
+        const uint32_t want = n < 5 ? colour.at(held[n]) : 0;
+        for (int y = cy - 8; y < cy + 8; y++)
+            for (int x = cx - 8; x < cx + 8; x++) {
+                const uint32_t c = v.at(x, y);
+                inside.push_back(c);
+                shades.insert(c);
+                like += near(c, want, 45);
+            }
+        if (n >= 5) {
+            EXPECT_EQ(shades.size(), 1u) << "an empty slot's plain fill";
+            continue;
+        }
+        SCOPED_TRACE(held[n]);
+        EXPECT_GT(like, 256 / 10) << "the unit's colour";
+        // A picture, not a tinted square: shades of its own, and no two
+        // units' slots alike.
+        EXPECT_GE(shades.size(), 2u) << "one flat tint";
+        EXPECT_TRUE(pictures.insert(inside).second) << "the same as another slot";
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
 
 
 // The reward moments read where they stand, in each of the sample's
