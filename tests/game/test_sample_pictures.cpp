@@ -1005,4 +1005,65 @@ TEST_P(SampleMenuLayout, EveryCaptionFitsItsButtonAndNoButtonsMeet)
 
 INSTANTIATE_TEST_SUITE_P(Languages, SampleMenuLayout, ::testing::Values("en", "de"));
 
+// The English text of a key, read from the sample's language file.
+std::string english(const std::string &key)
+{
+    std::ifstream in(std::string(WUVOLO_SOURCE_DIR) + "/tools/sample/data/Languages/lang_en.txt");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
+    return "";
+}
+
+// A rename in the level settings tells the player so on the canvas, and a
+// save a moment later tells its own word: the save's notice takes the
+// rename's place in the editor's left bar, and no line of the rename's
+// stays under it.
+TEST_F(SamplePictures, ASaveRightAfterARenameShowsItsOwnNotice)
+{
+    const std::string renamed = english("editor_renamed"), saved = english("editor_saved");
+    ASSERT_FALSE(renamed.empty());
+    ASSERT_FALSE(saved.empty());
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    open_rename();
+    if (HasFatalFailure())
+        return;
+    for (size_t i = 0; i < std::string("First draft").size(); i++)
+        tap(SDLK_BACKSPACE);
+    push_text("Brook");
+    tick(2);
+    tap(SDLK_RETURN);
+    ASSERT_TRUE(tick_until([&] { return !show_text_input && menu() == "editorsettingsmenu"; }, 20));
+    tick(8);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    // The left bar, above the hotbar's row of slots' end: where notices
+    // stand in the editor.
+    const readability::Box bar{4, 4, 134, 130}, first{4, 6, 134, 30}, below{4, 32, 134, 130};
+    std::string why;
+    for (int t = 0; t < 60; t += 5) {
+        tick(5);
+        const View v = shot("editor-renamed");
+        why = readability::check({W, H, v.px.data()}, bar, renamed);
+        if (why.empty())
+            break;
+    }
+    ASSERT_EQ(why, "") << "the rename's notice";
+    // The save, clicked a moment after.
+    tick(10);
+    click(button("save"));
+    tick(5);
+    const View v = shot("editor-saved-after-rename");
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, first, saved), "") << "the save's notice";
+    std::set<uint32_t> under;
+    for (int y = below.y0; y < below.y1; y++)
+        for (int x = below.x0; x < below.x1; x++)
+            under.insert(v.at(x, y));
+    EXPECT_EQ(under.size(), 1u) << "a line of the rename's notice under the save's";
+}
+
 } // namespace
+
