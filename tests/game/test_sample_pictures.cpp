@@ -1038,6 +1038,12 @@ TEST_F(SamplePictures, ASaveRightAfterARenameShowsItsOwnNotice)
     tap(SDLK_RETURN);
     ASSERT_TRUE(tick_until([&] { return !show_text_input && menu() == "editorsettingsmenu"; }, 20));
     tick(8);
+    click(button("palette"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "paletteload"; }, 20));
+    tick(30);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editorsettingsmenu"; }, 20));
+    tick(8);
     tap(27);
     ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
     // The left bar, above the hotbar's row of slots' end: where notices
