@@ -3,8 +3,10 @@
 // pixels reach a contrast ratio of at least 4.5:1 against what is behind
 // them (relative luminance contrast, as accessibility guidelines define
 // it) and no part of the word falls below 3:1 (the guidelines' least for
-// large text), and where the text is plain the OCR reader (tesseract, run
-// as a program) reads it back. The play-throughs' tests/playthrough/readability.py
+// large text), and the word there is the expected word: the OCR reader
+// (tesseract, run as a program) reads it back, or where it misreads, the
+// play-throughs' reader (below) reads it or finds the sample's own pixel
+// letters of the word laid over the ink. The play-throughs' tests/playthrough/readability.py
 // does the same for their screenshots.
 //
 // Text and background are told apart by colour alone, whatever the game
@@ -285,8 +287,50 @@ inline bool ocr(const Split &s, std::string &read)
     return status == 0;
 }
 
-// "" when the text reads in the box, else what keeps it from it.
-inline std::string check(const Picture &p, Box b, const std::string &text, bool plain = true)
+// What tests/playthrough/readability.py says of the text in the box (""
+// when it reads), run as a program on the box's pixels.
+inline std::string full_reader(const Picture &p, Box b, const std::string &text)
+{
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / "wuvolo-read-XXXXXX").string();
+    std::string made = dir;
+    if (mkdtemp(&made[0]) == nullptr)
+        return "no folder for the reader";
+    const std::filesystem::path folder(made);
+    {
+        std::ofstream px(folder / "box.rgb", std::ios::binary);
+        for (int y = b.y0; y < b.y1; y++)
+            for (int x = b.x0; x < b.x1; x++)
+                px.write(reinterpret_cast<const char *>(p.rgba + (size_t(y) * p.width + x) * 4), 3);
+        std::ofstream(folder / "text.txt", std::ios::binary) << text;
+    }
+    const std::string command =
+        "OMP_THREAD_LIMIT=1 python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); "
+        "import readability as r; t = open(sys.argv[2] + \"/text.txt\", encoding=\"utf-8\").read(); "
+        "w, h = int(sys.argv[3]), int(sys.argv[4]); "
+        "why = r.readable(open(sys.argv[2] + \"/box.rgb\", \"rb\").read(), w, h, (0, 0, w, h), t); "
+        "print(\"READS\" if why is None else why)' '" WUVOLO_SOURCE_DIR "/tests/playthrough' '" +
+        made + "' " + std::to_string(b.x1 - b.x0) + " " + std::to_string(b.y1 - b.y0) + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    std::string said;
+    if (pipe != nullptr) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
+            said.append(buf, n);
+        pclose(pipe);
+    }
+    std::filesystem::remove_all(folder);
+    while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back())))
+        said.pop_back();
+    if (said == "READS")
+        return "";
+    return said.empty() ? "the play-throughs' reader could not be run" : said;
+}
+
+// The box's split and its letters' luminance; "" when the text stands out
+// there, else what keeps it from it.
+inline std::string measured(const Picture &p, Box b, Split &s, double &letter)
 {
     char why[160];
     if (!(0 <= b.x0 && b.x0 < b.x1 && b.x1 <= p.width && 0 <= b.y0 && b.y0 < b.y1 &&
@@ -295,10 +339,9 @@ inline std::string check(const Picture &p, Box b, const std::string &text, bool 
                  b.x0, b.y0, b.x1, b.y1, p.width, p.height);
         return why;
     }
-    Split s;
     if (!split(p, b, s))
         return "nothing drawn in the box: one colour";
-    double share = 0, letter = 0, ratio = 0, least = 0;
+    double share = 0, ratio = 0, least = 0;
     measure(s, share, letter, ratio, least);
     if (share < LEAST_TEXT) {
         snprintf(why, sizeof(why), "no text in the box (%.3f of it apart)", share);
@@ -321,20 +364,45 @@ inline std::string check(const Picture &p, Box b, const std::string &text, bool 
                  least, LEAST_CONTRAST);
         return why;
     }
-    if (plain) {
-        std::string read;
-        Split strokes = s;
-        for (size_t i = 0; i < strokes.text.size(); i++)
-            strokes.text[i] = s.text[i] && contrast(s.lum[i], letter) <= OCR_LIKE;
-        if (!ocr(strokes, read))
-            return "the OCR reader (tesseract) could not be run";
-        // Small letters drawn a pixel wide lose their antialiased strokes to
-        // the cut by luminance: their whole cluster is read once more.
-        std::string again;
-        if (!same_words(read, text) && !(ocr(s, again) && same_words(again, text)))
-            return "OCR reads \"" + read + "\", not \"" + text + "\"";
-    }
     return "";
+}
+
+// "" when something stands out in the box as letters do (inside the
+// picture, at the contrast a word needs), else what keeps it from it; the
+// word itself is not read. For the one figure whose overlapping glyphs no
+// reader takes apart; every other text is read with check().
+inline std::string stands_out(const Picture &p, Box b)
+{
+    Split s;
+    double letter = 0;
+    return measured(p, b, s, letter);
+}
+
+// "" when the text reads in the box, else what keeps it from it.
+inline std::string check(const Picture &p, Box b, const std::string &text)
+{
+    Split s;
+    double letter = 0;
+    const std::string apart = measured(p, b, s, letter);
+    if (!apart.empty())
+        return apart;
+    // The word itself: tesseract on the split first; what it misreads goes
+    // to the play-throughs' reader, which binarises by the measured
+    // colours, scales to its height and lays the sample's pixel letters
+    // over the ink, so both kinds of test read words one way.
+    std::string read;
+    Split strokes = s;
+    for (size_t i = 0; i < strokes.text.size(); i++)
+        strokes.text[i] = s.text[i] && contrast(s.lum[i], letter) <= OCR_LIKE;
+    if (!ocr(strokes, read))
+        return "the OCR reader (tesseract) could not be run";
+    std::string again;
+    if (same_words(read, text) || (ocr(s, again) && same_words(again, text)))
+        return "";
+    const std::string full = full_reader(p, b, text);
+    if (full.empty())
+        return "";
+    return "OCR reads \"" + read + "\", not \"" + text + "\"; " + full;
 }
 
 } // namespace readability

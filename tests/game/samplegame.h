@@ -545,6 +545,18 @@ protected:
     }
     TileMap *map() { return last<TileMap>(&frame, TYPE_TILEMAP_0); }
     FrameObject *cursor_object() { return last(&frame, TYPE_EDITORTILEPLACER_195); }
+    // From the canvas, F1's level settings and their "rename": the name
+    // box open.
+    void open_rename()
+    {
+        tick(8);
+        tap(SDLK_F1);
+        ASSERT_TRUE(tick_until([&] { return menu() == "editorsettingsmenu"; }, 10));
+        tick(8);
+        click(button("rename"));
+        ASSERT_TRUE(tick_until([&] { return show_text_input; }, 10));
+        tick(2);
+    }
     // From the intro through the main menu, the editor's start menu, the
     // world and level lists to the canvas of "1world"'s first level.
     void open_canvas()

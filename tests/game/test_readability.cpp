@@ -76,7 +76,7 @@ std::vector<unsigned char> picture(const std::string &word, Rgb ink, Rgb ground,
 }
 
 const Rgb RED{0x90, 0x20, 0x30}, LIGHT{0xff, 0xf0, 0xb0}, BLUE{0x30, 0x40, 0x90},
-    OLIVE{0x2f, 0x35, 0x29};
+    OLIVE{0x2f, 0x35, 0x29}, FAINT{0xb0, 0x40, 0x50};
 const readability::Box BOX{10, 8, 190, 52};
 
 TEST(Readability, ReadsOnlyWhatAPlayerCanRead)
@@ -85,40 +85,50 @@ TEST(Readability, ReadsOnlyWhatAPlayerCanRead)
     const Blot wall_grey{{10, 8, 44, 52}, {0x79, 0x80, 0xa6}};
     const Blot orange{{10, 8, 44, 52}, {0xf0, 0x80, 0x30}};
     const Blot dark_blot{{10, 8, 90, 52}, {0x3c, 0x42, 0x64}};
+    // The letters' own colour over the lower half of the word.
+    const Blot half_cover{{10, 30, 190, 52}, LIGHT};
     const struct {
         const char *what;
         std::vector<unsigned char> px;
         readability::Box box;
         const char *text;
-        bool plain, reads;
+        bool reads;
     } cases[] = {
-        {"light on red reads", picture("solved", LIGHT, RED), BOX, "SOLVED", true, true},
-        {"a closing ! read as a stroke", picture("solved!", LIGHT, RED), BOX, "Solved!", true,
-         true},
-        {"dark olive on red is too faint", picture("solved", OLIVE, RED), BOX, "SOLVED", true,
-         false},
+        {"light on red reads", picture("solved", LIGHT, RED), BOX, "SOLVED", true},
+        {"a closing ! read as a stroke", picture("solved!", LIGHT, RED), BOX, "Solved!", true},
+        {"dark olive on red is too faint", picture("solved", OLIVE, RED), BOX, "SOLVED", false},
         {"dark blue on red is too faint, OCR or not", picture("solved", BLUE, RED), BOX,
-         "SOLVED", false, false},
+         "SOLVED", false},
         {"a box past the right edge", picture("solved", LIGHT, RED), {10, 8, 201, 52}, "SOLVED",
-         true, false},
+         false},
         {"a box above the top edge", picture("solved", LIGHT, RED), {10, -4, 190, 52}, "SOLVED",
-         true, false},
-        {"another word", picture("solved", LIGHT, RED), BOX, "SOLVER", true, false},
-        {"no word at all", picture("", LIGHT, RED), BOX, "SOLVED", false, false},
+         false},
+        {"another word", picture("solved", LIGHT, RED), BOX, "SOLVER", false},
+        {"a letter swapped", picture("slovde", LIGHT, RED), BOX, "SOLVED", false},
+        // Cut: the picture's edge takes the last letters, or the box ends
+        // inside the word.
+        {"a word cut at the picture's edge", picture("      solved", LIGHT, RED),
+         {10, 8, 200, 52}, "SOLVED", false},
+        {"a box that ends inside the word", picture("solved", LIGHT, RED), {10, 8, 100, 52},
+         "SOLVED", false},
+        {"a word half covered", picture("solved", LIGHT, RED, &half_cover), BOX, "SOLVED",
+         false},
+        {"a faint word at 1.5:1", picture("solved", FAINT, RED), BOX, "SOLVED", false},
+        {"no word at all", picture("", LIGHT, RED), BOX, "SOLVED", false},
         // What stands behind part of the word is background it must read
         // against.
         {"a blot as light as the word behind it", picture("solved", LIGHT, RED, &light_blot),
-         BOX, "SOLVED", false, false},
+         BOX, "SOLVED", false},
         {"a wall's grey behind the first letter", picture("solved", LIGHT, RED, &wall_grey),
-         BOX, "SOLVED", false, true},
+         BOX, "SOLVED", true},
         {"an orange at 2.3:1 behind the first letter", picture("solved", LIGHT, RED, &orange),
-         BOX, "SOLVED", false, false},
+         BOX, "SOLVED", false},
         {"a dark blot behind a light word", picture("solved", LIGHT, RED, &dark_blot), BOX,
-         "SOLVED", false, true},
+         "SOLVED", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string why = readability::check({W, H, c.px.data()}, c.box, c.text, c.plain);
+        const std::string why = readability::check({W, H, c.px.data()}, c.box, c.text);
         if (c.reads)
             EXPECT_EQ(why, "");
         else
@@ -138,6 +148,7 @@ TEST(Readability, ContrastOfKnownColours)
         {RED, {255, 255, 255}, 8.62},
         {RED, OLIVE, 1.47},
         {RED, BLUE, 1.08},
+        {RED, FAINT, 1.52},
     };
     for (const auto &c : cases)
         EXPECT_NEAR(readability::contrast(readability::luminance(c.a.r, c.a.g, c.a.b),

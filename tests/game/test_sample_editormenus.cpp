@@ -289,15 +289,6 @@ TEST_F(SampleEditorMenus, TheRenameBoxOpensOnTheCurrentName)
     open_canvas();
     if (HasFatalFailure())
         return;
-    auto open_rename = [&] {
-        tick(8);
-        tap(SDLK_F1);
-        ASSERT_TRUE(tick_until([&] { return menu() == "editorsettingsmenu"; }, 10));
-        tick(8);
-        click(button("rename"));
-        ASSERT_TRUE(tick_until([&] { return show_text_input; }, 10));
-        tick(2);
-    };
     open_rename();
     if (HasFatalFailure())
         return;

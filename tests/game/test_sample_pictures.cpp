@@ -14,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -353,6 +354,89 @@ TEST_F(SamplePictures, TheEditorShowsItsUnitsButtonsAndTheLevelsEdgeApart)
         << "edge " << color_text(edge) << " on " << color_text(back);
 }
 
+// The hotbar along the top of the canvas: each slot that holds a unit
+// shows that unit's own picture inside the slot's light rim, not a square
+// of the unit's tint, and an empty slot shows its plain fill.
+TEST_F(SamplePictures, EachHotbarSlotShowsItsUnitsPictureInsideItsRim)
+{
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    // Each unit taken from the palette as a player takes it: each goes to
+    // the hotbar's front.
+    for (const char *unit : {"hole", "block", "goal", "player", "wall"}) {
+        tap(9); // Tab
+        ASSERT_TRUE(tick_until([&] { return menu() == "currobjlist"; }, 5)) << unit;
+        tick(30);
+        click(palette_button(unit));
+        ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 5)) << unit;
+        tick(12);
+    }
+    const char *const held[] = {"wall", "player", "goal", "block", "hole"};
+    ASSERT_EQ(hotbar(), "wall|player|goal|block|hole|||||");
+    // The units' colours on the canvas (the sample's palette 3), and the
+    // light rim of the editor's panels.
+    const std::map<std::string, uint32_t> colour = {
+        {"wall", rgba(0x67, 0x6e, 0x93)}, {"player", rgba(0xf0, 0xa0, 0x50)},
+        {"goal", rgba(0x8e, 0xd1, 0x86)}, {"block", rgba(0x90, 0x50, 0x30)},
+        {"hole", rgba(0x80, 0x80, 0x80)}};
+    const uint32_t rim = rgba(150, 160, 210);
+    auto near = [](uint32_t a, uint32_t b, int tolerance) {
+        for (int k = 0; k < 3; k++)
+            if (std::abs(int((a >> (8 * k)) & 0xFF) - int((b >> (8 * k)) & 0xFF)) > tolerance)
+                return false;
+        return true;
+    };
+    std::map<int, FrameObject *> slots;
+    each(&frame, TYPE_EDITORHOTBARBUTTON_351, [&](FrameObject *o) {
+        if (alive(o) && (o->flags & VISIBLE))
+            slots[int(value(o, B))] = o;
+    });
+    ASSERT_EQ(slots.size(), 10u);
+    tick(20);
+    const View v = shot("editor-hotbar");
+    std::set<std::vector<uint32_t>> pictures;
+    for (int n = 0; n < 10; n++) {
+        SCOPED_TRACE("slot " + std::to_string(n));
+        int b[4];
+        slots[n]->get_screen_aabb(b);
+        ASSERT_TRUE(b[0] >= 0 && b[1] >= 0 && b[2] <= W && b[3] <= H);
+        const int cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2;
+        // The rim: the slot's outer two pixels.
+        int rims = 0, ring = 0;
+        for (int y = b[1]; y < b[3]; y++)
+            for (int x = b[0]; x < b[2]; x++)
+                if (x < b[0] + 2 || x >= b[2] - 2 || y < b[1] + 2 || y >= b[3] - 2) {
+                    ring++;
+                    rims += near(v.at(x, y), rim, 40);
+                }
+        EXPECT_GT(rims * 4, ring) << "the rim";
+        // The inside, 16 x 16 round the middle.
+        std::vector<uint32_t> inside;
+        std::set<uint32_t> shades;
+        int like = 0;
+        const uint32_t want = n < 5 ? colour.at(held[n]) : 0;
+        for (int y = cy - 8; y < cy + 8; y++)
+            for (int x = cx - 8; x < cx + 8; x++) {
+                const uint32_t c = v.at(x, y);
+                inside.push_back(c);
+                shades.insert(c);
+                like += near(c, want, 45);
+            }
+        if (n >= 5) {
+            EXPECT_EQ(shades.size(), 1u) << "an empty slot's plain fill";
+            continue;
+        }
+        SCOPED_TRACE(held[n]);
+        EXPECT_GT(like, 256 / 10) << "the unit's colour";
+        // A picture, not a tinted square: shades of its own, and no two
+        // units' slots alike.
+        EXPECT_GE(shades.size(), 2u) << "one flat tint";
+        EXPECT_TRUE(pictures.insert(inside).second) << "the same as another slot";
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 
 // The reward moments read where they stand, in each of the sample's
 // languages: a level's name as it opens (32 points at the frame's centre,
@@ -498,11 +582,9 @@ TEST_P(SampleNoEnglish, TheCaptionsReadAndOneNoticeAndOneLineSaySo)
         // Inside the button's rims, where the caption stands.
         EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(b), caption), "") << name;
     }
-    // The notice along the top, still there as the menu opens, stands out
-    // from the ground (its small letters are past OCR; its text is read
-    // above).
+    // The notice along the top, still there as the menu opens, reads.
     EXPECT_EQ(readability::check({W, H, v.px.data()}, {4, 6, 252, 28},
-                                 "Language file not readable: en", false),
+                                 "Language file not readable: en"),
               "");
     EXPECT_EQ(lines_with(log.text(), "lang_en.txt not used"), 1) << "and no more later";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
@@ -578,9 +660,7 @@ protected:
             EXPECT_GE(in.x1 - 1 - right, SPARE)
                 << "\"" << caption << "\" ends at " << right << ", the right rim starts at "
                 << in.x1;
-            // Read for contrast: OCR takes the small letters' Z for a 2 and
-            // an S for a section sign wherever they stand.
-            EXPECT_EQ(readability::check({W, H, v.px.data()}, in, caption, false), "")
+            EXPECT_EQ(readability::check({W, H, v.px.data()}, in, caption), "")
                 << caption << " in (" << in.x0 << "," << in.y0 << ")-(" << in.x1 << "," << in.y1
                 << ")";
         });
@@ -798,8 +878,8 @@ TEST_F(SamplePictures, AButtonUnderThePointerShowsAPlainGroundItsCaptionReadsOn)
     // hovered one no more.
     EXPECT_LT(ground_spread(usual, in), PLAIN) << "usual";
     EXPECT_LT(ground_spread(hovered, in), PLAIN) << "hovered";
-    EXPECT_EQ(readability::check({W, H, usual.px.data()}, in, "Settings", false), "") << "usual";
-    EXPECT_EQ(readability::check({W, H, hovered.px.data()}, in, "Settings", false), "") << "hovered";
+    EXPECT_EQ(readability::check({W, H, usual.px.data()}, in, "Settings"), "") << "usual";
+    EXPECT_EQ(readability::check({W, H, hovered.px.data()}, in, "Settings"), "") << "hovered";
 }
 
 // The map's counters along the top right stand whole inside the picture:
@@ -845,13 +925,12 @@ TEST_F(SamplePictures, TheMapsCountersAndTheirIconsStandWholeInsideThePicture)
         }
     });
     EXPECT_EQ(digits, 3) << "0 and 3 of the prizes, 0 of the clears";
-    // Up to the icon; the counter's figures (a zero with a stroke through
-    // it) are the sample's own, which OCR does not know.
+    // Up to the icon. The slash overlaps the first figure, so no reader
+    // takes the count apart: only its contrast is measured here.
     int icon[4];
     last(&frame, TYPE_HUDPRIZE_211)->get_screen_aabb(icon);
-    EXPECT_EQ(readability::check({W, H, v.px.data()},
-                                 {row[0], row[1], std::min(row[2], icon[0]), row[3]}, "0/3",
-                                 false),
+    EXPECT_EQ(readability::stands_out({W, H, v.px.data()},
+                                      {row[0], row[1], std::min(row[2], icon[0]), row[3]}),
               "")
         << "the prize count";
 }
@@ -1084,4 +1163,71 @@ TEST_P(SampleMenuLayout, EveryCaptionFitsItsButtonAndNoButtonsMeet)
 
 INSTANTIATE_TEST_SUITE_P(Languages, SampleMenuLayout, ::testing::Values("en", "de"));
 
+// The English text of a key, read from the sample's language file.
+std::string english(const std::string &key)
+{
+    std::ifstream in(std::string(WUVOLO_SOURCE_DIR) + "/tools/sample/data/Languages/lang_en.txt");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
+    return "";
+}
+
+// A rename in the level settings tells the player so on the canvas, and a
+// save a moment later tells its own word: the save's notice takes the
+// rename's place in the editor's left bar, and no line of the rename's
+// stays under it.
+TEST_F(SamplePictures, ASaveRightAfterARenameShowsItsOwnNotice)
+{
+    const std::string renamed = english("editor_renamed"), saved = english("editor_saved");
+    ASSERT_FALSE(renamed.empty());
+    ASSERT_FALSE(saved.empty());
+    open_canvas();
+    if (HasFatalFailure())
+        return;
+    open_rename();
+    if (HasFatalFailure())
+        return;
+    for (size_t i = 0; i < std::string("First draft").size(); i++)
+        tap(SDLK_BACKSPACE);
+    push_text("Brook");
+    tick(2);
+    tap(SDLK_RETURN);
+    ASSERT_TRUE(tick_until([&] { return !show_text_input && menu() == "editorsettingsmenu"; }, 20));
+    tick(8);
+    click(button("palette"));
+    ASSERT_TRUE(tick_until([&] { return menu() == "paletteload"; }, 20));
+    tick(30);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editorsettingsmenu"; }, 20));
+    tick(8);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "editor"; }, 10));
+    // The left bar, above the hotbar's row of slots' end: where notices
+    // stand in the editor.
+    const readability::Box bar{4, 4, 134, 130}, first{4, 6, 134, 30}, below{4, 32, 134, 130};
+    std::string why;
+    for (int t = 0; t < 60; t += 5) {
+        tick(5);
+        const View v = shot("editor-renamed");
+        why = readability::check({W, H, v.px.data()}, bar, renamed);
+        if (why.empty())
+            break;
+    }
+    ASSERT_EQ(why, "") << "the rename's notice";
+    // The save, clicked a moment after.
+    tick(10);
+    click(button("save"));
+    tick(5);
+    const View v = shot("editor-saved-after-rename");
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, first, saved), "") << "the save's notice";
+    std::set<uint32_t> under;
+    for (int y = below.y0; y < below.y1; y++)
+        for (int x = below.x0; x < below.x1; x++)
+            under.insert(v.at(x, y));
+    EXPECT_EQ(under.size(), 1u) << "a line of the rename's notice under the save's";
+}
+
 } // namespace
+
