@@ -21,6 +21,8 @@
 #include "transition.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 // SDL key codes of the default controls (SDLK_UP ... SDLK_RETURN); this
 // module sees no SDL header.
@@ -399,11 +401,26 @@ struct Tick {
     }
 };
 
+// With WUVOLO_TICK_LOG set, every 60th tick logs the ticks run so far and
+// the game's clock, so a test outside reads the tick rate the game keeps.
+struct TickLog {
+    const bool on = std::getenv("WUVOLO_TICK_LOG") != nullptr;
+    uint64_t ticks = 0;
+
+    void count()
+    {
+        if (on && ++ticks % 60 == 0)
+            quillog_line("Ticks: ", ticks, " at ", int64_t(platform_get_time() * 1000.0), " ms");
+    }
+};
+TickLog tick_log;
+
 } // namespace
 
 bool GameManager::update()
 {
     const Tick tick;
+    tick_log.count();
     keyboard.update();
     mouse.update();
     release_held_over();
