@@ -13,6 +13,7 @@
 #include "objects/luaext.h"
 #include "objects/surface.h"
 #include "objects/tuvo/tuvo.h"
+#include "picturecache.h"
 #include "platform.h"
 #include "platform_display.h"
 #include "platform_joystick.h"
@@ -401,8 +402,9 @@ struct Tick {
     }
 };
 
-// With WUVOLO_TICK_LOG set, every 60th tick logs the ticks run so far and
-// the game's clock, so a test outside reads the tick rate the game keeps.
+// With WUVOLO_TICK_LOG set, every 60th tick logs the ticks run so far, the
+// game's clock and the draws that came from the kept picture of the layers,
+// so a test outside reads the tick rate the game keeps and why.
 struct TickLog {
     const bool on = std::getenv("WUVOLO_TICK_LOG") != nullptr;
     uint64_t ticks = 0;
@@ -410,7 +412,8 @@ struct TickLog {
     void count()
     {
         if (on && ++ticks % 60 == 0)
-            quillog_line("Ticks: ", ticks, " at ", int64_t(platform_get_time() * 1000.0), " ms");
+            quillog_line("Ticks: ", ticks, " at ", int64_t(platform_get_time() * 1000.0), " ms, ",
+                         kept_picture_draws(), " kept");
     }
 };
 TickLog tick_log;

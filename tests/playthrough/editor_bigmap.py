@@ -59,7 +59,7 @@ OPEN_BOUND = 8.0
 GOAL_TICKS = 60.0
 LOADED_TICKS = 50.0
 SPAN = 180
-TICKS = r"^Ticks: (\d+) at (\d+) ms$"
+TICKS = r"^Ticks: (\d+) at (\d+) ms, (\d+) kept$"
 
 
 def cpu_seconds(pid):
@@ -191,7 +191,8 @@ def open_big_map(game, run, measured):
 
     def tick_rate(during=None):
         """Ticks a second by the game's counter, over SPAN ticks from the
-        next counter line on; during() runs between the two lines."""
+        next counter line on, and the share of them drawn from the kept
+        picture of the layers; during() runs between the two lines."""
         game.mark = len(game.lines)
         first = game.wait_log(TICKS)
         if first is None:
@@ -204,7 +205,8 @@ def open_big_map(game, run, measured):
                 return None
             ticks = int(last.group(1)) - int(first.group(1))
             if ticks >= SPAN:
-                return ticks * 1000.0 / max(1, int(last.group(2)) - int(first.group(2)))
+                rate = ticks * 1000.0 / max(1, int(last.group(2)) - int(first.group(2)))
+                return rate, (int(last.group(3)) - int(first.group(3))) / ticks
 
     def sweep():
         """The pointer across the canvas's inner cells and back, row by row."""
@@ -221,11 +223,12 @@ def open_big_map(game, run, measured):
         game.rest_pointer()
         if rest is None or moving is None:
             return False, "no tick counter lines (at rest %s, moving %s)" % (rest, moving)
-        measured["ticks"] = (rest, moving)
+        measured["ticks"] = (rest[0], moving[0])
         said = "%.1f ticks a second at rest, %.1f with the pointer moving over the canvas" \
-               " (goal %.0f, at least %.0f on a busy machine)" % (rest, moving, GOAL_TICKS,
-                                                                 LOADED_TICKS)
-        return min(rest, moving) >= LOADED_TICKS, said
+               " (goal %.0f, at least %.0f on a busy machine); %.0f %% and %.0f %% of them" \
+               " drawn from the kept picture of the layers" % (
+                   rest[0], moving[0], GOAL_TICKS, LOADED_TICKS, rest[1] * 100, moving[1] * 100)
+        return min(rest[0], moving[0]) >= LOADED_TICKS, said
 
     @run.stage("quit")
     def _():
