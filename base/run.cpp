@@ -13,6 +13,7 @@
 #include "objects/luaext.h"
 #include "objects/surface.h"
 #include "objects/tuvo/tuvo.h"
+#include "picturecache.h"
 #include "platform.h"
 #include "platform_display.h"
 #include "platform_joystick.h"
@@ -21,6 +22,8 @@
 #include "transition.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 // SDL key codes of the default controls (SDLK_UP ... SDLK_RETURN); this
 // module sees no SDL header.
@@ -402,11 +405,28 @@ struct Tick {
     }
 };
 
+// With WUVOLO_TICK_LOG set, every 60th tick logs the ticks run so far, the
+// game's clock and the draws that came from the kept picture of the layers,
+// so a test outside reads the tick rate the game keeps and why.
+struct TickLog {
+    const bool on = std::getenv("WUVOLO_TICK_LOG") != nullptr;
+    uint64_t ticks = 0;
+
+    void count()
+    {
+        if (on && ++ticks % 60 == 0)
+            quillog_line("Ticks: ", ticks, " at ", int64_t(platform_get_time() * 1000.0), " ms, ",
+                         kept_picture_draws(), " kept");
+    }
+};
+TickLog tick_log;
+
 } // namespace
 
 bool GameManager::update()
 {
     const Tick tick;
+    tick_log.count();
     keyboard.update();
     mouse.update();
     release_held_over();

@@ -1243,15 +1243,23 @@ static void BM_BigMapEditorTick(benchmark::State &state)
     }
     const uint64_t kept = kept_picture_draws();
     const size_t allocs = allocation_count();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         bigmap::tick();
+    const double wall_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // Read before the counters' map grows by a node. Every thread's: the
     // software GL's own threads allocate too.
     const size_t allocated = allocation_count() - allocs;
     state.counters["allocs/tick"] =
         double(allocated) / double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["ticks_per_s"] =
+    // The ticks the player sees in a second, beside the main thread's CPU
+    // rate: the software GL's threads and waits on them count in the first.
+    state.counters["wall_ticks_per_s"] =
+        wall_s > 0.0 ? double(state.iterations()) / wall_s : 0.0;
+    state.counters["cpu_ticks_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["goal_ticks_per_s"] = 60.0;
     // Ticks that drew the map's layers from their kept picture.
     state.counters["kept_per_tick"] =
         double(kept_picture_draws() - kept) / double(std::max<int64_t>(state.iterations(), 1));

@@ -147,7 +147,7 @@ void load_level_palette(Frames *f)
 
 // How a map read into the editor came: whole (or missing, a new level's),
 // or damaged with or without a copy of its bytes beside it.
-enum class MapRead { WHOLE, DAMAGED_KEPT, DAMAGED_UNKEPT };
+enum class MapRead { WHOLE, DAMAGED_KEPT, DAMAGED_UNKEPT, TOO_LARGE };
 
 // Reads the level's map into the editor's. One that did not read whole
 // leaves the editor what could be read of it, the layers it lacks empty,
@@ -162,7 +162,15 @@ MapRead load_map(TileMap *map, const std::string &path, const std::string &besid
                  std::string &kept_as)
 {
     const bool exists = File::file_exists(path);
-    if (map == nullptr || !exists || map->load_file(path)) {
+    const bool read = map == nullptr || !exists || map->load_file(path);
+    // A map larger than the game opens is left as it is on disk: the
+    // editor holds an empty room, which no save writes over it.
+    if (exists && refuse_large_map(map, path)) {
+        note_refused_map(path);
+        complete_level_map(map);
+        return MapRead::TOO_LARGE;
+    }
+    if (read) {
         note_damaged_map(path, false);
         return MapRead::WHOLE;
     }
@@ -183,6 +191,8 @@ const char *map_notice(MapRead read)
         return "editor_mapdamaged";
     case MapRead::DAMAGED_UNKEPT:
         return "editor_mapdamaged_nocopy";
+    case MapRead::TOO_LARGE:
+        return "maptoolarge";
     default:
         return nullptr;
     }

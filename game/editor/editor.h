@@ -189,6 +189,9 @@ bool last_copy_ok();
 // Marks the map file of a level opened as damaged (it did not read whole),
 // so the next save first keeps its bytes beside it; false forgets it.
 void note_damaged_map(const std::string &path, bool damaged);
+// The level whose map at path was refused as too large: no save writes
+// over it while it is open; a map read whole or damaged clears the mark.
+void note_refused_map(const std::string &path);
 
 // Shows the text of a key of the language file as a timed message, detail
 // standing for its "$1".

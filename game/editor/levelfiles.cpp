@@ -120,6 +120,8 @@ void place_half_size(Frames *f, FrameObject *obj, double cell)
 // Maps of the levels opened whose files did not read whole (by converted
 // path): their bytes are kept beside them before a save replaces them.
 std::set<std::string> damaged_maps;
+// Maps refused as too large (by converted path): never saved over.
+std::set<std::string> refused_maps;
 
 // Opens the data file in the level INI, takes the map as it is, lets
 // "save" fill the data file, then writes both as one: each to a temporary
@@ -134,6 +136,11 @@ bool save_level_files(Frames *f, const std::string &data, const std::string &map
         ini->load_file(data);
     std::vector<std::pair<std::string, std::string>> map_file;
     bool ok = true;
+    if (refused_maps.count(convert_path(map_path)) != 0) {
+        quillog_line("Could not save map ", map_path,
+                     ": it is larger than the game opens and is kept as it is");
+        return false;
+    }
     const auto damaged = damaged_maps.find(convert_path(map_path));
     if (damaged != damaged_maps.end()) {
         if (!File::keep_damaged_copy(map_path, "map")) {
@@ -394,10 +401,18 @@ const char *sheet::full_save_notice()
 void sheet::note_damaged_map(const std::string &path, bool damaged)
 {
     maps_known[convert_path(path)] = File::identity(path);
+    refused_maps.erase(convert_path(path));
     if (damaged)
         damaged_maps.insert(convert_path(path));
     else
         damaged_maps.erase(convert_path(path));
+}
+
+void sheet::note_refused_map(const std::string &path)
+{
+    maps_known[convert_path(path)] = File::identity(path);
+    damaged_maps.erase(convert_path(path));
+    refused_maps.insert(convert_path(path));
 }
 
 void sheet::tell_player(Frames *f, const char *key, const std::string &detail)

@@ -2,6 +2,8 @@
 #ifndef WUVOLO_SHEET_LEVELFILE_H
 #define WUVOLO_SHEET_LEVELFILE_H
 
+#include <string>
+
 class INI;
 class TileMap;
 
@@ -19,6 +21,16 @@ int map_cells(TileMap *map);
 
 // The largest room the editor makes.
 constexpr int LARGEST_ROOM_WIDTH = 70, LARGEST_ROOM_HEIGHT = 40, LARGEST_ROOM_LAYERS = 3;
+
+// The largest map the game opens, in play and in the editor: 320 cells a
+// side, which fit the frame's 480 rows at the least zoom. A larger one is
+// refused, never built.
+constexpr int LARGEST_MAP_SIDE = 320;
+
+// True when a layer of the map just read from path is wider or taller than
+// LARGEST_MAP_SIDE: the map is then emptied (no layers) and one line logged.
+// A refused map's word to the player is "maptoolarge" of the language file.
+bool refuse_large_map(TileMap *map, const std::string &path);
 
 // Background images are the directions of one object, which has 32.
 constexpr int MOST_BACKGROUND_IMAGES = 32;

@@ -29,6 +29,13 @@
 
 using namespace sheet;
 
+namespace sheet
+{
+// The editor's word to the player (game/editor/editor.h, whose helpers this
+// file has its own of).
+void tell_player(Frames *f, const char *key, const std::string &detail = std::string());
+} // namespace sheet
+
 namespace
 {
 
@@ -143,6 +150,23 @@ int map_cells(TileMap *map)
     return int(std::min<long long>(cells, INT_MAX));
 }
 
+bool refuse_large_map(TileMap *map, const std::string &path)
+{
+    if (map == nullptr)
+        return false;
+    for (int i = 0; i < map->get_layer_count(); i++) {
+        const int width = map->get_layer_width(i), height = map->get_layer_height(i);
+        if (width > LARGEST_MAP_SIDE || height > LARGEST_MAP_SIDE) {
+            quillog_line("Map ", path, " refused: its layer ", i, " is ", width, " x ", height,
+                         " cells, the game opens at most ", LARGEST_MAP_SIDE, " x ",
+                         LARGEST_MAP_SIDE);
+            map->delete_all_layers();
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace
 {
 
@@ -193,7 +217,10 @@ void open_level(Frames *f, bool working_copy)
                                         world_path(f, b + ".ld", level_path, "load"));
     if (named) {
         TileMap *map = last<TileMap>(f, TYPE_TILEMAP_0);
-        if (map != nullptr && !map->load_file(map_path))
+        const bool read = map == nullptr || map->load_file(map_path);
+        if (refuse_large_map(map, map_path))
+            tell_player(f, "maptoolarge");
+        else if (!read)
             quillog_line("Level ", level_path, " is damaged: its map ", map_path,
                          " did not read whole");
         if (INI *ini = level_file(f))

@@ -7,6 +7,7 @@
 
 #include "generated/objects.h"
 #include "game/spine/access.h"
+#include "game/flow/levelfile.h"
 #include "objects/active.h"
 #include "objects/luaext.h"
 #include "objects/tilemap.h"
@@ -23,10 +24,9 @@ namespace
 constexpr double FIT_COLUMNS = 35.0, FIT_ROWS = 20.0;
 constexpr double LEAST_ZOOM = 0.1;
 // A room larger than 0.1 fits (350 by 200 cells) still fits whole, down to
-// the largest map the editor opens, 320 rows in the frame's 480 pixels:
+// the largest map the game opens, 320 rows in the frame's 480 pixels:
 // past 0.1 its outer rows would lie off the frame, out of reach.
-constexpr double LARGEST_SIDE = 320.0;
-constexpr double LEAST_FIT_ZOOM = FIT_ROWS / LARGEST_SIDE;
+constexpr double LEAST_FIT_ZOOM = FIT_ROWS / double(LARGEST_MAP_SIDE);
 
 // 3500 / (K x 100): a room side of 0 cells gives 0 rather than a division
 // by zero, so the least factor applies.

@@ -12,6 +12,8 @@
 
 #include "fileops.h"
 #include "game/spine/access.h"
+#include "game/editor/editor.h"
+#include "game/flow/levelfile.h"
 #include "game/presentation/playlog.h"
 #include "objects/ini.h"
 #include "objects/listext.h"
@@ -362,8 +364,11 @@ void Frames::KS_loadtilemap_groups()
 {
     std::string path;
     TileMap *map = last<TileMap>(this, TYPE_TILEMAP_0);
-    if (map != nullptr && in_game_data(LuaObject::get_str(1), path, "KS_loadtilemap"))
+    if (map != nullptr && in_game_data(LuaObject::get_str(1), path, "KS_loadtilemap")) {
         map->load_file(path);
+        if (refuse_large_map(map, path))
+            tell_player(this, "maptoolarge");
+    }
 }
 
 void Frames::KS_getglobalstr_groups()

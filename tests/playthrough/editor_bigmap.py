@@ -14,7 +14,8 @@ and column), each waited for by the scripts' line (a brush, then the object
 put on the free corner cell), and the walls are still on the screen after
 them. A Ctrl+S saves the level: its map on disk, read back by mapfile.py,
 holds the four objects' tiles on the corners and every other cell as
-written.
+written. Last, the game's own tick counter gives the ticks a second the
+canvas keeps, at rest and with the pointer moving over it.
 
 The shots are kept in <build>/editor-bigmap/, the game's lines and the
 inputs in <build>/editor-bigmap.log.
@@ -50,6 +51,15 @@ FREE = [cell for _, cell in EDITS]
 # it).
 OPEN_CPU_BOUND = 3.0
 OPEN_BOUND = 8.0
+# After the open the canvas keeps the game's 60 ticks a second, read from
+# the game's own tick counter (WUVOLO_TICK_LOG) over SPAN ticks, at rest and
+# while the pointer sweeps over the canvas. The README allows a machine
+# busy with other work (a build, other play-throughs) to bring it down to
+# LOADED_TICKS; below that the canvas is too slow.
+GOAL_TICKS = 60.0
+LOADED_TICKS = 50.0
+SPAN = 180
+TICKS = r"^Ticks: (\d+) at (\d+) ms, (\d+) kept$"
 
 
 def cpu_seconds(pid):
@@ -179,6 +189,50 @@ def open_big_map(game, run, measured):
         with_ctrl(game, "s", "Ctrl+S", r"^Sample: notice Level saved$")
         return differences(mapfile.read_layers(path))
 
+    def tick_rate(during=None):
+        """Ticks a second by the game's counter, over SPAN ticks from the
+        next counter line on, and the share of them drawn from the kept
+        picture of the layers; during() runs between the two lines."""
+        game.mark = len(game.lines)
+        first = game.wait_log(TICKS)
+        if first is None:
+            return None
+        if during is not None:
+            during()
+        while True:
+            last = game.wait_log(TICKS)
+            if last is None:
+                return None
+            ticks = int(last.group(1)) - int(first.group(1))
+            if ticks >= SPAN:
+                rate = ticks * 1000.0 / max(1, int(last.group(2)) - int(first.group(2)))
+                return rate, (int(last.group(3)) - int(first.group(3))) / ticks
+
+    def sweep():
+        """The pointer across the canvas's inner cells and back, row by row."""
+        for row in range(4, SIDE - 4, 20):
+            for column in list(range(4, SIDE - 4, 16)) + list(range(SIDE - 5, 3, -16)):
+                x, y = cell_centre(column, row)
+                game.xdo("mousemove", str(game.geometry[0] + x), str(game.geometry[1] + y))
+
+    # Reported, not yet required: the canvas of the full map redraws all its
+    # objects whenever one of them animates, and stays well below the goal.
+    @run.stage("the big map's canvas keeps 60 ticks a second",
+               pending="the canvas redraws every object when one of them animates")
+    def _():
+        game.rest_pointer()
+        rest = tick_rate()
+        moving = tick_rate(sweep)
+        game.rest_pointer()
+        if rest is None or moving is None:
+            return False, "no tick counter lines (at rest %s, moving %s)" % (rest, moving)
+        measured["ticks"] = (rest[0], moving[0])
+        said = "%.1f ticks a second at rest, %.1f with the pointer moving over the canvas" \
+               " (goal %.0f, at least %.0f on a busy machine); %.0f %% and %.0f %% of them" \
+               " drawn from the kept picture of the layers" % (
+                   rest[0], moving[0], GOAL_TICKS, LOADED_TICKS, rest[1] * 100, moving[1] * 100)
+        return min(rest[0], moving[0]) >= LOADED_TICKS, said
+
     @run.stage("quit")
     def _():
         game.stop()
@@ -186,8 +240,13 @@ def open_big_map(game, run, measured):
 
 
 def main():
+    with_map = editor.with_level_map("1level", written_layers())
+
+    def prepare(game):
+        with_map(game)
+        game.env["WUVOLO_TICK_LOG"] = "1"
     return editor.run_script("editor-bigmap", lambda game, run: open_big_map(game, run, {}),
-                             editor.with_level_map("1level", written_layers()))
+                             prepare)
 
 
 if __name__ == "__main__":

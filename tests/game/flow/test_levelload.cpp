@@ -653,6 +653,22 @@ TEST_F(LevelLoad, DamagedAndHostileLevelFilesLoadWhatTheyCanInsideTheirFolders)
     huge[0].width = huge[0].height = 65536;
     std::vector<MapLayer> small = room(2, 2);
     small[1].tile(1, 1, 6, 7);
+    // The largest map the game opens, and one a column or a row past it.
+    const std::string largest = map_file(std::vector<MapLayer>(1, MapLayer(320, 320)));
+    const std::string wide = map_file(std::vector<MapLayer>(1, MapLayer(321, 320)));
+    const std::string tall = map_file(std::vector<MapLayer>(1, MapLayer(320, 321)));
+    auto refused = [&](const char *size) {
+        return [this, size] {
+            EXPECT_EQ(map()->get_layer_count(), 0) << "nothing of it built";
+            EXPECT_TRUE(log.contains(std::string("Map ./Data\\Worlds\\pack\\0level.l "
+                                                 "refused: its layer 0 is ") +
+                                     size + " cells, the game opens at most 320 x 320"))
+                << log.text();
+            EXPECT_NE(ScriptFixture::record().find("langtext(maptoolarge,true)"),
+                      std::string::npos)
+                << ScriptFixture::record();
+        };
+    };
     files.level("pack", "1level", LevelData().set("general", "name", "Neighbour"), {});
     scripts.scratch.write("Data/Worlds/secret.ld", "[general]\nname=Secret\n");
 
@@ -753,6 +769,16 @@ TEST_F(LevelLoad, DamagedAndHostileLevelFilesLoadWhatTheyCanInsideTheirFolders)
              EXPECT_EQ(map()->get_layer_width(1), 2);
              EXPECT_EQ(map()->get_tile(1, 1, 1), 6007);
          }},
+        {"the largest map", LevelData().set("general", "name", "Largest"), largest,
+         [&] {
+             EXPECT_EQ(map()->get_layer_width(0), 320);
+             EXPECT_EQ(map()->get_layer_height(0), 320);
+             EXPECT_FALSE(log.contains("Map ")) << log.text();
+         }},
+        {"a map a column too wide", LevelData().set("general", "name", "Wide"), wide,
+         refused("321 x 320")},
+        {"a map a row too tall", LevelData().set("general", "name", "Tall"), tall,
+         refused("320 x 321")},
         {"no map file", LevelData().set("general", "name", "Bare"), "",
          [&] {
              EXPECT_EQ(string(data(TYPE_DATAGENERAL_1), D), "Bare");
