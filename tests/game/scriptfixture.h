@@ -263,8 +263,11 @@ end
 
     // Runs a chunk the way the game runs its scripts, a failure going to
     // the "Lua error" dialog; its results are the bridge's last results.
+    // Each chunk is a script of its own: as after a level load, its failure
+    // shows a dialog even when an earlier chunk's did.
     void run(const std::string &code)
     {
+        LuaObject::forget_failing_calls();
         scratch.write("Data/chunk.lua", code);
         LuaObject::push_str("Data/chunk.lua");
         LuaObject::call_func("dofile");

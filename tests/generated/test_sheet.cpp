@@ -643,12 +643,11 @@ TEST_F(SheetScripts, AScriptErrorIsReportedOnceAndThePassGoesOn)
     EXPECT_TRUE(LuaObject::get_bool_return(1));
 }
 
-TEST_F(SheetScripts, AGlobalFailingEveryTickIsReportedOnceUntilItSucceeds)
+TEST_F(SheetScripts, AGlobalFailingEveryTickShowsOneDialogUntilALevelLoads)
 {
     cursor_flag(1.0);
     ScriptFixture::set_error("mapcursor_tofront");
-    for (const char *text : {"mapcursor_tofront", "gateindicatorcheck", "mapcursor_tofront",
-                             "one", "two"})
+    for (const char *text : {"mapcursor_tofront", "gateindicatorcheck", "one", "mapcursor_tofront"})
         expect_dialog(text);
     for (int tick = 0; tick < 5; tick++)
         pass();
@@ -656,28 +655,30 @@ TEST_F(SheetScripts, AGlobalFailingEveryTickIsReportedOnceUntilItSucceeds)
     const std::string text = log.text();
     EXPECT_EQ(text.find("mapcursor_tofront failed"), text.rfind("mapcursor_tofront failed"))
         << text;
-    // Another global failing the same ticks has a report of its own.
+    // Another global failing the same ticks has a dialog of its own.
     ScriptFixture::set_error("gateindicatorcheck");
     frame.call_script("gateindicatorcheck");
     frame.call_script("gateindicatorcheck");
     EXPECT_EQ(scripts.dialog_count(), 2);
-    // Once it has succeeded, its next failure is reported again.
+    // A success between two failures brings no second dialog before a
+    // level loads: a global that fails now and then cannot stall the game
+    // with dialogs either.
     ScriptFixture::set_result("mapcursor_tofront", true, 0);
     pass();
-    EXPECT_EQ(scripts.dialog_count(), 2);
     ScriptFixture::set_error("mapcursor_tofront");
     pass();
     pass();
+    EXPECT_EQ(scripts.dialog_count(), 2) << read_whole_file(scripts.dialogs);
+    // Nor does a new error text of one global on every call.
+    scripts.run("function flaky() flaky_n = (flaky_n or 0) + 1 error('one' .. flaky_n, 0) end");
+    for (int call = 0; call < 4; call++)
+        LuaObject::call_func("flaky");
     EXPECT_EQ(scripts.dialog_count(), 3) << read_whole_file(scripts.dialogs);
-    // A new error text is a new report.
-    scripts.run("function flaky() error(flaky_text, 0) end flaky_text = 'one'");
-    LuaObject::call_func("flaky");
-    LuaObject::call_func("flaky");
-    scripts.run("flaky_text = 'two'");
-    LuaObject::call_func("flaky");
-    LuaObject::call_func("flaky");
-    EXPECT_EQ(scripts.dialog_count(), 5) << read_whole_file(scripts.dialogs);
-    scripts.run("flaky = nil");
+    scripts.run("flaky = nil flaky_n = nil");
+    // After a level load the next failure shows its dialog again.
+    LuaObject::forget_failing_calls();
+    pass();
+    EXPECT_EQ(scripts.dialog_count(), 4) << read_whole_file(scripts.dialogs);
 }
 
 TEST_F(SheetScripts, AMissingGlobalCalledEveryTickIsReportedOnce)

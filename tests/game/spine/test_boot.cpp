@@ -41,6 +41,10 @@ protected:
     {
         scripts.write_game_scripts();
         write_test_assets(scripts.scratch.path());
+        // The default font, as the sample ships it: without it the start
+        // tells the player the built-in face stands in.
+        scripts.scratch.write("Data/merged.ttf",
+                              read_whole_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
         std::remove(settings.c_str());
         INI::reset_cache(ScriptFixture::save_folder() + "\\SettingsC.txt");
         at_first_event.clear();
