@@ -729,7 +729,7 @@ TEST_P(SampleColumnCaptions, TheControlsSayEachThingOnceAndNameTheKeysInTheLangu
         FrameObject *b = button(action);
         ASSERT_NE(b, nullptr) << action;
         EXPECT_EQ(string(b, E), lang.at(action) + ": " + key) << action;
-        EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(b), string(b, E), false),
+        EXPECT_EQ(readability::check({W, H, v.px.data()}, inside_rims(b), lang.at(action) + ": " + key),
                   "")
             << action;
     }
@@ -1083,7 +1083,7 @@ TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
     const View bare = shot("won-icon");
     int b[4];
     label->get_screen_aabb(b);
-    EXPECT_EQ(readability::check({W, H, bare.px.data()}, {b[0], b[1], b[2], b[3]}, "1", false), "");
+    EXPECT_EQ(readability::check({W, H, bare.px.data()}, {b[0], b[1], b[2], b[3]}, "1"), "");
     player->set_visible(true);
 }
 

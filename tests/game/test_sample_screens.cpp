@@ -1326,12 +1326,17 @@ TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
         for (int k = 0; k < 4; k++)
             rgba.push_back((c >> (8 * k)) & 0xFF);
     const int w = b[2] - b[0];
+    // The credits' four lines, as the sample's picture list writes them
+    // (tools/sample/pictures/menus.txt, EndingCredits_286).
+    static const char *const CREDITS[] = {"wuvolo sample", "made for this project",
+                                          "pictures sounds and music generated",
+                                          "thank you for playing"};
     for (int line = 0; line < 4; line++) {
         // A line of the four the plate holds: letters of 7 rows, 9 apart,
         // at two pixels a letter's, the four centred on the plate.
         const int y0 = b[1] + (b[3] - b[1] - 68) / 2 + 18 * line - 2;
         const int y1 = y0 + 18;
-        EXPECT_EQ(readability::check({w, 480, rgba.data()}, {4, y0, w - 4, y1}, "credits", false),
+        EXPECT_EQ(readability::check({w, 480, rgba.data()}, {4, y0, w - 4, y1}, CREDITS[line]),
                   "")
             << "line " << line + 1 << " of (" << b[0] << "," << b[1] << ")-(" << b[2] << ","
             << b[3] << ")";
