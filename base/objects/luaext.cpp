@@ -1533,18 +1533,46 @@ namespace
 // game's own scripts, 0.2 MiB, cost an eighth of the start-up's budget.
 const uint64_t COMPILE_BYTE_COST = 12;
 
+// Source reaches the compiler in pieces of at most this many bytes, each
+// charged (or, for a text charged whole before, looked at) as it is read:
+// some constructs cost more than their size (a long chain of "or" patches
+// a list of jumps that grows with it, so 300 KB of it takes seconds), and
+// the clocks, the budget and a quit are seen between two pieces.
+const size_t COMPILE_PIECE = 1024;
+
 struct ChargedReader {
-    lua_Reader reader;
+    lua_Reader reader; // none: the text below is all
     void *data;
+    const char *rest;
+    size_t left;
+    bool charged_whole;
 };
 
 const char *read_charged(lua_State *L, void *ud, size_t *size)
 {
     ChargedReader *r = static_cast<ChargedReader *>(ud);
-    const char *piece = r->reader(L, r->data, size);
-    if (piece != nullptr)
-        lua_gate_charge_compile(*size);
-    return piece;
+    if (r->left == 0) {
+        size_t n = 0;
+        const char *piece = r->reader != nullptr ? r->reader(L, r->data, &n) : nullptr;
+        if (piece == nullptr || n == 0) {
+            *size = 0;
+            return nullptr;
+        }
+        // The reader's piece stays valid until it is called again, which
+        // is after the last of its slices.
+        r->rest = piece;
+        r->left = n;
+    }
+    const size_t n = std::min(r->left, COMPILE_PIECE);
+    const char *at = r->rest;
+    r->rest += n;
+    r->left -= n;
+    if (r->charged_whole)
+        LuaObject::charge(0);
+    else
+        lua_gate_charge_compile(n);
+    *size = n;
+    return at;
 }
 
 } // namespace
@@ -1558,7 +1586,7 @@ void lua_gate_charge_compile(size_t bytes)
 int lua_gate_load(lua_State *L, lua_Reader reader, void *data, const char *chunkname,
                   const char *mode)
 {
-    ChargedReader r{reader, data};
+    ChargedReader r{reader, data, nullptr, 0, false};
     return in_gate([&] { return lua_load(L, read_charged, &r, chunkname, mode); });
 }
 
@@ -1566,10 +1594,11 @@ int lua_gate_loadbuffer(lua_State *L, const char *text, size_t length, const cha
                         const char *mode)
 {
     // Charged whole before the compile starts: a chunk over the budget is
-    // refused before any of it is compiled.
+    // refused before any of it is compiled; then read a piece at a time.
     return in_gate([&] {
         lua_gate_charge_compile(length);
-        return luaL_loadbufferx(L, text, length, chunkname, mode);
+        ChargedReader r{nullptr, nullptr, text, length, true};
+        return lua_load(L, read_charged, &r, chunkname, mode);
     });
 }
 

@@ -827,6 +827,19 @@ const StopCase stop_cases[] = {
      "local s = 'x=1 ' for i = 1, 23 do s = s .. s end\n"
      "function attack() return load(s) end",
      "it ran past 20000000 instructions"},
+    // 300 KB whose compile costs more than its size: a chain of "or" whose
+    // list of jumps the compiler walks at every term; the clocks stop it
+    // between two pieces of the source.
+    {"CompileOfALongOrChain",
+     "local s = 'return x' .. string.rep(' or x', 60000)\n"
+     "function attack() return load(s) end",
+     "it ran past 0."},
+    // The same handed to load by a function, in one piece.
+    {"CompileOfALongOrChainFromAReader",
+     "local s = 'return x' .. string.rep(' or x', 60000)\n"
+     "function attack() local given return load(function()"
+     " if given then return nil end given = true return s end) end",
+     "it ran past 0."},
 };
 
 TEST_F(Lua, EveryWayPastTheBudgetIsStoppedOnceAndThenSkipped)
