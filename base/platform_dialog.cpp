@@ -83,9 +83,20 @@ bool quit_came()
 }
 } // namespace
 
-bool platform_show_dialog(const std::string &title, const std::string &message,
+// What a dialog shows of a message at most: a script's error can be any
+// length, and one argument to a program can hold no more than 128 KiB.
+const size_t DIALOG_TEXT = 4000;
+
+bool platform_show_dialog(const std::string &title, const std::string &whole,
                           DialogType type)
 {
+    std::string message = whole;
+    if (message.size() > DIALOG_TEXT) {
+        size_t n = DIALOG_TEXT;
+        while (n > 0 && (static_cast<unsigned char>(message[n]) & 0xC0) == 0x80)
+            n--;
+        message = message.substr(0, n) + "...";
+    }
     typedef std::vector<std::string> (*MakeArgs)(const std::string &, const std::string &,
                                                  DialogType);
     static const struct

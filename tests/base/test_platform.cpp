@@ -205,6 +205,33 @@ TEST_F(Dialogs, HostileTextIsOneArgumentAndAnswerMaps)
     EXPECT_FALSE(exists("pwned3"));
 }
 
+// A script's error may be of any length; one argument to a program holds at
+// most 128 KiB. Each dialog still shows, its text cut at a whole character.
+TEST_F(Dialogs, ALongMessageStillShowsCutToWhatADialogHolds)
+{
+    install("zenity");
+    EnvVar path("PATH", bin.c_str());
+    EnvVar logvar("WUVOLO_FAKE_DIALOG_LOG", log.c_str());
+    EnvVar answer("WUVOLO_FAKE_DIALOG_ANSWER", "0");
+    for (size_t size : {size_t(200 * 1024), size_t(1024 * 1024)}) {
+        SCOPED_TRACE(size);
+        unlink(log.c_str());
+        // Two-byte characters, so that a cut inside one would show.
+        std::string text;
+        while (text.size() < size)
+            text += "\xc3\xa4";
+        EXPECT_TRUE(platform_show_dialog("Lua error", "boom " + text, DIALOG_OK));
+        const std::string recorded = read_whole_file(log);
+        const size_t at = recorded.find("\n--text=boom ");
+        ASSERT_NE(at, std::string::npos) << "no dialog";
+        const std::string shown = recorded.substr(at + 8, recorded.find('\n', at + 1) - at - 8);
+        EXPECT_LE(shown.size(), 4100u);
+        EXPECT_GE(shown.size(), 3000u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_EQ(shown[shown.size() - 5], '\xc3') << "cut inside a character";
+    }
+}
+
 TEST_F(Dialogs, XmessageReadsTheMessageFromStandardInput)
 {
     std::string body = std::string("#!/bin/bash\n") + "/bin/cat > '" + log + "'\nexit 1\n";
