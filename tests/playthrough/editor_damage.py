@@ -160,7 +160,7 @@ def editor_session(game, run, kept):
                    log=r"^Sample: editor %s %s$" % (WORLD, LEVEL), again=pt.AGAIN)
         # The test's copy was damaged, and a copy of it kept.
         game.expect(r"^Sample: notice (.*)$", "the damage told")
-        editor.told(game, pt.language("editor_testmapdamaged"))
+        editor.told(game, pt.language("editor_testmapdamaged").replace("$1", WORLD))
         game.rest_pointer()
         ctrl_s(game, "Ctrl+S after the test")
         damaged["notices"] = notices_since(game, since)
