@@ -1081,9 +1081,12 @@ TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
     // The number, the player out of the way.
     player->set_visible(false);
     const View bare = shot("won-icon");
+    // The label covers the icon; its digit stands at the middle.
     int b[4];
     label->get_screen_aabb(b);
-    EXPECT_EQ(readability::check({W, H, bare.px.data()}, {b[0], b[1], b[2], b[3]}, "1"), "");
+    const int cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2;
+    EXPECT_EQ(readability::check({W, H, bare.px.data()}, {cx - 8, cy - 11, cx + 8, cy + 11}, "1"),
+              "");
     player->set_visible(true);
 }
 
