@@ -291,6 +291,8 @@ void Frames::event_func_2532()
         value(last(this, TYPE_DATAEDITOR_194), H) != 0.0 || (t != nullptr && t->RequestPending()))
         return;
     show_cursor(this, true);
+    // No answer came to say why: the service was not reached.
+    set_string(editor2(this), J, "networkerror");
     result_menu(this, "reportlevel_result", 0);
 }
 
@@ -310,6 +312,8 @@ void Frames::event_func_2534()
         current_menu(this) != "reportlevel_wait")
         return;
     hold_menu(this);
+    // Why it failed, for the result's words, as a download's failure keeps it.
+    set_string(editor2(this), J, sharing(this)->GetError());
     result_menu(this, "reportlevel_result", 0);
     show_cursor(this, true);
 }

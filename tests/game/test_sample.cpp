@@ -1203,6 +1203,82 @@ TEST_F(SampleUnreachableService, FeaturedLevelsWithoutAServiceSayWhyAndLeadBack)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// What the player reads when a fetch or a report fails: the words of the
+// language file for each key the client gives, the report's own where the
+// download's would mislead, and that it failed where no word says more.
+struct FailureWords {
+    const char *key, *download, *report;
+};
+class SampleSharingWords : public SampleSettings,
+                           public ::testing::WithParamInterface<const char *>
+{
+protected:
+    std::string earlier_settings() const override
+    {
+        return std::string("lang=") + GetParam() + "\n";
+    }
+    // The question the result menu shows for the key.
+    std::string words(const char *menu, const char *key)
+    {
+        set_string(editor2, J, key);
+        scripts.run(std::string("sample.reported = false sample.menubuilders.") + menu +
+                    "() return langtext(sample.questions." + menu + ")");
+        return LuaObject::get_str_return(1);
+    }
+};
+
+TEST_P(SampleSharingWords, EachFailureOfAFetchOrAReportSaysWhy)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    static const FailureWords english[] = {
+        {"networkerror", "The level service cannot be reached",
+         "The level service cannot be reached"},
+        {"timeout", "The level service did not answer", "The level service did not answer"},
+        {"toolarge", "The level service refused the level as too large",
+         "The level service refused the level as too large"},
+        {"damaged", "The level came damaged, so it was not kept",
+         "The level service's answer came damaged"},
+        {"untrusted", "The level service's certificate is not trusted",
+         "The level service's certificate is not trusted"},
+        {"nothumbnail", "The level came without its picture, so it was not kept",
+         "The level could not be reported"},
+        {"writeerror", "The level could not be written to disk", "The level could not be reported"},
+        {"invalid", "No level can be fetched with this code", "The level service refused the report"},
+        {"usagelimit", "Too many downloads: try again later", "Too many reports: try again later"},
+        {"", "The level service cannot be reached", "The level could not be reported"},
+    };
+    static const FailureWords german[] = {
+        {"networkerror", "Der Level-Dienst ist nicht erreichbar",
+         "Der Level-Dienst ist nicht erreichbar"},
+        {"timeout", "Der Level-Dienst antwortet nicht", "Der Level-Dienst antwortet nicht"},
+        {"toolarge", "Der Level-Dienst hat das Level als zu groß abgelehnt",
+         "Der Level-Dienst hat das Level als zu groß abgelehnt"},
+        {"damaged", "Das Level kam beschädigt an und wurde nicht behalten",
+         "Die Antwort des Level-Dienstes kam beschädigt an"},
+        {"untrusted", "Dem Zertifikat des Level-Dienstes wird nicht vertraut",
+         "Dem Zertifikat des Level-Dienstes wird nicht vertraut"},
+        {"nothumbnail", "Das Level kam ohne sein Bild an und wurde nicht behalten",
+         "Das Level konnte nicht gemeldet werden"},
+        {"writeerror", "Das Level konnte nicht auf die Festplatte geschrieben werden",
+         "Das Level konnte nicht gemeldet werden"},
+        {"invalid", "Mit diesem Code ist kein Level zu holen",
+         "Der Level-Dienst hat die Meldung abgelehnt"},
+        {"usagelimit", "Zu viele Downloads: später noch einmal versuchen",
+         "Zu viele Meldungen: später noch einmal versuchen"},
+        {"", "Der Level-Dienst ist nicht erreichbar", "Das Level konnte nicht gemeldet werden"},
+    };
+    const bool de = std::string(GetParam()) == "de";
+    for (const FailureWords &c : de ? german : english) {
+        EXPECT_EQ(words("playlevels_get_fail", c.key), c.download) << c.key;
+        EXPECT_EQ(words("reportlevel_result", c.key), c.report) << c.key;
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleSharingWords, ::testing::Values("en", "de"));
+
 TEST_F(SampleSettings, CustomLevelsAreListedAndOneIsDeleted)
 {
     const fs::path levels = scripts.scratch.file("Data/Worlds/levels");

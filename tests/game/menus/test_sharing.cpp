@@ -241,6 +241,26 @@ TEST_F(SharingMenus, AReportEndsInItsResultMenuOnce)
     tick_until_reported();
     EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,0)");
     EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 5.0);
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "invalid") << "why, for its words";
+
+    // Each failure leaves its own key for the result's words.
+    const struct {
+        Reply reply;
+        const char *key;
+    } failures[] = {
+        {status(404), "networkerror"}, {status(413), "toolarge"}, {status(429), "usagelimit"},
+        {ok(""), "damaged"},           {status(408), "timeout"},
+    };
+    for (const auto &c : failures) {
+        ScriptFixture::reset();
+        set_value(data(TYPE_DATAEDITOR_194), H, 9.0);
+        set_string(data(TYPE_DATAEDITOR2_241), J, "");
+        server.set_routes({{"/prod/report_level?level=ABCDE-123", c.reply}});
+        obj->tuvo.ReportLevel("ABCDE-123");
+        tick_until_reported();
+        EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,0)") << c.key;
+        EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), c.key);
+    }
 
     // With the menu already free, the menu gives up waiting at once.
     ScriptFixture::reset();

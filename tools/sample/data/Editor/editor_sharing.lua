@@ -275,8 +275,15 @@ sample.menubuilders.reportlevel_result = function()
         sample.questions.reportlevel_result = "reportlevel_done"
         sample.log("report", "done", langtext("reportlevel_done"))
     else
-        sample.questions.reportlevel_result = "reportlevel_failed"
-        sample.log("report", "failed", langtext("reportlevel_failed"))
+        -- Why, as a download's failure says it: the report's own word, else
+        -- the outcome's, else that it failed.
+        local editor2 = sample.object(sample.menu and sample.menu.editor2)
+        local why = editor2 ~= nil and tostring(editor2.strings[10] or "") or ""
+        local key = "reportlevel_failed"
+        if langtext("report_" .. why) ~= "" then key = "report_" .. why
+        elseif langtext(why) ~= "" then key = why end
+        sample.questions.reportlevel_result = key
+        sample.log("report", "failed", why == "" and "-" or why, langtext(key))
     end
     return { "return" }
 end
