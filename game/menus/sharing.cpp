@@ -99,7 +99,7 @@ void cancel_queries(Frames *f)
 bool upload_cancelled(Frames *f)
 {
     if (!f->group_editor || current_menu(f) != "upload_do" || pressed_button(f) != "return" ||
-        !unconsumed(f))
+        !chosen_now(f, "return") || !unconsumed(f))
         return false;
     consume(f);
     menu_click(f);
@@ -276,7 +276,7 @@ void Frames::event_func_2532()
     // The wait's "return" (Back and Escape press it) cancels the report and
     // goes back to the pause menu, which still offers it.
     if (current_menu(this) == "reportlevel_wait" && pressed_button(this) == "return" &&
-        unconsumed(this)) {
+        chosen_now(this, "return") && unconsumed(this)) {
         consume(this);
         menu_click(this);
         cancel_queries(this);

@@ -1621,6 +1621,31 @@ protected:
         stop_sharing();
         SampleSettings::TearDown();
     }
+    // The get menu, by keys, of a service that never answers.
+    void to_getmenu_of_a_silent_service()
+    {
+        TlsTestServer &server = TlsTestServer::get();
+        server.set_routes({{"*", silent_reply()}});
+        ASSERT_TRUE(tuvo_set_service_host(server.host()));
+        open_main();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(choose("custom", "playlevels"));
+        ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
+    }
+    // The key held as a player holds it, about 130 ms (past the menus'
+    // cool-down), ends the wait; the get menu's cursor stays on the button.
+    void cancel_and_stay(int key, const char *button)
+    {
+        push_key(key, true);
+        tick(8);
+        push_key(key, false);
+        ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_getmenu"; }, 60)) << menu();
+        for (int t = 0; t < 40; t++) {
+            tick();
+            ASSERT_EQ(selected(), button) << "tick " << t << " after the cancel";
+        }
+    }
     FrameObject *tooltip_state() { return last(&frame, TYPE_DATAEDITOR3_323); }
     FrameObject *strip() { return last(&frame, TYPE_EDITORTOOLTIPBACKGROUND_329); }
     bool strip_shown() { return (strip()->flags & VISIBLE) != 0; }
@@ -1777,6 +1802,61 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
 
     tick(10);
     ASSERT_TRUE(choose("return", "playlevels_getmenu"));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A wait cancelled by Escape while the service holds the list: the get
+// menu comes back with the cursor on the button that opened the wait, and
+// it stays there, so a quick Return asks again instead of leaving.
+TEST_F(SampleHoverAndFeatured, EscapeOnAWaitLeavesTheCursorOnTheButtonThatOpenedIt)
+{
+    TrustTestCA trust;
+    to_getmenu_of_a_silent_service();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(go_to("playlevels_get_featured"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured_wait"; }, 120)) << menu();
+    tick(10);
+    cancel_and_stay(ESCAPE, "playlevels_get_featured");
+    if (HasFatalFailure())
+        return;
+    tap(RETURN);
+    EXPECT_TRUE(tick_until([&] { return menu() == "playlevels_featured_wait"; }, 60)) << menu();
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A download the service holds, its wait opened by a confirmed code: the
+// cursor on the wait's "return" leaves nothing; Return on it cancels, and
+// the get menu's cursor stays on "Enter a code".
+TEST_F(SampleHoverAndFeatured, ADownloadsWaitEndsOnlyWhenItsReturnIsChosenAndLeavesTheCursorOnEnterACode)
+{
+    TrustTestCA trust;
+    to_getmenu_of_a_silent_service();
+    if (HasFatalFailure())
+        return;
+    // The pointer rests where "Back" will stand; the keys choose.
+    tick(30);
+    ASSERT_TRUE(warp_frame(button("return")));
+    tick(5);
+    ASSERT_TRUE(go_to("playlevels_get_code"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return show_text_input; }, 120)) << menu();
+    tick(2);
+    push_text("ABCD-1234");
+    tick(2);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_get_wait"; }, 120)) << menu();
+    tick(10);
+    // The cursor on "return" alone leaves nothing: Return on it cancels.
+    ASSERT_TRUE(go_to("return"));
+    tick(20);
+    ASSERT_EQ(menu(), "playlevels_get_wait");
+    cancel_and_stay(RETURN, "playlevels_get_code");
+    if (HasFatalFailure())
+        return;
+    tap(RETURN);
+    EXPECT_TRUE(tick_until([&] { return menu() == "name"; }, 60)) << menu();
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

@@ -90,6 +90,13 @@ public:
         frame.event_func_2419();
         frame.event_func_2532();
     }
+    // A tick on which the confirm control chooses the button under the cursor.
+    void choose_now()
+    {
+        set_value(data(TYPE_DATACONTROLS_202), I, 1.0);
+        tick();
+        set_value(data(TYPE_DATACONTROLS_202), I, 0.0);
+    }
     // Ticks until a result was reported, for at most ~20 s.
     void tick_until_reported()
     {
@@ -287,9 +294,13 @@ TEST_F(SharingMenus, TheUploadAndReportWaitsEndAtTheAnswerOrTheirReturn)
     for (int t = 0; t < 20; t++)
         tick();
     EXPECT_EQ(ScriptFixture::record(), "") << "no result while the request runs";
+    // The cursor on "return" alone leaves nothing; choosing it cancels.
     set_string(data(TYPE_DATAEDITOR2_241), C, "return");
     set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
     tick();
+    EXPECT_EQ(ScriptFixture::record(), "") << "only under the cursor";
+    EXPECT_TRUE(obj->tuvo.RequestPending());
+    choose_now();
     EXPECT_EQ(ScriptFixture::record(), "closemenu()");
     EXPECT_FALSE(obj->tuvo.RequestPending());
     for (int t = 0; t < 10; t++)
@@ -307,6 +318,8 @@ TEST_F(SharingMenus, TheUploadAndReportWaitsEndAtTheAnswerOrTheirReturn)
     set_string(data(TYPE_DATAEDITOR2_241), C, "return");
     set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
     tick();
+    EXPECT_EQ(ScriptFixture::record(), "sanitycheck()") << "only under the cursor";
+    choose_now();
     EXPECT_EQ(ScriptFixture::record(), "sanitycheck();closemenu()");
     EXPECT_EQ(upload_step(), 0.0);
     EXPECT_FALSE(obj->tuvo.RequestPending());
