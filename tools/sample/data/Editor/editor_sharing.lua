@@ -284,7 +284,8 @@ sample.menubuilders.reportlevel_result = function()
         -- Why, as a download's failure says it.
         local why, key = sample.failurewords("report_", "reportlevel_failed")
         sample.questions.reportlevel_result = key
-        sample.log("report", "failed", why == "" and "-" or why, langtext(key))
+        sample.log("report", "failed", langtext(key))
+        sample.log("report error", why == "" and "-" or why)
     end
     return { "return" }
 end
