@@ -641,7 +641,7 @@ CLAIMED_PAGES = 4
 def featured_question_box(text, rows):
     """The question over a featured page of that many rows."""
     half = len(text) * 4 + 6
-    y = pt.button_at(pt.menu(rows, {}, columns=3, column_step=270), 0)[1] - 50
+    y = pt.button_at(pt.menu(rows, {}, columns=3, area=FEATURED.area, column_step=270), 0)[1] - 50
     return (427 - half, y - 10, 427 + half, y + 9)
 
 
