@@ -40,6 +40,19 @@ int sound_volume(Frames *f)
     return to_int(last_value(f, TYPE_DATAGENERAL3_225, F));
 }
 
+bool chosen_now(Frames *f, const char *button)
+{
+    FrameObject *c = last(f, TYPE_DATACONTROLS_202);
+    if (value(c, I) == 1.0 || value(c, F) == 1.0)
+        return true;
+    bool clicked = false;
+    each(f, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
+        clicked = clicked || (alive(o) && has_alterables(o) && str(o, A) == button &&
+                              val(o, O) == 1.0);
+    });
+    return clicked;
+}
+
 } // namespace sheet
 
 namespace

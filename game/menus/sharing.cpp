@@ -99,7 +99,7 @@ void cancel_queries(Frames *f)
 bool upload_cancelled(Frames *f)
 {
     if (!f->group_editor || current_menu(f) != "upload_do" || pressed_button(f) != "return" ||
-        !unconsumed(f))
+        !chosen_now(f, "return") || !unconsumed(f))
         return false;
     consume(f);
     menu_click(f);
@@ -276,7 +276,7 @@ void Frames::event_func_2532()
     // The wait's "return" (Back and Escape press it) cancels the report and
     // goes back to the pause menu, which still offers it.
     if (current_menu(this) == "reportlevel_wait" && pressed_button(this) == "return" &&
-        unconsumed(this)) {
+        chosen_now(this, "return") && unconsumed(this)) {
         consume(this);
         menu_click(this);
         cancel_queries(this);
@@ -291,6 +291,8 @@ void Frames::event_func_2532()
         value(last(this, TYPE_DATAEDITOR_194), H) != 0.0 || (t != nullptr && t->RequestPending()))
         return;
     show_cursor(this, true);
+    // No answer came to say why: the service was not reached.
+    set_string(editor2(this), J, "networkerror");
     result_menu(this, "reportlevel_result", 0);
 }
 
@@ -310,6 +312,8 @@ void Frames::event_func_2534()
         current_menu(this) != "reportlevel_wait")
         return;
     hold_menu(this);
+    // Why it failed, for the result's words, as a download's failure keeps it.
+    set_string(editor2(this), J, sharing(this)->GetError());
     result_menu(this, "reportlevel_result", 0);
     show_cursor(this, true);
 }

@@ -1223,6 +1223,82 @@ TEST_F(SampleUnreachableService, FeaturedLevelsWithoutAServiceSayWhyAndLeadBack)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// What the player reads when a fetch or a report fails: the words of the
+// language file for each key the client gives, the report's own where the
+// download's would mislead, and that it failed where no word says more.
+struct FailureWords {
+    const char *key, *download, *report;
+};
+class SampleSharingWords : public SampleSettings,
+                           public ::testing::WithParamInterface<const char *>
+{
+protected:
+    std::string earlier_settings() const override
+    {
+        return std::string("lang=") + GetParam() + "\n";
+    }
+    // The question the result menu shows for the key.
+    std::string words(const char *menu, const char *key)
+    {
+        set_string(editor2, J, key);
+        scripts.run(std::string("sample.reported = false sample.menubuilders.") + menu +
+                    "() return langtext(sample.questions." + menu + ")");
+        return LuaObject::get_str_return(1);
+    }
+};
+
+TEST_P(SampleSharingWords, EachFailureOfAFetchOrAReportSaysWhy)
+{
+    open_main();
+    if (HasFatalFailure())
+        return;
+    static const FailureWords english[] = {
+        {"networkerror", "The level service cannot be reached",
+         "The level service cannot be reached"},
+        {"timeout", "The level service did not answer", "The level service did not answer"},
+        {"toolarge", "The level service refused the level as too large",
+         "The level service refused the level as too large"},
+        {"damaged", "The level came damaged, so it was not kept",
+         "The level service's answer came damaged"},
+        {"untrusted", "The level service's certificate is not trusted",
+         "The level service's certificate is not trusted"},
+        {"nothumbnail", "The level came without its picture, so it was not kept",
+         "The level could not be reported"},
+        {"writeerror", "The level could not be written to disk", "The level could not be reported"},
+        {"invalid", "No level can be fetched with this code", "The level service refused the report"},
+        {"usagelimit", "Too many downloads: try again later", "Too many reports: try again later"},
+        {"", "The level service cannot be reached", "The level could not be reported"},
+    };
+    static const FailureWords german[] = {
+        {"networkerror", "Der Level-Dienst ist nicht erreichbar",
+         "Der Level-Dienst ist nicht erreichbar"},
+        {"timeout", "Der Level-Dienst antwortet nicht", "Der Level-Dienst antwortet nicht"},
+        {"toolarge", "Der Level-Dienst hat das Level als zu groß abgelehnt",
+         "Der Level-Dienst hat das Level als zu groß abgelehnt"},
+        {"damaged", "Das Level kam beschädigt an und wurde nicht behalten",
+         "Die Antwort des Level-Dienstes kam beschädigt an"},
+        {"untrusted", "Dem Zertifikat des Level-Dienstes wird nicht vertraut",
+         "Dem Zertifikat des Level-Dienstes wird nicht vertraut"},
+        {"nothumbnail", "Das Level kam ohne sein Bild an und wurde nicht behalten",
+         "Das Level konnte nicht gemeldet werden"},
+        {"writeerror", "Das Level konnte nicht auf die Festplatte geschrieben werden",
+         "Das Level konnte nicht gemeldet werden"},
+        {"invalid", "Mit diesem Code ist kein Level zu holen",
+         "Der Level-Dienst hat die Meldung abgelehnt"},
+        {"usagelimit", "Zu viele Downloads: später noch einmal versuchen",
+         "Zu viele Meldungen: später noch einmal versuchen"},
+        {"", "Der Level-Dienst ist nicht erreichbar", "Das Level konnte nicht gemeldet werden"},
+    };
+    const bool de = std::string(GetParam()) == "de";
+    for (const FailureWords &c : de ? german : english) {
+        EXPECT_EQ(words("playlevels_get_fail", c.key), c.download) << c.key;
+        EXPECT_EQ(words("reportlevel_result", c.key), c.report) << c.key;
+    }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleSharingWords, ::testing::Values("en", "de"));
+
 TEST_F(SampleSettings, CustomLevelsAreListedAndOneIsDeleted)
 {
     const fs::path levels = scripts.scratch.file("Data/Worlds/levels");
@@ -1565,6 +1641,31 @@ protected:
         stop_sharing();
         SampleSettings::TearDown();
     }
+    // The get menu, by keys, of a service that never answers.
+    void to_getmenu_of_a_silent_service()
+    {
+        TlsTestServer &server = TlsTestServer::get();
+        server.set_routes({{"*", silent_reply()}});
+        ASSERT_TRUE(tuvo_set_service_host(server.host()));
+        open_main();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(choose("custom", "playlevels"));
+        ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
+    }
+    // The key held as a player holds it, about 130 ms (past the menus'
+    // cool-down), ends the wait; the get menu's cursor stays on the button.
+    void cancel_and_stay(int key, const char *button)
+    {
+        push_key(key, true);
+        tick(8);
+        push_key(key, false);
+        ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_getmenu"; }, 60)) << menu();
+        for (int t = 0; t < 40; t++) {
+            tick();
+            ASSERT_EQ(selected(), button) << "tick " << t << " after the cancel";
+        }
+    }
     FrameObject *tooltip_state() { return last(&frame, TYPE_DATAEDITOR3_323); }
     FrameObject *strip() { return last(&frame, TYPE_EDITORTOOLTIPBACKGROUND_329); }
     bool strip_shown() { return (strip()->flags & VISIBLE) != 0; }
@@ -1721,6 +1822,61 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
 
     tick(10);
     ASSERT_TRUE(choose("return", "playlevels_getmenu"));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A wait cancelled by Escape while the service holds the list: the get
+// menu comes back with the cursor on the button that opened the wait, and
+// it stays there, so a quick Return asks again instead of leaving.
+TEST_F(SampleHoverAndFeatured, EscapeOnAWaitLeavesTheCursorOnTheButtonThatOpenedIt)
+{
+    TrustTestCA trust;
+    to_getmenu_of_a_silent_service();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(go_to("playlevels_get_featured"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured_wait"; }, 120)) << menu();
+    tick(10);
+    cancel_and_stay(ESCAPE, "playlevels_get_featured");
+    if (HasFatalFailure())
+        return;
+    tap(RETURN);
+    EXPECT_TRUE(tick_until([&] { return menu() == "playlevels_featured_wait"; }, 60)) << menu();
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A download the service holds, its wait opened by a confirmed code: the
+// cursor on the wait's "return" leaves nothing; Return on it cancels, and
+// the get menu's cursor stays on "Enter a code".
+TEST_F(SampleHoverAndFeatured, ADownloadsWaitEndsOnlyWhenItsReturnIsChosenAndLeavesTheCursorOnEnterACode)
+{
+    TrustTestCA trust;
+    to_getmenu_of_a_silent_service();
+    if (HasFatalFailure())
+        return;
+    // The pointer rests where "Back" will stand; the keys choose.
+    tick(30);
+    ASSERT_TRUE(warp_frame(button("return")));
+    tick(5);
+    ASSERT_TRUE(go_to("playlevels_get_code"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return show_text_input; }, 120)) << menu();
+    tick(2);
+    push_text("ABCD-1234");
+    tick(2);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_get_wait"; }, 120)) << menu();
+    tick(10);
+    // The cursor on "return" alone leaves nothing: Return on it cancels.
+    ASSERT_TRUE(go_to("return"));
+    tick(20);
+    ASSERT_EQ(menu(), "playlevels_get_wait");
+    cancel_and_stay(RETURN, "playlevels_get_code");
+    if (HasFatalFailure())
+        return;
+    tap(RETURN);
+    EXPECT_TRUE(tick_until([&] { return menu() == "name"; }, 60)) << menu();
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

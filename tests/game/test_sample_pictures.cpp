@@ -785,6 +785,25 @@ protected:
         stop_sharing();
         SampleColumnCaptions::TearDown();
     }
+    // The featured page the routes serve, opened by keys from the title.
+    void open_featured(const std::map<std::string, Reply> &routes)
+    {
+        TlsTestServer &server = TlsTestServer::get();
+        server.set_routes(routes);
+        ASSERT_TRUE(tuvo_set_service_host(server.host()));
+        to_main_menu();
+        if (HasFatalFailure())
+            return;
+        open("custom", "playlevels");
+        open("customlevels_play_get", "playlevels_getmenu");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(cursor_to("playlevels_get_featured"));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
+        tick(40);
+    }
 };
 
 TEST_P(SampleFeaturedCaptions, EveryCaptionOfTheFeaturedPageStandsClearOfItsRims)
@@ -805,20 +824,9 @@ TEST_P(SampleFeaturedCaptions, EveryCaptionOfTheFeaturedPageStandsClearOfItsRims
         routes["/files/" + id + ".png"] = body_reply(png);
     }
     routes["/prod/list_levels2?category=featured&page=0"] = body_reply(page);
-    server.set_routes(routes);
-    ASSERT_TRUE(tuvo_set_service_host(server.host()));
-    to_main_menu();
+    open_featured(routes);
     if (HasFatalFailure())
         return;
-    open("custom", "playlevels");
-    open("customlevels_play_get", "playlevels_getmenu");
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(cursor_to("playlevels_get_featured"));
-    tick(12);
-    tap(RETURN);
-    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
-    tick(40);
     expect_captions_clear("featured", false);
     FrameObject *home = button("ABCDE-121,featured");
     ASSERT_NE(home, nullptr);
@@ -827,6 +835,126 @@ TEST_P(SampleFeaturedCaptions, EveryCaptionOfTheFeaturedPageStandsClearOfItsRims
     ASSERT_NE(longest, nullptr);
     const std::string cut = string(longest, E);
     EXPECT_TRUE(cut.size() > 3 && cut.compare(cut.size() - 3, 3, "...") == 0) << cut;
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A picture of w x h pixels of one colour, as a PNG file's bytes.
+std::string solid_png(int w, int h, uint32_t colour)
+{
+    std::vector<unsigned char> px(size_t(w) * h * 3);
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = colour & 0xFF;
+        px[i + 1] = (colour >> 8) & 0xFF;
+        px[i + 2] = (colour >> 16) & 0xFF;
+    }
+    std::string out;
+    stbi_write_png_to_func(
+        [](void *to, void *data, int size) {
+            static_cast<std::string *>(to)->append(static_cast<char *>(data), size_t(size));
+        },
+        &out, w, h, 3, px.data(), w * 3);
+    return out;
+}
+
+// A full page of 32 levels: every button stands whole inside the picture,
+// none meets another or the level's picture below the grid, and the keys
+// reach each. The picture is that of the level under the cursor, read back
+// where it stands, another level's when the cursor moves and none on "Back".
+TEST_P(SampleFeaturedCaptions, AFullPageShowsEveryLevelAndThePictureOfTheOneUnderTheCursor)
+{
+    TlsTestServer &server = TlsTestServer::get();
+    TrustTestCA trust;
+    const uint32_t RED = rgba(220, 40, 40), BLUE = rgba(40, 60, 220);
+    // 0.35 of 120 pixels: a square of 42 round the picture's place.
+    const std::string red = solid_png(120, 120, RED), blue = solid_png(120, 120, BLUE);
+    std::string page = server.url("/files/") + "\n1\n";
+    std::map<std::string, Reply> routes;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 32; i++) {
+        const std::string id = "ABCDE-" + std::to_string(100 + i);
+        ids.push_back(id);
+        page += "id\x01" + id + "\x01" "name\x01Level " + std::to_string(i) +
+                "\x01" "author\x01" "Ana\n";
+        routes["/files/" + id + ".png"] = body_reply(i % 2 == 0 ? red : blue);
+    }
+    routes["/prod/list_levels2?category=featured&page=0"] = body_reply(page);
+    open_featured(routes);
+    if (HasFatalFailure())
+        return;
+
+    // The picture's place: 427, 408, as the page lays it out.
+    const int px = 427, py = 408;
+    const int picture[4] = {px - 21, py - 21, px + 21, py + 21};
+    std::vector<std::pair<std::string, std::vector<int>>> boxes;
+    for (const std::string &id : ids) {
+        FrameObject *b = button(id + ",featured");
+        ASSERT_NE(b, nullptr) << id;
+        ASSERT_TRUE(b->flags & VISIBLE) << id;
+        std::vector<int> box(4);
+        b->get_screen_aabb(box.data());
+        boxes.push_back({id, box});
+    }
+    FrameObject *back = button("return");
+    ASSERT_NE(back, nullptr);
+    std::vector<int> back_box(4);
+    back->get_screen_aabb(back_box.data());
+    boxes.push_back({"return", back_box});
+    boxes.push_back({"the picture", {picture[0], picture[1], picture[2], picture[3]}});
+    for (size_t i = 0; i < boxes.size(); i++) {
+        const std::vector<int> &a = boxes[i].second;
+        EXPECT_TRUE(a[0] >= 0 && a[1] >= 0 && a[2] <= W && a[3] <= H)
+            << boxes[i].first << " at " << a[0] << "," << a[1] << "-" << a[2] << "," << a[3];
+        for (size_t j = i + 1; j < boxes.size(); j++) {
+            const std::vector<int> &c = boxes[j].second;
+            EXPECT_FALSE(a[0] < c[2] && c[0] < a[2] && a[1] < c[3] && c[1] < a[3])
+                << boxes[i].first << " and " << boxes[j].first << " meet";
+        }
+    }
+
+    // Most of the square round the picture's place in the colour.
+    auto share = [&](const View &v, uint32_t colour) {
+        int n = 0, all = 0;
+        for (int y = py - 18; y < py + 18; y++)
+            for (int x = px - 18; x < px + 18; x++, all++)
+                n += near_color(v.at(x, y), colour, 40);
+        return double(n) / all;
+    };
+    ASSERT_EQ(selected(), ids[0] + ",featured");
+    View first = shot("featured-picture-first");
+    EXPECT_GT(share(first, RED), 0.9) << "the first level's picture";
+    tap(SDLK_RIGHT);
+    ASSERT_TRUE(tick_until([&] { return selected() == ids[1] + ",featured"; }, 30)) << selected();
+    tick(10);
+    View second = shot("featured-picture-second");
+    EXPECT_GT(share(second, BLUE), 0.9) << "the second level's picture";
+    EXPECT_LT(share(second, RED), 0.05) << "the first one's is gone";
+
+    // The keys reach every button: down the first column, up the second,
+    // down the third.
+    tap(SDLK_LEFT);
+    tick(10);
+    std::set<std::string> reached;
+    const int rows = 11; // 33 buttons in three columns
+    for (int column = 0; column < 3; column++) {
+        for (int r = 0; r < rows; r++) {
+            reached.insert(selected());
+            if (r + 1 < rows) {
+                tap(column % 2 == 0 ? SDLK_DOWN : SDLK_UP);
+                tick(10);
+            }
+        }
+        if (column < 2) {
+            tap(SDLK_RIGHT);
+            tick(10);
+        }
+    }
+    for (const std::string &id : ids)
+        EXPECT_TRUE(reached.count(id + ",featured")) << id << " was never under the cursor";
+    EXPECT_TRUE(reached.count("return"));
+    ASSERT_TRUE(cursor_to("return"));
+    tick(10);
+    View none = shot("featured-picture-back");
+    EXPECT_LT(share(none, RED) + share(none, BLUE), 0.05) << "no picture on \"Back\"";
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

@@ -91,15 +91,17 @@ def question_box(text, rows=1):
     return (427 - half, y - 10, 427 + half, y + 9)
 
 
-FEATURED = pt.menu(PAGE + 3, {}, columns=3, column_step=270)
+# The featured grid stands above the picture of the level under the cursor.
+FEATURED = pt.menu(PAGE + 3, {}, columns=3, area=(40, 340), column_step=270)
 NO_AUTHOR = pt.language("upload_noauthor")
 # The report's texts (lang_en.txt: report, reportlevel_confirm,
-# reportlevel_done, reportlevel_failed), and the pause menu with the report
+# reportlevel_done, report_invalid), and the pause menu with the report
 # as its last row.
 REPORT = pt.language("report")
 REPORT_ASKED = pt.language("reportlevel_confirm")
 REPORTED = pt.language("reportlevel_done")
-NOT_REPORTED = pt.language("reportlevel_failed")
+# The service refuses every report as it refuses a code it has not.
+NOT_REPORTED = pt.language("report_invalid")
 PAUSE_REPORT = pt.menu(6, {})
 
 pt.LOOKS.update({
@@ -639,7 +641,7 @@ CLAIMED_PAGES = 4
 def featured_question_box(text, rows):
     """The question over a featured page of that many rows."""
     half = len(text) * 4 + 6
-    y = pt.button_at(pt.menu(rows, {}, columns=3, column_step=270), 0)[1] - 50
+    y = pt.button_at(pt.menu(rows, {}, columns=3, area=FEATURED.area, column_step=270), 0)[1] - 50
     return (427 - half, y - 10, 427 + half, y + 9)
 
 

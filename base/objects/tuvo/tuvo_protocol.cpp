@@ -447,6 +447,8 @@ bool download_files(const std::vector<TuvoFile> &files, bool together)
     }
     if (together && !File::replace_files(writes)) {
         quillog_line("Level sharing: could not write the level; the files on disk are kept");
+        // The service answered whole: the disk, not the network, failed.
+        last_http_error = "writeerror";
         return false;
     }
     for (const TuvoFile *f : written)

@@ -361,6 +361,11 @@ TEST_F(CustomMenus, ThePauseControlCancelsAWait)
     set_string(data(TYPE_DATAEDITOR2_241), C, "return");
     set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
     tick();
+    EXPECT_EQ(ScriptFixture::record(), "") << "the cursor on \"return\" alone leaves nothing";
+    EXPECT_TRUE(obj->tuvo.RequestPending());
+    set_value(data(TYPE_DATACONTROLS_202), I, 1.0);
+    tick();
+    set_value(data(TYPE_DATACONTROLS_202), I, 0.0);
     EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_getmenu)");
     EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), "playlevels_get_code");
     EXPECT_FALSE(obj->tuvo.RequestPending());

@@ -90,6 +90,13 @@ public:
         frame.event_func_2419();
         frame.event_func_2532();
     }
+    // A tick on which the confirm control chooses the button under the cursor.
+    void choose_now()
+    {
+        set_value(data(TYPE_DATACONTROLS_202), I, 1.0);
+        tick();
+        set_value(data(TYPE_DATACONTROLS_202), I, 0.0);
+    }
     // Ticks until a result was reported, for at most ~20 s.
     void tick_until_reported()
     {
@@ -241,6 +248,26 @@ TEST_F(SharingMenus, AReportEndsInItsResultMenuOnce)
     tick_until_reported();
     EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,0)");
     EXPECT_EQ(value(data(TYPE_DATAEDITOR_194), H), 5.0);
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "invalid") << "why, for its words";
+
+    // Each failure leaves its own key for the result's words.
+    const struct {
+        Reply reply;
+        const char *key;
+    } failures[] = {
+        {status(404), "networkerror"}, {status(413), "toolarge"}, {status(429), "usagelimit"},
+        {ok(""), "damaged"},           {status(408), "timeout"},
+    };
+    for (const auto &c : failures) {
+        ScriptFixture::reset();
+        set_value(data(TYPE_DATAEDITOR_194), H, 9.0);
+        set_string(data(TYPE_DATAEDITOR2_241), J, "");
+        server.set_routes({{"/prod/report_level?level=ABCDE-123", c.reply}});
+        obj->tuvo.ReportLevel("ABCDE-123");
+        tick_until_reported();
+        EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,0)") << c.key;
+        EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), c.key);
+    }
 
     // With the menu already free, the menu gives up waiting at once.
     ScriptFixture::reset();
@@ -267,9 +294,13 @@ TEST_F(SharingMenus, TheUploadAndReportWaitsEndAtTheAnswerOrTheirReturn)
     for (int t = 0; t < 20; t++)
         tick();
     EXPECT_EQ(ScriptFixture::record(), "") << "no result while the request runs";
+    // The cursor on "return" alone leaves nothing; choosing it cancels.
     set_string(data(TYPE_DATAEDITOR2_241), C, "return");
     set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
     tick();
+    EXPECT_EQ(ScriptFixture::record(), "") << "only under the cursor";
+    EXPECT_TRUE(obj->tuvo.RequestPending());
+    choose_now();
     EXPECT_EQ(ScriptFixture::record(), "closemenu()");
     EXPECT_FALSE(obj->tuvo.RequestPending());
     for (int t = 0; t < 10; t++)
@@ -287,6 +318,8 @@ TEST_F(SharingMenus, TheUploadAndReportWaitsEndAtTheAnswerOrTheirReturn)
     set_string(data(TYPE_DATAEDITOR2_241), C, "return");
     set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
     tick();
+    EXPECT_EQ(ScriptFixture::record(), "sanitycheck()") << "only under the cursor";
+    choose_now();
     EXPECT_EQ(ScriptFixture::record(), "sanitycheck();closemenu()");
     EXPECT_EQ(upload_step(), 0.0);
     EXPECT_FALSE(obj->tuvo.RequestPending());

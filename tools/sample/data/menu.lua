@@ -48,7 +48,9 @@ sample.menus = {
                            back = "return" },
     playlevels_featured_wait = { rows = { "return" }, back = "return" },
     -- A level's name and its author's, three columns of them.
-    playlevels_featured = { rows = {}, columns = 3, columnstep = 270, back = "return" },
+    -- The grid stands above the picture of the level under the cursor.
+    playlevels_featured = { rows = {}, columns = 3, columnstep = 270, back = "return",
+                            area = { 40, 340 } },
     playlevels_getlist = { rows = { "return" }, back = "return" },
     playlevels_get_fail = { rows = { "return" }, back = "return" },
     playlevels_get_success = { rows = { "get_save", "return" }, back = "return" },
@@ -348,8 +350,27 @@ function menu_position(name, column, row, flavour)
     if at ~= sample.cursorat then
         sample.cursorat = at
         sample.log("cursor", at)
+        sample.featuredpicture(name == "playlevels_featured" and button or nil)
     end
     return button, columns, rows, 0, 0, ""
+end
+-- The featured page shows the picture of the level under the cursor below
+-- its grid, as the service sent it (the game draws it at the list's
+-- scale); any other button or menu shows none.
+sample.featuredpicturey = 408
+function sample.featuredpicture(button)
+    KS_clearthumbnails("featuredpicture")
+    local path = button and (sample.featuredpictures or {})[button] or ""
+    if type(path) ~= "string" or path == "" then return end
+    local handle = KS_create("Editor_thumbnail_active")
+    local thumb = sample.object(handle)
+    if thumb == nil then return end
+    thumb.layer = MENU_LAYER
+    thumb.x, thumb.y = 427, sample.featuredpicturey
+    thumb.strings[2] = "featuredpicture"
+    KS_thumbnail_loadimage(handle, 0, 0, (path:gsub("^%./", "")))
+    thumb.visible = true
+    sample.log("featured picture", button, path)
 end
 function tutomenu_position() return "", 1, 1, 0, 0 end
 -- A row move keeps the cursor's column.
@@ -743,11 +764,13 @@ sample.menubuilders = {
         local rows = {}
         sample.listcaptions = {}
         local count = math.tointeger(KS_getlevelcount() or 0) or 0
+        sample.featuredpictures = {}
         for i = 0, math.min(count, 32) - 1 do
-            local id, name, author = KS_getlistlevel(i)
+            local id, name, author, _, _, picture = KS_getlistlevel(i)
             if type(id) == "string" and id ~= "" then
                 local button = id .. ",featured"
                 rows[#rows + 1] = button
+                sample.featuredpictures[button] = picture
                 sample.listcaptions[button] = sample.cutcaption(
                     tostring(name or "") .. " - " .. tostring(author or ""),
                     sample.captionroom(sample.menus.playlevels_featured))

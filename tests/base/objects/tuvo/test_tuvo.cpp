@@ -525,7 +525,7 @@ TEST_F(Sharing, AFailedDownloadKeepsTheOldLevelByteForByte)
         {"the data file is not zlib", routes(map, ok("plain"), thumb), false, "damaged"},
         {"the thumbnail is over its cap", routes(map, data, big_png), false, "damaged"},
         {"the thumbnail is no picture", routes(map, data, ok("new png")), false, "nothumbnail"},
-        {"the thumbnail cannot be written", routes(map, data, thumb), true, "networkerror"},
+        {"the thumbnail cannot be written", routes(map, data, thumb), true, "writeerror"},
     };
     for (const auto &c : cases) {
         ScratchDir out;

@@ -125,15 +125,21 @@ sample.menubuilders.uploadlevel = function()
     return { "yes", "no" }
 end
 
+-- The game's key for why a request failed, and the language file's key
+-- that says it: the request's own word (prefix and the key) where the
+-- upload's would mislead, else the key's, else the fallback.
+function sample.failurewords(prefix, fallback)
+    local editor2 = sample.object(sample.menu and sample.menu.editor2)
+    local why = editor2 ~= nil and tostring(editor2.strings[10] or "") or ""
+    if langtext(prefix .. why) ~= "" then return why, prefix .. why end
+    if langtext(why) ~= "" then return why, why end
+    return why, fallback
+end
+
 -- Why a download ended without a level: the language file's text of the
 -- error above "return".
 sample.menubuilders.playlevels_get_fail = function()
-    local editor2 = sample.object(sample.menu and sample.menu.editor2)
-    local why = editor2 ~= nil and tostring(editor2.strings[10] or "") or ""
-    -- A download's own word where the upload's would mislead.
-    local key = "networkerror"
-    if langtext("get_" .. why) ~= "" then key = "get_" .. why
-    elseif langtext(why) ~= "" then key = why end
+    local why, key = sample.failurewords("get_", "networkerror")
     sample.questions.playlevels_get_fail = key
     sample.log("get error", why == "" and "-" or why, langtext(key))
     return { "return" }
@@ -275,8 +281,11 @@ sample.menubuilders.reportlevel_result = function()
         sample.questions.reportlevel_result = "reportlevel_done"
         sample.log("report", "done", langtext("reportlevel_done"))
     else
-        sample.questions.reportlevel_result = "reportlevel_failed"
-        sample.log("report", "failed", langtext("reportlevel_failed"))
+        -- Why, as a download's failure says it.
+        local why, key = sample.failurewords("report_", "reportlevel_failed")
+        sample.questions.reportlevel_result = key
+        sample.log("report", "failed", langtext(key))
+        sample.log("report error", why == "" and "-" or why)
     end
     return { "return" }
 end
