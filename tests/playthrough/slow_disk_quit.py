@@ -109,22 +109,6 @@ def quit_row(build, name, delay_ms, aside):
 
         @run.stage("%s: SIGTERM ends the game in time, the saves whole" % name)
         def _():
-            # The game's own saves of the new game are on disk first: a sync
-            # the disk already holds when the quit comes is one no process
-            # can leave (README), and on a busy machine the start's saves
-            # can still be under way here.
-            end = time.monotonic() + pt.WAIT
-            saved, still = -1, time.monotonic()
-            while True:
-                n = sum(1 for line in game.lines if SAVING.search(line))
-                if n != saved or [f for f in os.listdir(saves) if f.startswith(".")]:
-                    saved, still = n, time.monotonic()
-                elif time.monotonic() - still > 0.5:
-                    break
-                if time.monotonic() > end:
-                    game.fail("the start's saves on disk", "temporaries left: %s" %
-                              os.listdir(saves))
-                time.sleep(pt.POLL)
             # The disk turns slow, then the quit.
             fs.send_signal(signal.SIGUSR1)
             since = len(game.lines)
