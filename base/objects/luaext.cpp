@@ -1533,11 +1533,12 @@ namespace
 // game's own scripts, 0.2 MiB, cost an eighth of the start-up's budget.
 const uint64_t COMPILE_BYTE_COST = 12;
 
-// Source reaches the compiler in pieces of at most this many bytes, each
-// charged (or, for a text charged whole before, looked at) as it is read:
-// some constructs cost more than their size (a long chain of "or" patches
-// a list of jumps that grows with it, so 300 KB of it takes seconds), and
-// the clocks, the budget and a quit are seen between two pieces.
+// Source is charged whole as it comes (a text before the compile starts, a
+// reader's piece as it is read), then reaches the compiler in slices of at
+// most this many bytes, the bounds looked at between two: some constructs
+// cost more than their size (a long chain of "or" patches a list of jumps
+// that grows with it, so 300 KB of it takes seconds), and the clocks and a
+// quit stop such a compile part-way.
 const size_t COMPILE_PIECE = 1024;
 
 struct ChargedReader {
@@ -1545,7 +1546,6 @@ struct ChargedReader {
     void *data;
     const char *rest;
     size_t left;
-    bool charged_whole;
 };
 
 const char *read_charged(lua_State *L, void *ud, size_t *size)
@@ -1560,6 +1560,7 @@ const char *read_charged(lua_State *L, void *ud, size_t *size)
         }
         // The reader's piece stays valid until it is called again, which
         // is after the last of its slices.
+        lua_gate_charge_compile(n);
         r->rest = piece;
         r->left = n;
     }
@@ -1567,10 +1568,7 @@ const char *read_charged(lua_State *L, void *ud, size_t *size)
     const char *at = r->rest;
     r->rest += n;
     r->left -= n;
-    if (r->charged_whole)
-        LuaObject::charge(0);
-    else
-        lua_gate_charge_compile(n);
+    LuaObject::charge(0);
     *size = n;
     return at;
 }
@@ -1586,7 +1584,7 @@ void lua_gate_charge_compile(size_t bytes)
 int lua_gate_load(lua_State *L, lua_Reader reader, void *data, const char *chunkname,
                   const char *mode)
 {
-    ChargedReader r{reader, data, nullptr, 0, false};
+    ChargedReader r{reader, data, nullptr, 0};
     return in_gate([&] { return lua_load(L, read_charged, &r, chunkname, mode); });
 }
 
@@ -1597,7 +1595,7 @@ int lua_gate_loadbuffer(lua_State *L, const char *text, size_t length, const cha
     // refused before any of it is compiled; then read a piece at a time.
     return in_gate([&] {
         lua_gate_charge_compile(length);
-        ChargedReader r{nullptr, nullptr, text, length, true};
+        ChargedReader r{nullptr, nullptr, text, length};
         return lua_load(L, read_charged, &r, chunkname, mode);
     });
 }
