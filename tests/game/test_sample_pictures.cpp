@@ -1030,6 +1030,47 @@ TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
     player->set_visible(true);
 }
 
+// The map's clears counter says what it counts: the language file's word
+// for it reads on its row, left of its count and clear of it, whole inside
+// the picture, in each of the sample's languages.
+class SampleClearsWord : public SamplePictures, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    std::string earlier_settings() const override
+    {
+        return std::string("grid=0\nlang=") + GetParam() + "\n";
+    }
+};
+
+TEST_P(SampleClearsWord, TheClearsCounterSaysWhatItCounts)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    tick(30);
+    const View v = shot(std::string("map-clears-") + GetParam());
+    const std::string word = language_texts(GetParam())["clearscount"];
+    ASSERT_FALSE(word.empty()) << "the language file's word";
+    FrameObject *icon = last(&frame, TYPE_HUDCLEAR_274);
+    ASSERT_NE(icon, nullptr);
+    int b[4];
+    icon->get_screen_aabb(b);
+    // The count's digits on the icon's row: the word ends left of them.
+    int left = b[0];
+    each(&frame, TYPE_HUDCOUNTER_285, [&](FrameObject *o) {
+        int d[4];
+        o->get_screen_aabb(d);
+        if (alive(o) && (o->flags & VISIBLE) && d[1] < b[3] && d[3] > b[1])
+            left = std::min(left, d[0]);
+    });
+    ASSERT_LT(left, b[0]) << "the count's digits";
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, {left - 120, b[1] - 2, left - 1, b[3] + 2},
+                                 word),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleClearsWord, ::testing::Values("en", "de"));
+
 // The settings' sliders read the same wherever the settings open: from the
 // title, from the map's pause and from a level's pause, each bar is as long
 // as the sample makes it (5 x its 24 px picture) and stands on its button's
