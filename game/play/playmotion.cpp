@@ -46,10 +46,18 @@ bool drawn_flat(Frames *f, FrameObject *unit)
     return q == 0.0 || (q == 1.0 && val(unit, O) >= 21.0);
 }
 
+// The menus' sliders share the units' groups, and a pause menu shows them
+// over a level; their values are their own (low and high where a unit
+// keeps its pop state), so the units' moves, pops and scales leave them.
+bool menu_slider(FrameObject *o)
+{
+    return o->type_id == TYPE_EDITORSLIDER_226 || o->type_id == TYPE_EDITORSLIDERKNOB_227;
+}
+
 template <class Test, class Act> void each_where(Frames *f, int qualifier, Test test, Act act)
 {
     each_alive_of(f, qualifier, [&](FrameObject *o) {
-        if (has_alterables(o) && test(o))
+        if (has_alterables(o) && !menu_slider(o) && test(o))
             act(o);
     });
 }
@@ -57,7 +65,9 @@ template <class Test, class Act> void each_where(Frames *f, int qualifier, Test 
 template <class Test> FrameObject *first_where(Frames *f, int qualifier, Test test)
 {
     return first_in_qualifier(f, qualifier,
-                              [&](FrameObject *o) { return has_alterables(o) && test(o); });
+                              [&](FrameObject *o) {
+                                  return has_alterables(o) && !menu_slider(o) && test(o);
+                              });
 }
 
 bool not_text(FrameObject *o)

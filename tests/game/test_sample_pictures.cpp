@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -250,6 +251,38 @@ protected:
             return;
         step(RIGHT);
         step(RIGHT);
+    }
+    // The settings, from the title, the map's pause or a level's pause.
+    void open_settings(const std::string &from)
+    {
+        if (from == "title") {
+            to_main_menu();
+            if (HasFatalFailure())
+                return;
+            tick(12);
+        } else if (from == "map") {
+            start_game();
+            if (HasFatalFailure())
+                return;
+            tick(20);
+        } else {
+            onto_level_ones_icon();
+            if (HasFatalFailure())
+                return;
+            tap(RETURN);
+            ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 400)) << menu();
+            tick(20);
+        }
+        if (from != "title") {
+            tap(SDLK_ESCAPE);
+            ASSERT_TRUE(tick_until([&] { return menu() == "pause"; }, 30)) << menu();
+            tick(12);
+        }
+        ASSERT_TRUE(cursor_to("settings"));
+        tick(12);
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "settings"; }, 60)) << menu();
+        tick(40);
     }
     // The unit of a kind the rules remember, by its object.
     FrameObject *unit(const std::string &kind)
@@ -1068,20 +1101,9 @@ TEST_F(SamplePictures, TheMapsCountersAndTheirIconsStandWholeInsideThePicture)
 // the top of the room and reads.
 TEST_F(SamplePictures, TheSettingsFromALevelsPauseShowTheMusicRowWhole)
 {
-    onto_level_ones_icon();
+    open_settings("level");
     if (HasFatalFailure())
         return;
-    tap(RETURN);
-    ASSERT_TRUE(tick_until([&] { return playing("1level"); }, 400)) << menu();
-    tick(20);
-    tap(SDLK_ESCAPE);
-    ASSERT_TRUE(tick_until([&] { return menu() == "pause"; }, 30)) << menu();
-    tick(12);
-    ASSERT_TRUE(cursor_to("settings"));
-    tick(12);
-    tap(RETURN);
-    ASSERT_TRUE(tick_until([&] { return menu() == "settings"; }, 60)) << menu();
-    tick(40);
     const View v = shot("level-settings");
     FrameObject *music = button("music");
     ASSERT_NE(music, nullptr);
@@ -1217,6 +1239,140 @@ TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
               "");
     player->set_visible(true);
 }
+
+// The map's clears counter says what it counts: the language file's word
+// for it reads on its row, left of its count and clear of it, whole inside
+// the picture, in each of the sample's languages.
+class SampleClearsWord : public SamplePictures, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    std::string earlier_settings() const override
+    {
+        return std::string("grid=0\nlang=") + GetParam() + "\n";
+    }
+};
+
+TEST_P(SampleClearsWord, TheClearsCounterSaysWhatItCounts)
+{
+    start_game();
+    if (HasFatalFailure())
+        return;
+    tick(30);
+    const View v = shot(std::string("map-clears-") + GetParam());
+    const std::string word = language_texts(GetParam())["clearscount"];
+    ASSERT_FALSE(word.empty()) << "the language file's word";
+    FrameObject *icon = last(&frame, TYPE_HUDCLEAR_274);
+    ASSERT_NE(icon, nullptr);
+    int b[4];
+    icon->get_screen_aabb(b);
+    // The count's digits on the icon's row: the word ends left of them.
+    int left = b[0];
+    each(&frame, TYPE_HUDCOUNTER_285, [&](FrameObject *o) {
+        int d[4];
+        o->get_screen_aabb(d);
+        if (alive(o) && (o->flags & VISIBLE) && d[1] < b[3] && d[3] > b[1])
+            left = std::min(left, d[0]);
+    });
+    ASSERT_LT(left, b[0]) << "the count's digits";
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, {left - 120, b[1] - 2, left - 1, b[3] + 2},
+                                 word),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleClearsWord, ::testing::Values("en", "de"));
+
+// The settings' sliders read the same wherever the settings open: from the
+// title, from the map's pause and from a level's pause, each bar is as long
+// as the sample makes it (5 x its 24 px picture) and stands on its button's
+// row, and its knob stands along it as far as the slider's value goes. Bar
+// and knob are read from the picture: what hiding each knob, then each bar,
+// takes away.
+class SampleSliders : public SamplePictures, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    FrameObject *shown_of(int type, const std::string &name, FrameObject *bar = nullptr)
+    {
+        FrameObject *found = nullptr;
+        each(&frame, type, [&](FrameObject *o) {
+            if (alive(o) && (o->flags & VISIBLE) &&
+                (bar != nullptr ? value(o, B) == handle(bar) : string(o, A) == name))
+                found = o;
+        });
+        return found;
+    }
+    // The box of what differs between two pictures by more than the
+    // title's drifting stripes do, in the row's band right of its button
+    // (clear of the cursor and the map's counters): x0, y0, x1, y1, empty
+    // when x1 < x0.
+    static std::array<int, 4> taken(const View &with, const View &without, const int *row)
+    {
+        std::array<int, 4> box = {W, H, -1, -1};
+        const int middle = (row[1] + row[3]) / 2;
+        for (int y = std::max(0, middle - 16); y < std::min(H, middle + 16); y++)
+            for (int x = row[2]; x < std::min(W, row[2] + 180); x++)
+                if (!near_color(with.at(x, y), without.at(x, y), 48))
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                           std::max(box[3], y)};
+        return box;
+    }
+};
+
+TEST_P(SampleSliders, EachBarIsAsLongAndItsKnobAsFarAsItsValueOnItsRow)
+{
+    open_settings(GetParam());
+    if (HasFatalFailure())
+        return;
+    // The values a fresh settings file starts with, and each slider's range.
+    struct Row
+    {
+        const char *name;
+        double value, low, high;
+    };
+    const std::vector<Row> rows = {{"music", 70, 0, 100}, {"sound", 100, 0, 100},
+                                   {"delay", 10, 1, 30}};
+    std::vector<FrameObject *> bars, knobs;
+    for (const Row &r : rows) {
+        bars.push_back(shown_of(TYPE_EDITORSLIDER_226, r.name));
+        ASSERT_NE(bars.back(), nullptr) << r.name;
+        knobs.push_back(shown_of(TYPE_EDITORSLIDERKNOB_227, "", bars.back()));
+        ASSERT_NE(knobs.back(), nullptr) << r.name;
+    }
+    const std::string from = GetParam();
+    // Each picture with one more knob, then one more bar, hidden.
+    std::vector<View> views = {shot("sliders-" + from)};
+    for (auto *list : {&knobs, &bars})
+        for (size_t i = 0; i < rows.size(); i++) {
+            (*list)[i]->set_visible(false);
+            views.push_back(shot("sliders-" + from + "-" + std::to_string(views.size())));
+        }
+    for (size_t i = 0; i < rows.size(); i++) {
+        bars[i]->set_visible(true);
+        knobs[i]->set_visible(true);
+    }
+    for (size_t i = 0; i < rows.size(); i++) {
+        const Row &r = rows[i];
+        SCOPED_TRACE(from + " " + r.name);
+        EXPECT_EQ(value(bars[i], F), r.value);
+        int b[4];
+        button(r.name)->get_screen_aabb(b);
+        const auto knob = taken(views[i], views[i + 1], b);
+        const auto bar = taken(views[rows.size() + i], views[rows.size() + i + 1], b);
+        ASSERT_GE(knob[2], knob[0]) << "no knob shows";
+        ASSERT_GE(bar[2], bar[0]) << "no bar shows";
+        const int length = bar[2] - bar[0] + 1;
+        EXPECT_NEAR(length, 120, 2) << "the bar from " << bar[0] << " to " << bar[2];
+        // The knob's middle, along the bar as far as the value goes.
+        const double along = (knob[0] + knob[2]) / 2.0 - bar[0];
+        EXPECT_NEAR(along, length * (r.value - r.low) / (r.high - r.low), 4)
+            << "the knob from " << knob[0] << " to " << knob[2] << ", the bar from " << bar[0];
+        // Bar and knob on the middle of the button's row.
+        const double middle = (b[1] + b[3]) / 2.0;
+        EXPECT_NEAR((bar[1] + bar[3]) / 2.0, middle, 2) << "the bar";
+        EXPECT_NEAR((knob[1] + knob[3]) / 2.0, middle, 2) << "the knob";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, SampleSliders, ::testing::Values("title", "map", "level"));
 
 // Every menu the sample builds, in each of its languages: each button's
 // caption fits between its rims with 3 pixels to spare on either side (the

@@ -120,8 +120,9 @@ SIZES = {
     "EndingTheendBack_281": (192, 48, True),
     # The credits' four lines on their plate, two screen pixels a letter's.
     "EndingCredits_286": (440, 96, True),
-    # The settings sliders' bar: its knob runs from its left end.
-    "EditorSlider_226": (24, 8, False),
+    # The settings sliders' bar: its knob runs from its left end, at the
+    # height of its middle, where the knob's own middle stands.
+    "EditorSlider_226": (24, 8, (0, 4)),
     # A level's card in the editor's level list, wide and tall enough for
     # the name written below its picture; the game puts its hot spot, the
     # picture's middle, where the list places the button.

@@ -308,11 +308,33 @@ end
 local COUNTER_ICONS = { Hud_prize = true, Hud_clear = true, Hud_bonus = true }
 local COUNTER_PLACE = 2 -- value B
 
+-- The clears counter's count alone says nothing of what it counts: the
+-- language file's word for it stands left of the count, its right end
+-- clear of two digits, on the icon's row, in the palette's light cell.
+local FRAME_WIDTH, CELL = 854, 24
+local CLEARS_WORD_RIGHT, CLEARS_WORD_SIZE = FRAME_WIDTH - 3 * CELL - 4, 16
+
+function sample.clearsword(icon)
+    KS_delete("clearsword")
+    local text = sample.object(KS_create("Hud_customtext"))
+    if text == nil then return end
+    local word = langtext("clearscount")
+    text.strings[1] = word
+    text.strings[2] = "clearsword"
+    text.values[4] = CLEARS_WORD_SIZE -- D: size
+    text.values[12] = 4               -- L, M: palette cell (4, 0)
+    text.values[13] = 0
+    local wide = tonumber(KS_gettextwidth(word, CLEARS_WORD_SIZE)) or 0
+    text.x, text.y = CLEARS_WORD_RIGHT - math.floor(wide), icon.y - CLEARS_WORD_SIZE // 2
+    sample.log("clearsword", word)
+end
+
 function sample.place_counters()
     for _, handle in ipairs(KS_findspecial("") or {}) do
         local obj = sample.object(handle)
         if obj ~= nil and COUNTER_ICONS[obj.className] then
             obj.values[COUNTER_PLACE] = 1
+            if obj.className == "Hud_clear" then sample.clearsword(obj) end
         end
     end
 end

@@ -658,7 +658,7 @@ sample.sliders = {
     sound = { value = 6, low = 0, high = 100 },
     delay = { value = 7, low = 1, high = 30 },
 }
--- The bar: 24 px wide unscaled, its hot spot at its left end, so the knob
+-- The bar: 24 px wide unscaled, its hot spot at its left end's middle, so the knob
 -- runs from there over the bar's scaled length.
 sample.sliderlength = 5
 
@@ -670,8 +670,8 @@ function sample.makeslider(button, name, menu)
     local bar = sample.object(handle)
     if bar == nil then return end
     bar.layer = MENU_LAYER
-    -- Right of the button.
-    bar.x, bar.y = button.x + math.floor(button.scaleX * BUTTON_PICTURE / 2) + 6, button.y - 4
+    -- Right of the button, on the middle of its row.
+    bar.x, bar.y = button.x + math.floor(button.scaleX * BUTTON_PICTURE / 2) + 6, button.y
     bar.values[18], bar.values[19] = bar.x, bar.y
     bar.scaleX = sample.sliderlength
     bar.strings[1] = name
