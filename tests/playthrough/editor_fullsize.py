@@ -8,7 +8,11 @@ On a copy of the sample whose first level of "1world" is an empty map of
 that size, the level is opened from the level list; each slot's rim is
 seen in its box as the canvas opens, after the level settings (the
 canvas's settings button, then Escape) and after the palette ("objects",
-then Escape).
+then Escape). Nothing is left where it is not meant to be: the gamepad's
+hint icons (which keyboard and mouse mode slide out past the screen's
+edge) are not at their homes by the right edge, and nothing light stands
+in the frame's top-left corner, on the canvas after the palette, on the
+level list, the editor's start menu and the title.
 
 Driven by X input as playthrough.py drives the game; the game's lines and
 the inputs are kept in <build>/editor-fullsize.log, the shots in
@@ -22,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import editor  # noqa: E402
 import mapfile  # noqa: E402
 import playthrough as pt  # noqa: E402
+import sharing  # noqa: E402
 
 LEVEL = "1level"
 # The largest room the canvas fits at zoom 1: 840 by 480 pixels.
@@ -33,6 +38,28 @@ def written_layers():
     return [(WIDTH, HEIGHT, empty, None)] * 3
 
 
+# The homes of the two single-input hint icons, by the right edge; in
+# keyboard and mouse mode their light keycaps are out past the edge.
+HINT_HOMES = ((780, 60), (780, 400))
+LIGHT = (200, 200, 200)
+
+
+def corner(where):
+    return pt.region("the top-left corner on " + where, (0, 0, 16, 11), LIGHT, most=0.0,
+                     tolerance=55)
+
+
+def clear_look(where, hints=False):
+    look = [corner(where)]
+    if hints:
+        look += [pt.region("the hint's home at %d,%d" % at,
+                           (at[0] - 14, at[1] - 12, at[0] + 14, at[1] + 12), LIGHT, most=0.0,
+                           tolerance=55) for at in HINT_HOMES]
+    name = "nothing stuck on " + where
+    pt.LOOKS[name] = look
+    return name
+
+
 def stages(game, run):
     @run.stage("the full-size level opens with its hotbar in its row")
     def _():
@@ -41,6 +68,7 @@ def stages(game, run):
                           r"^Sample: editor %s %s$" % (editor.WORLD, LEVEL))
         game.rest_pointer()
         editor.hotbar_in_row(game)
+        game.wait_look(clear_look("the canvas", hints=True))
         return True, ""
 
     # Each menu opened over the canvas by its button and closed with Escape.
@@ -53,7 +81,22 @@ def stages(game, run):
                        again=pt.AGAIN)
             game.rest_pointer()
             editor.hotbar_in_row(game)
+            game.wait_look(clear_look("the canvas after " + what, hints=True))
             return True, ""
+
+    @run.stage("nothing of the palette left on the menus and the title")
+    def _():
+        game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
+                   again=pt.AGAIN)
+        sharing.into(game, "editormenu", "return", r"^Sample: menu level$")
+        game.rest_pointer()
+        game.wait_look(clear_look("the level list"))
+        for menu, back in (("world", "the level list"), ("editor_start", "the world list"),
+                           ("main", "the editor's start menu")):
+            game.press("Escape", "back from " + back, log=r"^Sample: menu %s$" % menu,
+                       again=pt.AGAIN)
+            game.wait_look(clear_look("the menu " + menu))
+        return True, ""
 
     @run.stage("quit")
     def _():
