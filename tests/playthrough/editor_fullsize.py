@@ -12,7 +12,11 @@ then Escape). Nothing is left where it is not meant to be: the gamepad's
 hint icons (which keyboard and mouse mode slide out past the screen's
 edge) are not at their homes by the right edge, and nothing light stands
 in the frame's top-left corner, on the canvas after the palette, on the
-level list, the editor's start menu and the title.
+level list, the editor's start menu and the title. The wheel alone
+turned once over the canvas chooses the hotbar's slot before the first
+(from none, slot 8), which is empty: the empty brush is in hand, its
+button wears the ring, the wall's does not and no wall stands under the
+pointer, and the highlight stands on that slot alone.
 
 Driven by X input as playthrough.py drives the game; the game's lines and
 the inputs are kept in <build>/editor-fullsize.log, the shots in
@@ -60,6 +64,32 @@ def clear_look(where, hints=False):
     return name
 
 
+POINTER = (400, 250)
+# The cell under the pointer, where the brush's preview stands; the wall's
+# is drawn see-through over the ground.
+PREVIEW = (390, 240, 416, 262)
+WALL_PREVIEW = (78, 80, 92)
+
+
+def slot_highlight(slot, on):
+    x = 150 + 36 * slot
+    box = (x - 12, 6, x - 6, 8)
+    if on:
+        return pt.region("the highlight on slot %d" % slot, box, editor.RING, least=0.8)
+    return pt.region("no highlight on slot %d" % slot, box, editor.RING, most=0.1)
+
+
+def in_hand_look(name, brush, slot):
+    look = editor.marks_look(["brush_" + brush])
+    look += [slot_highlight(s, s == slot) for s in range(10)]
+    if brush == "wall":
+        look.append(pt.region("the wall's preview", PREVIEW, WALL_PREVIEW, least=0.15, tolerance=8))
+    else:
+        look.append(pt.region("no wall's preview", PREVIEW, WALL_PREVIEW, most=0.02, tolerance=8))
+    pt.LOOKS[name] = look
+    return name
+
+
 def stages(game, run):
     @run.stage("the full-size level opens with its hotbar in its row")
     def _():
@@ -83,6 +113,15 @@ def stages(game, run):
             editor.hotbar_in_row(game)
             game.wait_look(clear_look("the canvas after " + what, hints=True))
             return True, ""
+
+    @run.stage("the wheel turned over the canvas puts the empty slot's brush in hand")
+    def _():
+        gx, gy = game.geometry[0], game.geometry[1]
+        game.xdo("mousemove", str(gx + POINTER[0]), str(gy + POINTER[1]))
+        game.wait_look(in_hand_look("the wall in hand", "wall", None))
+        game.xdo("click", "5")
+        game.wait_look(in_hand_look("slot 8's empty brush in hand", "empty", 8))
+        return True, ""
 
     @run.stage("nothing of the palette left on the menus and the title")
     def _():
