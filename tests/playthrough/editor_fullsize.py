@@ -16,7 +16,10 @@ level list, the editor's start menu and the title. The wheel alone
 turned once over the canvas chooses the hotbar's slot before the first
 (from none, slot 8), which is empty: the empty brush is in hand, its
 button wears the ring, the wall's does not and no wall stands under the
-pointer, and the highlight stands on that slot alone.
+pointer, and the highlight stands on that slot alone. The wall's object
+settings (a right click on it in the palette) say which wobble and which
+animation it has ("Wobble 1: on", "Animation 1: on"), and "Wobble 3"
+clicked says it is on and "Wobble 1" no longer.
 
 Driven by X input as playthrough.py drives the game; the game's lines and
 the inputs are kept in <build>/editor-fullsize.log, the shots in
@@ -90,6 +93,22 @@ def in_hand_look(name, brush, slot):
     return name
 
 
+# The object settings' rows (three a row, 50 apart from y 64, the columns at
+# x 207, 427 and 647) where the wobble and animation rows stand.
+SETTINGS_ROWS = {"w1": (647, 64), "w3": (427, 114), "a1": (427, 214), "a2": (647, 214)}
+
+
+def setting_words(row, on):
+    text = pt.language(row) + (": " + pt.language("toggle_on") if on else "")
+    x, y = SETTINGS_ROWS[row]
+    return pt.words("the row %s" % row, (x - 105, y - 12, x + 105, y + 12), text, within=True)
+
+
+def settings_look(name, on):
+    pt.LOOKS[name] = [setting_words(row, row in on) for row in SETTINGS_ROWS]
+    return name
+
+
 def stages(game, run):
     @run.stage("the full-size level opens with its hotbar in its row")
     def _():
@@ -121,6 +140,26 @@ def stages(game, run):
         game.wait_look(in_hand_look("the wall in hand", "wall", None))
         game.xdo("click", "5")
         game.wait_look(in_hand_look("slot 8's empty brush in hand", "empty", 8))
+        return True, ""
+
+    @run.stage("the wall's object settings say its wobble and animation")
+    def _():
+        game.press("Tab", "the palette", log=r"^Sample: menu currobjlist$", again=pt.AGAIN)
+        game.rest_pointer()
+        game.wait_look("the palette's wall")
+        sharing.click(game, *editor.PALETTE["wall"], "the wall's settings",
+                      r"^Sample: menu objectedit$", button="3")
+        game.rest_pointer()
+        game.wait_look(settings_look("the wall's first wobble and animation", ("w1", "a1")))
+        gx, gy = game.geometry[0], game.geometry[1]
+        game.xdo("mousemove", str(gx + SETTINGS_ROWS["w3"][0]), str(gy + SETTINGS_ROWS["w3"][1]))
+        game.xdo("click", "1")
+        game.rest_pointer()
+        game.wait_look(settings_look("the wall's third wobble", ("w3", "a1")))
+        game.press("Escape", "the wall's settings closed", log=r"^Sample: menu currobjlist$",
+                   again=pt.AGAIN)
+        game.press("Escape", "the palette closed", log=r"^Sample: menu editor$",
+                   again=pt.AGAIN)
         return True, ""
 
     @run.stage("nothing of the palette left on the menus and the title")
