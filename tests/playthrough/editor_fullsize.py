@@ -8,7 +8,18 @@ On a copy of the sample whose first level of "1world" is an empty map of
 that size, the level is opened from the level list; each slot's rim is
 seen in its box as the canvas opens, after the level settings (the
 canvas's settings button, then Escape) and after the palette ("objects",
-then Escape).
+then Escape). Nothing is left where it is not meant to be: the gamepad's
+hint icons (which keyboard and mouse mode slide out past the screen's
+edge) are not at their homes by the right edge, and nothing light stands
+in the frame's top-left corner, on the canvas after the palette, on the
+level list, the editor's start menu and the title. The wheel alone
+turned once over the canvas chooses the hotbar's slot before the first
+(from none, slot 8), which is empty: the empty brush is in hand, its
+button wears the ring, the wall's does not and no wall stands under the
+pointer, and the highlight stands on that slot alone. The wall's object
+settings (a right click on it in the palette) say which wobble and which
+animation it has ("Wobble 1: on", "Animation 1: on"), and "Wobble 3"
+clicked says it is on and "Wobble 1" no longer.
 
 Driven by X input as playthrough.py drives the game; the game's lines and
 the inputs are kept in <build>/editor-fullsize.log, the shots in
@@ -22,6 +33,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import editor  # noqa: E402
 import mapfile  # noqa: E402
 import playthrough as pt  # noqa: E402
+import sharing  # noqa: E402
 
 LEVEL = "1level"
 # The largest room the canvas fits at zoom 1: 840 by 480 pixels.
@@ -33,6 +45,70 @@ def written_layers():
     return [(WIDTH, HEIGHT, empty, None)] * 3
 
 
+# The homes of the two single-input hint icons, by the right edge; in
+# keyboard and mouse mode their light keycaps are out past the edge.
+HINT_HOMES = ((780, 60), (780, 400))
+LIGHT = (200, 200, 200)
+
+
+def corner(where):
+    return pt.region("the top-left corner on " + where, (0, 0, 16, 11), LIGHT, most=0.0,
+                     tolerance=55)
+
+
+def clear_look(where, hints=False):
+    look = [corner(where)]
+    if hints:
+        look += [pt.region("the hint's home at %d,%d" % at,
+                           (at[0] - 14, at[1] - 12, at[0] + 14, at[1] + 12), LIGHT, most=0.0,
+                           tolerance=55) for at in HINT_HOMES]
+    name = "nothing stuck on " + where
+    pt.LOOKS[name] = look
+    return name
+
+
+POINTER = (400, 250)
+# The cell under the pointer, where the brush's preview stands; the wall's
+# is drawn see-through over the ground.
+PREVIEW = (390, 240, 416, 262)
+WALL_PREVIEW = (78, 80, 92)
+
+
+def slot_highlight(slot, on):
+    x = 150 + 36 * slot
+    box = (x - 12, 6, x - 6, 8)
+    if on:
+        return pt.region("the highlight on slot %d" % slot, box, editor.RING, least=0.8)
+    return pt.region("no highlight on slot %d" % slot, box, editor.RING, most=0.1)
+
+
+def in_hand_look(name, brush, slot):
+    look = editor.marks_look(["brush_" + brush])
+    look += [slot_highlight(s, s == slot) for s in range(10)]
+    if brush == "wall":
+        look.append(pt.region("the wall's preview", PREVIEW, WALL_PREVIEW, least=0.15, tolerance=8))
+    else:
+        look.append(pt.region("no wall's preview", PREVIEW, WALL_PREVIEW, most=0.02, tolerance=8))
+    pt.LOOKS[name] = look
+    return name
+
+
+# The object settings' rows (three a row, 50 apart from y 64, the columns at
+# x 207, 427 and 647) where the wobble and animation rows stand.
+SETTINGS_ROWS = {"w1": (647, 64), "w3": (427, 114), "a1": (427, 214), "a2": (647, 214)}
+
+
+def setting_words(row, on):
+    text = pt.language(row) + (": " + pt.language("toggle_on") if on else "")
+    x, y = SETTINGS_ROWS[row]
+    return pt.words("the row %s" % row, (x - 105, y - 12, x + 105, y + 12), text, within=True)
+
+
+def settings_look(name, on):
+    pt.LOOKS[name] = [setting_words(row, row in on) for row in SETTINGS_ROWS]
+    return name
+
+
 def stages(game, run):
     @run.stage("the full-size level opens with its hotbar in its row")
     def _():
@@ -41,6 +117,7 @@ def stages(game, run):
                           r"^Sample: editor %s %s$" % (editor.WORLD, LEVEL))
         game.rest_pointer()
         editor.hotbar_in_row(game)
+        game.wait_look(clear_look("the canvas", hints=True))
         return True, ""
 
     # Each menu opened over the canvas by its button and closed with Escape.
@@ -53,7 +130,51 @@ def stages(game, run):
                        again=pt.AGAIN)
             game.rest_pointer()
             editor.hotbar_in_row(game)
+            game.wait_look(clear_look("the canvas after " + what, hints=True))
             return True, ""
+
+    @run.stage("the wheel turned over the canvas puts the empty slot's brush in hand")
+    def _():
+        gx, gy = game.geometry[0], game.geometry[1]
+        game.xdo("mousemove", str(gx + POINTER[0]), str(gy + POINTER[1]))
+        game.wait_look(in_hand_look("the wall in hand", "wall", None))
+        game.xdo("click", "5")
+        game.wait_look(in_hand_look("slot 8's empty brush in hand", "empty", 8))
+        return True, ""
+
+    @run.stage("the wall's object settings say its wobble and animation")
+    def _():
+        game.press("Tab", "the palette", log=r"^Sample: menu currobjlist$", again=pt.AGAIN)
+        game.rest_pointer()
+        game.wait_look("the palette's wall")
+        sharing.click(game, *editor.PALETTE["wall"], "the wall's settings",
+                      r"^Sample: menu objectedit$", button="3")
+        game.rest_pointer()
+        game.wait_look(settings_look("the wall's first wobble and animation", ("w1", "a1")))
+        gx, gy = game.geometry[0], game.geometry[1]
+        game.xdo("mousemove", str(gx + SETTINGS_ROWS["w3"][0]), str(gy + SETTINGS_ROWS["w3"][1]))
+        game.xdo("click", "1")
+        game.rest_pointer()
+        game.wait_look(settings_look("the wall's third wobble", ("w3", "a1")))
+        game.press("Escape", "the wall's settings closed", log=r"^Sample: menu currobjlist$",
+                   again=pt.AGAIN)
+        game.press("Escape", "the palette closed", log=r"^Sample: menu editor$",
+                   again=pt.AGAIN)
+        return True, ""
+
+    @run.stage("nothing of the palette left on the menus and the title")
+    def _():
+        game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
+                   again=pt.AGAIN)
+        sharing.into(game, "editormenu", "return", r"^Sample: menu level$")
+        game.rest_pointer()
+        game.wait_look(clear_look("the level list"))
+        for menu, back in (("world", "the level list"), ("editor_start", "the world list"),
+                           ("main", "the editor's start menu")):
+            game.press("Escape", "back from " + back, log=r"^Sample: menu %s$" % menu,
+                       again=pt.AGAIN)
+            game.wait_look(clear_look("the menu " + menu))
+        return True, ""
 
     @run.stage("quit")
     def _():

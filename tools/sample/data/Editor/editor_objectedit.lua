@@ -75,6 +75,24 @@ local function setting(unit, element)
     return DEFAULTS[element]
 end
 
+-- The values the wobble (text type) and animation rows set, by record
+-- element; each row's caption is made again when its element changes.
+local CHOICES = {
+    [5] = { w1 = 0, w2 = 1, w3 = 2, w4 = 3, w5 = 7, w6 = 5 },
+    [4] = { a1 = -1, a2 = 0, a3 = 4, a4 = 3, a5 = 2, a6 = 1 },
+}
+local function show_choices(element)
+    for row in pairs(CHOICES[element] or {}) do
+        local button = sample.buttons and sample.buttons[row]
+        if button ~= nil then
+            pcall(function()
+                button.strings[5] = sample.caption(row, "objectedit")
+                sample.fitcaption(button)
+            end)
+        end
+    end
+end
+
 -- The edited object of the unit, with the menu's two number displays.
 local function open_objectedit(unit)
     local editor = editor_holder("editor")
@@ -102,6 +120,8 @@ local function open_objectedit(unit)
         row.strings[5] = sample.caption("name", "objectedit")
         sample.fitcaption(row)
     end
+    show_choices(4)
+    show_choices(5)
     for i, shows in ipairs({ "TextType", "ZLevel" }) do
         local number = object(KS_create("Editor_number"))
         if number ~= nil then
@@ -150,6 +170,7 @@ function savechange(name, record, handle, ...)
     local kept = sample.objectchanges[unit] or {}
     for k, v in pairs(record) do kept[k] = v end
     sample.objectchanges[unit] = kept
+    for element in pairs(record) do show_choices(element) end
 end
 function dochanges() end
 function dochanges_full() end
@@ -315,10 +336,20 @@ function editor_trynamechange(typename, name, handle, button, old)
     sample.log("objectname", unit, name)
     return true
 end
--- The menu's "name" row shows the name after its caption.
+-- The menu's "name" row shows the name after its caption; of the wobble
+-- and animation rows the one the unit has now says so ("on"), each row by
+-- the value its button sets.
 sample.rowsettings.objectedit = {
     name = function() return sample.editedunit and sample.unitname(sample.editedunit) or "" end,
 }
+for element, rows in pairs(CHOICES) do
+    for row, value in pairs(rows) do
+        sample.rowsettings.objectedit[row] = function()
+            local now = tonumber(setting(sample.editedunit or "", element))
+            return now == value and langtext("toggle_on") or ""
+        end
+    end
+end
 
 -- A reset forgets the unit's settings: its colour, no sprite of its own,
 -- and the menu opens again on the same unit.

@@ -99,7 +99,9 @@ function sample.refreshmarks()
 end
 
 -- The hint icons: the d-pad with its labels at the lower left, single
--- inputs at the other corners; home in values H and I, armed by J.
+-- inputs at the other corners; home in values H and I, armed by J. A
+-- control icon's A of 0 would make it an effect the game pins at its D
+-- and E every tick, where it could never slide out: -1 keeps it a hint.
 local hints = {
     { kind = "Editor_buttons_dpad", x = 90, y = 390,
       labels = "right,up,left,down", palette = "next,page up,previous,page down" },
@@ -111,6 +113,7 @@ function sample.makehints()
         if not alive(sample.quick.hints[i]) then
             local obj, handle = make(hint.kind, hint.x, hint.y)
             if obj ~= nil then
+                obj.values[1] = -1
                 obj.values[8], obj.values[9], obj.values[10] = hint.x, hint.y, 1
                 obj.strings[1] = hint.labels or ""
                 obj.strings[2] = hint.palette or ""
