@@ -541,8 +541,8 @@ class Picture:
 class Shots:
     """Screenshots of a game's display taken by a thread, one every
     SHOT_EVERY, kept in order until they are judged; at most SHOTS_KEPT wait
-    at once (the newest are skipped then, so the ones of a short screen are
-    not pushed out)."""
+    at once (past that every other one goes, so a short screen is less
+    likely lost than when the newest or the oldest went)."""
 
     def __init__(self, game):
         self.game = game
@@ -558,17 +558,19 @@ class Shots:
             with self.cond:
                 if self.stopped:
                     return
-                full = len(self.queue) >= SHOTS_KEPT
-            if not full:
-                try:
-                    picture = self.game.shot()
-                except (OSError, subprocess.CalledProcessError, ValueError, IndexError):
-                    picture = None
-                with self.cond:
-                    if picture is not None:
-                        self.taken += 1
-                        self.queue.append(picture)
-                        self.cond.notify_all()
+                if len(self.queue) >= SHOTS_KEPT:
+                    # The judge is slow: every other shot waiting goes, so
+                    # those kept still span the whole time since the oldest.
+                    self.queue = collections.deque(list(self.queue)[::2])
+            try:
+                picture = self.game.shot()
+            except (OSError, subprocess.CalledProcessError, ValueError, IndexError):
+                picture = None
+            with self.cond:
+                if picture is not None:
+                    self.taken += 1
+                    self.queue.append(picture)
+                    self.cond.notify_all()
             with self.cond:
                 self.cond.wait(SHOT_EVERY)
 
@@ -586,6 +588,12 @@ class Shots:
     def pending(self):
         with self.cond:
             return bool(self.queue)
+
+    def stop_taking(self):
+        """No more shots; the ones taken wait to be judged."""
+        with self.cond:
+            self.stopped = True
+            self.cond.notify_all()
 
     def stop(self):
         with self.cond:
@@ -902,10 +910,16 @@ class Game:
         on a busy machine), and is judged afterwards."""
         end = time.monotonic() + timeout
         shots = Shots(self)
-        judged, picture, missing = 0, None, ["no screenshot"]
+        judged, picture, missing, first = 0, None, ["no screenshot"], None
         try:
             while True:
-                taken = shots.next(end if unless is None else time.monotonic() + POLL)
+                # Past the deadline no shot is taken any more: the ones
+                # taken before it are judged, and then the look has failed.
+                over = time.monotonic() > end or not self.running()
+                if over:
+                    shots.stop_taking()
+                taken = shots.next(min(end, time.monotonic() + POLL) if unless is not None or over
+                                   else end)
                 if taken is not None:
                     judged += 1
                     picture = taken
@@ -913,11 +927,15 @@ class Game:
                     if not missing:
                         self.keep(picture, name)
                         return picture
+                    if first is None:
+                        # A screen that stands a moment: what the first
+                        # shot, taken as it was asked for, lacked.
+                        first = missing
                 if unless is not None and unless():
                     return None
                 if shots.pending():
                     continue
-                if time.monotonic() > end or not self.running():
+                if over:
                     break
         finally:
             shots.stop()
@@ -927,9 +945,12 @@ class Game:
         late = ("the game was late: none of %d screenshots over %.1f s showed it" %
                 (judged, timeout) if shots.taken >= timeout else
                 "the look was late: only %d screenshots in %.1f s" % (shots.taken, timeout))
+        said = "; ".join(missing)
+        if first is not None and first != missing:
+            said = "first: %s; last: %s" % ("; ".join(first), said)
         if picture is None:
-            self.fail(name, "%s; %s" % ("; ".join(missing), late))
-        self.fail(name, "%s; %s" % ("; ".join(missing), late), picture)
+            self.fail(name, "%s; %s" % (said, late))
+        self.fail(name, "%s; %s" % (said, late), picture)
 
     # ---- input
 
