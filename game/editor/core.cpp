@@ -465,7 +465,9 @@ void Frames::loop_loadeditor_0()
     select_tool(this, 0.0);
     start_loop(LOOP_UPDATECURSOR, 1);
     if (notice != nullptr && group_editor)
-        tell_player_soon(notice, place_of_copy(kept_as));
+        // Told once the canvas shows: before that the editor's layout and
+        // its info line's clear would leave it unseen.
+        tell_player_on_canvas(notice, place_of_copy(kept_as));
 }
 
 void Frames::loop_editorz_0()

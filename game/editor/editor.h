@@ -196,14 +196,11 @@ void note_refused_map(const std::string &path);
 // Shows the text of a key of the language file as a timed message, detail
 // standing for its "$1".
 void tell_player(Frames *f, const char *key, const std::string &detail = std::string());
-// The same at the end of the editor block of the next tick, for a notice
-// about a level just opened: drawing the info line for the level clears
-// the timed messages shown before; tell_player_due shows it.
-void tell_player_soon(const char *key, const std::string &detail = std::string());
-// The same once the canvas shows again, for a notice about a change made in
-// a menu over it: the menu's backdrop covers the timed messages, whose 100
-// ticks would run out unseen.
-void tell_player_on_canvas(const char *key);
+// The same once the canvas shows, for a notice about a level just opened or
+// a change made in a menu over it: the editor's layout, its info line's
+// clear and a menu's backdrop would leave the timed messages, whose 100
+// ticks run out, unseen.
+void tell_player_on_canvas(const char *key, const std::string &detail = std::string());
 void tell_player_due(Frames *f);
 // Once an undo global is stopped by the script budget (and so skipped
 // until the next level load), the player is told undo is off and the log

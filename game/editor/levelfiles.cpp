@@ -428,20 +428,12 @@ void sheet::tell_player(Frames *f, const char *key, const std::string &detail)
     f->call_script("timedmessage");
 }
 
-void sheet::tell_player_soon(const char *key, const std::string &detail)
-{
-    notice_due = key;
-    notice_detail = detail;
-    notice_in = 2;
-    notice_on_canvas = false;
-}
-
-void sheet::tell_player_on_canvas(const char *key)
+void sheet::tell_player_on_canvas(const char *key, const std::string &detail)
 {
     // Counted on the canvas only: its info line, drawn anew as it shows,
     // clears the timed messages before it.
     notice_due = key;
-    notice_detail.clear();
+    notice_detail = detail;
     notice_in = 2;
     notice_on_canvas = true;
 }

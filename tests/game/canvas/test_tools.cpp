@@ -248,10 +248,12 @@ TEST_F(EditorTools, AWalkerThatNeverEndsTheLineIsStoppedWithinItsBudget)
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.what);
-        // The global shows one dialog, its first failure's, until a level
-        // loads: its going missing after that is only logged.
+        // Each row's scripts are run afresh, as after a level load: the
+        // failing global shows its dialog, and so does the missing one.
         if (std::string(r.what) == "an error")
             expect_dialog("the walker failed");
+        if (std::string(r.what) == "missing")
+            expect_dialog("editor_drawline");
         scripts.run(r.setup);
         choose(LINE);
         press_at(2, 5);
