@@ -55,7 +55,7 @@ def refused(game, run):
         if m is None or (int(m.group(1)), int(m.group(2))) != (WIDTH, HEIGHT):
             return False, "no refusal of the %d x %d map" % (WIDTH, HEIGHT)
         game.rest_pointer()
-        editor.told(game, "Map too large")
+        editor.told(game, pt.language("maptoolarge"))
         return True, "refused, the notice on screen"
 
     @run.stage("a Ctrl+S does not write over it")
