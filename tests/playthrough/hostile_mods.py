@@ -88,6 +88,10 @@ MODS_HOLD_BOUND = 2.0 + HOLD_BOUND
 ATTACKS = ("start", "tick", "gc", "heap", "pack", "again", "play", "mods", "dialog")
 
 MENU = re.compile(r"^Sample: menu main$")
+# The first line of a sanitizer's report, as the play-throughs read it.
+SANITIZER_REPORT = re.compile(r"==\d+==ERROR: |WARNING: ThreadSanitizer: |"
+                              r"SUMMARY: (Address|Thread|UndefinedBehavior)Sanitizer|"
+                              r": runtime error: |Sanitizer CHECK failed")
 MODS_CUT = re.compile(r"^Mods took .* not started$")
 BEGINS = re.compile(r"^Hostile: begins$")
 CURSOR = re.compile(r"^Sample: cursor main ")
@@ -696,7 +700,12 @@ def run_row(row, build, scratch, display, logs):
     def quit_check(s, seen):
         took, what = s.quit(row.quit, display)
         seen.append(what)
-        return took is not None and took <= QUIT_BOUND
+        # In a sanitizer's build a report in the game's output, the quit's
+        # included, fails the row.
+        reports = [line for _, line, _ in s.lines if SANITIZER_REPORT.search(line)]
+        if reports:
+            seen.append("the sanitizer reported: %s" % reports[0])
+        return took is not None and took <= QUIT_BOUND and not reports
 
     def menu_check(s, seen):
         menu = s.wait_line(MENU, WAIT, press=True)

@@ -48,9 +48,9 @@ WAIT = 45.0
 POLL = 0.02
 # The first line of a sanitizer's report in the game's output: the builds
 # with AddressSanitizer (and UBSan) or ThreadSanitizer run play-throughs too.
-SANITIZER_REPORT = re.compile(r"^==\d+==ERROR: |WARNING: ThreadSanitizer: |"
+SANITIZER_REPORT = re.compile(r"==\d+==ERROR: |WARNING: ThreadSanitizer: |"
                               r"SUMMARY: (Address|Thread|UndefinedBehavior)Sanitizer|"
-                              r": runtime error: ")
+                              r": runtime error: |Sanitizer CHECK failed")
 # Between two screenshots of a look, and how many wait to be judged at most
 # (a screenshot of the frame's size is 1.2 MB).
 SHOT_EVERY = 0.1
