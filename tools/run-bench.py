@@ -66,6 +66,9 @@ def google(path, min_time, pattern, env, scratch):
     done = xvfb(args, env, 900)
     if done.returncode != 0:
         raise RuntimeError("exit status %d: %s" % (done.returncode, done.stderr[-400:]))
+    # A filter that matches none of the program's benchmarks leaves no file.
+    if not os.path.exists(out) or os.path.getsize(out) == 0:
+        return {}
     with open(out) as f:
         return {b["name"]: b for b in json.load(f)["benchmarks"]
                 if b.get("run_type", "iteration") == "iteration"}
