@@ -821,10 +821,10 @@ const StopCase stop_cases[] = {
      "attack = nil setmetatable(_G, {__index = function(t, k)"
      " if k == 'attack' then while true do end end end})",
      "it ran past "},
-    // A 32 MiB chunk, charged before it is compiled (compiling it would
-    // take over a second).
+    // A 2 MiB chunk, charged before it is compiled: 25 million
+    // instructions' worth, past the budget before any of it is compiled.
     {"CompileOfALargeChunk",
-     "local s = 'x=1 ' for i = 1, 23 do s = s .. s end\n"
+     "local s = ('x=1 '):rep(524288)\n"
      "function attack() return load(s) end",
      "it ran past 20000000 instructions"},
     // 300 KB whose compile costs more than its size: a chain of "or" whose

@@ -864,7 +864,7 @@ def returning_player(game, music=70, sound=100):
     with open(os.path.join(folder, "tu.vo"), "w") as f:
         f.write("[tuvo]\nfirsttime=1\n")
     with open(os.path.join(folder, "SettingsC.txt"), "w") as f:
-        f.write("[settings]\ninit=1\nmusic=%d\nsound=%d\ndelay=10\nfullscreen=1\ngrid=0\n"
+        f.write("[settings]\ninit=1\nmusic=%d\nsound=%d\ndelay=10\nfullscreen=0\ngrid=0\n"
                 % (music, sound))
 
 

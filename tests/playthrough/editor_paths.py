@@ -120,7 +120,7 @@ class Paths:
         # A sharing service named (none answers there) and an author, so
         # the editor menu offers "upload" and its question "yes".
         with open(os.path.join(folder, "SettingsC.txt"), "w") as f:
-            f.write("[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=1\n"
+            f.write("[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\n"
                     "grid=0\n[sharing]\nhost=localhost:9\n[editor]\nauthor=Ada\n")
         self.level = None
 

@@ -211,7 +211,7 @@ def settings(game, host, ca, more=""):
     with open(os.path.join(folder, "tu.vo"), "w") as f:
         f.write("[tuvo]\nfirsttime=1\n")
     with open(os.path.join(folder, "SettingsC.txt"), "w") as f:
-        f.write("[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=1\ngrid=0\n"
+        f.write("[settings]\ninit=1\nmusic=70\nsound=100\ndelay=10\nfullscreen=0\ngrid=0\n"
                 "[sharing]\nhost=%s\ncafile=%s\n%s" % (host, ca, more))
 
 
