@@ -7,6 +7,8 @@
 WUVOLO_PACKAGES=(
     # toolchain
     g++ cmake ninja-build pkg-config ccache python3 git
+    # sleep, for the test dialog that answers late
+    coreutils
     # nm, for the check that the shipped game carries no test hooks
     binutils
     # libraries the game links
