@@ -945,9 +945,13 @@ function from_reader(mib)
     return tostring(load(function() if done then return nil end done = true return s end) ~= nil)
 end
 )");
+    // What the two 1 MiB compiles cost here is the yardstick (a sanitizer's
+    // build runs all of it several times slower).
+    double cpu = thread_cpu_seconds();
     EXPECT_EQ(LuaObject::get_str_func("from_text", 1), "true");
     EXPECT_EQ(LuaObject::get_str_func("from_reader", 1), "true");
-    const double cpu = thread_cpu_seconds();
+    const double compiled = thread_cpu_seconds() - cpu;
+    cpu = thread_cpu_seconds();
     EXPECT_EQ(LuaObject::get_str_func("from_text", 2), "");
     EXPECT_EQ(log_lines_with("Script from_text stopped: it ran past 20000000 instructions"), 1)
         << log.text();
@@ -955,8 +959,9 @@ end
     EXPECT_EQ(log_lines_with("Script from_reader stopped: it ran past 20000000 instructions"),
               1)
         << log.text();
-    // Neither compiled its 2 MiB (a tenth of a second or more each).
-    EXPECT_LT(thread_cpu_seconds() - cpu, 0.1);
+    // Neither compiled its 2 MiB: compiled, the two would cost twice what
+    // the two of 1 MiB did; stopped, only the making of their text.
+    EXPECT_LT(thread_cpu_seconds() - cpu, compiled);
     scratch.write("big.lua", std::string(2u << 20, ' ') + "\n");
     run_afresh("file.lua", "function from_file() return tostring(loadfile('big.lua') ~= nil) end");
     EXPECT_EQ(LuaObject::get_str_func("from_file"), "");
