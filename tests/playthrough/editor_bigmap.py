@@ -59,7 +59,7 @@ OPEN_BOUND = 8.0
 GOAL_TICKS = 60.0
 LOADED_TICKS = 50.0
 SPAN = 180
-TICKS = r"^Ticks: (\d+) at (\d+) ms, (\d+) kept$"
+TICKS = r"^Ticks: (\d+) at (\d+) ms, (\d+) kept, (\d+) mended$"
 
 
 def cpu_seconds(pid):
