@@ -161,6 +161,11 @@ bool FrameObject::draw_batched()
     return false;
 }
 
+void FrameObject::get_drawn_box(int box[4])
+{
+    get_box(box);
+}
+
 int FrameObject::get_direction()
 {
     return direction;

@@ -228,7 +228,7 @@ void Layer::sort_draw_list(const std::vector<uint64_t> &keys)
         draw_order[i] = sort_items[i].index;
 }
 
-bool Layer::draw(int off_x, int off_y, bool draw_quads)
+bool Layer::draw(int off_x, int off_y, bool draw_quads, DrawRecord *record)
 {
     double vx = off_x * coeff_x - base_x;
     double vy = off_y * coeff_y - base_y;
@@ -241,7 +241,18 @@ bool Layer::draw(int off_x, int off_y, bool draw_quads)
     callback.y2 = callback.y1 + 480;
     Render::set_offset(-int(std::floor(vx)), -int(std::floor(vy)));
     // What the sprites' printed quads are mapped to the target by.
+    Render::Fingerprint &print = Render::quad_print();
+    const Render::Fingerprint outer = print;
+    print = Render::Fingerprint();
     Render::print_clip_map();
+    const Render::Fingerprint head = print;
+    print = outer;
+    print.mix(head.a);
+    print.mix(head.b);
+    if (record != nullptr) {
+        record->head = head;
+        record->objects.clear();
+    }
 
     draw_list.clear();
     query_keys.clear();
@@ -261,11 +272,21 @@ bool Layer::draw(int off_x, int off_y, bool draw_quads)
     // Plain sprites that follow one another join one run of quads; any
     // other draw comes after the run before it, so the order holds.
     bool (*const shows)(const FrameObject *) = layer_draw_hooks.shows;
-    auto draw = [&printed, draw_quads, shows](FrameObject *obj) {
+    auto draw = [&printed, &print, draw_quads, shows, record](FrameObject *obj) {
         if (shows != nullptr && !shows(obj))
             return true;
-        if (obj->draw_batched())
+        const Render::Fingerprint before = print;
+        print = Render::Fingerprint();
+        const bool batched = obj->draw_batched();
+        const Render::Fingerprint own = print;
+        print = before;
+        if (batched) {
+            print.mix(own.a);
+            print.mix(own.b);
+            if (record != nullptr)
+                record->objects.push_back(DrawnObject{obj, own});
             return true;
+        }
         printed = false;
         if (!draw_quads)
             return false;
@@ -298,7 +319,12 @@ bool Layer::draw(int off_x, int off_y, bool draw_quads)
     if (!draw_quads)
         return printed;
     Render::flush_quads();
+    draw_overlay();
+    return printed;
+}
 
+void Layer::draw_overlay()
+{
     if (overlay.r != 255 || overlay.g != 255 || overlay.b != 255) {
         // Multiplied into the picture under the layer.
         render_data.effect = 110;
@@ -307,7 +333,16 @@ bool Layer::draw(int off_x, int off_y, bool draw_quads)
         Render::draw_tex(0.0f, 0.0f, 854.0f, 480.0f, overlay, Render::white_tex);
         render_data.effect = 0;
     }
-    return printed;
+}
+
+void Layer::draw_objects(int off_x, int off_y, const std::vector<FrameObject *> &objects)
+{
+    Render::set_offset(-int(std::floor(off_x * coeff_x - base_x)),
+                       -int(std::floor(off_y * coeff_y - base_y)));
+    for (FrameObject *obj : objects)
+        obj->draw_batched();
+    Render::flush_quads();
+    draw_overlay();
 }
 
 // ---- an object in its layer -------------------------------------------------

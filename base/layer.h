@@ -45,6 +45,18 @@ struct LayerInstances {
     bool empty() const { return sentinel.next == &sentinel; }
 };
 
+// What one draw of a layer printed, object by object in drawing order: the
+// object and its own print, so that two draws tell which objects changed
+// (picturecache). head prints the place-to-clip mapping the layer set.
+struct DrawnObject {
+    FrameObject *obj;
+    Render::Fingerprint print;
+};
+struct DrawRecord {
+    Render::Fingerprint head;
+    std::vector<DrawnObject> objects;
+};
+
 class Layer
 {
 public:
@@ -82,8 +94,13 @@ public:
     // Draws the layer; with draw_quads false it only fingerprints its
     // sprites (Render::quad_print) and draws nothing. True when every draw
     // of the layer went through the fingerprinted quads; a fingerprinting
-    // draw stops at the first that does not.
-    bool draw(int off_x, int off_y, bool draw_quads = true);
+    // draw stops at the first that does not. The layer's print is the print
+    // of each object's own print in order, which record, if given, keeps.
+    bool draw(int off_x, int off_y, bool draw_quads = true, DrawRecord *record = nullptr);
+    // Draws these of its objects, which a draw of the whole layer printed,
+    // in this order, then the layer's overlay: under a scissor that holds
+    // only their pixels among the layer's, the layer's picture there.
+    void draw_objects(int off_x, int off_y, const std::vector<FrameObject *> &objects);
 
     // Depth ring operations; the object's depth key is set by the caller
     // or by the renumbering.
@@ -117,6 +134,7 @@ private:
     std::vector<uint64_t> sorted_keys;
     std::vector<uint32_t> draw_order;
     void sort_draw_list(const std::vector<uint64_t> &keys);
+    void draw_overlay();
 
     struct DefaultTag {
     };

@@ -22,5 +22,10 @@ void set_kept_pictures(bool on);
 bool kept_pictures();
 // How many times a kept picture was drawn in place of layers.
 uint64_t kept_picture_draws();
+// Where a few objects of the kept picture's layers change between draws,
+// the picture is drawn with only the boxes where they stand drawn anew
+// (everything in them, in order, over the cleared target) and kept so:
+// how many of the kept pictures' draws were mended so.
+uint64_t mended_picture_draws();
 
 #endif

@@ -576,6 +576,21 @@ void disable_scissor()
 {
     glDisable(GL_SCISSOR_TEST);
 }
+
+void set_scissor_box(int x1, int y1, int x2, int y2)
+{
+    set_offset(0, 0);
+    const ClipMap map;
+    // Clip to the viewport's pixels, either way up.
+    const float ax = (map.x(float(x1)) + 1.0f) * 0.5f * float(viewport.width);
+    const float bx = (map.x(float(x2)) + 1.0f) * 0.5f * float(viewport.width);
+    const float ay = (map.y(float(y1)) + 1.0f) * 0.5f * float(viewport.height);
+    const float by = (map.y(float(y2)) + 1.0f) * 0.5f * float(viewport.height);
+    const int l = int(std::floor(std::min(ax, bx))) - 1, r = int(std::ceil(std::max(ax, bx))) + 1;
+    const int b = int(std::floor(std::min(ay, by))) - 1, t = int(std::ceil(std::max(ay, by))) + 1;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x + l, viewport.y + b, std::max(0, r - l), std::max(0, t - b));
+}
 } // namespace Render
 
 void set_gl_state()

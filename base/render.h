@@ -243,6 +243,10 @@ void set_blending(bool on);
 // Switches the scissor test off; a drawn image must not leave it clipping
 // later draws.
 void disable_scissor();
+// Clips the draws that follow to the target's pixels that the box x1, y1
+// to x2, y2 of drawing coordinates (offset 0) covers, and one more pixel
+// round it, until disable_scissor.
+void set_scissor_box(int x1, int y1, int x2, int y2);
 } // namespace Render
 
 // Puts GL into the state the layer assumes; once per drawn picture.

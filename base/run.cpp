@@ -406,8 +406,9 @@ struct Tick {
 };
 
 // With WUVOLO_TICK_LOG set, every 60th tick logs the ticks run so far, the
-// game's clock and the draws that came from the kept picture of the layers,
-// so a test outside reads the tick rate the game keeps and why.
+// game's clock and the draws that came from the kept picture of the layers
+// (and of them those mended where a few objects changed), so a test
+// outside reads the tick rate the game keeps and why.
 struct TickLog {
     const bool on = std::getenv("WUVOLO_TICK_LOG") != nullptr;
     uint64_t ticks = 0;
@@ -416,7 +417,7 @@ struct TickLog {
     {
         if (on && ++ticks % 60 == 0)
             quillog_line("Ticks: ", ticks, " at ", int64_t(platform_get_time() * 1000.0), " ms, ",
-                         kept_picture_draws(), " kept");
+                         kept_picture_draws(), " kept, ", mended_picture_draws(), " mended");
     }
 };
 TickLog tick_log;

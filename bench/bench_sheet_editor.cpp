@@ -1241,7 +1241,7 @@ static void BM_BigMapEditorTick(benchmark::State &state)
         state.SkipWithError("no display");
         return;
     }
-    const uint64_t kept = kept_picture_draws();
+    const uint64_t kept = kept_picture_draws(), mended = mended_picture_draws();
     const size_t allocs = allocation_count();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -1263,6 +1263,9 @@ static void BM_BigMapEditorTick(benchmark::State &state)
     // Ticks that drew the map's layers from their kept picture.
     state.counters["kept_per_tick"] =
         double(kept_picture_draws() - kept) / double(std::max<int64_t>(state.iterations(), 1));
+    // Of them, those mended where a few objects changed.
+    state.counters["mended_per_tick"] =
+        double(mended_picture_draws() - mended) / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_BigMapEditorTick)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 

@@ -1772,11 +1772,12 @@ struct PassSpan {
     int first, end;
     void (*run)(Frames *frame);
 };
-static const PassSpan event_pass_spans[7] = {
+static const PassSpan event_pass_spans[8] = {
     {558, 561, &runs::scale_and_place},
     {739, 747, &runs::layer_looks},
     {768, 770, &runs::fixed_directions},
     {1232, 1236, &runs::animation_release},
+    {1536, 1980, &draworder::run_draw_order_to_overlay},
     {1536, 1972, &draworder::run_draw_order},
     {1536, 1867, &draworder::run_layer_passes},
     {1867, 1972, &draworder::run_depth_buckets},
@@ -1840,7 +1841,7 @@ void run_sheet_events(Frames *frame, int first, int last)
 void Frames::handle_frame_1_events()
 {
     run_pass(this, event_pass_blocks, event_pass_calls, event_pass_order, event_pass_spans,
-             7);
+             8);
     apply_window_scale();
 }
 

@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "runstate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -448,6 +449,27 @@ void Active::destroy()
 // scales, the picture's hotspot and size, and the layer's clip mapping,
 // which Layer::draw prints), after the same refusals, so the fingerprint
 // walk works no corners out.
+void Active::get_drawn_box(int box[4])
+{
+    // The unturned quad's corners as Image::quad works them out, a pixel
+    // wider each way for the mapping's rounding; nothing drawn, an empty
+    // box at the point.
+    if (image == nullptr || !(x_scale > 0.0f) || !(y_scale > 0.0f)) {
+        box[0] = box[2] = x;
+        box[1] = box[3] = y;
+        return;
+    }
+    const float hx = float(image->hotspot_x), hy = float(image->hotspot_y);
+    const float w = float(image->width), h = float(image->height);
+    const double x1 = double(floorf(-hx * x_scale + 0.5f)), x2 = double(floorf((w - hx) * x_scale + 0.5f));
+    const double y1 = double(floorf(-hy * y_scale + 0.5f)), y2 = double(floorf((h - hy) * y_scale + 0.5f));
+    auto clamp = [](double v) { return int(std::max(-1e9, std::min(1e9, v))); };
+    box[0] = clamp(double(x) + std::min(x1, x2) - 1.0);
+    box[1] = clamp(double(y) + std::min(y1, y2) - 1.0);
+    box[2] = clamp(double(x) + std::max(x1, x2) + 1.0);
+    box[3] = clamp(double(y) + std::max(y1, y2) + 1.0);
+}
+
 bool Active::draw_batched()
 {
     if (image == nullptr)

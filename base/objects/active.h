@@ -100,6 +100,7 @@ public:
     void set_angle(float angle, int smooth) override;
     void draw() override;
     bool draw_batched() override;
+    void get_drawn_box(int box[4]) override;
     void set_direction(int dir, bool movement) override;
     void destroy() override;
     void flash(float interval) override;

@@ -483,6 +483,24 @@ void apply_front_moves(std::vector<Move> &fronts)
     fronts.clear();
 }
 
+// Drops the moves of the objects that event 3595 brings to the front of
+// their layers later in the tick, with nothing between that reads the
+// order: where the run leaves them changes neither their place after it
+// nor the order of the others, and a layer whose order is as last tick's is
+// then found in place and left alone, instead of sending them back every
+// tick for the overlay to bring forward again. Of the overlay's single
+// instances, neither type is in a family of the run.
+void leave_to_overlay()
+{
+    moves.erase(std::remove_if(moves.begin(), moves.end(),
+                               [](const Move &m) {
+                                   const int type = m.obj->type_id;
+                                   return type == TYPE_LEVELDECOR_328 ||
+                                          type == TYPE_INGAMEBLOCKED_237;
+                               }),
+                moves.end());
+}
+
 // Each type's families in a run and its list's place in the qualifier lists.
 struct TypeFamilies {
     uint8_t mask[MAX_OBJECT_ID];
@@ -786,7 +804,7 @@ RunInputs run_inputs;
 // The layer-value passes with the petals, the depth buckets (in their mode)
 // or both, one after the other as the events run them: every object's last
 // move decides its place, in one sort.
-void run_steps(Frames *f, bool layers, bool buckets)
+void run_steps(Frames *f, bool layers, bool buckets, bool overlay_follows = false)
 {
     const bool depth = buckets && depth_mode(f);
     if (!layers && !depth)
@@ -900,6 +918,8 @@ void run_steps(Frames *f, bool layers, bool buckets)
             walked.moves.assign(moves.begin() + ptrdiff_t(first_move), moves.end());
         }
     }
+    if (overlay_follows)
+        leave_to_overlay();
     apply_moves();
     // The lists the walk passed by get their selection as the steps leave it.
     for (int type = 0; type < MAX_OBJECT_ID && layers; type++)
@@ -952,6 +972,22 @@ void run_depth_buckets(Frames *f)
 void run_draw_order(Frames *f)
 {
     run_steps(f, true, true);
+}
+
+void run_draw_order_to_overlay(Frames *f)
+{
+    run_steps(f, true, true, true);
+    // The debug list's events (3588 to 3594) between, which show, hide and
+    // place the list and destroy its markers: none moves or reads an
+    // object's place in its layer.
+    f->event_func_3588();
+    f->event_func_3589();
+    f->event_func_3590();
+    f->event_func_3591();
+    f->event_func_3592();
+    f->event_func_3593();
+    f->event_func_3594();
+    overlay_to_front(f);
 }
 
 } // namespace draworder

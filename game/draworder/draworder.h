@@ -130,6 +130,10 @@ extern const BucketStep bucket_steps[102];
 void run_layer_passes(Frames *f);
 void run_depth_buckets(Frames *f);
 void run_draw_order(Frames *f);
+// The draw order with the debug list's events and event 3595 after it, as
+// the event pass runs them: the same orders, the objects event 3595 brings
+// to the front left out of the sort before it.
+void run_draw_order_to_overlay(Frames *f);
 
 // Event 3595's steps to the front (the title prompt, the blocked marks, the
 // extension object, the decorations) in one relink of each layer they

@@ -59,7 +59,7 @@ OPEN_BOUND = 8.0
 GOAL_TICKS = 60.0
 LOADED_TICKS = 50.0
 SPAN = 180
-TICKS = r"^Ticks: (\d+) at (\d+) ms, (\d+) kept$"
+TICKS = r"^Ticks: (\d+) at (\d+) ms, (\d+) kept, (\d+) mended$"
 
 
 def cpu_seconds(pid):
@@ -192,7 +192,8 @@ def open_big_map(game, run, measured):
     def tick_rate(during=None):
         """Ticks a second by the game's counter, over SPAN ticks from the
         next counter line on, and the share of them drawn from the kept
-        picture of the layers; during() runs between the two lines."""
+        picture of the layers and the share mended there; during() runs
+        between the two lines."""
         game.mark = len(game.lines)
         first = game.wait_log(TICKS)
         if first is None:
@@ -206,7 +207,8 @@ def open_big_map(game, run, measured):
             ticks = int(last.group(1)) - int(first.group(1))
             if ticks >= SPAN:
                 rate = ticks * 1000.0 / max(1, int(last.group(2)) - int(first.group(2)))
-                return rate, (int(last.group(3)) - int(first.group(3))) / ticks
+                return (rate, (int(last.group(3)) - int(first.group(3))) / ticks,
+                        (int(last.group(4)) - int(first.group(4))) / ticks)
 
     def sweep():
         """The pointer across the canvas's inner cells and back, row by row."""
@@ -215,10 +217,11 @@ def open_big_map(game, run, measured):
                 x, y = cell_centre(column, row)
                 game.xdo("mousemove", str(game.geometry[0] + x), str(game.geometry[1] + y))
 
-    # Reported, not yet required: the canvas of the full map redraws all its
-    # objects whenever one of them animates, and stays well below the goal.
+    # Reported, not yet required: a changed object is drawn again only
+    # where it stands, but every tick still updates and prints each of the
+    # map's objects (its walls animate), and the canvas stays below the goal.
     @run.stage("the big map's canvas keeps 60 ticks a second",
-               pending="the canvas redraws every object when one of them animates")
+               pending="every tick updates and prints each of the map's objects")
     def _():
         game.rest_pointer()
         rest = tick_rate()
@@ -229,8 +232,10 @@ def open_big_map(game, run, measured):
         measured["ticks"] = (rest[0], moving[0])
         said = "%.1f ticks a second at rest, %.1f with the pointer moving over the canvas" \
                " (goal %.0f, at least %.0f on a busy machine); %.0f %% and %.0f %% of them" \
-               " drawn from the kept picture of the layers" % (
-                   rest[0], moving[0], GOAL_TICKS, LOADED_TICKS, rest[1] * 100, moving[1] * 100)
+               " drawn from a kept picture of the layers, %.0f %% and %.0f %% with it mended" \
+               " where objects changed" % (
+                   rest[0], moving[0], GOAL_TICKS, LOADED_TICKS, rest[1] * 100, moving[1] * 100,
+                   rest[2] * 100, moving[2] * 100)
         return min(rest[0], moving[0]) >= LOADED_TICKS, said
 
     @run.stage("quit")

@@ -468,29 +468,47 @@ TEST_F(ActiveCrowd, AKeptPictureOfTheLayersIsTheirPictureDrawnAnew)
 
     Image *replaced = solid_image(8, 8, rgba(10, 20, 30, 255));
     replaced->flags |= Image::KEEP;
+    enum How { KEPT, MENDED, ANEW };
     struct Case {
         const char *what;
         std::function<void()> change;
-        bool stale; // the kept picture no longer stands for the crowd
+        // How the first draw after it comes: the kept picture as it is, the
+        // kept picture mended where the few changed sprites stand, or the
+        // layer drawn anew (its order, view or many sprites changed).
+        How how;
         // For a change that makes the layer drawn anew every frame (a turn,
         // an effect): what takes it back, after its first draw is checked.
         std::function<void()> undo = nullptr;
     };
     const Case cases[] = {
-        {"as made", [] {}, false},
-        {"only the layer above changes", [&] { above->x += 20; }, false},
-        {"a cell takes another image", [&] { sprites[700]->image = images[0]; }, true},
-        {"a sprite moves by a pixel", [&] { sprites[40]->x += 1; }, true},
-        {"a sprite moves down by a pixel", [&] { sprites[50]->y += 1; }, true},
-        {"a sprite's width scales alone", [&] { sprites[51]->x_scale = 0.5f; }, true},
-        {"a sprite's height scales alone", [&] { sprites[52]->y_scale = 0.5f; }, true},
-        {"a sprite is tinted", [&] { sprites[41]->blend_color = BaseColor(1, 2, 3); }, true},
+        {"as made", [] {}, KEPT},
+        {"only the layer above changes", [&] { above->x += 20; }, KEPT},
+        {"a cell takes another image", [&] { sprites[700]->image = images[0]; }, MENDED},
+        {"a sprite moves by a pixel", [&] { sprites[40]->x += 1; }, MENDED},
+        {"a sprite moves down by a pixel", [&] { sprites[50]->y += 1; }, MENDED},
+        {"a sprite's width scales alone", [&] { sprites[51]->x_scale = 0.5f; }, MENDED},
+        {"a sprite's height scales alone", [&] { sprites[52]->y_scale = 0.5f; }, MENDED},
+        {"a sprite is tinted", [&] { sprites[41]->blend_color = BaseColor(1, 2, 3); }, MENDED},
+        {"a sprite is tinted again", [&] { sprites[41]->blend_color = BaseColor(90, 2, 3); },
+         MENDED},
+        {"two sprites far apart move",
+         [&] {
+             sprites[60]->x += 30;
+             sprites[1300]->y -= 25;
+         },
+         MENDED},
+        {"too many sprites are tinted to mend",
+         [&] {
+             for (int i = 0; i < 300; i++)
+                 sprites[size_t(i) * 5]->blend_color = BaseColor(200, 100, uint8_t(i), 255);
+         },
+         ANEW},
         {"a texture's pixels change in place",
          [&] {
              std::vector<uint32_t> px(9, rgba(250, 10, 10, 255));
              Render::update_tex(images[2]->texture, 0, 0, 3, 3, px.data());
          },
-         true},
+         ANEW},
         {"a texture is made anew under its old name",
          [&] {
              Render::delete_tex(images[0]->texture);
@@ -499,40 +517,41 @@ TEST_F(ActiveCrowd, AKeptPictureOfTheLayersIsTheirPictureDrawnAnew)
              images[0]->flags |= Image::KEEP;
              images[0]->upload_texture();
          },
-         true},
-        {"the camera scrolls", [&] { frame.off_x += 7; }, true},
+         ANEW},
+        {"the camera scrolls", [&] { frame.off_x += 7; }, ANEW},
         {"every sprite scales (the editor's zoom)",
          [&] {
              for (Active *a : sprites)
                  a->x_scale = a->y_scale = 0.37f;
          },
-         true},
-        {"the renderer's scale changes", [&] { scale = 0.75f; }, true},
-        {"a sprite is hidden", [&] { sprites[42]->set_visible(false); }, true},
-        {"a hidden sprite is shown", [&] { sprites[42]->set_visible(true); }, true},
-        {"a sprite's alpha changes", [&] { sprites[43]->set_alpha(60); }, true},
+         ANEW},
+        {"the renderer's scale changes", [&] { scale = 0.75f; }, ANEW},
+        {"a sprite is hidden", [&] { sprites[42]->set_visible(false); }, ANEW},
+        {"a hidden sprite is shown", [&] { sprites[42]->set_visible(true); }, ANEW},
+        {"a sprite's alpha changes", [&] { sprites[43]->set_alpha(60); }, MENDED},
         {"a sprite stops being see-through",
-         [&] { sprites[44]->active_flags ^= TRANSPARENT; }, true},
-        {"a sprite comes to the front", [&] { sprites[45]->move_front(); }, true},
-        {"a sprite goes to the back", [&] { sprites[600]->move_back(); }, true},
+         [&] { sprites[44]->active_flags ^= TRANSPARENT; }, MENDED},
+        {"a sprite comes to the front", [&] { sprites[45]->move_front(); }, ANEW},
+        {"a sprite goes to the back", [&] { sprites[600]->move_back(); }, ANEW},
         {"a sprite joins the layer",
-         [&] { frame.add_object(more[1].make(410, 230, 0), 0); }, true},
-        {"a sprite goes to the layer above", [&] { sprites[47]->set_layer(1); }, true},
-        {"an image's hotspot moves", [&] { images[1]->hotspot_x = 3; }, true},
-        {"an image's other hotspot coordinate moves", [&] { images[1]->hotspot_y = 4; }, true},
+         [&] { frame.add_object(more[1].make(410, 230, 0), 0); }, ANEW},
+        {"a sprite goes to the layer above", [&] { sprites[47]->set_layer(1); }, ANEW},
+        {"an image's hotspot moves", [&] { images[1]->hotspot_x = 3; }, ANEW},
+        {"an image's other hotspot coordinate moves", [&] { images[1]->hotspot_y = 4; }, ANEW},
         // Its pixels stay, rows as wide: the quad takes its texture in fewer rows.
-        {"an image is made shorter", [&] { images[0]->height = 7; }, true},
-        {"a sprite is turned", [&] { sprites[48]->set_angle(90.0f, 0); }, true,
+        {"an image is made shorter", [&] { images[0]->height = 7; }, ANEW},
+        {"a sprite is turned", [&] { sprites[48]->set_angle(90.0f, 0); }, ANEW,
          [&] { sprites[48]->set_angle(0.0f, 0); }},
-        {"a sprite takes an effect", [&] { sprites[49]->set_shader(21); }, true,
+        {"a sprite takes an effect", [&] { sprites[49]->set_shader(21); }, ANEW,
          [&] { sprites[49]->set_shader(0); }},
     };
     for (const Case &c : cases) {
         kept_again("before the change");
         c.change();
-        const uint64_t before = kept_picture_draws();
+        const uint64_t before = kept_picture_draws(), mended = mended_picture_draws();
         std::vector<uint32_t> first = read(true);
-        EXPECT_EQ(kept_picture_draws() - before, c.stale ? 0u : 1u) << c.what;
+        EXPECT_EQ(kept_picture_draws() - before, c.how == ANEW ? 0u : 1u) << c.what;
+        EXPECT_EQ(mended_picture_draws() - mended, c.how == MENDED ? 1u : 0u) << c.what;
         if (c.undo) {
             EXPECT_EQ(differ(first, read(false)), 0u)
                 << c.what << ": the first draw after it";

@@ -1221,6 +1221,20 @@ TEST_F(DrawOrderRuns, TheRunsLeaveWhatTheEventsOneByOneLeave)
             run_sheet_events(&frame, 3152, 3482);
             run_sheet_events(&frame, 3483, 3587);
         });
+        // The pass as the event pass runs it, through the overlay order,
+        // which leaves the objects it brings forward out of the sort before
+        // it: only where it ends after the overlay order tells.
+        restore(before);
+        run_sheet_events(&frame, 3152, 3598);
+        const State through = state();
+        {
+            const std::string at = "seed " + std::to_string(seed) + ", through the overlay";
+            EXPECT_EQ(through.rings, reference.overlaid.rings) << at;
+            EXPECT_EQ(through.flags, reference.overlaid.flags) << at;
+            EXPECT_TRUE(same_values(through, reference.overlaid)) << at;
+            EXPECT_EQ(selections(through), selections(single.overlaid)) << at;
+            EXPECT_TRUE(keys_rise(through)) << at;
+        }
         for (State Ends::*end : {&Ends::sorted, &Ends::overlaid}) {
             const std::string at =
                 "seed " + std::to_string(seed) + (end == &Ends::sorted ? " sorted" : " overlaid");
