@@ -498,8 +498,9 @@ def told(game, text):
     and reads there as the text."""
     name = "the notice \"%s\"" % text
     # Read round its lines, however many it was broken into: a one-line
-    # notice is a speck of the whole bar.
-    pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 400), text, within=pt.LINES)]
+    # notice is a speck of the whole bar. Below them the bar may show the
+    # labels of the pad's hint icons.
+    pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 340), text, within=pt.LINES)]
     # It shows for a moment only: the look's screenshots are taken from
     # now on and judged in order, so one taken while it showed is judged
     # even when OCR of the earlier ones took longer than it stood.
