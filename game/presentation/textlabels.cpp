@@ -94,10 +94,11 @@ void Frames::foreach_text_customfont_319_2_0()
         const uint32_t c =
             palette != nullptr ? palette->get_color(to_int(val(item, L)), to_int(val(item, M))) : 0;
         text->SetTextColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, 255);
-        // A notice may stand anywhere, over a level's cells too: it reads on
-        // a plate of the palette's ground.
+        // A notice may stand over a level's cells too (a level as large as
+        // the canvas leaves no bar beside it): it reads on a plate of the
+        // covers' colour, the bar it stands on elsewhere.
         if (str(item, B) == TIMED_MESSAGE) {
-            const uint32_t g = palette != nullptr ? palette->get_color(0, 0) : 0;
+            const uint32_t g = palette != nullptr ? palette->get_color(1, 0) : 0;
             text->SetTextBacking(g & 0xFF, (g >> 8) & 0xFF, (g >> 16) & 0xFF, 255);
         }
     }
