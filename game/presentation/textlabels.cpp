@@ -29,6 +29,7 @@ TuvoImpl *text_renderer(Frames *frame)
 }
 
 const char CURRENT_OBJECT_LIST[] = "currobjlist";
+const char TIMED_MESSAGE[] = "timedmessage";
 const int HINT_SIZE = 14;
 
 // One label beside the icon on side k (0 right, 1 above, 2 left, 3 below).
@@ -93,6 +94,13 @@ void Frames::foreach_text_customfont_319_2_0()
         const uint32_t c =
             palette != nullptr ? palette->get_color(to_int(val(item, L)), to_int(val(item, M))) : 0;
         text->SetTextColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, 255);
+        // A notice may stand over a level's cells too (a level as large as
+        // the canvas leaves no bar beside it): it reads on a plate of the
+        // covers' colour, the bar it stands on elsewhere.
+        if (str(item, B) == TIMED_MESSAGE) {
+            const uint32_t g = palette != nullptr ? palette->get_color(1, 0) : 0;
+            text->SetTextBacking(g & 0xFF, (g >> 8) & 0xFF, (g >> 16) & 0xFF, 255);
+        }
     }
     if (state == 2.0 && drawing && effect.empty() && value(this, TYPE_DATAENDING_253, H) > 0.0)
         text->SetTextEffects(item, "ending");
@@ -114,5 +122,6 @@ void Frames::foreach_text_customfont_319_2_0()
         text->DrawCenterText(str(item, A), size, to_int(fx + val(item, E)),
                              to_int(fy + val(item, F)));
     text->SetTextColor(255, 255, 255, 255);
+    text->SetTextBacking(0, 0, 0, 0);
     text->SetTextEffects(0, "");
 }

@@ -497,7 +497,10 @@ def told(game, text):
     editor it is broken into lines in the left bar, clear of the hotbar,
     and reads there as the text."""
     name = "the notice \"%s\"" % text
-    pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 400), text)]
+    # Read round its lines, however many it was broken into: a one-line
+    # notice is a speck of the whole bar. Below them the bar may show the
+    # labels of the pad's hint icons.
+    pt.LOOKS[name] = [pt.words("the notice", (4, 4, 112, 340), text, within=pt.LINES)]
     # It shows for a moment only: the look's screenshots are taken from
     # now on and judged in order, so one taken while it showed is judged
     # even when OCR of the earlier ones took longer than it stood.
@@ -715,10 +718,8 @@ def make_level(game, run, made):
             time.sleep(pt.POLL)
         return True, "the thumbnail is the level"
 
-    # Reported, not yet required: a notice told while another still shows
-    # is logged by the sample, but the one before stays on screen.
-    @run.stage("the save's notice on screen",
-               pending="a notice told while another shows is not drawn")
+    # Told while the rename's notice still shows, it takes that one's place.
+    @run.stage("the save's notice on screen")
     def _():
         return made.get("saved told") == "", made.get("saved told") or "read where it stands"
 

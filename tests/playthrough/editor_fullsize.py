@@ -12,7 +12,9 @@ then Escape). Nothing is left where it is not meant to be: the gamepad's
 hint icons (which keyboard and mouse mode slide out past the screen's
 edge) are not at their homes by the right edge, and nothing light stands
 in the frame's top-left corner, on the canvas after the palette, on the
-level list, the editor's start menu and the title. The wheel alone
+level list, the editor's start menu and the title. The save's notice
+(Ctrl+S) reads where it stands at the top left, over stars on the level's
+cells there. The wheel alone
 turned once over the canvas chooses the hotbar's slot before the first
 (from none, slot 8), which is empty: the empty brush is in hand, its
 button wears the ring, the wall's does not and no wall stands under the
@@ -34,15 +36,27 @@ import editor  # noqa: E402
 import mapfile  # noqa: E402
 import playthrough as pt  # noqa: E402
 import sharing  # noqa: E402
+from editor_bigundo import with_ctrl  # noqa: E402
 
 LEVEL = "1level"
 # The largest room the canvas fits at zoom 1: 840 by 480 pixels.
 WIDTH, HEIGHT = 35, 20
 
 
+# Light stars where the canvas tells its notices, at the top left, over the
+# level's cells: the notice must read there as well as on the bar beside a
+# smaller level. The first column stays empty for the corner's look.
+GOAL = (3, 0)
+
+
+def under_notice(x, y):
+    return 1 <= x <= 4 and 0 <= y <= 5
+
+
 def written_layers():
     empty = mapfile.tiles_where(WIDTH, HEIGHT, (0, 0), lambda x, y: False)
-    return [(WIDTH, HEIGHT, empty, None)] * 3
+    stars = mapfile.tiles_where(WIDTH, HEIGHT, GOAL, under_notice)
+    return [(WIDTH, HEIGHT, stars, None)] + [(WIDTH, HEIGHT, empty, None)] * 2
 
 
 # The homes of the two single-input hint icons, by the right edge; in
@@ -118,6 +132,12 @@ def stages(game, run):
         game.rest_pointer()
         editor.hotbar_in_row(game)
         game.wait_look(clear_look("the canvas", hints=True))
+        return True, ""
+
+    @run.stage("a notice on the full-size level reads over its cells")
+    def _():
+        with_ctrl(game, "s", "Ctrl+S", r"^Sample: notice Level saved$")
+        editor.told(game, "Level saved")
         return True, ""
 
     # Each menu opened over the canvas by its button and closed with Escape.

@@ -8,7 +8,15 @@ keys page: its "Level editor" area names the canvas's own keys (the keys
 the README's table lists), read on the screen with the readability check
 of the screen tests; its "Level list" area names the keys the settings file
 binds, read back from that file by configparser and named as the game's
-key list names them.
+key list names them. Then every key the "Level editor" area lists is
+pressed as the page names it, on a level of "1level" and on the world's
+map, and does there what the line says: the layer it names is marked, the
+wheel with Shift changes the tool, W A S D move the level, Ctrl+Z undoes,
+Ctrl+S saves (its notice), Tab, F1 and Escape open the palette, the level
+settings and the editor menu, Q empties the hand (the empty brush wears
+the ring), Ctrl+Delete empties the level (its saved map, read back, holds
+no unit), Backspace leaves for the level list and E over the map's icon
+opens its level. A line the test knows no check for fails it.
 
 The game's lines and the inputs are kept in <build>/editor-keys.log, the
 shots in <build>/editor-keys/.
@@ -166,7 +174,195 @@ def file_states(game):
 pt.LOOKS["the canvas's keys"] = lines_look("the canvas's", CANVAS_KEYS)
 
 
+# ---- the canvas's keys pressed as the page names them
+
+# The page's names of keys as X names them.
+X_KEYS = {"Control Left": "Control_L", "Shift Left": "Shift_L", "Backspace": "BackSpace",
+          "Tab": "Tab", "Escape": "Escape", "Delete": "Delete", "F1": "F1", "wheel": "wheel"}
+
+
+def x_key(name):
+    if name in X_KEYS:
+        return X_KEYS[name]
+    if len(name) == 1 and name.isalnum():
+        return name.lower()
+    raise pt.StepFailed("the page names a key \"%s\" no X key is known for" % name)
+
+
+def keys_of(text):
+    """A line's keys: (the held keys, the keys each pressed with them), as
+    "Control Left + 1, 2, 3" or "W A S D" name them."""
+    held, _, pressed = text.rpartition(" + ")
+    held = [x_key(k) for k in held.split(" + ")] if held else []
+    return held, [x_key(k) for k in re.split(r",\s*|\s+(?![^ ]*Left)", pressed) if k]
+
+
+def with_held(game, held, act):
+    for key in held:
+        game._key("keydown", key)
+    try:
+        return act()
+    finally:
+        for key in reversed(held):
+            game._key("keyup", key)
+
+
+def pressed(game, keys, log, step, each=None):
+    """Each key pressed with the held ones until the log answers it."""
+    held, pressed_keys = keys
+    answers = []
+    for key in pressed_keys:
+        answers.append(with_held(game, held, lambda: game.tap_until(
+            key, "%s: %s" % (step, key), log if each is None else each(key))))
+    return answers
+
+
+LEVEL = "1level"
+MAP = "2level"
+# The map's icon for 1level on its cell 3,3 and the bottom bar's level
+# icons (editor_marker.py).
+ICON_AT = (137 + 48 * 3 + 24, 47 + 48 * 3 + 24)
+BAR_LEVEL = (60 + 70 * 6, 450)
+ON_CANVAS = editor.canvas_point(12, 8)
+
+
+def check_layers(game, keys):
+    held, digits = keys
+    if digits != ["1", "2", "3"]:
+        game.fail("the layers' keys", "named %s" % digits)
+    for digit in ["2", "3", "1"]:
+        look = "layer %s chosen" % digit
+        pt.LOOKS[look] = editor.marks_look(["layer" + digit])
+        with_held(game, held, lambda: game.press(
+            digit, "the layer key %s" % digit, done=lambda: not game.misses(look, game.shot()),
+            again=pt.AGAIN))
+
+
+def check_tools(game, keys):
+    held, wheel = keys
+    gx, gy = game.geometry[0], game.geometry[1]
+    game.xdo("mousemove", str(gx + ON_CANVAS[0]), str(gy + ON_CANVAS[1]))
+    since = len(game.lines)
+
+    def turn(button, want):
+        end = time.monotonic() + pt.WAIT
+        while True:
+            with_held(game, held, lambda: game.xdo("click", button))
+            m, _ = game.find_log(r"^Sample: tool (\S+)$", since)
+            if m is not None and want(m.group(1)):
+                return m.group(1)
+            if time.monotonic() > end or not game.running():
+                game.fail("the wheel with %s" % "+".join(held), "no tool changed")
+            time.sleep(pt.POLL)
+
+    other = turn("5", lambda tool: tool != "normal")
+    since = len(game.lines)
+    turn("4", lambda tool: tool == "normal")
+    game.rest_pointer()
+    return other
+
+
+def check_moveall(game, keys):
+    pressed(game, keys, None, "move all",
+            each=lambda key: r"^Sample: editor moveall \S+$")
+
+
+def check_undo(game, keys):
+    pressed(game, keys, r"^Sample: editor (undo|moveall undone)", "undo")
+
+
+def check_save(game, keys):
+    pressed(game, keys, r"^Sample: notice Level saved$", "save")
+
+
+def check_menu_key(menu, back="Escape"):
+    def check(game, keys):
+        pressed(game, keys, r"^Sample: menu %s$" % menu, "the key of %s" % menu)
+        game.press(back, "%s closed" % menu, log=r"^Sample: menu editor$", again=pt.AGAIN)
+    return check
+
+
+def check_editor_menu(game, keys):
+    pressed(game, keys, r"^Sample: menu editormenu$", "the editor menu")
+    pt.step_to(game, "editormenu", "closemenu", key="Up")
+    pt.choose(game, "the editor menu closed", r"^Sample: menu editor$", again=pt.AGAIN)
+
+
+def check_clear(game, keys):
+    """The level emptied: saved, its map holds no unit. The key says
+    nothing in the log: pressed again until the saved map is empty."""
+    held, (key,) = keys
+    path = editor.level_files(game, LEVEL)[1]
+    end = time.monotonic() + pt.WAIT
+    while True:
+        with_held(game, held, lambda: game.tap(key))
+        with_held(game, ["Control_L"], lambda: game.tap_until(
+            "s", "the emptied level saved", r"^Sample: notice Level saved$"))
+        # The notice follows the map's write.
+        units = editor.read_map(path)
+        if not units:
+            return
+        if time.monotonic() > end or not game.running():
+            game.fail("the emptied level", "its map holds %s" % units)
+
+
+def check_letgo(game, keys):
+    """The wall taken from the bar, then the key: the hand is empty, the
+    empty brush's button wears the ring and the wall's no longer."""
+    held, (key,) = keys
+    pt.LOOKS["the wall in hand"] = editor.marks_look(["brush_wall"])
+    pt.LOOKS["the empty hand"] = editor.marks_look(["brush_empty"])
+    gx, gy = game.geometry[0], game.geometry[1]
+    game.xdo("mousemove", str(gx + editor.BRUSHES["wall"][0]),
+             str(gy + editor.BRUSHES["wall"][1]))
+    game.xdo("click", "1")
+    game.rest_pointer()
+    game.wait_look("the wall in hand")
+    with_held(game, held, lambda: game.press(
+        key, "the empty hand's key", done=lambda: not game.misses("the empty hand", game.shot()),
+        again=pt.AGAIN))
+
+
+def check_leave(game, keys):
+    pressed(game, keys, r"^Sample: menu level$", "the level list")
+    game.wait_look("the level list at rest")
+
+
+def check_open_icon(game, keys):
+    """On the world's map, the pointer on 1level's icon with the icons'
+    brush in hand: the key opens 1level."""
+    editor.wait_click(game, editor.level_button(MAP), "the map in the level list",
+                      r"^Sample: editor %s %s$" % (editor.WORLD, MAP))
+    editor.wait_click(game, BAR_LEVEL, "the bar's level icons",
+                      r"^Sample: brushchoice brush_level$")
+    game.xdo("mousemove", str(game.geometry[0] + ICON_AT[0]),
+             str(game.geometry[1] + ICON_AT[1]))
+    pressed(game, keys, r"^Sample: editor %s %s$" % (editor.WORLD, LEVEL), "open the icon")
+
+
+# What each line of the area says its keys do, checked by pressing them;
+# in an order that leaves the canvas last.
+CANVAS_CHECKS = {
+    language("hotkey_editor_layers"): check_layers,
+    language("hotkey_editor_tools"): check_tools,
+    language("hotkey_editor_moveall"): check_moveall,
+    language("hotkey_editor_undo"): check_undo,
+    language("hotkey_editor_save"): check_save,
+    language("hotkey_editor_objects"): check_menu_key("currobjlist"),
+    language("hotkey_editor_settings"): check_menu_key("editorsettingsmenu"),
+    language("hotkey_editor_menu"): check_editor_menu,
+    language("hotkey_editor_letgo"): check_letgo,
+    language("hotkey_editor_clear"): check_clear,
+    language("hotkey_editor_leave"): check_leave,
+    language("hotkey_editor_openicon"): check_open_icon,
+}
+CANVAS_ORDER = list(CANVAS_CHECKS)
+
+
 def stages(game, run):
+    # The keys page's lines as shown, by area.
+    page = {}
+
     @run.stage("the editor settings' switches say whether they are on")
     def _():
         sharing.to_main(game)
@@ -201,6 +397,8 @@ def stages(game, run):
         game.rest_pointer()
         game.wait_look("the canvas's keys")
         logged(game, CANVAS_KEYS, since)
+        page["editor"] = [l[len("Sample: hotkey "):] for l in game.lines[since:]
+                          if l.startswith("Sample: hotkey ")]
         return True, "%d lines" % len(CANVAS_KEYS)
 
     @run.stage("its \"Level list\" area names the keys the settings file binds")
@@ -247,6 +445,34 @@ def stages(game, run):
                 game.fail("the %s area" % row, "lists %s" % "; ".join(shown))
             noted.append("%s: %d lines" % (row, len(lines)))
         return True, ", ".join(noted)
+
+    @run.stage("each key the \"Level editor\" area lists does there what it says")
+    def _():
+        lines = page["editor"]
+        labels = {line.split(": ", 1)[0]: line.split(": ", 1)[1] for line in lines}
+        unknown = sorted(set(labels) - set(CANVAS_CHECKS))
+        if unknown:
+            game.fail("the area's lines", "no check known for %s" % ", ".join(unknown))
+        missing = sorted(set(CANVAS_CHECKS) - set(labels))
+        if missing:
+            game.fail("the area's lines", "%s not listed" % ", ".join(missing))
+        # Back to the world's level list, then a level of it.
+        while True:
+            m = game.press("Escape", "back from the keys page", log=r"^Sample: menu (\S+)$",
+                           again=pt.AGAIN)
+            if m.group(1) == "editor_start":
+                break
+        sharing.through(game, ("editor_start", "editor_start_world", "world"),
+                        ("world", editor.WORLD, "level"))
+        game.wait_look("the level list at rest")
+        editor.wait_click(game, editor.level_button(LEVEL), "the level in the level list",
+                          r"^Sample: editor %s %s$" % (editor.WORLD, LEVEL))
+        game.rest_pointer()
+        tried = []
+        for label in CANVAS_ORDER:
+            CANVAS_CHECKS[label](game, keys_of(labels[label]))
+            tried.append(label)
+        return True, ", ".join(tried)
 
     @run.stage("quit")
     def _():

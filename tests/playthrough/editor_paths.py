@@ -215,8 +215,8 @@ class Paths:
         """The timed message of the key, in the language file's words, logged
         and on the screen."""
         game.expect(r"^Sample: notice %s$" % re.escape(pt.language(key)), step)
-        # Read on the screen too; one not seen is reported by the pending
-        # stage at the end, and the path goes on.
+        # Read on the screen too; one not seen is reported by the last
+        # stage, and the path goes on.
         try:
             ed.told(game, pt.language(key))
         except pt.StepFailed as e:
@@ -584,10 +584,7 @@ def rows(p, run):
             wrong.append("its thumbnail stays")
         return not wrong, "; ".join(wrong) or "%s gone" % p.level
 
-    # Reported, not yet required: in this play-through's games the
-    # timed messages are logged by the sample but not always drawn.
-    @run.stage("every notice read on the screen",
-               pending="the notices of the games in a namespace of their own are not drawn")
+    @run.stage("every notice read on the screen")
     def _():
         return not p.unseen, "; ".join(p.unseen) or "all read"
 

@@ -91,8 +91,11 @@ def region(what, box, colour, least=0.0, most=1.0, tolerance=TOLERANCE):
 # A text the player must read: it passes when readability.readable finds it
 # readable in its box (inside the frame, contrast) and reads it as the text.
 # A text whose width the test does not know is looked for within its box:
-# read in a box round the caption-white lettering there, its rows the box's.
+# read in a box round the caption-white lettering there, its rows the box's;
+# within=LINES for one whose count of lines it does not know either: the
+# rows too are those round the lettering.
 Words = collections.namedtuple("Words", "what box text within")
+LINES = "lines"
 
 
 def words(what, box, text, within=False):
@@ -503,19 +506,25 @@ class Picture:
         read = iter(readability.readable_all(self.pixels, self.width, self.height, inside))
         return [why if why is not None else next(read) for why in out]
 
-    def lettering_box(self, box, margin=2):
+    def lettering_box(self, box, margin=2, rows=False):
         """The box round the caption-white lettering within the box of frame
-        pixels, margin pixels out across, the box's own rows; None where no
-        such lettering stands."""
+        pixels, margin pixels out across, the box's own rows (rows: those
+        round the lettering, margin pixels out); None where no such
+        lettering stands."""
         ox, oy = self.origin
         x0, y0, x1, y1 = box
-        lit = []
+        lit, lit_rows = [], []
         for y in range(y0 + oy, y1 + oy):
             row = self.pixels[(y * self.width + x0 + ox) * 3:(y * self.width + x1 + ox) * 3]
-            lit += [i // 3 for i in range(0, len(row), 3)
-                    if min(row[i:i + 3]) >= 255 - CAPTION_TOLERANCE]
+            across = [i // 3 for i in range(0, len(row), 3)
+                      if min(row[i:i + 3]) >= 255 - CAPTION_TOLERANCE]
+            if across:
+                lit += across
+                lit_rows.append(y - oy)
         if not lit:
             return None
+        if rows:
+            y0, y1 = max(y0, lit_rows[0] - margin), min(y1, lit_rows[-1] + 1 + margin)
         return (max(x0, x0 + min(lit) - margin), y0, min(x1, x0 + max(lit) + 1 + margin), y1)
 
     def readable(self, box, text):
@@ -890,7 +899,8 @@ class Game:
         # The words are read once the rest of the look holds: OCR is slow,
         # and a menu still sliding in reads nothing.
         if not out and texts:
-            boxes = [picture.lettering_box(r.box) if r.within else r.box for r in texts]
+            boxes = [picture.lettering_box(r.box, rows=r.within == LINES) if r.within else r.box
+                     for r in texts]
             for r, why in zip(texts, picture.readable_all(
                     [(box or r.box, r.text) for box, r in zip(boxes, texts)])):
                 if why is not None:

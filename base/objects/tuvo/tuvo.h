@@ -105,6 +105,9 @@ public:
     // True once after the built-in face stood in for the default font.
     bool TakeBuiltinFontNotice();
     void SetTextColor(int r, int g, int b, int a);
+    // A plate of the colour under each text queued from now on; alpha 0
+    // for none.
+    void SetTextBacking(int r, int g, int b, int a);
     void SetTextEffects(int id, const std::string &name);
     // One effect state per object instance.
     void SetTextEffects(FrameObject *object, const std::string &name);

@@ -370,6 +370,7 @@ void tuvo_reset_text()
     builtin_taken = builtin_told = false;
     reset_text_effects();
     current_r = current_g = current_b = current_a = 255;
+    current_back_r = current_back_g = current_back_b = current_back_a = 0;
     Render::reset_texture();
 }
 

@@ -9,6 +9,7 @@
 
 std::vector<DrawCommand> draw_commands;
 int current_r = 255, current_g = 255, current_b = 255, current_a = 255;
+int current_back_r = 0, current_back_g = 0, current_back_b = 0, current_back_a = 0;
 
 unsigned char *utf8_decode(unsigned char *p, long *code_point)
 {
@@ -194,6 +195,28 @@ void draw_quad(float l, float t, float r, float b, float angle, BaseColor color,
     put_quad(xy, color, g, map);
 }
 
+// Frame pixels the plate under a text reaches past its letters.
+constexpr double PLATE_MARGIN = 3.0;
+
+// The plate under a line of text whose pen starts at (ox, oy), in the
+// doubled pixels the text is drawn in: from the line's ascent to its
+// descent and across its letters, a margin round them.
+void draw_plate(DrawCommand &cmd, TuvoFont &font, double ox, double oy,
+                const Render::ClipMap &map)
+{
+    const Extent e = measure_text(font, cmd.text);
+    const double margin = 2.0 * PLATE_MARGIN;
+    const float l = float(ox + e.min_left - margin), r = float(ox + e.max_right + margin);
+    const float t = float(oy - double(float(tuvo_font_ascent()) * font.scale) - margin);
+    const float b = float(oy - double(float(tuvo_font_descent()) * font.scale) + margin);
+    Glyph plate;
+    plate.has_texture = true;
+    plate.texture = Render::white_tex;
+    const BaseColor colour(clamp_channel(cmd.back_r), clamp_channel(cmd.back_g),
+                           clamp_channel(cmd.back_b), clamp_channel(cmd.back_a));
+    draw_quad(l, t, r, b, 0.0f, colour, plate, map);
+}
+
 void draw_text(DrawCommand &cmd)
 {
     TuvoFont &font = get_tuvo_font(cmd.size);
@@ -215,6 +238,8 @@ void draw_text(DrawCommand &cmd)
     const BaseColor color(clamp_channel(cmd.r), clamp_channel(cmd.g), clamp_channel(cmd.b),
                           clamp_channel(cmd.a));
     const TextEffects *fx = cmd.effects;
+    if (cmd.back_a > 0)
+        draw_plate(cmd, font, ox, oy, map);
 
     double pen = ox;
     int mark = 0;
@@ -306,6 +331,10 @@ void queue(const std::string &text, int size, int x, int y, bool centred)
     c.g = current_g;
     c.b = current_b;
     c.a = current_a;
+    c.back_r = current_back_r;
+    c.back_g = current_back_g;
+    c.back_b = current_back_b;
+    c.back_a = current_back_a;
     c.centred = centred;
     c.first = 0;
     c.end = -1;
@@ -363,6 +392,14 @@ void TuvoImpl::SetTextColor(int r, int g, int b, int a)
     current_g = g;
     current_b = b;
     current_a = a;
+}
+
+void TuvoImpl::SetTextBacking(int r, int g, int b, int a)
+{
+    current_back_r = r;
+    current_back_g = g;
+    current_back_b = b;
+    current_back_a = a;
 }
 
 void TuvoImpl::DrawUnicodeText(const std::string &text, int size, int x, int y, int, int)

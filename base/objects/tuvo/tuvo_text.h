@@ -105,6 +105,8 @@ struct DrawCommand
     int size = 0;
     int x = 0, y = 0; // frame pixels; not centred: left end of the baseline
     int r = 255, g = 255, b = 255, a = 255;
+    // A plate of this colour under the text's line; alpha 0: none.
+    int back_r = 0, back_g = 0, back_b = 0, back_a = 0;
     bool centred = false;
     int first = 0; // byte offset of the first drawn character
     int end = -1;  // byte offset where drawing stops; -1 = end of text
@@ -119,6 +121,7 @@ struct DrawCommandOutput
 
 extern std::vector<DrawCommand> draw_commands;
 extern int current_r, current_g, current_b, current_a;
+extern int current_back_r, current_back_g, current_back_b, current_back_a;
 
 // Decodes one UTF-8 sequence at p; stores the code point or -1 and returns
 // the position after it. The text must be readable three bytes past its end

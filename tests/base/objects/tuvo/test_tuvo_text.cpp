@@ -137,6 +137,44 @@ TEST_F(TextDraw, MeasuredWidthIsTheDrawnBox)
     EXPECT_EQ(impl.GetTextWidth("ab\x80zzzz", 40), impl.GetTextWidth("ab", 40));
 }
 
+// A text with a backing stands on a plate of its colour, 3 pixels past its
+// letters across and past its line's ascent and descent; the white letters
+// are drawn over it, and a text queued after the backing is taken off has
+// none.
+TEST_F(TextDraw, ABackedTextStandsOnAPlateRoundItsLine)
+{
+    impl.SetFontPath("./Data/merged.ttf");
+    const char *text = "Wuvolo";
+    impl.DrawUnicodeText(text, 40, 100, 200, 0, 0);
+    const Ink bare = draw_queue();
+    ASSERT_TRUE(bare.any());
+
+    impl.SetTextBacking(40, 0, 0, 255);
+    impl.DrawUnicodeText(text, 40, 100, 200, 0, 0);
+    impl.SetTextBacking(0, 0, 0, 0);
+    std::vector<unsigned char> px;
+    const Ink backed = draw_queue(px);
+    auto red = [&](int x, int y) { return int(px[(size_t(479 - y) * 854 + x) * 4]); };
+    EXPECT_NEAR(backed.left, bare.left - 3, 1);
+    EXPECT_NEAR(backed.right, bare.right + 3, 1);
+    const int line = impl.GetFontHeight(40);
+    EXPECT_NEAR(backed.bottom - backed.top + 1, line + 6, 2);
+    EXPECT_LE(backed.top, bare.top - 3);
+    EXPECT_GE(backed.bottom, bare.bottom + 3);
+    EXPECT_EQ(red(backed.left, (backed.top + backed.bottom) / 2), 40);
+    EXPECT_EQ(red(backed.right, backed.top), 40);
+    int letters = 0;
+    for (int y = bare.top; y <= bare.bottom; y++)
+        for (int x = bare.left; x <= bare.right; x++)
+            letters += red(x, y) == 255;
+    EXPECT_GT(letters, 50);
+
+    impl.DrawUnicodeText(text, 40, 100, 200, 0, 0);
+    const Ink after = draw_queue();
+    EXPECT_EQ(after.left, bare.left);
+    EXPECT_EQ(after.top, bare.top);
+}
+
 TEST_F(TextDraw, SizesOf128AndMoreDrawAtTheirOwnSize)
 {
     impl.SetFontPath("./Data/merged.ttf");
