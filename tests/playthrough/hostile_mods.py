@@ -96,6 +96,7 @@ SANITIZER_REPORT = re.compile(r"==\d+==ERROR: |WARNING: ThreadSanitizer: |"
 MODS_CUT = re.compile(r"^Mods took .* not started$")
 BEGINS = re.compile(r"^Hostile: begins$")
 CURSOR = re.compile(r"^Sample: cursor main ")
+ANY_CURSOR = re.compile(r"^Sample: cursor ")
 HEAP_CAPPED = re.compile(r"^Lua memory limit of \d+ MiB reached")
 MOD_MEMORY_NOTICE = re.compile(r"^Sample: notice .*hostile\.lua")
 
@@ -1004,7 +1005,8 @@ def check_full(s, seen):
 
 def menu_answers(s, seen):
     """The menu's cursor down and up by the pad for WATCH: each move
-    answered within the bound."""
+    answered within the bound (in whichever menu shows: a press of the
+    title's A may have reached the main menu as it opened)."""
     answers = []
     end = time.monotonic() + WATCH
     while time.monotonic() < end and s.running():
@@ -1012,7 +1014,7 @@ def menu_answers(s, seen):
             at = len(s.lines)
             pressed, waited = time.monotonic(), s.waited()
             s.button(button, 1)
-            moved = s.wait_line(CURSOR, HOLD_WALL_BOUND, since=at)
+            moved = s.wait_line(ANY_CURSOR, HOLD_WALL_BOUND, since=at)
             s.button(button, 0)
             if moved is None:
                 answers.append(None)
