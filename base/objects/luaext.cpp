@@ -670,9 +670,13 @@ std::string chunk_name_for(lua_State *L, const char *chunkname)
 // thread that allocates (Lua's own incremental collector, a new cycle as
 // soon as one ends, ten units of work a byte), so a script that makes
 // garbage faster than the collector's thread takes it pays for it in its
-// own budget and the heap stays below the cap while the live data does;
-// below half the mark the collector's thread alone collects again.
-const size_t GC_PACE_MARK = size_t(256) << 20;
+// own budget and the heap stays below the mods' share while the live data
+// does (at ten units a byte, a cycle over 400 MiB lets the heap grow by
+// 40 MiB); below half the mark the collector's thread alone collects
+// again. The mark leaves heaps up to three quarters of the cap to the
+// thread alone, so the ticks of a script that merely holds much are not
+// charged for collecting it.
+const size_t GC_PACE_MARK = size_t(384) << 20;
 const int GC_PACE_PAUSE = 100;
 const int GC_PACE_STEPMUL = 1000;
 bool gc_paced = false;
