@@ -362,6 +362,20 @@ ROWS = [
     # and a notice names the mod.
     Row("HeapTakenInSmallTablesAndKept",
         heap_taken("for i = 1, 200000 do n = n + 1 hold[n] = {} end"), "full", "SIGTERM"),
+    # The hook itself compiled under the name of one of the game's own
+    # files, called with no frame of the mod's file below it: its chunk is
+    # the mod's all the same.
+    Row("HeapTakenByAChunkNamedLikeTheGames",
+        mod('print("Hostile: begins")\n'
+            "sample_hooks.always = load([[local hold, n, full = {}, 0, false\n"
+            "return function()\n"
+            "    if full then return end\n"
+            "    full = not pcall(function() for i = 1, 200000 do n = n + 1 hold[n] = {} end end)\n"
+            "    if not full then\n"
+            "        print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
+            " .. ' MiB')\n"
+            "    end\n"
+            "end]], '@Data/menu.lua')()\n"), "full", "SIGTERM"),
     Row("HeapTakenInLargeStringsAndKept",
         heap_taken("n = n + 1 hold[n] = string.rep('x', 4 * 1024 * 1024) .. n"),
         "full", "SIGTERM"),
