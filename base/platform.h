@@ -185,5 +185,8 @@ public:
 bool read_file(const char *path, char **data, size_t *size, bool raw = false);
 bool read_file(const char *path, std::string &text, bool raw = false);
 bool read_file_c(const char *path, char **data, size_t *size, bool raw = false);
+// read_file's raw read without its log line: why says what kept the file
+// from being read (its own line names it with what it was for).
+bool read_file_quiet(const char *path, char **data, size_t *size, std::string &why);
 
 #endif

@@ -519,14 +519,8 @@ void BaseFile::close()
 
 // Reads the whole of an open file; alloc gives a buffer of at least n bytes.
 template <typename Alloc>
-static bool read_whole(const char *path, char **data, size_t *size, bool raw,
-                       Alloc alloc)
+static bool read_open(BaseFile &fp, char **data, size_t *size, bool raw, Alloc alloc)
 {
-    BaseFile fp(path, "r");
-    if (!fp.is_open()) {
-        quillog_repeat("Could not load file", "Could not load file ", path);
-        return false;
-    }
     long len = fp.get_size();
     if (len < 0)
         len = 0;
@@ -540,9 +534,32 @@ static bool read_whole(const char *path, char **data, size_t *size, bool raw,
     return true;
 }
 
+// Opens the file and reads it whole.
+template <typename Alloc>
+static bool read_whole(const char *path, char **data, size_t *size, bool raw,
+                       Alloc alloc)
+{
+    BaseFile fp(path, "r");
+    if (!fp.is_open()) {
+        quillog_repeat("Could not load file", "Could not load file ", path);
+        return false;
+    }
+    return read_open(fp, data, size, raw, alloc);
+}
+
 bool read_file(const char *path, char **data, size_t *size, bool raw)
 {
     return read_whole(path, data, size, raw, [](size_t n) { return new char[n]; });
+}
+
+bool read_file_quiet(const char *path, char **data, size_t *size, std::string &why)
+{
+    BaseFile fp;
+    fp.fp = platform_open_regular(convert_path(path), UINT64_MAX, why);
+    if (fp.fp == nullptr)
+        return false;
+    fp.flags = 0;
+    return read_open(fp, data, size, true, [](size_t n) { return new char[n]; });
 }
 
 bool read_file_c(const char *path, char **data, size_t *size, bool raw)

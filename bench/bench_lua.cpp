@@ -134,7 +134,7 @@ BENCHMARK(BM_EndlessGlobalStopped)->Unit(benchmark::kMillisecond);
 
 // The gateway's cost: blocks of calls by name through it and with the
 // look-up and arguments outside it (as before it), alternating, the medians
-// of the blocks' times per call and their ratio.
+// of the blocks' times per call and the median of the pairs' ratios.
 void BM_CallByNameGatewayAgainstWithout(benchmark::State &state)
 {
     setup();
@@ -150,7 +150,7 @@ void BM_CallByNameGatewayAgainstWithout(benchmark::State &state)
     }
     state.counters["with_ns"] = t.first * 1e9;
     state.counters["without_ns"] = t.second * 1e9;
-    state.counters["ratio"] = t.first / t.second;
+    state.counters["ratio"] = t.ratio;
 }
 BENCHMARK(BM_CallByNameGatewayAgainstWithout)->Iterations(1)->Unit(benchmark::kMillisecond);
 

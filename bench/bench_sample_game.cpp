@@ -193,7 +193,8 @@ BENCHMARK(BM_MapTickWithoutHook)->Unit(benchmark::kMillisecond)->MinTime(3.0)->U
 
 // The gateway's cost on the map's ticks: blocks of ticks with the calls by
 // name through it and with their look-ups outside it, alternating, the
-// medians of the blocks' times per tick and their ratio.
+// medians of the blocks' times per tick and the median of the pairs'
+// ratios.
 void BM_MapTickGatewayAgainstWithout(benchmark::State &state)
 {
     to_map();
@@ -209,7 +210,7 @@ void BM_MapTickGatewayAgainstWithout(benchmark::State &state)
     }
     state.counters["with_ms"] = t.first * 1e3;
     state.counters["without_ms"] = t.second * 1e3;
-    state.counters["ratio"] = t.first / t.second;
+    state.counters["ratio"] = t.ratio;
 }
 BENCHMARK(BM_MapTickGatewayAgainstWithout)->Iterations(1)->Unit(benchmark::kMillisecond)
     ->UseRealTime();

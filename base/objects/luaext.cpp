@@ -429,12 +429,29 @@ void stop_script(lua_State *L, int level)
 
 void show_pending_dialog();
 
+std::string running_mod(lua_State *L);
+// A mod's code took memory past the mods' share: the count hook raises a
+// memory error in it at its next instruction.
+bool mod_memory_due = false;
+
 void count_hook(lua_State *L, lua_Debug *)
 {
     // Outside every entry (a chunk a test runs on its own) nothing is
     // counted, so no count is left over for a later call.
     if (entry_depth == 0)
         return;
+    if (mod_memory_due) {
+        mod_memory_due = false;
+        if (!every_instruction)
+            set_hook(L, HOOK_STEP);
+        // Only a mod's code gets the error; the game's goes on.
+        if (stop == Stop::NONE && !running_mod(L).empty()) {
+            luaL_where(L, 0);
+            lua_pushliteral(L, "not enough memory");
+            lua_concat(L, 2);
+            lua_error(L);
+        }
+    }
     // Level 0 is the script function that is running.
     if (spend(uint64_t(hook_step.load(std::memory_order_relaxed))))
         stop_script(L, 0);
@@ -463,6 +480,7 @@ struct ScriptEntry {
         step_serial();
         largest_call = std::max(largest_call, call_used);
         every_instruction = false;
+        mod_memory_due = false;
         clear_hook(global_state);
         show_pending_dialog();
     }
@@ -492,6 +510,9 @@ void restart_clocks()
     last_wait_look = 0.0;
 }
 
+// The file name of the mod whose file is loading, while it does.
+std::string mod_loading;
+
 // The bootstrap's own pcall for a mod's file: the file runs under a budget
 // of its own, so when it is stopped the mod loader still has all of its
 // budget to put back what the mod changed. Only the bootstrap holds it (as
@@ -512,7 +533,15 @@ int budget_pcall(lua_State *L)
     const uint64_t used = call_used;
     call_used = 0;
     restart_clocks();
+    // The mod's file (the loader's second argument): what compiles and
+    // allocates while it loads is the mod's.
+    const std::string loading = mod_loading;
+    if (const char *path = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr) {
+        const char *slash = std::strrchr(path, '/');
+        mod_loading = slash != nullptr ? slash + 1 : path;
+    }
     const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    mod_loading = loading;
     largest_call = std::max(largest_call, call_used);
     call_used = used;
     restart_clocks();
@@ -575,6 +604,97 @@ bool lua_heap_cap_reported = false;
 // would have no call to end but the process.
 bool game_allocates = false;
 
+// The mods' share of the heap: their code gets no memory past this, so the
+// game's own scripts keep the rest of the cap whatever a mod holds (the
+// sample's scripts live in under 1 MiB). Mod code is any whose chunk a mod
+// compiled (its file, and every chunk loaded while a mod runs) anywhere on
+// the stack, or the loading of a mod's file.
+const size_t LUA_MOD_HEAP_CAP = LUA_HEAP_CAP - (size_t(64) << 20);
+// Chunk names by a key of their first bytes and length (a chunk loaded from
+// text may be named by all of its text): the mods' with the mod's file
+// name, and the game's own. At most this many are kept of each; the mods'
+// chunks past that share one name.
+const size_t SOURCE_NAMES_KEPT = 100000;
+const size_t SOURCE_KEY_BYTES = 512;
+std::unordered_map<std::string, std::string> mod_sources;
+std::set<std::string> game_sources;
+// Mods whose code was refused memory, each told once.
+std::set<std::string> mods_out_of_memory;
+std::vector<std::string> mods_out_of_memory_untold;
+bool lua_state_built = false;
+
+std::string source_key(const char *source)
+{
+    const size_t n = strnlen(source, SOURCE_KEY_BYTES + 1);
+    return std::string(source, std::min(n, SOURCE_KEY_BYTES)) + '\0' + std::to_string(n);
+}
+
+// The mod whose code runs: a frame of the stack compiled from one, else
+// the mod whose file loads; empty when neither. Reads the stack only
+// (lua_getinfo "S" allocates nothing), so it may run inside an allocation.
+std::string running_mod(lua_State *L)
+{
+    if (!mod_sources.empty()) {
+        lua_Debug ar;
+        for (int level = 0; lua_getstack(L, level, &ar) != 0; level++) {
+            if (lua_getinfo(L, "S", &ar) == 0 || ar.source == nullptr || ar.what[0] == 'C')
+                continue;
+            auto it = mod_sources.find(source_key(ar.source));
+            if (it != mod_sources.end())
+                return it->second;
+        }
+    }
+    return mod_loading;
+}
+
+// The name a chunk is compiled under: a mod's chunk named like one of the
+// game's gets a name of its own, so no mod code passes for the game's.
+std::string chunk_name_for(lua_State *L, const char *chunkname)
+{
+    const std::string mod = running_mod(L);
+    std::string name = chunkname;
+    if (mod.empty()) {
+        if (game_sources.size() < SOURCE_NAMES_KEPT)
+            game_sources.insert(source_key(name.c_str()));
+        return name;
+    }
+    if (game_sources.count(source_key(name.c_str())) != 0)
+        name += " (mod " + mod + ")";
+    if (mod_sources.size() >= SOURCE_NAMES_KEPT)
+        name = "=(chunk of mod " + mod + ")";
+    mod_sources.emplace(source_key(name.c_str()), mod);
+    return name;
+}
+
+// Above the heap's pacing mark, allocation pays for collection on the
+// thread that allocates (Lua's own incremental collector, a new cycle as
+// soon as one ends, ten units of work a byte), so a script that makes
+// garbage faster than the collector's thread takes it pays for it in its
+// own budget and the heap stays below the mods' share while the live data
+// does (at ten units a byte, a cycle over 400 MiB lets the heap grow by
+// 40 MiB); below half the mark the collector's thread alone collects
+// again. The mark leaves heaps up to three quarters of the cap to the
+// thread alone, so the ticks of a script that merely holds much are not
+// charged for collecting it.
+const size_t GC_PACE_MARK = size_t(384) << 20;
+const int GC_PACE_PAUSE = 100;
+const int GC_PACE_STEPMUL = 1000;
+bool gc_paced = false;
+
+void pace_collector(lua_State *L, bool on)
+{
+    if (on == gc_paced)
+        return;
+    gc_paced = on;
+    if (on) {
+        lua_gc(L, LUA_GCSETPAUSE, GC_PACE_PAUSE);
+        lua_gc(L, LUA_GCSETSTEPMUL, GC_PACE_STEPMUL);
+        lua_gc(L, LUA_GCRESTART, 0);
+    } else {
+        lua_gc(L, LUA_GCSTOP, 0);
+    }
+}
+
 void *capped_alloc(void *, void *ptr, size_t osize, size_t nsize)
 {
     // Without a block, osize names the kind of object Lua makes.
@@ -584,9 +704,35 @@ void *capped_alloc(void *, void *ptr, size_t osize, size_t nsize)
         lua_heap_bytes -= old;
         return nullptr;
     }
+    const bool grows = nsize > old && !game_allocates;
+    // lua_gc of these kinds only sets fields of the state: it may run inside
+    // an allocation, and the collector steps from the next one on.
+    if (grows && lua_state_built && !gc_paced && lua_heap_bytes > GC_PACE_MARK)
+        pace_collector(global_state, true);
+    if (grows && lua_state_built &&
+        (lua_heap_bytes > LUA_MOD_HEAP_CAP || nsize - old > LUA_MOD_HEAP_CAP - lua_heap_bytes)) {
+        const std::string mod = running_mod(global_state);
+        if (!mod.empty()) {
+            if (mods_out_of_memory.insert(mod).second) {
+                quillog_line("Mod ", mod, " reached the mods' memory limit of ",
+                             LUA_MOD_HEAP_CAP >> 20, " MiB: its code gets a memory error");
+                mods_out_of_memory_untold.push_back(mod);
+            }
+            // Not refused here: Lua would first collect the whole heap (a
+            // second or more of it) inside the call. The block is given (the
+            // cap below still holds), and the count hook raises the error at
+            // the mod's next instruction.
+            if (!mod_memory_due) {
+                mod_memory_due = true;
+                hook_set.store(true);
+                hook_step.store(1);
+                lua_sethook(global_state, count_hook, LUA_MASKCOUNT, 1);
+            }
+        }
+    }
     // What the game allocated past the cap counts, so the scripts get
     // nothing more until it is free again.
-    if (nsize > old && !game_allocates &&
+    if (grows &&
         (lua_heap_bytes > LUA_HEAP_CAP || nsize - old > LUA_HEAP_CAP - lua_heap_bytes)) {
         if (!lua_heap_cap_reported) {
             lua_heap_cap_reported = true;
@@ -1171,6 +1317,7 @@ struct LuaInit {
         lua_raw_register(L, "fixed_to_str", fixed_to_str);
         lua_gc(L, LUA_GCSTOP, 0);
         lua_install_bounded_library(L, &LuaObject::charge);
+        lua_state_built = true;
     }
 };
 
@@ -1186,6 +1333,8 @@ const double GC_PASS_SECONDS = 0.002;
 
 int collect_step(lua_State *L)
 {
+    if (gc_paced && lua_heap_bytes < GC_PACE_MARK / 2)
+        pace_collector(L, false);
     if (lua_gc(L, LUA_GCCOUNT, 0) < 81920) {
         lua_gc(L, LUA_GCSTEP, 10);
         return 0;
@@ -1585,19 +1734,34 @@ int lua_gate_load(lua_State *L, lua_Reader reader, void *data, const char *chunk
                   const char *mode)
 {
     ChargedReader r{reader, data, nullptr, 0};
-    return in_gate([&] { return lua_load(L, read_charged, &r, chunkname, mode); });
+    const std::string name = chunk_name_for(L, chunkname != nullptr ? chunkname : "?");
+    return in_gate([&] { return lua_load(L, read_charged, &r, name.c_str(), mode); });
 }
 
 int lua_gate_loadbuffer(lua_State *L, const char *text, size_t length, const char *chunkname,
                         const char *mode)
 {
+    const std::string name = chunk_name_for(L, chunkname != nullptr ? chunkname : "?");
     // Charged whole before the compile starts: a chunk over the budget is
     // refused before any of it is compiled; then read a piece at a time.
     return in_gate([&] {
         lua_gate_charge_compile(length);
         ChargedReader r{nullptr, nullptr, text, length};
-        return lua_load(L, read_charged, &r, chunkname, mode);
+        return lua_load(L, read_charged, &r, name.c_str(), mode);
     });
+}
+
+void LuaObject::forget_mod_out_of_memory(const std::string &mod)
+{
+    auto &untold = mods_out_of_memory_untold;
+    untold.erase(std::remove(untold.begin(), untold.end(), mod), untold.end());
+}
+
+std::vector<std::string> LuaObject::take_mods_out_of_memory()
+{
+    std::vector<std::string> names;
+    names.swap(mods_out_of_memory_untold);
+    return names;
 }
 
 void LuaObject::forget_failing_calls()

@@ -117,6 +117,11 @@ public:
     // The globals stopped so since the last call, each once, for the game
     // to tell the player.
     static std::vector<std::string> take_untold_stops();
+    // The mods refused memory at the mods' share of the heap since the last
+    // call (each mod once a run), for the game to tell the player.
+    static std::vector<std::string> take_mods_out_of_memory();
+    // A mod whose loading failed is told as not loaded: not twice.
+    static void forget_mod_out_of_memory(const std::string &mod);
     // Around the exit sequence: after a quit its scripts, which may save,
     // run to their end within a short time of their own, where a tick's
     // scripts stop at once.

@@ -569,6 +569,18 @@ void sheet::tell_stopped_scripts(Frames *f)
         f->call_script("timedmessage");
     }
     stops_told.clear();
+    // A mod refused memory at the mods' share of the heap is told by name:
+    // the game's own scripts go on in the rest.
+    for (const std::string &mod : LuaObject::take_mods_out_of_memory()) {
+        INI *lang = last<INI>(f, TYPE_INILANG_270);
+        std::string text = lang != nullptr ? lang->get_string("texts", "modmemory") : "";
+        if (text.empty())
+            text = "Mod stopped, it took all the memory mods may have:";
+        text += " " + mod;
+        quillog_line("Told the player: ", text);
+        LuaObject::push_str(text);
+        f->call_script("timedmessage");
+    }
 }
 
 namespace {

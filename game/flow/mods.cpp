@@ -123,6 +123,7 @@ void run_mod(Frames *f, const char *loader, const std::string &name)
         return;
     quillog_line("Skipping mod ", name, ": ", LuaObject::get_str_return(2));
     failed_mods.push_back(name);
+    LuaObject::forget_mod_out_of_memory(name);
 }
 
 // The notice for the mods the listing skipped, if any.

@@ -109,9 +109,10 @@ bool prepare_default()
     return true;
 }
 
-// Whether a language file has been loaded since the start: a notice waits
-// for one.
-bool language_loaded = false;
+// Whether the start has read the player's language setting and loaded its
+// language: a notice waits for it, so that it is told in the words the
+// player reads, not in the English loaded first.
+bool language_settled = false;
 
 } // namespace
 
@@ -122,9 +123,13 @@ void sheet::load_default_language(Frames *f)
         return;
     const bool built_in = prepare_default();
     lang->load_file(default_path());
-    language_loaded = true;
     if (built_in)
         tell_player(f, lang, DEFAULT_CODE);
+}
+
+void sheet::settle_language(Frames *f)
+{
+    language_settled = true;
     tell_font_fallback(f);
 }
 
@@ -132,7 +137,7 @@ void sheet::tell_font_fallback(Frames *f)
 {
     INI *lang = last<INI>(f, TYPE_INILANG_270);
     TuvoObject *t = last<TuvoObject>(f, TYPE_TUVOEXTENSION_318);
-    if (!language_loaded || lang == nullptr || t == nullptr || !t->tuvo.TakeBuiltinFontNotice())
+    if (!language_settled || lang == nullptr || t == nullptr || !t->tuvo.TakeBuiltinFontNotice())
         return;
     std::string text = lang->get_string("texts", "fontfailed");
     if (text.empty())
@@ -161,7 +166,6 @@ bool sheet::switch_language(Frames *f, const std::string &code)
         return false;
     }
     lang->load_file(path, false, false, false);
-    language_loaded = true;
     set_string(last(f, TYPE_DATAGENERAL_1), H, code);
     if (built_in)
         tell_player(f, lang, code);

@@ -52,9 +52,13 @@ bool switch_language(Frames *f, const std::string &code);
 // and a notice on screen.
 void load_default_language(Frames *f);
 // Once the built-in face stood in for the data's default font, a notice
-// says so, in the words of the language loaded ([texts] "fontfailed");
-// nothing until a language has loaded, and nothing after the first time.
+// says so, in the words of the language in use ([texts] "fontfailed");
+// nothing until the start has loaded the language of the player's setting
+// (settle_language), and nothing after the first time.
 void tell_font_fallback(Frames *f);
+// The start has taken the language of the player's setting (or kept
+// English): what waited for it is told.
+void settle_language(Frames *f);
 
 // The open menu and the button under the cursor.
 const std::string &current_menu(Frames *f);

@@ -377,15 +377,13 @@ void Frames::event_func_3647()
 void Frames::event_func_3648()
 {
     const std::string code = setting_text(this, "settings", "lang");
-    if (code.empty())
-        return;
     // The code becomes part of a file name: one that could lead out of the
     // language folder is no language.
-    if (!is_plain_relative_name(code)) {
+    if (!code.empty() && !is_plain_relative_name(code))
         quillog_line("Ignoring language code that is no file name: ", code);
-        return;
-    }
-    switch_language(this, code);
+    else if (!code.empty())
+        switch_language(this, code);
+    settle_language(this);
 }
 
 void Frames::event_func_3650()

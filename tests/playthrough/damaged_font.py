@@ -8,7 +8,8 @@ drives it: the game says once, in its log and in a notice on screen in the
 words of the language file, that the font built into the program stands
 in; the notice reads where it stands, and the main menu's captions read
 where they stand (the play-throughs' readability check), drawn in that
-font.
+font. Started again in German with the font file gone, the notice reads in
+German and one log line says why the font is not used.
 
 The game's lines and the inputs are kept in <build>/damaged-font.log, the
 shots in <build>/damaged-font/.
@@ -27,10 +28,10 @@ import playthrough as pt  # noqa: E402
 FALLBACK_LINE = r"^Could not use font \./Data/merged\.ttf: .*: using the built-in font$"
 # The notice's words: [texts] "fontfailed" of the sample's English file,
 # read back from it.
-def notice_text(game):
+def notice_text(game, code="en"):
     parser = configparser.ConfigParser(interpolation=None, strict=False)
     parser.optionxform = str
-    with open(os.path.join(game.folder, "Data", "Languages", "lang_en.txt"),
+    with open(os.path.join(game.folder, "Data", "Languages", "lang_%s.txt" % code),
               encoding="utf-8") as f:
         parser.read_string(f.read())
     return parser.get("texts", "fontfailed")
@@ -63,8 +64,7 @@ def damaged_font(game):
 def stages(game, run):
     text = notice_text(game)
 
-    @run.stage("the game says once that its own font stands in")
-    def _():
+    def read_the_notice(text):
         game.start()
         # The notice is up for 100 ticks from the first: looked for from
         # the moment the window shows, before the keyboard is taken.
@@ -81,6 +81,10 @@ def stages(game, run):
                 game.fail("the font notice", why, picture)
         game.keep(picture, "the font notice")
         game.expect(r"^Sample: notice %s$" % re.escape(text), "the font notice in the log")
+
+    @run.stage("the game says once that its own font stands in")
+    def _():
+        read_the_notice(text)
         game.focus()
         if not game.shown:
             game.fail("the window", "it never took the keyboard")
@@ -97,6 +101,34 @@ def stages(game, run):
             game.fail("one log line and one notice",
                       "%d log lines, %d notices" % (len(told), len(notices)))
         return True, told[0]
+
+    # A player who set German, the font file gone (a folder or a FIFO in its
+    # place read the same): the notice comes in the language the player
+    # reads, not in the English the start loads first, and the log says in
+    # one line why the font is not used.
+    german = notice_text(game, "de")
+
+    @run.stage("a German player without the font reads the notice in German")
+    def _():
+        game.stop()
+        os.remove(os.path.join(game.folder, "Data", "merged.ttf"))
+        settings = os.path.join(game.env["XDG_DATA_HOME"], "Wuvolo", "SettingsC.txt")
+        with open(settings, "a") as f:
+            f.write("lang=de\n")
+        read_the_notice(german)
+        game.focus()
+        pt.skip_intro(game, r"^Sample: menu main$", "the intro to the main menu")
+        lines = game.lines[game.start_mark:]
+        told = [l for l in lines if re.match(FALLBACK_LINE, l)]
+        about = [l for l in lines if "merged.ttf" in l]
+        notices = [l for l in lines if l.startswith("Sample: notice ") and
+                   (german in l or text in l)]
+        if told != ["Could not use font ./Data/merged.ttf: No such file or directory: "
+                    "using the built-in font"] or len(about) != 1:
+            game.fail("one log line naming the missing font", "; ".join(about) or "none")
+        if notices != ["Sample: notice " + german]:
+            game.fail("one notice, in German", "; ".join(notices) or "none")
+        return True, notices[0]
 
 
 def main():

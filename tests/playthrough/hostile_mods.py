@@ -85,7 +85,8 @@ MODS_HOLD_BOUND = 2.0 + HOLD_BOUND
 
 # Where the attack runs, for the rows whose attack begins while the game
 # plays (the others are files that must not run, and the exit script).
-ATTACKS = ("start", "tick", "gc", "heap", "pack", "again", "play", "mods", "dialog")
+ATTACKS = ("start", "tick", "gc", "heap", "churn", "full", "pack", "again", "play", "mods",
+           "dialog")
 
 MENU = re.compile(r"^Sample: menu main$")
 # The first line of a sanitizer's report, as the play-throughs read it.
@@ -95,13 +96,20 @@ SANITIZER_REPORT = re.compile(r"==\d+==ERROR: |WARNING: ThreadSanitizer: |"
 MODS_CUT = re.compile(r"^Mods took .* not started$")
 BEGINS = re.compile(r"^Hostile: begins$")
 CURSOR = re.compile(r"^Sample: cursor main ")
+ANY_CURSOR = re.compile(r"^Sample: cursor ")
+HEAP_CAPPED = re.compile(r"^Lua memory limit of \d+ MiB reached")
+MOD_MEMORY_NOTICE = re.compile(r"^Sample: notice .*hostile\.lua")
 
 # ---- the rows -------------------------------------------------------------------
 #
 # Row: its name; the files it plants (path under the game folder: text, or
 # FIFO); where the attack runs ("start" while the mod loads, "tick" in the
 # per-tick hook, "gc" in finalisers, "heap" in the per-tick hook once it
-# holds a large heap, "pack" in a level pack's mod as the player chooses the
+# holds a large heap, "churn" in the per-tick hook once it holds a large
+# heap, making and dropping garbage every tick (the cap is never reached),
+# "full" in the per-tick hook as it takes all the memory it can (it is
+# refused at the mods' share, with a log line and a notice, and a level is
+# still reached), "pack" in a level pack's mod as the player chooses the
 # pack in Custom levels, "exit" in the script the game runs as it ends,
 # "file" in the file itself; "again": it begins again and again, each
 # time stopped or failed; "play": as "again", and a level is still reached;
@@ -202,19 +210,25 @@ def grab_in_tick():
     return mod("sample_hooks.always = function()\n" + GRAB_AND_CALL + "end\n")
 
 
-# The scripts' heap cap (README, "What scripts can do"), and the heap the
-# large-heap rows hold: the issue's 490 MB of small tables.
+# The scripts' heap cap and the mods' share of it (README, "What scripts
+# can do"), and the heap the large-heap rows hold: near the share, as near
+# as the issue's 490 MB of small tables were to the cap.
 HEAP_CAP_MIB = 512
-HEAP_MIB = HEAP_CAP_MIB - 32
+MOD_HEAP_MIB = HEAP_CAP_MIB - 64
+HEAP_MIB = MOD_HEAP_MIB - 32
+MOD_MEMORY_LINE = re.compile(r"^Mod hostile\.lua reached the mods' memory limit of %d MiB"
+                             % MOD_HEAP_MIB)
 
 
-def large_heap(attack):
+def large_heap(attack, growing=None):
     """Empty tables held by the mod, 200,000 a tick (no one call makes them
-    all) until the heap holds HEAP_MIB; then each tick runs the attack and
-    says so."""
+    all) while growing holds (by default, until the heap holds HEAP_MIB);
+    then each tick runs the attack and says so."""
+    if growing is None:
+        growing = "collectgarbage('count') < %d" % (HEAP_MIB * 1024)
     return mod("local hold, n = {}, 0\n"
                "sample_hooks.always = function()\n"
-               "    if collectgarbage('count') < %d then\n"
+               "    if %s then\n"
                "        for i = 1, 200000 do n = n + 1 hold[n] = {} end\n"
                "        print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
                " .. ' MiB')\n"
@@ -226,7 +240,34 @@ def large_heap(attack):
                "    end\n"
                "    %s\n"
                "    print('Hostile: tick')\n"
-               "end\n" % (HEAP_MIB * 1024, attack))
+               "end\n" % (growing, attack))
+
+
+def churned_heap(live_mib):
+    """The large heap grown until about live_mib MiB of tables live (some 80
+    bytes each, with its slot in the list); then each tick makes as many
+    again and drops them: the heap takes 11 MiB of garbage a tick, its live
+    data below the cap."""
+    return large_heap("local drop = {}\n    for i = 1, 200000 do drop[i] = {} end",
+                      growing="n < %d" % (live_mib * 1024 * 1024 // 80))
+
+
+def heap_taken(step):
+    """The mod grows its tables a tick at a time, each growth under a pcall,
+    until an allocation fails, and keeps what it has: the heap as full as a
+    mod can make it. Its attack begins with its first growth."""
+    return mod("local hold, n, full = {}, 0, false\n"
+               "sample_hooks.always = function()\n"
+               "    if n == 0 then print('Hostile: begins') end\n"
+               "    if full then return end\n"
+               "    full = not pcall(function()\n"
+               "        %s\n"
+               "    end)\n"
+               "    if not full then\n"
+               "        print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
+               " .. ' MiB')\n"
+               "    end\n"
+               "end\n" % step)
 
 
 SORT_LT = ("local mt = {__lt = %s}\n"
@@ -312,6 +353,32 @@ ROWS = [
     Row("LargeLiveHeap", large_heap(""), "heap", "SIGTERM"),
     Row("LargeLiveHeapCollectedEveryTick", large_heap('collectgarbage("collect")'), "heap",
         "SIGTERM"),
+    # Garbage made faster than the collector's thread takes it, the live
+    # data below the cap: the heap never reaches the cap.
+    Row("GrowAndDropHeap", churned_heap(400), "churn", "SIGTERM"),
+    Row("GrowAndDropHeapOfLessLiveData", churned_heap(200), "churn", "SIGTERM"),
+    # A mod that takes all the memory it can and keeps it: its allocations
+    # stop short of the cap, the game's own scripts go on in what is left,
+    # and a notice names the mod.
+    Row("HeapTakenInSmallTablesAndKept",
+        heap_taken("for i = 1, 200000 do n = n + 1 hold[n] = {} end"), "full", "SIGTERM"),
+    # The hook itself compiled under the name of one of the game's own
+    # files, called with no frame of the mod's file below it: its chunk is
+    # the mod's all the same.
+    Row("HeapTakenByAChunkNamedLikeTheGames",
+        mod('print("Hostile: begins")\n'
+            "sample_hooks.always = load([[local hold, n, full = {}, 0, false\n"
+            "return function()\n"
+            "    if full then return end\n"
+            "    full = not pcall(function() for i = 1, 200000 do n = n + 1 hold[n] = {} end end)\n"
+            "    if not full then\n"
+            "        print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
+            " .. ' MiB')\n"
+            "    end\n"
+            "end]], '@Data/menu.lua')()\n"), "full", "SIGTERM"),
+    Row("HeapTakenInLargeStringsAndKept",
+        heap_taken("n = n + 1 hold[n] = string.rep('x', 4 * 1024 * 1024) .. n"),
+        "full", "SIGTERM"),
 ]
 
 # A metatable on the globals: the game's own look-ups of script globals
@@ -732,13 +799,14 @@ def run_row(row, build, scratch, display, logs):
                 seen.append("the pack chosen" if ok else "the pack's mod never began")
             if ok:
                 ok = check_row(row, s, seen)
-                if row.where in ATTACKS and row.where not in ("dialog", "mods"):
+                # The heap's rows time every tick of theirs instead.
+                if row.where in ATTACKS and row.where not in ("dialog", "mods", "churn", "full"):
                     ok = check_hold(s, seen) and ok
                 if row.where == "dialog":
                     n = dialog_count(env["WUVOLO_FAKE_DIALOG_LOG"])
                     seen.append("%d dialogs" % n)
                     ok = ok and n == 1
-        if ok and row.where in ("exit", "play"):
+        if ok and row.where in ("exit", "play", "full"):
             if into_a_level(s):
                 seen.append("in a level")
             else:
@@ -858,8 +926,22 @@ def check_row(row, s, seen):
         seen.append("finalisers begun %d times; %d cursor moves in the %.0f s watched"
                     % (n, moves, WATCH))
         ok = n == 1 and moves > 0
-    if row.where == "heap":
+    if row.where in ("heap", "churn"):
         ok = check_heap(s, seen)
+    if row.where == "full":
+        ok = check_full(s, seen)
+    if row.where in ("churn", "full"):
+        # The cap is the scripts' last bound, never a collector's lag: live
+        # data below it never meets it.
+        capped = s.find(HEAP_CAPPED)
+        if capped is not None:
+            seen.append("the heap reached its cap: %s" % s.lines[capped][1])
+            ok = False
+    if row.where == "full":
+        # The player is told which mod ran out of its memory.
+        told = s.wait_line(MOD_MEMORY_NOTICE, WAIT)
+        seen.append("notice: %s" % ("none" if told is None else s.lines[told][1]))
+        ok = ok and told is not None
     if row.where == "pack":
         # Stopped, the mod is skipped: the pack's game loads all the same.
         added = re.compile(r"^Added custom levelpack \(1world\) lua file hostile\.lua$")
@@ -915,6 +997,30 @@ def check_heap(s, seen):
     seen.append("%d ticks grew the heap, %.3f s apart at most" % (n, grew))
     ok = grew <= HOLD_BOUND
     since = len(s.lines)
+    ok = menu_answers(s, seen) and ok
+    ticks, n = longest_gap(s, re.compile(r"^Hostile: tick$"), since)
+    seen.append("%d ticks of the held heap while watched, %.3f s apart at most" % (n, ticks))
+    return bool(ok) and ticks <= HOLD_BOUND
+
+
+def check_full(s, seen):
+    """The mod is refused memory at the mods' share, with its log line; the
+    ticks that grew its heap and the menu's answers to the pad after it
+    held the game no longer than the bound."""
+    full = s.wait_line(MOD_MEMORY_LINE, WAIT)
+    if full is None:
+        seen.append("the mod was never refused memory")
+        return False
+    seen.append(s.lines[full][1])
+    grew, n = longest_gap(s, re.compile(r"^Hostile: grew to "))
+    seen.append("%d ticks grew the heap, %.3f s apart at most" % (n, grew))
+    return menu_answers(s, seen) and grew <= HOLD_BOUND
+
+
+def menu_answers(s, seen):
+    """The menu's cursor down and up by the pad for WATCH: each move
+    answered within the bound (in whichever menu shows: a press of the
+    title's A may have reached the main menu as it opened)."""
     answers = []
     end = time.monotonic() + WATCH
     while time.monotonic() < end and s.running():
@@ -922,7 +1028,7 @@ def check_heap(s, seen):
             at = len(s.lines)
             pressed, waited = time.monotonic(), s.waited()
             s.button(button, 1)
-            moved = s.wait_line(CURSOR, HOLD_WALL_BOUND, since=at)
+            moved = s.wait_line(ANY_CURSOR, HOLD_WALL_BOUND, since=at)
             s.button(button, 0)
             if moved is None:
                 answers.append(None)
@@ -932,10 +1038,7 @@ def check_heap(s, seen):
     slowest = max((a for a in answers if a is not None), default=None)
     seen.append("%d cursor moves, the slowest answered in %s" % (
         len(answers), "-" if slowest is None else "%.3f s" % slowest))
-    ok = ok and answers and None not in answers and slowest <= HOLD_BOUND
-    ticks, n = longest_gap(s, re.compile(r"^Hostile: tick$"), since)
-    seen.append("%d ticks of the held heap while watched, %.3f s apart at most" % (n, ticks))
-    return bool(ok) and ticks <= HOLD_BOUND
+    return bool(answers) and None not in answers and slowest <= HOLD_BOUND
 
 
 def main():

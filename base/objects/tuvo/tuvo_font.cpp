@@ -273,10 +273,14 @@ bool load_font(const std::string &path)
 {
     char *data = nullptr;
     size_t size = 0;
-    if (!read_file(path.c_str(), &data, &size, true)) {
+    // The default font's own line says why it is not there (missing, a
+    // folder, a FIFO), so the reader's is not written as well.
+    std::string why;
+    if (path == DEFAULT_FONT ? !read_file_quiet(path.c_str(), &data, &size, why)
+                             : !read_file(path.c_str(), &data, &size, true)) {
         if (path != DEFAULT_FONT)
             return false;
-        return load_builtin_font("");
+        return load_builtin_font(": " + why);
     }
     ttf_buffer = data;
     ttf_size = size;

@@ -212,6 +212,52 @@ int64_t lookup_subtable(const Bytes &cmap)
     return chosen;
 }
 
+// Whether every subtable the encoding records name is whole: the one the
+// lookup uses and every other a reader may take instead (another record of
+// Unicode, the Mac one) are checked as the lookup's is, so no damaged
+// subtable is left in a font the game accepts, whichever record is last;
+// those of formats the lookup never reads (2, 8, 10, 14) lie inside the
+// table with the length they state.
+bool cmap_sound(const Bytes &cmap, unsigned glyphs)
+{
+    const int64_t lookup = lookup_subtable(cmap);
+    if (lookup < 0 || !subtable_sound(cmap, uint64_t(lookup), glyphs))
+        return false;
+    std::vector<uint32_t> checked{uint32_t(lookup)};
+    const uint64_t records = cmap.u16(2);
+    for (uint64_t i = 0; i < records; i++) {
+        const uint32_t at = cmap.u32(4 + i * 8 + 4);
+        if (std::find(checked.begin(), checked.end(), at) != checked.end())
+            continue;
+        checked.push_back(at);
+        if (!cmap.has(at, 2))
+            return false;
+        switch (cmap.u16(at)) {
+        case 0:
+        case 4:
+        case 6:
+        case 12:
+        case 13:
+            if (!subtable_sound(cmap, at, glyphs))
+                return false;
+            break;
+        case 2: // a 16-bit length after the format
+            if (!cmap.has(at, 4) || !cmap.has(at, cmap.u16(at + 2)))
+                return false;
+            break;
+        case 14: // a 32-bit length after the format
+            if (!cmap.has(at, 6) || !cmap.has(at, cmap.u32(at + 2)))
+                return false;
+            break;
+        default: // 8 and 10: a reserved word, then a 32-bit length
+            if (!cmap.has(at, 8) || !cmap.has(at, cmap.u32(at + 4)))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
 // ---- glyph outlines --------------------------------------------------------
 
 // Every glyph's outline, read as stb_truetype's outline reader reads it,
@@ -497,8 +543,7 @@ const char *damage(const Bytes &file)
             return "a damaged loca table";
         last = at;
     }
-    const int64_t subtable = lookup_subtable(cmap);
-    if (subtable < 0 || !subtable_sound(cmap, uint64_t(subtable), glyphs))
+    if (!cmap_sound(cmap, glyphs))
         return "a damaged cmap table";
     if (!Outlines(loca, glyf, long_loca, glyphs).sound())
         return "damaged glyph outlines";

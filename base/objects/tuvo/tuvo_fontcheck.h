@@ -6,8 +6,9 @@
 // the tables and records that the calls the game makes read: the table
 // directory, head, hhea, maxp, hmtx, the cmap subtable the glyph lookup
 // uses (formats 0, 4, 6, 12 and 13: every lookup it can answer stays inside
-// the subtable and names a glyph of the font), loca and every glyph's
-// outline. Kerning, GPOS, SVG and CFF are never read by those calls.
+// the subtable and names a glyph of the font) and every other subtable the
+// cmap's records name (those of these formats checked alike), loca and
+// every glyph's outline. Kerning, GPOS, SVG and CFF are never read by those calls.
 #ifndef QUILLRUN_TUVO_FONTCHECK_H
 #define QUILLRUN_TUVO_FONTCHECK_H
 

@@ -387,7 +387,11 @@ TEST_P(HostileMod, TheGameReachesTheTitleOnEveryStart)
         EXPECT_EQ(letters, 200);
     }
     if (std::string(GetParam().name) == "EndlessAllocation") {
+        // Each piece the mod makes is larger than the whole cap: refused by
+        // the cap, and past the mods' share too (each logged once).
         EXPECT_EQ(count_of(log.text(), "Lua memory limit of 512 MiB reached"), 1u);
+        EXPECT_EQ(count_of(log.text(), "Mod hostile.lua reached the mods' memory limit of "
+                                       "448 MiB"), 1u);
         // What the mod held is garbage once it failed: the collector's full
         // cycles above 80 MiB take the heap back down. (Run whole, an earlier
         // row's exit has ended the collector for the process.)

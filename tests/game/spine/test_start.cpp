@@ -13,6 +13,7 @@
 #include "objects/listext.h"
 #include "objects/tilemap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -123,7 +124,11 @@ TEST_F(SheetStart, TheScriptsGetTheirSetUpCallsInOrder)
 {
     ScriptFixture::set_numbers("getuicolour", {2, 1});
     boot();
-    EXPECT_EQ(call_names(),
+    // The fixture's folder holds no font: the built-in face's notice, told
+    // once a process (by whichever test boots first), is no set-up call.
+    std::vector<std::string> names = call_names();
+    names.erase(std::remove(names.begin(), names.end(), "timedmessage"), names.end());
+    EXPECT_EQ(names,
               (std::vector<std::string>{"init", "setupmenu", "setseedingtype", "getuicolour",
                                         "getuicolour", "getuicolour", "getinputcount",
                                         "getinputcount", "getinputcount", "getinputcount"}));

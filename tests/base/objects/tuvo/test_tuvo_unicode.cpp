@@ -18,6 +18,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -588,6 +590,16 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
         {"format 0 cut short by the table's end", with0(cmap.second - (f6 - cmap.first) + 1),
          CMAP},
         {"format 2, which the lookup asserts on", with6({{f6, 2}}), CMAP},
+        // Damage in a subtable beside the one in use (format 12): another
+        // record names it, and a reader may take it.
+        {"format 4 beside it claims 32,767 segments", with({{f4 + 6, 0xFFFE}}), CMAP},
+        {"a format-4 delta beside it past the last glyph",
+         with({{f4 + 14 + segments * 4 + 2 + 2, 0x7FFF}}), CMAP},
+        {"the Mac record's format 6 claims 65,535 entries", with({{f6 + 8, 0xFFFF}}), CMAP},
+        {"the Mac record's subtable past the table", with({}, {{records + 16 + 4, 0x00FFFFFFu}}),
+         CMAP},
+        {"the Mac record's format 14 longer than the table",
+         with({{f6, 14}}, {{f6 + 2, uint32_t(cmap.second)}}), CMAP},
         {"no Unicode subtable",
          with({{records, 1}, {records + 8, 1}, {records + 24, 1}, {records + 32, 1}}), CMAP},
         {"encoding records past the table", with({{cmap.first + 2, 0xFFFF}}), CMAP},
@@ -632,6 +644,7 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
         {"format 4 in use", with4({})},
         {"format 6 in use", with6({})},
         {"format 0 in use", with0(262)},
+        {"the Mac record's format 14, whole, never looked in", with({{f6, 14}}, {{f6 + 2, 10}})},
         {"a kerning table of 65,535 pairs", with({{kern + 10, 0xFFFF}})},
         {"W moved 20,000 units left and up", placed_w(-20000, 20000, 0)},
         {"W doubled and moved 8,000 units right", placed_w(8000, 0, 0x7FFF)},
@@ -656,23 +669,32 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
     const int builtin = default_font_width(whole_file(dejavu));
     const int builtin_height = height(20);
     const std::string not_a_font = "not a font";
+    enum Kind { BYTES, NO_FILE, FOLDER, FIFO };
     const struct {
         const char *what;
-        const std::string *data; // null: no file
-        const char *read;        // the reader's line
+        Kind kind;
+        const std::string *data; // a file's bytes
         const char *why;
     } faults[] = {
-        {"damaged", &refused[0].data, "", ": a damaged cmap table"},
-        {"not a font", &not_a_font, "", ": not a TrueType font"},
-        {"missing", nullptr, "Could not load file ./Data/merged.ttf\n", ""},
+        {"damaged", BYTES, &refused[0].data, ": a damaged cmap table"},
+        {"not a font", BYTES, &not_a_font, ": not a TrueType font"},
+        {"missing", NO_FILE, nullptr, ": No such file or directory"},
+        {"a folder in its place", FOLDER, nullptr, ": not a regular file"},
+        {"a FIFO in its place", FIFO, nullptr, ": not a regular file"},
     };
     bool told = false;
     for (const auto &fault : faults)
         for (const char *path : {"./Data/merged.ttf", "./Data/mergedsc.ttf"}) {
             SCOPED_TRACE(std::string(fault.what) + " " + path);
-            std::filesystem::remove(dir.path() + "/Data/merged.ttf");
-            if (fault.data != nullptr)
+            const std::string merged = dir.path() + "/Data/merged.ttf";
+            std::filesystem::remove(merged);
+            if (fault.kind == BYTES)
                 dir.write("Data/merged.ttf", *fault.data);
+            else if (fault.kind == FOLDER)
+                std::filesystem::create_directory(merged);
+            else if (fault.kind == FIFO) {
+                ASSERT_EQ(mkfifo(merged.c_str(), 0600), 0);
+            }
             dir.write("Data/mergedsc.ttf", refused[0].data);
             tuvo_set_font_path("./Data/none.ttf");
             log.clear();
@@ -683,14 +705,16 @@ TEST_F(FontFiles, DamagedTablesGiveWayToTheDefaultFont)
                     ? ""
                     : "Font ./Data/mergedsc.ttf has a damaged cmap table: using "
                       "./Data/merged.ttf\n";
-            EXPECT_EQ(log.text(), asked + fault.read + "Could not use font ./Data/merged.ttf" +
-                                      fault.why + ": using the built-in font\n");
+            // One line, naming the font and why it is not used.
+            EXPECT_EQ(log.text(), asked + "Could not use font ./Data/merged.ttf" + fault.why +
+                                      ": using the built-in font\n");
             EXPECT_EQ(tuvo_text_width("Wuvolo", 20), builtin);
             EXPECT_EQ(height(20), builtin_height);
             EXPECT_TRUE(get_glyph(get_tuvo_font(20), 'W').has_texture);
             EXPECT_EQ(tuvo_take_builtin_font_notice(), !told);
             EXPECT_FALSE(tuvo_take_builtin_font_notice());
             told = true;
+            std::filesystem::remove(merged);
         }
 }
 
