@@ -400,7 +400,7 @@ void Frames::event_func_1964()
     if (!fetched_map_whole()) {
         quillog_line("Fetched level ", string(this, TYPE_DATAGENERAL4_259, B),
                      ": its map is damaged; it is neither played nor kept");
-        fail_wait(this, "damaged", "playlevels_get_fail");
+        fail_wait(this, "mapdamaged", "playlevels_get_fail");
         return;
     }
     FrameObject *vars = last(this, TYPE_DATAVARS_55);
