@@ -9,6 +9,7 @@
 #include "game/menus/menus.h"
 
 #include "game/spine/access.h"
+#include "image.h"
 #include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/luaext.h"
@@ -18,6 +19,7 @@
 #include "pathguard.h"
 #include "quillog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -152,13 +154,29 @@ void sheet::apply_sharing_settings(Frames *f)
 
 // ---- featured list ------------------------------------------------------------------
 
+// The list's scale, 0.35, unless the script gave the picture a place (its
+// values F and G, the box's width and height): then the picture fills that
+// box as far as its shape lets it, whatever size the service sent, so a
+// large one covers no row and a small one is not a speck.
+static float featured_scale(Active *thumb)
+{
+    const double w = value(thumb, F), h = value(thumb, G);
+    const Image *image = thumb->image;
+    if (!(w > 0.0) || !(h > 0.0) || image == nullptr || image->width <= 0 || image->height <= 0)
+        return 0.35f;
+    return static_cast<float>(std::min(w / image->width, h / image->height));
+}
+
 void Frames::event_func_1970()
 {
     if (current_menu(this) != "playlevels_featured")
         return;
     each_alive(
         this, TYPE_EDITORTHUMBNAILACTIVE_321, [](FrameObject *) { return true; },
-        [](FrameObject *obj) { static_cast<Active *>(obj)->set_scale(0.35f, 0); });
+        [](FrameObject *obj) {
+            Active *thumb = static_cast<Active *>(obj);
+            thumb->set_scale(featured_scale(thumb), 0);
+        });
 }
 
 void Frames::event_func_1971()
