@@ -1087,10 +1087,12 @@ def report_wait(game, step):
     game.expect(r"^Sample: cursor reportlevel_wait sharing_waiting$", step + ": the wait's row")
 
 
-def back_in_play(game, step, cell):
-    """The pause menu again, the level as it stood: no restart, no other
-    row taken; resumed, the next step right goes on from where it was."""
-    since = len(game.lines)
+def back_in_play(game, step, cell, since):
+    """The report cancelled and the pause menu again, the level as it
+    stood: no restart, no other row taken; resumed, the next step right goes
+    on from where it was."""
+    if "Report: cancelled" not in game.lines[since:]:
+        return "%s: the report was not cancelled (%s)" % (step, game.lines[since:][-1:])
     m = game.expect(r"^Sample: menu (\S+)$", step + ": the menu after the wait")
     if m.group(1) != "pause":
         return "%s: %s opened, not the pause menu" % (step, m.group(1))
@@ -1172,17 +1174,18 @@ def neighbours(game, run):
         title_closed(game, "the kept level")
         pt.turn(game, "Right", "3,2")
         report_wait(game, "Escape")
-        game.press("Escape", "Escape in the wait", log=r"^Sample: menu pause$",
-                   again=pt.AGAIN)
+        since = len(game.lines)
+        game.press("Escape", "Escape in the wait", log=r"^Sample: menu \S+$", again=pt.AGAIN)
         game.mark -= 1
-        bad = back_in_play(game, "Escape", "4,2")
+        bad = back_in_play(game, "Escape", "4,2", since)
         if bad:
             return False, bad
         report_wait(game, "Back")
         pt.step_to(game, "reportlevel_wait", "return")
-        pt.choose(game, "\"Back\" of the wait", r"^Sample: menu pause$")
+        since = len(game.lines)
+        pt.choose(game, "\"Back\" of the wait", r"^Sample: menu \S+$")
         game.mark -= 1
-        bad = back_in_play(game, "Back", "5,2")
+        bad = back_in_play(game, "Back", "5,2", since)
         if bad:
             return False, bad
         if reports_counted[0]():
