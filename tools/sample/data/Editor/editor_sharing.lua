@@ -172,29 +172,15 @@ local function capped(name)
     while n > 0 and name:byte(n + 1) >= 0x80 and name:byte(n + 1) < 0xc0 do n = n - 1 end
     return name:sub(1, n)
 end
--- The INI format has no escapes: a value loses its blanks at either end,
--- ends at a line break and at a ";" after a blank. A kept name writes those
--- bytes, and "%" itself, as "%" and two hex digits ("%" is never in a
--- service's or a typed text, so an older file's names read as they were).
-local function kept_text(name)
-    local out = name:gsub("[%%%c;]", function(c) return string.format("%%%02X", c:byte()) end)
-    out = out:gsub("^(%s+)", function(s) return (s:gsub(".", function(c)
-        return string.format("%%%02X", c:byte()) end)) end)
-    out = out:gsub("(%s+)$", function(s) return (s:gsub(".", function(c)
-        return string.format("%%%02X", c:byte()) end)) end)
-    return out
-end
-local function read_text(value)
-    return (value:gsub("%%(%x%x)", function(h) return string.char(tonumber(h, 16)) end))
-end
 local function history()
     local list = {}
     local count = math.tointeger(tonumber(KS_read("settings", "sharedlevels", "count")) or 0) or 0
     for i = 1, math.min(count, sample.historysize) do
         local code = KS_read("settings", "sharedlevels", "code" .. i)
         if sample.islevelcode(code) then
-            local value = tostring(KS_read("settings", "sharedlevels", "name" .. i) or "")
-            list[#list + 1] = { code = code, name = capped(read_text(value)) }
+            list[#list + 1] = { code = code,
+                                name = capped(tostring(KS_read("settings", "sharedlevels",
+                                                               "name" .. i) or "")) }
         end
     end
     return list
@@ -210,7 +196,7 @@ function addcodetohistory(code, name, tag)
     KS_store("settings", "sharedlevels", "count", tostring(#list))
     for i, entry in ipairs(list) do
         KS_store("settings", "sharedlevels", "code" .. i, entry.code)
-        KS_store("settings", "sharedlevels", "name" .. i, kept_text(entry.name))
+        KS_store("settings", "sharedlevels", "name" .. i, entry.name)
     end
     sample.log("history", tostring(tag or ""), code)
 end
