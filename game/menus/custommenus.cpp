@@ -101,15 +101,16 @@ bool timed_out(Frames *f, const char *wait_menu)
 
 bool pause_pressed(Frames *f) { return value(f, TYPE_DATACONTROLS_202, F) == 1.0; }
 
-// A name from the service made safe for the history the scripts keep in an
-// INI file: no line breaks, control bytes or INI syntax.
+// A name from the service as the history keeps it: the record's reader has
+// dropped its control bytes already, and what the INI format cannot hold
+// the scripts write escaped, so every character the player saw stays.
 std::string history_text(const std::string &text)
 {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || c == '[' || c == ']' || c == '=')
+        if (u < 0x20 || u == 0x7f)
             continue;
         out += c;
     }
@@ -400,7 +401,7 @@ void Frames::event_func_1964()
     if (!fetched_map_whole()) {
         quillog_line("Fetched level ", string(this, TYPE_DATAGENERAL4_259, B),
                      ": its map is damaged; it is neither played nor kept");
-        fail_wait(this, "damaged", "playlevels_get_fail");
+        fail_wait(this, "mapdamaged", "playlevels_get_fail");
         return;
     }
     FrameObject *vars = last(this, TYPE_DATAVARS_55);

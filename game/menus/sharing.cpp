@@ -9,6 +9,7 @@
 #include "game/menus/menus.h"
 
 #include "game/spine/access.h"
+#include "image.h"
 #include "objects/active.h"
 #include "objects/ini.h"
 #include "objects/luaext.h"
@@ -18,6 +19,7 @@
 #include "pathguard.h"
 #include "quillog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -94,14 +96,33 @@ void cancel_queries(Frames *f)
         t->CancelQueries();
 }
 
+// A wait ends on its "return" chosen, or on the back input itself (Escape,
+// the pad's back): the cursor stands on the wait's first row, so the menus'
+// back press would come only after this tick's events.
+bool wait_left(Frames *f, const char *menu)
+{
+    if (current_menu(f) != menu || !unconsumed(f))
+        return false;
+    const bool backed = value(last(f, TYPE_DATACONTROLS_202), F) == 1.0;
+    return backed || (pressed_button(f) == "return" && chosen_now(f, "return"));
+}
+
+// The menu the wait goes back to takes no press in this tick: its cursor
+// row may stand on another button (the report's "restart"), and the key
+// that left the wait is still down.
+void lock_buttons(Frames *f)
+{
+    set_value(last(f, TYPE_DATAGENERAL_1), O, 5.0);
+}
+
 // The upload wait's "return": cancels what was sent, as "no" of the
 // question before it would have sent nothing.
 bool upload_cancelled(Frames *f)
 {
-    if (!f->group_editor || current_menu(f) != "upload_do" || pressed_button(f) != "return" ||
-        !chosen_now(f, "return") || !unconsumed(f))
+    if (!f->group_editor || !wait_left(f, "upload_do"))
         return false;
     consume(f);
+    lock_buttons(f);
     menu_click(f);
     cancel_queries(f);
     set_value(upload_state(f), K, 0.0);
@@ -133,13 +154,29 @@ void sheet::apply_sharing_settings(Frames *f)
 
 // ---- featured list ------------------------------------------------------------------
 
+// The list's scale, 0.35, unless the script gave the picture a place (its
+// values F and G, the box's width and height): then the picture fills that
+// box as far as its shape lets it, whatever size the service sent, so a
+// large one covers no row and a small one is not a speck.
+static float featured_scale(Active *thumb)
+{
+    const double w = value(thumb, F), h = value(thumb, G);
+    const Image *image = thumb->image;
+    if (!(w > 0.0) || !(h > 0.0) || image == nullptr || image->width <= 0 || image->height <= 0)
+        return 0.35f;
+    return static_cast<float>(std::min(w / image->width, h / image->height));
+}
+
 void Frames::event_func_1970()
 {
     if (current_menu(this) != "playlevels_featured")
         return;
     each_alive(
         this, TYPE_EDITORTHUMBNAILACTIVE_321, [](FrameObject *) { return true; },
-        [](FrameObject *obj) { static_cast<Active *>(obj)->set_scale(0.35f, 0); });
+        [](FrameObject *obj) {
+            Active *thumb = static_cast<Active *>(obj);
+            thumb->set_scale(featured_scale(thumb), 0);
+        });
 }
 
 void Frames::event_func_1971()
@@ -275,14 +312,18 @@ void Frames::event_func_2532()
 {
     // The wait's "return" (Back and Escape press it) cancels the report and
     // goes back to the pause menu, which still offers it.
-    if (current_menu(this) == "reportlevel_wait" && pressed_button(this) == "return" &&
-        chosen_now(this, "return") && unconsumed(this)) {
+    if (wait_left(this, "reportlevel_wait")) {
         consume(this);
+        lock_buttons(this);
         menu_click(this);
         cancel_queries(this);
         hold_menu(this);
+        // Back on the pause menu's report, where the player chose it.
+        set_value(editor2(this), C, 0.0);
+        set_string(last(this, TYPE_DATAEDITOR4_352), I, "report");
         call_script("closemenu");
         show_cursor(this, true);
+        quillog_line("Report: cancelled");
         return;
     }
     // The client's own deadline ends a report it still runs.

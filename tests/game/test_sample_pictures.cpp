@@ -898,7 +898,7 @@ TEST_P(SampleFeaturedCaptions, AFullPageShowsEveryLevelAndThePictureOfTheOneUnde
     TlsTestServer &server = TlsTestServer::get();
     TrustTestCA trust;
     const uint32_t RED = rgba(220, 40, 40), BLUE = rgba(40, 60, 220);
-    // 0.35 of 120 pixels: a square of 42 round the picture's place.
+    // Square pictures: the place of 214 x 120 pixels holds them at 120 x 120.
     const std::string red = solid_png(120, 120, RED), blue = solid_png(120, 120, BLUE);
     std::string page = server.url("/files/") + "\n1\n";
     std::map<std::string, Reply> routes;
@@ -915,9 +915,9 @@ TEST_P(SampleFeaturedCaptions, AFullPageShowsEveryLevelAndThePictureOfTheOneUnde
     if (HasFatalFailure())
         return;
 
-    // The picture's place: 427, 408, as the page lays it out.
+    // The picture's place: 214 x 120 round 427, 408, as the page lays it out.
     const int px = 427, py = 408;
-    const int picture[4] = {px - 21, py - 21, px + 21, py + 21};
+    const int picture[4] = {px - 107, py - 60, px + 107, py + 60};
     std::vector<std::pair<std::string, std::vector<int>>> boxes;
     for (const std::string &id : ids) {
         FrameObject *b = button(id + ",featured");

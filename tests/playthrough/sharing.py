@@ -461,6 +461,14 @@ def featured_rows(game):
     return rows
 
 
+def featured_page(game):
+    """From the get menu the featured page, once its levels are listed."""
+    into(game, "playlevels_getmenu", "playlevels_get_featured",
+         r"^Sample: menu playlevels_featured_wait$")
+    game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
+    game.expect(r"^Sample: featured \d+$", "the featured page's count")
+
+
 def featured_buttons(game):
     """The featured page's buttons in their order, as the log listed them."""
     m = game.expect(r"^Sample: featured page \d+ \d+ (\S+) (\S+) ", "the page's buttons")
@@ -616,11 +624,12 @@ FAILURES = [
     ("no code", "", "invalid", "get_invalid"),
     ("a typo", "L000-001", "invalid", "get_invalid"),
     ("a code the service does not know", "NONE-0000", "invalid", "get_invalid"),
-    ("a cut map file", "CUTF-0001", "damaged", "get_damaged"),
+    ("a cut map file", "CUTF-0001", "cut", "get_cut"),
     ("a file prefix of another host", "PREF-0001", "invalid", "get_invalid"),
     ("a missing thumbnail", "THMB-0001", "nothumbnail", "get_nothumbnail"),
     ("a thumbnail that is no picture", "NPNG-0001", "nothumbnail", "get_nothumbnail"),
-    ("a map that is no map", "DAMG-0001", "damaged", "get_damaged"),
+    ("a map that is no map", "DAMG-0001", "mapdamaged", "get_mapdamaged"),
+    ("an empty answer", "EMPT-0001", "empty", "empty"),
 ]
 # A name, author and description of 10,000 letters each (the service's
 # --long), newest of its levels.
@@ -645,13 +654,25 @@ def featured_question_box(text, rows):
     return (427 - half, y - 10, 427 + half, y + 9)
 
 
+def to_getmenu(game):
+    """From the start to the custom levels' get menu."""
+    to_main(game)
+    through(game, ("main", "custom", "playlevels"),
+            ("playlevels", "customlevels_play_get", "playlevels_getmenu"))
+    return True, ""
+
+
+def fetched(game, code, step):
+    """The code typed into the code entry, the level fetched and its code
+    kept; the result's "return" back to the get menu."""
+    into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
+    type_text(game, code, "the code confirmed", r"^Sample: menu playlevels_get_wait$")
+    game.expect(r"^Sample: menu playlevels_get_success$", step)
+    game.expect(r"^Sample: history get_d %s$" % code, step + ": its code kept")
+
+
 def failures(game, run):
-    @run.stage("C: the get menu")
-    def _():
-        to_main(game)
-        through(game, ("main", "custom", "playlevels"),
-                ("playlevels", "customlevels_play_get", "playlevels_getmenu"))
-        return True, ""
+    run.stage("C: the get menu")(lambda: to_getmenu(game))
 
     @run.stage("C: a cancelled list, then a list at once")
     def _():
@@ -673,10 +694,7 @@ def failures(game, run):
 
     @run.stage("C: a listed id that is no code says why")
     def _():
-        into(game, "playlevels_getmenu", "playlevels_get_featured",
-             r"^Sample: menu playlevels_featured_wait$")
-        game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
-        game.expect(r"^Sample: featured \d+$", "the featured page's count")
+        featured_page(game)
         since = len(game.lines)
         into(game, "playlevels_featured", "../secret,featured",
              r"^Sample: menu playlevels_get_fail$")
@@ -845,10 +863,7 @@ def failures(game, run):
 
     @run.stage("C: a name, author and description of 10,000 letters listed, fetched, kept")
     def _():
-        into(game, "playlevels_getmenu", "playlevels_get_featured",
-             r"^Sample: menu playlevels_featured_wait$")
-        game.expect(r"^Sample: menu playlevels_featured$", "the featured page")
-        game.expect(r"^Sample: featured \d+$", "the featured page's count")
+        featured_page(game)
         rows = dict(featured_rows(game))
         caption = rows.get(LONG_CODE, "")
         if not caption.startswith("NNN") or not caption.endswith("...") or len(caption) > 60:
@@ -878,10 +893,7 @@ def failures(game, run):
 
     @run.stage("C: a good level fetched, then listed in \"Shared levels\"")
     def _():
-        into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
-        type_text(game, "L000-0001", "the code confirmed", r"^Sample: menu playlevels_get_wait$")
-        game.expect(r"^Sample: menu playlevels_get_success$", "the download")
-        game.expect(r"^Sample: history get_d L000-0001$", "the code kept")
+        fetched(game, "L000-0001", "the download")
         into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
         into(game, "playlevels_getmenu", "return", r"^Sample: menu playlevels$")
         into(game, "playlevels", "customlevels_play_getlist", r"^Sample: menu playlevels_getlist$")
@@ -944,16 +956,22 @@ def refused_report(game, run, database):
         return True, ""
 
 
+def draft_played(game):
+    """From the main menu the editable world's draft in the editor, its goal
+    moved next to the player, played to its win before the upload."""
+    through(game, ("main", "editor", "editor_start"),
+            ("editor_start", "editor_start_world", "world"), ("world", "1world", "level"))
+    click(game, 200, 110, "the draft in the level list", r"^Sample: editor ")
+    goal_moved(game)
+    played_for_upload(game)
+
+
 def refused_upload(game, run):
     """The service refuses every upload as too large (413): the result says
     so and offers no code to copy."""
     @run.stage("C: a refused upload offers no code to copy")
     def _():
-        through(game, ("main", "editor", "editor_start"),
-                ("editor_start", "editor_start_world", "world"), ("world", "1world", "level"))
-        click(game, 200, 110, "the draft in the level list", r"^Sample: editor ")
-        goal_moved(game)
-        played_for_upload(game)
+        draft_played(game)
         m = into(game, "upload_do_ask", "yes", r"^Sample: upload (code|failed) (.+)$")
         if m.groups() != ("failed", "toolarge"):
             return False, "the upload ended %s %s" % m.groups()
@@ -987,12 +1005,254 @@ def long_name_kept(game, run):
         return True, "%d letters" % max(len(n) for n in names)
 
 
+# The neighbours' service: its levels' thumbnails in these sizes (the list's
+# picture fills its place, 214 by 120 pixels below the grid, whatever the
+# size), and levels named with what an INI line cannot simply hold.
+THUMB_SIZES = ["1024x1024", "2000x40", "30x600", "4x4"]
+PICTURE_BOX = (320, 348, 534, 468)
+MAGENTA = (255, 0, 255)
+# A name as the service sends it ("\r" a carriage return), and as the game
+# shows it: the record's reader drops control characters, and a downloaded
+# text keeps no "#" (the filter of downloaded texts makes it "?").
+ODD_NAMES = [
+    ("[bracket", "[bracket"),
+    ("close] and = sign", "close] and = sign"),
+    ("semi ;colon; end", "semi ;colon; end"),
+    ("#hash first", "?hash first"),
+    ('a "quote" and \'one\'', 'a "quote" and \'one\''),
+    ("line\\rbreak", "linebreak"),
+    ("[sharedlevels]", "[sharedlevels]"),
+    ("count=99", "count=99"),
+]
+HOLD_REPORTS = [None]
+HOLD_UPLOADS = [None]
+
+
+def picture_looks(size):
+    """Where a picture of that size stands once fitted into its place,
+    centred on it: its own colour well inside, none outside the place."""
+    w, h = (int(v) for v in size.split("x"))
+    x0, y0, x1, y1 = PICTURE_BOX
+    scale = min((x1 - x0) / w, (y1 - y0) / h)
+    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
+    half_w, half_h = w * scale / 2, h * scale / 2
+    inner = (int(cx - half_w) + 3, int(cy - half_h) + 3, int(cx + half_w) - 3,
+             int(cy + half_h) - 3)
+    if inner[2] - inner[0] < 1:
+        inner = (cx - 1, inner[1], cx + 1, inner[3])
+    if inner[3] - inner[1] < 1:
+        inner = (inner[0], cy - 1, inner[2], cy + 1)
+    return [
+        pt.region("the picture fills its place", inner, MAGENTA, least=0.9),
+        pt.region("none of it over the rows", (0, 300, 854, y0 - 2), MAGENTA, most=0.0),
+        pt.region("none of it left of its place", (0, y0, x0 - 2, 480), MAGENTA, most=0.0),
+        pt.region("none of it right of its place", (x1 + 2, y0, 854, 480), MAGENTA, most=0.0),
+        # The last row's lettering is still there to read.
+        pt.region("lettering in the last entry", pt.caption_box(FEATURED, PAGE - 1, 100),
+                  pt.CAPTION, least=0.08, tolerance=pt.CAPTION_TOLERANCE),
+    ]
+
+
+def failed_with(game, code, key, word, what):
+    """The code typed into the code entry fails, and the failure menu says
+    why in the language file's words."""
+    into(game, "playlevels_getmenu", "playlevels_get_code", r"^Sample: menu name$")
+    type_text(game, code, "the code confirmed", r"^Sample: menu playlevels_get_fail$")
+    m = game.expect(r"^Sample: get error (\S+) (.*)$", "the failure's key")
+    text = pt.language(word)
+    if m.groups() != (key, text):
+        return "%s: the key and text are %s, not %s" % (what, m.groups(), (key, text))
+    pt.LOOKS["the failure: " + what] = [pt.words("why", question_box(text), text)]
+    game.wait_look("the failure: " + what)
+    into(game, "playlevels_get_fail", "return", r"^Sample: menu playlevels_getmenu$")
+    return None
+
+
+def temp_folder(game):
+    temp = [line.split(": ", 1)[1] for line in game.lines[game.start_mark:]
+            if line.startswith("Temporary files: ./")]
+    if not temp:
+        game.fail("the temporary folder", "the game named none")
+    return os.path.join(game.folder, temp[-1])
+
+
+def report_wait(game, step):
+    """From play, the pause menu's report asked and waited for: the service
+    holds it."""
+    game.press("Escape", step + ": the pause menu", log=r"^Sample: menu pause$",
+               again=pt.AGAIN)
+    pt.step_to(game, "pause", "report")
+    into(game, "pause", "report", r"^Sample: menu reportlevel_confirm$")
+    into(game, "reportlevel_confirm", "yes", r"^Sample: menu reportlevel_wait$")
+    game.expect(r"^Sample: cursor reportlevel_wait sharing_waiting$", step + ": the wait's row")
+
+
+def back_in_play(game, step, cell, since):
+    """The report cancelled and the pause menu again, the level as it
+    stood: no restart, no other row taken; resumed, the next step right goes
+    on from where it was."""
+    if "Report: cancelled" not in game.lines[since:]:
+        return "%s: the report was not cancelled (%s)" % (step, game.lines[since:][-1:])
+    m = game.expect(r"^Sample: menu (\S+)$", step + ": the menu after the wait")
+    if m.group(1) != "pause":
+        return "%s: %s opened, not the pause menu" % (step, m.group(1))
+    # Back on the row the report was chosen on.
+    game.expect(r"^Sample: cursor pause report$", step + ": the cursor on the report")
+    pt.step_to(game, "pause", "resume", key="Up")
+    into(game, "pause", "resume", r"^Sample: menu ingame$", key="Up")
+    restarted = [l for l in game.lines[since:] if l.startswith("Sample: level ") or
+                 l == "Sample: menu levelintro"]
+    if restarted:
+        return "%s: the level started again (%s)" % (step, restarted[0])
+    pt.turn(game, "Right", cell)
+    return None
+
+
+def neighbours(game, run):
+    run.stage("N: the get menu")(lambda: to_getmenu(game))
+
+    @run.stage("N: a download that cannot be written says so, after another failure")
+    def _():
+        # A level fetched first: the game names the folder it keeps its
+        # temporary files in once it writes the first.
+        fetched(game, "L000-0001", "the first download")
+        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        bad = failed_with(game, "CUTF-0001", "cut", "get_cut", "a cut map file")
+        if bad:
+            return False, bad
+        # The map's place taken by a folder that holds a file: the level
+        # cannot be written over it.
+        block = os.path.join(temp_folder(game), "temp.l")
+        if os.path.exists(block):
+            os.remove(block)
+        os.makedirs(os.path.join(block, "inside"))
+        try:
+            bad = failed_with(game, "L000-0001", "writeerror", "get_writeerror",
+                              "a level that cannot be written")
+        finally:
+            shutil.rmtree(block)
+        return bad is None, bad or ""
+
+    @run.stage("N: the featured picture fills its place, whatever its size")
+    def _():
+        featured_page(game)
+        rows = featured_rows(game)
+        buttons = [r[0] + ",featured" for r in rows] + ["scroll_right", "return"]
+        seen = []
+        for size_index, size in enumerate(THUMB_SIZES):
+            # Level n has the size n modulo their number.
+            ids = [r[0] for r in rows if re.match(r"^L\d{3}-\d{4}$", r[0]) and
+                   int(r[0][-4:]) % len(THUMB_SIZES) == size_index]
+            if not ids:
+                return False, "no level of the page has a %s picture" % size
+            grid_to(game, "playlevels_featured", buttons, 3, ids[0] + ",featured")
+            game.expect(r"^Sample: featured picture %s,featured " % ids[0],
+                        "the picture of %s" % ids[0])
+            look = "a %s picture in its place" % size
+            pt.LOOKS[look] = picture_looks(size)
+            game.wait_look(look)
+            seen.append("%s %s" % (ids[0], size))
+        grid_to(game, "playlevels_featured", buttons, 3, "return")
+        pt.choose(game, "\"Back\" of the featured page", r"^Sample: menu playlevels_getmenu$",
+                  again=pt.AGAIN)
+        return True, ", ".join(seen)
+
+    @run.stage("N: names an INI line cannot simply hold, fetched")
+    def _():
+        for i, (sent, shown) in enumerate(ODD_NAMES):
+            code = "L000-%04d" % (SEEDED + 1 + i)
+            fetched(game, code, "the download of " + code)
+            into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, ""
+
+    @run.stage("N: Escape and Back end the report's wait, the level as it stood")
+    def _():
+        fetched(game, "L000-0001", "the download")
+        into(game, "playlevels_get_success", "get_save", r"^Sample: menu playlevels_get_play$")
+        into(game, "playlevels_get_play", "get_play", r"^Sample: level (\d+level) ",
+             again=pt.AGAIN_LATE)
+        title_closed(game, "the kept level")
+        pt.turn(game, "Right", "3,2")
+        report_wait(game, "Escape")
+        since = len(game.lines)
+        game.press("Escape", "Escape in the wait", log=r"^Sample: menu \S+$", again=pt.AGAIN)
+        game.mark -= 1
+        bad = back_in_play(game, "Escape", "4,2", since)
+        if bad:
+            return False, bad
+        report_wait(game, "Back")
+        pt.step_to(game, "reportlevel_wait", "return")
+        since = len(game.lines)
+        pt.choose(game, "\"Back\" of the wait", r"^Sample: menu \S+$")
+        game.mark -= 1
+        bad = back_in_play(game, "Back", "5,2", since)
+        if bad:
+            return False, bad
+        if reports_counted[0]():
+            return False, "the service counted a report: %s" % reports_counted[0]()
+        game.press("Escape", "the pause menu", log=r"^Sample: menu pause$", again=pt.AGAIN)
+        pt.step_to(game, "pause", "returnmain")
+        into(game, "pause", "returnmain", r"^Sample: menu ingame$")
+        game.expect(r"^Sample: menu main$", "the main menu")
+        return True, ""
+
+    @run.stage("N: Escape ends the upload's wait, on the editor menu")
+    def _():
+        draft_played(game)
+        into(game, "upload_do_ask", "yes", r"^Sample: menu upload_do$")
+        game.expect(r"^Sample: cursor upload_do sharing_waiting$", "the wait's row")
+        since = len(game.lines)
+        game.press("Escape", "Escape in the wait", log=r"^Sample: menu editormenu$",
+                   again=pt.AGAIN)
+        if "Upload: cancelled" not in game.lines[since:]:
+            return False, "the upload was not cancelled"
+        game.expect(r"^Sample: cursor editormenu ", "the editor menu's cursor")
+        later = [l for l in game.lines[game.mark:] if l.startswith("Sample: menu ")]
+        if later:
+            return False, "the editor menu took the key too: %s" % later[0]
+        return True, ""
+
+    @run.stage("N: the names kept as they were, after a new start")
+    def _():
+        game.stop()
+        game.start()
+        game.focus()
+        pt.skip_intro(game, r"^Sample: menu main$", "the intro to the main menu")
+        through(game, ("main", "custom", "playlevels"))
+        into(game, "playlevels", "customlevels_play_getlist", r"^Sample: menu playlevels_getlist$")
+        game.expect(r"^Sample: sharedlevels \d+$", "the shared levels' count")
+        rows = {}
+        for line in game.lines[game.start_mark:]:
+            m = re.match(r"^Sample: sharedlevel (\S+) (.*) \(\S+\)$", line)
+            if m:
+                rows[m.group(1)] = m.group(2)
+        wrong = []
+        for i, (sent, shown) in enumerate(ODD_NAMES):
+            code = "L000-%04d" % (SEEDED + 1 + i)
+            if rows.get(code) != shown:
+                wrong.append("%s: %r, not %r" % (code, rows.get(code), shown))
+        if wrong:
+            return False, "; ".join(wrong)
+        # One of them read where it stands: the row of the last fetched.
+        code = "L000-%04d" % (SEEDED + len(ODD_NAMES))
+        text = "%s (%s)" % (ODD_NAMES[-1][1], code)
+        pt.step_to(game, "playlevels_getlist", "return")
+        pt.LOOKS["a kept odd name"] = [pt.words("its row", pt.caption_box(
+            pt.menu(len(rows) + 1, {}), 1, 9 * len(text)), text, within=True)]
+        game.wait_look("a kept odd name")
+        return True, "%d names" % len(ODD_NAMES)
+
+
+reports_counted = [lambda: {}]
+
+
 def main():
-    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["failures"]):
+    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["failures"], ["neighbours"]):
         sys.stderr.write(__doc__)
         return 2
     build = os.path.abspath(sys.argv[1])
     failing = sys.argv[2:] == ["failures"]
+    near = sys.argv[2:] == ["neighbours"]
     scratch = tempfile.mkdtemp(prefix="wuvolo-sharing.")
     certs = os.path.join(scratch, "certs")
     subprocess.run([os.path.join(SOURCE, "tools", "make-test-certs.sh"), certs], check=True,
@@ -1001,7 +1261,12 @@ def main():
     HOLD[0] = os.path.join(scratch, "answer-now")
     HOLD_LIST[0] = os.path.join(scratch, "list-now")
     SWAP[0] = os.path.join(scratch, "swap-now")
-    name = "sharing-failures" if failing else "sharing"
+    name = "sharing-failures" if failing else "sharing-neighbours" if near else "sharing"
+    HOLD_REPORTS[0] = os.path.join(scratch, "reports-now")
+    HOLD_UPLOADS[0] = os.path.join(scratch, "uploads-now")
+    names = os.path.join(scratch, "names.txt")
+    with open(names, "w", encoding="utf-8") as f:
+        f.write("".join(sent + "\n" for sent, _ in ODD_NAMES))
     SERVICE_LOG[0] = os.path.join(build, name + "-service.log")
     service = subprocess.Popen(
         [sys.executable, os.path.join(HERE, "sharing_service.py"),
@@ -1014,14 +1279,16 @@ def main():
           "--claim-pages", str(CLAIMED_PAGES), "--malformed-page", str(CLAIMED_PAGES - 1),
           "--swap", SWAP[0], os.path.join(certs, "untrusted.crt"),
           os.path.join(certs, "untrusted.key")]
-         if failing else []),
+         if failing else []) +
+        (["--hold-reports", HOLD_REPORTS[0], "--hold-uploads", HOLD_UPLOADS[0],
+          "--thumb-sizes", ",".join(THUMB_SIZES), "--names", names] if near else []),
         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         stderr=open(SERVICE_LOG[0], "w"), text=True)
     port = service.stdout.readline().split()[1]
     service.stdout.readline()
     host = "localhost:" + port
     ca = os.path.join(certs, "ca.crt")
-    if failing:
+    if failing or near:
         games = [("c", pt.Game(build, os.path.join(scratch, "c"), shots=name + "-c"))]
     else:
         games = [(n, pt.Game(build, os.path.join(scratch, n), shots=name + "-" + n))
@@ -1030,9 +1297,12 @@ def main():
         # The one game of the failures gives its author in its settings.
         settings(game, host, ca, "[editor]\nauthor=Cy\n" if n == "c" else "")
     shared = {"database": os.path.join(scratch, "levels.sqlite")}
+    reports_counted[0] = lambda: reports(shared)
     runs = [pt.Run(game) for _, game in games]
     try:
-        if failing:
+        if near:
+            neighbours(games[0][1], runs[0])
+        elif failing:
             failures(games[0][1], runs[0])
             refused_report(games[0][1], runs[0], shared["database"])
             refused_upload(games[0][1], runs[0])
@@ -1048,6 +1318,9 @@ def main():
             with open(os.path.join(build, "%s-%s.log" % (name, n)), "w",
                       encoding="utf-8") as f:
                 f.write("\n".join(game.record) + "\n")
+        # Whatever the service still holds is answered, so it ends at once.
+        for hold in (HOLD_REPORTS[0], HOLD_UPLOADS[0]):
+            open(hold, "w").close()
         service.stdin.close()
         service.wait(10)
         shutil.rmtree(scratch, ignore_errors=True)

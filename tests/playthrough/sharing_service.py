@@ -4,7 +4,8 @@
                      [--list-no-code] [--refuse-reports] [--long]
                      [--hold-list FILE] [--late SECONDS] [--upload-too-large]
                      [--claim-pages N] [--malformed-page N]
-                     [--swap FILE CERT KEY]
+                     [--swap FILE CERT KEY] [--hold-reports FILE]
+                     [--hold-uploads FILE] [--thumb-sizes WxH,...] [--names FILE]
 
 A small level-sharing service of this project's own, for tests that have
 one game upload a level and another download it. It keeps what it is sent:
@@ -82,7 +83,19 @@ after that many seconds.
 --swap FILE CERT KEY: once FILE exists, every new connection gets that
 certificate and key instead.
 
-Besides the faults above, NPNG-0001 sends a thumbnail that is no picture.
+--hold-reports FILE and --hold-uploads FILE make every report or upload
+wait for its answer until FILE exists (at most a minute).
+
+--thumb-sizes WxH,... sends the list's thumbnails in those sizes, one
+opaque magenta picture each, level n (from 1) in the size n modulo their
+number (the first size for the last of them).
+
+--names FILE puts in, after the other levels, a level per line of the
+UTF-8 file FILE, named by the line, in which the two characters "\r" stand
+for a carriage return.
+
+Besides the faults above, NPNG-0001 sends a thumbnail that is no picture,
+and EMPT-0001 answers its record with a 200 and no body.
 """
 
 import argparse
@@ -99,19 +112,20 @@ import urllib.parse
 import zipfile
 import zlib
 
-FAULTS = ("CUTF-0001", "PREF-0001", "THMB-0001", "DAMG-0001", "NPNG-0001")
+FAULTS = ("CUTF-0001", "PREF-0001", "THMB-0001", "DAMG-0001", "NPNG-0001", "EMPT-0001")
 
 
-def png_picture():
-    """A 4 x 4 opaque picture, as a thumbnail."""
-    raw = b"".join(b"\0" + b"\x40\x90\xa0" * 4 for _ in range(4))
+def png_picture(width=4, height=4, colour=b"\x40\x90\xa0"):
+    """An opaque picture of one colour, as a thumbnail."""
+    raw = b"".join(b"\0" + colour * width for _ in range(height))
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0,
+                                                              0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 THUMBNAIL = png_picture()
@@ -260,6 +274,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 end = time.monotonic() + 60
                 while not os.path.exists(self.server.hold) and time.monotonic() < end:
                     time.sleep(0.05)
+            if code == "EMPT-0001" and code in self.server.faults:
+                return self.reply(200, b"")
             if code in self.server.faults:
                 prefix = ("https://elsewhere.example/files/" if code == "PREF-0001"
                           else self.prefix("files"))
@@ -269,6 +285,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(500, "unknown level")
             return self.reply(200, self.prefix("files") + "\n" + record(*found[:4], found[6]))
         if url.path == "/prod/report_level":
+            held(self.server.hold_reports)
             if self.server.refuse_reports or not store.report(query.get("level", "")):
                 return self.reply(500, "unknown level")
             return self.reply(200, "reported")
@@ -280,6 +297,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.fault(code, kind)
         if folder in ("files", "thumbs") and dot:
             found = store.level(code)
+            if found is not None and kind == "png" and folder == "thumbs" and \
+                    self.server.thumbs:
+                n = int(code[-4:]) + 10000 * int(code[1:4])
+                return self.reply(200, self.server.thumbs[n % len(self.server.thumbs)])
             if found is not None and kind == "png":
                 return self.reply(200, THUMBNAIL)
             if found is not None and folder == "files" and kind in ("ld", "l"):
@@ -314,6 +335,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         if urllib.parse.urlsplit(self.path).path != "/prod/upload_level":
             return self.reply(404, "not here")
+        held(self.server.hold_uploads)
         if self.server.upload_too_large:
             self.rfile.read(int(self.headers.get("Content-Length", "0") or 0))
             return self.reply(413, "too large")
@@ -348,6 +370,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(200, code)
 
 
+def held(path):
+    """Waits until the file at path exists (at most a minute); no path, no
+    wait."""
+    end = time.monotonic() + 60
+    while path and not os.path.exists(path) and time.monotonic() < end:
+        time.sleep(0.05)
+
+
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
@@ -372,6 +402,10 @@ def main():
     parser.add_argument("--claim-pages", type=int, default=0)
     parser.add_argument("--malformed-page", type=int, default=-1)
     parser.add_argument("--swap", nargs=3, metavar=("FILE", "CERT", "KEY"))
+    parser.add_argument("--hold-reports")
+    parser.add_argument("--hold-uploads")
+    parser.add_argument("--thumb-sizes", default="")
+    parser.add_argument("--names")
     args = parser.parse_args()
 
     def read(path):
@@ -398,7 +432,16 @@ def main():
         if args.long:
             server.store.upload("N" * 10000, "A" * 10000, "", ld, l, limited=False,
                                 desc="D" * 10000)
+        if args.names:
+            with open(args.names, encoding="utf-8") as f:
+                for line in f.read().splitlines():
+                    server.store.upload(line.replace("\\r", "\r"), "Sample", "", ld, l,
+                                        limited=False)
     server.hold = args.hold
+    server.hold_reports = args.hold_reports
+    server.hold_uploads = args.hold_uploads
+    server.thumbs = [png_picture(*map(int, size.split("x")), colour=b"\xff\x00\xff")
+                     for size in args.thumb_sizes.split(",") if size]
     server.list_no_code = args.list_no_code
     server.refuse_reports = args.refuse_reports
     server.hold_list = args.hold_list

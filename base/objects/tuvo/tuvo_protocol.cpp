@@ -211,8 +211,13 @@ const std::string &tuvo_error_key(int status)
     static const std::string timeout = "timeout", usagelimit = "usagelimit",
                              invalid = "invalid", spriteerror = "spriteerror",
                              networkerror = "networkerror", toolarge = "toolarge",
-                             damaged = "damaged", untrusted = "untrusted";
+                             damaged = "damaged", untrusted = "untrusted", cut = "cut",
+                             empty = "empty";
     switch (status) {
+    case TUVOHTTP_CUT:
+        return cut;
+    case TUVOHTTP_EMPTY:
+        return empty;
     case TUVOHTTP_UNTRUSTED:
         return untrusted;
     case TUVOHTTP_DAMAGED:
@@ -418,7 +423,12 @@ bool download_files(const std::vector<TuvoFile> &files, bool together)
             last_http_error = "nothumbnail";
             ok = false;
         }
-        if (!ok || data[i].empty()) {
+        if (ok && data[i].empty()) {
+            quillog_line("Level sharing: ", f.url, " came empty");
+            last_http_error = "empty";
+            ok = false;
+        }
+        if (!ok) {
             data[i].clear();
             all = false;
             continue;

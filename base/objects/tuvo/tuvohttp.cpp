@@ -278,9 +278,16 @@ void download_worker_single(unsigned slot, const char *url, HTTPResult &result,
         _quillog::log("tuvohttp_download: refused a body over " + std::to_string(s.max_body) +
                       " bytes from " + url + "\n");
     bool ok = s.done && !s.error && !s.BadReply() && s.IsSuccess() && s.size > 0;
-    // A reply that came but not as a reply should: not "cannot be reached".
-    if (!ok && (s.BadReply() || s.IsSuccess()) && !stopped())
-        result.status = TUVOHTTP_DAMAGED;
+    // A reply that came but not as a reply should: not "cannot be reached",
+    // and each fault its own status.
+    if (!ok && (s.BadReply() || s.IsSuccess()) && !stopped()) {
+        if (s.BadReply() || s.error)
+            result.status = TUVOHTTP_DAMAGED;
+        else if (!s.done)
+            result.status = TUVOHTTP_CUT;
+        else
+            result.status = TUVOHTTP_EMPTY;
+    }
     if (!ok)
         return;
     result.body = s.body;

@@ -12,9 +12,12 @@
 #include <string>
 
 // Statuses of the client's own: the peer's certificate was refused; a 2xx
-// reply came cut, malformed, empty or past its limit.
+// reply came malformed or past its limit; it ended before it was whole; it
+// was whole but empty.
 const int TUVOHTTP_UNTRUSTED = -1;
 const int TUVOHTTP_DAMAGED = -2;
+const int TUVOHTTP_CUT = -3;
+const int TUVOHTTP_EMPTY = -4;
 
 struct HTTPResult {
     int status;     // 408 after the client's own time-out, 0 without status line,

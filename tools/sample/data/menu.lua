@@ -355,9 +355,12 @@ function menu_position(name, column, row, flavour)
     return button, columns, rows, 0, 0, ""
 end
 -- The featured page shows the picture of the level under the cursor below
--- its grid, as the service sent it (the game draws it at the list's
--- scale); any other button or menu shows none.
+-- its grid, in a place of its own between the grid and the bottom edge
+-- (values 6 and 7: its width and height), which the game fills with the
+-- picture whatever size the service sent; any other button or menu shows
+-- none.
 sample.featuredpicturey = 408
+sample.featuredpicturebox = { 214, 120 }
 function sample.featuredpicture(button)
     KS_clearthumbnails("featuredpicture")
     local path = button and (sample.featuredpictures or {})[button] or ""
@@ -368,6 +371,7 @@ function sample.featuredpicture(button)
     thumb.layer = MENU_LAYER
     thumb.x, thumb.y = 427, sample.featuredpicturey
     thumb.strings[2] = "featuredpicture"
+    thumb.values[6], thumb.values[7] = sample.featuredpicturebox[1], sample.featuredpicturebox[2]
     KS_thumbnail_loadimage(handle, 0, 0, (path:gsub("^%./", "")))
     thumb.visible = true
     sample.log("featured picture", button, path)

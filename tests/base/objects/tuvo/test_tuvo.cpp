@@ -326,7 +326,7 @@ TEST_F(Sharing, HostileServerReplies)
         {"record reply cut",
          {{level, raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 900\r\nConnection: "
                              "close\r\n\r\n" + prefix() + "\n"})}},
-         "damaged"},
+         "cut"},
         {"413", {{level, status(413)}}, "toolarge"},
         {"thumbnail 429",
          {{level, ok(prefix() + "\n" + record)},
@@ -362,8 +362,8 @@ TEST_F(Sharing, HostileServerReplies)
         tuvo().UploadLevel(dir.file("no.l"), dir.file("no.ld"), "n", "a", "d");
         tick_until_reported();
         EXPECT_TRUE(tuvo().LevelUploadFailed()) << id;
-        // An empty answer is a damaged one: a 2xx must come with a body.
-        EXPECT_EQ(tuvo().GetError(), *id ? "invalid" : "damaged") << id;
+        // A 2xx must come with a body: an empty answer says so.
+        EXPECT_EQ(tuvo().GetError(), *id ? "invalid" : "empty") << id;
         EXPECT_EQ(tuvo().GetUploadedLevelID(), "") << id;
         obj->update();
     }
@@ -375,7 +375,7 @@ TEST_F(Sharing, ReportStatusesGiveTheirKeys)
         Reply reply;
         const char *error; // null: success
     } cases[] = {
-        {ok("fine"), nullptr},       {ok(""), "damaged"},         {status(404), "networkerror"},
+        {ok("fine"), nullptr},       {ok(""), "empty"},           {status(404), "networkerror"},
         {status(408), "timeout"},    {status(429), "usagelimit"}, {status(500), "invalid"},
         {status(512), "spriteerror"},
     };
@@ -521,7 +521,7 @@ TEST_F(Sharing, AFailedDownloadKeepsTheOldLevelByteForByte)
         const char *error;
     } cases[] = {
         {"the data file answers 404", routes(map, status(404), thumb), false, "networkerror"},
-        {"the map file is cut short", routes(raw_reply({cut}), data, thumb), false, "damaged"},
+        {"the map file is cut short", routes(raw_reply({cut}), data, thumb), false, "cut"},
         {"the data file is not zlib", routes(map, ok("plain"), thumb), false, "damaged"},
         {"the thumbnail is over its cap", routes(map, data, big_png), false, "damaged"},
         {"the thumbnail is no picture", routes(map, data, ok("new png")), false, "nothumbnail"},

@@ -255,7 +255,8 @@ TEST(ServerTexts, Checks)
     } keys[] = {{408, "timeout"},      {429, "usagelimit"},   {500, "invalid"},
                 {512, "spriteerror"},  {404, "networkerror"}, {0, "networkerror"},
                 {200, "networkerror"}, {301, "networkerror"}, {413, "toolarge"},
-                {TUVOHTTP_UNTRUSTED, "untrusted"}, {TUVOHTTP_DAMAGED, "damaged"}};
+                {TUVOHTTP_UNTRUSTED, "untrusted"}, {TUVOHTTP_DAMAGED, "damaged"},
+                {TUVOHTTP_CUT, "cut"},             {TUVOHTTP_EMPTY, "empty"}};
     for (const auto &k : keys)
         EXPECT_EQ(tuvo_error_key(k.status), k.key) << k.status;
 }

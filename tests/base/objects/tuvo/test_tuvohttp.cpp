@@ -188,11 +188,12 @@ TEST_F(Transfers, BadCertificatesAreRefusedBeforeAnyRequest)
 TEST_F(Transfers, HostileReplies)
 {
     const std::string big_header(1 << 20, 'a');
-    const int DAMAGED = TUVOHTTP_DAMAGED;
+    const int DAMAGED = TUVOHTTP_DAMAGED, CUT = TUVOHTTP_CUT, EMPTY = TUVOHTTP_EMPTY;
     const struct {
         const char *name;
         Reply reply;
-        int status; // a 2xx reply that came broken: the client's own "damaged"
+        int status; // a 2xx reply that came broken: the client's own "damaged", "cut"
+                    // or "empty"
         const char *body; // null: the transfer fails
     } cases[] = {
         {"404", [] { Reply r; r.status = 404; r.body = "no"; return r; }(), 404, nullptr},
@@ -206,7 +207,7 @@ TEST_F(Transfers, HostileReplies)
              return r;
          }(),
          301, nullptr},
-        {"empty 200", ok(""), DAMAGED, nullptr},
+        {"empty 200", ok(""), EMPTY, nullptr},
         {"garbage", raw_reply({"SSH-2.0-OpenSSH\r\n\r\n"}), DAMAGED, nullptr},
         {"bad status", raw_reply({"HTTP/1.1 2x0 OK\r\n\r\n"}), DAMAGED, nullptr},
         {"negative length", raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello"}),
@@ -221,7 +222,7 @@ TEST_F(Transfers, HostileReplies)
         {"body past its length is cut",
          raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nhello"}), 200, "hel"},
         {"truncated body", raw_reply({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello"}),
-         DAMAGED, nullptr},
+         CUT, nullptr},
         {"chunked",
          raw_reply({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"
                     "4\r\n abc\r\n0\r\n\r\n"}),
