@@ -1132,6 +1132,24 @@ TEST_F(SamplePictures, TheSettingsFromALevelsPauseShowTheMusicRowWhole)
             << ", the band's " << color_text(v.at(250, y));
 }
 
+// Of the pixels in box b where a thing behind (it changes the picture
+// with the front one hidden) and the front one (it changes the picture
+// with the thing behind hidden) both show: how many, and at how many the
+// picture with both is that with the thing behind hidden.
+std::pair<int, int> in_front(const int *b, const View &both_shown, const View &front_hidden,
+                             const View &back_hidden, const View &both_hidden)
+{
+    int both = 0, fronts = 0;
+    for (int y = b[1]; y < b[3]; y++)
+        for (int x = b[0]; x < b[2]; x++)
+            if (!near_color(front_hidden.at(x, y), both_hidden.at(x, y), 12) &&
+                !near_color(back_hidden.at(x, y), both_hidden.at(x, y), 12)) {
+                both++;
+                fronts += near_color(both_shown.at(x, y), back_hidden.at(x, y), 12);
+            }
+    return {both, fronts};
+}
+
 // On the map the player stands in front of the level icon it stands on,
 // where it enters that level: hiding the player changes most of the
 // picture there. It stands in front of the icon's number label too: where
@@ -1176,20 +1194,14 @@ TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
     // Over the whole cell: the label's pixels (it changes the picture
     // without the player) that the player covers (it changes the picture
     // without the label).
-    int both = 0, players = 0;
-    for (int y = b[1]; y < b[3]; y++)
-        for (int x = b[0]; x < b[2]; x++)
-            if (!near_color(without.at(x, y), bare.at(x, y), 12) &&
-                !near_color(unlabelled.at(x, y), bare.at(x, y), 12)) {
-                both++;
-                players += near_color(with.at(x, y), unlabelled.at(x, y), 12);
-            }
+    const auto [both, players] = in_front(b, with, without, unlabelled, bare);
     ASSERT_GT(both, 10) << "the label's digit over the player";
     EXPECT_GT(players, both * 9 / 10) << "of " << both << " pixels the player shows";
 }
 
 // Level 1 won and the player back on its icon: the icon's number reads on
-// the won icon, inside the ring of the flower grown there.
+// the won icon, inside the ring of the flower grown there, and the player
+// stands in front of that flower.
 TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
 {
     onto_level_ones_icon();
@@ -1237,7 +1249,30 @@ TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
     const int cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2;
     EXPECT_EQ(readability::check({W, H, bare.px.data()}, {cx - 8, cy - 11, cx + 8, cy + 11}, "1"),
               "");
+    // The player stands in front of the flower: where the flower's pieces
+    // (its petals and the dotted ring of its centre) and the player's
+    // opaque pixels meet, the picture is the player's, as it is with the
+    // flower hidden.
+    std::vector<FrameObject *> flower = petals;
+    each(&frame, TYPE_FLOWERCENTER_267, [&](FrameObject *o) {
+        if (alive(o) && (o->flags & VISIBLE))
+            flower.push_back(o);
+    });
+    auto show_flower = [&](bool on) {
+        for (FrameObject *o : flower)
+            o->set_visible(on);
+    };
+    show_flower(false);
+    const View flowerless_bare = shot("won-icon-bare");
     player->set_visible(true);
+    const View flowerless = shot("won-icon-player-no-flower");
+    show_flower(true);
+    const View with = shot("won-icon-player");
+    int pb[4];
+    player->get_screen_aabb(pb);
+    const auto [both, players] = in_front(pb, with, bare, flowerless, flowerless_bare);
+    ASSERT_GT(both, 10) << "the flower under the player";
+    EXPECT_GT(players, both * 9 / 10) << "of " << both << " pixels the player shows";
 }
 
 // The map's clears counter says what it counts: the language file's word
