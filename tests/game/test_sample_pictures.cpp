@@ -1085,13 +1085,13 @@ TEST_F(SamplePictures, TheMapsCountersAndTheirIconsStandWholeInsideThePicture)
             row[2] = std::max(row[2], b[2]);
         }
     });
-    EXPECT_EQ(digits, 3) << "0 and 3 of the prizes, 0 of the clears";
-    // Up to the icon. The slash overlaps the first figure, so no reader
-    // takes the count apart: only its contrast is measured here.
+    EXPECT_EQ(digits, 3) << "0 and 6 of the prizes, 0 of the clears";
+    // Up to the icon, the count as the player reads it: the prizes won, a
+    // slash clear of both figures, the prizes the map holds.
     int icon[4];
     last(&frame, TYPE_HUDPRIZE_211)->get_screen_aabb(icon);
-    EXPECT_EQ(readability::stands_out({W, H, v.px.data()},
-                                      {row[0], row[1], std::min(row[2], icon[0]), row[3]}),
+    EXPECT_EQ(readability::check({W, H, v.px.data()},
+                                 {row[0], row[1], std::min(row[2], icon[0]), row[3]}, "0/6"),
               "")
         << "the prize count";
 }
