@@ -1132,6 +1132,94 @@ TEST_F(SamplePictures, TheSettingsFromALevelsPauseShowTheMusicRowWhole)
             << ", the band's " << color_text(v.at(250, y));
 }
 
+// The fourth puzzle played by keys, each of the rules' cases from its
+// start: the player's picture and the block's stand on the cells the rules
+// say they are on, and the player's start cell no longer shows the player.
+// The cells are a cell's size apart from the player's at the start; a cell
+// looks as another when most of its middle does, a pixel's bob allowed.
+TEST_F(SamplePictures, APushShowsTheBlockAndThePlayerOnTheirCells)
+{
+    onto_level_ones_icon();
+    if (HasFatalFailure())
+        return;
+    // Level 1's icon leads to the fourth puzzle: the map's way there
+    // passes three puzzles and the gate.
+    set_string(icon("1level"), D, "4level");
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 400)) << menu();
+    tick(60);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("4level"); }, 300)) << menu();
+    tick(60);
+    ASSERT_EQ(cell(), "1,2");
+    FrameObject *player = unit("player");
+    ASSERT_NE(player, nullptr);
+    int pb[4];
+    player->get_screen_aabb(pb);
+    const int size = int(std::stod(lua_text("sample.cell_size()")));
+    ASSERT_GT(size, 8);
+    // Cell (0, 0)'s top left corner.
+    const int x0 = (pb[0] + pb[2]) / 2 - size / 2 - size, y0 = (pb[1] + pb[3]) / 2 - size / 2 - 2 * size;
+    const auto likeness = [&](const View &a, int cx, int cy, const View &ref, int rx, int ry) {
+        const int m = size / 6;
+        double best = 0;
+        for (int dy = -2; dy <= 2; dy++) {
+            int same = 0, all = 0;
+            for (int y = m; y < size - m; y++)
+                for (int x = m; x < size - m; x++) {
+                    const int ax = x0 + cx * size + x, ay = y0 + cy * size + y;
+                    const int bx = x0 + rx * size + x, by = y0 + ry * size + y + dy;
+                    if (ax < 0 || ay < 0 || ax >= W || ay >= H || bx < 0 || by < 0 || bx >= W ||
+                        by >= H)
+                        continue;
+                    all++;
+                    same += near_color(a.at(ax, ay), ref.at(bx, by), 24);
+                }
+            if (all > 0)
+                best = std::max(best, double(same) / all);
+        }
+        return best;
+    };
+    const View start = shot("push-start");
+    constexpr double LIKE = 0.8;
+    ASSERT_LT(likeness(start, 1, 2, start, 3, 2), LIKE) << "player and block look apart";
+    ASSERT_LT(likeness(start, 1, 2, start, 2, 2), LIKE) << "player and floor look apart";
+    ASSERT_LT(likeness(start, 3, 2, start, 2, 2), LIKE) << "block and floor look apart";
+    const std::map<std::string, int> keys = {
+        {"right", RIGHT}, {"left", SDLK_LEFT}, {"up", UP}, {"down", DOWN}};
+    const auto block_cell = [&] {
+        return lua_text("(function() local u = sample.unit_of('block') "
+                        "return u and u.x .. ',' .. u.y or '' end)()");
+    };
+    int n = 0;
+    for (const PushRow &row : push_rows) {
+        SCOPED_TRACE(row.what);
+        for (const char *m : row.moves) {
+            tap(keys.at(m));
+            tick(12);
+        }
+        ASSERT_EQ(cell(), row.cell);
+        ASSERT_EQ(block_cell(), row.block);
+        // The glow a move leaves fades.
+        tick(90);
+        const View now = shot("push-" + std::to_string(++n));
+        const int px = row.cell[0] - '0', py = row.cell[2] - '0';
+        EXPECT_GT(likeness(now, px, py, start, 1, 2), LIKE) << "the player on " << row.cell;
+        if (*row.block != 0) {
+            const int bx = row.block[0] - '0', by = row.block[2] - '0';
+            EXPECT_GT(likeness(now, bx, by, start, 3, 2), LIKE) << "the block on " << row.block;
+        }
+        EXPECT_LT(likeness(now, 1, 2, start, 1, 2), LIKE) << "the player left 1,2";
+        // Undone by its key to the start.
+        for (int i = 0; i < 12 && (cell() != "1,2" || block_cell() != "3,2"); i++) {
+            tap(SDLK_z);
+            tick(12);
+        }
+        ASSERT_EQ(cell(), "1,2");
+        ASSERT_EQ(block_cell(), "3,2");
+    }
+}
+
 // Of the pixels in box b where a thing behind (it changes the picture
 // with the front one hidden) and the front one (it changes the picture
 // with the thing behind hidden) both show: how many, and at how many the
