@@ -133,7 +133,10 @@ TEST_F(GameWindow, PresentKeepsTheAspectWithBlackBars)
         EXPECT_EQ(ry, y1);
         EXPECT_EQ(rw, x2 - x1);
         EXPECT_EQ(rh, y2 - y1);
-        EXPECT_EQ(platform_get_screen_target().width, x2 - x1) << c.w << "x" << c.h;
+        // Never drawn below the game space's size: a smaller area gets a
+        // picture the least whole multiple of its size that is not.
+        const int times = std::max(1, (854 + (x2 - x1) - 1) / (x2 - x1));
+        EXPECT_EQ(platform_get_screen_target().width, (x2 - x1) * times) << c.w << "x" << c.h;
         ASSERT_EQ(got.size(), 4u);
         uint32_t frame = rgba(200, 100, 50);
         for (int i = 0; i < 3; i++)

@@ -476,23 +476,6 @@ TEST_F(SamplePictures, EachHotbarSlotShowsItsUnitsPictureInsideItsRim)
 // waving a few pixels) and the win's word (the 192 x 40 picture at the
 // centre and its back 4 pixels lower, or in a language those words do not
 // speak the scripts' text in its place).
-// The [texts] of the sample's language file, read here line by line.
-std::map<std::string, std::string> language_texts(const std::string &lang)
-{
-    std::ifstream in(SAMPLE + "/Data/Languages/lang_" + lang + ".txt");
-    std::map<std::string, std::string> texts;
-    bool in_texts = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[')
-            in_texts = line == "[texts]";
-        const size_t eq = line.find('=');
-        if (in_texts && eq != std::string::npos)
-            texts[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return texts;
-}
 
 struct Reward {
     const char *lang, *name, *word;
