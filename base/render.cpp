@@ -562,30 +562,36 @@ void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh, int x1, in
         // each pixel's n x n parts, the least n that keeps them no more
         // than a texel apart. (A window an eighth of the picture's size or
         // less, a few letters wide, gets no more than 8 x 8.) A filtered
-        // sample between four texels is their mean, so an even n takes
-        // (n / 2)^2 of those; the samples are added up in the window, which
-        // rounds each to 8 bits: one sample, the common n of 2, is exact.
+        // sample between four texels is their mean, so an even whole
+        // multiple takes (n / 2)^2 of those; each sample after the first
+        // is blended in, rounded to 8 bits: one sample, the common picture
+        // of twice the window's size, is exact.
         const int n = std::min(MOST_PARTS, std::max((sw + (x2 - x1) - 1) / std::max(x2 - x1, 1),
                                                     (sh + (y2 - y1) - 1) / std::max(y2 - y1, 1)));
-        const bool pairs = n % 2 == 0;
+        const bool pairs = n % 2 == 0 && sw == n * (x2 - x1) && sh == n * (y2 - y1);
         const int m = pairs ? n / 2 : n;
         set_tex_filter(texture, pairs);
+        // The mapping draws a twentieth of a pixel toward the origin; a
+        // filtered sample must fall exactly between its four texels.
         const auto at = [&](int i) {
-            return pairs ? float(2 * i + 1) / float(n) - 0.5f : (float(i) + 0.5f) / float(n) - 0.5f;
+            return pairs ? float(2 * i + 1) / float(n) - 0.5f + 0.05f
+                         : (float(i) + 0.5f) / float(n) - 0.5f;
         };
         if (m == 1) {
-            draw_tex(float(x1), float(y1), float(x2), float(y2), BaseColor(), texture);
+            draw_tex(float(x1) + at(0), float(y1) + at(0), float(x2) + at(0), float(y2) + at(0),
+                     BaseColor(), texture);
         } else {
-            const uint8_t c = uint8_t(std::clamp(int(std::lround(256.0 / double(m * m))), 1, 255));
-            const BaseColor part(c, c, c, c);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
+            // A running mean: the k-th sample (from 0) drawn over the mean
+            // of those before at a k + 1-th of its weight.
+            int k = 0;
             for (int i = 0; i < m; i++)
-                for (int k = 0; k < m; k++)
-                    draw_tex(float(x1) + at(i), float(y1) + at(k), float(x2) + at(i),
-                             float(y2) + at(k), part, texture);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            shader_reset_blend();
+                for (int j = 0; j < m; j++, k++) {
+                    if (k == 1)
+                        glEnable(GL_BLEND);
+                    const uint8_t a = uint8_t(std::lround(255.0 / double(k + 1)));
+                    draw_tex(float(x1) + at(i), float(y1) + at(j), float(x2) + at(i),
+                             float(y2) + at(j), BaseColor(255, 255, 255, a), texture);
+                }
         }
         set_tex_filter(texture, false);
     } else {

@@ -177,6 +177,10 @@ TEST_F(SampleScreen, ALevelShowsItsParticlesAndAWinGrowsAFlowerOnTheMap)
     EXPECT_EQ(frame_y(centre), frame_y(won));
     std::vector<FrameObject *> petals = living(TYPE_FLOWERPETAL_266);
     ASSERT_EQ(petals.size(), 9u) << "one ring";
+    // The player stands in front of the flower: a step off the icon shows
+    // it whole.
+    step(SDLK_LEFT);
+    tick(10);
     EXPECT_GE(seen(petals), 5);
     for (FrameObject *p : petals) {
         EXPECT_TRUE(refers_to(value(p, F), centre));
