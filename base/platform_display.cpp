@@ -38,8 +38,13 @@ static bool refusal_untold = false;
 static int scale_type = 0;
 static int fullscreen_scale_type = 0;
 static Framebuffer screen_fbos;
-static int old_width = 854;
-static int old_height = 480;
+// The game space, the size the picture is drawn at in a window that large.
+constexpr int GAME_WIDTH = 854;
+constexpr int GAME_HEIGHT = 480;
+// A window a few letters wide is drawn no more than this many times over.
+constexpr int MOST_TIMES = 8;
+static int old_width = GAME_WIDTH;
+static int old_height = GAME_HEIGHT;
 static int draw_x_off = 0;
 static int draw_y_off = 0;
 static int draw_x_size = 0;
@@ -352,7 +357,7 @@ void platform_create_display(bool fullscreen)
     }
     if (hide_cursor)
         SDL_ShowCursor(SDL_DISABLE);
-    screen_fbos.init(854, 480);
+    screen_fbos.init(GAME_WIDTH, GAME_HEIGHT);
 }
 
 void platform_set_fullscreen(bool on)
@@ -455,12 +460,21 @@ Framebuffer &platform_get_screen_target()
 void platform_begin_draw()
 {
     set_gl_state();
-    if (draw_x_size != 0 && draw_y_size != 0 &&
-        (draw_x_size != old_width || draw_y_size != old_height)) {
-        old_width = draw_x_size;
-        old_height = draw_y_size;
+    // The picture is drawn at the window's size; in a window smaller than
+    // the game space, at the least whole multiple of it that is not: drawn
+    // smaller, a sprite's or a glyph's texels would be sampled past and a
+    // letter's one-pixel strokes lost. Render::draw_to_screen takes the
+    // mean of each window pixel's texels.
+    int times = 1;
+    if (draw_x_size > 0 && draw_y_size > 0)
+        times = std::min(MOST_TIMES, std::max((GAME_WIDTH + draw_x_size - 1) / draw_x_size,
+                                              (GAME_HEIGHT + draw_y_size - 1) / draw_y_size));
+    const int want_w = draw_x_size * times, want_h = draw_y_size * times;
+    if (draw_x_size != 0 && draw_y_size != 0 && (want_w != old_width || want_h != old_height)) {
+        old_width = want_w;
+        old_height = want_h;
         screen_fbos.destroy();
-        screen_fbos.init(draw_x_size, draw_y_size);
+        screen_fbos.init(want_w, want_h);
     }
     screen_fbos.bind();
 }
@@ -474,8 +488,9 @@ void platform_swap_buffers()
     platform_get_size(&dw, &dh);
     Render::ScaleConfig config = {is_fullscreen ? scale_type : 0, -1};
     int x1, y1, x2, y2;
-    Render::get_display_area(screen_fbos.width, screen_fbos.height, dw, dh, &x1, &y1, &x2,
-                             &y2, config);
+    // The area is the game space's, scaled: the picture may be drawn
+    // larger than the area it fills.
+    Render::get_display_area(GAME_WIDTH, GAME_HEIGHT, dw, dh, &x1, &y1, &x2, &y2, config);
     Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw,
                            dh, x1, y1, x2, y2);
     draw_x_off = x1;

@@ -543,6 +543,8 @@ void get_display_area(int sw, int sh, int dw, int dh, int *x1, int *y1, int *x2,
     *y2 = *y1 + h;
 }
 
+constexpr int MOST_PARTS = 8;
+
 void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh, int x1, int y1, int x2,
                     int y2)
 {
@@ -551,7 +553,50 @@ void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh, int x1, in
     render_data.y_sign = -1.0f;
     glDisable(GL_BLEND);
     clear_color(0.0f, 0.0f, 0.0f, 1.0f);
-    draw_tex(float(x1), float(y1), float(x2), float(y2), BaseColor(), texture);
+    if (x2 - x1 < sw || y2 - y1 < sh) {
+        // Drawn smaller (the picture drawn n times the window's size): each
+        // window pixel is the mean of its n x n texels, so every texel, a
+        // letter's one-pixel stroke too, keeps its share of the pixel it
+        // falls in and no other pixel's texels blur into it. A picture not
+        // a whole multiple of the window's size is taken at the middles of
+        // each pixel's n x n parts, the least n that keeps them no more
+        // than a texel apart. (A window an eighth of the picture's size or
+        // less, a few letters wide, gets no more than 8 x 8.) A filtered
+        // sample between four texels is their mean, so an even whole
+        // multiple takes (n / 2)^2 of those; each sample after the first
+        // is blended in, rounded to 8 bits: one sample, the common picture
+        // of twice the window's size, is exact.
+        const int n = std::min(MOST_PARTS, std::max((sw + (x2 - x1) - 1) / std::max(x2 - x1, 1),
+                                                    (sh + (y2 - y1) - 1) / std::max(y2 - y1, 1)));
+        const bool pairs = n % 2 == 0 && sw == n * (x2 - x1) && sh == n * (y2 - y1);
+        const int m = pairs ? n / 2 : n;
+        set_tex_filter(texture, pairs);
+        // The mapping draws a twentieth of a pixel toward the origin; a
+        // filtered sample must fall exactly between its four texels.
+        const auto at = [&](int i) {
+            return pairs ? float(2 * i + 1) / float(n) - 0.5f + 0.05f
+                         : (float(i) + 0.5f) / float(n) - 0.5f;
+        };
+        if (m == 1) {
+            draw_tex(float(x1) + at(0), float(y1) + at(0), float(x2) + at(0), float(y2) + at(0),
+                     BaseColor(), texture);
+        } else {
+            // A running mean: the k-th sample (from 0) drawn over the mean
+            // of those before at a k + 1-th of its weight.
+            int k = 0;
+            for (int i = 0; i < m; i++)
+                for (int j = 0; j < m; j++, k++) {
+                    if (k == 1)
+                        glEnable(GL_BLEND);
+                    const uint8_t a = uint8_t(std::lround(255.0 / double(k + 1)));
+                    draw_tex(float(x1) + at(i), float(y1) + at(j), float(x2) + at(i),
+                             float(y2) + at(j), BaseColor(255, 255, 255, a), texture);
+                }
+        }
+        set_tex_filter(texture, false);
+    } else {
+        draw_tex(float(x1), float(y1), float(x2), float(y2), BaseColor(), texture);
+    }
     render_data.effect = 0;
     glEnable(GL_BLEND);
     render_data.y_sign = 1.0f;

@@ -26,6 +26,7 @@ constexpr int CHOSEN_GROUP = 0;  // qualifier list of the chosen objects
 constexpr int EFFECTS = 6;       // qualifier list of the effect objects
 constexpr int FLAG_FRONT = 16;   // effect objects kept out of the back step
 constexpr int FLAG_ROW = 22;     // depth-bucket rows of their own
+constexpr double TOP_LAYER_VALUE = 30.0; // the highest the layer-value passes sort
 
 void move_selected_back(ObjectList &list)
 {
@@ -1038,6 +1039,11 @@ void Frames::event_func_3596()
     all_to_front(this, TYPE_HUDCLEAR_274);
     all_to_front(this, TYPE_HUDCOUNTER_285);
     all_to_front(this, TYPE_FLOWERCENTER_267);
+    // A tile object whose layer value lies above all the passes sort (a
+    // map's player) stands in front of the flowers too, which the petal
+    // passes and the step above bring forward every tick.
+    if (select(qualifiers[TILE_GROUP], [](FrameObject *o) { return val(o, O) > TOP_LAYER_VALUE; }))
+        each_selected(qualifiers[TILE_GROUP], [](FrameObject *o) { o->move_front(); });
 }
 
 void Frames::event_func_3597()

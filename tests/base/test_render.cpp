@@ -104,6 +104,72 @@ protected:
     RecordingFrameData rec;
 };
 
+// A picture larger than the window it is presented in, by a whole factor
+// or not: every one-pixel line of it (a letter's stroke) shows in the
+// window with at least the share of a pixel it covers (a half where a
+// window pixel spans up to two texels, a third up to three), and the
+// ground between two lines stays dark, so no stroke is sampled past or
+// smeared away. The lines stand 4 window pixels apart or more.
+TEST_F(GameWindow, APictureDrawnLargerThanTheWindowKeepsEveryOnePixelLine)
+{
+    const struct {
+        int pw, ph, w, h;
+    } cases[] = {{1280, 720, 640, 360}, {854, 480, 640, 360}, {1400, 800, 700, 400},
+                 {854, 480, 800, 450}, {1281, 720, 427, 240}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.pw) + " x " + std::to_string(c.ph) + " into " +
+                     std::to_string(c.w) + " x " + std::to_string(c.h));
+        resize(c.w, c.h);
+        int dw = 0, dh = 0;
+        platform_get_size(&dw, &dh);
+        ASSERT_EQ(std::make_pair(dw, dh), std::make_pair(c.w, c.h));
+        // The window's GL picture takes its new size with the presents.
+        for (int i = 0; i < 3; i++)
+            ASSERT_TRUE(GameManager::update());
+        const int spans = (c.pw + c.w - 1) / c.w; // texels a window pixel spans, at most
+        const int every = (4 * c.pw + c.w - 1) / c.w;
+        // White columns one texel wide, every few texels, on black.
+        std::vector<unsigned char> px(size_t(c.pw) * c.ph * 4, 0);
+        for (int y = 0; y < c.ph; y++)
+            for (int x = 0; x < c.pw; x++) {
+                unsigned char *p = &px[(size_t(y) * c.pw + x) * 4];
+                const unsigned char v = x % every == 1 ? 255 : 0;
+                p[0] = p[1] = p[2] = v;
+                p[3] = 255;
+            }
+        const uint32_t tex = Render::create_tex(px.data(), Render::RGBA, c.pw, c.ph);
+        std::vector<int> row(c.w);
+        on_present = [&] {
+            for (int x = 0; x < c.w; x++)
+                row[x] = int(read_pixel_top(x, c.h / 2, c.h) & 0xFF);
+        };
+        // The drawing state a present starts from, into the window.
+        platform_begin_draw();
+        platform_get_screen_target().unbind();
+        Render::draw_to_screen(tex, c.pw, c.ph, c.w, c.h, 0, 0, c.w, c.h);
+        present_hook();
+        on_present = nullptr;
+        Render::delete_tex(tex);
+        // Each line at the window pixels it falls in, give or take one.
+        int faint = 0, lines = 0;
+        for (int line = 1; line < c.pw - 1; line += every, lines++) {
+            const int x = line * c.w / c.pw;
+            int most = 0;
+            for (int d = -1; d <= 1; d++)
+                if (x + d >= 0 && x + d < c.w)
+                    most = std::max(most, row[x + d]);
+            faint += most < 255 / spans - 2;
+        }
+        ASSERT_GT(lines, 100);
+        // Halfway between two lines, the ground.
+        int lit = 0;
+        for (int line = 1; line + every < c.pw - 1; line += every)
+            lit += row[(line + every / 2) * c.w / c.pw] > 8;
+        EXPECT_EQ(faint, 0) << "of " << lines << " lines drawn fainter than their share";
+        EXPECT_EQ(lit, 0) << "ground pixels lit";
+    }
+}
+
 TEST_F(GameWindow, PresentKeepsTheAspectWithBlackBars)
 {
     struct Case {
@@ -133,7 +199,10 @@ TEST_F(GameWindow, PresentKeepsTheAspectWithBlackBars)
         EXPECT_EQ(ry, y1);
         EXPECT_EQ(rw, x2 - x1);
         EXPECT_EQ(rh, y2 - y1);
-        EXPECT_EQ(platform_get_screen_target().width, x2 - x1) << c.w << "x" << c.h;
+        // Never drawn below the game space's size: a smaller area gets a
+        // picture the least whole multiple of its size that is not.
+        const int times = std::max(1, (854 + (x2 - x1) - 1) / (x2 - x1));
+        EXPECT_EQ(platform_get_screen_target().width, (x2 - x1) * times) << c.w << "x" << c.h;
         ASSERT_EQ(got.size(), 4u);
         uint32_t frame = rgba(200, 100, 50);
         for (int i = 0; i < 3; i++)

@@ -367,17 +367,6 @@ inline std::string measured(const Picture &p, Box b, Split &s, double &letter)
     return "";
 }
 
-// "" when something stands out in the box as letters do (inside the
-// picture, at the contrast a word needs), else what keeps it from it; the
-// word itself is not read. For the one figure whose overlapping glyphs no
-// reader takes apart; every other text is read with check().
-inline std::string stands_out(const Picture &p, Box b)
-{
-    Split s;
-    double letter = 0;
-    return measured(p, b, s, letter);
-}
-
 // "" when the text reads in the box, else what keeps it from it.
 inline std::string check(const Picture &p, Box b, const std::string &text)
 {

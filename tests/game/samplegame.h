@@ -97,6 +97,24 @@ inline std::string ini_item(const std::string &text, const std::string &group,
     return "<none>";
 }
 
+// The [texts] of the sample's language file, read here line by line.
+inline std::map<std::string, std::string> language_texts(const std::string &lang)
+{
+    std::ifstream in(SAMPLE + "/Data/Languages/lang_" + lang + ".txt");
+    std::map<std::string, std::string> texts;
+    bool in_texts = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            in_texts = line == "[texts]";
+        const size_t eq = line.find('=');
+        if (in_texts && eq != std::string::npos)
+            texts[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return texts;
+}
+
 // The real game started in a scratch copy of the sample's asset file and
 // data folder. The fixture's recording globals are dropped, so every global
 // the game calls must come from the sample's own scripts.

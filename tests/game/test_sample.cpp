@@ -707,27 +707,11 @@ TEST_F(SampleLevels, EachPuzzleIsWonByItsMoveList)
 TEST_F(SampleLevels, PushesHolesAndUndo)
 {
     load("4level");
-    const struct {
-        const char *what;
-        std::vector<const char *> moves;
-        const char *cell;
-        int blocks, filled, holes;
-        const char *block; // its cell, "" for none
-    } rows[] = {
-        {"the player pushes the block a cell", {"right", "right"}, "3,2", 1, 0, 3, "4,2"},
-        {"an open hole stops the player", {"up", "right", "right", "right"}, "4,1", 1, 0, 3,
-         "3,2"},
-        {"the block fills the hole; the player walks on it",
-         {"right", "right", "right", "right"}, "5,2", 0, 1, 2, ""},
-        // The block at 3,2 pushed up to the inner edge, row 1, then again.
-        {"a block stops at the edge", {"down", "right", "right", "up", "up"}, "3,2", 1, 0, 3,
-         "3,1"},
-    };
     const auto block_cell = [&] {
         return lua_text("(function() local u = sample.unit_of('block') "
                         "return u and u.x .. ',' .. u.y or '' end)()");
     };
-    for (const auto &row : rows) {
+    for (const PushRow &row : push_rows) {
         SCOPED_TRACE(row.what);
         for (const char *m : row.moves)
             command(m);

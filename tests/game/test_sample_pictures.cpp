@@ -476,23 +476,6 @@ TEST_F(SamplePictures, EachHotbarSlotShowsItsUnitsPictureInsideItsRim)
 // waving a few pixels) and the win's word (the 192 x 40 picture at the
 // centre and its back 4 pixels lower, or in a language those words do not
 // speak the scripts' text in its place).
-// The [texts] of the sample's language file, read here line by line.
-std::map<std::string, std::string> language_texts(const std::string &lang)
-{
-    std::ifstream in(SAMPLE + "/Data/Languages/lang_" + lang + ".txt");
-    std::map<std::string, std::string> texts;
-    bool in_texts = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[')
-            in_texts = line == "[texts]";
-        const size_t eq = line.find('=');
-        if (in_texts && eq != std::string::npos)
-            texts[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return texts;
-}
 
 struct Reward {
     const char *lang, *name, *word;
@@ -1085,13 +1068,13 @@ TEST_F(SamplePictures, TheMapsCountersAndTheirIconsStandWholeInsideThePicture)
             row[2] = std::max(row[2], b[2]);
         }
     });
-    EXPECT_EQ(digits, 3) << "0 and 3 of the prizes, 0 of the clears";
-    // Up to the icon. The slash overlaps the first figure, so no reader
-    // takes the count apart: only its contrast is measured here.
+    EXPECT_EQ(digits, 3) << "0 and 6 of the prizes, 0 of the clears";
+    // Up to the icon, the count as the player reads it: the prizes won, a
+    // slash clear of both figures, the prizes the map holds.
     int icon[4];
     last(&frame, TYPE_HUDPRIZE_211)->get_screen_aabb(icon);
-    EXPECT_EQ(readability::stands_out({W, H, v.px.data()},
-                                      {row[0], row[1], std::min(row[2], icon[0]), row[3]}),
+    EXPECT_EQ(readability::check({W, H, v.px.data()},
+                                 {row[0], row[1], std::min(row[2], icon[0]), row[3]}, "0/6"),
               "")
         << "the prize count";
 }
@@ -1130,6 +1113,112 @@ TEST_F(SamplePictures, TheSettingsFromALevelsPauseShowTheMusicRowWhole)
         EXPECT_FALSE(near_color(v.at(x, y), v.at(250, y), 30))
             << what << " at " << x << "," << y << " is " << color_text(v.at(x, y))
             << ", the band's " << color_text(v.at(250, y));
+}
+
+// The fourth puzzle played by keys, each of the rules' cases from its
+// start: the player's picture and the block's stand on the cells the rules
+// say they are on, and the player's start cell no longer shows the player.
+// The cells are a cell's size apart from the player's at the start; a cell
+// looks as another when most of its middle does, a pixel's bob allowed.
+TEST_F(SamplePictures, APushShowsTheBlockAndThePlayerOnTheirCells)
+{
+    onto_level_ones_icon();
+    if (HasFatalFailure())
+        return;
+    // Level 1's icon leads to the fourth puzzle: the map's way there
+    // passes three puzzles and the gate.
+    set_string(icon("1level"), D, "4level");
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "levelintro"; }, 400)) << menu();
+    tick(60);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return playing("4level"); }, 300)) << menu();
+    tick(60);
+    ASSERT_EQ(cell(), "1,2");
+    FrameObject *player = unit("player");
+    ASSERT_NE(player, nullptr);
+    int pb[4];
+    player->get_screen_aabb(pb);
+    const int size = int(std::stod(lua_text("sample.cell_size()")));
+    ASSERT_GT(size, 8);
+    // Cell (0, 0)'s top left corner.
+    const int x0 = (pb[0] + pb[2]) / 2 - size / 2 - size, y0 = (pb[1] + pb[3]) / 2 - size / 2 - 2 * size;
+    const auto likeness = [&](const View &a, int cx, int cy, const View &ref, int rx, int ry) {
+        const int m = size / 6;
+        double best = 0;
+        for (int dy = -2; dy <= 2; dy++) {
+            int same = 0, all = 0;
+            for (int y = m; y < size - m; y++)
+                for (int x = m; x < size - m; x++) {
+                    const int ax = x0 + cx * size + x, ay = y0 + cy * size + y;
+                    const int bx = x0 + rx * size + x, by = y0 + ry * size + y + dy;
+                    if (ax < 0 || ay < 0 || ax >= W || ay >= H || bx < 0 || by < 0 || bx >= W ||
+                        by >= H)
+                        continue;
+                    all++;
+                    same += near_color(a.at(ax, ay), ref.at(bx, by), 24);
+                }
+            if (all > 0)
+                best = std::max(best, double(same) / all);
+        }
+        return best;
+    };
+    const View start = shot("push-start");
+    constexpr double LIKE = 0.8;
+    ASSERT_LT(likeness(start, 1, 2, start, 3, 2), LIKE) << "player and block look apart";
+    ASSERT_LT(likeness(start, 1, 2, start, 2, 2), LIKE) << "player and floor look apart";
+    ASSERT_LT(likeness(start, 3, 2, start, 2, 2), LIKE) << "block and floor look apart";
+    const std::map<std::string, int> keys = {
+        {"right", RIGHT}, {"left", SDLK_LEFT}, {"up", UP}, {"down", DOWN}};
+    const auto block_cell = [&] {
+        return lua_text("(function() local u = sample.unit_of('block') "
+                        "return u and u.x .. ',' .. u.y or '' end)()");
+    };
+    int n = 0;
+    for (const PushRow &row : push_rows) {
+        SCOPED_TRACE(row.what);
+        for (const char *m : row.moves) {
+            tap(keys.at(m));
+            tick(12);
+        }
+        ASSERT_EQ(cell(), row.cell);
+        ASSERT_EQ(block_cell(), row.block);
+        // The glow a move leaves fades.
+        tick(90);
+        const View now = shot("push-" + std::to_string(++n));
+        const int px = row.cell[0] - '0', py = row.cell[2] - '0';
+        EXPECT_GT(likeness(now, px, py, start, 1, 2), LIKE) << "the player on " << row.cell;
+        if (*row.block != 0) {
+            const int bx = row.block[0] - '0', by = row.block[2] - '0';
+            EXPECT_GT(likeness(now, bx, by, start, 3, 2), LIKE) << "the block on " << row.block;
+        }
+        EXPECT_LT(likeness(now, 1, 2, start, 1, 2), LIKE) << "the player left 1,2";
+        // Undone by its key to the start.
+        for (int i = 0; i < 12 && (cell() != "1,2" || block_cell() != "3,2"); i++) {
+            tap(SDLK_z);
+            tick(12);
+        }
+        ASSERT_EQ(cell(), "1,2");
+        ASSERT_EQ(block_cell(), "3,2");
+    }
+}
+
+// Of the pixels in box b where a thing behind (it changes the picture
+// with the front one hidden) and the front one (it changes the picture
+// with the thing behind hidden) both show: how many, and at how many the
+// picture with both is that with the thing behind hidden.
+std::pair<int, int> in_front(const int *b, const View &both_shown, const View &front_hidden,
+                             const View &back_hidden, const View &both_hidden)
+{
+    int both = 0, fronts = 0;
+    for (int y = b[1]; y < b[3]; y++)
+        for (int x = b[0]; x < b[2]; x++)
+            if (!near_color(front_hidden.at(x, y), both_hidden.at(x, y), 12) &&
+                !near_color(back_hidden.at(x, y), both_hidden.at(x, y), 12)) {
+                both++;
+                fronts += near_color(both_shown.at(x, y), back_hidden.at(x, y), 12);
+            }
+    return {both, fronts};
 }
 
 // On the map the player stands in front of the level icon it stands on,
@@ -1176,20 +1265,14 @@ TEST_F(SamplePictures, OnTheMapThePlayerStandsInFrontOfTheIconItStandsOn)
     // Over the whole cell: the label's pixels (it changes the picture
     // without the player) that the player covers (it changes the picture
     // without the label).
-    int both = 0, players = 0;
-    for (int y = b[1]; y < b[3]; y++)
-        for (int x = b[0]; x < b[2]; x++)
-            if (!near_color(without.at(x, y), bare.at(x, y), 12) &&
-                !near_color(unlabelled.at(x, y), bare.at(x, y), 12)) {
-                both++;
-                players += near_color(with.at(x, y), unlabelled.at(x, y), 12);
-            }
+    const auto [both, players] = in_front(b, with, without, unlabelled, bare);
     ASSERT_GT(both, 10) << "the label's digit over the player";
     EXPECT_GT(players, both * 9 / 10) << "of " << both << " pixels the player shows";
 }
 
 // Level 1 won and the player back on its icon: the icon's number reads on
-// the won icon, inside the ring of the flower grown there.
+// the won icon, inside the ring of the flower grown there, and the player
+// stands in front of that flower.
 TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
 {
     onto_level_ones_icon();
@@ -1237,7 +1320,30 @@ TEST_F(SamplePictures, AWonIconsNumberReadsInsideItsFlower)
     const int cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2;
     EXPECT_EQ(readability::check({W, H, bare.px.data()}, {cx - 8, cy - 11, cx + 8, cy + 11}, "1"),
               "");
+    // The player stands in front of the flower: where the flower's pieces
+    // (its petals and the dotted ring of its centre) and the player's
+    // opaque pixels meet, the picture is the player's, as it is with the
+    // flower hidden.
+    std::vector<FrameObject *> flower = petals;
+    each(&frame, TYPE_FLOWERCENTER_267, [&](FrameObject *o) {
+        if (alive(o) && (o->flags & VISIBLE))
+            flower.push_back(o);
+    });
+    auto show_flower = [&](bool on) {
+        for (FrameObject *o : flower)
+            o->set_visible(on);
+    };
+    show_flower(false);
+    const View flowerless_bare = shot("won-icon-bare");
     player->set_visible(true);
+    const View flowerless = shot("won-icon-player-no-flower");
+    show_flower(true);
+    const View with = shot("won-icon-player");
+    int pb[4];
+    player->get_screen_aabb(pb);
+    const auto [both, players] = in_front(pb, with, bare, flowerless, flowerless_bare);
+    ASSERT_GT(both, 10) << "the flower under the player";
+    EXPECT_GT(players, both * 9 / 10) << "of " << both << " pixels the player shows";
 }
 
 // The map's clears counter says what it counts: the language file's word

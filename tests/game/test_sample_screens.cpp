@@ -177,6 +177,10 @@ TEST_F(SampleScreen, ALevelShowsItsParticlesAndAWinGrowsAFlowerOnTheMap)
     EXPECT_EQ(frame_y(centre), frame_y(won));
     std::vector<FrameObject *> petals = living(TYPE_FLOWERPETAL_266);
     ASSERT_EQ(petals.size(), 9u) << "one ring";
+    // The player stands in front of the flower: a step off the icon shows
+    // it whole.
+    step(SDLK_LEFT);
+    tick(10);
     EXPECT_GE(seen(petals), 5);
     for (FrameObject *p : petals) {
         EXPECT_TRUE(refers_to(value(p, F), centre));
@@ -712,6 +716,77 @@ TEST_F(SampleWindow, ARefusedFullScreenTurnsTheSettingOffAndSaysWhy)
         EXPECT_EQ(here("after the refusal").w, 854);
     }
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// A window narrower than the game space, in German: the picture is drawn
+// smaller than the game's 854 x 480, and every caption of the main menu
+// still reads there, each letter's strokes kept, the words the language
+// file's, read from the X server's picture where the button stands.
+class SampleNarrowWindow : public SampleWindow
+{
+protected:
+    bool asks_fullscreen() const override { return false; }
+    std::string earlier_settings() const override { return "grid=0\nlang=de\n"; }
+};
+
+TEST_F(SampleNarrowWindow, TheMainMenusWordsReadInANarrowWindow)
+{
+    int sw = 0, sh = 0;
+    to_main_menu_in_x(&sw, &sh);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    // A player with a save: the main game entered and left, so the menu
+    // offers to go on with it.
+    enter_main_game();
+    if (HasFatalFailure())
+        return;
+    tick(20);
+    tap(27);
+    ASSERT_TRUE(tick_until([&] { return menu() == "pause"; }, 30)) << menu();
+    tick(12);
+    ASSERT_TRUE(cursor_to("returnmain"));
+    tick(12);
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return in_menu() && button("continue") != nullptr; }, 300))
+        << menu();
+    tick(30);
+    const std::map<std::string, std::string> de = language_texts("de");
+    const char *rows[] = {"continue", "start", "settings", "editor", "quit"};
+    // The sizes the issue names, one the picture lost strokes at (680 wide),
+    // one with bars above and below, the game space's own.
+    for (const Place &size :
+         {Place{"640 x 360", 0, 0, 640, 360}, Place{"680 x 383", 0, 0, 680, 383},
+          Place{"700 x 400", 0, 0, 700, 400}, Place{"800 x 450", 0, 0, 800, 450},
+          Place{"600 x 480", 0, 0, 600, 480},
+          Place{"854 x 480", 0, 0, 854, 480}}) {
+        SCOPED_TRACE(size.what);
+        place(size);
+        if (HasFatalFailure())
+            return;
+        XPicture p;
+        ASSERT_TRUE(tick_until([&] {
+            p = xwin->read();
+            return p.width == size.w && p.height == size.h;
+        }, 60)) << "the window is " << p.width << " x " << p.height;
+        tick(5);
+        p = xwin->read();
+        std::vector<unsigned char> rgba;
+        for (size_t i = 0; i < p.rgb.size(); i += 3)
+            rgba.insert(rgba.end(), {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2], 255});
+        const Area a = area();
+        for (const char *row : rows) {
+            SCOPED_TRACE(row);
+            FrameObject *b = button(row);
+            ASSERT_NE(b, nullptr);
+            int box[4];
+            b->get_screen_aabb(box);
+            const int rim = (box[2] - box[0]) * 2 / 24 + 1;
+            const auto at = [&](double g, double off) { return int(std::lround(off + g * a.scale)); };
+            const readability::Box in{at(box[0] + rim, a.x), at(box[1] + 3, a.y),
+                                      at(box[2] - rim, a.x), at(box[3] - 3, a.y)};
+            EXPECT_EQ(readability::check({p.width, p.height, rgba.data()}, in, de.at(row)), "");
+        }
+    }
 }
 
 // A default first start: no settings file, so the game asks for full

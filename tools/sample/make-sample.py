@@ -120,6 +120,11 @@ SIZES = {
     "EndingTheendBack_281": (192, 48, True),
     # The credits' four lines on their plate, two screen pixels a letter's.
     "EndingCredits_286": (440, 96, True),
+    # The prize count's slash: the game sets the count's digit 1 pixel
+    # left of the slash's left edge and the slash 5 pixels left of the
+    # needed count's, so a picture this wide keeps the slash 18 and 25
+    # pixels from the digits' middles, clear of both.
+    "HudPrizecountSlash_217": (34, 24, True),
     # The settings sliders' bar: its knob runs from its left end, at the
     # height of its middle, where the knob's own middle stands.
     "EditorSlider_226": (24, 8, (0, 4)),
