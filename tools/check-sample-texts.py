@@ -113,6 +113,44 @@ def game_text_keys():
     return keys
 
 
+# The keys a failure of level sharing leaves for the menus, which show the
+# text of "get_" and the key, or of the key: the client's (its statuses'
+# keys and those it sets itself) and the game's own (a wait's end, a
+# refused upload).
+FAILURE_SOURCES = ("base/objects/tuvo/*.cpp", "game/menus/*.cpp")
+FAILURE_SET = [
+    re.compile(r'last_http_error\s*=\s*"([^"]+)"'),
+    re.compile(r'finish\(false,\s*"([^"]+)"'),
+    re.compile(r'\bkey\s*=\s*"([^"]+)"'),
+    re.compile(r'fail_wait\(\w+,\s*"([^"]+)"'),
+    re.compile(r'upload_answered\(\w+,\s*"([^"]+)",\s*false'),
+    re.compile(r'editor2\(\w+\),\s*J,\s*(?:[^;]*\?\s*)?"([^"]+)"(?:\s*:\s*"([^"]+)")?'),
+]
+# A status's key: the names tuvo_error_key returns.
+STATUS_KEYS = re.compile(r'tuvo_error_key\(int status\)\s*\{\s*static const std::string '
+                         r'([^;]*);')
+
+
+def failure_keys():
+    keys = {}
+    for pattern in FAILURE_SOURCES:
+        for path in sorted(glob.glob(os.path.join(ROOT, pattern))):
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            rel = os.path.relpath(path, ROOT)
+            for regex in FAILURE_SET:
+                for m in regex.finditer(text):
+                    line = text.count("\n", 0, m.start()) + 1
+                    for key in m.groups():
+                        if key:
+                            keys.setdefault(key, "%s:%d" % (rel, line))
+            for m in STATUS_KEYS.finditer(text):
+                line = text.count("\n", 0, m.start()) + 1
+                for key in re.findall(r'=\s*"([^"]+)"', m.group(1)):
+                    keys.setdefault(key, "%s:%d" % (rel, line))
+    return keys
+
+
 def catalogue_image_ids():
     ids = set()
     for row in read_table(os.path.join(HERE, "catalogue", "animations.tsv"), "animations.tsv"):
@@ -329,6 +367,12 @@ def main():
             elif texts[key] == "" and key not in MAY_BE_EMPTY:
                 missing.append("%s has an empty text \"%s\" (asked for by %s)" %
                                (name, key, where))
+    failures = failure_keys()
+    for name, texts in files.items():
+        for key, where in sorted(failures.items()):
+            if not texts.get("get_" + key) and not texts.get(key):
+                missing.append("%s has no text for the failure \"%s\" (set by %s)" %
+                               (name, key, where))
     for rel in FIXED_PICTURES:
         if not os.path.isfile(os.path.join(data, rel)):
             missing.append("the picture Data/%s is missing" % rel)
@@ -350,9 +394,9 @@ def main():
         missing.append("image %d of the object catalogue is not packed" % image)
     for line in missing:
         print(line)
-    print("%d text keys, %d language files: %s" % (len(wanted), len(files),
-                                                    "missing %d" % len(missing)
-                                                    if missing else "all there"))
+    print("%d text keys, %d failure keys, %d language files: %s" %
+          (len(wanted), len(failures), len(files),
+           "missing %d" % len(missing) if missing else "all there"))
     return 1 if missing else 0
 
 

@@ -39,6 +39,8 @@ WUVOLO_PACKAGES=(
     # unshare and nsenter: the editor's full-disk play-through mounts a tmpfs
     # in a mount namespace of its own
     util-linux
+    # mount and umount: the sharing neighbours' tmpfs and its read-only bind
+    mount
 )
 
 # wuvolo_missing <package...>: prints those of the packages not installed,

@@ -363,7 +363,7 @@ void Frames::event_func_1960()
 void Frames::event_func_1961()
 {
     if (timed_out(this, FEATURED_WAIT))
-        fail_wait(this, "TIMEOUT", "playlevels_featured_fail");
+        fail_wait(this, "timeout", "playlevels_featured_fail");
 }
 
 void Frames::event_func_1962()
@@ -439,7 +439,7 @@ void Frames::event_func_1965()
 void Frames::event_func_1966()
 {
     if (timed_out(this, GET_WAIT))
-        fail_wait(this, "TIMEOUT", "playlevels_get_fail");
+        fail_wait(this, "timeout", "playlevels_get_fail");
 }
 
 void Frames::event_func_1967()

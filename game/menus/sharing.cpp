@@ -332,8 +332,9 @@ void Frames::event_func_2532()
         value(last(this, TYPE_DATAEDITOR_194), H) != 0.0 || (t != nullptr && t->RequestPending()))
         return;
     show_cursor(this, true);
-    // No answer came to say why: the service was not reached.
-    set_string(editor2(this), J, "networkerror");
+    // The wait ran to its end with no answer: the service did not answer,
+    // or there is no client to reach it.
+    set_string(editor2(this), J, t != nullptr ? "timeout" : "networkerror");
     result_menu(this, "reportlevel_result", 0);
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""sharing.py <build dir> [failures]
+"""sharing.py <build dir> [failures | neighbours]
 
 Two players share a level through a level-sharing service, each with the
 built game on a data folder of their own, driven by X input as
@@ -46,8 +46,17 @@ level and plays it, and its pause menu's report, which the service
 refuses, ends in words that say the level could not be reported. Last it
 uploads a level the service refuses as too large (413): the result says
 so and offers no code to copy.
+
+With "neighbours", one game runs in a mount namespace of its own
+(unshare -rm, util-linux) with its temporary folders on a small tmpfs, and
+a download that cannot be written there (its map's place taken, the disk
+full, filling after the map, remounted read-only), each after another
+kind of failure (a cut answer, a 404, no answer before the deadline),
+says so in its own words; then the featured pictures, the odd names and
+the waits' Escape and "Back" follow.
 """
 
+import errno
 import os
 import re
 import shutil
@@ -1068,14 +1077,6 @@ def failed_with(game, code, key, word, what):
     return None
 
 
-def temp_folder(game):
-    temp = [line.split(": ", 1)[1] for line in game.lines[game.start_mark:]
-            if line.startswith("Temporary files: ./")]
-    if not temp:
-        game.fail("the temporary folder", "the game named none")
-    return os.path.join(game.folder, temp[-1])
-
-
 def report_wait(game, step):
     """From play, the pause menu's report asked and waited for: the service
     holds it."""
@@ -1108,6 +1109,124 @@ def back_in_play(game, step, cell, since):
     return None
 
 
+# The neighbours' game runs in a mount namespace of its own (unshare -rm)
+# with its temporary folders ("temp"), where a download is written before
+# it is kept and a save's journal goes, on a tmpfs of 8 MiB; a helper
+# there lays a read-only bind mount over it or takes that off when the
+# test asks (a file ASK.ro or ASK.rw) and answers in a file. The test
+# fills and frees it itself, through the game's /proc root.
+TEMP_ON_TMPFS = r"""#!/bin/bash
+if [ "$WUVOLO_TEMP_NAMESPACE" != 1 ]; then
+    export WUVOLO_TEMP_NAMESPACE=1
+    exec unshare -rm "$0" "$@"
+fi
+t="$PWD/temp"
+mkdir -p "$t"
+mount -t tmpfs -o size=8m tmpfs "$t" &&
+    [ "$(stat -f -c %%T "$t")" = tmpfs ] || { echo "Sharing: $t is no tmpfs"; exit 97; }
+echo "Sharing: $t on a tmpfs"
+game=$$
+# A mount the game writes through cannot turn read-only: a read-only bind
+# mount goes over it, and comes off again.
+(
+    while kill -0 $game 2>/dev/null; do
+        if [ -e "%(ask)s.ro" ]; then
+            rm -f "%(ask)s.ro"
+            mount --bind "$t" "$t" && mount -o remount,bind,ro "$t" &&
+                echo ro >>"%(ack)s" || echo no >>"%(ack)s"
+        fi
+        if [ -e "%(ask)s.rw" ]; then
+            rm -f "%(ask)s.rw"
+            umount "$t" && echo rw >>"%(ack)s" || echo no >>"%(ack)s"
+        fi
+        sleep 0.05
+    done
+) >/dev/null 2>&1 &
+exec "%(game)s"
+"""
+
+
+class TempDisk:
+    def __init__(self):
+        self.asked = self.ack = None
+
+    def build(self, build, scratch):
+        """A build folder whose "wuvolo" starts the game on the tmpfs."""
+        self.asked = os.path.join(scratch, "ask")
+        self.ack = os.path.join(scratch, "answered")
+        open(self.ack, "w").close()
+        folder = os.path.join(scratch, "build-on-tmpfs")
+        os.makedirs(folder)
+        for entry in ("tools", "sample"):
+            os.symlink(os.path.join(build, entry), os.path.join(folder, entry))
+        path = os.path.join(folder, "wuvolo")
+        with open(path, "w") as f:
+            f.write(TEMP_ON_TMPFS % {"ask": self.asked, "ack": self.ack,
+                                     "game": os.path.join(build, "wuvolo")})
+        os.chmod(path, 0o755)
+        return folder
+
+    def inside(self, game):
+        """The temporary folder as the game sees it."""
+        return os.path.join("/proc", str(game.proc.pid), "root", game.folder.lstrip("/"),
+                            "temp")
+
+    def own(self, game):
+        """The game's own temporary folder, which it names once it writes
+        the first file there, as the game sees it."""
+        temp = [line.split(": ", 1)[1] for line in game.lines[game.start_mark:]
+                if line.startswith("Temporary files: ./temp/")]
+        if not temp:
+            game.fail("the temporary folder", "the game named none")
+        return os.path.join(self.inside(game), temp[-1][len("./temp/"):])
+
+    def fill(self, game, pages_left):
+        """Fills the tmpfs to the last page, then frees pages_left pages."""
+        filler = os.path.join(self.inside(game), ".filler")
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        size = 0
+        try:
+            block = b"\0" * 4096
+            while True:
+                size += os.write(fd, block)
+        except OSError as e:
+            if e.errno != errno.ENOSPC:
+                raise
+        finally:
+            os.close(fd)
+        os.truncate(filler, max(0, (size // 4096 - pages_left) * 4096))
+        st = os.statvfs(self.inside(game))
+        if st.f_bavail > pages_left:
+            raise pt.StepFailed("the tmpfs has %d pages free, not %d" % (st.f_bavail, pages_left))
+
+    def ask(self, game, word):
+        """The helper in the namespace remounts the tmpfs; waits for it."""
+        with open(self.ack) as f:
+            seen = f.read().split()
+        open(self.asked + "." + word, "w").close()
+        end = time.monotonic() + pt.WAIT
+        while time.monotonic() < end:
+            with open(self.ack) as f:
+                answers = f.read().split()
+            if len(answers) > len(seen):
+                if answers[-1] != word:
+                    raise pt.StepFailed("the helper could not remount the tmpfs %s" % word)
+                return
+            time.sleep(pt.POLL)
+        raise pt.StepFailed("the helper in the namespace did not remount the tmpfs %s" % word)
+
+    def free(self, game):
+        filler = os.path.join(self.inside(game), ".filler")
+        if os.path.exists(filler):
+            os.remove(filler)
+        if not os.access(self.inside(game), os.W_OK) or \
+                os.statvfs(self.inside(game)).f_flag & os.ST_RDONLY:
+            self.ask(game, "rw")
+
+
+TEMP_DISK = TempDisk()
+
+
 def neighbours(game, run):
     run.stage("N: the get menu")(lambda: to_getmenu(game))
 
@@ -1122,7 +1241,7 @@ def neighbours(game, run):
             return False, bad
         # The map's place taken by a folder that holds a file: the level
         # cannot be written over it.
-        block = os.path.join(temp_folder(game), "temp.l")
+        block = os.path.join(TEMP_DISK.own(game), "temp.l")
         if os.path.exists(block):
             os.remove(block)
         os.makedirs(os.path.join(block, "inside"))
@@ -1132,6 +1251,46 @@ def neighbours(game, run):
         finally:
             shutil.rmtree(block)
         return bad is None, bad or ""
+
+    @run.stage("N: a full disk, one that fills part-way and a read-only one say so")
+    def _():
+        # Each disk after each kind of earlier failure: the word is the
+        # write's own, never the one before it.
+        earlier = [("CUTF-0001", "cut", "get_cut", "a cut map file"),
+                   ("THMB-0001", "nothumbnail", "get_nothumbnail", "a thumbnail's 404"),
+                   ("HOLD-0001", "timeout", "timeout", "a service that did not answer")]
+        fetched(game, "L000-0001", "the download whose files are kept")
+        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        temp = TEMP_DISK.own(game)
+        sizes = [os.path.getsize(os.path.join(temp, "temp." + e)) for e in ("l", "ld")]
+        # The save's journal, the map and the data file fit, the thumbnail
+        # does not.
+        room = 1 + sum((size + 4095) // 4096 for size in sizes)
+        disks = [("full", lambda: TEMP_DISK.fill(game, 0)),
+                 ("filling part-way", lambda: TEMP_DISK.fill(game, room)),
+                 ("read-only", lambda: TEMP_DISK.ask(game, "ro"))]
+        tried = []
+        for disk, make in disks:
+            for code, key, word, what in earlier:
+                # The service's deadline ends the held one: only once.
+                if code == "HOLD-0001" and disk != "full":
+                    continue
+                bad = failed_with(game, code, key, word, what)
+                if bad:
+                    return False, bad
+                make()
+                try:
+                    bad = failed_with(game, "L000-0001", "writeerror", "get_writeerror",
+                                      "a %s disk after %s" % (disk, what))
+                finally:
+                    TEMP_DISK.free(game)
+                if bad:
+                    return False, bad
+                tried.append("%s after %s" % (disk, key))
+        open(HOLD[0], "w").close()
+        fetched(game, "L000-0001", "the download on a disk with room again")
+        into(game, "playlevels_get_success", "return", r"^Sample: menu playlevels_getmenu$")
+        return True, "; ".join(tried)
 
     @run.stage("N: the featured picture fills its place, whatever its size")
     def _():
@@ -1280,7 +1439,7 @@ def main():
           "--swap", SWAP[0], os.path.join(certs, "untrusted.crt"),
           os.path.join(certs, "untrusted.key")]
          if failing else []) +
-        (["--hold-reports", HOLD_REPORTS[0], "--hold-uploads", HOLD_UPLOADS[0],
+        (["--hold", HOLD[0], "--hold-reports", HOLD_REPORTS[0], "--hold-uploads", HOLD_UPLOADS[0],
           "--thumb-sizes", ",".join(THUMB_SIZES), "--names", names] if near else []),
         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         stderr=open(SERVICE_LOG[0], "w"), text=True)
@@ -1288,7 +1447,13 @@ def main():
     service.stdout.readline()
     host = "localhost:" + port
     ca = os.path.join(certs, "ca.crt")
-    if failing or near:
+    if near:
+        on_tmpfs = TEMP_DISK.build(build, scratch)
+        games = [("c", pt.Game(on_tmpfs, os.path.join(scratch, "c"), shots=name + "-c"))]
+        games[0][1].shots = os.path.join(build, name + "-c")
+        shutil.rmtree(games[0][1].shots, ignore_errors=True)
+        os.makedirs(games[0][1].shots)
+    elif failing:
         games = [("c", pt.Game(build, os.path.join(scratch, "c"), shots=name + "-c"))]
     else:
         games = [(n, pt.Game(build, os.path.join(scratch, n), shots=name + "-" + n))

@@ -5,8 +5,8 @@ The sample's text check, run on copies of the built sample's language
 files with one text taken out: each time it fails and names that text, and
 no other. Cases cover a key from each place the check reads: the game's
 events, a menu's buttons, the key list, the pad's names, the switches'
-texts, the languages menu, a caption a menu gives its own button, and a
-text left empty; and on a copy of the sample without one of the pictures
+texts, the languages menu, a caption a menu gives its own button, a
+text left empty, and the texts of sharing's failures; and on a copy of the sample without one of the pictures
 the game opens by name, and on one whose world file gives its level-pack
 button no name.
 """
@@ -31,6 +31,10 @@ CASES = [
     ("a language's button", "lang_de", "drop"),
     ("a slot chooser's own caption", "s2", "drop"),
     ("a caption left empty", "restartconfirm", "empty"),
+    # A failure's key the client sets, shown by the download's own text.
+    ("the text of a download's failure", "get_writeerror", "failure"),
+    # One the game sets when a wait runs to its end, shown by its own.
+    ("the text of a wait's end", "timeout", "failure"),
 ]
 
 
@@ -78,7 +82,10 @@ def main():
                 f.write("\n".join(kept))
             result = run(sample, copy)
             named = [l for l in result.stdout.splitlines() if l.startswith("lang_en.txt")]
-            said = ("lacks the text" if how == "drop" else "has an empty text") + " \"%s\"" % key
+            said = {"drop": "lacks the text \"%s\"" % key,
+                    "empty": "has an empty text \"%s\"" % key,
+                    "failure": "has no text for the failure \"%s\"" %
+                               key.replace("get_", "", 1)}[how]
             if result.returncode != 1 or len(named) != 1 or said not in named[0]:
                 failures.append("%s (%s): status %d, said %r" % (what, key, result.returncode,
                                                                  named))

@@ -160,7 +160,7 @@ TEST_F(CustomMenus, AFeaturedWaitEndsAtTheClientsDeadlineOrItsCountdown)
         ScriptFixture::reset();
         EXPECT_EQ(ticks_until_menu_leaves("playlevels_featured_wait", 1000), title ? 601 : 901);
         EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_featured_fail)");
-        EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "TIMEOUT");
+        EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "timeout");
         // 5, less the countdowns after the wait's event in that tick.
         EXPECT_EQ(timer(), 3.0);
         for (int t = 0; t < 10; t++)
@@ -302,8 +302,8 @@ TEST_F(CustomMenus, ADownloadEndsInItsMenuEvenInTheTickOfACancel)
     EXPECT_EQ(string(data(TYPE_DATAVARS_55), A), "a[x]=1b");
     EXPECT_EQ(ScriptFixture::record(),
               "changemenu(playlevels_get_success,{a[x]=1b,Me,Hard});"
-              "addcodetohistory(ABCDE-123,ax1b,get_d)")
-        << "the completion wins over the cancel; the history gets a clean name";
+              "addcodetohistory(ABCDE-123,a[x]=1b,get_d)")
+        << "the completion wins over the cancel; the history gets the name as shown";
     EXPECT_EQ(timer(), 2.0) << "5, less the tick's three countdowns after it";
 }
 
@@ -327,7 +327,7 @@ TEST_F(CustomMenus, ADamagedDownloadIsNeitherOfferedNorListed)
         tick();
         ASSERT_TRUE(obj->tuvo.LevelDownloadCompleted()) << obj->tuvo.GetError();
         EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_get_fail)");
-        EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "damaged");
+        EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "mapdamaged");
         EXPECT_EQ(current_menu(&frame), "playlevels_get_fail");
     }
 }

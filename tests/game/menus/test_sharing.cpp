@@ -256,7 +256,7 @@ TEST_F(SharingMenus, AReportEndsInItsResultMenuOnce)
         const char *key;
     } failures[] = {
         {status(404), "networkerror"}, {status(413), "toolarge"}, {status(429), "usagelimit"},
-        {ok(""), "damaged"},           {status(408), "timeout"},
+        {ok(""), "empty"},             {status(408), "timeout"},
     };
     for (const auto &c : failures) {
         ScriptFixture::reset();
@@ -269,11 +269,14 @@ TEST_F(SharingMenus, AReportEndsInItsResultMenuOnce)
         EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), c.key);
     }
 
-    // With the menu already free, the menu gives up waiting at once.
+    // With the menu already free, the menu gives up waiting at once: the
+    // service did not answer, in the words of the client's own deadline.
     ScriptFixture::reset();
     set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
+    set_string(data(TYPE_DATAEDITOR2_241), J, "");
     tick();
     EXPECT_EQ(ScriptFixture::record(), "changemenu(reportlevel_result,0)");
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "timeout");
 }
 
 } // namespace
