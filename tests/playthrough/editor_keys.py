@@ -16,7 +16,13 @@ Ctrl+S saves (its notice), Tab, F1 and Escape open the palette, the level
 settings and the editor menu, Q empties the hand (the empty brush wears
 the ring), Ctrl+Delete empties the level (its saved map, read back, holds
 no unit), Backspace leaves for the level list and E over the map's icon
-opens its level. A line the test knows no check for fails it.
+opens its level. Then the other areas' keys, where each acts: in the
+level list the direction keys move the menu cursor, found in the picture,
+the way their line says, the two confirms open the level under it and the
+two stops end the first level's marking; in the palette Tab and Escape
+close it; in a test play Restart asks and builds the level anew, Pause
+opens the pause menu and the two waits pass a turn. A line the test knows
+no check for fails it.
 
 The game's lines and the inputs are kept in <build>/editor-keys.log, the
 shots in <build>/editor-keys/.
@@ -491,8 +497,14 @@ LIST_CHECKS.update({language("hotkey_confirm"): check_list_confirm,
 
 
 def check_palette_close(game, keys):
+    """The palette opened and seen, still open, then the key closes it."""
+    pt.LOOKS["the palette open"] = editor.palette_look("wall")
     for key in keys[1]:
         game.press("Tab", "the palette", log=r"^Sample: menu currobjlist$", again=pt.AGAIN)
+        game.wait_look("the palette open")
+        m, _ = game.find_log(r"^Sample: menu (?!currobjlist$)", game.mark)
+        if m is not None:
+            game.fail("the palette", "left without a key: %s" % m.string)
         game.tap_until(key, "the palette closed (%s)" % key, r"^Sample: menu editor$")
 
 
