@@ -16,7 +16,13 @@ Ctrl+S saves (its notice), Tab, F1 and Escape open the palette, the level
 settings and the editor menu, Q empties the hand (the empty brush wears
 the ring), Ctrl+Delete empties the level (its saved map, read back, holds
 no unit), Backspace leaves for the level list and E over the map's icon
-opens its level. A line the test knows no check for fails it.
+opens its level. Then the other areas' keys, where each acts: in the
+level list the direction keys move the menu cursor, found in the picture,
+the way their line says, the two confirms open the level under it and the
+two stops end the first level's marking; in the palette Tab and Escape
+close it; in a test play Restart asks and builds the level anew, Pause
+opens the pause menu and the two waits pass a turn. A line the test knows
+no check for fails it.
 
 The game's lines and the inputs are kept in <build>/editor-keys.log, the
 shots in <build>/editor-keys/.
@@ -94,15 +100,19 @@ def key_name(code):
 language = editor.language
 
 
-# The palette's keys move its highlight and take a unit; the last area's
-# are those of a test play. A second binding equal to the first is one key:
-# listed once. The texts a row must not name in its area: waiting is play's.
-AREAS = [("currobjlist", ["right", "up", "left", "down", "confirm", "confirm2"],
-          [language("hotkey_idle"), language("hotkey_idle2")]),
+# The palette's keys close it (its highlight follows the pad, a click
+# takes a unit), as the README's table has them; the last area's are those
+# of a test play, as the settings file binds them. A second binding equal to
+# the first is one key: listed once. The texts a row must not name in its
+# area: waiting is play's.
+PALETTE_KEYS = ["Close: Tab, Escape"]
+AREAS = [("currobjlist", PALETTE_KEYS, [language("hotkey_idle"), language("hotkey_idle2")]),
          ("misc", ["restart", "restart2", "pause", "idle", "idle2"], [])]
 
 
 def area_lines(bound, actions):
+    if actions is PALETTE_KEYS:
+        return list(actions)
     lines = []
     for action in actions:
         name = key_name(int(bound.get(action, "-1")))
@@ -178,7 +188,9 @@ pt.LOOKS["the canvas's keys"] = lines_look("the canvas's", CANVAS_KEYS)
 
 # The page's names of keys as X names them.
 X_KEYS = {"Control Left": "Control_L", "Shift Left": "Shift_L", "Backspace": "BackSpace",
-          "Tab": "Tab", "Escape": "Escape", "Delete": "Delete", "F1": "F1", "wheel": "wheel"}
+          "Tab": "Tab", "Escape": "Escape", "Delete": "Delete", "F1": "F1", "wheel": "wheel",
+          "Right": "Right", "Left": "Left", "Up": "Up", "Down": "Down", "Space": "space",
+          "Return": "Return"}
 
 
 def x_key(name):
@@ -359,6 +371,185 @@ CANVAS_CHECKS = {
 CANVAS_ORDER = list(CANVAS_CHECKS)
 
 
+# ---- the level list's, the palette's and a test play's keys pressed
+
+def menu_cursor(picture):
+    """The middle of the menu cursor's arrow, found by its colour; None
+    where it does not show."""
+    ox, oy = picture.origin
+    r, g, b = pt.CURSOR
+    xs, ys = [], []
+    for y in range(0, pt.FRAME[1], 2):
+        row = picture.pixels[((y + oy) * picture.width + ox) * 3:
+                             ((y + oy) * picture.width + ox + pt.FRAME[0]) * 3]
+        for i in range(0, len(row), 6):
+            if (abs(row[i] - r) <= pt.TOLERANCE and abs(row[i + 1] - g) <= pt.TOLERANCE
+                    and abs(row[i + 2] - b) <= pt.TOLERANCE):
+                xs.append(i // 3)
+                ys.append(y)
+    if len(xs) < 8:
+        return None
+    return (sum(xs) // len(xs), sum(ys) // len(ys))
+
+
+def cursor_still(game, step):
+    """Where the cursor stands once two shots in a row show it there."""
+    end = time.monotonic() + pt.WAIT
+    last = None
+    while True:
+        at = menu_cursor(game.shot())
+        if at is not None and at == last:
+            return at
+        last = at
+        if time.monotonic() > end or not game.running():
+            game.fail(step, "no menu cursor standing still")
+
+
+def cursor_moved(game, key, step, went):
+    """The key tapped, the cursor seen standing where went(before, after)
+    holds; tapped again while it has not moved at all."""
+    before = cursor_still(game, step)
+    end = time.monotonic() + pt.WAIT
+    while True:
+        game.tap(key)
+        again = time.monotonic() + pt.AGAIN
+        while time.monotonic() < again:
+            after = menu_cursor(game.shot())
+            if after is not None and after != before:
+                after = cursor_still(game, step)
+                if not went(before, after):
+                    game.fail(step, "the cursor went from %s to %s" % (before, after))
+                return after
+        if time.monotonic() > end or not game.running():
+            game.fail(step, "the cursor stayed at %s" % (before,))
+
+
+# A direction's sign on x and y, as the level list's lines name them.
+DIRECTIONS = {"Right": (1, 0), "Left": (-1, 0), "Up": (0, -1), "Down": (0, 1)}
+
+
+def towards(dx, dy):
+    """A step along a row stays in it; one to another row may end in
+    another column of it, whose buttons stand elsewhere."""
+    def went(before, after):
+        mx, my = after[0] - before[0], after[1] - before[1]
+        return mx * dx >= 20 and abs(my) <= 6 if dx else my * dy >= 20
+    return went
+
+
+def check_list_move(label):
+    dx, dy = DIRECTIONS[label.split()[0]]
+
+    def check(game, keys):
+        for key in keys[1]:
+            cursor_moved(game, key, "%s (%s) in the level list" % (label, key), towards(dx, dy))
+    return check
+
+
+# The list's levels in the row above its buttons: where a level's arrow
+# stands.
+LEVEL_ROW = 300
+
+
+def cursor_to_first_level(game):
+    """Up to the levels' row, then left to the first level."""
+    at = cursor_still(game, "the cursor in the level list")
+    if at[1] > LEVEL_ROW:
+        at = cursor_moved(game, "Up", "up to the levels", towards(0, -1))
+    if at[0] > editor.level_button(LEVEL)[0] - 100:
+        cursor_moved(game, "Left", "left to the first level", towards(-1, 0))
+
+
+def check_list_confirm(game, keys):
+    """The key on the first level opens it; Backspace leads back."""
+    cursor_to_first_level(game)
+    pressed(game, keys, r"^Sample: editor %s %s$" % (editor.WORLD, LEVEL), "confirm a level")
+    game.rest_pointer()
+    game.tap_until("BackSpace", "back to the level list", r"^Sample: menu level$")
+    game.wait_look("the level list at rest")
+
+
+SETSTART = (227, 430)
+
+
+def check_stop_marking(game, keys):
+    """The first level's marking begun with its button, then the key ends
+    it."""
+    for key in keys[1]:
+        editor.wait_click(game, SETSTART, "marking the first level",
+                          r"^Sample: levelmode setstart$")
+        game.rest_pointer()
+        game.tap_until(key, "stop marking (%s)" % key, r"^Sample: levelmode $")
+
+
+# In this order: the moves take the cursor from the first level to the
+# second and back, down to the buttons below them (a step to another row
+# lands on its first button), along them and back up, no move past an
+# edge, where it would wrap.
+LIST_ORDER = ["Right", "Left", "Down", "Right 2", "Left 2", "Up", "Down 2", "Up 2",
+              "Stop marking", "Stop marking 2", "Confirm", "Confirm 2"]
+LIST_CHECKS = {language("hotkey_" + a): check_list_move(language("hotkey_" + a))
+               for a in ["right", "up", "left", "down", "right2", "up2", "left2", "down2"]}
+LIST_CHECKS.update({language("hotkey_confirm"): check_list_confirm,
+                    language("hotkey_confirm2"): check_list_confirm,
+                    language("hotkey_levellist_undo"): check_stop_marking,
+                    language("hotkey_levellist_undo2"): check_stop_marking})
+
+
+def check_palette_close(game, keys):
+    """The palette opened and seen, still open, then the key closes it."""
+    pt.LOOKS["the palette open"] = editor.palette_look("wall")
+    for key in keys[1]:
+        game.press("Tab", "the palette", log=r"^Sample: menu currobjlist$", again=pt.AGAIN)
+        game.wait_look("the palette open")
+        m, _ = game.find_log(r"^Sample: menu (?!currobjlist$)", game.mark)
+        if m is not None:
+            game.fail("the palette", "left without a key: %s" % m.string)
+        game.tap_until(key, "the palette closed (%s)" % key, r"^Sample: menu editor$")
+
+
+PALETTE_CHECKS = {language("hotkey_closemenu"): check_palette_close}
+
+
+def check_restart(game, keys):
+    """The level built anew; asked first when the settings say so, and then
+    its "yes" (the question's first row, where the cursor stands)."""
+    built = r"^Sample: level %s " % LEVEL
+    for m in pressed(game, keys, r"^Sample: (level %s |menu restartconfirm$)" % LEVEL,
+                     "restart"):
+        if m.group(1) == "menu restartconfirm":
+            # The question opens on "No"; "Yes" is above it.
+            game.wait_look("restart question, cursor on no")
+            game.tap("Up")
+            game.wait_look("restart question, cursor on yes")
+            game.tap_until("Return", "the restart confirmed", built)
+
+
+def check_pause(game, keys):
+    pressed(game, keys, r"^Sample: menu pause$", "pause")
+    game.tap_until("Escape", "the play resumed", r"^Sample: menu ingame$")
+
+
+def check_wait(game, keys):
+    pressed(game, keys, r"^Sample: turn idle \S+$", "wait")
+
+
+PLAY_CHECKS = {language("hotkey_restart"): check_restart,
+               language("hotkey_restart2"): check_restart,
+               language("hotkey_pause"): check_pause,
+               language("hotkey_idle"): check_wait,
+               language("hotkey_idle2"): check_wait}
+
+
+def labelled(game, lines, checks, what):
+    """The lines' labels to their keys; a label no check knows fails."""
+    labels = {line.split(": ", 1)[0]: line.split(": ", 1)[1] for line in lines}
+    unknown = sorted(set(labels) - set(checks))
+    if unknown:
+        game.fail("the %s area's lines" % what, "no check known for %s" % ", ".join(unknown))
+    return labels
+
+
 def stages(game, run):
     # The keys page's lines as shown, by area.
     page = {}
@@ -421,6 +612,8 @@ def stages(game, run):
         game.rest_pointer()
         game.wait_look("the level list's keys")
         logged(game, lines, since)
+        page["levellist"] = [l[len("Sample: hotkey "):] for l in game.lines[since:]
+                             if l.startswith("Sample: hotkey ")]
         return True, ", ".join(lines[-2:])
 
     @run.stage("the \"Object list\" and \"Other\" areas list each key once, and no play")
@@ -443,6 +636,7 @@ def stages(game, run):
             wrong = [l for l in shown if l.split(":")[0] in refused]
             if shown[:len(lines)] != lines or wrong:
                 game.fail("the %s area" % row, "lists %s" % "; ".join(shown))
+            page[row] = shown
             noted.append("%s: %d lines" % (row, len(lines)))
         return True, ", ".join(noted)
 
@@ -473,6 +667,37 @@ def stages(game, run):
             CANVAS_CHECKS[label](game, keys_of(labels[label]))
             tried.append(label)
         return True, ", ".join(tried)
+
+    @run.stage("each key the \"Level list\" area lists does there what it says")
+    def _():
+        labels = labelled(game, page["levellist"], LIST_CHECKS, "level list")
+        game.tap_until("BackSpace", "the level list", r"^Sample: menu level$")
+        game.wait_look("the level list at rest")
+        game.rest_pointer()
+        cursor_to_first_level(game)
+        order = [l for l in LIST_ORDER if l in labels]
+        for label in order:
+            LIST_CHECKS[label](game, keys_of(labels[label]))
+        return True, ", ".join(order)
+
+    @run.stage("each key the \"Object list\" area lists does in the palette what it says")
+    def _():
+        labels = labelled(game, page["currobjlist"], PALETTE_CHECKS, "object list")
+        editor.wait_click(game, editor.level_button(LEVEL), "the level in the level list",
+                          r"^Sample: editor %s %s$" % (editor.WORLD, LEVEL))
+        game.rest_pointer()
+        for label, keys in labels.items():
+            PALETTE_CHECKS[label](game, keys_of(keys))
+        return True, ", ".join(labels)
+
+    @run.stage("each key the \"Other\" area lists does in a test play what it says")
+    def _():
+        labels = labelled(game, page["misc"], PLAY_CHECKS, "other")
+        editor.wait_click(game, editor.TEST, "\"test\" on the canvas",
+                          r"^Sample: menu ingame$")
+        for label, keys in labels.items():
+            PLAY_CHECKS[label](game, keys_of(keys))
+        return True, ", ".join(labels)
 
     @run.stage("quit")
     def _():

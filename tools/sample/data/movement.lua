@@ -64,6 +64,7 @@ function command(what, ...)
         KS_log("command", "idle", "")
         sample.turnsound = "silent"
         KS_update()
+        sample.log("turn", "idle", sample.playercell())
     elseif what == "restart" then
         -- Asks first when the settings say so.
         KS_restart(false)

@@ -35,8 +35,9 @@ sample.editorkeys = {
 sample.hotkeyareas = {
     keyboard = {
         [0] = { fixed = sample.editorkeys },
-        -- The palette moves its highlight and takes a unit; waiting is play's.
-        [1] = rows("keyboard", { "right", "up", "left", "down", "confirm", "confirm2" }),
+        -- The keyboard only closes the palette: its highlight follows the
+        -- pad's stick, a click takes a unit. Waiting is play's.
+        [1] = { fixed = { { "hotkey_closemenu", { 9, ", ", 27 } } } },
         -- In the level list, undo leaves the marking of the first level or
         -- the map.
         [2] = rows("keyboard", { "right", "up", "left", "down", "right2", "up2", "left2",
