@@ -246,7 +246,7 @@ TEST_F(ActiveTest, UpdateFollowsTheRuleOverRandomTables)
             frame.update();
             m.tick();
             ASSERT_TRUE(a->current_animation == m.current && a->frame == m.frame &&
-                        a->counter == m.counter && a->loop_count == m.loop_count &&
+                        a->get_counter() == m.counter && a->loop_count == m.loop_count &&
                         a->finished_animation == m.finished &&
                         a->image == frame_list[m.frame])
                 << "round " << round << " tick " << tick << ": own " << own.frames << "/"
@@ -254,7 +254,7 @@ TEST_F(ActiveTest, UpdateFollowsTheRuleOverRandomTables)
                 << appearing.frames << "/" << appearing.speed << "/" << appearing.loops
                 << "/" << appearing.back_to << (appear ? " shown first" : "")
                 << "; object " << int(a->current_animation) << " frame " << a->frame
-                << " counter " << a->counter << " loops " << a->loop_count
+                << " counter " << a->get_counter() << " loops " << a->loop_count
                 << ", model " << m.current << " frame " << m.frame << " counter "
                 << m.counter << " loops " << m.loop_count;
         }
