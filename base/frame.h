@@ -21,6 +21,11 @@ struct GlobalStrings;
 struct ObjectListItem {
     FrameObject *obj;
     int next;
+    // The update walk that next has work for the object (0: every walk):
+    // an animated object whose frame changes only now and then sleeps in
+    // between, and the walk passes it by without reading it. In the item's
+    // padding, so a walk over many sleepers reads only this array.
+    uint32_t due = 0;
 };
 
 // Item 0 is the sentinel; items 1.. are the instances in creation order.
@@ -81,6 +86,10 @@ public:
     double frame_time = 0.0;
     int timer_base = 0;
     float timer_mul = 1.0f;
+    // Update walks finished, and the timer factor the sleeping objects'
+    // steps were worked out with.
+    uint32_t update_walks = 0;
+    float sleep_timer_mul = 1.0f;
     int last_frame = -1;
     // The pair of the collision trigger whose handler is running.
     FrameObject *collision_instance_a = nullptr, *collision_instance_b = nullptr;

@@ -171,6 +171,7 @@ void Active::update_action_point()
 
 void Active::initialize_active(bool box)
 {
+    wake();
     if (box) {
         collision.flags |= BOX_COLLISION;
         collision.type = SPRITE_BOX_COLLISION;
@@ -188,6 +189,7 @@ void Active::initialize_active(bool box)
 
 void Active::update()
 {
+    wake();
     if (flags & FADEOUT) {
         if (fade_time > 0.0f) {
             fade_time -= RunState::dt;
@@ -249,8 +251,75 @@ void Active::update()
     }
 }
 
+// How many walks of step take a counter at most 100 past it.
+uint32_t Active::walks_to_due(int step) const
+{
+    return uint32_t((100 - counter) / step) + 1;
+}
+
+uint32_t Active::sleep(uint32_t walk)
+{
+    // What the update changes whatever the counter says: the fade, the
+    // flash, the finished animation's mark, the animation entered.
+    if ((flags & FADEOUT) || flash_interval != 0.0f || finished_animation != 255 ||
+        (forced_animation == 255 && animation != current_animation))
+        return 0;
+    int step = 0;
+    uint32_t due = UINT32_MAX;
+    if (forced_frame == -1 && !(active_flags & ANIMATION_STOPPED) && loop_count != 0 &&
+        direction_data != nullptr) {
+        const int speed = forced_speed != -1 ? forced_speed : direction_data->max_speed;
+        step = int(float(speed) * timer_factor(this));
+        if (step < 0 || step > INT16_MAX || counter + step > 100)
+            return 0;
+        if (step > 0) {
+            const uint32_t n = walks_to_due(step);
+            if (n >= UINT32_MAX - walk)
+                return 0;
+            due = walk + n;
+        }
+    }
+    active_flags |= ASLEEP;
+    sleep_step = int16_t(step);
+    return due;
+}
+
+ObjectListItem *Active::list_item() const
+{
+    Frame *f = FrameObject::frame;
+    if (f == nullptr)
+        return nullptr;
+    ObjectList &list = f->instances[type_id];
+    if (list_index <= 0 || size_t(list_index) >= list.items.size() ||
+        list.items[size_t(list_index)].obj != this)
+        return nullptr;
+    return &list.items[size_t(list_index)];
+}
+
+int Active::get_counter() const
+{
+    const ObjectListItem *item = list_item();
+    if (!(active_flags & ASLEEP) || item == nullptr || sleep_step <= 0 ||
+        item->due == UINT32_MAX)
+        return counter;
+    // The counter stood still while it slept, so the walk it fell asleep
+    // in is its due walk less the walks its steps needed; each walk since
+    // would have added the step and found the counter at most 100.
+    const uint32_t slept_in = item->due - walks_to_due(sleep_step);
+    return counter + sleep_step * int(FrameObject::frame->update_walks - slept_in);
+}
+
+void Active::wake_up()
+{
+    counter = get_counter();
+    active_flags &= ~ASLEEP;
+    if (ObjectListItem *item = list_item())
+        item->due = 0;
+}
+
 void Active::set_animation(int n)
 {
+    wake();
     if (n == animation)
         return;
     n = get_animation(n);
@@ -263,6 +332,7 @@ void Active::set_animation(int n)
 
 void Active::force_animation(int n)
 {
+    wake();
     if (n == forced_animation)
         return;
     n = get_animation(n);
@@ -279,6 +349,7 @@ void Active::force_animation(int n)
 
 void Active::restore_animation()
 {
+    wake();
     if (forced_animation == 255)
         return;
     forced_animation = 255;
@@ -288,6 +359,7 @@ void Active::restore_animation()
 
 void Active::force_frame(int n)
 {
+    wake();
     if (loop_count == 0 || direction_data == nullptr)
         return;
     int last = direction_data->frame_count - 1;
@@ -297,6 +369,7 @@ void Active::force_frame(int n)
 
 void Active::restore_frame()
 {
+    wake();
     if (forced_frame == -1)
         return;
     frame = forced_frame;
@@ -311,6 +384,7 @@ int Active::get_frame()
 
 void Active::force_speed(int n)
 {
+    wake();
     int p = n < 0 ? 0 : (n > 100 ? 100 : n);
     if (direction_data != nullptr &&
         direction_data->max_speed != direction_data->min_speed) {
@@ -331,6 +405,7 @@ bool Active::test_animation(int n)
 
 void Active::set_direction(int dir, bool movement)
 {
+    wake();
     int d = dir & 31;
     FrameObject::set_direction(d, movement);
     if (active_flags & AUTO_ROTATE)
@@ -410,6 +485,7 @@ void Active::set_y_scale(float s, int smooth)
 
 void Active::flash(float interval)
 {
+    wake();
     if (flash_interval != interval || flash_time != 0.0f)
         watched_changes.note_looks(type_id);
     flash_interval = interval;
@@ -418,6 +494,7 @@ void Active::flash(float interval)
 
 void Active::destroy()
 {
+    wake();
     if (flags & FADEOUT)
         return;
     if (animations != nullptr && animations->count >= 5 &&

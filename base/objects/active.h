@@ -14,6 +14,7 @@
 #include <string>
 
 class Image;
+struct ObjectListItem;
 
 // Equal and of the same sign: 0 and -0 differ, NaN never matches.
 inline bool same_float(float a, float b)
@@ -46,6 +47,9 @@ enum ActiveFlags : uint8_t {
     ANIMATION_STOPPED = 0x1,
     AUTO_ROTATE = 0x2,
     TRANSPARENT = 0x4,
+    // Out of the update walk until its list item is due; the counter then
+    // lags by sleep_step for each walk since it fell asleep.
+    ASLEEP = 0x8,
     ANTIALIAS = 0x10
 };
 
@@ -74,6 +78,8 @@ public:
     float x_scale = 1.0f, y_scale = 1.0f;
     uint8_t active_flags = 0;
     uint8_t last_direction = 255;
+    // What a sleeping object's counter gains each walk (in the padding).
+    int16_t sleep_step = 0;
     float flash_interval = 0.0f;
     // On the line of the angle, the scales and the shape's box, which the
     // draw's walk over every object reads with it.
@@ -108,6 +114,21 @@ public:
 
     void initialize_active(bool box);
     void update();
+    // After this walk's update, walk (the walk's number): when nothing
+    // but the counter changes before some later walk, the object sleeps
+    // until then and that walk's number is returned (UINT32_MAX: none
+    // has work for it); 0 when the next walk has work for it.
+    uint32_t sleep(uint32_t walk);
+    // Brings a sleeping object's counter up to the walks it slept through
+    // and puts it back in every walk; before anything reads or changes
+    // what its update works with.
+    void wake()
+    {
+        if (active_flags & ASLEEP)
+            wake_up();
+    }
+    // The animation's counter as the walks slept through left it.
+    int get_counter() const;
     int get_animation(int n);
     void force_animation(int n);
     void restore_animation();
@@ -169,6 +190,9 @@ public:
     void update_frame();
 
 private:
+    void wake_up();
+    ObjectListItem *list_item() const;
+    uint32_t walks_to_due(int step) const;
     // Counts a change of the smoothing flag among the type's looks.
     void note_looks_changed();
     void enter_animation(int n);

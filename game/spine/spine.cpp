@@ -42,20 +42,23 @@ void setup_globals(GlobalValues *values, GlobalStrings *strings)
 void (*walk_observer)(int entry, FrameObject *obj) = nullptr;
 #endif
 
-// Every live instance of entry's list in creation order. The item array and
+// Every live instance of entry's list in creation order that walk number now
+// has work for (a sleeping one is passed by unread). The item array and
 // count are read afresh after each instance, since an update may add to it.
 // Past a few thousand instances each is a miss the processor cannot guess:
 // the lines of the one AHEAD places on that the update reads are asked for
 // (ask; none by default).
 template <class Update, class Ask = void (*)(const FrameObject *)>
-static void walk(ObjectList **table, int entry, Update update,
+static void walk(ObjectList **table, int entry, uint32_t now, Update update,
                  Ask ask = [](const FrameObject *) {})
 {
     constexpr size_t AHEAD = 8;
     ObjectList &list = *table[entry];
     for (size_t i = 1; i < list.items.size(); i++) {
-        if (i + AHEAD < list.items.size())
+        if (i + AHEAD < list.items.size() && list.items[i + AHEAD].due <= now)
             ask(list.items[i + AHEAD].obj);
+        if (list.items[i].due > now)
+            continue;
         FrameObject *obj = list.items[i].obj;
         if (obj->flags & DESTROYING)
             continue;
@@ -70,7 +73,17 @@ static void walk(ObjectList **table, int entry, Update update,
 void Frames::update_objects()
 {
     ObjectList **table = update_variants;
-    walk(table, VARIANT_TEXT_FIRST, [](FrameObject *obj) {
+    const uint32_t now = update_walks + 1;
+    // The sleepers' steps were worked out with the old timer factor: each
+    // catches up with its own and is walked again.
+    if (timer_mul != sleep_timer_mul) {
+        sleep_timer_mul = timer_mul;
+        for (int i = VARIANT_PLAIN_FIRST; i < VARIANT_TUVO_FIRST; i++)
+            for (size_t k = 1; k < table[i]->items.size(); k++)
+                if (table[i]->items[k].due != 0 && table[i]->items[k].obj != nullptr)
+                    static_cast<Active *>(table[i]->items[k].obj)->wake();
+    }
+    walk(table, VARIANT_TEXT_FIRST, now, [](FrameObject *obj) {
         obj->update_inactive();
         if (!(obj->flags & INACTIVE))
             static_cast<EditObject *>(obj)->update();
@@ -79,25 +92,35 @@ void Frames::update_objects()
         static_cast<const Active *>(obj)->ask_for_update();
     };
     for (int i = VARIANT_KILL_FIRST; i < VARIANT_INACTIVE_FIRST; i++)
-        walk(table, i, [](FrameObject *obj) {
+        walk(table, i, now, [](FrameObject *obj) {
             obj->update_kill();
             if (!(obj->flags & INACTIVE))
                 static_cast<Active *>(obj)->update();
         }, ask);
     for (int i = VARIANT_INACTIVE_FIRST; i < VARIANT_STORE_FIRST; i++)
-        walk(table, i, [](FrameObject *obj) {
+        walk(table, i, now, [](FrameObject *obj) {
             obj->update_inactive();
             if (!(obj->flags & INACTIVE))
                 static_cast<Active *>(obj)->update();
         }, ask);
-    walk(table, VARIANT_STORE_FIRST,
+    walk(table, VARIANT_STORE_FIRST, now,
          [](FrameObject *obj) { static_cast<SteamObject *>(obj)->update(); });
-    for (int i = VARIANT_PLAIN_FIRST; i < VARIANT_TUVO_FIRST; i++)
-        walk(table, i, [](FrameObject *obj) { static_cast<Active *>(obj)->update(); }, ask);
-    walk(table, VARIANT_TUVO_FIRST,
+    // Only here may an object sleep: these walks do nothing but animate,
+    // where the others also test each object's box against the view.
+    for (int i = VARIANT_PLAIN_FIRST; i < VARIANT_TUVO_FIRST; i++) {
+        ObjectList &list = *table[i];
+        walk(table, i, now, [&list, now](FrameObject *obj) {
+            Active *a = static_cast<Active *>(obj);
+            a->update();
+            if (!(a->flags & DESTROYING))
+                list.items[size_t(a->list_index)].due = a->sleep(now);
+        }, ask);
+    }
+    walk(table, VARIANT_TUVO_FIRST, now,
          [](FrameObject *obj) { static_cast<TuvoObject *>(obj)->update(); });
-    walk(table, VARIANT_SURFACE_FIRST,
+    walk(table, VARIANT_SURFACE_FIRST, now,
          [](FrameObject *obj) { static_cast<SurfaceObject *>(obj)->update(); });
+    update_walks = now;
 }
 
 void Frames::apply_window_scale()

@@ -218,10 +218,11 @@ def open_big_map(game, run, measured):
                 game.xdo("mousemove", str(game.geometry[0] + x), str(game.geometry[1] + y))
 
     # Reported, not yet required: a changed object is drawn again only
-    # where it stands, but every tick still updates and prints each of the
-    # map's objects (its walls animate), and the canvas stays below the goal.
+    # where it stands and a still one is left out of the update, but every
+    # tick still prints each of the map's objects for the kept picture, and
+    # the canvas stays below the goal.
     @run.stage("the big map's canvas keeps 60 ticks a second",
-               pending="every tick updates and prints each of the map's objects")
+               pending="every tick prints each of the map's objects for the kept picture")
     def _():
         game.rest_pointer()
         rest = tick_rate()

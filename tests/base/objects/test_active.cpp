@@ -7,6 +7,7 @@
 #include "image.h"
 #include "objects/active.h"
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -59,7 +60,8 @@ protected:
         for (int i = 0; i < 8; i++)
             images[i].width = images[i].height = 8;
     }
-    Active *make(Tables &t, int start_animation = 0)
+    // Unlisted, the object is in no walk: the test updates it by hand.
+    Active *make(Tables &t, int start_animation = 0, bool listed = true)
     {
         Active *a = new (Active::pool.alloc()) Active(100, 100, TYPE_OBJECT044_31);
         a->animations = &t.table;
@@ -68,8 +70,13 @@ protected:
         a->current_animation = uint8_t(start_animation);
         if (start_animation != 0)
             a->forced_animation = uint8_t(start_animation);
+        if (!listed) {
+            a->FrameObject::frame = &frame;
+            a->layer = &frame.layers[0];
+        }
         a->initialize_active(false);
-        frame.add_object(a, 0);
+        if (listed)
+            frame.add_object(a, 0);
         return a;
     }
     // Frame shown after each of n ticks.
@@ -246,7 +253,7 @@ TEST_F(ActiveTest, UpdateFollowsTheRuleOverRandomTables)
             frame.update();
             m.tick();
             ASSERT_TRUE(a->current_animation == m.current && a->frame == m.frame &&
-                        a->counter == m.counter && a->loop_count == m.loop_count &&
+                        a->get_counter() == m.counter && a->loop_count == m.loop_count &&
                         a->finished_animation == m.finished &&
                         a->image == frame_list[m.frame])
                 << "round " << round << " tick " << tick << ": own " << own.frames << "/"
@@ -254,11 +261,80 @@ TEST_F(ActiveTest, UpdateFollowsTheRuleOverRandomTables)
                 << appearing.frames << "/" << appearing.speed << "/" << appearing.loops
                 << "/" << appearing.back_to << (appear ? " shown first" : "")
                 << "; object " << int(a->current_animation) << " frame " << a->frame
-                << " counter " << a->counter << " loops " << a->loop_count
+                << " counter " << a->get_counter() << " loops " << a->loop_count
                 << ", model " << m.current << " frame " << m.frame << " counter "
                 << m.counter << " loops " << m.loop_count;
         }
         a->destroy();
+    }
+}
+
+// The walk passes by objects whose frame does not change for a while; each
+// shows, tick by tick, what one updated every tick shows (its twin, in no
+// walk), whatever its speed, its start, the changes made to it between
+// ticks and a change of the timer factor.
+TEST_F(ActiveTest, TheWalkShowsWhatUpdatingEveryObjectEveryTickShows)
+{
+    struct Case {
+        int frames, speed, loops, back_to, born;
+    };
+    const Case cases[] = {
+        {3, 1, -1, 0, 0},  {3, 7, -1, 0, 0},   {3, 12, -1, 0, 3},  {3, 25, -1, 1, 0},
+        {4, 33, -1, 2, 7}, {2, 50, -1, 0, 1},  {3, 99, -1, 0, 0},  {3, 100, -1, 0, 2},
+        {5, 150, -1, 0, 0}, {3, 0, -1, 0, 0},  {3, 20, 2, 0, 0},   {1, 40, -1, 0, 5},
+        {3, 9, 1, 2, 13},  {6, 17, -1, 3, 29},
+    };
+    std::vector<std::unique_ptr<Tables>> tables;
+    std::vector<std::pair<Active *, Active *>> objects; // walked, twin
+    for (int tick = 0; tick < 400; tick++) {
+        for (const Case &c : cases) {
+            if (c.born != tick)
+                continue;
+            tables.push_back(std::make_unique<Tables>(4));
+            tables.back()->add(0, c.frames, c.speed, c.loops, c.back_to);
+            Tables &t = *tables.back();
+            objects.push_back({make(t), make(t, 0, false)});
+        }
+        // Changes between ticks, made to both alike.
+        for (size_t i = 0; i < objects.size(); i++) {
+            for (Active *a : {objects[i].first, objects[i].second}) {
+                if (tick == 60 && i % 3 == 0)
+                    a->force_speed(10 + int(i) * 7);
+                if (tick == 90 && i % 4 == 1)
+                    a->force_frame(1);
+                if (tick == 97 && i % 4 == 1)
+                    a->restore_frame();
+                if (tick == 130 && i % 5 == 2)
+                    a->set_direction(8, false);
+            }
+        }
+        if (tick == 200)
+            frame.timer_base = 60;
+        if (tick == 300)
+            frame.timer_base = 35;
+        frame.update();
+        for (auto &[walked, twin] : objects) {
+            twin->update();
+            ASSERT_TRUE(walked->get_frame() == twin->get_frame() &&
+                        walked->image == twin->image &&
+                        walked->get_counter() == twin->get_counter() &&
+                        walked->loop_count == twin->loop_count &&
+                        walked->finished_animation == twin->finished_animation)
+                << "tick " << tick << ", object " << (&walked - &objects[0].first) / 2
+                << ": frame " << walked->get_frame() << " counter " << walked->get_counter()
+                << ", every tick: frame " << twin->get_frame() << " counter "
+                << twin->get_counter();
+        }
+    }
+    // Most walks passed most objects by.
+    int asleep = 0;
+    for (auto &pair : objects)
+        asleep += (pair.first->active_flags & ASLEEP) != 0;
+    EXPECT_GE(asleep, 8);
+    for (auto &[walked, twin] : objects) {
+        walked->destroy();
+        twin->FrameObject::frame = nullptr;
+        twin->dealloc();
     }
 }
 
