@@ -340,6 +340,9 @@ void platform_create_display(bool fullscreen)
 #define QUILL_GL_LOAD(type, name) quill_##name = (type)SDL_GL_GetProcAddress(#name);
     QUILL_GL_ENTRY_POINTS(QUILL_GL_LOAD)
 #undef QUILL_GL_LOAD
+    // Wanted, not required: without it the present draws the target.
+    if (!SDL_GL_ExtensionSupported("GL_EXT_framebuffer_blit"))
+        quill_glBlitFramebufferEXT = nullptr;
 
     for (const char *ext : required_extensions) {
         if (SDL_GL_ExtensionSupported(ext))
@@ -476,8 +479,10 @@ void platform_swap_buffers()
     int x1, y1, x2, y2;
     Render::get_display_area(screen_fbos.width, screen_fbos.height, dw, dh, &x1, &y1, &x2,
                              &y2, config);
-    Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw,
-                           dh, x1, y1, x2, y2);
+    if (!Render::copy_to_screen(screen_fbos.framebuffer, screen_fbos.width, screen_fbos.height,
+                                dw, dh, x1, y1, x2, y2))
+        Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw,
+                               dh, x1, y1, x2, y2);
     draw_x_off = x1;
     draw_y_off = y1;
     draw_x_size = x2 - x1;

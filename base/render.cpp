@@ -564,6 +564,25 @@ void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh)
     draw_to_screen(texture, sw, sh, dw, dh, x1, y1, x2, y2);
 }
 
+bool copy_to_screen(uint32_t framebuffer, int sw, int sh, int dw, int dh, int x1, int y1, int x2,
+                    int y2)
+{
+    if (glBlitFramebufferEXT == nullptr || x2 - x1 != sw || y2 - y1 != sh)
+        return false;
+    set_offset(0, 0);
+    set_view(0, 0, dw, dh);
+    if (x1 > 0 || y1 > 0 || x2 < dw || y2 < dh)
+        clear_color(0.0f, 0.0f, 0.0f, 1.0f);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer);
+    // The target holds the picture's top row first; the window's rows
+    // count from its bottom.
+    glBlitFramebufferEXT(0, 0, sw, sh, x1, dh - y1, x2, dh - y2, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    render_data.effect = 0;
+    glEnable(GL_BLEND);
+    return true;
+}
+
 void set_blending(bool on)
 {
     if (on)

@@ -238,6 +238,15 @@ void get_display_area(int sw, int sh, int dw, int dh, int *x1, int *y1, int *x2,
 void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh, int x1, int y1, int x2,
                     int y2);
 void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh);
+// The present as a copy of the target's framebuffer into the window's
+// display area (x1, y1)-(x2, y2), black beside it: the same picture as
+// draw_to_screen, which through Mesa's software GL shades every pixel of
+// the window once more, where the copy moves rows. False, and nothing
+// done, where the driver has no framebuffer blit or the area is not the
+// target's size (the picture after a resize, which draw_to_screen
+// stretches).
+bool copy_to_screen(uint32_t framebuffer, int sw, int sh, int dw, int dh, int x1, int y1, int x2,
+                    int y2);
 // Switches GL blending; opaque sprites draw with it off.
 void set_blending(bool on);
 // Switches the scissor test off; a drawn image must not leave it clipping
