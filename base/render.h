@@ -187,6 +187,22 @@ void print_sprite(uint32_t texture, bool blend, BaseColor color, uint64_t place,
                   uint64_t shape);
 void add_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
               BaseColor color);
+// A sprite's picture row by row, for the run's hidden-pixel cull: for each
+// texel row from the top, four numbers: the span [first, end) outside which
+// every texel is fully transparent, and the longest span [solid, solid end)
+// of fully opaque texels. Made from the pixels (make_sprite_rows), freed
+// with delete[].
+uint16_t *make_sprite_rows(const unsigned char *rgba, int width, int height);
+// add_quad for a sprite drawn texel for texel: its top left corner at view
+// pixel (left, top), its picture's rows as make_sprite_rows made them (null:
+// the quad is drawn whole and hides nothing). Where the run is drawn one
+// target pixel a view pixel, the parts of its quads that later opaque texels
+// of the same run cover are left out, and so are rows and ends that are
+// transparent: they would not change the picture. What is left is drawn in
+// bands of whole rows, in the run's order.
+void add_sprite_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
+                     BaseColor color, int left, int top, int width, int height,
+                     const uint16_t *rows);
 void print_clip_map();
 // Kept copies of the whole current target (width x height pixels), taken
 // after some layers are drawn and drawn back in their place later: a copy
