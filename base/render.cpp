@@ -224,9 +224,16 @@ void point_at_one_quad_arrays()
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
 }
 
+// The most quads of a run: a run is culled within itself, so that the
+// sprites of a screen full of them hide one another in one run.
+constexpr int RUN_QUADS = 16384;
 // The most bands a culled sprite quad is drawn in; past them the last band
 // takes in the rest of the quad's visible rows.
 constexpr int CULL_BANDS = 4;
+// The pixels a band of its own must save to be worth it: Mesa's software GL
+// spends about as long setting up a rectangle as shading a hundred or two
+// of its pixels.
+constexpr int BAND_SAVING = 128;
 
 // Where a quad of the run lies, for the cull: its top left view pixel, its
 // size and its picture's rows (null: drawn whole, hides nothing).
@@ -245,15 +252,15 @@ struct QuadRun
     int quads = 0;
     // The mapping the run's first quad was placed by.
     ClipMap map;
-    float positions[MAX_BATCH_QUADS * 12];
-    float texcoords[MAX_BATCH_QUADS * 12];
-    BaseColor colors[MAX_BATCH_QUADS * 6];
-    QuadPlace places[MAX_BATCH_QUADS];
+    float positions[RUN_QUADS * 12];
+    float texcoords[RUN_QUADS * 12];
+    BaseColor colors[RUN_QUADS * 6];
+    QuadPlace places[RUN_QUADS];
     float unit1[SPRITE_QUADS_PER_DRAW * 12];
-    // What is left of the quads after the cull, filled from the end.
-    float kept_positions[MAX_BATCH_QUADS * CULL_BANDS * 12];
-    float kept_texcoords[MAX_BATCH_QUADS * CULL_BANDS * 12];
-    BaseColor kept_colors[MAX_BATCH_QUADS * CULL_BANDS * 6];
+    // What is left of the quads after the cull, filled from the end; grown
+    // to the longest run culled.
+    std::vector<float> kept_positions, kept_texcoords;
+    std::vector<BaseColor> kept_colors;
     // The target's pixels that a later quad of the run covers with opaque
     // texels, a bit each, rows of whole words.
     std::vector<uint64_t> covered;
@@ -399,7 +406,7 @@ QuadRun &next_quad(uint32_t texture, bool blend, BaseColor color, const float po
 {
     QuadRun &run = quad_run();
     if (run.quads > 0 && (run.texture != texture || run.blend != blend ||
-                          run.quads == MAX_BATCH_QUADS))
+                          run.quads == RUN_QUADS))
         flush_quads();
     if (run.quads == 0)
         run.map = ClipMap();
@@ -458,8 +465,8 @@ void put_band(QuadRun &run, int o, const QuadPlace &p, BaseColor color, int r1, 
     const float v1 = float(r1) / float(p.height), v2 = float(r2) / float(p.height);
     const float pos[8] = {x1, y1, x2, y1, x2, y2, x1, y2};
     const float uv[8] = {u1, v1, u2, v1, u2, v2, u1, v2};
-    lay_corners(pos, uv, color, run.kept_positions + o * 12, run.kept_texcoords + o * 12,
-                run.kept_colors + o * 6);
+    lay_corners(pos, uv, color, run.kept_positions.data() + o * 12,
+                run.kept_texcoords.data() + o * 12, run.kept_colors.data() + o * 6);
 }
 
 // Leaves out of the run what later opaque texels of it cover and what is
@@ -483,17 +490,23 @@ int cull_run(QuadRun &run, int width, int height)
     if (low < high)
         std::fill(run.covered.begin() + size_t(low) * words,
                   run.covered.begin() + size_t(high) * words, 0);
-    int o = MAX_BATCH_QUADS * CULL_BANDS;
+    int o = run.quads * CULL_BANDS;
+    if (run.kept_colors.size() < size_t(o) * 6) {
+        run.kept_positions.resize(size_t(o) * 12);
+        run.kept_texcoords.resize(size_t(o) * 12);
+        run.kept_colors.resize(size_t(o) * 6);
+    }
     for (int q = run.quads - 1; q >= 0; q--) {
         const QuadPlace &p = run.places[q];
         const BaseColor color = run.colors[q * 6];
         if (p.rows == nullptr) {
             o--;
             std::copy(run.positions + q * 12, run.positions + q * 12 + 12,
-                      run.kept_positions + o * 12);
+                      run.kept_positions.data() + o * 12);
             std::copy(run.texcoords + q * 12, run.texcoords + q * 12 + 12,
-                      run.kept_texcoords + o * 12);
-            std::copy(run.colors + q * 6, run.colors + q * 6 + 6, run.kept_colors + o * 6);
+                      run.kept_texcoords.data() + o * 12);
+            std::copy(run.colors + q * 6, run.colors + q * 6 + 6,
+                      run.kept_colors.data() + o * 6);
             continue;
         }
         const bool hides = !run.blend || color.a == 255;
@@ -522,25 +535,28 @@ int cull_run(QuadRun &run, int width, int height)
                     cover(line, std::max(0, tx + s1), std::min(width, tx + s2));
             }
         }
-        // Bands of rows with the same visible columns, the last taking in
-        // the rest once there are as many as a quad may have.
-        int bands[CULL_BANDS][4];
+        // Bands of rows: a row joins the band above it (over the rows
+        // between that show nothing) unless that draws more than
+        // BAND_SAVING pixels more than a band of its own would, or the
+        // quad has all its bands.
+        int bands[CULL_BANDS][5]; // rows, columns, pixels shown in it
         int count = 0;
         for (int r = 0; r < p.height; r++) {
             const int c1 = run.visible[size_t(r) * 2], c2 = run.visible[size_t(r) * 2 + 1];
             if (c1 >= c2)
                 continue;
             int *last = count > 0 ? bands[count - 1] : nullptr;
-            if (last != nullptr && last[1] == r && last[2] == c1 && last[3] == c2) {
-                last[1] = r + 1;
-            } else if (count < CULL_BANDS) {
-                int *band = bands[count++];
-                band[0] = r, band[1] = r + 1, band[2] = c1, band[3] = c2;
-            } else {
-                last[1] = r + 1;
-                last[2] = std::min(last[2], c1);
-                last[3] = std::max(last[3], c2);
+            if (last != nullptr) {
+                const int u1 = std::min(last[2], c1), u2 = std::max(last[3], c2);
+                const int before = (last[1] - last[0]) * (last[3] - last[2]) - last[4];
+                const int after = (r + 1 - last[0]) * (u2 - u1) - last[4] - (c2 - c1);
+                if (after - before <= BAND_SAVING || count == CULL_BANDS) {
+                    last[1] = r + 1, last[2] = u1, last[3] = u2, last[4] += c2 - c1;
+                    continue;
+                }
             }
+            int *band = bands[count++];
+            band[0] = r, band[1] = r + 1, band[2] = c1, band[3] = c2, band[4] = c2 - c1;
         }
         for (int i = count - 1; i >= 0; i--)
             put_band(run, --o, p, color, bands[i][0], bands[i][1], bands[i][2], bands[i][3]);
@@ -619,10 +635,10 @@ void flush_quads()
     if (quads > 1 && run.map.s == 1.0f && run.map.y_sign == 1.0f && render_data.effect == 0 &&
         viewport.width > 0 && viewport.height > 0) {
         const int first = cull_run(run, viewport.width, viewport.height);
-        positions = run.kept_positions + first * 12;
-        texcoords = run.kept_texcoords + first * 12;
-        colors = run.kept_colors + first * 6;
-        quads = MAX_BATCH_QUADS * CULL_BANDS - first;
+        positions = run.kept_positions.data() + first * 12;
+        texcoords = run.kept_texcoords.data() + first * 12;
+        colors = run.kept_colors.data() + first * 6;
+        quads = run.quads * CULL_BANDS - first;
     }
     for (int first = 0; first < quads; first += SPRITE_QUADS_PER_DRAW) {
         const int n = std::min(quads - first, SPRITE_QUADS_PER_DRAW);
