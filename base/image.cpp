@@ -7,6 +7,7 @@
 #include "platform.h"
 #include "quillog.h"
 #include "shaderparams.h"
+#include "texturegen.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -76,6 +77,8 @@ void Image::release()
     }
     delete[] alpha_mask;
     alpha_mask = nullptr;
+    delete[] sprite_rows;
+    sprite_rows = nullptr;
     released();
 }
 
@@ -230,10 +233,25 @@ void Image::upload_texture()
     else
         texture = Render::create_tex(pixels, Render::RGBA, width, height);
     Render::set_tex_filter(texture, (flags & LINEAR_FILTER) != 0);
+    delete[] sprite_rows;
+    sprite_rows = nullptr;
+    // Filtered texels mix their neighbours, and a one-colour texture is
+    // not the picture texel for texel: neither is culled.
+    if (!(flags & (LINEAR_FILTER | SINGLE_COLOR))) {
+        sprite_rows = Render::make_sprite_rows(pixels, width, height);
+        rows_generation = Render::texture_generation(texture);
+    }
     if (!(flags & KEEP)) {
         free(pixels);
         pixels = nullptr;
     }
+}
+
+const uint16_t *Image::current_sprite_rows() const
+{
+    if (sprite_rows == nullptr || Render::texture_generation(texture) != rows_generation)
+        return nullptr;
+    return sprite_rows;
 }
 
 void Image::set_filter_internal(bool linear)

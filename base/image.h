@@ -34,6 +34,11 @@ public:
     uint32_t texture = 0;
     unsigned char *pixels = nullptr;
     uint32_t *alpha_mask = nullptr;
+    // The picture row by row for the drawing's hidden-pixel cull
+    // (Render::make_sprite_rows), made at the upload; it holds while the
+    // texture's generation is rows_generation.
+    uint16_t *sprite_rows = nullptr;
+    uint32_t rows_generation = 0;
 
     Image() {}
     virtual ~Image();
@@ -66,6 +71,8 @@ public:
     // uploading the texture on first use; false when nothing is drawn.
     bool quad(int x, int y, float angle, float scale_x, float scale_y, bool flip_x,
               float pos[8], float uv[8]);
+    // sprite_rows while they still describe the texture, else null.
+    const uint16_t *current_sprite_rows() const;
     // Frees a non-shared image, object included.
     void destroy();
     // Frees pixels, texture and mask; the image can be loaded again.

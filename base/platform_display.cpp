@@ -345,6 +345,9 @@ void platform_create_display(bool fullscreen)
 #define QUILL_GL_LOAD(type, name) quill_##name = (type)SDL_GL_GetProcAddress(#name);
     QUILL_GL_ENTRY_POINTS(QUILL_GL_LOAD)
 #undef QUILL_GL_LOAD
+    // Wanted, not required: without it the present draws the target.
+    if (!SDL_GL_ExtensionSupported("GL_EXT_framebuffer_blit"))
+        quill_glBlitFramebufferEXT = nullptr;
 
     for (const char *ext : required_extensions) {
         if (SDL_GL_ExtensionSupported(ext))
@@ -489,10 +492,13 @@ void platform_swap_buffers()
     Render::ScaleConfig config = {is_fullscreen ? scale_type : 0, -1};
     int x1, y1, x2, y2;
     // The area is the game space's, scaled: the picture may be drawn
-    // larger than the area it fills.
+    // larger than the area it fills. A picture of the area's size is copied
+    // as it is where the driver can.
     Render::get_display_area(GAME_WIDTH, GAME_HEIGHT, dw, dh, &x1, &y1, &x2, &y2, config);
-    Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw,
-                           dh, x1, y1, x2, y2);
+    if (!Render::copy_to_screen(screen_fbos.framebuffer, screen_fbos.width, screen_fbos.height,
+                                dw, dh, x1, y1, x2, y2))
+        Render::draw_to_screen(screen_fbos.texture, screen_fbos.width, screen_fbos.height, dw,
+                               dh, x1, y1, x2, y2);
     draw_x_off = x1;
     draw_y_off = y1;
     draw_x_size = x2 - x1;

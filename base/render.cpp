@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 RenderData render_data = {1.0f, 0xFFFFFFFFu, 0, 0, 2.0f / 854.0f, 2.0f / 480.0f};
 Framebuffer *current_fbo = nullptr;
@@ -186,17 +187,28 @@ void set_rect(float x1, float y1, float x2, float y2, BaseColor color)
         texcoord1[i] = render_texcoords[i];
 }
 
-void set_quad(const float pos[8], const float uv[8], BaseColor color)
+namespace
 {
-    // The corners of the two triangles, as a one-quad draw has them.
+// A quad's four corners as the six of its two triangles, as a one-quad
+// draw has them.
+void lay_corners(const float pos[8], const float uv[8], BaseColor color, float *positions,
+                 float *texcoords, BaseColor *colors)
+{
     for (int i = 0; i < 6; i++) {
         const int c = QUAD_TRIANGLE_CORNERS[i];
         positions[i * 2] = pos[c * 2];
         positions[i * 2 + 1] = pos[c * 2 + 1];
-        texcoord1[i * 2] = uv[c * 2];
-        texcoord1[i * 2 + 1] = uv[c * 2 + 1];
+        texcoords[i * 2] = uv[c * 2];
+        texcoords[i * 2 + 1] = uv[c * 2 + 1];
         colors[i] = color;
     }
+}
+
+} // namespace
+
+void set_quad(const float pos[8], const float uv[8], BaseColor color)
+{
+    lay_corners(pos, uv, color, positions, texcoord1, colors);
 }
 
 namespace
@@ -212,6 +224,25 @@ void point_at_one_quad_arrays()
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
 }
 
+// The most quads of a run: a run is culled within itself, so that the
+// sprites of a screen full of them hide one another in one run.
+constexpr int RUN_QUADS = 16384;
+// The most bands a culled sprite quad is drawn in; past them the last band
+// takes in the rest of the quad's visible rows.
+constexpr int CULL_BANDS = 4;
+// The pixels a band of its own must save to be worth it: Mesa's software GL
+// spends about as long setting up a rectangle as shading a hundred or two
+// of its pixels.
+constexpr int BAND_SAVING = 128;
+
+// Where a quad of the run lies, for the cull: its top left view pixel, its
+// size and its picture's rows (null: drawn whole, hides nothing).
+struct QuadPlace
+{
+    int left, top, width, height;
+    const uint16_t *rows;
+};
+
 // The run keeps each quad as the six corners of a one-quad draw, so a GL
 // draw of the run is the one-quad draws laid end to end.
 struct QuadRun
@@ -219,10 +250,21 @@ struct QuadRun
     uint32_t texture = 0;
     bool blend = true;
     int quads = 0;
-    float positions[MAX_BATCH_QUADS * 12];
-    float texcoords[MAX_BATCH_QUADS * 12];
-    BaseColor colors[MAX_BATCH_QUADS * 6];
+    // The mapping the run's first quad was placed by.
+    ClipMap map;
+    float positions[RUN_QUADS * 12];
+    float texcoords[RUN_QUADS * 12];
+    BaseColor colors[RUN_QUADS * 6];
+    QuadPlace places[RUN_QUADS];
     float unit1[SPRITE_QUADS_PER_DRAW * 12];
+    // What is left of the quads after the cull, filled from the end; grown
+    // to the longest run culled.
+    std::vector<float> kept_positions, kept_texcoords;
+    std::vector<BaseColor> kept_colors;
+    // The target's pixels that a later quad of the run covers with opaque
+    // texels, a bit each, rows of whole words.
+    std::vector<uint64_t> covered;
+    std::vector<int> visible;
 
     QuadRun()
     {
@@ -351,24 +393,224 @@ void print_clip_map()
     print.mix(bits(map.yf, map.y_sign));
 }
 
-void add_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
-              BaseColor color)
+namespace
+{
+bool same_map(const ClipMap &a, const ClipMap &b)
+{
+    return a.s == b.s && a.ox == b.ox && a.oy == b.oy && a.xf == b.xf && a.yf == b.yf &&
+           a.y_sign == b.y_sign;
+}
+
+QuadRun &next_quad(uint32_t texture, bool blend, BaseColor color, const float pos[8],
+                   const float uv[8])
 {
     QuadRun &run = quad_run();
     if (run.quads > 0 && (run.texture != texture || run.blend != blend ||
-                          run.quads == MAX_BATCH_QUADS))
+                          run.quads == RUN_QUADS))
         flush_quads();
+    if (run.quads == 0)
+        run.map = ClipMap();
     run.texture = texture;
     run.blend = blend;
     const int q = run.quads++;
-    for (int i = 0; i < 6; i++) {
-        const int c = QUAD_TRIANGLE_CORNERS[i];
-        run.positions[q * 12 + i * 2] = pos[c * 2];
-        run.positions[q * 12 + i * 2 + 1] = pos[c * 2 + 1];
-        run.texcoords[q * 12 + i * 2] = uv[c * 2];
-        run.texcoords[q * 12 + i * 2 + 1] = uv[c * 2 + 1];
-        run.colors[q * 6 + i] = color;
+    lay_corners(pos, uv, color, run.positions + q * 12, run.texcoords + q * 12,
+                run.colors + q * 6);
+    run.places[q].rows = nullptr;
+    return run;
+}
+
+// The first and the last pixel of [x1, x2) in the row that no later quad
+// covers; false when every one is covered.
+bool uncovered(const uint64_t *row, int x1, int x2, int *first, int *last)
+{
+    int found = -1;
+    for (int x = x1; x < x2;) {
+        const int word = x >> 6, bit = x & 63;
+        uint64_t free_bits = ~row[word] >> bit;
+        const int span = std::min(64 - bit, x2 - x);
+        if (span < 64)
+            free_bits &= (uint64_t(1) << span) - 1;
+        if (free_bits != 0) {
+            if (found < 0)
+                found = x + __builtin_ctzll(free_bits);
+            *last = x + 63 - __builtin_clzll(free_bits);
+        }
+        x += span;
     }
+    if (found < 0)
+        return false;
+    *first = found;
+    return true;
+}
+
+void cover(uint64_t *row, int x1, int x2)
+{
+    for (int x = x1; x < x2;) {
+        const int word = x >> 6, bit = x & 63;
+        const int span = std::min(64 - bit, x2 - x);
+        const uint64_t bits = span < 64 ? ((uint64_t(1) << span) - 1) << bit : ~uint64_t(0);
+        row[word] |= bits;
+        x += span;
+    }
+}
+
+// One band of a sprite quad, rows [r1, r2) and texel columns [c1, c2), as
+// the six corners of a one-quad draw at slot o of the kept arrays.
+void put_band(QuadRun &run, int o, const QuadPlace &p, BaseColor color, int r1, int r2, int c1,
+              int c2)
+{
+    const float x1 = run.map.x(float(p.left + c1)), x2 = run.map.x(float(p.left + c2));
+    const float y1 = run.map.y(float(p.top + r1)), y2 = run.map.y(float(p.top + r2));
+    const float u1 = float(c1) / float(p.width), u2 = float(c2) / float(p.width);
+    const float v1 = float(r1) / float(p.height), v2 = float(r2) / float(p.height);
+    const float pos[8] = {x1, y1, x2, y1, x2, y2, x1, y2};
+    const float uv[8] = {u1, v1, u2, v1, u2, v2, u1, v2};
+    lay_corners(pos, uv, color, run.kept_positions.data() + o * 12,
+                run.kept_texcoords.data() + o * 12, run.kept_colors.data() + o * 6);
+}
+
+// Leaves out of the run what later opaque texels of it cover and what is
+// transparent, walking the quads from the last; fills the kept arrays from
+// the end and says where they begin. Needs one target pixel a view pixel.
+int cull_run(QuadRun &run, int width, int height)
+{
+    const int words = (width + 63) / 64;
+    const int ox = int(run.map.ox), oy = int(run.map.oy);
+    // Only the rows the sprites reach are cleared.
+    int low = height, high = 0;
+    for (int q = 0; q < run.quads; q++) {
+        const QuadPlace &p = run.places[q];
+        if (p.rows == nullptr)
+            continue;
+        low = std::min(low, std::max(0, p.top + oy));
+        high = std::max(high, std::min(height, p.top + oy + p.height));
+    }
+    if (size_t(words) * size_t(height) > run.covered.size())
+        run.covered.resize(size_t(words) * size_t(height));
+    if (low < high)
+        std::fill(run.covered.begin() + size_t(low) * words,
+                  run.covered.begin() + size_t(high) * words, 0);
+    int o = run.quads * CULL_BANDS;
+    if (run.kept_colors.size() < size_t(o) * 6) {
+        run.kept_positions.resize(size_t(o) * 12);
+        run.kept_texcoords.resize(size_t(o) * 12);
+        run.kept_colors.resize(size_t(o) * 6);
+    }
+    for (int q = run.quads - 1; q >= 0; q--) {
+        const QuadPlace &p = run.places[q];
+        const BaseColor color = run.colors[q * 6];
+        if (p.rows == nullptr) {
+            o--;
+            std::copy(run.positions + q * 12, run.positions + q * 12 + 12,
+                      run.kept_positions.data() + o * 12);
+            std::copy(run.texcoords + q * 12, run.texcoords + q * 12 + 12,
+                      run.kept_texcoords.data() + o * 12);
+            std::copy(run.colors + q * 6, run.colors + q * 6 + 6,
+                      run.kept_colors.data() + o * 6);
+            continue;
+        }
+        const bool hides = !run.blend || color.a == 255;
+        const int tx = p.left + ox;
+        run.visible.resize(size_t(p.height) * 2);
+        for (int r = 0; r < p.height; r++) {
+            int *seen = &run.visible[size_t(r) * 2];
+            seen[0] = seen[1] = 0;
+            const int ty = p.top + oy + r;
+            if (ty < 0 || ty >= height)
+                continue;
+            const uint16_t *row = p.rows + size_t(r) * 4;
+            // Unblended, every texel is written; blended, a transparent one
+            // changes nothing.
+            const int a = run.blend ? row[0] : 0, b = run.blend ? row[1] : p.width;
+            uint64_t *line = run.covered.data() + size_t(ty) * words;
+            int first, last;
+            if (a < b && uncovered(line, std::max(0, tx + a), std::min(width, tx + b), &first,
+                                   &last)) {
+                seen[0] = first - tx;
+                seen[1] = last + 1 - tx;
+            }
+            if (hides) {
+                const int s1 = run.blend ? row[2] : 0, s2 = run.blend ? row[3] : p.width;
+                if (s1 < s2)
+                    cover(line, std::max(0, tx + s1), std::min(width, tx + s2));
+            }
+        }
+        // Bands of rows: a row joins the band above it (over the rows
+        // between that show nothing) unless that draws more than
+        // BAND_SAVING pixels more than a band of its own would, or the
+        // quad has all its bands.
+        int bands[CULL_BANDS][5]; // rows, columns, pixels shown in it
+        int count = 0;
+        for (int r = 0; r < p.height; r++) {
+            const int c1 = run.visible[size_t(r) * 2], c2 = run.visible[size_t(r) * 2 + 1];
+            if (c1 >= c2)
+                continue;
+            int *last = count > 0 ? bands[count - 1] : nullptr;
+            if (last != nullptr) {
+                const int u1 = std::min(last[2], c1), u2 = std::max(last[3], c2);
+                const int before = (last[1] - last[0]) * (last[3] - last[2]) - last[4];
+                const int after = (r + 1 - last[0]) * (u2 - u1) - last[4] - (c2 - c1);
+                if (after - before <= BAND_SAVING || count == CULL_BANDS) {
+                    last[1] = r + 1, last[2] = u1, last[3] = u2, last[4] += c2 - c1;
+                    continue;
+                }
+            }
+            int *band = bands[count++];
+            band[0] = r, band[1] = r + 1, band[2] = c1, band[3] = c2, band[4] = c2 - c1;
+        }
+        for (int i = count - 1; i >= 0; i--)
+            put_band(run, --o, p, color, bands[i][0], bands[i][1], bands[i][2], bands[i][3]);
+    }
+    return o;
+}
+} // namespace
+
+void add_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
+              BaseColor color)
+{
+    next_quad(texture, blend, color, pos, uv);
+}
+
+void add_sprite_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
+                     BaseColor color, int left, int top, int width, int height,
+                     const uint16_t *rows)
+{
+    QuadRun &run = next_quad(texture, blend, color, pos, uv);
+    // A quad placed by another mapping than the run's is drawn whole.
+    if (rows == nullptr || width <= 0 || height <= 0 || !same_map(run.map, ClipMap()))
+        return;
+    run.places[run.quads - 1] = QuadPlace{left, top, width, height, rows};
+}
+
+uint16_t *make_sprite_rows(const unsigned char *rgba, int width, int height)
+{
+    if (rgba == nullptr || width <= 0 || height <= 0 || width > 65535)
+        return nullptr;
+    uint16_t *rows = new uint16_t[size_t(height) * 4];
+    for (int y = 0; y < height; y++) {
+        const unsigned char *p = rgba + size_t(y) * width * 4;
+        int first = width, end = 0, solid = 0, solid_end = 0;
+        for (int x = 0, run_start = -1; x <= width; x++) {
+            const int alpha = x < width ? p[x * 4 + 3] : 0;
+            if (alpha != 0) {
+                first = std::min(first, x);
+                end = x + 1;
+            }
+            if (alpha == 255 && run_start < 0)
+                run_start = x;
+            if (alpha != 255 && run_start >= 0) {
+                if (x - run_start > solid_end - solid)
+                    solid = run_start, solid_end = x;
+                run_start = -1;
+            }
+        }
+        if (first >= end)
+            first = end = 0;
+        uint16_t *row = rows + size_t(y) * 4;
+        row[0] = uint16_t(first), row[1] = uint16_t(end);
+        row[2] = uint16_t(solid), row[3] = uint16_t(solid_end);
+    }
+    return rows;
 }
 
 void flush_quads()
@@ -384,11 +626,25 @@ void flush_quads()
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
     glTexCoordPointer(2, GL_FLOAT, 0, run.unit1);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
-    for (int first = 0; first < run.quads; first += SPRITE_QUADS_PER_DRAW) {
-        const int n = std::min(run.quads - first, SPRITE_QUADS_PER_DRAW);
-        glVertexPointer(2, GL_FLOAT, 0, run.positions + first * 12);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, run.colors + first * 6);
-        glTexCoordPointer(2, GL_FLOAT, 0, run.texcoords + first * 12);
+    const float *positions = run.positions, *texcoords = run.texcoords;
+    const BaseColor *colors = run.colors;
+    int quads = run.quads;
+    // One target pixel a view pixel, into a target the right way up, with
+    // the plain program's blend: then a pixel under an opaque texel shows
+    // that texel whatever was drawn before it.
+    if (quads > 1 && run.map.s == 1.0f && run.map.y_sign == 1.0f && render_data.effect == 0 &&
+        viewport.width > 0 && viewport.height > 0) {
+        const int first = cull_run(run, viewport.width, viewport.height);
+        positions = run.kept_positions.data() + first * 12;
+        texcoords = run.kept_texcoords.data() + first * 12;
+        colors = run.kept_colors.data() + first * 6;
+        quads = run.quads * CULL_BANDS - first;
+    }
+    for (int first = 0; first < quads; first += SPRITE_QUADS_PER_DRAW) {
+        const int n = std::min(quads - first, SPRITE_QUADS_PER_DRAW);
+        glVertexPointer(2, GL_FLOAT, 0, positions + first * 12);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors + first * 6);
+        glTexCoordPointer(2, GL_FLOAT, 0, texcoords + first * 12);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(n * 6));
     }
     point_at_one_quad_arrays();
@@ -607,6 +863,25 @@ void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh)
     int x1, y1, x2, y2;
     get_display_area(sw, sh, dw, dh, &x1, &y1, &x2, &y2, ScaleConfig{0, -1});
     draw_to_screen(texture, sw, sh, dw, dh, x1, y1, x2, y2);
+}
+
+bool copy_to_screen(uint32_t framebuffer, int sw, int sh, int dw, int dh, int x1, int y1, int x2,
+                    int y2)
+{
+    if (glBlitFramebufferEXT == nullptr || x2 - x1 != sw || y2 - y1 != sh)
+        return false;
+    set_offset(0, 0);
+    set_view(0, 0, dw, dh);
+    if (x1 > 0 || y1 > 0 || x2 < dw || y2 < dh)
+        clear_color(0.0f, 0.0f, 0.0f, 1.0f);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer);
+    // The target holds the picture's top row first; the window's rows
+    // count from its bottom.
+    glBlitFramebufferEXT(0, 0, sw, sh, x1, dh - y1, x2, dh - y2, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    render_data.effect = 0;
+    glEnable(GL_BLEND);
+    return true;
 }
 
 void set_blending(bool on)

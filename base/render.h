@@ -187,6 +187,22 @@ void print_sprite(uint32_t texture, bool blend, BaseColor color, uint64_t place,
                   uint64_t shape);
 void add_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
               BaseColor color);
+// A sprite's picture row by row, for the run's hidden-pixel cull: for each
+// texel row from the top, four numbers: the span [first, end) outside which
+// every texel is fully transparent, and the longest span [solid, solid end)
+// of fully opaque texels. Made from the pixels (make_sprite_rows), freed
+// with delete[].
+uint16_t *make_sprite_rows(const unsigned char *rgba, int width, int height);
+// add_quad for a sprite drawn texel for texel: its top left corner at view
+// pixel (left, top), its picture's rows as make_sprite_rows made them (null:
+// the quad is drawn whole and hides nothing). Where the run is drawn one
+// target pixel a view pixel, the parts of its quads that later opaque texels
+// of the same run cover are left out, and so are rows and ends that are
+// transparent: they would not change the picture. What is left is drawn in
+// bands of whole rows, in the run's order.
+void add_sprite_quad(uint32_t texture, bool blend, const float pos[8], const float uv[8],
+                     BaseColor color, int left, int top, int width, int height,
+                     const uint16_t *rows);
 void print_clip_map();
 // Kept copies of the whole current target (width x height pixels), taken
 // after some layers are drawn and drawn back in their place later: a copy
@@ -238,6 +254,15 @@ void get_display_area(int sw, int sh, int dw, int dh, int *x1, int *y1, int *x2,
 void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh, int x1, int y1, int x2,
                     int y2);
 void draw_to_screen(uint32_t texture, int sw, int sh, int dw, int dh);
+// The present as a copy of the target's framebuffer into the window's
+// display area (x1, y1)-(x2, y2), black beside it: the same picture as
+// draw_to_screen, which through Mesa's software GL shades every pixel of
+// the window once more, where the copy moves rows. False, and nothing
+// done, where the driver has no framebuffer blit or the area is not the
+// target's size (the picture after a resize, which draw_to_screen
+// stretches).
+bool copy_to_screen(uint32_t framebuffer, int sw, int sh, int dw, int dh, int x1, int y1, int x2,
+                    int y2);
 // Switches GL blending; opaque sprites draw with it off.
 void set_blending(bool on);
 // Switches the scissor test off; a drawn image must not leave it clipping

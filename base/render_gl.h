@@ -34,7 +34,8 @@
     X(PFNGLUNIFORM2FARBPROC, glUniform2fARB)                                     \
     X(PFNGLUNIFORM1FARBPROC, glUniform1fARB)                                     \
     X(PFNGLUNIFORM4FARBPROC, glUniform4fARB)                                     \
-    X(PFNGLGETUNIFORMLOCATIONARBPROC, glGetUniformLocationARB)
+    X(PFNGLGETUNIFORMLOCATIONARBPROC, glGetUniformLocationARB)                   \
+    X(PFNGLBLITFRAMEBUFFEREXTPROC, glBlitFramebufferEXT)
 
 #define QUILL_GL_DECLARE(type, name) extern type quill_##name;
 QUILL_GL_ENTRY_POINTS(QUILL_GL_DECLARE)
@@ -65,6 +66,7 @@ QUILL_GL_ENTRY_POINTS(QUILL_GL_DECLARE)
 #define glUniform1fARB quill_glUniform1fARB
 #define glUniform4fARB quill_glUniform4fARB
 #define glGetUniformLocationARB quill_glGetUniformLocationARB
+#define glBlitFramebufferEXT quill_glBlitFramebufferEXT
 
 // The bound 2D texture sampled as stored: nearest texel, clamped to its
 // edge.

@@ -8,8 +8,9 @@
 // - "moving": every object moves one pixel every tick, so every tick draws
 //   every object anew. Goal: at most 0.4 of the time LOVE 11.4 takes for
 //   the same scene (tools/bench-draw-love.sh runs both).
-// Prints "scene=<kept|moving> N=<n> frames=<f> seconds=<s> ms_per_frame=<m>"
-// for each. N comes from the environment (default 2000), SCENE=kept or
+// Prints "scene=<kept|moving> N=<n> frames=<f> seconds=<s> ms_per_frame=<m>
+// cpu_ms_per_frame=<c>" for each: the wall time a frame, and the processor
+// time of every thread of the process (the software renderer's too) a frame. N comes from the environment (default 2000), SCENE=kept or
 // moving runs one. Needs a display: run it as xvfb-run -a bench_draw, which
 // gives Mesa's software OpenGL.
 #include "frame.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -55,6 +57,28 @@ void make_image(Image &image)
             p[3] = inside ? 255 : 0;
         }
     image.upload_texture();
+}
+
+// The process's user and system time in seconds, read as
+// tools/bench-love/main.lua reads LOVE's: the kernel's count of clock ticks
+// in /proc/self/stat (fields 14 and 15). 0 where it cannot be read.
+double cpu_seconds()
+{
+    FILE *f = std::fopen("/proc/self/stat", "r");
+    if (f == nullptr)
+        return 0.0;
+    char text[1024];
+    const size_t got = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[got] = '\0';
+    // The command's name may hold spaces: count from its closing parenthesis.
+    const char *p = std::strrchr(text, ')');
+    unsigned long long utime = 0, stime = 0;
+    if (p == nullptr ||
+        std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                    &stime) != 2)
+        return 0.0;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 int count_from_environment()
@@ -130,6 +154,7 @@ int main()
             GameManager::update();
         long ticks = 0;
         const double start = platform_get_time();
+        const double start_cpu = cpu_seconds();
         double seconds = 0.0;
         while (seconds < SECONDS) {
             if (moving)
@@ -142,8 +167,11 @@ int main()
             ticks++;
             seconds = platform_get_time() - start;
         }
-        std::printf("scene=%s N=%d frames=%ld seconds=%.3f ms_per_frame=%.3f\n", scene, n, ticks,
-                    seconds, ticks > 0 ? seconds * 1000.0 / double(ticks) : 0.0);
+        const double cpu = cpu_seconds() - start_cpu;
+        std::printf("scene=%s N=%d frames=%ld seconds=%.3f ms_per_frame=%.3f "
+                    "cpu_ms_per_frame=%.3f\n",
+                    scene, n, ticks, seconds, ticks > 0 ? seconds * 1000.0 / double(ticks) : 0.0,
+                    ticks > 0 ? cpu * 1000.0 / double(ticks) : 0.0);
         std::fflush(stdout);
     }
     frame.reset();

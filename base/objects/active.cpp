@@ -571,7 +571,16 @@ bool Active::draw_batched()
     if (!Render::quads_are_drawn())
         return true;
     float pos[8], uv[8];
-    if (image->quad(x, y, angle, x_scale, y_scale, false, pos, uv))
+    if (!image->quad(x, y, angle, x_scale, y_scale, false, pos, uv))
+        return true;
+    // Unscaled, the quad is the picture texel for texel: what later sprites
+    // hide of it can be left out.
+    const uint16_t *rows = image->current_sprite_rows();
+    if (rows != nullptr && x_scale == 1.0f && y_scale == 1.0f)
+        Render::add_sprite_quad(image->texture, !opaque, pos, uv, blend_color,
+                                x - image->hotspot_x, y - image->hotspot_y, image->width,
+                                image->height, rows);
+    else
         Render::add_quad(image->texture, !opaque, pos, uv, blend_color);
     return true;
 }

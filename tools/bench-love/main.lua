@@ -9,9 +9,33 @@ local moving = scene == "moving"
 local seconds = 5.0
 local image, xs, ys
 local tints = {{1, 0x60 / 255, 0x40 / 255}, {0x40 / 255, 1, 0x60 / 255}, {0x60 / 255, 0x40 / 255, 1}}
-local frames, warm, start = 0, 0, nil
+local frames, warm, start, start_cpu = 0, 0, nil, nil
+
+-- The processor time of the whole process (every thread, the driver's
+-- too), read where bench_draw reads its own: the kernel's count in
+-- /proc/self/stat, user and system, in clock ticks of 1/100 s.
+local function cpu_seconds()
+    local f = io.open("/proc/self/stat", "r")
+    if f == nil then
+        return 0
+    end
+    local text = f:read("*a")
+    f:close()
+    -- The fields after the command's closing parenthesis, from the state on.
+    local rest = text:match("%)%s+(.*)")
+    local fields = {}
+    for word in rest:gmatch("%S+") do
+        fields[#fields + 1] = word
+    end
+    return (tonumber(fields[12]) + tonumber(fields[13])) / 100
+end
 
 function love.load()
+    -- The game draws its sprites unfiltered; filtering costs the software
+    -- renderer more per pixel and changes nothing at whole-pixel places.
+    if os.getenv("OLD_FILTER") ~= "1" then
+        love.graphics.setDefaultFilter("nearest", "nearest")
+    end
     local size = 24
     local data = love.image.newImageData(size, size)
     for y = 0, size - 1 do
@@ -41,15 +65,61 @@ function love.draw()
         warm = warm + 1
         if warm == 10 then
             start = love.timer.getTime()
+            start_cpu = cpu_seconds()
         end
         return
     end
     frames = frames + 1
     local took = love.timer.getTime() - start
     if took >= seconds then
-        print(string.format("scene=%s N=%d frames=%d seconds=%.3f ms_per_frame=%.3f", scene, n,
-                            frames, took, took * 1000 / frames))
+        local cpu = cpu_seconds() - start_cpu
+        print(string.format("scene=%s N=%d frames=%d seconds=%.3f ms_per_frame=%.3f cpu_ms_per_frame=%.3f",
+                            scene, n, frames, took, took * 1000 / frames, cpu * 1000 / frames))
         io.stdout:flush()
         love.event.quit()
+    end
+end
+
+-- LOVE's own loop (boot.lua of 11.4) without the 1 ms sleep it takes after
+-- every frame: bench_draw runs with the frame limiter off, so neither side
+-- waits between frames.
+function love.run()
+    if love.load then
+        love.load(love.arg.parseGameArguments(arg), arg)
+    end
+    if love.timer then
+        love.timer.step()
+    end
+    local dt = 0
+    local sleep = os.getenv("OLD_SLEEP") == "1"
+    return function()
+        if love.event then
+            love.event.pump()
+            for name, a, b, c, d, e, f in love.event.poll() do
+                if name == "quit" then
+                    if not love.quit or not love.quit() then
+                        return a or 0
+                    end
+                end
+                love.handlers[name](a, b, c, d, e, f)
+            end
+        end
+        if love.timer then
+            dt = love.timer.step()
+        end
+        if love.update then
+            love.update(dt)
+        end
+        if love.graphics and love.graphics.isActive() then
+            love.graphics.origin()
+            love.graphics.clear(love.graphics.getBackgroundColor())
+            if love.draw then
+                love.draw()
+            end
+            love.graphics.present()
+        end
+        if sleep and love.timer then
+            love.timer.sleep(0.001)
+        end
     end
 end

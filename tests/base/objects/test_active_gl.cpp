@@ -288,6 +288,51 @@ protected:
         return which == 0 ? make(x, y, active_flags, false)
                           : more[which - 1].make(x, y, active_flags);
     }
+    // The top left W x H pixels of the presented picture, rows from the
+    // bottom, drawn by the frame and then by fn.
+    std::vector<uint32_t> read_all(int W, int H, std::function<void()> fn)
+    {
+        std::vector<uint32_t> got(size_t(W) * H);
+        on_present = [&] {
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 480 - H, W, H, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+        };
+        platform_begin_draw();
+        Render::scaler = 1.0f;
+        frame.draw(3);
+        if (fn)
+            fn();
+        platform_swap_buffers();
+        on_present = nullptr;
+        return got;
+    }
+    // The same, the sprites hidden from the layer and drawn one by one in
+    // ring order over the bare background.
+    std::vector<uint32_t> one_by_one(const std::vector<Active *> &sprites, int W, int H)
+    {
+        for (Active *a : sprites)
+            a->set_visible(false);
+        auto got = read_all(W, H, [&] {
+            Layer &layer = frame.layers[0];
+            for (FrameObject *o = layer.instances.back(); o != layer.instances.end();
+                 o = o->next)
+                o->draw();
+        });
+        for (Active *a : sprites)
+            a->set_visible(true);
+        return got;
+    }
+    static void expect_same(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
+                            int W, int H, const char *what)
+    {
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < got.size(); i++)
+            if (got[i] != want[i] && differ++ == 0)
+                first = i;
+        EXPECT_EQ(differ, 0u) << what << ": first at x " << first % W << ", y "
+                              << H - 1 - int(first / W) << ": " << color_text(got[first])
+                              << " wanted " << color_text(want[first]);
+    }
 };
 
 // A picture of many sprites of three images, overlapping at many depths,
@@ -341,50 +386,12 @@ TEST_F(ActiveCrowd, RunsOfSpritesDrawAsTheSpritesOneByOne)
     sprites.push_back(wide);
 
     const int W = 460, H = 200;
-    auto read_all = [&](std::function<void()> fn) {
-        std::vector<uint32_t> got(size_t(W) * H);
-        on_present = [&] {
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 480 - H, W, H, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
-        };
-        platform_begin_draw();
-        Render::scaler = 1.0f;
-        frame.draw(3);
-        if (fn)
-            fn();
-        platform_swap_buffers();
-        on_present = nullptr;
-        return got;
-    };
-    auto one_by_one = [&] {
-        for (Active *a : sprites)
-            a->set_visible(false);
-        auto got = read_all([&] {
-            Layer &layer = frame.layers[0];
-            for (FrameObject *o = layer.instances.back(); o != layer.instances.end();
-                 o = o->next)
-                o->draw();
-        });
-        for (Active *a : sprites)
-            a->set_visible(true);
-        return got;
-    };
-    auto expect_same = [&](const std::vector<uint32_t> &got,
-                           const std::vector<uint32_t> &want, const char *what) {
-        size_t differ = 0, first = 0;
-        for (size_t i = 0; i < got.size(); i++)
-            if (got[i] != want[i] && differ++ == 0)
-                first = i;
-        EXPECT_EQ(differ, 0u) << what << ": first at x " << first % W << ", y "
-                              << H - 1 - int(first / W) << ": " << color_text(got[first])
-                              << " wanted " << color_text(want[first]);
-    };
     auto at = [&](const std::vector<uint32_t> &pic, int x, int y) {
         return pic[size_t(H - 1 - y) * W + x] | 0xFF000000u;
     };
 
-    std::vector<uint32_t> runs = read_all(nullptr);
-    expect_same(runs, one_by_one(), "as made");
+    std::vector<uint32_t> runs = read_all(W, H, nullptr);
+    expect_same(runs, one_by_one(sprites, W, H), W, H, "as made");
     // Texel (3, 4) of image 0 lies at its hotspot (2, 3) plus (1, 1); image
     // 2 tinted, 3 x 2.5 rounded to 8 wide from x 400.
     EXPECT_EQ(at(runs, 401, 41), rgba(90, 120, 200));
@@ -393,13 +400,55 @@ TEST_F(ActiveCrowd, RunsOfSpritesDrawAsTheSpritesOneByOne)
 
     // Drawn twice, so that the second draw follows a draw of the same
     // objects in the old order.
-    read_all(nullptr);
+    read_all(W, H, nullptr);
     for (size_t i = 0; i < sprites.size(); i += 7)
         sprites[i]->move_front();
     for (size_t i = 3; i < sprites.size(); i += 11)
         sprites[i]->move_back();
-    runs = read_all(nullptr);
-    expect_same(runs, one_by_one(), "reordered");
+    runs = read_all(W, H, nullptr);
+    expect_same(runs, one_by_one(sprites, W, H), W, H, "reordered");
+}
+
+// A run leaves out of its quads what later opaque texels of it hide and
+// what is transparent: a dense crowd of one picture (an opaque disc, a half
+// transparent ring, clear corners), unscaled, in runs of a hundred drawn
+// blended and a hundred opaque, some tinted half transparent (they hide
+// nothing), some over the picture's edges, is the same to the bit as the
+// crowd drawn sprite by sprite, before and after every sprite moved.
+TEST_F(ActiveCrowd, WhatLaterSpritesOfARunHideIsLeftOutAndThePictureStaysTheSame)
+{
+    const int size = 13;
+    Image *disc = solid_image(size, size, 0);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            const int dx = 2 * x + 1 - size, dy = 2 * y + 1 - size, d = dx * dx + dy * dy;
+            const uint8_t alpha = d <= 81 ? 255 : d <= 169 ? 140 : 0;
+            const uint32_t c = rgba(uint8_t(20 * x), uint8_t(250 - 15 * y), 90, alpha);
+            memcpy(disc->pixels + (y * size + x) * 4, &c, 4);
+        }
+    disc->hotspot_x = 6;
+    disc->hotspot_y = 4;
+    use_image(disc);
+    uint32_t seed = 99;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    std::vector<Active *> sprites;
+    for (int i = 0; i < 1200; i++) {
+        const uint8_t flags = i / 100 % 2 ? 0 : TRANSPARENT;
+        Active *a = make(int(next(130)) - 6, int(next(90)) - 6, flags, false);
+        frame.add_object(a, 0);
+        if (next(4) == 0)
+            a->blend_color = BaseColor(uint8_t(next(256)), 200, uint8_t(next(256)),
+                                       next(2) ? 255 : uint8_t(40 + next(200)));
+        sprites.push_back(a);
+    }
+    const int W = 140, H = 100;
+    expect_same(read_all(W, H, nullptr), one_by_one(sprites, W, H), W, H, "as made");
+    for (Active *a : sprites)
+        a->set_position(a->x + 3, a->y + 1);
+    expect_same(read_all(W, H, nullptr), one_by_one(sprites, W, H), W, H, "moved");
 }
 
 // A crowd of sprites on the first layer, drawn through its kept picture,
