@@ -1018,11 +1018,14 @@ class Game:
         down and up within one of its ticks, gets no answer."""
         since = len(self.lines)
         end = time.monotonic() + WAIT
+        self.taps_unanswered = 0
         while True:
             self.tap(key)
             answer = self._answer(log, None, since, min(end, time.monotonic() + AGAIN))
             if answer is not None:
                 return answer
+            # On a busy machine a tap may yet be answered, after the next.
+            self.taps_unanswered += 1
             if time.monotonic() > end or not self.running():
                 self.fail(step, "no answer to %s" % key)
 
@@ -1188,7 +1191,14 @@ def step_to(game, menu, button, key="Down"):
         time.sleep(POLL)
     for _ in range(30):
         if cursor_at(game, menu) == button:
-            return
+            if not getattr(game, "taps_unanswered", 0):
+                return
+            # A tap made again as the first got no answer in time: the first
+            # may still come and take the cursor on, so it is waited for.
+            game.taps_unanswered = 0
+            game._answer(r"^Sample: cursor %s \S*$" % re.escape(menu), None, len(game.lines),
+                         time.monotonic() + AGAIN)
+            continue
         game.tap_until(key, "the cursor to \"%s\" in %s" % (button, menu),
                        r"^Sample: cursor %s \S*$" % re.escape(menu))
     game.fail("the cursor to \"%s\" in %s" % (button, menu), "it never got there")
