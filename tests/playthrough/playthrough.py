@@ -51,10 +51,8 @@ POLL = 0.02
 SANITIZER_REPORT = re.compile(r"==\d+==ERROR: |WARNING: ThreadSanitizer: |"
                               r"SUMMARY: (Address|Thread|UndefinedBehavior)Sanitizer|"
                               r": runtime error: |Sanitizer CHECK failed")
-# Between two screenshots of a look, and how many wait to be judged at most
-# (a screenshot of the frame's size is 1.2 MB).
+# Between two screenshots of a look.
 SHOT_EVERY = 0.1
-SHOTS_KEPT = 40
 # A press the game may have dropped (a confirm while the menus cool down or
 # transition blobs still move) is made again after this long without an
 # answer: soon for one the game answers on the tick it takes it, late for
@@ -540,12 +538,16 @@ class Picture:
 
 class Shots:
     """Screenshots of a game's display taken by a thread, one every
-    SHOT_EVERY, kept in order until they are judged; at most SHOTS_KEPT wait
-    at once (past that every other one goes, so a short screen is less
-    likely lost than when the newest or the oldest went)."""
+    SHOT_EVERY, every one kept in order until it is judged, however slow the
+    judge: a screen that stands a moment is in some shot, and that shot is
+    never dropped. The shots wait on disk, compressed (a screenshot of the
+    frame's size is 1.2 MB), so a long wait costs no memory; a shot that is
+    the same picture as the one still waiting before it adds nothing to
+    judge and is not kept."""
 
     def __init__(self, game):
         self.game = game
+        self.folder = tempfile.mkdtemp(prefix="shots.", dir=game.folder)
         self.queue = collections.deque()
         self.cond = threading.Condition()
         self.stopped = False
@@ -558,21 +560,27 @@ class Shots:
             with self.cond:
                 if self.stopped:
                     return
-                if len(self.queue) >= SHOTS_KEPT:
-                    # The judge is slow: every other shot waiting goes, so
-                    # those kept still span the whole time since the oldest.
-                    self.queue = collections.deque(list(self.queue)[::2])
             try:
                 picture = self.game.shot()
             except (OSError, subprocess.CalledProcessError, ValueError, IndexError):
                 picture = None
-            with self.cond:
-                if picture is not None:
-                    self.taken += 1
-                    self.queue.append(picture)
-                    self.cond.notify_all()
+            if picture is not None:
+                self._put(picture)
             with self.cond:
                 self.cond.wait(SHOT_EVERY)
+
+    def _put(self, picture):
+        key = (hash(picture.pixels), picture.width, picture.height, picture.origin)
+        with self.cond:
+            self.taken += 1
+            if self.queue and self.queue[-1][0] == key:
+                return
+        path = os.path.join(self.folder, "%06d" % self.taken)
+        with open(path, "wb") as f:
+            f.write(zlib.compress(picture.pixels, 1))
+        with self.cond:
+            self.queue.append((key, path, picture.width, picture.height, picture.origin))
+            self.cond.notify_all()
 
     def next(self, until):
         """The oldest shot not judged yet, waiting for one until the
@@ -583,7 +591,11 @@ class Shots:
                 if left <= 0 or self.stopped:
                     return None
                 self.cond.wait(left)
-            return self.queue.popleft()
+            _, path, width, height, origin = self.queue.popleft()
+        with open(path, "rb") as f:
+            pixels = zlib.decompress(f.read())
+        os.unlink(path)
+        return Picture(width, height, pixels, origin)
 
     def pending(self):
         with self.cond:
@@ -600,6 +612,7 @@ class Shots:
             self.stopped = True
             self.cond.notify_all()
         self.thread.join()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def read_png(path):
