@@ -699,6 +699,7 @@ class Game:
         # arrival and each input and look, in seconds from the start.
         self.began = time.monotonic()
         self.record = []
+        self.readers = []
         self.mark = 0
         self.start_mark = 0
 
@@ -713,7 +714,9 @@ class Game:
         self.proc = subprocess.Popen([os.path.join(self.build, "wuvolo")], cwd=self.folder,
                                      env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
-        threading.Thread(target=self._read, args=(self.proc,), daemon=True).start()
+        reader = threading.Thread(target=self._read, args=(self.proc,), daemon=True)
+        reader.start()
+        self.readers.append((self.proc, reader))
 
     def _read(self, proc):
         for raw in proc.stdout:
@@ -730,7 +733,11 @@ class Game:
     def sanitizer_reports(self):
         """The lines of the game's output (all its starts) that begin a report
         of AddressSanitizer, UBSan or ThreadSanitizer, each with the lines of
-        its stack after it."""
+        its stack after it. A start that has ended is read to its last line
+        first: the leak check reports as the game exits."""
+        for proc, reader in self.readers:
+            if proc.poll() is not None:
+                reader.join(10)
         out = []
         for i, line in enumerate(self.lines):
             if SANITIZER_REPORT.search(line):
