@@ -547,7 +547,8 @@ class Shots:
 
     def __init__(self, game):
         self.game = game
-        self.folder = tempfile.mkdtemp(prefix="shots.", dir=game.folder)
+        # Beside the game's folder, which the game itself reads.
+        self.folder = tempfile.mkdtemp(prefix="shots.", dir=os.path.dirname(game.folder))
         self.queue = collections.deque()
         self.cond = threading.Condition()
         self.stopped = False

@@ -28,7 +28,7 @@ class FakeGame(pt.Game):
     picture."""
 
     def __init__(self, folder, at, moving):
-        self.folder = folder
+        self.folder = os.path.join(folder, "game")
         self.at, self.moving = at, moving
         self.start = time.monotonic()
         self.frames = 0
@@ -82,7 +82,7 @@ class LookTest(unittest.TestCase):
                     except pt.StepFailed as e:
                         self.fail("%s: %s (%d judged)" % (what, e, game.judged))
                     self.assertEqual(picture.pixels[3 * W * H - 2], 200, what)
-                    self.assertEqual(os.listdir(folder), [], "the waiting shots stay on disk")
+                    self.assertEqual(os.listdir(folder), [], "shots left on disk")
                 finally:
                     shutil.rmtree(folder)
 
