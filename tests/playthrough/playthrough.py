@@ -51,10 +51,8 @@ POLL = 0.02
 SANITIZER_REPORT = re.compile(r"==\d+==ERROR: |WARNING: ThreadSanitizer: |"
                               r"SUMMARY: (Address|Thread|UndefinedBehavior)Sanitizer|"
                               r": runtime error: |Sanitizer CHECK failed")
-# Between two screenshots of a look, and how many wait to be judged at most
-# (a screenshot of the frame's size is 1.2 MB).
+# Between two screenshots of a look.
 SHOT_EVERY = 0.1
-SHOTS_KEPT = 40
 # A press the game may have dropped (a confirm while the menus cool down or
 # transition blobs still move) is made again after this long without an
 # answer: soon for one the game answers on the tick it takes it, late for
@@ -549,12 +547,17 @@ class Picture:
 
 class Shots:
     """Screenshots of a game's display taken by a thread, one every
-    SHOT_EVERY, kept in order until they are judged; at most SHOTS_KEPT wait
-    at once (past that every other one goes, so a short screen is less
-    likely lost than when the newest or the oldest went)."""
+    SHOT_EVERY, every one kept in order until it is judged, however slow the
+    judge: a screen that stands a moment is in some shot, and that shot is
+    never dropped. The shots wait on disk, compressed (a screenshot of the
+    frame's size is 1.2 MB), so a long wait costs no memory; a shot that is
+    the same picture as the one still waiting before it adds nothing to
+    judge and is not kept."""
 
     def __init__(self, game):
         self.game = game
+        # Beside the game's folder, which the game itself reads.
+        self.folder = tempfile.mkdtemp(prefix="shots.", dir=os.path.dirname(game.folder))
         self.queue = collections.deque()
         self.cond = threading.Condition()
         self.stopped = False
@@ -567,21 +570,27 @@ class Shots:
             with self.cond:
                 if self.stopped:
                     return
-                if len(self.queue) >= SHOTS_KEPT:
-                    # The judge is slow: every other shot waiting goes, so
-                    # those kept still span the whole time since the oldest.
-                    self.queue = collections.deque(list(self.queue)[::2])
             try:
                 picture = self.game.shot()
             except (OSError, subprocess.CalledProcessError, ValueError, IndexError):
                 picture = None
-            with self.cond:
-                if picture is not None:
-                    self.taken += 1
-                    self.queue.append(picture)
-                    self.cond.notify_all()
+            if picture is not None:
+                self._put(picture)
             with self.cond:
                 self.cond.wait(SHOT_EVERY)
+
+    def _put(self, picture):
+        key = (hash(picture.pixels), picture.width, picture.height, picture.origin)
+        with self.cond:
+            self.taken += 1
+            if self.queue and self.queue[-1][0] == key:
+                return
+        path = os.path.join(self.folder, "%06d" % self.taken)
+        with open(path, "wb") as f:
+            f.write(zlib.compress(picture.pixels, 1))
+        with self.cond:
+            self.queue.append((key, path, picture.width, picture.height, picture.origin))
+            self.cond.notify_all()
 
     def next(self, until):
         """The oldest shot not judged yet, waiting for one until the
@@ -592,7 +601,11 @@ class Shots:
                 if left <= 0 or self.stopped:
                     return None
                 self.cond.wait(left)
-            return self.queue.popleft()
+            _, path, width, height, origin = self.queue.popleft()
+        with open(path, "rb") as f:
+            pixels = zlib.decompress(f.read())
+        os.unlink(path)
+        return Picture(width, height, pixels, origin)
 
     def pending(self):
         with self.cond:
@@ -609,6 +622,7 @@ class Shots:
             self.stopped = True
             self.cond.notify_all()
         self.thread.join()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def read_png(path):
@@ -695,6 +709,7 @@ class Game:
         # arrival and each input and look, in seconds from the start.
         self.began = time.monotonic()
         self.record = []
+        self.readers = []
         self.mark = 0
         self.start_mark = 0
 
@@ -709,7 +724,9 @@ class Game:
         self.proc = subprocess.Popen([os.path.join(self.build, "wuvolo")], cwd=self.folder,
                                      env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
-        threading.Thread(target=self._read, args=(self.proc,), daemon=True).start()
+        reader = threading.Thread(target=self._read, args=(self.proc,), daemon=True)
+        reader.start()
+        self.readers.append((self.proc, reader))
 
     def _read(self, proc):
         for raw in proc.stdout:
@@ -726,7 +743,11 @@ class Game:
     def sanitizer_reports(self):
         """The lines of the game's output (all its starts) that begin a report
         of AddressSanitizer, UBSan or ThreadSanitizer, each with the lines of
-        its stack after it."""
+        its stack after it. A start that has ended is read to its last line
+        first: the leak check reports as the game exits."""
+        for proc, reader in self.readers:
+            if proc.poll() is not None:
+                reader.join(10)
         out = []
         for i, line in enumerate(self.lines):
             if SANITIZER_REPORT.search(line):
