@@ -42,16 +42,6 @@ WORLD = ed.WORLD
 # world folder that is not a tmpfs ends the start.
 NAMESPACED = r'''#!/bin/bash
 set -e
-# Into a mount namespace of its own first (unshare execs in place, so the
-# pid the second game joins stays this one): as root the mount namespace
-# alone, else the user namespace too. Its tmpfs goes with its last process.
-if [ -z "$WUVOLO_PATHS_NAMESPACE" ]; then
-    export WUVOLO_PATHS_NAMESPACE=1
-    if [ "$(id -u)" = 0 ]; then
-        exec unshare -m --propagation private -- "$0" "$@"
-    fi
-    exec unshare -rm --propagation private -- "$0" "$@"
-fi
 w="Data/Worlds/%(world)s"
 stash=$(mktemp -d)
 cp -a "$w/." "$stash/"
