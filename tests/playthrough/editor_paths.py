@@ -589,6 +589,15 @@ def rows(p, run):
         return not p.unseen, "; ".join(p.unseen) or "all read"
 
 
+def unmount_under(folder):
+    """Takes off the world's tmpfs (as root it is mounted where the test
+    reads it, in the machine's namespace) once the games have ended."""
+    with open("/proc/self/mountinfo") as f:
+        points = [line.split()[4] for line in f]
+    for point in sorted((m for m in points if m.startswith(folder + "/")), reverse=True):
+        subprocess.run(["umount", "-l", point], check=False)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.stderr.write(__doc__)
@@ -609,6 +618,7 @@ def main():
         for game, name in ((p.a, "editor-paths.log"), (p.b, "editor-paths-second.log")):
             with open(os.path.join(build, name), "w", encoding="utf-8") as f:
                 f.write("\n".join(game.record) + "\n")
+        unmount_under(scratch)
         shutil.rmtree(scratch, ignore_errors=True)
     print("%.1f s" % (time.monotonic() - began))
     if run.failed():
