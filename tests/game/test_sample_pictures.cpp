@@ -787,6 +787,25 @@ TEST_P(SampleColumnCaptions, TheEmptyLevelListSaysSoAboveItsWayBack)
     EXPECT_LT(y, frame_y(button("return"))) << "above the way back";
 }
 
+// The title's editor badge says the language file's word in the language
+// in use, reading on its plain ground, where the badge stands (96 x 24 from
+// 430, 216) and above the menu's first row.
+TEST_P(SampleColumnCaptions, TheTitlesEditorBadgeSaysTheLanguagesWord)
+{
+    const std::map<std::string, std::string> lang = language_texts(GetParam());
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    tick(40);
+    const std::string text = lang.at("editor");
+    scripts.run("return KS_gettextwidth([==[" + text + "]==], 16)");
+    const int half = int(LuaObject::get_float_return(1)) / 2 + 8;
+    const View v = shot(std::string("title-badge-") + GetParam());
+    EXPECT_EQ(readability::check({W, H, v.px.data()}, {478 - half, 216, 478 + half, 240}, text),
+              "");
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SampleColumnCaptions, ::testing::Values("en", "de"));
 
 // The featured page's three columns: a level's name and author fit their

@@ -117,6 +117,7 @@ local function show_current()
         general2.values[6] = (menu ~= nil and not menu.own_cursor) and 1 or 0
     end
     sample.titleplate(name == "levelintro")
+    sample.titlebadge(name == "main")
     if menu == nil then return end
     local build = sample.menubuilders[name]
     if build ~= nil then menu.rows = build() end
@@ -177,6 +178,25 @@ function sample.titleplate(shown)
     plate.scaleX = (wide + 2 * TITLE_MARGIN) / PLATE_WIDTH
     plate.scaleY = TITLE_HEIGHT / PLATE_HEIGHT
     plate.visible = true
+end
+
+-- The title's badge for the editor, on the middle of the game's badge
+-- (96 x 24 from 430, 216, where the title's group puts it): the language
+-- file's word in gold, palette cell
+-- (4, 1), on the badge's plain ground, so it reads as a word, not a button.
+local BADGE_X, BADGE_Y = 430 + 48, 216 + 12
+
+function sample.titlebadge(shown)
+    KS_delete("titlebadge")
+    if not shown then return end
+    local text = sample.object(KS_create("Hud_customtext"))
+    if text == nil then return end
+    text.x, text.y = BADGE_X, BADGE_Y
+    text.strings[1] = langtext("editor")
+    text.strings[2] = "titlebadge"
+    text.values[2] = 1                  -- B: centred on its place
+    text.values[4] = 16                 -- D: size
+    text.values[12], text.values[13] = 4, 1
 end
 
 -- A question's menu shows the question above its answers: a caption of
