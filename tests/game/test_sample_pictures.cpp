@@ -787,22 +787,33 @@ TEST_P(SampleColumnCaptions, TheEmptyLevelListSaysSoAboveItsWayBack)
     EXPECT_LT(y, frame_y(button("return"))) << "above the way back";
 }
 
-// The title's editor badge says the language file's word in the language
-// in use, reading on its plain ground, where the badge stands (96 x 24 from
-// 430, 216) and above the menu's first row.
-TEST_P(SampleColumnCaptions, TheTitlesEditorBadgeSaysTheLanguagesWord)
+// The title's editor badge and the line below its menu say the language
+// file's words in the language in use, reading on their plain ground where
+// the game's pictures stand (96 x 24 from 430, 216 and from 427, 446).
+TEST_P(SampleColumnCaptions, TheTitlesBadgeAndLineSayTheLanguagesWords)
 {
     const std::map<std::string, std::string> lang = language_texts(GetParam());
     to_main_menu();
     if (HasFatalFailure())
         return;
     tick(40);
-    const std::string text = lang.at("editor");
-    scripts.run("return KS_gettextwidth([==[" + text + "]==], 16)");
-    const int half = int(LuaObject::get_float_return(1)) / 2 + 8;
     const View v = shot(std::string("title-badge-") + GetParam());
-    EXPECT_EQ(readability::check({W, H, v.px.data()}, {478 - half, 216, 478 + half, 240}, text),
-              "");
+    // The badge, and the line below the menu (96 x 24 from 427, 446).
+    const struct
+    {
+        const char *key;
+        int x, y, size;
+    } words[] = {{"editor", 478, 228, 16}, {"samplegame", 475, 458, 12}};
+    for (const auto &w : words) {
+        const std::string text = lang.at(w.key);
+        scripts.run("return KS_gettextwidth([==[" + text + "]==], " + std::to_string(w.size) +
+                    ")");
+        const int half = int(LuaObject::get_float_return(1)) / 2 + 8;
+        EXPECT_EQ(readability::check({W, H, v.px.data()},
+                                     {w.x - half, w.y - 12, w.x + half, w.y + 12}, text),
+                  "")
+            << w.key;
+    }
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

@@ -184,19 +184,27 @@ end
 -- (96 x 24 from 430, 216, where the title's group puts it): the language
 -- file's word in gold, palette cell
 -- (4, 1), on the badge's plain ground, so it reads as a word, not a button.
-local BADGE_X, BADGE_Y = 430 + 48, 216 + 12
+-- Below the menu, on the middle of the game's line under the title (96 x
+-- 24 from 427, 446), the language file's words for what the game is, in
+-- the light of palette cell (4, 0).
+local TITLE_WORDS = {
+    { key = "editor", x = 430 + 48, y = 216 + 12, size = 16, cell = { 4, 1 } },
+    { key = "samplegame", x = 427 + 48, y = 446 + 12, size = 12, cell = { 4, 0 } },
+}
 
 function sample.titlebadge(shown)
     KS_delete("titlebadge")
     if not shown then return end
-    local text = sample.object(KS_create("Hud_customtext"))
-    if text == nil then return end
-    text.x, text.y = BADGE_X, BADGE_Y
-    text.strings[1] = langtext("editor")
-    text.strings[2] = "titlebadge"
-    text.values[2] = 1                  -- B: centred on its place
-    text.values[4] = 16                 -- D: size
-    text.values[12], text.values[13] = 4, 1
+    for _, words in ipairs(TITLE_WORDS) do
+        local text = sample.object(KS_create("Hud_customtext"))
+        if text == nil then return end
+        text.x, text.y = words.x, words.y
+        text.strings[1] = langtext(words.key)
+        text.strings[2] = "titlebadge"
+        text.values[2] = 1                  -- B: centred on its place
+        text.values[4] = words.size         -- D: size
+        text.values[12], text.values[13] = words.cell[1], words.cell[2]
+    end
 end
 
 -- A question's menu shows the question above its answers: a caption of
