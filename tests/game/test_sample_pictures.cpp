@@ -814,6 +814,17 @@ TEST_P(SampleColumnCaptions, TheTitlesBadgeAndLineSayTheLanguagesWords)
                   "")
             << w.key;
     }
+    // The next menu shows none of them: the badge's place is the ground's.
+    open("start", "start_new");
+    if (HasFatalFailure())
+        return;
+    const View next = shot(std::string("title-badge-gone-") + GetParam());
+    for (int y = 216; y < 240; y++)
+        for (int x = 440; x < 516; x++) {
+            const uint32_t c = next.at(x, y);
+            ASSERT_FALSE((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xB0 && ((c >> 16) & 0xFF) < 0x90)
+                << "gold of the badge at " << x << "," << y;
+        }
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 

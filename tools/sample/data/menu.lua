@@ -192,14 +192,19 @@ local TITLE_WORDS = {
     { key = "samplegame", x = 427 + 48, y = 446 + 12, size = 12, cell = { 4, 0 } },
 }
 
+-- The texts are made once and kept; away from the main menu they hold no
+-- words, which the game draws as nothing.
 function sample.titlebadge(shown)
-    KS_delete("titlebadge")
-    if not shown then return end
-    for _, words in ipairs(TITLE_WORDS) do
-        local text = sample.object(KS_create("Hud_customtext"))
+    sample.titlewords = sample.titlewords or {}
+    for i, words in ipairs(TITLE_WORDS) do
+        local text = sample.object(sample.titlewords[i])
+        if text == nil and shown then
+            sample.titlewords[i] = KS_create("Hud_customtext")
+            text = sample.object(sample.titlewords[i])
+        end
         if text == nil then return end
         text.x, text.y = words.x, words.y
-        text.strings[1] = langtext(words.key)
+        text.strings[1] = shown and langtext(words.key) or ""
         text.strings[2] = "titlebadge"
         text.values[2] = 1                  -- B: centred on its place
         text.values[4] = words.size         -- D: size
