@@ -787,6 +787,47 @@ TEST_P(SampleColumnCaptions, TheEmptyLevelListSaysSoAboveItsWayBack)
     EXPECT_LT(y, frame_y(button("return"))) << "above the way back";
 }
 
+// The title's editor badge and the line below its menu say the language
+// file's words in the language in use, reading on their plain ground where
+// the game's pictures stand (96 x 24 from 430, 216 and from 427, 446).
+TEST_P(SampleColumnCaptions, TheTitlesBadgeAndLineSayTheLanguagesWords)
+{
+    const std::map<std::string, std::string> lang = language_texts(GetParam());
+    to_main_menu();
+    if (HasFatalFailure())
+        return;
+    tick(40);
+    const View v = shot(std::string("title-badge-") + GetParam());
+    // The badge, and the line below the menu (96 x 24 from 427, 446).
+    const struct
+    {
+        const char *key;
+        int x, y, size;
+    } words[] = {{"editor", 478, 228, 16}, {"samplegame", 475, 458, 12}};
+    for (const auto &w : words) {
+        const std::string text = lang.at(w.key);
+        scripts.run("return KS_gettextwidth([==[" + text + "]==], " + std::to_string(w.size) +
+                    ")");
+        const int half = int(LuaObject::get_float_return(1)) / 2 + 8;
+        EXPECT_EQ(readability::check({W, H, v.px.data()},
+                                     {w.x - half, w.y - 12, w.x + half, w.y + 12}, text),
+                  "")
+            << w.key;
+    }
+    // The next menu shows none of them: the badge's place is the ground's.
+    open("start", "start_new");
+    if (HasFatalFailure())
+        return;
+    const View next = shot(std::string("title-badge-gone-") + GetParam());
+    for (int y = 216; y < 240; y++)
+        for (int x = 440; x < 516; x++) {
+            const uint32_t c = next.at(x, y);
+            ASSERT_FALSE((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xB0 && ((c >> 16) & 0xFF) < 0x90)
+                << "gold of the badge at " << x << "," << y;
+        }
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SampleColumnCaptions, ::testing::Values("en", "de"));
 
 // The featured page's three columns: a level's name and author fit their

@@ -1312,16 +1312,21 @@ TEST_F(SampleHole, ABlockPushedIntoTheHoleFillsItAndUndoBringsBothBack)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
-class SampleEnding : public SampleStory
+// The ending in each language: its title reads in the language in use.
+class SampleEnding : public SampleStory, public ::testing::WithParamInterface<const char *>
 {
 protected:
+    std::string earlier_settings() const override
+    {
+        return std::string("lang=") + GetParam() + "\n";
+    }
     const char *slot_items() override
     {
         return "1level=3\n2level=3\n3level=3\n4level=3\n5level=3\ngate=1\n";
     }
 };
 
-TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
+TEST_P(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
 {
     to_map();
     if (HasFatalFailure())
@@ -1376,6 +1381,30 @@ TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
                            200));
     EXPECT_EQ(frame.instances[TYPE_ENDINGSPROUT_280].size(), 10u) << "one per line";
     EXPECT_EQ(frame.instances[TYPE_ENDINGTHEEND_279].size(), 1u);
+    {
+        // The ending's title reads on its plate round 427,200: the language
+        // file's words. The texts are queued by the tick's events, so the
+        // picture is the one a tick presents.
+        const readability::Box box{335, 184, 519, 216};
+        const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+        std::vector<unsigned char> rgba;
+        platform_before_swap = present_hook;
+        on_present = [&] {
+            for (int y = box.y0; y < box.y1; y++)
+                for (int x = box.x0; x < box.x1; x++) {
+                    const uint32_t c = read_pixel_top(x, y, 480);
+                    for (int k = 0; k < 3; k++)
+                        rgba.push_back((c >> (8 * k)) & 0xFF);
+                    rgba.push_back(255);
+                }
+        };
+        tick();
+        on_present = nullptr;
+        ASSERT_EQ(rgba.size(), size_t(w) * h * 4);
+        EXPECT_EQ(readability::check({w, h, rgba.data()}, {0, 0, w, h},
+                                     language_texts(GetParam()).at("theend")),
+                  "");
+    }
     EXPECT_FALSE(last(&frame, TYPE_HUDPRIZE_211)->flags & VISIBLE) << "the counters are off";
     ASSERT_TRUE(tick_until([&] { return value(ending(), A) == 5.0; }, 400));
     tick(2);
@@ -1418,6 +1447,8 @@ TEST_F(SampleEnding, FromTheTwoLevelIconsChooserTheLastWinLeadsIntoTheEnding)
     }
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleEnding, ::testing::Values("en", "de"));
 
 class SamplePrize : public SampleStory
 {

@@ -459,7 +459,7 @@ LOOKS = {
     # title's words on their plate (192 x 48 round 427,200, inside its rim),
     # the flower over the map's floor.
     "the ending's title": MAP_FRAME + [
-        words("the ending's title at 427,200", (335, 180, 519, 220), "The end"),
+        words("the ending's title at 427,200", (335, 180, 519, 220), language("theend")),
         region("its flower over the floor at 427,300", (415, 288, 439, 312), FLOOR, most=0.8),
     ],
 }

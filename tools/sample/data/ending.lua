@@ -120,6 +120,10 @@ local ending_steps = {
     { from = 0 },
 }
 
+-- The ending's title: its letters' size, the plate's drawn width and the
+-- margin kept either side of the words.
+THEEND_SIZE, THEEND_PLATE, THEEND_MARGIN = 24, 192, 24
+
 local function ending_begins(stage)
     sample.log("ending", stage)
     if stage == 3 then
@@ -130,14 +134,32 @@ local function ending_begins(stage)
             flower.strings[2] = "endingflower"
         end
         -- The title on its dark plate, which keeps it readable over the
-        -- map's walls and floor.
+        -- map's walls and floor: the language file's words, in the gold of
+        -- palette cell (4, 1), the plate as wide as they need. The game's
+        -- title object stays for the moments it times, its picture clear.
+        local word = langtext("theend")
+        local wide = tonumber(KS_gettextwidth(word, THEEND_SIZE)) or 0
         local plate = sample.object(KS_create("Ending_theend_back"))
         if plate ~= nil then
             plate.x, plate.y, plate.visible = 427, 200, true
+            plate.scaleX = math.max(1, (wide + 2 * THEEND_MARGIN) / THEEND_PLATE)
         end
         local title = sample.object(KS_create("Ending_theend"))
         if title ~= nil then
             title.x, title.y, title.visible = 427, 200, true
+        end
+        local text = sample.object(KS_create("Hud_customtext"))
+        if text ~= nil then
+            text.x, text.y = 427, 200
+            text.strings[1] = word
+            text.strings[2] = "main"      -- gone with the credits
+            -- An effect of its own name keeps the ending's drift, which
+            -- scatters the letters of effectless texts, off the title.
+            text.strings[3] = "still"
+            text.values[2] = 1            -- B: centred on its place
+            text.values[4] = THEEND_SIZE  -- D: size
+            text.values[12], text.values[13] = 4, 1
+            sample.log("theend", word)
         end
     elseif stage == 5 then
         local credits = sample.object(KS_create("Ending_credits"))

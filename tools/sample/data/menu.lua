@@ -117,6 +117,7 @@ local function show_current()
         general2.values[6] = (menu ~= nil and not menu.own_cursor) and 1 or 0
     end
     sample.titleplate(name == "levelintro")
+    sample.titlebadge(name == "main")
     if menu == nil then return end
     local build = sample.menubuilders[name]
     if build ~= nil then menu.rows = build() end
@@ -177,6 +178,38 @@ function sample.titleplate(shown)
     plate.scaleX = (wide + 2 * TITLE_MARGIN) / PLATE_WIDTH
     plate.scaleY = TITLE_HEIGHT / PLATE_HEIGHT
     plate.visible = true
+end
+
+-- The title's badge for the editor, on the middle of the game's badge
+-- (96 x 24 from 430, 216, where the title's group puts it): the language
+-- file's word in gold, palette cell
+-- (4, 1), on the badge's plain ground, so it reads as a word, not a button.
+-- Below the menu, on the middle of the game's line under the title (96 x
+-- 24 from 427, 446), the language file's words for what the game is, in
+-- the light of palette cell (4, 0).
+local TITLE_WORDS = {
+    { key = "editor", x = 430 + 48, y = 216 + 12, size = 16, cell = { 4, 1 } },
+    { key = "samplegame", x = 427 + 48, y = 446 + 12, size = 12, cell = { 4, 0 } },
+}
+
+-- The texts are made once and kept; away from the main menu they hold no
+-- words, which the game draws as nothing.
+function sample.titlebadge(shown)
+    sample.titlewords = sample.titlewords or {}
+    for i, words in ipairs(TITLE_WORDS) do
+        local text = sample.object(sample.titlewords[i])
+        if text == nil and shown then
+            sample.titlewords[i] = KS_create("Hud_customtext")
+            text = sample.object(sample.titlewords[i])
+        end
+        if text == nil then return end
+        text.x, text.y = words.x, words.y
+        text.strings[1] = shown and langtext(words.key) or ""
+        text.strings[2] = "titlebadge"
+        text.values[2] = 1                  -- B: centred on its place
+        text.values[4] = words.size         -- D: size
+        text.values[12], text.values[13] = words.cell[1], words.cell[2]
+    end
 end
 
 -- A question's menu shows the question above its answers: a caption of
