@@ -331,8 +331,10 @@ void keep_picture(int slot, int width, int height)
             k.texture = tex;
         }
         bind_texture(k.texture);
-        // The layout of the targets (fbo.cpp), so the copy is a plain one.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+        // The layout of the targets (fbo.cpp), so the copy is a plain one:
+        // unsized, so the driver stores the bytes in the order given rather
+        // than swizzling each keep into its own RGBA8.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         set_plain_texture_parameters();
         k.width = width;
