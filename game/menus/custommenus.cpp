@@ -376,7 +376,7 @@ void Frames::event_func_1963()
 {
     // The pause control, or the wait's "return" (Back and Escape press it).
     if ((pause_pressed(this) && current_menu(this) == GET_WAIT) ||
-        (pressed(this, GET_WAIT, "return") && chosen_now(this, "return")))
+        (current_menu(this) == GET_WAIT && unconsumed(this) && chosen_now(this, "return")))
         cancel_wait(this, "playlevels_get_code");
 }
 

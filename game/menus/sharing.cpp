@@ -104,7 +104,7 @@ bool wait_left(Frames *f, const char *menu)
     if (current_menu(f) != menu || !unconsumed(f))
         return false;
     const bool backed = value(last(f, TYPE_DATACONTROLS_202), F) == 1.0;
-    return backed || (pressed_button(f) == "return" && chosen_now(f, "return"));
+    return backed || chosen_now(f, "return");
 }
 
 // The menu the wait goes back to takes no press in this tick: its cursor

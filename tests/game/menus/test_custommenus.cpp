@@ -369,6 +369,21 @@ TEST_F(CustomMenus, ThePauseControlCancelsAWait)
     EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_getmenu)");
     EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), "playlevels_get_code");
     EXPECT_FALSE(obj->tuvo.RequestPending());
+
+    // A click on the drawn "return" leaves in the click's own tick, the
+    // cursor on the wait's first row.
+    ScriptFixture::reset();
+    menu("playlevels_get_wait");
+    fetch(obj, "ABCDE-123");
+    set_string(data(TYPE_DATAEDITOR2_241), C, "sharing_waiting");
+    FrameObject *back = make(create_editoreditorbutton_206, 427, 264);
+    set_string(back, A, "return");
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "") << "no click, no cancel";
+    val(back, O) = 1.0;
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_getmenu)");
+    EXPECT_FALSE(obj->tuvo.RequestPending());
 }
 
 TEST_F(CustomMenus, TheLoopsBackFromALevelActOnlyDuringPlay)

@@ -108,7 +108,8 @@ public:
         }
         ADD_FAILURE() << "nothing reported";
     }
-    double upload_step() { return value(data(TYPE_DATAEDITOR3_323), K); }
+    FrameObject *upload_state() { return data(TYPE_DATAEDITOR3_323); }
+    double upload_step() { return value(upload_state(), K); }
     // The upload menu's first tick answers with the key and false, and no
     // request went out.
     void refused_at_once(const std::string &key)
@@ -327,6 +328,31 @@ TEST_F(SharingMenus, TheUploadAndReportWaitsEndAtTheAnswerOrTheirReturn)
     EXPECT_EQ(upload_step(), 0.0);
     EXPECT_FALSE(obj->tuvo.RequestPending());
     EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), "upload");
+
+    // A click on the drawn "return" leaves each wait in the click's own
+    // tick, the cursor still on the wait's first row.
+    FrameObject *back = make(create_editoreditorbutton_206, 427, 264);
+    set_string(back, A, "return");
+    for (const char *wait : {"reportlevel_wait", "upload_do"}) {
+        SCOPED_TRACE(wait);
+        ScriptFixture::reset();
+        sanity_answer("0");
+        menu(wait);
+        set_value(data(TYPE_DATAEDITOR_194), H, 9.0);
+        set_value(upload_state(), K, 0.0);
+        if (std::string(wait) == "reportlevel_wait")
+            obj->tuvo.ReportLevel("ABCDE-123");
+        set_string(data(TYPE_DATAEDITOR2_241), C, "sharing_waiting");
+        set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
+        val(back, O) = 0.0;
+        tick();
+        EXPECT_TRUE(obj->tuvo.RequestPending()) << "no click, no cancel";
+        val(back, O) = 1.0;
+        tick();
+        EXPECT_NE(ScriptFixture::record().find("closemenu()"), std::string::npos)
+            << ScriptFixture::record();
+        EXPECT_FALSE(obj->tuvo.RequestPending());
+    }
 }
 
 } // namespace
