@@ -1223,11 +1223,12 @@ TEST_F(SampleUnreachableService, FeaturedLevelsWithoutAServiceSayWhyAndLeadBack)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
-// What the player reads when a fetch or a report fails: the words of the
-// language file for each key the client gives, the report's own where the
-// download's would mislead, and that it failed where no word says more.
+// What the player reads when a fetch, a report or the featured list fails:
+// the words of the language file for each key the client gives, the
+// request's own where the upload's would mislead, and that it failed where
+// no word says more.
 struct FailureWords {
-    const char *key, *download, *report;
+    const char *key, *download, *report, *featured; // featured: null where a list never ends so
 };
 class SampleSharingWords : public SampleSettings,
                            public ::testing::WithParamInterface<const char *>
@@ -1245,64 +1246,112 @@ protected:
                     "() return langtext(sample.questions." + menu + ")");
         return LuaObject::get_str_return(1);
     }
+    // The featured list's failure says why on the row above "return".
+    std::string list_words(const char *key)
+    {
+        set_string(editor2, J, key);
+        scripts.run("local rows = sample.menubuilders.playlevels_featured_fail() "
+                    "return sample.listcaptions[rows[1]]");
+        return LuaObject::get_str_return(1);
+    }
 };
 
-TEST_P(SampleSharingWords, EachFailureOfAFetchOrAReportSaysWhy)
+TEST_P(SampleSharingWords, EachFailureOfAFetchAReportOrAListSaysWhy)
 {
     open_main();
     if (HasFatalFailure())
         return;
     static const FailureWords english[] = {
         {"networkerror", "The level service cannot be reached",
-         "The level service cannot be reached"},
-        {"timeout", "The level service did not answer", "The level service did not answer"},
-        {"toolarge", "The level service refused the level as too large",
-         "The level service refused the level as too large"},
+         "The level service cannot be reached", "The level service cannot be reached"},
+        {"timeout", "The level service did not answer", "The level service did not answer",
+         "The level service did not answer"},
+        {"toolarge", "The level service refused the request as too large",
+         "The level service refused the report as too large",
+         "The level service refused the request as too large"},
         {"damaged", "The level's files came damaged, so it was not kept",
-         "The level service's answer came damaged"},
+         "The level service's answer came damaged", "The level service's answer came damaged"},
         {"mapdamaged", "The level's map is damaged, so it was not kept",
-         "The level could not be reported"},
+         "The level could not be reported", nullptr},
         {"cut", "The level came cut short, so it was not kept",
-         "The level service's answer was cut short"},
-        {"empty", "The level service sent nothing", "The level service sent nothing"},
+         "The level service's answer was cut short", "The level service's answer was cut short"},
+        {"empty", "The level service sent nothing", "The level service sent nothing",
+         "The level service sent nothing"},
         {"untrusted", "The level service's certificate is not trusted",
+         "The level service's certificate is not trusted",
          "The level service's certificate is not trusted"},
         {"nothumbnail", "The level came without its picture, so it was not kept",
-         "The level could not be reported"},
-        {"writeerror", "The level could not be written to disk", "The level could not be reported"},
-        {"invalid", "No level can be fetched with this code", "The level service refused the report"},
-        {"usagelimit", "Too many downloads: try again later", "Too many reports: try again later"},
-        {"", "The level service cannot be reached", "The level could not be reported"},
+         "The level could not be reported", nullptr},
+        {"writeerror", "The level could not be written to disk", "The level could not be reported",
+         nullptr},
+        {"invalid", "No level can be fetched with this code", "The level service refused the report",
+         "The level service refused to list the levels"},
+        {"usagelimit", "Too many downloads: try again later", "Too many reports: try again later",
+         "Too many requests: try again later"},
+        {"spriteerror", "The level service refused to send the level's pictures",
+         "The level service refused the report", "The level service refused to list the levels"},
+        {"notfound", "The level service has no level with this code",
+         "The level service has no level with this code",
+         "The level service does not know what the game asked for"},
+        {"refused", "The level service refused the request", "The level service refused the request",
+         "The level service refused the request"},
+        {"unavailable", "The level service is not available now: try again later",
+         "The level service is not available now: try again later",
+         "The level service is not available now: try again later"},
+        {"", "The level service cannot be reached", "The level could not be reported",
+         "The level service cannot be reached"},
     };
     static const FailureWords german[] = {
         {"networkerror", "Der Level-Dienst ist nicht erreichbar",
-         "Der Level-Dienst ist nicht erreichbar"},
-        {"timeout", "Der Level-Dienst antwortet nicht", "Der Level-Dienst antwortet nicht"},
-        {"toolarge", "Der Level-Dienst hat das Level als zu groß abgelehnt",
-         "Der Level-Dienst hat das Level als zu groß abgelehnt"},
+         "Der Level-Dienst ist nicht erreichbar", "Der Level-Dienst ist nicht erreichbar"},
+        {"timeout", "Der Level-Dienst antwortet nicht", "Der Level-Dienst antwortet nicht",
+         "Der Level-Dienst antwortet nicht"},
+        {"toolarge", "Der Level-Dienst hat die Anfrage als zu groß abgelehnt",
+         "Der Level-Dienst hat die Meldung als zu groß abgelehnt",
+         "Der Level-Dienst hat die Anfrage als zu groß abgelehnt"},
         {"damaged", "Die Dateien des Levels kamen beschädigt an, es wurde nicht behalten",
+         "Die Antwort des Level-Dienstes kam beschädigt an",
          "Die Antwort des Level-Dienstes kam beschädigt an"},
         {"mapdamaged", "Die Karte des Levels ist beschädigt, es wurde nicht behalten",
-         "Das Level konnte nicht gemeldet werden"},
+         "Das Level konnte nicht gemeldet werden", nullptr},
         {"cut", "Das Level kam unvollständig an und wurde nicht behalten",
+         "Die Antwort des Level-Dienstes brach vorzeitig ab",
          "Die Antwort des Level-Dienstes brach vorzeitig ab"},
-        {"empty", "Der Level-Dienst schickte nichts", "Der Level-Dienst schickte nichts"},
+        {"empty", "Der Level-Dienst schickte nichts", "Der Level-Dienst schickte nichts",
+         "Der Level-Dienst schickte nichts"},
         {"untrusted", "Dem Zertifikat des Level-Dienstes wird nicht vertraut",
+         "Dem Zertifikat des Level-Dienstes wird nicht vertraut",
          "Dem Zertifikat des Level-Dienstes wird nicht vertraut"},
         {"nothumbnail", "Das Level kam ohne sein Bild an und wurde nicht behalten",
-         "Das Level konnte nicht gemeldet werden"},
+         "Das Level konnte nicht gemeldet werden", nullptr},
         {"writeerror", "Das Level konnte nicht auf die Festplatte geschrieben werden",
-         "Das Level konnte nicht gemeldet werden"},
+         "Das Level konnte nicht gemeldet werden", nullptr},
         {"invalid", "Mit diesem Code ist kein Level zu holen",
-         "Der Level-Dienst hat die Meldung abgelehnt"},
+         "Der Level-Dienst hat die Meldung abgelehnt",
+         "Der Level-Dienst hat die Liste der Level verweigert"},
         {"usagelimit", "Zu viele Downloads: später noch einmal versuchen",
-         "Zu viele Meldungen: später noch einmal versuchen"},
-        {"", "Der Level-Dienst ist nicht erreichbar", "Das Level konnte nicht gemeldet werden"},
+         "Zu viele Meldungen: später noch einmal versuchen",
+         "Zu viele Anfragen: später noch einmal versuchen"},
+        {"spriteerror", "Der Level-Dienst hat die Bilder des Levels nicht geschickt",
+         "Der Level-Dienst hat die Meldung abgelehnt",
+         "Der Level-Dienst hat die Liste der Level verweigert"},
+        {"notfound", "Der Level-Dienst hat kein Level mit diesem Code",
+         "Der Level-Dienst hat kein Level mit diesem Code",
+         "Der Level-Dienst kennt nicht, wonach das Spiel fragte"},
+        {"refused", "Der Level-Dienst hat die Anfrage abgelehnt",
+         "Der Level-Dienst hat die Anfrage abgelehnt", "Der Level-Dienst hat die Anfrage abgelehnt"},
+        {"unavailable", "Der Level-Dienst ist gerade nicht verfügbar: später noch einmal versuchen",
+         "Der Level-Dienst ist gerade nicht verfügbar: später noch einmal versuchen",
+         "Der Level-Dienst ist gerade nicht verfügbar: später noch einmal versuchen"},
+        {"", "Der Level-Dienst ist nicht erreichbar", "Das Level konnte nicht gemeldet werden",
+         "Der Level-Dienst ist nicht erreichbar"},
     };
     const bool de = std::string(GetParam()) == "de";
     for (const FailureWords &c : de ? german : english) {
         EXPECT_EQ(words("playlevels_get_fail", c.key), c.download) << c.key;
         EXPECT_EQ(words("reportlevel_result", c.key), c.report) << c.key;
+        if (c.featured != nullptr)
+            EXPECT_EQ(list_words(c.key), c.featured) << c.key;
     }
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }

@@ -256,8 +256,9 @@ TEST_F(SharingMenus, AReportEndsInItsResultMenuOnce)
         Reply reply;
         const char *key;
     } failures[] = {
-        {status(404), "networkerror"}, {status(413), "toolarge"}, {status(429), "usagelimit"},
-        {ok(""), "empty"},             {status(408), "timeout"},
+        {status(404), "notfound"}, {status(413), "toolarge"},    {status(429), "usagelimit"},
+        {ok(""), "empty"},         {status(408), "timeout"},     {status(503), "unavailable"},
+        {status(403), "refused"},
     };
     for (const auto &c : failures) {
         ScriptFixture::reset();

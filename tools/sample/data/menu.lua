@@ -796,14 +796,13 @@ sample.menubuilders = {
                    later and "next" or "-", key and langtext(key) or "-")
         return with_return(rows)
     end,
-    -- Why the page did not come: the error's text above "return".
+    -- Why the page did not come: the error's text above "return", the
+    -- list's own where the upload's would mislead.
     playlevels_featured_fail = function()
-        local editor2 = holder("editor2")
-        local why = editor2 ~= nil and tostring(editor2.strings[10] or "") or ""
-        sample.log("featured error", why == "" and "-" or why)
+        local why, key = sample.failurewords("featured_", "networkerror")
+        sample.log("featured error", why == "" and "-" or why, langtext(key))
         local button = "error_" .. why
-        local text = langtext(why)
-        sample.listcaptions = { [button] = text ~= "" and text or why }
+        sample.listcaptions = { [button] = langtext(key) }
         return { button, "return" }
     end,
     -- A single level's button: its file and, second, its name field.

@@ -375,7 +375,7 @@ TEST_F(Sharing, ReportStatusesGiveTheirKeys)
         Reply reply;
         const char *error; // null: success
     } cases[] = {
-        {ok("fine"), nullptr},       {ok(""), "empty"},           {status(404), "networkerror"},
+        {ok("fine"), nullptr},       {ok(""), "empty"},           {status(404), "notfound"},
         {status(408), "timeout"},    {status(429), "usagelimit"}, {status(500), "invalid"},
         {status(512), "spriteerror"},
     };
@@ -520,7 +520,7 @@ TEST_F(Sharing, AFailedDownloadKeepsTheOldLevelByteForByte)
         bool unwritable_png; // the thumbnail's folder does not exist
         const char *error;
     } cases[] = {
-        {"the data file answers 404", routes(map, status(404), thumb), false, "networkerror"},
+        {"the data file answers 404", routes(map, status(404), thumb), false, "notfound"},
         {"the map file is cut short", routes(raw_reply({cut}), data, thumb), false, "cut"},
         {"the data file is not zlib", routes(map, ok("plain"), thumb), false, "damaged"},
         {"the thumbnail is over its cap", routes(map, data, big_png), false, "damaged"},
