@@ -299,6 +299,10 @@ TEST_F(Sharing, HostileServerReplies)
          {{level, ok(server.url("/files/", "plain") + "\n" + record)}},
          "invalid"},
         {"no author", {{level, ok(prefix() + "\nid\x01x\x01name\x01N\n")}}, "invalid"},
+        // A record that names nothing is a level with no name, as a code
+        // the service does not know.
+        {"no name", {{level, ok(prefix() + "\nid\x01x\x01" "author\x01" "A\n")}}, "invalid"},
+        {"a record with no separators", {{level, ok(prefix() + "\nname author\n")}}, "invalid"},
         {"map file not zlib",
          {{level, ok(prefix() + "\n" + record)},
           {files + ".l", ok("plain text")},
