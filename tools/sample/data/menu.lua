@@ -356,9 +356,9 @@ function menu_position(name, column, row, flavour)
 end
 -- The featured page shows the picture of the level under the cursor below
 -- its grid, in a place of its own between the grid and the bottom edge
--- (values 6 and 7: its width and height), which the game fills with the
--- picture whatever size the service sent; any other button or menu shows
--- none.
+-- (values 6 and 7: its width and height; 8 and 9: its centre), which the
+-- game fills with the picture, centred, whatever size the service sent;
+-- any other button or menu shows none.
 sample.featuredpicturey = 408
 sample.featuredpicturebox = { 214, 120 }
 function sample.featuredpicture(button)
@@ -372,6 +372,7 @@ function sample.featuredpicture(button)
     thumb.x, thumb.y = 427, sample.featuredpicturey
     thumb.strings[2] = "featuredpicture"
     thumb.values[6], thumb.values[7] = sample.featuredpicturebox[1], sample.featuredpicturebox[2]
+    thumb.values[8], thumb.values[9] = thumb.x, thumb.y
     KS_thumbnail_loadimage(handle, 0, 0, (path:gsub("^%./", "")))
     thumb.visible = true
     sample.log("featured picture", button, path)
