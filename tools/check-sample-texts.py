@@ -167,7 +167,8 @@ def catalogue_image_ids():
 # palettes, the on-screen keyboard, the world icon the main menu's continue
 # box shows, and the picture of a map's level icon that names none.
 FIXED_PICTURES = ["Palettes/default.png", "Palettes/contrast.png", "keyboardupper.png",
-                  "keyboardlower.png", "Worlds/tuvo/icon.png", "Sprites/icon.png"]
+                  "keyboardlower.png", "Worlds/tuvo/icon.png", "Sprites/icon.png",
+                  "Editor/nopicture.png"]
 
 # --------------------------------------------------------------- the sample
 

@@ -5,6 +5,7 @@
 // on the level the game loads from the sample's files.
 #include "game/samplegame.h"
 #include "game/samplelevels.h"
+#include "objects/active.h"
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_protocol.h"
 #include "objects/tuvo/tuvo_textinput.h"
@@ -1822,7 +1823,9 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
                     "\x01" "author\x01" + std::string(10000, 'A') + "\x01" "desc\x01" +
                     std::string(10000, 'D') + "\n")},
         {"/files/ABCDE-123.png", body_reply(png)},
-        {"/files/FGHIJ-456.png", body_reply(png)},
+        // No picture: the page shows the empty frame for it, not the
+        // picture of the level the cursor was on before.
+        {"/files/FGHIJ-456.png", body_reply("<html>not a picture</html>")},
         {"/files/KLMNO-789.png", body_reply(png)},
     });
     ASSERT_TRUE(tuvo_set_service_host(server.host()));
@@ -1878,6 +1881,31 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
     EXPECT_GT(LuaObject::get_int_return(3), LuaObject::get_int_return(1))
         << "one letter more would not";
     EXPECT_FALSE(log.contains("stopped")) << log.text();
+
+    // The picture under the cursor: the level's own, then for a level whose
+    // picture is none the empty frame (214 x 120), each in its place.
+    const auto picture = [&]() -> const Image * {
+        const Image *shown = nullptr;
+        each(&frame, TYPE_EDITORTHUMBNAILACTIVE_321, [&](FrameObject *o) {
+            if (alive(o) && string(o, B) == "featuredpicture" && (o->flags & VISIBLE))
+                shown = static_cast<Active *>(o)->image;
+        });
+        return shown;
+    };
+    const Image *own = picture();
+    ASSERT_NE(own, nullptr);
+    const int own_w = own->width, own_h = own->height;
+    EXPECT_NE(own_w, 214);
+    ASSERT_TRUE(go_to("FGHIJ-456,featured"));
+    tick(2);
+    const Image *none = picture();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->width, 214) << "not the last level's " << own_w << " x " << own_h;
+    EXPECT_EQ(none->height, 120);
+    ASSERT_TRUE(go_to("ABCDE-123,featured"));
+    tick(2);
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_EQ(picture()->width, own_w) << "a level's own picture again";
 
     tick(10);
     ASSERT_TRUE(choose("return", "playlevels_getmenu"));

@@ -361,10 +361,11 @@ end
 -- any other button or menu shows none.
 sample.featuredpicturey = 408
 sample.featuredpicturebox = { 214, 120 }
+sample.nopicture = "Data/Editor/nopicture.png"
 function sample.featuredpicture(button)
     KS_clearthumbnails("featuredpicture")
-    local path = button and (sample.featuredpictures or {})[button] or ""
-    if type(path) ~= "string" or path == "" then return end
+    local path = button and (sample.featuredpictures or {})[button]
+    if type(path) ~= "string" then return end
     local handle = KS_create("Editor_thumbnail_active")
     local thumb = sample.object(handle)
     if thumb == nil then return end
@@ -373,7 +374,11 @@ function sample.featuredpicture(button)
     thumb.strings[2] = "featuredpicture"
     thumb.values[6], thumb.values[7] = sample.featuredpicturebox[1], sample.featuredpicturebox[2]
     thumb.values[8], thumb.values[9] = thumb.x, thumb.y
-    KS_thumbnail_loadimage(handle, 0, 0, (path:gsub("^%./", "")))
+    -- A picture that does not load leaves the one before it: the empty
+    -- frame goes first, so a level whose picture did not come (none, no
+    -- PNG, too large) shows that, not the last level's.
+    KS_thumbnail_loadimage(handle, 0, 0, sample.nopicture)
+    if path ~= "" then KS_thumbnail_loadimage(handle, 0, 0, (path:gsub("^%./", ""))) end
     thumb.visible = true
     sample.log("featured picture", button, path)
 end
