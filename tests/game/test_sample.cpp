@@ -1912,6 +1912,55 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
+// Escape in the wait for the next page, which the service holds: the page
+// the player was on comes back as it was, its levels, captions and page
+// buttons, and its "Back" leads to the get menu.
+TEST_F(SampleHoverAndFeatured, ACancelledNextPageGoesBackToThePageThePlayerWasOn)
+{
+    TlsTestServer &server = TlsTestServer::get();
+    TrustTestCA trust;
+    server.set_routes({
+        {"/prod/list_levels2?category=featured&page=0",
+         body_reply(server.url("/files/") + "\n2\n"
+                    "id\x01" "ABCDE-123\x01" "name\x01" "Box Garden\x01" "author\x01" "Ana\n")},
+        {"/files/ABCDE-123.png", body_reply("x", 404)},
+        {"*", silent_reply()},
+    });
+    ASSERT_TRUE(tuvo_set_service_host(server.host()));
+    open_main();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(choose("custom", "playlevels"));
+    ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
+    ASSERT_TRUE(go_to("playlevels_get_featured"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
+    tick(10);
+    ASSERT_TRUE(go_to("scroll_right"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured_wait"; }, 120)) << menu();
+    tick(10);
+    push_key(ESCAPE, true);
+    tick(8);
+    push_key(ESCAPE, false);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 60)) << menu();
+    tick(10);
+    const struct {
+        const char *button, *caption;
+    } rows[] = {{"ABCDE-123,featured", "Box Garden - Ana"},
+                {"scroll_right", "Next page"},
+                {"return", "Back"}};
+    for (const auto &r : rows) {
+        FrameObject *b = button(r.button);
+        ASSERT_NE(b, nullptr) << r.button;
+        EXPECT_TRUE(b->flags & VISIBLE) << r.button;
+        EXPECT_EQ(string(b, E), r.caption) << r.button;
+    }
+    EXPECT_FALSE(log.contains("stopped")) << log.text();
+    ASSERT_TRUE(choose("return", "playlevels_getmenu"));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
 // A wait cancelled by Escape while the service holds the list: the get
 // menu comes back with the cursor on the button that opened the wait, and
 // it stays there, so a quick Return asks again instead of leaving.

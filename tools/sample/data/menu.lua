@@ -740,6 +740,11 @@ local function copy(list)
     for i, v in ipairs(list) do out[i] = v end
     return out
 end
+local function copy_map(map)
+    local out = {}
+    for k, v in pairs(map or {}) do out[k] = v end
+    return out
+end
 
 -- Menus whose buttons depend on the data: built each time they open.
 sample.menubuilders = {
@@ -771,6 +776,18 @@ sample.menubuilders = {
     -- first, its caption the level's name and author. A page holds up to
     -- 32, in three columns, each caption cut to its column.
     playlevels_featured = function()
+        -- Back from a cancelled wait for another page: the page the player
+        -- left, as it was built (the service's list is read only as it
+        -- comes).
+        local kept = sample.featuredkept
+        local page = math.tointeger(tonumber(sample.featuredpage) or 0) or 0
+        if sample.featuredagain and kept ~= nil and kept.page == page then
+            sample.featuredagain = false
+            sample.listcaptions, sample.featuredpictures = copy_map(kept.captions), kept.pictures
+            sample.questions.playlevels_featured = kept.question
+            sample.log("featured page", page + 1, "kept")
+            return copy(kept.rows)
+        end
         local rows = {}
         sample.listcaptions = {}
         local count = math.tointeger(KS_getlevelcount() or 0) or 0
@@ -790,7 +807,6 @@ sample.menubuilders = {
         sample.log("featured", #rows)
         -- The page buttons lead only to pages the service has: none before
         -- the first, none past the last it names.
-        local page = math.tointeger(tonumber(sample.featuredpage) or 0) or 0
         local pages = math.tointeger(tonumber(KS_getpagecount()) or 0) or 0
         local key = nil
         if #rows == 0 then key = page > 0 and "featured_pastlast" or "featured_none" end
@@ -800,7 +816,11 @@ sample.menubuilders = {
         if later then rows[#rows + 1] = "scroll_right" end
         sample.log("featured page", page + 1, pages, earlier and "previous" or "-",
                    later and "next" or "-", key and langtext(key) or "-")
-        return with_return(rows)
+        rows = with_return(rows)
+        sample.featuredkept = { page = page, rows = copy(rows),
+                                captions = copy_map(sample.listcaptions),
+                                pictures = sample.featuredpictures, question = key }
+        return rows
     end,
     -- Why the page did not come: the error's text above "return", the
     -- list's own where the upload's would mislead.
