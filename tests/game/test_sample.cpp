@@ -1701,6 +1701,19 @@ protected:
         stop_sharing();
         SampleSettings::TearDown();
     }
+    // The featured page, by keys, from the main menu.
+    void to_featured_page()
+    {
+        open_main();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(choose("custom", "playlevels"));
+        ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
+        ASSERT_TRUE(go_to("playlevels_get_featured"));
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
+        tick(10);
+    }
     // The get menu, by keys, of a service that never answers.
     void to_getmenu_of_a_silent_service()
     {
@@ -1830,15 +1843,9 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
     });
     ASSERT_TRUE(tuvo_set_service_host(server.host()));
 
-    open_main();
+    to_featured_page();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(choose("custom", "playlevels"));
-    ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
-    ASSERT_TRUE(go_to("playlevels_get_featured"));
-    tap(RETURN);
-    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
-    tick(10);
     bool asked = false;
     for (const SeenRequest &r : server.requests())
         asked |= r.resource == "/prod/list_levels2?category=featured&page=0";
@@ -1927,15 +1934,9 @@ TEST_F(SampleHoverAndFeatured, ACancelledNextPageGoesBackToThePageThePlayerWasOn
         {"*", silent_reply()},
     });
     ASSERT_TRUE(tuvo_set_service_host(server.host()));
-    open_main();
+    to_featured_page();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(choose("custom", "playlevels"));
-    ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
-    ASSERT_TRUE(go_to("playlevels_get_featured"));
-    tap(RETURN);
-    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
-    tick(10);
     ASSERT_TRUE(go_to("scroll_right"));
     tap(RETURN);
     ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured_wait"; }, 120)) << menu();
