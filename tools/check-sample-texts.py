@@ -126,6 +126,10 @@ FAILURE_SET = [
     re.compile(r'upload_answered\(\w+,\s*"([^"]+)",\s*false'),
     re.compile(r'editor2\(\w+\),\s*J,\s*(?:[^;]*\?\s*)?"([^"]+)"(?:\s*:\s*"([^"]+)")?'),
 ]
+# The failures whose plain text speaks of an upload, and the requests that
+# say them in words of their own.
+UPLOAD_WORDS = ("invalid", "usagelimit", "toolarge", "spriteerror")
+OWN_WORDS = {"get_": "a download", "report_": "a report", "featured_": "the featured list"}
 # A status's key: the names tuvo_error_key returns.
 STATUS_KEYS = re.compile(r'tuvo_error_key\(int status\)\s*\{\s*static const std::string '
                          r'([^;]*);')
@@ -163,7 +167,8 @@ def catalogue_image_ids():
 # palettes, the on-screen keyboard, the world icon the main menu's continue
 # box shows, and the picture of a map's level icon that names none.
 FIXED_PICTURES = ["Palettes/default.png", "Palettes/contrast.png", "keyboardupper.png",
-                  "keyboardlower.png", "Worlds/tuvo/icon.png", "Sprites/icon.png"]
+                  "keyboardlower.png", "Worlds/tuvo/icon.png", "Sprites/icon.png",
+                  "Editor/nopicture.png"]
 
 # --------------------------------------------------------------- the sample
 
@@ -373,6 +378,14 @@ def main():
             if not texts.get("get_" + key) and not texts.get(key):
                 missing.append("%s has no text for the failure \"%s\" (set by %s)" %
                                (name, key, where))
+    # The upload's words would mislead about another request: each says
+    # these failures in its own.
+    for name, texts in files.items():
+        for key in UPLOAD_WORDS:
+            for prefix in OWN_WORDS:
+                if not texts.get(prefix + key):
+                    missing.append("%s has no text for the failure \"%s\" of %s" %
+                                   (name, key, OWN_WORDS[prefix]))
     for rel in FIXED_PICTURES:
         if not os.path.isfile(os.path.join(data, rel)):
             missing.append("the picture Data/%s is missing" % rel)

@@ -161,6 +161,10 @@ void scroll(Frames *f, Scroll kind, bool waiting)
         break;
     }
     set_value(e3, D, page);
+    // The page the player was on, for a cancel to go back to (plus one: 0
+    // is a wait the get menu opened). A wait's own page buttons keep it.
+    if (!waiting)
+        set_value(editor4(f), M, d + 1.0);
     slide(f, kind == LEFT || kind == LEFT5 ? -1.0 : 1.0, 2.0);
     set_timer(f, server_wait(f));
     if (waiting)
@@ -173,9 +177,37 @@ void scroll(Frames *f, Scroll kind, bool waiting)
     show_cursor(f, false);
 }
 
+// A cancelled wait for another page goes back to the page the player was
+// on, as the scripts kept it, the cursor on the page button that left it.
+bool back_to_page(Frames *f)
+{
+    FrameObject *e3 = editor3(f);
+    const double from = value(editor4(f), M) - 1.0;
+    if (current_menu(f) != FEATURED_WAIT || !(from >= 0.0))
+        return false;
+    const std::string pressed = string(editor4(f), I);
+    consume(f);
+    set_value(general(f), O, 5.0);
+    cancel_queries(f);
+    set_value(e3, D, from);
+    set_value(editor4(f), M, 0.0);
+    set_value(editor2(f), B, 0.0);
+    set_value(editor2(f), C, 0.0);
+    show_cursor(f, true);
+    set_timer(f, 5.0);
+    LuaObject::push_str(FEATURED);
+    LuaObject::push_int(from);
+    LuaObject::push_str("kept");
+    f->call_script("changemenu");
+    reselect(f, pressed);
+    return true;
+}
+
 // The end of a wait for a cancel: back to the get menu on its button.
 void cancel_wait(Frames *f, const char *reselect_name)
 {
+    if (back_to_page(f))
+        return;
     // The key that cancels (Escape is the pause control and the menus'
     // back) is taken: the get menu must not take it as its own back.
     consume(f);
@@ -264,6 +296,7 @@ void Frames::event_func_717()
     reset_navigation(this);
     set_timer(this, server_wait(this));
     set_value(editor3(this), D, 0.0);
+    set_value(editor4(this), M, 0.0);
     slide(this, 1.0, 0.0);
     list_page(this);
     change_menu(this, FEATURED_WAIT);
@@ -315,7 +348,7 @@ void Frames::event_func_719()
 
 void Frames::event_func_720()
 {
-    if (tutorial_free(this) && pressed(this, FEATURED_WAIT, "return"))
+    if (tutorial_free(this) && pressed(this, FEATURED_WAIT, "return") && !back_to_page(this))
         back_to_getmenu(this, true);
 }
 
@@ -376,7 +409,7 @@ void Frames::event_func_1963()
 {
     // The pause control, or the wait's "return" (Back and Escape press it).
     if ((pause_pressed(this) && current_menu(this) == GET_WAIT) ||
-        (pressed(this, GET_WAIT, "return") && chosen_now(this, "return")))
+        (current_menu(this) == GET_WAIT && unconsumed(this) && chosen_now(this, "return")))
         cancel_wait(this, "playlevels_get_code");
 }
 

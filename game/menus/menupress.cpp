@@ -1356,6 +1356,8 @@ void Frames::event_func_690()
     const std::string level = fast_itoa(to_int(n)) + "level";
     if (!(n >= 1.0 && n == double(to_int(n))) || !keep_fetched(this, level)) {
         quillog_line("Fetched level: not kept as level ", fast_dtoa(n));
+        // The service answered whole: the failure menu says the disk failed.
+        set_string(editor2(this), J, "writeerror");
         consume(this);
         change_menu(this, "playlevels_get_fail");
         return;

@@ -43,8 +43,10 @@ int sound_volume(Frames *f)
 bool chosen_now(Frames *f, const char *button)
 {
     FrameObject *c = last(f, TYPE_DATACONTROLS_202);
-    if (value(c, I) == 1.0 || value(c, F) == 1.0)
+    if ((value(c, I) == 1.0 || value(c, F) == 1.0) && string(f, TYPE_DATAEDITOR2_241, C) == button)
         return true;
+    // A click is taken in its own tick, before the menus' press names the
+    // button: the cursor may stand on another row.
     bool clicked = false;
     each(f, TYPE_EDITOREDITORBUTTON_206, [&](FrameObject *o) {
         clicked = clicked || (alive(o) && has_alterables(o) && str(o, A) == button &&

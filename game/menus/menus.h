@@ -63,8 +63,9 @@ void settle_language(Frames *f);
 // The open menu and the button under the cursor.
 const std::string &current_menu(Frames *f);
 const std::string &pressed_button(Frames *f);
-// The button is chosen on this tick (confirmed, backed or clicked), not
-// only under the cursor: the events that run every tick act on a choice.
+// The button is chosen on this tick (confirmed or backed with the cursor on
+// it, or clicked), not only under the cursor: the events that run every
+// tick act on a choice.
 bool chosen_now(Frames *f, const char *button);
 
 // Shows or hides the menu cursor (the newest IntroSelector_193).

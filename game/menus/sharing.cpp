@@ -20,6 +20,7 @@
 #include "quillog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -104,7 +105,7 @@ bool wait_left(Frames *f, const char *menu)
     if (current_menu(f) != menu || !unconsumed(f))
         return false;
     const bool backed = value(last(f, TYPE_DATACONTROLS_202), F) == 1.0;
-    return backed || (pressed_button(f) == "return" && chosen_now(f, "return"));
+    return backed || chosen_now(f, "return");
 }
 
 // The menu the wait goes back to takes no press in this tick: its cursor
@@ -167,6 +168,22 @@ static float featured_scale(Active *thumb)
     return static_cast<float>(std::min(w / image->width, h / image->height));
 }
 
+// A picture with a place (its values H and I, the place's centre) is put
+// with its middle on that centre: the centred hot spot of an odd size sits
+// half a source pixel short of the middle, and the scale makes that half
+// pixel up to 60 screen pixels.
+static void featured_place(Active *thumb, float scale)
+{
+    const Image *image = thumb->image;
+    const double cx = value(thumb, H), cy = value(thumb, I);
+    if (!(cx > 0.0) || !(cy > 0.0) || image == nullptr || !(value(thumb, F) > 0.0))
+        return;
+    const double dx = (image->width / 2.0 - image->hotspot_x) * scale;
+    const double dy = (image->height / 2.0 - image->hotspot_y) * scale;
+    thumb->set_x(to_int(std::round(cx - dx)));
+    thumb->set_y(to_int(std::round(cy - dy)));
+}
+
 void Frames::event_func_1970()
 {
     if (current_menu(this) != "playlevels_featured")
@@ -175,7 +192,9 @@ void Frames::event_func_1970()
         this, TYPE_EDITORTHUMBNAILACTIVE_321, [](FrameObject *) { return true; },
         [](FrameObject *obj) {
             Active *thumb = static_cast<Active *>(obj);
-            thumb->set_scale(featured_scale(thumb), 0);
+            const float scale = featured_scale(thumb);
+            thumb->set_scale(scale, 0);
+            featured_place(thumb, scale);
         });
 }
 

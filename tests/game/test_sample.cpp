@@ -5,6 +5,7 @@
 // on the level the game loads from the sample's files.
 #include "game/samplegame.h"
 #include "game/samplelevels.h"
+#include "objects/active.h"
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_protocol.h"
 #include "objects/tuvo/tuvo_textinput.h"
@@ -1207,11 +1208,12 @@ TEST_F(SampleUnreachableService, FeaturedLevelsWithoutAServiceSayWhyAndLeadBack)
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
 
-// What the player reads when a fetch or a report fails: the words of the
-// language file for each key the client gives, the report's own where the
-// download's would mislead, and that it failed where no word says more.
+// What the player reads when a fetch, a report or the featured list fails:
+// the words of the language file for each key the client gives, the
+// request's own where the upload's would mislead, and that it failed where
+// no word says more.
 struct FailureWords {
-    const char *key, *download, *report;
+    const char *key, *download, *report, *featured; // featured: null where a list never ends so
 };
 class SampleSharingWords : public SampleSettings,
                            public ::testing::WithParamInterface<const char *>
@@ -1229,64 +1231,112 @@ protected:
                     "() return langtext(sample.questions." + menu + ")");
         return LuaObject::get_str_return(1);
     }
+    // The featured list's failure says why on the row above "return".
+    std::string list_words(const char *key)
+    {
+        set_string(editor2, J, key);
+        scripts.run("local rows = sample.menubuilders.playlevels_featured_fail() "
+                    "return sample.listcaptions[rows[1]]");
+        return LuaObject::get_str_return(1);
+    }
 };
 
-TEST_P(SampleSharingWords, EachFailureOfAFetchOrAReportSaysWhy)
+TEST_P(SampleSharingWords, EachFailureOfAFetchAReportOrAListSaysWhy)
 {
     open_main();
     if (HasFatalFailure())
         return;
     static const FailureWords english[] = {
         {"networkerror", "The level service cannot be reached",
-         "The level service cannot be reached"},
-        {"timeout", "The level service did not answer", "The level service did not answer"},
-        {"toolarge", "The level service refused the level as too large",
-         "The level service refused the level as too large"},
+         "The level service cannot be reached", "The level service cannot be reached"},
+        {"timeout", "The level service did not answer", "The level service did not answer",
+         "The level service did not answer"},
+        {"toolarge", "The level service refused the request as too large",
+         "The level service refused the report as too large",
+         "The level service refused the request as too large"},
         {"damaged", "The level's files came damaged, so it was not kept",
-         "The level service's answer came damaged"},
+         "The level service's answer came damaged", "The level service's answer came damaged"},
         {"mapdamaged", "The level's map is damaged, so it was not kept",
-         "The level could not be reported"},
+         "The level could not be reported", nullptr},
         {"cut", "The level came cut short, so it was not kept",
-         "The level service's answer was cut short"},
-        {"empty", "The level service sent nothing", "The level service sent nothing"},
+         "The level service's answer was cut short", "The level service's answer was cut short"},
+        {"empty", "The level service sent nothing", "The level service sent nothing",
+         "The level service sent nothing"},
         {"untrusted", "The level service's certificate is not trusted",
+         "The level service's certificate is not trusted",
          "The level service's certificate is not trusted"},
         {"nothumbnail", "The level came without its picture, so it was not kept",
-         "The level could not be reported"},
-        {"writeerror", "The level could not be written to disk", "The level could not be reported"},
-        {"invalid", "No level can be fetched with this code", "The level service refused the report"},
-        {"usagelimit", "Too many downloads: try again later", "Too many reports: try again later"},
-        {"", "The level service cannot be reached", "The level could not be reported"},
+         "The level could not be reported", nullptr},
+        {"writeerror", "The level could not be written to disk", "The level could not be reported",
+         nullptr},
+        {"invalid", "No level can be fetched with this code", "The level service refused the report",
+         "The level service refused to list the levels"},
+        {"usagelimit", "Too many downloads: try again later", "Too many reports: try again later",
+         "Too many requests: try again later"},
+        {"spriteerror", "The level service refused to send the level's pictures",
+         "The level service refused the report", "The level service refused to list the levels"},
+        {"notfound", "The level service has no level with this code",
+         "The level service has no level with this code",
+         "The level service does not know what the game asked for"},
+        {"refused", "The level service refused the request", "The level service refused the request",
+         "The level service refused the request"},
+        {"unavailable", "The level service is not available now: try again later",
+         "The level service is not available now: try again later",
+         "The level service is not available now: try again later"},
+        {"", "The level service cannot be reached", "The level could not be reported",
+         "The level service cannot be reached"},
     };
     static const FailureWords german[] = {
         {"networkerror", "Der Level-Dienst ist nicht erreichbar",
-         "Der Level-Dienst ist nicht erreichbar"},
-        {"timeout", "Der Level-Dienst antwortet nicht", "Der Level-Dienst antwortet nicht"},
-        {"toolarge", "Der Level-Dienst hat das Level als zu groß abgelehnt",
-         "Der Level-Dienst hat das Level als zu groß abgelehnt"},
+         "Der Level-Dienst ist nicht erreichbar", "Der Level-Dienst ist nicht erreichbar"},
+        {"timeout", "Der Level-Dienst antwortet nicht", "Der Level-Dienst antwortet nicht",
+         "Der Level-Dienst antwortet nicht"},
+        {"toolarge", "Der Level-Dienst hat die Anfrage als zu groß abgelehnt",
+         "Der Level-Dienst hat die Meldung als zu groß abgelehnt",
+         "Der Level-Dienst hat die Anfrage als zu groß abgelehnt"},
         {"damaged", "Die Dateien des Levels kamen beschädigt an, es wurde nicht behalten",
+         "Die Antwort des Level-Dienstes kam beschädigt an",
          "Die Antwort des Level-Dienstes kam beschädigt an"},
         {"mapdamaged", "Die Karte des Levels ist beschädigt, es wurde nicht behalten",
-         "Das Level konnte nicht gemeldet werden"},
+         "Das Level konnte nicht gemeldet werden", nullptr},
         {"cut", "Das Level kam unvollständig an und wurde nicht behalten",
+         "Die Antwort des Level-Dienstes brach vorzeitig ab",
          "Die Antwort des Level-Dienstes brach vorzeitig ab"},
-        {"empty", "Der Level-Dienst schickte nichts", "Der Level-Dienst schickte nichts"},
+        {"empty", "Der Level-Dienst schickte nichts", "Der Level-Dienst schickte nichts",
+         "Der Level-Dienst schickte nichts"},
         {"untrusted", "Dem Zertifikat des Level-Dienstes wird nicht vertraut",
+         "Dem Zertifikat des Level-Dienstes wird nicht vertraut",
          "Dem Zertifikat des Level-Dienstes wird nicht vertraut"},
         {"nothumbnail", "Das Level kam ohne sein Bild an und wurde nicht behalten",
-         "Das Level konnte nicht gemeldet werden"},
+         "Das Level konnte nicht gemeldet werden", nullptr},
         {"writeerror", "Das Level konnte nicht auf die Festplatte geschrieben werden",
-         "Das Level konnte nicht gemeldet werden"},
+         "Das Level konnte nicht gemeldet werden", nullptr},
         {"invalid", "Mit diesem Code ist kein Level zu holen",
-         "Der Level-Dienst hat die Meldung abgelehnt"},
+         "Der Level-Dienst hat die Meldung abgelehnt",
+         "Der Level-Dienst hat die Liste der Level verweigert"},
         {"usagelimit", "Zu viele Downloads: später noch einmal versuchen",
-         "Zu viele Meldungen: später noch einmal versuchen"},
-        {"", "Der Level-Dienst ist nicht erreichbar", "Das Level konnte nicht gemeldet werden"},
+         "Zu viele Meldungen: später noch einmal versuchen",
+         "Zu viele Anfragen: später noch einmal versuchen"},
+        {"spriteerror", "Der Level-Dienst hat die Bilder des Levels nicht geschickt",
+         "Der Level-Dienst hat die Meldung abgelehnt",
+         "Der Level-Dienst hat die Liste der Level verweigert"},
+        {"notfound", "Der Level-Dienst hat kein Level mit diesem Code",
+         "Der Level-Dienst hat kein Level mit diesem Code",
+         "Der Level-Dienst kennt nicht, wonach das Spiel fragte"},
+        {"refused", "Der Level-Dienst hat die Anfrage abgelehnt",
+         "Der Level-Dienst hat die Anfrage abgelehnt", "Der Level-Dienst hat die Anfrage abgelehnt"},
+        {"unavailable", "Der Level-Dienst ist gerade nicht verfügbar: später noch einmal versuchen",
+         "Der Level-Dienst ist gerade nicht verfügbar: später noch einmal versuchen",
+         "Der Level-Dienst ist gerade nicht verfügbar: später noch einmal versuchen"},
+        {"", "Der Level-Dienst ist nicht erreichbar", "Das Level konnte nicht gemeldet werden",
+         "Der Level-Dienst ist nicht erreichbar"},
     };
     const bool de = std::string(GetParam()) == "de";
     for (const FailureWords &c : de ? german : english) {
         EXPECT_EQ(words("playlevels_get_fail", c.key), c.download) << c.key;
         EXPECT_EQ(words("reportlevel_result", c.key), c.report) << c.key;
+        if (c.featured != nullptr)
+            EXPECT_EQ(list_words(c.key), c.featured) << c.key;
     }
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }
@@ -1635,6 +1685,19 @@ protected:
         stop_sharing();
         SampleSettings::TearDown();
     }
+    // The featured page, by keys, from the main menu.
+    void to_featured_page()
+    {
+        open_main();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(choose("custom", "playlevels"));
+        ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
+        ASSERT_TRUE(go_to("playlevels_get_featured"));
+        tap(RETURN);
+        ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
+        tick(10);
+    }
     // The get menu, by keys, of a service that never answers.
     void to_getmenu_of_a_silent_service()
     {
@@ -1757,20 +1820,16 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
                     "\x01" "author\x01" + std::string(10000, 'A') + "\x01" "desc\x01" +
                     std::string(10000, 'D') + "\n")},
         {"/files/ABCDE-123.png", body_reply(png)},
-        {"/files/FGHIJ-456.png", body_reply(png)},
+        // No picture: the page shows the empty frame for it, not the
+        // picture of the level the cursor was on before.
+        {"/files/FGHIJ-456.png", body_reply("<html>not a picture</html>")},
         {"/files/KLMNO-789.png", body_reply(png)},
     });
     ASSERT_TRUE(tuvo_set_service_host(server.host()));
 
-    open_main();
+    to_featured_page();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(choose("custom", "playlevels"));
-    ASSERT_TRUE(choose("customlevels_play_get", "playlevels_getmenu"));
-    ASSERT_TRUE(go_to("playlevels_get_featured"));
-    tap(RETURN);
-    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 600)) << menu();
-    tick(10);
     bool asked = false;
     for (const SeenRequest &r : server.requests())
         asked |= r.resource == "/prod/list_levels2?category=featured&page=0";
@@ -1814,7 +1873,75 @@ TEST_F(SampleHoverAndFeatured, TheFeaturedPageListsEachLevelByNameAndAuthor)
         << "one letter more would not";
     EXPECT_FALSE(log.contains("stopped")) << log.text();
 
+    // The picture under the cursor: the level's own, then for a level whose
+    // picture is none the empty frame (214 x 120), each in its place.
+    const auto picture = [&]() -> const Image * {
+        const Image *shown = nullptr;
+        each(&frame, TYPE_EDITORTHUMBNAILACTIVE_321, [&](FrameObject *o) {
+            if (alive(o) && string(o, B) == "featuredpicture" && (o->flags & VISIBLE))
+                shown = static_cast<Active *>(o)->image;
+        });
+        return shown;
+    };
+    const Image *own = picture();
+    ASSERT_NE(own, nullptr);
+    const int own_w = own->width, own_h = own->height;
+    EXPECT_NE(own_w, 214);
+    ASSERT_TRUE(go_to("FGHIJ-456,featured"));
+    tick(2);
+    const Image *none = picture();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->width, 214) << "not the last level's " << own_w << " x " << own_h;
+    EXPECT_EQ(none->height, 120);
+    ASSERT_TRUE(go_to("ABCDE-123,featured"));
+    tick(2);
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_EQ(picture()->width, own_w) << "a level's own picture again";
+
     tick(10);
+    ASSERT_TRUE(choose("return", "playlevels_getmenu"));
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
+
+// Escape in the wait for the next page, which the service holds: the page
+// the player was on comes back as it was, its levels, captions and page
+// buttons, and its "Back" leads to the get menu.
+TEST_F(SampleHoverAndFeatured, ACancelledNextPageGoesBackToThePageThePlayerWasOn)
+{
+    TlsTestServer &server = TlsTestServer::get();
+    TrustTestCA trust;
+    server.set_routes({
+        {"/prod/list_levels2?category=featured&page=0",
+         body_reply(server.url("/files/") + "\n2\n"
+                    "id\x01" "ABCDE-123\x01" "name\x01" "Box Garden\x01" "author\x01" "Ana\n")},
+        {"/files/ABCDE-123.png", body_reply("x", 404)},
+        {"*", silent_reply()},
+    });
+    ASSERT_TRUE(tuvo_set_service_host(server.host()));
+    to_featured_page();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(go_to("scroll_right"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured_wait"; }, 120)) << menu();
+    tick(10);
+    push_key(ESCAPE, true);
+    tick(8);
+    push_key(ESCAPE, false);
+    ASSERT_TRUE(tick_until([&] { return menu() == "playlevels_featured"; }, 60)) << menu();
+    tick(10);
+    const struct {
+        const char *button, *caption;
+    } rows[] = {{"ABCDE-123,featured", "Box Garden - Ana"},
+                {"scroll_right", "Next page"},
+                {"return", "Back"}};
+    for (const auto &r : rows) {
+        FrameObject *b = button(r.button);
+        ASSERT_NE(b, nullptr) << r.button;
+        EXPECT_TRUE(b->flags & VISIBLE) << r.button;
+        EXPECT_EQ(string(b, E), r.caption) << r.button;
+    }
+    EXPECT_FALSE(log.contains("stopped")) << log.text();
     ASSERT_TRUE(choose("return", "playlevels_getmenu"));
     EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
 }

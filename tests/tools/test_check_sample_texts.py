@@ -35,6 +35,8 @@ CASES = [
     ("the text of a download's failure", "get_writeerror", "failure"),
     # One the game sets when a wait runs to its end, shown by its own.
     ("the text of a wait's end", "timeout", "failure"),
+    # The list's own word for a failure whose plain text is the upload's.
+    ("the featured list's own text of a failure", "featured_usagelimit", "own"),
 ]
 
 
@@ -85,7 +87,9 @@ def main():
             said = {"drop": "lacks the text \"%s\"" % key,
                     "empty": "has an empty text \"%s\"" % key,
                     "failure": "has no text for the failure \"%s\"" %
-                               key.replace("get_", "", 1)}[how]
+                               key.replace("get_", "", 1),
+                    "own": "has no text for the failure \"%s\" of the featured list" %
+                           key.replace("featured_", "", 1)}[how]
             if result.returncode != 1 or len(named) != 1 or said not in named[0]:
                 failures.append("%s (%s): status %d, said %r" % (what, key, result.returncode,
                                                                  named))

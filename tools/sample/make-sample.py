@@ -402,6 +402,9 @@ def write_data(src, out):
     # of a unit's sprite, so the editor offers it for no unit.
     write_bytes(os.path.join(data, "Sprites", "buttonhover_1.png"),
                 drawn.render("sprite_buttonhover", 0, 24, 24, Canvas).png())
+    # The featured page's picture of a level whose own did not come.
+    write_bytes(os.path.join(data, "Editor", "nopicture.png"),
+                drawn.render("featured_nopicture", 0, 214, 120, Canvas).png())
     # The world's icon, shown by the main menu's continue box: a gold
     # diamond on teal (no pure black, the icon's transparent colour).
     write_bytes(os.path.join(data, "Worlds", "tuvo", "icon.png"), world_icon().png())

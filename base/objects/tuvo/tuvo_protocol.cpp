@@ -212,7 +212,8 @@ const std::string &tuvo_error_key(int status)
                              invalid = "invalid", spriteerror = "spriteerror",
                              networkerror = "networkerror", toolarge = "toolarge",
                              damaged = "damaged", untrusted = "untrusted", cut = "cut",
-                             empty = "empty";
+                             empty = "empty", notfound = "notfound", refused = "refused",
+                             unavailable = "unavailable";
     switch (status) {
     case TUVOHTTP_CUT:
         return cut;
@@ -232,8 +233,15 @@ const std::string &tuvo_error_key(int status)
         return invalid;
     case 512:
         return spriteerror;
+    case 404:
+        return notfound;
+    case 502:
+    case 503:
+    case 504:
+        return unavailable;
     default:
-        return networkerror;
+        // A service that answered with a refusal of its own was reached.
+        return status >= 400 && status <= 599 ? refused : networkerror;
     }
 }
 

@@ -210,8 +210,20 @@ TEST_F(CustomMenus, FeaturedPagesAreAskedForAsTheButtonsSay)
     press("playlevels_featured", "scroll_right");
     press("playlevels_featured", "return");
     EXPECT_EQ(ScriptFixture::record(), "");
+    // The wait for another page goes back to the page the player was on
+    // (4, left by its "scroll_right2"), which the scripts kept.
     press("playlevels_featured_wait", "return");
-    EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_getmenu)");
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_featured,4,kept)");
+    EXPECT_EQ(value(e3, D), 4.0);
+    EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), "scroll_right2");
+    EXPECT_EQ(timer(), 5.0);
+    // A wait the get menu opened goes back to the get menu.
+    set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
+    ScriptFixture::reset();
+    press("playlevels_getmenu", "playlevels_get_featured");
+    press("playlevels_featured_wait", "return");
+    EXPECT_EQ(ScriptFixture::record(),
+              "changemenu(playlevels_featured_wait);changemenu(playlevels_getmenu)");
     EXPECT_EQ(value(data(TYPE_DATAEDITOR2_241), Y), -854.0);
 }
 
@@ -332,6 +344,25 @@ TEST_F(CustomMenus, ADamagedDownloadIsNeitherOfferedNorListed)
     }
 }
 
+// Escape in the wait for another page goes back to that page as it was.
+TEST_F(CustomMenus, ACancelledPageWaitGoesBackToThePage)
+{
+    server.set_routes({{"*", silent_reply()}});
+    FrameObject *e3 = data(TYPE_DATAEDITOR3_323);
+    set_value(e3, R, 7);
+    set_value(e3, D, 2);
+    set_value(data(TYPE_DATAEDITOR_194), H, 0.0);
+    press("playlevels_featured", "scroll_right");
+    EXPECT_EQ(value(e3, D), 3.0);
+    EXPECT_TRUE(obj->tuvo.RequestPending());
+    ScriptFixture::reset();
+    tick(true);
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_featured,2,kept)");
+    EXPECT_EQ(current_menu(&frame), "playlevels_featured");
+    EXPECT_EQ(value(e3, D), 2.0) << "the page the player was on";
+    EXPECT_FALSE(obj->tuvo.RequestPending()) << "the request is ended";
+}
+
 TEST_F(CustomMenus, ThePauseControlCancelsAWait)
 {
     server.set_routes({{"*", silent_reply()}});
@@ -368,6 +399,21 @@ TEST_F(CustomMenus, ThePauseControlCancelsAWait)
     set_value(data(TYPE_DATACONTROLS_202), I, 0.0);
     EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_getmenu)");
     EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), "playlevels_get_code");
+    EXPECT_FALSE(obj->tuvo.RequestPending());
+
+    // A click on the drawn "return" leaves in the click's own tick, the
+    // cursor on the wait's first row.
+    ScriptFixture::reset();
+    menu("playlevels_get_wait");
+    fetch(obj, "ABCDE-123");
+    set_string(data(TYPE_DATAEDITOR2_241), C, "sharing_waiting");
+    FrameObject *back = make(create_editoreditorbutton_206, 427, 264);
+    set_string(back, A, "return");
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "") << "no click, no cancel";
+    val(back, O) = 1.0;
+    tick();
+    EXPECT_EQ(ScriptFixture::record(), "changemenu(playlevels_getmenu)");
     EXPECT_FALSE(obj->tuvo.RequestPending());
 }
 

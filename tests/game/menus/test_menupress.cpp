@@ -561,6 +561,7 @@ TEST_F(LevelFiles, AFetchedLevelThatCannotBeKeptWholeLeavesNothing)
         SCOPED_TRACE(r.what);
         fetched(r.map, r.data, true);
         set_string(g(), B, r.world);
+        set_string(data(TYPE_DATAEDITOR2_241), J, "networkerror");
         ScriptFixture::reset();
         LuaObject::push_str("findfreelevelslot");
         LuaObject::push_float(r.slot);
@@ -568,6 +569,8 @@ TEST_F(LevelFiles, AFetchedLevelThatCannotBeKeptWholeLeavesNothing)
         press("playlevels_get_success", "get_save");
         EXPECT_EQ(ScriptFixture::record(),
                   "findfreelevelslot();changemenu(playlevels_get_fail)");
+        EXPECT_EQ(string(data(TYPE_DATAEDITOR2_241), J), "writeerror")
+            << "the failure menu says the level could not be written";
         EXPECT_EQ(tree(worlds), before);
         EXPECT_EQ(read_whole_file(worlds + "/levels/12level.l"), "mine");
     }

@@ -8,12 +8,15 @@
 #include "game/menus/menus.h"
 #include "base/objects/tuvo/tlstestserver.h"
 
+#include "objects/active.h"
 #include "objects/ini.h"
+#include "support/levelfiles.h"
 #include "objects/tuvo/tuvo.h"
 #include "objects/tuvo/tuvo_protocol.h"
 #include "objects/tuvo/tuvo_worker.h"
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -108,7 +111,8 @@ public:
         }
         ADD_FAILURE() << "nothing reported";
     }
-    double upload_step() { return value(data(TYPE_DATAEDITOR3_323), K); }
+    FrameObject *upload_state() { return data(TYPE_DATAEDITOR3_323); }
+    double upload_step() { return value(upload_state(), K); }
     // The upload menu's first tick answers with the key and false, and no
     // request went out.
     void refused_at_once(const std::string &key)
@@ -255,8 +259,9 @@ TEST_F(SharingMenus, AReportEndsInItsResultMenuOnce)
         Reply reply;
         const char *key;
     } failures[] = {
-        {status(404), "networkerror"}, {status(413), "toolarge"}, {status(429), "usagelimit"},
-        {ok(""), "empty"},             {status(408), "timeout"},
+        {status(404), "notfound"}, {status(413), "toolarge"},    {status(429), "usagelimit"},
+        {ok(""), "empty"},         {status(408), "timeout"},     {status(503), "unavailable"},
+        {status(403), "refused"},
     };
     for (const auto &c : failures) {
         ScriptFixture::reset();
@@ -327,6 +332,83 @@ TEST_F(SharingMenus, TheUploadAndReportWaitsEndAtTheAnswerOrTheirReturn)
     EXPECT_EQ(upload_step(), 0.0);
     EXPECT_FALSE(obj->tuvo.RequestPending());
     EXPECT_EQ(string(data(TYPE_DATAEDITOR4_352), I), "upload");
+
+    // A click on the drawn "return" leaves each wait in the click's own
+    // tick, the cursor still on the wait's first row.
+    FrameObject *back = make(create_editoreditorbutton_206, 427, 264);
+    set_string(back, A, "return");
+    for (const char *wait : {"reportlevel_wait", "upload_do"}) {
+        SCOPED_TRACE(wait);
+        ScriptFixture::reset();
+        sanity_answer("0");
+        menu(wait);
+        set_value(data(TYPE_DATAEDITOR_194), H, 9.0);
+        set_value(upload_state(), K, 0.0);
+        if (std::string(wait) == "reportlevel_wait")
+            obj->tuvo.ReportLevel("ABCDE-123");
+        set_string(data(TYPE_DATAEDITOR2_241), C, "sharing_waiting");
+        set_value(data(TYPE_DATAEDITOR2_241), H, 0.0);
+        val(back, O) = 0.0;
+        tick();
+        EXPECT_TRUE(obj->tuvo.RequestPending()) << "no click, no cancel";
+        val(back, O) = 1.0;
+        tick();
+        EXPECT_NE(ScriptFixture::record().find("closemenu()"), std::string::npos)
+            << ScriptFixture::record();
+        EXPECT_FALSE(obj->tuvo.RequestPending());
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The featured page's picture, whatever its size, fills its place of
+// 214 x 120 around (427, 408) as far as its shape lets it, its middle on
+// the place's centre: odd sizes too, whose centred hot spot is half a
+// source pixel short of their middle.
+TEST_F(SharingMenus, AFeaturedPictureOfAnySizeIsCentredInItsPlace)
+{
+    const struct {
+        int w, h;
+        double drawn_w, drawn_h;
+    } sizes[] = {{1, 1, 120, 120},   {3, 3, 120, 120},  {1, 2, 60, 120},
+                 {2, 1, 214, 107},   {4, 4, 120, 120},  {2000, 40, 214, 4.28},
+                 {30, 600, 6, 120},  {7, 5, 168, 120},  {1024, 1024, 120, 120}};
+    menu("playlevels_featured");
+    for (const auto &c : sizes) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const std::string file = "pic" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        ASSERT_TRUE(levelfiles::write_palette(scripts.scratch.file(file), c.w, c.h,
+                                  [](int, int) { return 0xff00ff00u; }));
+        Active *thumb = static_cast<Active *>(make(create_editorthumbnailactive_321, 427, 408));
+        ASSERT_TRUE(thumb->load(scripts.scratch.file(file), 0, 0, 0, Active::CENTRE,
+                                Active::CENTRE, Active::CENTRE, Active::CENTRE,
+                                BaseColor(0, 0, 0, 255)));
+        thumb->force_frame(0);
+        set_value(thumb, F, 214.0);
+        set_value(thumb, G, 120.0);
+        set_value(thumb, H, 427.0);
+        set_value(thumb, I, 408.0);
+        // Every tick: the place stays where it is.
+        for (int t = 0; t < 3; t++)
+            frame.event_func_1970();
+        const Image *image = thumb->image;
+        ASSERT_NE(image, nullptr);
+        const double scale = thumb->x_scale;
+        EXPECT_NEAR(image->width * scale, c.drawn_w, 0.01);
+        EXPECT_NEAR(image->height * scale, c.drawn_h, 0.01);
+        const double left = thumb->x - image->hotspot_x * scale;
+        const double top = thumb->y - image->hotspot_y * scale;
+        EXPECT_NEAR(left, 427 - c.drawn_w / 2, 0.5);
+        EXPECT_NEAR(top, 408 - c.drawn_h / 2, 0.5);
+        EXPECT_GE(left, 320 - 0.5);
+        EXPECT_LE(left + c.drawn_w, 534 + 0.5);
+        EXPECT_GE(top, 348 - 0.5);
+        EXPECT_LE(top + c.drawn_h, 468 + 0.5);
+        thumb->destroy();
+    }
 }
 
 } // namespace

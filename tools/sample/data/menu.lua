@@ -389,15 +389,16 @@ function menu_position(name, column, row, flavour)
 end
 -- The featured page shows the picture of the level under the cursor below
 -- its grid, in a place of its own between the grid and the bottom edge
--- (values 6 and 7: its width and height), which the game fills with the
--- picture whatever size the service sent; any other button or menu shows
--- none.
+-- (values 6 and 7: its width and height; 8 and 9: its centre), which the
+-- game fills with the picture, centred, whatever size the service sent;
+-- any other button or menu shows none.
 sample.featuredpicturey = 408
 sample.featuredpicturebox = { 214, 120 }
+sample.nopicture = "Data/Editor/nopicture.png"
 function sample.featuredpicture(button)
     KS_clearthumbnails("featuredpicture")
-    local path = button and (sample.featuredpictures or {})[button] or ""
-    if type(path) ~= "string" or path == "" then return end
+    local path = button and (sample.featuredpictures or {})[button]
+    if type(path) ~= "string" then return end
     local handle = KS_create("Editor_thumbnail_active")
     local thumb = sample.object(handle)
     if thumb == nil then return end
@@ -405,7 +406,12 @@ function sample.featuredpicture(button)
     thumb.x, thumb.y = 427, sample.featuredpicturey
     thumb.strings[2] = "featuredpicture"
     thumb.values[6], thumb.values[7] = sample.featuredpicturebox[1], sample.featuredpicturebox[2]
-    KS_thumbnail_loadimage(handle, 0, 0, (path:gsub("^%./", "")))
+    thumb.values[8], thumb.values[9] = thumb.x, thumb.y
+    -- A picture that does not load leaves the one before it: the empty
+    -- frame goes first, so a level whose picture did not come (none, no
+    -- PNG, too large) shows that, not the last level's.
+    KS_thumbnail_loadimage(handle, 0, 0, sample.nopicture)
+    if path ~= "" then KS_thumbnail_loadimage(handle, 0, 0, (path:gsub("^%./", ""))) end
     thumb.visible = true
     sample.log("featured picture", button, path)
 end
@@ -767,6 +773,11 @@ local function copy(list)
     for i, v in ipairs(list) do out[i] = v end
     return out
 end
+local function copy_map(map)
+    local out = {}
+    for k, v in pairs(map or {}) do out[k] = v end
+    return out
+end
 
 -- Menus whose buttons depend on the data: built each time they open.
 sample.menubuilders = {
@@ -798,6 +809,18 @@ sample.menubuilders = {
     -- first, its caption the level's name and author. A page holds up to
     -- 32, in three columns, each caption cut to its column.
     playlevels_featured = function()
+        -- Back from a cancelled wait for another page: the page the player
+        -- left, as it was built (the service's list is read only as it
+        -- comes).
+        local kept = sample.featuredkept
+        local page = math.tointeger(tonumber(sample.featuredpage) or 0) or 0
+        if sample.featuredagain and kept ~= nil and kept.page == page then
+            sample.featuredagain = false
+            sample.listcaptions, sample.featuredpictures = copy_map(kept.captions), kept.pictures
+            sample.questions.playlevels_featured = kept.question
+            sample.log("featured page", page + 1, "kept")
+            return copy(kept.rows)
+        end
         local rows = {}
         sample.listcaptions = {}
         local count = math.tointeger(KS_getlevelcount() or 0) or 0
@@ -817,7 +840,6 @@ sample.menubuilders = {
         sample.log("featured", #rows)
         -- The page buttons lead only to pages the service has: none before
         -- the first, none past the last it names.
-        local page = math.tointeger(tonumber(sample.featuredpage) or 0) or 0
         local pages = math.tointeger(tonumber(KS_getpagecount()) or 0) or 0
         local key = nil
         if #rows == 0 then key = page > 0 and "featured_pastlast" or "featured_none" end
@@ -827,16 +849,19 @@ sample.menubuilders = {
         if later then rows[#rows + 1] = "scroll_right" end
         sample.log("featured page", page + 1, pages, earlier and "previous" or "-",
                    later and "next" or "-", key and langtext(key) or "-")
-        return with_return(rows)
+        rows = with_return(rows)
+        sample.featuredkept = { page = page, rows = copy(rows),
+                                captions = copy_map(sample.listcaptions),
+                                pictures = sample.featuredpictures, question = key }
+        return rows
     end,
-    -- Why the page did not come: the error's text above "return".
+    -- Why the page did not come: the error's text above "return", the
+    -- list's own where the upload's would mislead.
     playlevels_featured_fail = function()
-        local editor2 = holder("editor2")
-        local why = editor2 ~= nil and tostring(editor2.strings[10] or "") or ""
-        sample.log("featured error", why == "" and "-" or why)
+        local why, key = sample.failurewords("featured_", "networkerror")
+        sample.log("featured error", why == "" and "-" or why, langtext(key))
         local button = "error_" .. why
-        local text = langtext(why)
-        sample.listcaptions = { [button] = text ~= "" and text or why }
+        sample.listcaptions = { [button] = langtext(key) }
         return { button, "return" }
     end,
     -- A single level's button: its file and, second, its name field.

@@ -299,6 +299,10 @@ TEST_F(Sharing, HostileServerReplies)
          {{level, ok(server.url("/files/", "plain") + "\n" + record)}},
          "invalid"},
         {"no author", {{level, ok(prefix() + "\nid\x01x\x01name\x01N\n")}}, "invalid"},
+        // A record that names nothing is a level with no name, as a code
+        // the service does not know.
+        {"no name", {{level, ok(prefix() + "\nid\x01x\x01" "author\x01" "A\n")}}, "invalid"},
+        {"a record with no separators", {{level, ok(prefix() + "\nname author\n")}}, "invalid"},
         {"map file not zlib",
          {{level, ok(prefix() + "\n" + record)},
           {files + ".l", ok("plain text")},
@@ -375,7 +379,7 @@ TEST_F(Sharing, ReportStatusesGiveTheirKeys)
         Reply reply;
         const char *error; // null: success
     } cases[] = {
-        {ok("fine"), nullptr},       {ok(""), "empty"},           {status(404), "networkerror"},
+        {ok("fine"), nullptr},       {ok(""), "empty"},           {status(404), "notfound"},
         {status(408), "timeout"},    {status(429), "usagelimit"}, {status(500), "invalid"},
         {status(512), "spriteerror"},
     };
@@ -520,7 +524,7 @@ TEST_F(Sharing, AFailedDownloadKeepsTheOldLevelByteForByte)
         bool unwritable_png; // the thumbnail's folder does not exist
         const char *error;
     } cases[] = {
-        {"the data file answers 404", routes(map, status(404), thumb), false, "networkerror"},
+        {"the data file answers 404", routes(map, status(404), thumb), false, "notfound"},
         {"the map file is cut short", routes(raw_reply({cut}), data, thumb), false, "cut"},
         {"the data file is not zlib", routes(map, ok("plain"), thumb), false, "damaged"},
         {"the thumbnail is over its cap", routes(map, data, big_png), false, "damaged"},

@@ -253,8 +253,11 @@ TEST(ServerTexts, Checks)
         int status;
         const char *key;
     } keys[] = {{408, "timeout"},      {429, "usagelimit"},   {500, "invalid"},
-                {512, "spriteerror"},  {404, "networkerror"}, {0, "networkerror"},
+                {512, "spriteerror"},  {404, "notfound"},     {0, "networkerror"},
                 {200, "networkerror"}, {301, "networkerror"}, {413, "toolarge"},
+                {503, "unavailable"},  {502, "unavailable"},  {504, "unavailable"},
+                {400, "refused"},      {403, "refused"},      {501, "refused"},
+                {599, "refused"},      {600, "networkerror"}, {399, "networkerror"},
                 {TUVOHTTP_UNTRUSTED, "untrusted"}, {TUVOHTTP_DAMAGED, "damaged"},
                 {TUVOHTTP_CUT, "cut"},             {TUVOHTTP_EMPTY, "empty"}};
     for (const auto &k : keys)

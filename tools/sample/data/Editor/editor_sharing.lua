@@ -89,7 +89,11 @@ function changemenu(name, result, ...)
         if name == "reportlevel_result" then sample.reported = tonumber(result) == 1 end
         return sample.replacemenu(name)
     end
-    if name == "playlevels_featured" then sample.featuredpage = tonumber(result) or 0 end
+    if name == "playlevels_featured" then
+        sample.featuredpage = tonumber(result) or 0
+        -- "kept": back from a cancelled wait, to the page as it was shown.
+        sample.featuredagain = select(1, ...) == "kept"
+    end
     if name == "upload_done" then
         local text = type(result) == "table" and tostring(result[1] or "") or ""
         local ok = type(result) == "table" and result[2] == true
