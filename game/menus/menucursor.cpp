@@ -341,13 +341,20 @@ void Frames::event_func_2690()
             c->set_visible(false);
 }
 
+void sheet::take_reselect(Frames *f)
+{
+    FrameObject *e4 = editor4(f);
+    const std::string name = string(e4, I);
+    if (value(general2(f), F) != 1.0 || name.empty() || value(e4, W) != 0.0)
+        return;
+    set_string(e4, I, "");
+    LuaObject::push_str(name);
+    f->call_script("findmenupos");
+}
+
 void Frames::event_func_2691()
 {
-    const std::string &name = string(editor4(this), I);
-    if (value(general2(this), F) == 1.0 && !name.empty() && value(editor4(this), W) == 0.0) {
-        LuaObject::push_str(name);
-        call_script("findmenupos");
-    }
+    take_reselect(this);
 }
 
 void Frames::event_func_2692()

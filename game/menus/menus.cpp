@@ -335,6 +335,7 @@ void Frames::event_func_2625()
 {
     if (!(value(general2(this), F) > 0.0) || tutorial(this))
         return;
+    take_reselect(this);
     FrameObject *e2 = editor2(this);
     LuaObject::push_str(string(editor(this), C));
     push_number(value(e2, B));

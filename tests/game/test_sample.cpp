@@ -2204,3 +2204,92 @@ TEST_F(SampleSettings, AKeptLevelKeepsOnlyACodeTheClientSends)
 // ---- the editor menu's themes and the palette's object-edit menu -----------
 
 } // namespace
+
+// ---- where a menu's cursor starts --------------------------------------------
+// A menu opened by a key places its cursor once, where it starts: the log a
+// player reads (and the play-throughs wait on) names that button first, and
+// Down pressed from the tick after the opening takes the cursor one row on
+// from there and stays. Ways in by the credits, the back key and a press,
+// into the main menu, the slot pack menu and the pause menu; the player has a
+// save, so the main menu starts with "continue".
+class SampleCursorStart : public SampleSettings
+{
+protected:
+    std::string more_settings() override { return "[savegame]\nworld=tuvo\nslot=0\n"; }
+    void SetUp() override
+    {
+        SampleSettings::SetUp();
+        // The cursor's places the sample logs since a menu last opened.
+        scripts.run("local log = sample.log\n"
+                    "test_places = {}\n"
+                    "function sample.log(what, ...)\n"
+                    "    if what == 'menu' then test_places = {} end\n"
+                    "    if what == 'cursor' then test_places[#test_places + 1] = (...) end\n"
+                    "    return log(what, ...)\n"
+                    "end\n");
+    }
+    std::string places() { return lua_text("table.concat(test_places, '|')"); }
+    struct Way {
+        const char *what;
+        int key;
+        const char *menu, *first, *next;
+    };
+    // The key tapped opens the menu; Down, held from the next tick until
+    // the cursor moves (the input cool-down of a press may hold it off),
+    // then let go.
+    void opens(const Way &w)
+    {
+        SCOPED_TRACE(w.what);
+        push_key(w.key, true);
+        tick();
+        push_key(w.key, false);
+        ASSERT_TRUE(tick_until([&] { return menu() == w.menu; }, 200)) << menu();
+        push_key(DOWN, true);
+        for (int i = 0; i < 20 && selected() != w.next; i++)
+            tick();
+        push_key(DOWN, false);
+        tick(8);
+        EXPECT_EQ(places(), std::string(w.menu) + " " + w.first + "|" + w.menu + " " + w.next);
+        EXPECT_EQ(selected(), w.next);
+        tick(20);
+    }
+};
+
+TEST_F(SampleCursorStart, AMenuPlacesItsCursorOnceAsItOpens)
+{
+    wait_in_intro();
+    if (HasFatalFailure())
+        return;
+    opens({"the intro", ' ', "main", "continue", "start"});
+    ASSERT_TRUE(go_to("credits"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return value(general(), C) == 2.0; }, 80)) << "the credits";
+    tick(60);
+    opens({"Return on the credits", RETURN, "main", "credits", "quit"});
+    ASSERT_TRUE(go_to("settings"));
+    ASSERT_TRUE(press_into("settings"));
+    opens({"Escape from the settings", ESCAPE, "main", "settings", "editor"});
+    ASSERT_TRUE(go_to("start"));
+    ASSERT_TRUE(press_into("start_new"));
+    ASSERT_TRUE(go_to("slot_change"));
+    ASSERT_TRUE(press_into("slots_playlevels"));
+    opens({"Escape from the slots", ESCAPE, "start_new", "slot_change", "return"});
+    opens({"Escape from the packs", ESCAPE, "main", "continue", "start"});
+    ASSERT_TRUE(press_into("start_new"));
+    ASSERT_TRUE(go_to("pack,tuvo"));
+    tap(RETURN);
+    ASSERT_TRUE(tick_until([&] { return menu() == "watchintro" || menu() == "ingame"; }, 60));
+    if (menu() == "watchintro") {
+        tick(10);
+        ASSERT_TRUE(go_to("no"));
+        tap(RETURN);
+    }
+    ASSERT_TRUE(tick_until([&] { return menu() == "ingame"; }, 200));
+    ASSERT_TRUE(settled());
+    tick(10);
+    opens({"Escape in a level", ESCAPE, "pause", "resume", "restart"});
+    ASSERT_TRUE(go_to("settings"));
+    ASSERT_TRUE(press_into("settings"));
+    opens({"Escape from the pause menu's settings", ESCAPE, "pause", "settings", "returnmain"});
+    EXPECT_EQ(scripts.dialog_count(), 0) << read_whole_file(scripts.dialogs);
+}
