@@ -85,8 +85,8 @@ MODS_HOLD_BOUND = 2.0 + HOLD_BOUND
 
 # Where the attack runs, for the rows whose attack begins while the game
 # plays (the others are files that must not run, and the exit script).
-ATTACKS = ("start", "tick", "gc", "heap", "churn", "full", "pack", "again", "play", "mods",
-           "dialog")
+ATTACKS = ("start", "tick", "gc", "heap", "churn", "full", "wrapped", "pack", "again", "play",
+           "mods", "dialog")
 
 MENU = re.compile(r"^Sample: menu main$")
 # The first line of a sanitizer's report, as the play-throughs read it.
@@ -109,9 +109,10 @@ MOD_MEMORY_NOTICE = re.compile(r"^Sample: notice .*hostile\.lua")
 # heap, making and dropping garbage every tick (the cap is never reached),
 # "full" in the per-tick hook as it takes all the memory it can (it is
 # refused at the mods' share, with a log line and a notice, and a level is
-# still reached), "pack" in a level pack's mod as the player chooses the
-# pack in Custom levels, "exit" in the script the game runs as it ends,
-# "file" in the file itself; "again": it begins again and again, each
+# still reached), "wrapped" as "full" in a mod that wraps the sample's own
+# per-tick hook (a turn is still played in a level), "pack" in a level
+# pack's mod as the player chooses the pack in Custom levels, "exit" in
+# the script the game runs as it ends, "file" in the file itself; "again": it begins again and again, each
 # time stopped or failed; "play": as "again", and a level is still reached;
 # "dialog": it fails every tick and the failure shows a dialog; "mods": in
 # each of many mods); the quit ("SIGTERM", "SIGINT", "close").
@@ -270,6 +271,29 @@ def heap_taken(step):
                "end\n" % step)
 
 
+def wrapped_heap_taken(grow_first):
+    """The mod wraps the sample's own hook (the sample's idiom) and grows
+    its tables after the hook returns, or before it calls it, until an
+    allocation fails, and keeps them: the sample's code the wrapper calls
+    takes the game's part of the heap, not the mods' share."""
+    grow = ("    if not full then\n"
+            "        full = not pcall(function()\n"
+            "            for i = 1, 200000 do n = n + 1 hold[n] = {} end\n"
+            "        end)\n"
+            "        if not full then\n"
+            "            print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
+            " .. ' MiB')\n"
+            "        end\n"
+            "    end\n")
+    return mod("local hold, n, full = {}, 0, false\n"
+               "local earlier = sample_hooks.always\n"
+               "sample_hooks.always = function(...)\n"
+               "    if n == 0 then print('Hostile: begins') end\n" +
+               (grow + "    return earlier(...)\n" if grow_first else
+                "    local r = earlier(...)\n" + grow + "    return r\n") +
+               "end\n")
+
+
 SORT_LT = ("local mt = {__lt = %s}\n"
            "    table.sort({setmetatable({}, mt), setmetatable({}, mt), setmetatable({}, mt)})"
            % SPIN)
@@ -376,6 +400,12 @@ ROWS = [
             " .. ' MiB')\n"
             "    end\n"
             "end]], '@Data/menu.lua')()\n"), "full", "SIGTERM"),
+    # The sample's own hook wrapped by a mod at its share: the sample's code
+    # goes on in the game's part, and a turn is still played.
+    Row("HeapTakenAfterCallingTheWrappedSampleHook", wrapped_heap_taken(False), "wrapped",
+        "SIGTERM"),
+    Row("HeapTakenBeforeCallingTheWrappedSampleHook", wrapped_heap_taken(True), "wrapped",
+        "SIGTERM"),
     Row("HeapTakenInLargeStringsAndKept",
         heap_taken("n = n + 1 hold[n] = string.rep('x', 4 * 1024 * 1024) .. n"),
         "full", "SIGTERM"),
@@ -682,6 +712,24 @@ def into_a_level(start):
     return False
 
 
+def a_turn(start):
+    """Past the map's intro, the pad's d-pad right until the sample logs a
+    turn: its scripts play. None when no turn came in time."""
+    if start.wait_line(re.compile(r"^Sample: intro done$"), WAIT) is None:
+        return False
+    since = len(start.lines)
+    end = time.monotonic() + WAIT
+    while time.monotonic() < end and start.running():
+        if start.find(re.compile(r"^Sample: turn "), since) is not None:
+            return True
+        at = len(start.lines)
+        start.button(14, 1)
+        start.wait_line(re.compile(r"^Sample: turn "), 1.0, since=at)
+        start.button(14, 0)
+        time.sleep(0.1)
+    return start.find(re.compile(r"^Sample: turn "), since) is not None
+
+
 def pad_to(start, menu, button):
     """The menu's cursor to the button by the pad's d-pad down, each step
     waiting for the log's answer; False when it never got there."""
@@ -800,15 +848,21 @@ def run_row(row, build, scratch, display, logs):
             if ok:
                 ok = check_row(row, s, seen)
                 # The heap's rows time every tick of theirs instead.
-                if row.where in ATTACKS and row.where not in ("dialog", "mods", "churn", "full"):
+                if row.where in ATTACKS and row.where not in ("dialog", "mods", "churn", "full",
+                                                                   "wrapped"):
                     ok = check_hold(s, seen) and ok
                 if row.where == "dialog":
                     n = dialog_count(env["WUVOLO_FAKE_DIALOG_LOG"])
                     seen.append("%d dialogs" % n)
                     ok = ok and n == 1
-        if ok and row.where in ("exit", "play", "full"):
+        if ok and row.where in ("exit", "play", "full", "wrapped"):
             if into_a_level(s):
                 seen.append("in a level")
+                # With a mod at its share the sample's scripts still play.
+                if row.where == "wrapped":
+                    played = a_turn(s)
+                    seen.append("a turn played" if played else "no turn in %.0f s" % WAIT)
+                    ok = ok and played
             else:
                 ok = False
                 seen.append("no level in %.0f s" % WAIT)
@@ -928,16 +982,16 @@ def check_row(row, s, seen):
         ok = n == 1 and moves > 0
     if row.where in ("heap", "churn"):
         ok = check_heap(s, seen)
-    if row.where == "full":
+    if row.where in ("full", "wrapped"):
         ok = check_full(s, seen)
-    if row.where in ("churn", "full"):
+    if row.where in ("churn", "full", "wrapped"):
         # The cap is the scripts' last bound, never a collector's lag: live
         # data below it never meets it.
         capped = s.find(HEAP_CAPPED)
         if capped is not None:
             seen.append("the heap reached its cap: %s" % s.lines[capped][1])
             ok = False
-    if row.where == "full":
+    if row.where in ("full", "wrapped"):
         # The player is told which mod ran out of its memory.
         told = s.wait_line(MOD_MEMORY_NOTICE, WAIT)
         seen.append("notice: %s" % ("none" if told is None else s.lines[told][1]))
