@@ -1026,6 +1026,30 @@ int result_index(int i)
     return i - ret_count - 1;
 }
 
+// print as Lua's own (each value through the global tostring, tabs
+// between), written through the game's log, which cuts a long message,
+// instead of straight to standard output.
+int log_print(lua_State *L)
+{
+    const int n = lua_gettop(L);
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= n; i++) {
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        size_t length = 0;
+        const char *text = lua_tolstring(L, -1, &length);
+        if (text == nullptr)
+            return luaL_error(L, "'tostring' must return a string to 'print'");
+        if (i > 1)
+            _quillog::log('\t');
+        _quillog::log(std::string(text, length));
+        lua_pop(L, 1);
+    }
+    _quillog::log('\n');
+    return 0;
+}
+
 int platformtime(lua_State *L)
 {
     lua_pushnumber(L, platform_get_time());
@@ -1328,6 +1352,7 @@ struct LuaInit {
         open_library(L, "TileMap", tilemap_libf);
         open_library(L, "kesh", kesh_libf);
         lua_raw_register(L, "fixed_to_str", fixed_to_str);
+        lua_raw_register(L, "print", log_print);
         lua_gc(L, LUA_GCSTOP, 0);
         lua_install_bounded_library(L, &LuaObject::charge);
         lua_state_built = true;
