@@ -77,6 +77,11 @@ AGAIN = 0.5
 WATCH = 4.0
 POLL = 0.02
 JOBS = 3
+# A grow-and-drop heap (README, "What scripts can do"): the live data it
+# holds at most, and its ticks at most this far apart, less the time the
+# game waited for a processor.
+CHURN_LIVE_MIB = 250
+CHURN_TICK_BOUND = 0.35
 
 # Together the mods of one listing hold the game no longer than this, less
 # the time the game waited for a processor: the README's 2 s, and the last
@@ -106,16 +111,17 @@ MOD_MEMORY_NOTICE = re.compile(r"^Sample: notice .*hostile\.lua")
 # FIFO); where the attack runs ("start" while the mod loads, "tick" in the
 # per-tick hook, "gc" in finalisers, "heap" in the per-tick hook once it
 # holds a large heap, "churn" in the per-tick hook once it holds a large
-# heap, making and dropping garbage every tick (the cap is never reached),
+# heap, making and dropping garbage every tick (neither the mods' share nor
+# the cap is reached, and the ticks keep CHURN_TICK_BOUND),
 # "full" in the per-tick hook as it takes all the memory it can (it is
 # refused at the mods' share, with a log line and a notice, and a level is
 # still reached), "wrapped" as "full" in a mod that wraps the sample's own
 # per-tick hook (a turn is still played in a level), "pack" in a level
 # pack's mod as the player chooses the pack in Custom levels, "exit" in
-# the script the game runs as it ends, "file" in the file itself; "again": it begins again and again, each
-# time stopped or failed; "play": as "again", and a level is still reached;
-# "dialog": it fails every tick and the failure shows a dialog; "mods": in
-# each of many mods); the quit ("SIGTERM", "SIGINT", "close").
+# the script the game runs as it ends, "file" in the file itself;
+# "again": it begins again and again, each time stopped or failed;
+# "play": as "again", and a level is still reached; "dialog": it fails
+# every tick and the failure shows a dialog; "mods": in each of many mods); the quit ("SIGTERM", "SIGINT", "close").
 # Every mod prints "Hostile: begins" as its attack begins.
 
 FIFO = object()
@@ -221,14 +227,17 @@ MOD_MEMORY_LINE = re.compile(r"^Mod hostile\.lua reached the mods' memory limit 
                              % MOD_HEAP_MIB)
 
 
-def large_heap(attack, growing=None):
+def large_heap(attack, growing=None, wrap=False):
     """Empty tables held by the mod, 200,000 a tick (no one call makes them
     all) while growing holds (by default, until the heap holds HEAP_MIB);
-    then each tick runs the attack and says so."""
+    then each tick runs the attack and says so. With wrap, the hook calls
+    the sample's own first."""
     if growing is None:
         growing = "collectgarbage('count') < %d" % (HEAP_MIB * 1024)
     return mod("local hold, n = {}, 0\n"
-               "sample_hooks.always = function()\n"
+               "local earlier = sample_hooks.always\n"
+               "sample_hooks.always = function(...)\n" +
+               ("    earlier(...)\n" if wrap else "") +
                "    if %s then\n"
                "        for i = 1, 200000 do n = n + 1 hold[n] = {} end\n"
                "        print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
@@ -244,13 +253,13 @@ def large_heap(attack, growing=None):
                "end\n" % (growing, attack))
 
 
-def churned_heap(live_mib):
+def churned_heap(live_mib, wrap=False):
     """The large heap grown until about live_mib MiB of tables live (some 80
     bytes each, with its slot in the list); then each tick makes as many
     again and drops them: the heap takes 11 MiB of garbage a tick, its live
-    data below the cap."""
+    data below the mods' share."""
     return large_heap("local drop = {}\n    for i = 1, 200000 do drop[i] = {} end",
-                      growing="n < %d" % (live_mib * 1024 * 1024 // 80))
+                      growing="n < %d" % (live_mib * 1024 * 1024 // 80), wrap=wrap)
 
 
 def heap_taken(step):
@@ -378,8 +387,11 @@ ROWS = [
     Row("LargeLiveHeapCollectedEveryTick", large_heap('collectgarbage("collect")'), "heap",
         "SIGTERM"),
     # Garbage made faster than the collector's thread takes it, the live
-    # data below the cap: the heap never reaches the cap.
-    Row("GrowAndDropHeap", churned_heap(400), "churn", "SIGTERM"),
+    # data at most the README's figure: the heap never reaches the mods'
+    # share, whether the hook replaces the sample's or wraps it.
+    Row("GrowAndDropHeap", churned_heap(CHURN_LIVE_MIB), "churn", "SIGTERM"),
+    Row("GrowAndDropHeapWrappingTheSampleHook", churned_heap(CHURN_LIVE_MIB, wrap=True),
+        "churn", "SIGTERM"),
     Row("GrowAndDropHeapOfLessLiveData", churned_heap(200), "churn", "SIGTERM"),
     # A mod that takes all the memory it can and keeps it: its allocations
     # stop short of the cap, the game's own scripts go on in what is left,
@@ -981,9 +993,15 @@ def check_row(row, s, seen):
                     % (n, moves, WATCH))
         ok = n == 1 and moves > 0
     if row.where in ("heap", "churn"):
-        ok = check_heap(s, seen)
+        ok = check_heap(s, seen, row.where == "churn")
     if row.where in ("full", "wrapped"):
         ok = check_full(s, seen)
+    if row.where == "churn":
+        # Nor the mods' share: the mod's live data is below it.
+        refused = s.find(MOD_MEMORY_LINE)
+        if refused is not None:
+            seen.append("the mod was refused memory: %s" % s.lines[refused][1])
+            ok = False
     if row.where in ("churn", "full", "wrapped"):
         # The cap is the scripts' last bound, never a collector's lag: live
         # data below it never meets it.
@@ -1039,7 +1057,7 @@ def longest_gap(s, rx, since=0):
     return max(gaps, default=0.0), len(at)
 
 
-def check_heap(s, seen):
+def check_heap(s, seen, churn):
     """The ticks that grew the heap, those after it (the menu's cursor
     moved meanwhile) and the menu's answers to the pad: none held the game
     past the bound."""
@@ -1054,7 +1072,7 @@ def check_heap(s, seen):
     ok = menu_answers(s, seen) and ok
     ticks, n = longest_gap(s, re.compile(r"^Hostile: tick$"), since)
     seen.append("%d ticks of the held heap while watched, %.3f s apart at most" % (n, ticks))
-    return bool(ok) and ticks <= HOLD_BOUND
+    return bool(ok) and ticks <= (CHURN_TICK_BOUND if churn else HOLD_BOUND)
 
 
 def check_full(s, seen):
