@@ -82,6 +82,9 @@ JOBS = 3
 # game waited for a processor.
 CHURN_LIVE_MIB = 250
 CHURN_TICK_BOUND = 0.35
+# The longest line of the log (README, "What scripts can do"): a message is
+# cut past 4,000 bytes and ends in the mark.
+LOG_LINE_BYTES = 4000 + len("... (cut)")
 
 # Together the mods of one listing hold the game no longer than this, less
 # the time the game waited for a processor: the README's 2 s, and the last
@@ -470,6 +473,13 @@ ROWS += [
         mod("local n = 0\nsample_hooks.always = function()\n"
             '    n = n + 1\n    print("Hostile: begins")\n    error("failure " .. n)\nend\n'),
         "dialog", "close", {"WUVOLO_FAKE_DIALOG_DELAY": "1"}),
+    # A megabyte printed and raised every tick: the log has each cut.
+    Row("LongNewErrorEveryTick",
+        mod("local n = 0\nsample_hooks.always = function()\n"
+            '    n = n + 1\n    print("Hostile: begins")\n'
+            "    print(string.rep('p', 1 << 20))\n"
+            "    error(string.rep('e', 1 << 20) .. n)\nend\n"),
+        "dialog", "close", {"WUVOLO_FAKE_DIALOG_DELAY": "1"}),
     Row("NewErrorEveryTickWithADialogNeverAnswered",
         mod("local n = 0\nsample_hooks.always = function()\n"
             '    n = n + 1\n    print("Hostile: begins")\n    error("failure " .. n)\nend\n'),
@@ -571,6 +581,8 @@ class Start:
     def __init__(self, build, folder, env, pad, log_path):
         self.began = time.monotonic()
         self.lines = []
+        # In bytes, as the game wrote it.
+        self.longest_line = 0
         self.log_path = log_path
         self.proc = subprocess.Popen([os.path.join(build, "wuvolo")], cwd=folder,
                                      env=dict(env, WUVOLO_TEST_PAD=pad),
@@ -584,6 +596,7 @@ class Start:
 
     def _read(self):
         for raw in self.proc.stdout:
+            self.longest_line = max(self.longest_line, len(raw.rstrip(b"\n")))
             self.lines.append((time.monotonic(),
                                raw.decode("utf-8", "replace").rstrip("\n"),
                                self.waited()))
@@ -832,7 +845,11 @@ def run_row(row, build, scratch, display, logs):
         reports = [line for _, line, _ in s.lines if SANITIZER_REPORT.search(line)]
         if reports:
             seen.append("the sanitizer reported: %s" % reports[0])
-        return took is not None and took <= QUIT_BOUND and not reports
+        # Whatever a script wrote, the log's lines are cut at its bound.
+        cut = s.longest_line <= LOG_LINE_BYTES
+        if not cut:
+            seen.append("a log line of %d bytes" % s.longest_line)
+        return took is not None and took <= QUIT_BOUND and not reports and cut
 
     def menu_check(s, seen):
         menu = s.wait_line(MENU, WAIT, press=True)
