@@ -1028,10 +1028,14 @@ int result_index(int i)
 
 // print as Lua's own (each value through the global tostring, tabs
 // between), written through the game's log, which cuts a long message,
-// instead of straight to standard output.
+// instead of straight to standard output. The line is written whole once
+// every value is text: a tostring that fails leaves no part of it. What
+// the log would cut is not kept.
 int log_print(lua_State *L)
 {
+    const size_t kept = _quillog::MESSAGE_BYTES + 4;
     const int n = lua_gettop(L);
+    std::string line;
     lua_getglobal(L, "tostring");
     for (int i = 1; i <= n; i++) {
         lua_pushvalue(L, -1);
@@ -1041,12 +1045,12 @@ int log_print(lua_State *L)
         const char *text = lua_tolstring(L, -1, &length);
         if (text == nullptr)
             return luaL_error(L, "'tostring' must return a string to 'print'");
-        if (i > 1)
-            _quillog::log('\t');
-        _quillog::log(std::string(text, length));
+        if (i > 1 && line.size() < kept)
+            line += '\t';
+        line.append(text, std::min(length, kept - std::min(kept, line.size())));
         lua_pop(L, 1);
     }
-    _quillog::log('\n');
+    quillog_line(line);
     return 0;
 }
 

@@ -736,6 +736,12 @@ TEST_F(ScriptCalls, AScriptsLongTextIsCutInTheLog)
          std::string(3000, 'q') + "\t" + std::string(999, 'r') + mark, nullptr},
         {"a print of a character across the bound",
          "print(string.rep('\\226\\130\\172', 400000))", euros + mark, nullptr},
+        // A value whose tostring fails leaves no part of the line, and the
+        // next line is whole.
+        {"a print whose tostring fails",
+         "pcall(print, string.rep('a', 3000), setmetatable({}, {__tostring = function() "
+         "error('x') end})) print(string.rep('b', 3000))",
+         std::string(3000, 'b'), nullptr},
         {"the error of a global the game calls",
          "call:hostile_long_error", "Lua error: " + std::string(4000 - 11, 'e') + mark,
          "eeeeeeee"},
