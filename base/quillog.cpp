@@ -28,6 +28,41 @@ static void write_item(const char *data, size_t size)
     std::fflush(stdout);
 }
 
+// Bytes of the message this thread is writing (up to its line end) and
+// whether it was cut: a message holds text a script chose (an error, a
+// print, the name of a chunk), so each is cut here, where every item
+// passes, whoever wrote it.
+static thread_local size_t message_bytes = 0;
+static thread_local bool message_cut = false;
+
+static void write_bounded(const char *data, size_t size)
+{
+    // The line end itself is no part of the text.
+    const bool ends = size > 0 && data[size - 1] == '\n';
+    const size_t text = ends ? size - 1 : size;
+    const size_t room = _quillog::MESSAGE_BYTES - message_bytes;
+    if (!message_cut && text <= room) {
+        write_item(data, size);
+        message_bytes += text;
+    } else {
+        if (!message_cut) {
+            // At a whole character: no UTF-8 sequence is split.
+            size_t n = room;
+            while (n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80)
+                n--;
+            write_item(data, n);
+            write_item(_quillog::CUT_MARK, std::strlen(_quillog::CUT_MARK));
+            message_cut = true;
+        }
+        if (ends)
+            write_item("\n", 1);
+    }
+    if (ends) {
+        message_bytes = 0;
+        message_cut = false;
+    }
+}
+
 template <typename T>
 static void write_stream(T v)
 {
@@ -37,7 +72,7 @@ static void write_stream(T v)
     out.imbue(std::locale::classic());
     out << v;
     const std::string &s = out.str();
-    write_item(s.data(), s.size());
+    write_bounded(s.data(), s.size());
 }
 
 void _quillog::set_sink(Sink sink)
@@ -54,14 +89,14 @@ void _quillog::flush()
 
 void _quillog::log(const std::string &s)
 {
-    write_item(s.data(), s.size());
+    write_bounded(s.data(), s.size());
 }
 
 void _quillog::log(const char *s)
 {
     if (s == nullptr)
         s = "(null)";
-    write_item(s, std::strlen(s));
+    write_bounded(s, std::strlen(s));
 }
 
 void _quillog::log(const unsigned char *s)
@@ -71,7 +106,7 @@ void _quillog::log(const unsigned char *s)
 
 void _quillog::log(char c)
 {
-    write_item(&c, 1);
+    write_bounded(&c, 1);
 }
 
 void _quillog::log(signed char c)

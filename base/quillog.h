@@ -27,6 +27,12 @@ struct _quillog
     static void log(double v);
     static void log(long double v);
 
+    // A message (the items up to a line end) is cut past this many bytes,
+    // at a whole character, and ends in the mark: a script's error or print
+    // can be any length, and the log is written every tick.
+    static constexpr size_t MESSAGE_BYTES = 4000;
+    static constexpr const char *CUT_MARK = "... (cut)";
+
     // Tests capture the log through this hook; null writes to stdout.
     typedef void (*Sink)(const char *data, size_t size);
     static void set_sink(Sink sink);

@@ -433,6 +433,8 @@ std::string running_mod(lua_State *L);
 // A mod's code took memory past the mods' share: the count hook raises a
 // memory error in it at its next instruction.
 bool mod_memory_due = false;
+// While the count hook makes that error's message.
+bool memory_error_message = false;
 
 void count_hook(lua_State *L, lua_Debug *)
 {
@@ -446,9 +448,14 @@ void count_hook(lua_State *L, lua_Debug *)
             set_hook(L, HOOK_STEP);
         // Only a mod's code gets the error; the game's goes on.
         if (stop == Stop::NONE && !running_mod(L).empty()) {
+            // The message is the error's, not the mod's new memory: were it
+            // charged, a pcall that catches the error would raise it again
+            // in the code around it.
+            memory_error_message = true;
             luaL_where(L, 0);
             lua_pushliteral(L, "not enough memory");
             lua_concat(L, 2);
+            memory_error_message = false;
             lua_error(L);
         }
     }
@@ -606,9 +613,9 @@ bool game_allocates = false;
 
 // The mods' share of the heap: their code gets no memory past this, so the
 // game's own scripts keep the rest of the cap whatever a mod holds (the
-// sample's scripts live in under 1 MiB). Mod code is any whose chunk a mod
-// compiled (its file, and every chunk loaded while a mod runs) anywhere on
-// the stack, or the loading of a mod's file.
+// sample's scripts live in under 1 MiB). Mod code is a chunk a mod
+// compiled (its file, and every chunk loaded while a mod's code runs) as
+// the innermost Lua frame, or the loading of a mod's file.
 const size_t LUA_MOD_HEAP_CAP = LUA_HEAP_CAP - (size_t(64) << 20);
 // Chunk names by a key of their first bytes and length (a chunk loaded from
 // text may be named by all of its text): the mods' with the mod's file
@@ -629,19 +636,25 @@ std::string source_key(const char *source)
     return std::string(source, std::min(n, SOURCE_KEY_BYTES)) + '\0' + std::to_string(n);
 }
 
-// The mod whose code runs: a frame of the stack compiled from one, else
-// the mod whose file loads; empty when neither. Reads the stack only
-// (lua_getinfo "S" allocates nothing), so it may run inside an allocation.
+// The mod whose code runs: the innermost Lua frame's (past C functions
+// such as string.rep, which allocate for the Lua code that called them),
+// so the game's own code that a mod calls (a hook it wraps) takes the
+// game's part of the heap. With no Lua frame, or none of a mod's on the
+// stack, the mod whose file loads (its compile); empty when neither. Reads
+// the stack only (lua_getinfo "S" allocates nothing), so it may run inside
+// an allocation.
 std::string running_mod(lua_State *L)
 {
     if (!mod_sources.empty()) {
         lua_Debug ar;
+        bool innermost = true;
         for (int level = 0; lua_getstack(L, level, &ar) != 0; level++) {
             if (lua_getinfo(L, "S", &ar) == 0 || ar.source == nullptr || ar.what[0] == 'C')
                 continue;
             auto it = mod_sources.find(source_key(ar.source));
             if (it != mod_sources.end())
-                return it->second;
+                return innermost ? it->second : std::string();
+            innermost = false;
         }
     }
     return mod_loading;
@@ -709,7 +722,7 @@ void *capped_alloc(void *, void *ptr, size_t osize, size_t nsize)
     // an allocation, and the collector steps from the next one on.
     if (grows && lua_state_built && !gc_paced && lua_heap_bytes > GC_PACE_MARK)
         pace_collector(global_state, true);
-    if (grows && lua_state_built &&
+    if (grows && lua_state_built && !memory_error_message &&
         (lua_heap_bytes > LUA_MOD_HEAP_CAP || nsize - old > LUA_MOD_HEAP_CAP - lua_heap_bytes)) {
         const std::string mod = running_mod(global_state);
         if (!mod.empty()) {
@@ -1011,6 +1024,34 @@ int result_index(int i)
     if (i < 1 || i > ret_count)
         return 0;
     return i - ret_count - 1;
+}
+
+// print as Lua's own (each value through the global tostring, tabs
+// between), written through the game's log, which cuts a long message,
+// instead of straight to standard output. The line is written whole once
+// every value is text: a tostring that fails leaves no part of it. What
+// the log would cut is not kept.
+int log_print(lua_State *L)
+{
+    const size_t kept = _quillog::MESSAGE_BYTES + 4;
+    const int n = lua_gettop(L);
+    std::string line;
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= n; i++) {
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        size_t length = 0;
+        const char *text = lua_tolstring(L, -1, &length);
+        if (text == nullptr)
+            return luaL_error(L, "'tostring' must return a string to 'print'");
+        if (i > 1 && line.size() < kept)
+            line += '\t';
+        line.append(text, std::min(length, kept - std::min(kept, line.size())));
+        lua_pop(L, 1);
+    }
+    quillog_line(line);
+    return 0;
 }
 
 int platformtime(lua_State *L)
@@ -1315,6 +1356,7 @@ struct LuaInit {
         open_library(L, "TileMap", tilemap_libf);
         open_library(L, "kesh", kesh_libf);
         lua_raw_register(L, "fixed_to_str", fixed_to_str);
+        lua_raw_register(L, "print", log_print);
         lua_gc(L, LUA_GCSTOP, 0);
         lua_install_bounded_library(L, &LuaObject::charge);
         lua_state_built = true;

@@ -117,3 +117,54 @@ TEST(Quillog, RepeatedLinesOfAKindGiveTenLinesAnIntervalAndACount)
         EXPECT_EQ(cap.text(), c.expected);
     }
 }
+
+// Long messages are cut at MESSAGE_BYTES, at a whole character, with the
+// mark, whichever items they are written in; the next message is whole.
+TEST(Quillog, LongMessagesAreCutAtAWholeCharacterWithAMark)
+{
+    const std::string mark = "... (cut)";
+    const std::string a3999(3999, 'a');
+    struct Case {
+        const char *name;
+        std::vector<std::string> items;  // one message, its line end added
+        std::string logged;              // without the line end
+    } cases[] = {
+        {"exactly the bound", {std::string(4000, 'x')}, std::string(4000, 'x')},
+        {"one past the bound", {std::string(4001, 'x')}, std::string(4000, 'x') + mark},
+        {"a megabyte", {std::string(1 << 20, 'x')}, std::string(4000, 'x') + mark},
+        // A two-byte character whose first byte is the 4,000th: left out whole.
+        {"a character across the bound", {a3999 + "\xc3\xa9" + "zz"}, a3999 + mark},
+        {"a four-byte character across the bound",
+         {std::string(3998, 'a') + "\xf0\x9f\x98\x80"}, std::string(3998, 'a') + mark},
+        // The prefix the game writes counts with the script's text after it.
+        {"a prefix, then the long text", {"Lua error: ", std::string(5000, 'e'), " tail"},
+         "Lua error: " + std::string(4000 - 11, 'e') + mark},
+        // Line ends inside a message do not start a new one.
+        {"many short lines in one item", {[] {
+             std::string s;
+             for (int i = 0; i < 2000; i++)
+                 s += "ab\n";
+             return s + "end";
+         }()},
+         [] {
+             std::string s;
+             for (int i = 0; i < 1333; i++)
+                 s += "ab\n";
+             return s + "a" + "... (cut)";
+         }()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture cap;
+        for (const std::string &item : c.items)
+            _quillog::log(item);
+        _quillog::log('\n');
+        quillog_line("next ", 1);
+        EXPECT_EQ(cap.text(), c.logged + "\nnext 1\n");
+    }
+    // A message written as one item with its line end keeps the line end.
+    LogCapture cap;
+    _quillog::log(std::string(5000, 'y') + "\n");
+    quillog_line("next");
+    EXPECT_EQ(cap.text(), std::string(4000, 'y') + mark + "\nnext\n");
+}

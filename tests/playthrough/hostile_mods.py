@@ -77,6 +77,14 @@ AGAIN = 0.5
 WATCH = 4.0
 POLL = 0.02
 JOBS = 3
+# A grow-and-drop heap (README, "What scripts can do"): the live data it
+# holds at most, and its ticks at most this far apart, less the time the
+# game waited for a processor.
+CHURN_LIVE_MIB = 250
+CHURN_TICK_BOUND = 0.35
+# The longest line of the log (README, "What scripts can do"): a message is
+# cut past 4,000 bytes and ends in the mark.
+LOG_LINE_BYTES = 4000 + len("... (cut)")
 
 # Together the mods of one listing hold the game no longer than this, less
 # the time the game waited for a processor: the README's 2 s, and the last
@@ -85,8 +93,8 @@ MODS_HOLD_BOUND = 2.0 + HOLD_BOUND
 
 # Where the attack runs, for the rows whose attack begins while the game
 # plays (the others are files that must not run, and the exit script).
-ATTACKS = ("start", "tick", "gc", "heap", "churn", "full", "pack", "again", "play", "mods",
-           "dialog")
+ATTACKS = ("start", "tick", "gc", "heap", "churn", "full", "wrapped", "pack", "again", "play",
+           "mods", "dialog")
 
 MENU = re.compile(r"^Sample: menu main$")
 # The first line of a sanitizer's report, as the play-throughs read it.
@@ -106,15 +114,17 @@ MOD_MEMORY_NOTICE = re.compile(r"^Sample: notice .*hostile\.lua")
 # FIFO); where the attack runs ("start" while the mod loads, "tick" in the
 # per-tick hook, "gc" in finalisers, "heap" in the per-tick hook once it
 # holds a large heap, "churn" in the per-tick hook once it holds a large
-# heap, making and dropping garbage every tick (the cap is never reached),
+# heap, making and dropping garbage every tick (neither the mods' share nor
+# the cap is reached, and the ticks keep CHURN_TICK_BOUND),
 # "full" in the per-tick hook as it takes all the memory it can (it is
 # refused at the mods' share, with a log line and a notice, and a level is
-# still reached), "pack" in a level pack's mod as the player chooses the
-# pack in Custom levels, "exit" in the script the game runs as it ends,
-# "file" in the file itself; "again": it begins again and again, each
-# time stopped or failed; "play": as "again", and a level is still reached;
-# "dialog": it fails every tick and the failure shows a dialog; "mods": in
-# each of many mods); the quit ("SIGTERM", "SIGINT", "close").
+# still reached), "wrapped" as "full" in a mod that wraps the sample's own
+# per-tick hook (a turn is still played in a level), "pack" in a level
+# pack's mod as the player chooses the pack in Custom levels, "exit" in
+# the script the game runs as it ends, "file" in the file itself;
+# "again": it begins again and again, each time stopped or failed;
+# "play": as "again", and a level is still reached; "dialog": it fails
+# every tick and the failure shows a dialog; "mods": in each of many mods); the quit ("SIGTERM", "SIGINT", "close").
 # Every mod prints "Hostile: begins" as its attack begins.
 
 FIFO = object()
@@ -220,14 +230,17 @@ MOD_MEMORY_LINE = re.compile(r"^Mod hostile\.lua reached the mods' memory limit 
                              % MOD_HEAP_MIB)
 
 
-def large_heap(attack, growing=None):
+def large_heap(attack, growing=None, wrap=False):
     """Empty tables held by the mod, 200,000 a tick (no one call makes them
     all) while growing holds (by default, until the heap holds HEAP_MIB);
-    then each tick runs the attack and says so."""
+    then each tick runs the attack and says so. With wrap, the hook calls
+    the sample's own first."""
     if growing is None:
         growing = "collectgarbage('count') < %d" % (HEAP_MIB * 1024)
     return mod("local hold, n = {}, 0\n"
-               "sample_hooks.always = function()\n"
+               "local earlier = sample_hooks.always\n"
+               "sample_hooks.always = function(...)\n" +
+               ("    earlier(...)\n" if wrap else "") +
                "    if %s then\n"
                "        for i = 1, 200000 do n = n + 1 hold[n] = {} end\n"
                "        print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
@@ -243,13 +256,13 @@ def large_heap(attack, growing=None):
                "end\n" % (growing, attack))
 
 
-def churned_heap(live_mib):
+def churned_heap(live_mib, wrap=False):
     """The large heap grown until about live_mib MiB of tables live (some 80
     bytes each, with its slot in the list); then each tick makes as many
     again and drops them: the heap takes 11 MiB of garbage a tick, its live
-    data below the cap."""
+    data below the mods' share."""
     return large_heap("local drop = {}\n    for i = 1, 200000 do drop[i] = {} end",
-                      growing="n < %d" % (live_mib * 1024 * 1024 // 80))
+                      growing="n < %d" % (live_mib * 1024 * 1024 // 80), wrap=wrap)
 
 
 def heap_taken(step):
@@ -268,6 +281,29 @@ def heap_taken(step):
                " .. ' MiB')\n"
                "    end\n"
                "end\n" % step)
+
+
+def wrapped_heap_taken(grow_first):
+    """The mod wraps the sample's own hook (the sample's idiom) and grows
+    its tables after the hook returns, or before it calls it, until an
+    allocation fails, and keeps them: the sample's code the wrapper calls
+    takes the game's part of the heap, not the mods' share."""
+    grow = ("    if not full then\n"
+            "        full = not pcall(function()\n"
+            "            for i = 1, 200000 do n = n + 1 hold[n] = {} end\n"
+            "        end)\n"
+            "        if not full then\n"
+            "            print('Hostile: grew to ' .. math.floor(collectgarbage('count') / 1024)"
+            " .. ' MiB')\n"
+            "        end\n"
+            "    end\n")
+    return mod("local hold, n, full = {}, 0, false\n"
+               "local earlier = sample_hooks.always\n"
+               "sample_hooks.always = function(...)\n"
+               "    if n == 0 then print('Hostile: begins') end\n" +
+               (grow + "    return earlier(...)\n" if grow_first else
+                "    local r = earlier(...)\n" + grow + "    return r\n") +
+               "end\n")
 
 
 SORT_LT = ("local mt = {__lt = %s}\n"
@@ -354,8 +390,11 @@ ROWS = [
     Row("LargeLiveHeapCollectedEveryTick", large_heap('collectgarbage("collect")'), "heap",
         "SIGTERM"),
     # Garbage made faster than the collector's thread takes it, the live
-    # data below the cap: the heap never reaches the cap.
-    Row("GrowAndDropHeap", churned_heap(400), "churn", "SIGTERM"),
+    # data at most the README's figure: the heap never reaches the mods'
+    # share, whether the hook replaces the sample's or wraps it.
+    Row("GrowAndDropHeap", churned_heap(CHURN_LIVE_MIB), "churn", "SIGTERM"),
+    Row("GrowAndDropHeapWrappingTheSampleHook", churned_heap(CHURN_LIVE_MIB, wrap=True),
+        "churn", "SIGTERM"),
     Row("GrowAndDropHeapOfLessLiveData", churned_heap(200), "churn", "SIGTERM"),
     # A mod that takes all the memory it can and keeps it: its allocations
     # stop short of the cap, the game's own scripts go on in what is left,
@@ -376,6 +415,12 @@ ROWS = [
             " .. ' MiB')\n"
             "    end\n"
             "end]], '@Data/menu.lua')()\n"), "full", "SIGTERM"),
+    # The sample's own hook wrapped by a mod at its share: the sample's code
+    # goes on in the game's part, and a turn is still played.
+    Row("HeapTakenAfterCallingTheWrappedSampleHook", wrapped_heap_taken(False), "wrapped",
+        "SIGTERM"),
+    Row("HeapTakenBeforeCallingTheWrappedSampleHook", wrapped_heap_taken(True), "wrapped",
+        "SIGTERM"),
     Row("HeapTakenInLargeStringsAndKept",
         heap_taken("n = n + 1 hold[n] = string.rep('x', 4 * 1024 * 1024) .. n"),
         "full", "SIGTERM"),
@@ -427,6 +472,13 @@ ROWS += [
     Row("NewErrorEveryTickWithALateDialog",
         mod("local n = 0\nsample_hooks.always = function()\n"
             '    n = n + 1\n    print("Hostile: begins")\n    error("failure " .. n)\nend\n'),
+        "dialog", "close", {"WUVOLO_FAKE_DIALOG_DELAY": "1"}),
+    # A megabyte printed and raised every tick: the log has each cut.
+    Row("LongNewErrorEveryTick",
+        mod("local n = 0\nsample_hooks.always = function()\n"
+            '    n = n + 1\n    print("Hostile: begins")\n'
+            "    print(string.rep('p', 1 << 20))\n"
+            "    error(string.rep('e', 1 << 20) .. n)\nend\n"),
         "dialog", "close", {"WUVOLO_FAKE_DIALOG_DELAY": "1"}),
     Row("NewErrorEveryTickWithADialogNeverAnswered",
         mod("local n = 0\nsample_hooks.always = function()\n"
@@ -529,6 +581,8 @@ class Start:
     def __init__(self, build, folder, env, pad, log_path):
         self.began = time.monotonic()
         self.lines = []
+        # In bytes, as the game wrote it.
+        self.longest_line = 0
         self.log_path = log_path
         self.proc = subprocess.Popen([os.path.join(build, "wuvolo")], cwd=folder,
                                      env=dict(env, WUVOLO_TEST_PAD=pad),
@@ -542,6 +596,7 @@ class Start:
 
     def _read(self):
         for raw in self.proc.stdout:
+            self.longest_line = max(self.longest_line, len(raw.rstrip(b"\n")))
             self.lines.append((time.monotonic(),
                                raw.decode("utf-8", "replace").rstrip("\n"),
                                self.waited()))
@@ -682,6 +737,24 @@ def into_a_level(start):
     return False
 
 
+def a_turn(start):
+    """Past the map's intro, the pad's d-pad right until the sample logs a
+    turn: its scripts play. None when no turn came in time."""
+    if start.wait_line(re.compile(r"^Sample: intro done$"), WAIT) is None:
+        return False
+    since = len(start.lines)
+    end = time.monotonic() + WAIT
+    while time.monotonic() < end and start.running():
+        if start.find(re.compile(r"^Sample: turn "), since) is not None:
+            return True
+        at = len(start.lines)
+        start.button(14, 1)
+        start.wait_line(re.compile(r"^Sample: turn "), 1.0, since=at)
+        start.button(14, 0)
+        time.sleep(0.1)
+    return start.find(re.compile(r"^Sample: turn "), since) is not None
+
+
 def pad_to(start, menu, button):
     """The menu's cursor to the button by the pad's d-pad down, each step
     waiting for the log's answer; False when it never got there."""
@@ -772,7 +845,11 @@ def run_row(row, build, scratch, display, logs):
         reports = [line for _, line, _ in s.lines if SANITIZER_REPORT.search(line)]
         if reports:
             seen.append("the sanitizer reported: %s" % reports[0])
-        return took is not None and took <= QUIT_BOUND and not reports
+        # Whatever a script wrote, the log's lines are cut at its bound.
+        cut = s.longest_line <= LOG_LINE_BYTES
+        if not cut:
+            seen.append("a log line of %d bytes" % s.longest_line)
+        return took is not None and took <= QUIT_BOUND and not reports and cut
 
     def menu_check(s, seen):
         menu = s.wait_line(MENU, WAIT, press=True)
@@ -800,15 +877,21 @@ def run_row(row, build, scratch, display, logs):
             if ok:
                 ok = check_row(row, s, seen)
                 # The heap's rows time every tick of theirs instead.
-                if row.where in ATTACKS and row.where not in ("dialog", "mods", "churn", "full"):
+                if row.where in ATTACKS and row.where not in ("dialog", "mods", "churn", "full",
+                                                                   "wrapped"):
                     ok = check_hold(s, seen) and ok
                 if row.where == "dialog":
                     n = dialog_count(env["WUVOLO_FAKE_DIALOG_LOG"])
                     seen.append("%d dialogs" % n)
                     ok = ok and n == 1
-        if ok and row.where in ("exit", "play", "full"):
+        if ok and row.where in ("exit", "play", "full", "wrapped"):
             if into_a_level(s):
                 seen.append("in a level")
+                # With a mod at its share the sample's scripts still play.
+                if row.where == "wrapped":
+                    played = a_turn(s)
+                    seen.append("a turn played" if played else "no turn in %.0f s" % WAIT)
+                    ok = ok and played
             else:
                 ok = False
                 seen.append("no level in %.0f s" % WAIT)
@@ -927,17 +1010,23 @@ def check_row(row, s, seen):
                     % (n, moves, WATCH))
         ok = n == 1 and moves > 0
     if row.where in ("heap", "churn"):
-        ok = check_heap(s, seen)
-    if row.where == "full":
+        ok = check_heap(s, seen, row.where == "churn")
+    if row.where in ("full", "wrapped"):
         ok = check_full(s, seen)
-    if row.where in ("churn", "full"):
+    if row.where == "churn":
+        # Nor the mods' share: the mod's live data is below it.
+        refused = s.find(MOD_MEMORY_LINE)
+        if refused is not None:
+            seen.append("the mod was refused memory: %s" % s.lines[refused][1])
+            ok = False
+    if row.where in ("churn", "full", "wrapped"):
         # The cap is the scripts' last bound, never a collector's lag: live
         # data below it never meets it.
         capped = s.find(HEAP_CAPPED)
         if capped is not None:
             seen.append("the heap reached its cap: %s" % s.lines[capped][1])
             ok = False
-    if row.where == "full":
+    if row.where in ("full", "wrapped"):
         # The player is told which mod ran out of its memory.
         told = s.wait_line(MOD_MEMORY_NOTICE, WAIT)
         seen.append("notice: %s" % ("none" if told is None else s.lines[told][1]))
@@ -985,7 +1074,7 @@ def longest_gap(s, rx, since=0):
     return max(gaps, default=0.0), len(at)
 
 
-def check_heap(s, seen):
+def check_heap(s, seen, churn):
     """The ticks that grew the heap, those after it (the menu's cursor
     moved meanwhile) and the menu's answers to the pad: none held the game
     past the bound."""
@@ -1000,7 +1089,7 @@ def check_heap(s, seen):
     ok = menu_answers(s, seen) and ok
     ticks, n = longest_gap(s, re.compile(r"^Hostile: tick$"), since)
     seen.append("%d ticks of the held heap while watched, %.3f s apart at most" % (n, ticks))
-    return bool(ok) and ticks <= HOLD_BOUND
+    return bool(ok) and ticks <= (CHURN_TICK_BOUND if churn else HOLD_BOUND)
 
 
 def check_full(s, seen):

@@ -423,7 +423,8 @@ public:
     void check(Frames &frame, const LogCapture &log, const std::string &dialogs,
                int runs) const
     {
-        const std::string out = printed();
+        // print writes through the game's log.
+        const std::string out = printed() + log.text();
         for (const HostileMod &mod : hostile_mods) {
             SCOPED_TRACE(mod.id);
             const std::string line = std::string("Hostile ") + mod.id + ": ";

@@ -14,6 +14,7 @@ extern "C" {
 
 #include <boost/unordered_map.hpp>
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -711,3 +712,58 @@ return low .. '-' .. high
 }
 
 } // namespace
+
+// ---- long texts in the log -------------------------------------------------
+
+// Each way a script's text reaches the log, with a megabyte of it: the line
+// is cut at the log's bound, at a whole character, with the mark.
+TEST_F(ScriptCalls, AScriptsLongTextIsCutInTheLog)
+{
+    const std::string mark = "... (cut)";
+    const std::string euro = "\xe2\x82\xac";
+    std::string euros;  // 1,333 three-byte characters: 3,999 bytes
+    for (int i = 0; i < 1333; i++)
+        euros += euro;
+    const std::string no_type = "KS_specialcreate: no object type is named \"";
+    struct Case {
+        const char *name;
+        const char *code;  // a chunk; "call:" names a global to call instead
+        std::string logged;
+        const char *dialog;
+    } cases[] = {
+        {"a print", "print(string.rep('p', 1000000))", std::string(4000, 'p') + mark, nullptr},
+        {"a print of many values", "print(string.rep('q', 3000), string.rep('r', 1000000))",
+         std::string(3000, 'q') + "\t" + std::string(999, 'r') + mark, nullptr},
+        {"a print of a character across the bound",
+         "print(string.rep('\\226\\130\\172', 400000))", euros + mark, nullptr},
+        // A value whose tostring fails leaves no part of the line, and the
+        // next line is whole.
+        {"a print whose tostring fails",
+         "pcall(print, string.rep('a', 3000), setmetatable({}, {__tostring = function() "
+         "error('x') end})) print(string.rep('b', 3000))",
+         std::string(3000, 'b'), nullptr},
+        {"the error of a global the game calls",
+         "call:hostile_long_error", "Lua error: " + std::string(4000 - 11, 'e') + mark,
+         "eeeeeeee"},
+        {"a name a call of the game's logs", "KS_specialcreate(string.rep('k', 1000000))",
+         no_type + std::string(4000 - no_type.size(), 'k') + mark, nullptr},
+    };
+    scripts.run("function hostile_long_error() error(string.rep('e', 1000000), 0) end");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        if (c.dialog != nullptr)
+            expect_dialog(c.dialog);
+        if (std::strncmp(c.code, "call:", 5) == 0)
+            frame.call_script(c.code + 5);
+        else
+            scripts.run(c.code);
+        // The fixture's own line for the chunk's file is no script's.
+        std::string logged = log.text();
+        if (logged.compare(0, 10, "fopen nx: ") == 0)
+            logged.erase(0, logged.find('\n') + 1);
+        EXPECT_EQ(logged.size(), c.logged.size() + 1);
+        EXPECT_TRUE(logged == c.logged + "\n");
+    }
+    scripts.run("hostile_long_error = nil");
+}
