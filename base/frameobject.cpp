@@ -163,7 +163,11 @@ bool FrameObject::draw_batched()
 
 void FrameObject::get_drawn_box(int box[4])
 {
-    get_box(box);
+    // What an object other than a sprite draws (a text, a counter, a
+    // backdrop) may reach past its box: all of the frame, so a kept
+    // picture is mended over everything it may have drawn.
+    box[0] = box[1] = -1000000000;
+    box[2] = box[3] = 1000000000;
 }
 
 int FrameObject::get_direction()

@@ -212,9 +212,9 @@ public:
     // (Render::batch_quad) and says true; false for an object that draws
     // through draw(), after the run is drawn.
     virtual bool draw_batched();
-    // A box, in layer coordinates, that holds every pixel draw_batched's
-    // quad covers as the object stands now, worked out from what that quad
-    // is made of; the shape's box for an object that batches nothing.
+    // A box, in layer coordinates, that holds every pixel the object draws
+    // as it stands now: a sprite's worked out from what its quad is made
+    // of, anything else's the whole frame.
     virtual void get_drawn_box(int box[4]);
     virtual void set_direction(int dir, bool movement);
     virtual int get_direction();

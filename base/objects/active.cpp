@@ -531,6 +531,11 @@ void Active::get_drawn_box(int box[4])
     // The unturned quad's corners as Image::quad works them out, a pixel
     // wider each way for the mapping's rounding; nothing drawn, an empty
     // box at the point.
+    if (angle != 0.0f || effect != 0) {
+        // Turned or drawn through a shader: not the quad worked out below.
+        FrameObject::get_drawn_box(box);
+        return;
+    }
     if (image == nullptr || !(x_scale > 0.0f) || !(y_scale > 0.0f)) {
         box[0] = box[2] = x;
         box[1] = box[3] = y;
