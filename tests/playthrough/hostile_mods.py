@@ -93,6 +93,8 @@ MODS_HOLD_BOUND = 2.0 + HOLD_BOUND
 
 # Where the attack runs, for the rows whose attack begins while the game
 # plays (the others are files that must not run, and the exit script).
+# The rows that fill or churn the heap.
+HEAP_KINDS = ("heap", "churn", "full", "wrapped")
 ATTACKS = ("start", "tick", "gc", "heap", "churn", "full", "wrapped", "pack", "again", "play",
            "mods", "dialog")
 
@@ -1137,6 +1139,13 @@ def main():
     build = os.path.abspath(sys.argv[1])
     wanted = sys.argv[2:]
     rows = [r for r in ROWS if not wanted or r.name in wanted]
+    if os.environ.get("WUVOLO_SANITIZED"):
+        # The heap rows time the collector's pace and the mods' share against
+        # the figures the README gives for the game as shipped; a sanitizer's
+        # allocator runs them several times slower. The other rows run here.
+        left = [r.name for r in rows if r.where in HEAP_KINDS]
+        rows = [r for r in rows if r.where not in HEAP_KINDS]
+        print("left to the build without a sanitizer: %s" % ", ".join(left))
     if not rows:
         sys.stderr.write("no row named %s\n" % " ".join(wanted))
         return 2
