@@ -148,15 +148,21 @@ def quit_row(build, name, delay_ms, aside):
             named = [m.group(1) for m in map(SAVING.match, lines) if m]
             if not named:
                 game.fail("the exit's saves", "the exit saved nothing: " + "; ".join(lines))
+            paths = [p if os.path.isabs(p) else os.path.join(game.folder, p) for p in named]
+
+            def unfinished():
+                # The exit's process may not have begun a save's temporary
+                # yet: a save is finished once its file is written anew.
+                return [n for n in os.listdir(saves) if n.startswith(".")] + \
+                    [p for p in paths if not os.path.exists(p) or os.stat(p).st_mtime < sent_at]
+
             end = time.monotonic() + AFTER
-            while [n for n in os.listdir(saves) if n.startswith(".")]:
+            while unfinished():
                 if time.monotonic() > end:
-                    game.fail("the saves finished", "temporaries left after %d s: %s" %
-                              (AFTER, os.listdir(saves)))
+                    game.fail("the saves finished", "not finished after %d s: %s" %
+                              (AFTER, unfinished()))
                 time.sleep(0.2)
-            for path in named:
-                if not os.path.isabs(path):
-                    path = os.path.join(game.folder, path)
+            for path in paths:
                 why = whole(path)
                 if why is not None:
                     game.fail("the saves whole", why)
