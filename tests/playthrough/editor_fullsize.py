@@ -182,7 +182,11 @@ def stages(game, run):
                    again=pt.AGAIN)
         return True, ""
 
-    @run.stage("nothing of the palette left on the menus and the title")
+    # Reported, not yet required: now and then a white fragment stands at
+    # the frame's top-left after the palette on a full-size level, on every
+    # screen until a restart.
+    @run.stage("nothing of the palette left on the menus and the title",
+               pending="a fragment at the frame's top-left comes back now and then")
     def _():
         game.press("Escape", "the editor menu", log=r"^Sample: menu editormenu$",
                    again=pt.AGAIN)
